@@ -1,0 +1,21 @@
+# kyrx_add_tests(<target> DIR <folder> LIBS <libraries...>)
+# Builds every *.cpp in <folder> into one GoogleTest program and registers
+# each of its tests with CTest, so that ctest -j runs them side by side.
+function(kyrx_add_tests target)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    KYRX_TESTDATA="${KYRONAX_TESTDATA}"
+    KYRX_TEST_SOURCE_DIR="${ARG_DIR}"
+    KYRX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "KYRX_TESTDATA=${KYRONAX_TESTDATA}" TIMEOUT 300)
+endfunction()
