@@ -1,0 +1,44 @@
+#ifndef KYRX_UTILITIES_ADDRESSABLE_H
+#define KYRX_UTILITIES_ADDRESSABLE_H
+
+#include "utilities/TellableInterface.h"
+
+#include <sstream>
+#include <string>
+
+/// A tell-protocol receiver bound to a node of the address tree, so that it
+/// can be found by its dotted address. Binding is two-sided: the item's node
+/// is N exactly when N's item is the item. Neither owns the other.
+class Addressable : public TellableInterface {
+public:
+    /// A homeless item, bound to the node when one is given.
+    explicit Addressable(DottedAddress* node = nullptr);
+    /// A homeless item published under the name (a new parentless node).
+    explicit Addressable(const std::string& name);
+    /// Unbinds the item; its node then destroys itself when it has no children.
+    ~Addressable() override;
+
+    Addressable(const Addressable&) = delete;
+    Addressable& operator=(const Addressable&) = delete;
+
+    DottedAddress* getAddress() override;
+
+    /// Leaves the present node and binds the item to a new parentless node of
+    /// that name; an empty name changes nothing. The publisher then places the
+    /// node in the tree (DottedAddress::reparent or addChild).
+    virtual void publishName(const std::string& name);
+
+    /// "<hN>Addressable:</hN>", the full address (or "Homeless..."), "<br>".
+    virtual void getHtmlInfo(std::stringstream& out, short level);
+
+    /// Binds the item to the node (null: homeless), leaving its present one.
+    void moveTo(DottedAddress* node);
+    /// When the node is the item's present node, the item becomes homeless.
+    void evictFrom(DottedAddress* node);
+
+private:
+    friend class DottedAddress;
+    DottedAddress* address;
+};
+
+#endif

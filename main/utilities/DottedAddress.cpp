@@ -1,0 +1,399 @@
+#include "utilities/DottedAddress.h"
+
+#include "utilities/Addressable.h"
+#include "utilities/ClassName.h"
+#include "utilities/Contract.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+const int childGrowth = 5;
+
+} // namespace
+
+DottedAddress* getRootAddress()
+{
+    static DottedAddress* root = new DottedAddress(getRootAddressAnchor(), std::string());
+    return root;
+}
+
+Addressable* getRootAddressAnchor()
+{
+    static Addressable* anchor = new Addressable(static_cast<DottedAddress*>(nullptr));
+    return anchor;
+}
+
+DottedAddress::DottedAddress(Addressable* newItem, const std::string& newName)
+    : name(newName), parent(nullptr), numChildren(0), capacity(0), item(nullptr),
+      inDestructor(false)
+{
+    if (newItem) assumeItem(newItem);
+}
+
+DottedAddress::~DottedAddress()
+{
+    KY_CONTRACT(false == inDestructor);
+    inDestructor = true;
+    if (item) {
+        Addressable* old = item;
+        item = nullptr;
+        old->address = nullptr;
+    }
+    // Leave every list that holds this node; a holder may destroy itself.
+    while (!listedIn.empty()) {
+        DottedAddress* holder = listedIn.back();
+        listedIn.pop_back();
+        holder->dropListing(this);
+    }
+    parent = nullptr;
+    // Destroy the children whose parent this node is; children only listed
+    // here as well stay alive with their own parent.
+    for (int i = 0; i < numChildren; ++i) {
+        DottedAddress* child = children[i];
+        children[i] = nullptr;
+        if (!child) continue;
+        child->listedIn.erase(std::remove(child->listedIn.begin(), child->listedIn.end(), this),
+                              child->listedIn.end());
+        if (child->parent == this && !child->inDestructor) {
+            child->parent = nullptr;
+            delete child;
+        }
+    }
+    numChildren = 0;
+}
+
+bool DottedAddress::unlist(DottedAddress* child)
+{
+    auto end = children.begin() + numChildren;
+    auto it = std::find(children.begin(), end, child);
+    if (it == end) return false;
+    --numChildren;
+    *it = children[numChildren];
+    children[numChildren] = nullptr;
+    return true;
+}
+
+void DottedAddress::vanishWhenUnused()
+{
+    if (numChildren == 0 && !item) {
+        std::cout << "FIX: deleting this!!!! SCARY" << std::endl;
+        delete this;
+    }
+}
+
+void DottedAddress::dropListing(DottedAddress* child)
+{
+    // Called by a child that is being destroyed: leave it out of the list,
+    // as removeChild does, without touching the child any further.
+    if (inDestructor || !unlist(child)) return;
+    vanishWhenUnused();
+}
+
+const std::string& DottedAddress::getAddress()
+{
+    if (name.empty() || !parent) return name;
+    if (fullAddress.empty()) fullAddress = parent->getAddress() + "." + name;
+    return fullAddress;
+}
+
+DottedAddress* DottedAddress::getChild(int index) const
+{
+    KY_CONTRACT(index >= 0);
+    if (index >= numChildren) return nullptr;
+    KY_CONTRACT(children[index]);
+    return children[index];
+}
+
+bool DottedAddress::isSelfOrAncestor(const DottedAddress* node) const
+{
+    for (const DottedAddress* n = this; n; n = n->parent)
+        if (n == node) return true;
+    return false;
+}
+
+DottedAddress* DottedAddress::addChild(DottedAddress* child)
+{
+    KY_CONTRACT(child);
+    if (isSelfOrAncestor(child)) return this;
+    if (std::find(children.begin(), children.begin() + numChildren, child) !=
+        children.begin() + numChildren)
+        return this;
+    if (numChildren >= capacity) {
+        capacity += childGrowth;
+        children.resize(capacity, nullptr);
+    }
+    children[numChildren++] = child;
+    child->listedIn.push_back(this);
+    if (!child->parent) {
+        child->parent = this;
+        child->invalidateFullAddress();
+    }
+    return this;
+}
+
+void DottedAddress::removeChild(DottedAddress* child)
+{
+    KY_CONTRACT(child);
+    if (inDestructor || !unlist(child)) return;
+    auto held = std::find(child->listedIn.begin(), child->listedIn.end(), this);
+    if (held != child->listedIn.end()) child->listedIn.erase(held);
+    // A child that is no longer in its parent's list has no parent: keeping
+    // the link would leave it pointing at a node that may be destroyed.
+    if (child->parent == this) {
+        child->parent = nullptr;
+        child->invalidateFullAddress();
+    }
+    vanishWhenUnused();
+}
+
+void DottedAddress::reparent(DottedAddress* newParent)
+{
+    KY_CONTRACT(newParent);
+    if (newParent->isSelfOrAncestor(this)) return;
+    // Keep this node alive while it has neither parent nor item in between.
+    if (parent) parent->removeChild(this);
+    parent = nullptr;
+    newParent->addChild(this);
+    invalidateFullAddress();
+}
+
+void DottedAddress::invalidateFullAddress()
+{
+    fullAddress.clear();
+    for (int i = 0; i < numChildren; ++i)
+        if (children[i] && children[i]->parent == this) children[i]->invalidateFullAddress();
+}
+
+void DottedAddress::assumeName(const std::string& newName)
+{
+    KY_CONTRACT(!newName.empty());
+    name = newName;
+    invalidateFullAddress();
+}
+
+void DottedAddress::assumeItem(Addressable* newItem)
+{
+    if (!newItem || newItem == item) return;
+    if (item) item->address = nullptr;
+    item = newItem;
+    newItem->moveTo(this);
+}
+
+void DottedAddress::substituteItem(Addressable* newItem)
+{
+    KY_CONTRACT(newItem);
+    assumeItem(newItem);
+}
+
+void DottedAddress::removeItem(Addressable* oldItem)
+{
+    KY_CONTRACT(oldItem);
+    if (inDestructor || oldItem != item) return;
+    item = nullptr;
+    oldItem->address = nullptr;
+    if (numChildren == 0) delete this;
+}
+
+DottedAddress* DottedAddress::find(const std::string& address, bool pattern,
+                                   std::vector<DottedAddress*>* results)
+{
+    return findIn(address, pattern, results);
+}
+
+DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
+                                     std::vector<DottedAddress*>* results)
+{
+    if (address.empty()) return nullptr;
+    size_t start = 0;
+    if (address[0] == '#') {
+        pattern = true;
+        start = 1;
+    }
+    if (start < address.size() && address[start] == '.' && name.empty()) ++start;
+    std::string rest;
+    bool hasRest = false;
+    std::string head;
+    size_t dot = address.find('.', start);
+    if (dot == std::string::npos) {
+        head = address.substr(start);
+    } else {
+        head = address.substr(start, dot - start);
+        rest = address.substr(dot + 1);
+        hasRest = true;
+    }
+
+    if (pattern) return matchPattern(head, hasRest ? &rest : nullptr, results);
+
+    DottedAddress* answer = nullptr;
+    for (int i = 0; i < numChildren; ++i) {
+        DottedAddress* child = children[i];
+        if (!child || child->name != head) continue;
+        if (hasRest) {
+            answer = child->findIn(rest, false, results);
+        } else {
+            answer = child;
+            if (results) results->push_back(child);
+        }
+        if (!results) return answer;
+    }
+    if (results) return results->empty() ? nullptr : results->front();
+    return answer;
+}
+
+DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
+                                       std::vector<DottedAddress*>* results)
+{
+    DottedAddress* answer = findIn(stripped, true, results);
+    if (answer && !results) return answer;
+    for (int i = 0; i < numChildren; ++i) {
+        DottedAddress* child = children[i];
+        if (!child) continue;
+        answer = child->anyDepth(stripped, results);
+        if (answer && !results) return answer;
+    }
+    if (results) return results->empty() ? nullptr : results->front();
+    return nullptr;
+}
+
+std::string DottedAddress::classNameOfItem(Addressable* target)
+{
+    if (!target) return std::string();
+    return classNameOf(*target);
+}
+
+DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std::string* rest,
+                                           std::vector<DottedAddress*>* results)
+{
+    if (segment.empty() && rest && !rest->empty() && (*rest)[0] == '.') {
+        size_t first = rest->find_first_not_of('.');
+        std::string stripped = first == std::string::npos ? std::string() : rest->substr(first);
+        return anyDepth(stripped, results);
+    }
+
+    // Split the segment into class filter, name pieces and the free marks.
+    std::vector<std::string> classes;
+    std::vector<std::string> pieces;
+    bool freeStart = false;
+    bool freeEnd = false;
+    size_t i = 0;
+    const size_t n = segment.size();
+    while (i < n) {
+        if (segment[i] == '{') {
+            size_t close = segment.find('}', i);
+            std::string group =
+                segment.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+            size_t from = 0;
+            for (;;) {
+                size_t bar = group.find('|', from);
+                classes.push_back(group.substr(from, bar == std::string::npos ? std::string::npos
+                                                                              : bar - from));
+                if (bar == std::string::npos) break;
+                from = bar + 1;
+            }
+            i = close == std::string::npos ? n : close + 1;
+            continue;
+        }
+        size_t star = segment.find('*', i);
+        if (star == std::string::npos) {
+            pieces.push_back(segment.substr(i));
+            break;
+        }
+        if (star > i) pieces.push_back(segment.substr(i, star - i));
+        else freeStart = true;
+        if (star == n - 1) freeEnd = true;
+        i = star + 1;
+    }
+
+    bool hasRest = rest && !rest->empty();
+    DottedAddress* answer = nullptr;
+    for (int c = 0; c < numChildren; ++c) {
+        DottedAddress* child = children[c];
+        if (!child) continue;
+        if (!classes.empty()) {
+            if (!child->item) continue;
+            std::string className = classNameOfItem(child->item);
+            if (std::find(classes.begin(), classes.end(), className) == classes.end()) continue;
+        }
+        if (classes.empty() || !pieces.empty()) {
+            const std::string& childName = child->name;
+            size_t p = 0;
+            bool ok = true;
+            for (size_t k = 0; k < pieces.size(); ++k) {
+                size_t at = childName.find(pieces[k], p);
+                if (at == std::string::npos || (k == 0 && at != 0 && !freeStart)) {
+                    ok = false;
+                    break;
+                }
+                p = at + pieces[k].size();
+            }
+            if (!ok || !(freeEnd || p == childName.size())) continue;
+        }
+        if (hasRest) {
+            answer = child->findIn(*rest, true, results);
+        } else {
+            answer = child;
+            if (results) results->push_back(child);
+        }
+        if (answer && !results) return answer;
+    }
+    if (results) return results->empty() ? nullptr : results->front();
+    return nullptr;
+}
+
+Addressable* DottedAddress::findItem(const std::string& address, bool pattern)
+{
+    DottedAddress* node = find(address, pattern);
+    return node ? node->item : nullptr;
+}
+
+std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::string& address,
+                                                                    bool pattern)
+{
+    std::vector<DottedAddress*> nodes;
+    find(address, pattern, &nodes);
+    if (nodes.empty()) return nullptr;
+    auto items = std::make_unique<std::vector<Addressable*>>();
+    for (DottedAddress* node : nodes)
+        if (node->item) items->push_back(node->item);
+    return items;
+}
+
+void DottedAddress::writeGraphVizPairs(std::FILE* out)
+{
+    for (int i = 0; i < numChildren; ++i) {
+        DottedAddress* child = children[i];
+        if (!child) continue;
+        std::fprintf(out, "\t%s -> %s; // %d\n", name.c_str(), child->name.c_str(), i);
+        if (child->parent == this) child->writeGraphVizPairs(out);
+    }
+}
+
+void DottedAddress::writeGraphViz(const std::string& filename)
+{
+    KY_CONTRACT(!filename.empty());
+    std::string path = filename + ".dot";
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::cerr << "ERROR: writeGraphViz unable to open file (" << filename << ")" << std::endl;
+        return;
+    }
+    std::cout << "Opened " << path << std::endl;
+    std::fprintf(out, "digraph %s {\n", filename.c_str());
+    writeGraphVizPairs(out);
+    std::fprintf(out, "} // digraph %s\n", filename.c_str());
+    std::fclose(out);
+}
+
+void DottedAddress::printTextGraph(int depth)
+{
+    KY_CONTRACT(numChildren >= 0);
+    for (int i = 0; i < numChildren; ++i) {
+        DottedAddress* child = children[i];
+        if (!child) continue;
+        std::cout << std::string(depth, '\t') << name << " -> " << child->name << "; // " << i
+                  << "\n";
+        if (child->parent == this) child->printTextGraph(depth + 1);
+    }
+}

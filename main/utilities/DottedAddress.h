@@ -1,0 +1,116 @@
+#ifndef KYRX_UTILITIES_DOTTEDADDRESS_H
+#define KYRX_UTILITIES_DOTTEDADDRESS_H
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Addressable;
+
+/// A node of the process-wide tree of names through which Tcl reaches
+/// poses, windows, interactors and the other addressable items. A node has
+/// one name segment, a parent, a list of children (which it owns) and at most
+/// one bound item (which it does not own). The full address of a node is the
+/// chain of segments from the nameless root, joined by dots, so every address
+/// in the tree begins with ".".
+///
+/// A node that loses its item while it has no children, or its last child
+/// while it has no item, destroys itself. Nodes therefore live on the heap.
+class DottedAddress {
+public:
+    /// A parentless node; binds the item when one is given (the item leaves
+    /// any node it had).
+    DottedAddress(Addressable* item, const std::string& name);
+    virtual ~DottedAddress();
+
+    DottedAddress(const DottedAddress&) = delete;
+    DottedAddress& operator=(const DottedAddress&) = delete;
+
+    const std::string& getName() const { return name; }
+    /// The full dotted address: empty for the root (empty name), the bare
+    /// name for a node without parent, else parent's address + "." + name.
+    const std::string& getAddress();
+    Addressable* getItem() const { return item; }
+    DottedAddress* getParent() const { return parent; }
+    int getNumChildren() const { return numChildren; }
+    int getCapacity() const { return capacity; }
+    /// The child at the position, or null at or beyond the count.
+    DottedAddress* getChild(int index) const;
+
+    /// Appends the child; when it has no parent, this node becomes its
+    /// parent (an existing parent link stays). A child that is this node or
+    /// one of its ancestors is refused (the tree stays free of cycles), and so
+    /// is a child already in this list.
+    DottedAddress* addChild(DottedAddress* child);
+    /// Takes the child out of the list; the last child fills the gap. A node
+    /// left without children and without item destroys itself.
+    void removeChild(DottedAddress* child);
+    /// Leaves the old parent, is added to the new one (which becomes the
+    /// parent) and invalidates the cached addresses of its subtree.
+    void reparent(DottedAddress* newParent);
+    void invalidateFullAddress();
+    void assumeName(const std::string& newName);
+
+    /// Binds the item (the present one is unbound); the node stays alive.
+    void assumeItem(Addressable* newItem);
+    /// Binds another item in place of the present one; the node survives.
+    void substituteItem(Addressable* newItem);
+    /// Unbinds the item when it is the bound one; a node left without item
+    /// and children destroys itself.
+    void removeItem(Addressable* oldItem);
+
+    /// Resolves an address (or, with pattern set or a "#", a pattern) below
+    /// this node. With a result list, every node found is appended to it and
+    /// the answer is its first entry.
+    DottedAddress* find(const std::string& address, bool pattern = false,
+                        std::vector<DottedAddress*>* results = nullptr);
+    /// The item of the node found, or null.
+    Addressable* findItem(const std::string& address, bool pattern = false);
+    /// The items of every node found, in the order found (nodes without item
+    /// add nothing); no list at all when no node was found.
+    std::unique_ptr<std::vector<Addressable*>> findItems(const std::string& address,
+                                                         bool pattern = false);
+    /// One pattern step of find: the segment matched against the children,
+    /// the rest (null: none) resolved below each match.
+    DottedAddress* matchPattern(const std::string& segment, const std::string* rest,
+                                std::vector<DottedAddress*>* results = nullptr);
+
+    /// Diagnostic dumps of the tree below this node.
+    void writeGraphViz(const std::string& filename);
+    void printTextGraph(int depth = 0);
+
+    /// The class name a pattern's class filter compares with: the unqualified
+    /// most derived class of the item, or for a pose with an owner, of the owner.
+    static std::string classNameOfItem(Addressable* item);
+
+private:
+    DottedAddress* findIn(const std::string& address, bool pattern,
+                          std::vector<DottedAddress*>* results);
+    DottedAddress* anyDepth(const std::string& rest, std::vector<DottedAddress*>* results);
+    bool isSelfOrAncestor(const DottedAddress* node) const;
+    bool unlist(DottedAddress* child);
+    void vanishWhenUnused();
+    void dropListing(DottedAddress* child);
+    void writeGraphVizPairs(std::FILE* out);
+
+    std::string name;
+    std::string fullAddress;
+    DottedAddress* parent;
+    std::vector<DottedAddress*> children;
+    int numChildren;
+    int capacity;
+    Addressable* item;
+    bool inDestructor;
+    /// Every node whose child list holds this node (the parent among them).
+    std::vector<DottedAddress*> listedIn;
+};
+
+/// The root of the address tree: nameless, bound to rootAddressAnchor. Made
+/// on first use, so static initialisers anywhere may use it, and never
+/// destroyed.
+DottedAddress* getRootAddress();
+/// The static item that keeps the root bound.
+Addressable* getRootAddressAnchor();
+
+#endif

@@ -1,0 +1,333 @@
+#include "utilities/Addressable.h"
+#include "utilities/DottedAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// A node that records its own destruction.
+class TrackedNode : public DottedAddress {
+public:
+    TrackedNode(Addressable* item, const std::string& name, bool* gone)
+        : DottedAddress(item, name), gone(gone) {}
+    ~TrackedNode() override { *gone = true; }
+
+private:
+    bool* gone;
+};
+
+class Probe : public Addressable {
+public:
+    explicit Probe(const std::string& name) : Addressable(name) {}
+};
+
+class Beacon : public Addressable {
+public:
+    explicit Beacon(const std::string& name) : Addressable(name) {}
+};
+
+std::vector<std::string> names(const std::vector<DottedAddress*>& nodes)
+{
+    std::vector<std::string> out;
+    for (DottedAddress* n : nodes) out.push_back(n->getAddress());
+    return out;
+}
+
+/// A small tree under an anchored neighbourhood that is removed again
+/// afterwards, so that tests stay independent of one another.
+class AddressTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        top = new DottedAddress(&anchor, "T");
+        getRootAddress()->addChild(top);
+    }
+    void TearDown() override { delete top; }
+
+    DottedAddress* node(DottedAddress* parent, const std::string& name,
+                        Addressable* item = nullptr)
+    {
+        auto* n = new DottedAddress(item, name);
+        parent->addChild(n);
+        return n;
+    }
+
+    Addressable anchor;
+    DottedAddress* top = nullptr;
+};
+
+TEST(DottedAddressRoot, AddressesBeginWithTheRootsEmptyName)
+{
+    EXPECT_EQ("", getRootAddress()->getAddress());
+    EXPECT_EQ(getRootAddressAnchor(), getRootAddress()->getItem());
+
+    Probe x("X");
+    EXPECT_EQ("X", x.getAddress()->getAddress()) << "a node never placed has its bare name";
+    getRootAddress()->addChild(x.getAddress());
+    EXPECT_EQ(".X", x.getAddress()->getAddress());
+    EXPECT_EQ(x.getAddress(), getRootAddress()->find(".X"));
+    EXPECT_EQ(x.getAddress(), getRootAddress()->find("X"));
+}
+
+TEST_F(AddressTree, RenameAndReparentReachTheWholeSubtree)
+{
+    Addressable keep;
+    DottedAddress* a = node(top, "a", &keep);
+    DottedAddress* b = node(a, "b");
+    DottedAddress* c = node(b, "c");
+    EXPECT_EQ(".T.a.b.c", c->getAddress());
+
+    a->assumeName("alpha");
+    EXPECT_EQ(".T.alpha.b.c", c->getAddress());
+    EXPECT_EQ(".T.alpha.b", b->getAddress());
+
+    DottedAddress* d = node(top, "d");
+    b->reparent(d);
+    EXPECT_EQ(".T.d.b.c", c->getAddress());
+    EXPECT_EQ(d, b->getParent());
+    EXPECT_EQ(0, a->getNumChildren());
+}
+
+TEST_F(AddressTree, ChildListGrowsByFiveAndFillsGapsFromTheEnd)
+{
+    Addressable keep;
+    DottedAddress* list = node(top, "list", &keep);
+    DottedAddress* first = node(list, "first");
+    DottedAddress* second = node(list, "second");
+    DottedAddress* third = node(list, "third");
+    EXPECT_EQ(5, list->getCapacity());
+    for (int i = 0; i < 3; ++i) node(list, "more");
+    EXPECT_EQ(10, list->getCapacity());
+
+    list->removeChild(first);
+    EXPECT_EQ(5, list->getNumChildren());
+    EXPECT_EQ(list->getChild(0)->getName(), "more") << "the last child moves into the gap";
+    EXPECT_EQ(second, list->getChild(1));
+    EXPECT_EQ(third, list->getChild(2));
+    EXPECT_EQ(nullptr, list->getChild(5));
+    EXPECT_EQ(nullptr, first->getParent()) << "a removed child keeps no link to its old list";
+    delete first;
+}
+
+TEST_F(AddressTree, NodesVanishWithTheirLastChildOrItem)
+{
+    bool innerGone = false;
+    bool outerGone = false;
+    auto* outer = new TrackedNode(nullptr, "outer", &outerGone);
+    top->addChild(outer);
+    auto* inner = new TrackedNode(nullptr, "inner", &innerGone);
+    outer->addChild(inner);
+    {
+        Probe item("leaf");
+        inner->addChild(item.getAddress());
+        EXPECT_EQ(".T.outer.inner.leaf", item.getAddress()->getAddress());
+        testing::internal::CaptureStdout();
+    }
+    // The item's node went with the item; inner then lost its only child and
+    // outer in turn: each announces it and destroys itself.
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(innerGone);
+    EXPECT_TRUE(outerGone);
+    EXPECT_NE(std::string::npos, out.find("FIX: deleting this!!!! SCARY\n"));
+    EXPECT_EQ(0, top->getNumChildren()) << "the anchored neighbourhood survives, empty";
+    EXPECT_EQ(top, getRootAddress()->find(".T"));
+}
+
+TEST_F(AddressTree, ItemsAndNodesStayBoundBothWays)
+{
+    Probe a("a");
+    top->addChild(a.getAddress());
+    DottedAddress* first = a.getAddress();
+    EXPECT_EQ(&a, first->getItem());
+
+    a.publishName("");
+    EXPECT_EQ(first, a.getAddress()) << "an empty name changes nothing";
+
+    // A new name leaves the old node, which disappears without children.
+    a.publishName("renamed");
+    EXPECT_EQ("renamed", a.getAddress()->getAddress());
+    EXPECT_EQ(nullptr, top->find("a"));
+    top->addChild(a.getAddress());
+
+    // Substituting an item moves the other item out of its own node.
+    Probe b("b");
+    top->addChild(b.getAddress());
+    DottedAddress* bNode = b.getAddress();
+    testing::internal::CaptureStdout();
+    bNode->substituteItem(&a);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bNode, a.getAddress());
+    EXPECT_EQ(nullptr, b.getAddress());
+    EXPECT_EQ(nullptr, top->find("renamed")) << "a's old node went away";
+
+    // Destroying a node leaves its item homeless, not dangling.
+    delete bNode;
+    EXPECT_EQ(nullptr, a.getAddress());
+}
+
+TEST_F(AddressTree, AChildWithAParentKeepsItsAddressAndCyclesAreRefused)
+{
+    DottedAddress* a = node(top, "a");
+    DottedAddress* b = node(top, "b");
+    DottedAddress* x = node(a, "x");
+    b->addChild(x);
+    EXPECT_EQ(".T.a.x", x->getAddress());
+    EXPECT_EQ(x, top->find("b.x"));
+
+    b->addChild(x);
+    EXPECT_EQ(1, b->getNumChildren()) << "a child is listed once per node";
+
+    x->addChild(a);
+    a->addChild(a);
+    a->reparent(x);
+    EXPECT_EQ(top, a->getParent());
+    EXPECT_EQ(1, a->getNumChildren());
+    EXPECT_EQ(0, x->getNumChildren());
+
+    // Destroying a node listed under two nodes takes it out of both lists.
+    Probe keep("keep");
+    b->addChild(keep.getAddress());
+    testing::internal::CaptureStdout();
+    delete x;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nullptr, top->find("b.x"));
+    EXPECT_EQ(1, b->getNumChildren());
+    EXPECT_EQ(nullptr, top->find("a")) << "a lost its only child and went with it";
+}
+
+TEST_F(AddressTree, ExactLookupFollowsTheFirstNameUnlessCollecting)
+{
+    DottedAddress* first = node(top, "twin");
+    DottedAddress* second = node(top, "twin");
+    node(first, "other");
+    DottedAddress* deep = node(second, "deep");
+
+    EXPECT_EQ(nullptr, top->find("twin.deep"));
+    EXPECT_EQ(deep, top->find("twin.deep", true)) << "a pattern tries the next twin";
+    std::vector<DottedAddress*> found;
+    EXPECT_EQ(deep, top->find("twin.deep", false, &found));
+    EXPECT_EQ(1u, found.size());
+
+    EXPECT_EQ(nullptr, top->find(""));
+    EXPECT_EQ(nullptr, top->find("twin.")) << "a trailing dot finds nothing exactly";
+    EXPECT_EQ(first, top->find("twin.", true)) << "an empty rest is no rest in patterns";
+    EXPECT_EQ(first, getRootAddress()->find(".T.twin"));
+    EXPECT_EQ(first, getRootAddress()->find("T.twin"));
+}
+
+TEST_F(AddressTree, PatternsMatchPiecesStarsAndHashes)
+{
+    node(top, "alpha");
+    node(top, "alpine");
+    node(top, "beta");
+    DottedAddress* literal = node(top, "al*");
+    node(top->getChild(0), "one");
+
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"al*", {".T.alpha", ".T.alpine", ".T.al*"}},
+        {"a*e", {".T.alpine"}},
+        {"*", {".T.alpha", ".T.alpine", ".T.beta", ".T.al*"}},
+        {"alpha", {".T.alpha"}},
+        {"*a", {".T.beta"}},
+        {"*l*", {".T.alpha", ".T.alpine", ".T.al*"}},
+        {"b*t*", {".T.beta"}},
+        {"", {}},
+        {"*.o*", {".T.alpha.one"}},
+        {"zeta*", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DottedAddress*> found;
+        top->find(c.pattern, true, &found);
+        EXPECT_EQ(c.found, names(found)) << c.pattern;
+    }
+    EXPECT_EQ(literal, top->find("al*")) << "without patterns a star is a letter";
+    EXPECT_EQ(top->getChild(2), top->find("#b*"));
+    EXPECT_EQ(top->getChild(0)->getChild(0), top->find("alpha.#o*"));
+    EXPECT_EQ(nullptr, top->find("alpha.o*"));
+}
+
+TEST_F(AddressTree, TwoDotsSearchEveryDepth)
+{
+    DottedAddress* a = node(top, "A");
+    DottedAddress* b = node(a, "B");
+    DottedAddress* abx = node(b, "x");
+    DottedAddress* d = node(top, "D");
+    DottedAddress* dx = node(d, "x");
+
+    std::vector<DottedAddress*> found;
+    top->find("...x", true, &found);
+    EXPECT_EQ((std::vector<DottedAddress*>{abx, dx}), found);
+    EXPECT_EQ(abx, top->find("A...x", true));
+    EXPECT_EQ(nullptr, top->find("A..x", true));
+    EXPECT_EQ(abx, top->find("A.B.x"));
+    EXPECT_EQ(abx, top->find("A.B.x", true));
+    EXPECT_EQ(abx, getRootAddress()->find(".T.A.B.x"));
+    EXPECT_EQ(abx, getRootAddress()->find("#.T...x"));
+    EXPECT_EQ(abx, top->find("..x", true)) << "two dots at the start of a pattern at a named node";
+}
+
+TEST_F(AddressTree, ClassFiltersJudgeEachNodeByItsItem)
+{
+    Probe p1("p1");
+    Probe p2("p2");
+    Beacon b1("b1");
+    top->addChild(p1.getAddress());
+    top->addChild(p2.getAddress());
+    top->addChild(b1.getAddress());
+    node(top, "plain");
+
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"{Probe}", {".T.p1", ".T.p2"}},
+        {"{Beacon|Probe}", {".T.p1", ".T.p2", ".T.b1"}},
+        {"{Beacon}{Probe}", {".T.p1", ".T.p2", ".T.b1"}},
+        {"{Probe}*2", {".T.p2"}},
+        {"*{Beacon}", {".T.b1"}},
+        {"{Nothing}", {}},
+        {"{Probe", {".T.p1", ".T.p2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DottedAddress*> found;
+        top->find(c.pattern, true, &found);
+        EXPECT_EQ(c.found, names(found)) << c.pattern;
+    }
+}
+
+TEST_F(AddressTree, FindItemsAnswersNoListOrTheItemsFound)
+{
+    Probe p("p");
+    top->addChild(p.getAddress());
+    node(top, "bare");
+
+    EXPECT_EQ(nullptr, top->findItems("zz*", true));
+    auto empty = top->findItems("ba*", true);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    auto items = top->findItems("*", true);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(std::vector<Addressable*>{&p}, *items);
+    EXPECT_EQ(&p, top->findItem("p"));
+    EXPECT_EQ(nullptr, top->findItem("bare"));
+}
+
+TEST_F(AddressTree, DumpsListEveryPair)
+{
+    DottedAddress* a = node(top, "a");
+    node(a, "b");
+    testing::internal::CaptureStdout();
+    top->printTextGraph(0);
+    std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("T -> a; // 0\n\ta -> b; // 0\n", text);
+}
+
+} // namespace
