@@ -1,0 +1,55 @@
+#ifndef KYRX_XMLDOC_H
+#define KYRX_XMLDOC_H
+
+#include "XmlBase.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+namespace kyrx {
+namespace xml {
+
+/// A parsed XML document, and itself an element cursor that starts on the
+/// document node (the root element is its first child). Copies share the
+/// document; it is freed with the last Doc that shares it. Every name,
+/// value and the parsed text live in the document's own memory.
+class Doc : public Base<rapidxml::xml_node<char> > {
+public:
+    typedef Base<rapidxml::xml_node<char> > NodeCursor;
+    typedef Base<rapidxml::xml_attribute<char> > AttributeCursor;
+
+    /// A new empty document.
+    Doc();
+    Doc(const Doc& other) = default;
+    Doc& operator=(const Doc& other) = default;
+    ~Doc();
+
+    /// Gives this Doc a new empty document of its own (copies keep the old
+    /// one) and puts the cursor on its document node.
+    void Initialize();
+
+    /// Parses a copy of the text (up to its first zero) into a new document;
+    /// closing tags must match their opening tags, CR LF reads as LF.
+    /// Malformed text throws rapidxml::parse_error; the Doc then holds a new
+    /// document that must not be read, and its cursor is invalid.
+    void Parse(const std::string& text);
+
+    /// Reads the whole file and parses it like Parse. A file that cannot be
+    /// opened throws std::runtime_error "cannot open file " + name.
+    void ParseFile(const boost::filesystem::path& path);
+
+    /// A detached element in this document's memory.
+    NodeCursor AllocateNode(const std::string& name, const std::string& value = std::string());
+    /// A detached attribute in this document's memory.
+    AttributeCursor AllocateAttribute(const std::string& name, const std::string& value = std::string());
+
+private:
+    boost::shared_ptr<rapidxml::xml_document<char> > document_;
+};
+
+} // namespace xml
+} // namespace kyrx
+
+#endif

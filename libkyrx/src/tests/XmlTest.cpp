@@ -1,0 +1,316 @@
+#include "IsTrue.h"
+#include "XmlBase.h"
+#include "XmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/lexical_cast.hpp>
+
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kyrx::xml::Doc;
+typedef kyrx::xml::Base<rapidxml::xml_node<char> > Node;
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char> > Attribute;
+
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+/// A scratch directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+        : path_(boost::filesystem::temp_directory_path()
+                / boost::filesystem::unique_path("kyrx-xml-%%%%-%%%%"))
+    {
+        boost::filesystem::create_directories(path_);
+    }
+    ~TempDir() { boost::filesystem::remove_all(path_); }
+
+    boost::filesystem::path Write(const std::string& name, const std::string& bytes) const
+    {
+        boost::filesystem::path file = path_ / name;
+        std::ofstream(file.string(), std::ios::binary) << bytes;
+        return file;
+    }
+    const boost::filesystem::path& Path() const { return path_; }
+
+private:
+    boost::filesystem::path path_;
+};
+
+Attribute AttributeOf(const Doc& doc, const std::string& element, const std::string& name)
+{
+    return doc.GetFirstNode("KY").GetFirstNode(element).GetFirstAttribute(name);
+}
+
+} // namespace
+
+TEST(IsTrue, TruthWords)
+{
+    const char* yes[] = {"true", " Yes ", "ON", "t", "1", "Y", "\tTRUE\r\n"};
+    const char* no[] = {"", "false", "yes please", "10", "no", "0", "2", "  ", "tr ue"};
+    for (const char* text : yes)
+        EXPECT_TRUE(kyrx::IsTrue(text)) << '"' << text << '"';
+    for (const char* text : no)
+        EXPECT_FALSE(kyrx::IsTrue(text)) << '"' << text << '"';
+}
+
+TEST(XmlDoc, ParseAndWalkNodesInDocumentOrder)
+{
+    Doc doc;
+    doc.Parse("<KY>first<a/>second<b x=\"1\"/><a>third</a></KY>");
+    EXPECT_TRUE(doc);
+    EXPECT_EQ(doc.Name(), ""); // the document node
+    EXPECT_FALSE(doc.GetFirstNode("ky"));
+    Node root = doc.GetFirstNode("KY");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.Name(), "KY");
+    EXPECT_EQ(root.Value(), "first");
+
+    std::vector<std::string> seen;
+    for (Node child = root.GetFirstNode(); child; ++child)
+        seen.push_back(child.Name() + "=" + child.Value());
+    const std::vector<std::string> expected = {"=first", "a=", "=second", "b=", "a=third"};
+    EXPECT_EQ(seen, expected);
+
+    Node a = root.GetFirstNode("a");
+    EXPECT_EQ(a.GetNextPtr("a"), root.GetFirstNode("b").GetNextPtr());
+    a.Next("a");
+    EXPECT_EQ(a.Value(), "third");
+    EXPECT_FALSE(a.Next("a"));
+    EXPECT_EQ(a.GetPtr(), nullptr);
+
+    Node cursor = doc;
+    cursor.FirstNode("KY").FirstNode("b");
+    EXPECT_EQ(cursor.Name(), "b");
+    EXPECT_FALSE(Node(doc).Next()); // the document node has no siblings
+}
+
+TEST(XmlDoc, AttributesByNameAndInOrder)
+{
+    Doc doc;
+    doc.Parse("<KY><o a=\"1\" b=\"x &amp; &lt;y&gt; &#65;\" a=\"2\" A=\"3\"/></KY>");
+    Node o = doc.GetFirstNode("KY").GetFirstNode("o");
+
+    std::vector<std::string> names;
+    for (Attribute at = o.GetFirstAttribute(); at; ++at)
+        names.push_back(at.Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "a", "A"}));
+
+    EXPECT_EQ(o.GetFirstAttribute("b").Value(), "x & <y> A");
+    Attribute a = o.GetFirstAttribute("a");
+    EXPECT_EQ(a.Value(), "1");
+    EXPECT_EQ(a.Next("a").Value(), "2");
+    EXPECT_FALSE(a.Next("a"));
+    EXPECT_EQ(o.GetFirstAttribute("A").Value(), "3");
+    EXPECT_FALSE(o.GetFirstAttribute("c"));
+}
+
+TEST(XmlDoc, NumbersConvertWholeTextInTheCLocale)
+{
+    Doc doc;
+    doc.Parse("<KY><o d=\"2.5\" t=\"2.5 \" l=\" 2.5\" e=\"\" x=\"1e3\" i=\"42\" n=\"-7\" w=\"abc\" "
+              "h=\"0x10\"/></KY>");
+    EXPECT_EQ(AttributeOf(doc, "o", "d").Value<double>(), 2.5);
+    EXPECT_EQ(AttributeOf(doc, "o", "d").Value<float>(), 2.5f);
+    EXPECT_EQ(AttributeOf(doc, "o", "x").Value<double>(), 1000.0);
+    EXPECT_EQ(AttributeOf(doc, "o", "i").Value<int>(), 42);
+    EXPECT_EQ(AttributeOf(doc, "o", "n").Value<int>(), -7);
+    EXPECT_THROW(AttributeOf(doc, "o", "d").Value<int>(), boost::bad_lexical_cast);
+    for (const char* name : {"t", "l", "e", "w", "h"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(AttributeOf(doc, "o", name).Value<double>(), boost::bad_lexical_cast);
+        EXPECT_THROW(AttributeOf(doc, "o", name).Value<int>(), boost::bad_lexical_cast);
+    }
+
+    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    double d = 0.0;
+    double triple[3] = {0.0, 0.0, 0.0};
+    EXPECT_NO_THROW(d = AttributeOf(doc, "o", "d").Value<double>());
+    AttributeOf(doc, "o", "t").GetValue<double[3]>(triple, 3);
+    std::locale::global(previous);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(triple[0], 2.5);
+}
+
+TEST(XmlDoc, NumberTriplesStopSilently)
+{
+    Doc doc;
+    doc.Parse("<KY><o two=\"1 2\" three=\" 1\t2\n3 4 \" bad=\"1 x 3\" none=\"\"/></KY>");
+    struct Case {
+        const char* name;
+        unsigned n;
+        double expected[3];
+    };
+    const double unset = -99.0;
+    const Case cases[] = {
+        {"two", 3, {1, 2, unset}},
+        {"three", 3, {1, 2, 3}},
+        {"three", 2, {1, 2, unset}},
+        {"three", 7, {1, 2, 3}}, // never past the array
+        {"bad", 3, {1, unset, unset}},
+        {"none", 3, {unset, unset, unset}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.n));
+        double d[3] = {unset, unset, unset};
+        float f[3] = {float(unset), float(unset), float(unset)};
+        EXPECT_NO_THROW(AttributeOf(doc, "o", c.name).GetValue<double[3]>(d, c.n));
+        EXPECT_NO_THROW(AttributeOf(doc, "o", c.name).GetValue(f, c.n));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(d[i], c.expected[i]) << i;
+            EXPECT_EQ(f[i], float(c.expected[i])) << i;
+        }
+    }
+}
+
+TEST(XmlDoc, MalformedTextThrowsTheParserError)
+{
+    const char* texts[] = {
+        "<KY><a></b></KY>", // closing tag does not match
+        "<KY><a>",
+        "<KY a=\"1></KY>",
+        "<KY></KY></KY>",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Doc doc;
+        EXPECT_THROW(doc.Parse(text), rapidxml::parse_error);
+        EXPECT_FALSE(doc);
+    }
+    Doc doc;
+    EXPECT_THROW(doc.Parse("<KY><a></b></KY>"), rapidxml::parse_error);
+    doc.Parse("<KY/>"); // usable again
+    EXPECT_TRUE(doc.GetFirstNode("KY"));
+}
+
+TEST(XmlDoc, DeepNestingIsRefusedNotOverflowed)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a x='/>'><!-- <b> --><![CDATA[<c>]]><e/>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    Doc doc;
+    doc.Parse(nested(1500));
+    int depth = 0;
+    for (Node n = doc.GetFirstNode("a"); n; n = n.GetFirstNode("a"))
+        ++depth;
+    EXPECT_EQ(depth, 1500);
+    try {
+        doc.Parse(nested(300000));
+        FAIL() << "no error";
+    } catch (const rapidxml::parse_error& e) {
+        EXPECT_STREQ(e.what(), "elements nested too deep");
+    }
+}
+
+TEST(XmlDoc, ParseFileReadsLikeText)
+{
+    TempDir dir;
+    const char bytes[] = "<KY>\r\n<o v=\"1\r\n2\">a\r\nb\rc</o>\r\n</KY>\r\n\0<junk";
+    boost::filesystem::path file = dir.Write("scene.xml", std::string(bytes, sizeof bytes - 1));
+    Doc doc;
+    doc.ParseFile(file);
+    Node o = doc.GetFirstNode("KY").GetFirstNode("o");
+    EXPECT_EQ(o.Value(), "a\nb\nc");
+    EXPECT_EQ(o.GetFirstAttribute("v").Value(), "1\n2");
+
+    const boost::filesystem::path missing = dir.Path() / "missing.xml";
+    for (const boost::filesystem::path& bad : {missing, dir.Path()}) {
+        try {
+            doc.ParseFile(bad);
+            FAIL() << "no error for " << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot open file " + bad.native());
+        }
+    }
+    EXPECT_THROW(doc.ParseFile(dir.Write("bad.xml", "<KY><a></KY>")), rapidxml::parse_error);
+}
+
+TEST(XmlDoc, CopiesShareTheDocument)
+{
+    std::unique_ptr<Doc> first(new Doc);
+    first->Parse(std::string("<KY><o v=\"kept\"/></KY>"));
+    Doc copy(*first);
+    Attribute v = AttributeOf(copy, "o", "v");
+    Node fromFirst = first->GetFirstNode("KY");
+    first.reset();
+    EXPECT_EQ(v.Value(), "kept");
+    EXPECT_EQ(fromFirst.Name(), "KY");
+
+    Doc other(copy);
+    other.Parse("<Other/>"); // a new document of its own; the copy keeps the old one
+    EXPECT_TRUE(other.GetFirstNode("Other"));
+    EXPECT_FALSE(copy.GetFirstNode("Other"));
+    EXPECT_EQ(v.Value(), "kept");
+    other.Initialize();
+    EXPECT_FALSE(other.GetFirstNode());
+}
+
+TEST(XmlDoc, AllocatedNodesAndAttributesOwnTheirTexts)
+{
+    Doc doc;
+    doc.Parse("<KY/>");
+    Node node;
+    Attribute attribute;
+    {
+        std::string name = "child", value = "text", attrName = "size", attrValue = "1 2 3";
+        node = doc.AllocateNode(name, value);
+        attribute = doc.AllocateAttribute(attrName, attrValue);
+        name.assign(5, '#');
+        attrValue.assign(5, '#');
+    }
+    EXPECT_EQ(node.Name(), "child");
+    EXPECT_EQ(node.Value(), "text");
+    EXPECT_STREQ(node.GetPtr()->name(), "child");
+    EXPECT_FALSE(Node(node).Next());           // detached: no siblings
+    EXPECT_FALSE(Attribute(attribute).Next()); // detached: no siblings
+    EXPECT_EQ(doc.AllocateNode("empty").Value(), "");
+
+    node.GetPtr()->append_attribute(attribute.GetPtr());
+    doc.GetFirstNode("KY").GetPtr()->append_node(node.GetPtr());
+    Attribute found = doc.GetFirstNode("KY").GetFirstNode("child").GetFirstAttribute("size");
+    double d[3] = {0, 0, 0};
+    found.GetValue(d, 3);
+    EXPECT_EQ(d[2], 3.0);
+}
+
+TEST(XmlDoc, InvalidCursorsAreHarmless)
+{
+    Node node;
+    Attribute attribute;
+    EXPECT_FALSE(node);
+    EXPECT_EQ(node.Name(), "");
+    EXPECT_EQ(node.Value(), "");
+    EXPECT_FALSE(node.GetFirstNode());
+    EXPECT_FALSE(node.GetFirstAttribute());
+    EXPECT_FALSE(++node);
+    EXPECT_FALSE(attribute);
+    EXPECT_FALSE(attribute.IsTrue());
+    EXPECT_FALSE(++attribute);
+    EXPECT_THROW(attribute.Value<double>(), boost::bad_lexical_cast);
+    double d[3] = {5, 5, 5};
+    attribute.GetValue(d, 3);
+    EXPECT_EQ(d[0], 5.0);
+}
+
+TEST(XmlDoc, FlagsFromAttributes)
+{
+    Doc doc;
+    doc.Parse("<KY><o f=\" Yes \" g=\"no\"/></KY>");
+    EXPECT_TRUE(AttributeOf(doc, "o", "f").IsTrue());
+    EXPECT_FALSE(AttributeOf(doc, "o", "g").IsTrue());
+}
