@@ -1,6 +1,7 @@
 #include "XmlBase.h"
 
 #include "IsTrue.h"
+#include "math/Color.h"
 
 #include <locale>
 #include <sstream>
@@ -112,6 +113,20 @@ template <>
 void Base<rapidxml::xml_attribute<char> >::GetValue<float[3]>(float (&value)[3], unsigned n) const
 {
     ReadNumbers(Value(), value, n < 3 ? n : 3);
+}
+
+template <>
+void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour, unsigned n) const
+{
+    ReadNumbers(Value(), colour.front(), n < 4 ? n : 4);
+}
+
+template <>
+void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour) const
+{
+    std::istringstream stream(Value());
+    stream.imbue(std::locale::classic());
+    stream >> static_cast<Vector<float, 4>&>(colour);
 }
 
 } // namespace xml

@@ -109,6 +109,10 @@ template <>
 void Base<rapidxml::xml_attribute<char> >::GetValue<double[3]>(double (&value)[3], unsigned n) const;
 template <>
 void Base<rapidxml::xml_attribute<char> >::GetValue<float[3]>(float (&value)[3], unsigned n) const;
+template <>
+void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour, unsigned n) const;
+template <>
+void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour) const;
 
 } // namespace xml
 } // namespace kyrx

@@ -1,4 +1,6 @@
+#include "ExtractionException.h"
 #include "IsTrue.h"
+#include "math/Color.h"
 #include "XmlBase.h"
 #include "XmlDoc.h"
 
@@ -119,7 +121,7 @@ TEST(XmlDoc, NumbersConvertWholeTextInTheCLocale)
 {
     Doc doc;
     doc.Parse("<KY><o d=\"2.5\" t=\"2.5 \" l=\" 2.5\" e=\"\" x=\"1e3\" i=\"42\" n=\"-7\" w=\"abc\" "
-              "h=\"0x10\"/></KY>");
+              "h=\"0x10\" q=\"0.5 0.5 0.5 0.5\"/></KY>");
     EXPECT_EQ(AttributeOf(doc, "o", "d").Value<double>(), 2.5);
     EXPECT_EQ(AttributeOf(doc, "o", "d").Value<float>(), 2.5f);
     EXPECT_EQ(AttributeOf(doc, "o", "x").Value<double>(), 1000.0);
@@ -136,10 +138,13 @@ TEST(XmlDoc, NumbersConvertWholeTextInTheCLocale)
     double d = 0.0;
     double triple[3] = {0.0, 0.0, 0.0};
     EXPECT_NO_THROW(d = AttributeOf(doc, "o", "d").Value<double>());
+    kyrx::Color colour;
     AttributeOf(doc, "o", "t").GetValue<double[3]>(triple, 3);
+    EXPECT_NO_THROW(AttributeOf(doc, "o", "q").GetValue<kyrx::Color>(colour));
     std::locale::global(previous);
     EXPECT_EQ(d, 2.5);
     EXPECT_EQ(triple[0], 2.5);
+    EXPECT_EQ(colour[3], 0.5f);
 }
 
 TEST(XmlDoc, NumberTriplesStopSilently)
@@ -313,4 +318,52 @@ TEST(XmlDoc, FlagsFromAttributes)
     doc.Parse("<KY><o f=\" Yes \" g=\"no\"/></KY>");
     EXPECT_TRUE(AttributeOf(doc, "o", "f").IsTrue());
     EXPECT_FALSE(AttributeOf(doc, "o", "g").IsTrue());
+}
+
+TEST(XmlDoc, ColoursFromAttributes)
+{
+    Doc doc;
+    doc.Parse("<KY><o c=\"1 0 0\" full=\" 0.25\t0.5 0.75 0.5 \" e=\"\" bad=\"1 x\"/></KY>");
+    struct Case {
+        const char* name;
+        int count;           // -1: no exception
+        const char* message;
+        kyrx::Color expected; // after reading into (0.1, 0.2, 0.3, 0.4)
+    };
+    const Case cases[] = {
+        {"full", -1, "", kyrx::Color(0.25f, 0.5f, 0.75f, 0.5f)},
+        {"c", 3, "Incomplete vector extraction", kyrx::Color(1, 0, 0, 0.4f)},
+        {"bad", 1, "Incomplete vector extraction", kyrx::Color(1, 0.2f, 0.3f, 0.4f)},
+        {"e", 0, "Extraction exception.", kyrx::Color(0.1f, 0.2f, 0.3f, 0.4f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kyrx::Color colour(0.1f, 0.2f, 0.3f, 0.4f);
+        if (c.count < 0) {
+            EXPECT_NO_THROW(AttributeOf(doc, "o", c.name).GetValue<kyrx::Color>(colour));
+        } else {
+            try {
+                AttributeOf(doc, "o", c.name).GetValue<kyrx::Color>(colour);
+                ADD_FAILURE() << "no exception";
+            } catch (const kyrx::ExtractionException& e) {
+                EXPECT_EQ(e.getCount(), c.count);
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        }
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_EQ(colour[i], c.expected[i]) << i;
+    }
+
+    // The counted form reads silently: an RGB triple keeps the alpha.
+    kyrx::Color colour(0.1f, 0.2f, 0.3f, 0.4f);
+    AttributeOf(doc, "o", "c").GetValue<kyrx::Color>(colour, 3);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 0.0f);
+    EXPECT_EQ(colour[2], 0.0f);
+    EXPECT_EQ(colour[3], 0.4f);
+    AttributeOf(doc, "o", "c").GetValue(colour, 9); // at most four, stops at the missing alpha
+    EXPECT_EQ(colour[3], 0.4f);
+    AttributeOf(doc, "o", "bad").GetValue(colour, 4);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 0.0f);
 }
