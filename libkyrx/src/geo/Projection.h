@@ -1,0 +1,54 @@
+#ifndef KYRX_GEO_PROJECTION_H
+#define KYRX_GEO_PROJECTION_H
+
+#include "geo/Position.h"
+#include "math/Point.h"
+#include "ogr/CoordinateTransformation.h"
+#include "ogr/SpatialReference.h"
+
+#include <string>
+
+namespace kyrx {
+namespace geo {
+
+/// A forward and an inverse transformation between two references, called
+/// latitude (northing) first: projection(latitude, longitude, height) gives
+/// (easting, northing, height). A point that cannot be converted, or any
+/// call on a projection that converts to false, gives Point<double>::Invalid()
+/// or a NaN Position.
+class Projection {
+public:
+    Projection() = default;
+    /// From geographic WGS84 to the system the PROJ.4 text defines.
+    explicit Projection(const std::string& proj4);
+    Projection(const ogr::SpatialReference& source, const ogr::SpatialReference& target);
+
+    /// a is the source's y (latitude), b its x (longitude).
+    Point<double> operator()(double a, double b, double z) const;
+    /// p in the source's (x, y, z) order; nothing is swapped.
+    Point<double> operator()(const Point<double>& p) const;
+    /// The target's (x, y) back to the source: (latitude, longitude).
+    Position<double> inverse(double x, double y) const;
+
+    /// The PROJ.4 text the projection was built from; "" otherwise.
+    const std::string& GetDefinition() const { return definition_; }
+
+    explicit operator bool() const { return static_cast<bool>(forward_); }
+
+private:
+    ogr::CoordinateTransformation forward_;
+    ogr::CoordinateTransformation inverse_;
+    std::string definition_;
+};
+
+/// The UTM zone (1 to 60) of a longitude in degrees; a longitude on a zone
+/// boundary belongs to the zone west of it.
+int UTMZone(double longitude);
+
+/// The WGS84 UTM projection of a zone, southern when north is false.
+Projection UTMProjection(int zone, bool north);
+
+} // namespace geo
+} // namespace kyrx
+
+#endif

@@ -1,0 +1,34 @@
+#ifndef KYRX_OGR_COORDINATETRANSFORMATION_H
+#define KYRX_OGR_COORDINATETRANSFORMATION_H
+
+#include "ogr/SpatialReference.h"
+
+#include <boost/shared_ptr.hpp>
+
+class OGRCoordinateTransformation;
+
+namespace kyrx {
+namespace ogr {
+
+/// Shared handle on one OGR transformation between two references; the
+/// transformation goes with the last copy.
+class CoordinateTransformation {
+public:
+    CoordinateTransformation() = default;
+    /// Empty when OGR cannot relate the two (or either is empty).
+    CoordinateTransformation(const SpatialReference& source, const SpatialReference& target);
+
+    /// Converts count points in place (z may be null). True only when the
+    /// handle holds a transformation and every point converted.
+    bool Transform(int count, double* x, double* y, double* z = nullptr) const;
+
+    explicit operator bool() const { return static_cast<bool>(transformation_); }
+
+private:
+    boost::shared_ptr<OGRCoordinateTransformation> transformation_;
+};
+
+} // namespace ogr
+} // namespace kyrx
+
+#endif

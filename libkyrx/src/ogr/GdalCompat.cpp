@@ -1,0 +1,120 @@
+#include "ogr/GdalCompat.h"
+
+#include "ogr/SharedFromOgr.h"
+
+#include <gdal.h>
+#include <gdal_priv.h>
+#include <ogr_feature.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace kyrx {
+namespace ogr {
+namespace compat {
+
+void useTraditionalAxisOrder(OGRSpatialReference& reference)
+{
+    reference.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+}
+
+boost::shared_ptr<OGRSpatialReference> shareInTraditionalOrder(OGRSpatialReference* reference)
+{
+    if (!reference)
+        return boost::shared_ptr<OGRSpatialReference>();
+    if (reference->GetAxisMappingStrategy() == OAMS_TRADITIONAL_GIS_ORDER) {
+        return make_shared_from_ogr(reference);
+    }
+    OGRSpatialReference* clone = reference->Clone();
+    if (!clone)
+        return boost::shared_ptr<OGRSpatialReference>();
+    useTraditionalAxisOrder(*clone);
+    return boost::shared_ptr<OGRSpatialReference>(clone, ogr_deleter<OGRSpatialReference>());
+}
+
+boost::shared_ptr<OGRSpatialReference> newReference()
+{
+    OGRSpatialReference* reference = new OGRSpatialReference();
+    useTraditionalAxisOrder(*reference);
+    return boost::shared_ptr<OGRSpatialReference>(reference, ogr_deleter<OGRSpatialReference>());
+}
+
+OGRErr setFromUserInput(OGRSpatialReference& reference, const char* text)
+{
+    static const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO",
+                                          nullptr};
+    OGRErr result = reference.SetFromUserInput(text ? text : "", options);
+    useTraditionalAxisOrder(reference);
+    return result;
+}
+
+namespace {
+
+std::once_flag driversRegistered;
+
+struct CloseDataset {
+    void operator()(GDALDataset* dataset) const
+    {
+        if (dataset)
+            GDALClose(GDALDataset::ToHandle(dataset));
+    }
+};
+
+bool isS57(const char* path)
+{
+    GDALDriverH driver = GDALIdentifyDriverEx(path, GDAL_OF_VECTOR, nullptr, nullptr);
+    const char* name = driver ? GDALGetDriverShortName(driver) : nullptr;
+    return name && std::strcmp(name, "S57") == 0;
+}
+
+} // namespace
+
+boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path)
+{
+    std::call_once(driversRegistered, [] { GDALAllRegister(); });
+    const std::string native = path.string();
+    const unsigned flags = GDAL_OF_VECTOR | GDAL_OF_READONLY;
+    GDALDatasetH handle;
+    if (isS57(native.c_str())) {
+        static const char* const drivers[] = {"S57", nullptr};
+        static const char* const options[] = {"LIST_AS_STRING=YES", nullptr};
+        handle = GDALOpenEx(native.c_str(), flags, drivers, options, nullptr);
+    } else {
+        handle = GDALOpenEx(native.c_str(), flags, nullptr, nullptr, nullptr);
+    }
+    return boost::shared_ptr<GDALDataset>(GDALDataset::FromHandle(handle), CloseDataset());
+}
+
+bool isFieldSet(const OGRFeature& feature, int index)
+{
+    return index >= 0 && index < feature.GetFieldCount() && feature.IsFieldSetAndNotNull(index);
+}
+
+OGRFieldType classicFieldType(OGRFieldType type)
+{
+    switch (type) {
+    case OFTInteger64:
+        return OFTInteger;
+    case OFTInteger64List:
+        return OFTIntegerList;
+    default:
+        return type;
+    }
+}
+
+int featureCount(OGRLayer& layer)
+{
+    GIntBig count = layer.GetFeatureCount(TRUE);
+    if (count < 0)
+        return 0;
+    if (count > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(count);
+}
+
+} // namespace compat
+} // namespace ogr
+} // namespace kyrx
