@@ -187,7 +187,7 @@ double Time::GetSecond() const
     double s = std::fmod(seconds_, 60.0);
     if (s < 0.0)
         s += 60.0;
-    if (s >= 60.0) // a tiny negative remainder rounds up to 60
+    if (s >= 60.0 || s == 0.0) // a tiny negative remainder rounds up to 60; no -0
         s = 0.0;
     return s;
 }

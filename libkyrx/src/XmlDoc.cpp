@@ -139,11 +139,19 @@ void Doc::Parse(const std::string& text)
 
 void Doc::ParseFile(const boost::filesystem::path& path)
 {
-    boost::system::error_code error;
-    if (boost::filesystem::is_directory(path, error))
-        throw std::runtime_error("cannot open file " + path.native());
-    rapidxml::file<char> file(path.native().c_str());
-    Parse(std::string(file.data()));
+    std::string text;
+    try {
+        boost::system::error_code error;
+        if (boost::filesystem::is_directory(path, error))
+            throw std::runtime_error("cannot open file " + path.native());
+        rapidxml::file<char> file(path.native().c_str());
+        text = file.data();
+    } catch (...) {
+        // As after a failed parse: nothing here to walk.
+        ptr_ = nullptr;
+        throw;
+    }
+    Parse(text);
 }
 
 Doc::NodeCursor Doc::AllocateNode(const std::string& name, const std::string& value)

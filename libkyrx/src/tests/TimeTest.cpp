@@ -63,6 +63,10 @@ TEST(Time, TextFormWritesAndReadsBack)
 
     EXPECT_EQ(static_cast<double>(Time(std::string("2010-08-10_14.05.07.250"))),
               static_cast<double>(t));
+    for (const char* text : {"1000-01-01_00.00.00.000", "1600-02-29_12.30.00.500",
+                             "9999-12-31_23.59.59.999", "1969-12-31_00.00.00.000"}) {
+        EXPECT_EQ(Text(Time(std::string(text))), text);
+    }
     EXPECT_EQ(Text(Time(0.0)), "1970-01-01_00.00.00.000");
     EXPECT_EQ(Text(Time(-0.5)), "1969-12-31_23.59.59.500");
     EXPECT_EQ(Text(Time(31536000.0 + 59.9996)), "1971-01-01_00.00.60.000");

@@ -235,12 +235,15 @@ TEST(XmlDoc, ParseFileReadsLikeText)
 
     const boost::filesystem::path missing = dir.Path() / "missing.xml";
     for (const boost::filesystem::path& bad : {missing, dir.Path()}) {
+        Doc reused;
+        reused.Parse("<KY/>");
         try {
-            doc.ParseFile(bad);
+            reused.ParseFile(bad);
             FAIL() << "no error for " << bad;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "cannot open file " + bad.native());
         }
+        EXPECT_FALSE(reused);
     }
     EXPECT_THROW(doc.ParseFile(dir.Write("bad.xml", "<KY><a></KY>")), rapidxml::parse_error);
 }
