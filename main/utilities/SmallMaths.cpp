@@ -1,0 +1,65 @@
+#include "utilities/SmallMaths.h"
+
+#include <GL/gl.h>
+
+#include <cctype>
+#include <cmath>
+#include <iostream>
+
+double interpolateDegrees(double a, double b, double f)
+{
+    while (a < b - 180.0) a += 360.0;
+    while (a > b + 180.0) a -= 360.0;
+    return a + (b - a) * f;
+}
+
+double interpolateValues(double a, double b, double f)
+{
+    return a + (b - a) * f;
+}
+
+bool isTrue(const std::string& text)
+{
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "true" || lower == "yes" || lower == "on" || lower == "1" || lower == "t" ||
+           lower == "y";
+}
+
+bool isEven(int n)
+{
+    return n % 2 == 0;
+}
+
+void scaledCross(const float a[3], const float b[3], float out[3])
+{
+    float x = a[1] * b[2] - a[2] * b[1];
+    float y = a[2] * b[0] - a[0] * b[2];
+    float z = a[0] * b[1] - a[1] * b[0];
+    float length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0.0f) length = 1.0f;
+    out[0] = x / length;
+    out[1] = y / length;
+    out[2] = z / length;
+}
+
+bool getGlError()
+{
+    bool any = false;
+    // Bounded, since without a context some drivers never stop answering.
+    int guard = 64;
+    for (GLenum code = glGetError(); code != GL_NO_ERROR && guard-- > 0; code = glGetError()) {
+        any = true;
+        switch (code) {
+        case GL_INVALID_ENUM: std::cerr << "GL_INVALID_ENUM"; break;
+        case GL_INVALID_VALUE: std::cerr << "GL_INVALID_VALUE"; break;
+        case GL_INVALID_OPERATION: std::cerr << "GL_INVALID_OPERATION"; break;
+        case GL_STACK_OVERFLOW: std::cerr << "GL_STACK_OVERFLOW"; break;
+        case GL_STACK_UNDERFLOW: std::cerr << "GL_STACK_UNDERFLOW"; break;
+        case GL_OUT_OF_MEMORY: std::cerr << "GL_OUT_OF_MEMORY"; break;
+        default: std::cerr << "Unkown GL error: " << code;
+        }
+        std::cerr << std::endl;
+    }
+    return any;
+}

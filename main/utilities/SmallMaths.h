@@ -1,0 +1,20 @@
+#ifndef KYRX_UTILITIES_SMALLMATHS_H
+#define KYRX_UTILITIES_SMALLMATHS_H
+
+#include <string>
+
+/// The angle (degrees) between a and b at fraction f along the shorter arc;
+/// not reduced to any range.
+double interpolateDegrees(double a, double b, double f);
+double interpolateValues(double a, double b, double f);
+/// The text, lower-cased but not trimmed, is "true", "yes", "on", "1", "t"
+/// or "y".
+bool isTrue(const std::string& text);
+bool isEven(int n);
+/// out = a × b divided by its length.
+void scaledCross(const float a[3], const float b[3], float out[3]);
+/// Writes every pending OpenGL error's name to the error stream; answers
+/// whether any was pending.
+bool getGlError();
+
+#endif

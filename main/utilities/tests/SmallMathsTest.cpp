@@ -1,0 +1,100 @@
+#include "utilities/DecimalDegrees.h"
+#include "utilities/Pk_Matrix4.h"
+#include "utilities/Quaternion.h"
+#include "utilities/SmallMaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(SmallMaths, AnglesInterpolateAcrossNorth)
+{
+    EXPECT_DOUBLE_EQ(0.0, interpolateDegrees(350, 10, 0.5));
+    EXPECT_DOUBLE_EQ(360.0, interpolateDegrees(10, 350, 0.5));
+    EXPECT_DOUBLE_EQ(370.0, interpolateDegrees(10, 350, 0));
+    EXPECT_DOUBLE_EQ(15.0, interpolateDegrees(10, 20, 0.5));
+    EXPECT_DOUBLE_EQ(2.5, interpolateValues(2, 3, 0.5));
+    EXPECT_TRUE(isEven(-4));
+    EXPECT_FALSE(isEven(-3));
+}
+
+TEST(SmallMaths, TruthWordsAreNotTrimmed)
+{
+    for (const char* yes : {"Yes", "T", "true", "ON", "1", "y"}) EXPECT_TRUE(isTrue(yes)) << yes;
+    for (const char* no : {" yes", "yes ", "2", "", "no", "off"}) EXPECT_FALSE(isTrue(no)) << no;
+}
+
+TEST(SmallMaths, QuaternionRotatesAboutAnAxis)
+{
+    Quaternion q;
+    q.setDegreeAngleVector(90, 0, 0, 1);
+    Quaternion r = q.Rotate(Quaternion(0, 1, 0, 0));
+    EXPECT_NEAR(0.0, r.w, 1e-12);
+    EXPECT_NEAR(0.0, r.x, 1e-12);
+    EXPECT_NEAR(1.0, r.y, 1e-12);
+    EXPECT_NEAR(0.0, r.z, 1e-12);
+    EXPECT_NEAR(90.0, q.getDegreeAngle(), 1e-9);
+}
+
+TEST(SmallMaths, MatrixRotationsProductsAndInverse)
+{
+    Pk_Matrix4 z;
+    z.SetRotation(90, 'z');
+    float v[4] = {1, 0, 0, 1};
+    float out[4];
+    z.VecMultMat(v, out);
+    EXPECT_NEAR(0.0f, out[0], 1e-5);
+    EXPECT_NEAR(1.0f, out[1], 1e-5);
+    z.Multiply(v, out);
+    EXPECT_NEAR(-1.0f, out[1], 1e-5) << "the column form turns the other way";
+
+    testing::internal::CaptureStderr();
+    Pk_Matrix4 q;
+    q.SetRotation(30, 'q');
+    EXPECT_EQ("UNKNOWN TRANSFORMATION MATRIX REQUESTED!\n", testing::internal::GetCapturedStderr());
+    Pk_Matrix4 identity;
+    identity.SetIdentity();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(identity.m[i], q.m[i]);
+
+    Pk_Matrix4 t;
+    t.SetTranslate(1, 2, 3);
+    Pk_Matrix4 a = z * t;
+    Pk_Matrix4 inverse;
+    ASSERT_TRUE(a.InvertMat(inverse));
+    Pk_Matrix4 product = a * inverse;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(identity.m[i], product.m[i], 1e-5) << i;
+    EXPECT_FALSE(Pk_Matrix4().InvertMat(inverse));
+
+    std::string path = testing::TempDir() + "matrix.txt";
+    ASSERT_TRUE(a.Write(path.c_str()));
+    Pk_Matrix4 back;
+    ASSERT_TRUE(back.Read(path.c_str()));
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], back.m[i], 1e-6);
+    std::remove(path.c_str());
+}
+
+TEST(SmallMaths, DegreeMinuteSecondTexts)
+{
+    struct Case {
+        double lat;
+        double lon;
+        const char* latText;
+        const char* lonText;
+    };
+    const Case cases[] = {
+        {45.5, -63.25, "45`30'00.00 N", "063`15'00.00 W"},
+        {-0.5, 0.25, "00`30'00.00 S", "000`15'00.00 E"},
+        {10.0 + 59.0 / 60 + 59.996 / 3600, 0, "10`59'60.00 N", "000`00'00.00 E"},
+    };
+    for (const Case& c : cases) {
+        DecimalDegrees d(c.lat, c.lon, " ", true);
+        EXPECT_EQ(c.latText, d.latitudeText);
+        EXPECT_EQ(c.lonText, d.longitudeText);
+    }
+    EXPECT_EQ("30'00.00,N", DecimalDegrees(45.5, 0, ",", false).latitudeText);
+}
+
+} // namespace
