@@ -1,0 +1,39 @@
+#ifndef KYRX_ENGINE_RELATIONSHIPQUERYRESULT_H
+#define KYRX_ENGINE_RELATIONSHIPQUERYRESULT_H
+
+class PosableStateRelationship;
+
+/// A list of relationships, newest first, with one cursor: the per-pose
+/// lists of the relationship manager and the answers of its queries.
+class RelationshipQueryResult {
+public:
+    struct IndividualResult {
+        PosableStateRelationship* relationship;
+        IndividualResult* next;
+        ~IndividualResult() { delete next; }
+    };
+
+    RelationshipQueryResult() = default;
+    ~RelationshipQueryResult();
+    RelationshipQueryResult(const RelationshipQueryResult&) = delete;
+    RelationshipQueryResult& operator=(const RelationshipQueryResult&) = delete;
+
+    void addResult(PosableStateRelationship* relationship);
+    /// Removes every node holding the relationship. A walk standing on a
+    /// removed node goes on with the node after it.
+    void removeResult(PosableStateRelationship* relationship);
+    PosableStateRelationship* first();
+    PosableStateRelationship* next();
+    int numResults() const { return count; }
+    bool contains(const PosableStateRelationship* relationship) const;
+
+private:
+    IndividualResult* head = nullptr;
+    IndividualResult* cursor = nullptr;
+    int count = 0;
+    // Set when a removal has already moved the cursor on to the next node,
+    // so that next() does not step over that node.
+    bool cursorAdvanced = false;
+};
+
+#endif
