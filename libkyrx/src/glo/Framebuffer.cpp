@@ -105,18 +105,12 @@ void Framebuffer::CheckStatus() const
 void Framebuffer::Attach(unsigned attachment, Texture const& texture, int level, int z)
 {
     unsigned const textureTarget = texture.GetTarget();
-    switch (textureTarget) {
+    switch (IsCubeMapFace(textureTarget) ? GL_TEXTURE_2D : textureTarget) {
     case GL_TEXTURE_1D:
         RequireEntry(reinterpret_cast<void const*>(glFramebufferTexture1DEXT), "glFramebufferTexture1DEXT");
         glFramebufferTexture1DEXT(target, attachment, textureTarget, texture.GetId(), level);
         break;
     case GL_TEXTURE_2D:
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_X:
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X:
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y:
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y:
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_Z:
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Z:
         RequireEntry(reinterpret_cast<void const*>(glFramebufferTexture2DEXT), "glFramebufferTexture2DEXT");
         glFramebufferTexture2DEXT(target, attachment, textureTarget, texture.GetId(), level);
         break;

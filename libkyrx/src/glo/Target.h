@@ -4,6 +4,12 @@
 namespace kyrx {
 namespace glo {
 
+/// One of the six cube-map faces (0x8515 to 0x851A), which take 2-D images.
+inline bool IsCubeMapFace(unsigned target)
+{
+    return target >= 0x8515u && target <= 0x851Au;
+}
+
 /// The binding target of a wrapped OpenGL object.
 class Target {
 public:

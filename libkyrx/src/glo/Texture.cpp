@@ -15,18 +15,14 @@ enum class Dimensions { One, Two, Three, None };
 
 Dimensions DimensionsOf(unsigned target)
 {
+    if (IsCubeMapFace(target))
+        return Dimensions::Two;
     switch (target) {
     case GL_TEXTURE_1D:
     case GL_PROXY_TEXTURE_1D:
         return Dimensions::One;
     case GL_TEXTURE_2D:
     case GL_PROXY_TEXTURE_2D:
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_X:
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X:
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y:
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y:
-    case GL_TEXTURE_CUBE_MAP_POSITIVE_Z:
-    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Z:
     case GL_PROXY_TEXTURE_CUBE_MAP:
         return Dimensions::Two;
     case GL_TEXTURE_3D:

@@ -185,6 +185,18 @@ TEST_F(FramebufferTest, TextureAttachmentRendersAndMultisampleResolves)
     EXPECT_EQ(pixels[1], 255);
     EXPECT_EQ(pixels[pixels.size() - 3], 255);
 
+    // A cube-map face attaches as a 2-D image.
+    Texture cube(GL_TEXTURE_CUBE_MAP, GL_RGBA8);
+    cube.Bind();
+    cube.MinFilter(GL_NEAREST);
+    cube.SetTarget(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z);
+    cube.Image(8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE);
+    framebuffer.Bind();
+    framebuffer.Attach(cube);
+    EXPECT_NO_THROW(framebuffer.CheckStatus());
+    framebuffer.Unbind();
+    cube.Unbind(GL_TEXTURE_CUBE_MAP);
+
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
     if (maxSamples < 2)
