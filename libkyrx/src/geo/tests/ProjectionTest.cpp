@@ -233,3 +233,36 @@ TEST(SpatialReference, UserInputNeverReadsFiles)
     EXPECT_FALSE(fromFile.IsSame(utm));
     std::remove(path.c_str());
 }
+
+TEST(SpatialReference, WrappedReferencesAreSharedByCount)
+{
+    OGRSpatialReference* owned = new OGRSpatialReference();
+    owned->SetWellKnownGeogCS("WGS84");
+    owned->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    {
+        SpatialReference a(owned);
+        SpatialReference b = a;
+        EXPECT_EQ(owned->GetReferenceCount(), 2);
+        EXPECT_EQ(a.get(), owned);
+    }
+    EXPECT_EQ(owned->GetReferenceCount(), 1);
+    owned->Release();
+}
+
+TEST(SpatialReference, WrappedAuthorityOrderIsReadLongitudeFirst)
+{
+    // A reference in the authority's latitude-first order, as some drivers
+    // hand out: the handle works on a longitude-first copy and leaves the
+    // driver's object as it was.
+    OGRSpatialReference authority;
+    ASSERT_EQ(authority.importFromEPSG(4326), OGRERR_NONE);
+    authority.SetAxisMappingStrategy(OAMS_AUTHORITY_COMPLIANT);
+    SpatialReference wrapped(&authority);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(authority.GetAxisMappingStrategy(), OAMS_AUTHORITY_COMPLIANT);
+    EXPECT_EQ(authority.GetReferenceCount(), 1);
+
+    Point<double> p = Projection(wrapped, fromUserInput(utm31))(0, 3, 0);
+    EXPECT_NEAR(p[0], 500000, mm);
+    EXPECT_NEAR(p[1], 0, mm);
+}
