@@ -1,0 +1,26 @@
+#ifndef KYRX_SCENE_POINTERPOSITION_H
+#define KYRX_SCENE_POINTERPOSITION_H
+
+#include "scene/EventState.h"
+
+#include "math/Point.h"
+
+namespace kyrx {
+namespace ui {
+
+/// The pointer's position (x and y are used).
+class PointerPosition : public EventState {
+public:
+    PointerPosition() = default;
+    explicit PointerPosition(Point<float> const& position) : position(position) {}
+    PointerPosition(PointerPosition const&) = default;
+    PointerPosition& operator=(PointerPosition const&) = default;
+    ~PointerPosition() override;
+
+    Point<float> position;
+};
+
+} // namespace ui
+} // namespace kyrx
+
+#endif

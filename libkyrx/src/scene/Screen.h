@@ -1,0 +1,32 @@
+#ifndef KYRX_SCENE_SCREEN_H
+#define KYRX_SCENE_SCREEN_H
+
+#include "math/Box.h"
+#include "math/SixDOF.h"
+#include "math/Vector.h"
+
+namespace kyrx {
+
+/// The physical screen of a view: its extent (the box base, in the
+/// canvas's physical length unit, relative to the screen centre), its size
+/// in pixels, the extent of the pick region (empty unless picking) and the
+/// pose of the screen in the workspace.
+class Screen : public Box<float, 2u> {
+public:
+    Screen() = default;
+    Screen(Screen const&) = default;
+    Screen& operator=(Screen const&) = default;
+
+    bool isPicking() const { return !pickBox.empty(); }
+    Box<float, 2u> const& getPickBox() const { return pickBox; }
+    Vector<int, 2u> const& getPixelCounts() const { return pixelCounts; }
+    SixDOF<float> const& getOffset() const { return offset; }
+
+    Vector<int, 2u> pixelCounts;
+    Box<float, 2u> pickBox;
+    SixDOF<float> offset;
+};
+
+} // namespace kyrx
+
+#endif
