@@ -128,6 +128,9 @@ TEST_F(TextureTest, TargetDispatch)
         EXPECT_STREQ(e.what(), "Unsupported texture target");
     }
     EXPECT_THROW(cube.SubImage(0, 0, 0, 0, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr), Exception);
+    // The internal format is kept even when the target is refused.
+    EXPECT_THROW(cube.Image(0, GL_RGB8, 4, 4, 0, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr), Exception);
+    EXPECT_EQ(cube.GetInternalFormat(), static_cast<unsigned>(GL_RGB8));
     // A face of the bound cube map takes a 2-D image.
     cube.SetTarget(GL_TEXTURE_CUBE_MAP_POSITIVE_X);
     cube.Image(4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE);
