@@ -1,7 +1,11 @@
 #ifndef KYRX_IMAGE_TYPEDIMAGE_H
 #define KYRX_IMAGE_TYPEDIMAGE_H
 
+#include "image/ImageFile.h"
+#include "image/Info.h"
 #include "image/Raster.h"
+
+#include <boost/filesystem/path.hpp>
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -27,6 +31,18 @@ public:
         : raster_(boost::make_shared<RasterType>(raster))
     {
     }
+
+    /// Replaces the held raster by the picture in the file, converted to this
+    /// image's pixels. On failure the exception passes on and the image is
+    /// left as it was; other holders of the old raster keep it.
+    void Load(boost::filesystem::path const& path) { *this = image::load<TypedImage>(path); }
+
+    /// Writes the picture to the file (kind by extension), replacing it.
+    void Save(boost::filesystem::path const& path) const { image::save(*this, path); }
+
+    /// The file's size and layout, without loading it; independent of this
+    /// image's content.
+    image::Info GetInfo(boost::filesystem::path const& path) const { return image::info(path); }
 
     /// The held raster; the image must not be empty.
     RasterType& GetRaster() { return *raster_; }

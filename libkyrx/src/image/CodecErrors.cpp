@@ -1,0 +1,100 @@
+#include "image/CodecErrors.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cstdarg>
+#include <cstring>
+
+#include <jerror.h>
+
+namespace kyrx {
+namespace image {
+
+void PngErrorExit(png_structp png, png_const_charp message)
+{
+    PngErrorSink* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
+    if (sink) {
+        std::snprintf(sink->message, sizeof sink->message, "%s",
+                      message ? message : "unknown libpng error");
+    }
+    png_longjmp(png, 1);
+}
+
+namespace {
+
+void JpegErrorExit(j_common_ptr codec)
+{
+    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(codec->err);
+    (*codec->err->format_message)(codec, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr codec, int level)
+{
+    JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(codec->err);
+    if (level < 0 && codec->err->msg_code == JWRN_JPEG_EOF)
+        manager->prematureEnd = true;
+    // The standard behaviour: warnings once (or all with tracing), traces by
+    // trace level.
+    jpeg_error_mgr* err = codec->err;
+    if (level < 0) {
+        if (err->num_warnings == 0 || err->trace_level >= 3)
+            (*err->output_message)(codec);
+        err->num_warnings++;
+    } else if (err->trace_level >= level) {
+        (*err->output_message)(codec);
+    }
+}
+
+int TiffRecordError(TIFF*, void* user, char const* module, char const* format, va_list args)
+{
+    TiffErrorSink* sink = static_cast<TiffErrorSink*>(user);
+    if (sink && sink->message.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        sink->message = text;
+    }
+    return 1; // handled: nothing is printed
+}
+
+} // namespace
+
+jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager)
+{
+    jpeg_std_error(&manager.base);
+    manager.base.error_exit = JpegErrorExit;
+    manager.base.emit_message = JpegEmitMessage;
+    manager.message[0] = '\0';
+    manager.prematureEnd = false;
+    return &manager.base;
+}
+
+TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorSink& sink)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffRecordError, &sink);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+std::string CodecMessage(char const* prefix, boost::filesystem::path const& path,
+                         std::string const& detail)
+{
+    std::string text = prefix + path.native();
+    if (!detail.empty())
+        text += ": " + detail;
+    return text;
+}
+
+void RemovePartialFile(boost::filesystem::path const& path)
+{
+    boost::system::error_code ec;
+    if (boost::filesystem::is_regular_file(path, ec))
+        boost::filesystem::remove(path, ec);
+}
+
+} // namespace image
+} // namespace kyrx

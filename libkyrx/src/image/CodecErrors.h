@@ -1,0 +1,67 @@
+#ifndef KYRX_IMAGE_CODECERRORS_H
+#define KYRX_IMAGE_CODECERRORS_H
+
+// The one place where the errors of libpng, libjpeg and libtiff are caught.
+// libpng and libjpeg report fatal errors by a non-local exit: their handlers
+// here record the library's message and jump back to a recovery point that
+// the caller armed with setjmp, in a frame that holds no object with a
+// destructor; the caller then throws a kyrx::Exception. libtiff returns
+// failure codes; its per-handle handler records the message.
+
+#include <boost/filesystem/path.hpp>
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace kyrx {
+namespace image {
+
+/// Receives the message of a fatal libpng error.
+struct PngErrorSink {
+    char message[256];
+};
+
+/// libpng error function: records the message in the sink given as the error
+/// pointer and jumps to png_jmpbuf (which the caller armed).
+void PngErrorExit(png_structp png, png_const_charp message);
+
+/// libjpeg error manager whose fatal exit records the message and jumps to
+/// `jump`; warnings go to libjpeg's standard output, and a premature end of
+/// the data is remembered so that a cut-off picture is not taken as whole.
+struct JpegErrorManager {
+    jpeg_error_mgr base; // first, so that libjpeg's pointer leads back here
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool prematureEnd;
+};
+
+/// Installs the standard error manager with the recovering exit; returns the
+/// pointer to store in the codec structure's `err`.
+jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager);
+
+/// Collects the errors that libtiff reports for one handle.
+struct TiffErrorSink {
+    std::string message;
+};
+
+/// TIFFOpen with an error handler that records into the sink instead of
+/// printing; the sink must outlive the handle.
+TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorSink& sink);
+
+/// "<prefix><path>" followed by ": <detail>" when there is a detail.
+std::string CodecMessage(char const* prefix, boost::filesystem::path const& path,
+                         std::string const& detail);
+
+/// Removes a file that a failed save left behind; only regular files are
+/// removed, and failures to remove are ignored.
+void RemovePartialFile(boost::filesystem::path const& path);
+
+} // namespace image
+} // namespace kyrx
+
+#endif

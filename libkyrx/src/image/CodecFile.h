@@ -1,0 +1,31 @@
+#ifndef KYRX_IMAGE_CODECFILE_H
+#define KYRX_IMAGE_CODECFILE_H
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdio>
+
+namespace kyrx {
+namespace image {
+
+/// An open standard I/O stream, closed when its last holder goes.
+typedef boost::shared_ptr<std::FILE> FilePtr;
+
+/// Throws "File not found" when nothing exists at the path.
+void RequireExisting(boost::filesystem::path const& path);
+
+/// Opens an existing file for reading ("File not found", "Error opening
+/// file: <path>").
+FilePtr OpenForReading(boost::filesystem::path const& path);
+
+/// Creates or replaces a file for writing ("Error opening file: <path>").
+FilePtr OpenForWriting(boost::filesystem::path const& path);
+
+/// Flushes and closes a written file; false when not everything reached it.
+bool CloseWritten(FilePtr& file);
+
+} // namespace image
+} // namespace kyrx
+
+#endif

@@ -1,0 +1,147 @@
+#include "image/JPEG.h"
+
+#include "Exception.h"
+#include "image/CodecSupport.h"
+#include "image/JPEG_ReadContext.h"
+#include "image/JPEG_WriteContext.h"
+
+#include <boost/make_shared.hpp>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace kyrx {
+namespace image {
+
+namespace {
+
+char const* SpaceName(J_COLOR_SPACE space)
+{
+    switch (space) {
+    case JCS_GRAYSCALE: return "L";
+    case JCS_RGB: return "RGB";
+    case JCS_YCbCr: return "YUV";
+    case JCS_CMYK: return "CMYK";
+    case JCS_YCCK: return "YCCK";
+    default: return "unknown";
+    }
+}
+
+int SpaceComponents(J_COLOR_SPACE space)
+{
+    switch (space) {
+    case JCS_GRAYSCALE: return 1;
+    case JCS_RGB:
+    case JCS_YCbCr: return 3;
+    case JCS_CMYK:
+    case JCS_YCCK: return 4;
+    default: return 0;
+    }
+}
+
+template <class F>
+typename Raster<Pixel<F>>::Ptr Decode(boost::filesystem::path const& path, J_COLOR_SPACE space,
+                                      char const* refusal)
+{
+    typedef Raster<Pixel<F>> R;
+    JPEG_ReadContext context(path, true);
+    if (context.info.out_color_space != space
+        || context.info.output_components != int(sizeof(Pixel<F>)))
+        throw Exception(refusal + path.native());
+    typename R::Ptr raster;
+    std::vector<JSAMPROW> rows;
+    std::uint32_t height = context.info.output_height;
+    try {
+        raster = boost::make_shared<R>();
+        raster->Resize(context.info.output_width, height);
+        rows.resize(height);
+    } catch (std::bad_alloc const&) {
+        throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
+    }
+    for (std::uint32_t i = 0; i < height; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(raster->GetRow(height - 1 - i));
+    context.ReadLines(rows.data());
+    return raster;
+}
+
+template <class F>
+void Encode(boost::filesystem::path const& path, Raster<Pixel<F>> const& raster, int components,
+            J_COLOR_SPACE space)
+{
+    std::uint32_t rowsCount = raster.GetRows();
+    if (raster.GetColumns() == 0 || rowsCount == 0)
+        throw Exception("Cannot save an empty image: " + path.native());
+    std::vector<JSAMPROW> rows(rowsCount);
+    for (std::uint32_t i = 0; i < rowsCount; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(const_cast<Pixel<F>*>(raster.GetRow(rowsCount - 1 - i)));
+    JPEG_WriteContext context(path, raster.GetColumns(), rowsCount);
+    context.Write(components, space, rows.data());
+}
+
+} // namespace
+
+Info JPEG::GetInfo() const
+{
+    JPEG_ReadContext context(path_, false);
+    Info info;
+    info.width = context.info.output_width;
+    info.height = context.info.output_height;
+    J_COLOR_SPACE space = context.info.out_color_space;
+    info.format = SpaceName(space);
+    int expected = SpaceComponents(space);
+    if (expected != 0 && expected != context.info.output_components)
+        info.format += "(? reports " + std::to_string(context.info.output_components) + " channels)";
+    info.format += "8";
+    return info;
+}
+
+Raster<Pixel<L8>>::Ptr JPEG::LoadL8() const
+{
+    return Decode<L8>(path_, JCS_GRAYSCALE, "Not a grayscale image: ");
+}
+
+Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
+{
+    return Decode<RGB8>(path_, JCS_RGB, "Not an RGB image: ");
+}
+
+void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const
+{
+    Encode(path_, raster, 1, JCS_GRAYSCALE);
+}
+
+void JPEG::SaveRGB8(Raster<Pixel<RGB8>> const& raster) const
+{
+    Encode(path_, raster, 3, JCS_RGB);
+}
+
+template <class Image>
+Image JPEG::Load() const
+{
+    std::string format = GetInfo().format;
+    if (format.compare(0, 1, "L") == 0)
+        return ImageFrom<Image>(LoadL8());
+    if (format.compare(0, 3, "RGB") == 0)
+        return ImageFrom<Image>(LoadRGB8());
+    throw Exception("Unsupported Jpeg format");
+}
+
+template <class Image>
+void JPEG::Save(Image const& image) const
+{
+    typedef typename Image::PixelType::Format F;
+    auto const& raster = RasterToSave(image, path_);
+    if (F().HasLuminance()) {
+        Raster<Pixel<L8>> storage;
+        SaveL8(InFormat(raster, storage));
+    } else {
+        Raster<Pixel<RGB8>> storage;
+        SaveRGB8(InFormat(raster, storage));
+    }
+}
+
+KYRX_IMAGE_CODEC_INSTANCES(JPEG)
+
+} // namespace image
+} // namespace kyrx

@@ -1,0 +1,48 @@
+#ifndef KYRX_IMAGE_JPEG_H
+#define KYRX_IMAGE_JPEG_H
+
+#include "image/Info.h"
+#include "image/Raster.h"
+
+#include <boost/filesystem/path.hpp>
+
+namespace kyrx {
+namespace image {
+
+/// JPEG files through libjpeg: grey and colour pictures, no alpha. Every
+/// operation opens and closes the file within the call; failures throw
+/// kyrx::Exception.
+class JPEG {
+public:
+    explicit JPEG(boost::filesystem::path const& path) : path_(path) {}
+
+    /// Size and output colour space: "L8" for grey files, "RGB8" for colour
+    /// files, "CMYK8" for CMYK and YCCK files.
+    Info GetInfo() const;
+
+    /// Grey files only ("Not a grayscale image: <path>").
+    Raster<Pixel<L8>>::Ptr LoadL8() const;
+    /// Colour files only ("Not an RGB image: <path>").
+    Raster<Pixel<RGB8>>::Ptr LoadRGB8() const;
+
+    void SaveL8(Raster<Pixel<L8>> const& raster) const;
+    void SaveRGB8(Raster<Pixel<RGB8>> const& raster) const;
+
+    /// Grey or colour pictures, converted to the image's pixels; anything
+    /// else fails with "Unsupported Jpeg format".
+    template <class Image>
+    Image Load() const;
+
+    /// Writes L8 when the image's pixels have luminance, else RGB8; alpha is
+    /// dropped (the colours are multiplied by it).
+    template <class Image>
+    void Save(Image const& image) const;
+
+private:
+    boost::filesystem::path path_;
+};
+
+} // namespace image
+} // namespace kyrx
+
+#endif

@@ -1,0 +1,60 @@
+#include "image/JPEG_WriteContext.h"
+
+#include "Exception.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kyrx {
+namespace image {
+
+JPEG_WriteContext::JPEG_WriteContext(boost::filesystem::path const& path, std::uint32_t width,
+                                     std::uint32_t height)
+    : path_(path), width_(width), height_(height)
+{
+    std::memset(&info, 0, sizeof info);
+    file_ = OpenForWriting(path);
+    info.err = InstallJpegErrors(errors_);
+}
+
+JPEG_WriteContext::~JPEG_WriteContext()
+{
+    if (created_)
+        jpeg_destroy_compress(&info);
+    if (!done_) {
+        file_.reset();
+        RemovePartialFile(path_);
+    }
+}
+
+// Holds no object with a destructor: libjpeg may jump back to the setjmp.
+bool JPEG_WriteContext::Encode(int components, J_COLOR_SPACE space, JSAMPROW* rows)
+{
+    if (setjmp(errors_.jump))
+        return false;
+    jpeg_create_compress(&info);
+    created_ = true;
+    jpeg_stdio_dest(&info, file_.get());
+    info.image_width = width_;
+    info.image_height = height_;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows + info.next_scanline, 1);
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+void JPEG_WriteContext::Write(int components, J_COLOR_SPACE space, JSAMPROW* rows)
+{
+    if (!Encode(components, space, rows))
+        throw Exception(CodecMessage("Error writing image data: ", path_, errors_.message));
+    if (!CloseWritten(file_))
+        throw Exception(CodecMessage("Error writing image data: ", path_, std::strerror(errno)));
+    done_ = true;
+}
+
+} // namespace image
+} // namespace kyrx

@@ -1,0 +1,75 @@
+#include "image/TIFF_WriteContext.h"
+
+#include "Exception.h"
+#include "image/VectorPixelFormat.h"
+
+namespace kyrx {
+namespace image {
+
+TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
+                                     std::string const& formatName, std::uint32_t width,
+                                     std::uint32_t height)
+    : path_(path)
+{
+    tiff_ = OpenTiff(path, "w", errors_);
+    if (!tiff_)
+        throw Exception("Error opening file: " + path.native());
+
+    std::uint16_t bits = 8;
+    if (RGB16()(formatName) || RGBA16()(formatName) || L16()(formatName) || LA16()(formatName))
+        bits = 16;
+    bool grey = formatName.compare(0, 1, "L") == 0;
+    bool alpha = formatName.find('A') != std::string::npos;
+    std::uint16_t samples = static_cast<std::uint16_t>((grey ? 1 : 3) + (alpha ? 1 : 0));
+
+    bool ok = TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB)
+        && TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, samples);
+    if (alpha) {
+        std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        ok = ok && TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    ok = ok && TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, width)
+        && TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, height)
+        && TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bits)
+        && TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
+        && TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (!ok)
+        Fail();
+}
+
+TIFF_WriteContext::~TIFF_WriteContext()
+{
+    if (tiff_) {
+        TIFFClose(tiff_);
+        RemovePartialFile(path_);
+    }
+}
+
+void TIFF_WriteContext::Fail()
+{
+    std::string message = errors_.message;
+    if (tiff_) {
+        TIFFClose(tiff_);
+        tiff_ = nullptr;
+    }
+    RemovePartialFile(path_);
+    throw Exception(CodecMessage("Error writing image data: ", path_, message));
+}
+
+void TIFF_WriteContext::WriteRow(void const* data, std::uint32_t row)
+{
+    // Without a predictor, libtiff's encoder leaves the row as it is.
+    if (TIFFWriteScanline(tiff_, const_cast<void*>(data), row, 0) < 0)
+        Fail();
+}
+
+void TIFF_WriteContext::Close()
+{
+    if (!TIFFFlush(tiff_))
+        Fail();
+    TIFFClose(tiff_);
+    tiff_ = nullptr;
+}
+
+} // namespace image
+} // namespace kyrx

@@ -1,0 +1,131 @@
+#include "image/Tiff.h"
+
+#include "Exception.h"
+#include "image/CodecErrors.h"
+#include "image/CodecFile.h"
+#include "image/CodecSupport.h"
+#include "image/TIFF_WriteContext.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <new>
+#include <string>
+
+namespace kyrx {
+namespace image {
+
+namespace {
+
+/// The open read handle of one call, closed on every way out.
+typedef boost::shared_ptr<TIFF> TiffPtr;
+
+TiffPtr OpenForReading(boost::filesystem::path const& path, TiffErrorSink& errors)
+{
+    RequireExisting(path);
+    TIFF* tiff = OpenTiff(path, "r", errors);
+    if (!tiff)
+        throw Exception("Error opening file: " + path.native());
+    return TiffPtr(tiff, TIFFClose);
+}
+
+bool GetSize(TIFF* tiff, std::uint32_t& width, std::uint32_t& height)
+{
+    std::uint32_t w = 0, h = 0;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) != 1)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+} // namespace
+
+Info Tiff::GetInfo() const
+{
+    TiffErrorSink errors;
+    TiffPtr tiff = OpenForReading(path_, errors);
+    Info info;
+    GetSize(tiff.get(), info.width, info.height);
+    std::uint16_t samples = 0;
+    if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples) == 1) {
+        switch (samples) {
+        case 1: info.format = "L"; break;
+        case 2: info.format = "LA"; break;
+        case 3: info.format = "RGB"; break;
+        case 4: info.format = "RGBA"; break;
+        default: info.format = "Unknown"; break;
+        }
+    } else {
+        info.format = "Unknown";
+    }
+    std::uint16_t bits = 0;
+    if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits) == 1)
+        info.format += std::to_string(bits);
+    else
+        info.format += "?";
+    return info;
+}
+
+Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8() const
+{
+    typedef Raster<Pixel<RGBA8>> R;
+    TiffErrorSink errors;
+    TiffPtr tiff = OpenForReading(path_, errors);
+    std::uint32_t width = 0, height = 0;
+    if (!GetSize(tiff.get(), width, height))
+        throw Exception("Error determining image size");
+    R::Ptr raster;
+    try {
+        raster = boost::make_shared<R>();
+        raster->Resize(width, height);
+    } catch (std::bad_alloc const&) {
+        throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
+    }
+    // Orientation bottom-left: the first word is the bottom-left pixel, as
+    // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips
+    // leave their pixels as they are.
+    if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
+                                  static_cast<std::uint32_t*>(raster->raw()),
+                                  ORIENTATION_BOTLEFT, 0) == 0)
+        throw Exception("Error reading image data");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    // Each word holds red in its low byte: put the bytes in RGBA8 order.
+    TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);
+#endif
+    return raster;
+}
+
+template <class F>
+void Tiff::Write(Raster<Pixel<F>> const& raster) const
+{
+    std::uint32_t rows = raster.GetRows();
+    if (raster.GetColumns() == 0 || rows == 0)
+        throw Exception("Cannot save an empty image: " + path_.native());
+    TIFF_WriteContext context(path_, F().String(), raster.GetColumns(), rows);
+    for (std::uint32_t i = 0; i < rows; ++i)
+        context.WriteRow(raster.GetRow(rows - 1 - i), i);
+    context.Close();
+}
+
+void Tiff::SaveL8(Raster<Pixel<L8>> const& raster) const { Write(raster); }
+void Tiff::SaveLA8(Raster<Pixel<LA8>> const& raster) const { Write(raster); }
+void Tiff::SaveRGB8(Raster<Pixel<RGB8>> const& raster) const { Write(raster); }
+void Tiff::SaveRGBA8(Raster<Pixel<RGBA8>> const& raster) const { Write(raster); }
+
+template <class Image>
+Image Tiff::Load() const
+{
+    return ImageFrom<Image>(LoadRGBA8());
+}
+
+template <class Image>
+void Tiff::Save(Image const& image) const
+{
+    SaveInChosenFormat(*this, image, path_);
+}
+
+KYRX_IMAGE_CODEC_INSTANCES(Tiff)
+
+} // namespace image
+} // namespace kyrx

@@ -1,0 +1,145 @@
+#include "image/ImageFile.h"
+#include "image/JPEG.h"
+
+#include "ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyrx;
+using namespace kyrx::imagetest;
+
+namespace {
+
+// Pictures made by ImageMagick: a grey and a colour gradient, and a CMYK one.
+class Jpeg : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KYRX_REQUIRE_IMAGEMAGICK();
+        grey = dir / "grey.jpg";
+        colour = dir / "colour.jpg";
+        cmyk = dir / "cmyk.jpg";
+        ASSERT_EQ(Shell("convert -size 40x24 gradient:white-black -colorspace Gray " + Quote(grey)), 0);
+        ASSERT_EQ(Shell("convert -size 40x24 gradient:red-blue " + Quote(colour)), 0);
+        ASSERT_EQ(Shell("convert -size 40x24 gradient:red-blue -colorspace CMYK " + Quote(cmyk)), 0);
+    }
+
+    TempDir dir;
+    fs::path grey, colour, cmyk;
+};
+
+} // namespace
+
+TEST_F(Jpeg, InformationNamesTheOutputColourSpace)
+{
+    image::Info info = image::info(grey);
+    EXPECT_EQ(info.width, 40u);
+    EXPECT_EQ(info.height, 24u);
+    EXPECT_EQ(info.format, "L8");
+    EXPECT_EQ(image::info(colour).format, "RGB8");
+    EXPECT_EQ(image::info(cmyk).format, "CMYK8");
+}
+
+TEST_F(Jpeg, GreyAndColourFilesLoadInTheirRowOrder)
+{
+    TypedImage<Pixel<RGBA8>> g = image::load<TypedImage<Pixel<RGBA8>>>(grey);
+    ASSERT_TRUE(g);
+    Raster<Pixel<RGBA8>> const& r = g;
+    for (unsigned i = 0; i < 40 * 24; ++i) {
+        Pixel<RGBA8> const& p = r.front()[i];
+        ASSERT_EQ(p[1], p[0]);
+        ASSERT_EQ(p[2], p[0]);
+        ASSERT_EQ(p[3], 255);
+    }
+    // The gradient runs white at the top to black at the bottom: row 0 is dark.
+    EXPECT_LT(r.GetRow(0)[20][0], 20);
+    EXPECT_GT(r.GetRow(23)[20][0], 235);
+
+    TypedImage<Pixel<RGB8>> c = image::load<TypedImage<Pixel<RGB8>>>(colour);
+    ASSERT_TRUE(c);
+    Pixel<RGB8> const& top = c.GetRaster().GetRow(23)[5];
+    Pixel<RGB8> const& bottom = c.GetRaster().GetRow(0)[5];
+    EXPECT_GT(top[0], 230);
+    EXPECT_LT(top[2], 25);
+    EXPECT_LT(bottom[0], 25);
+    EXPECT_GT(bottom[2], 230);
+
+    // Into grey, the plain average of the three channels.
+    TypedImage<Pixel<L8>> mean = image::load<TypedImage<Pixel<L8>>>(colour);
+    Pixel<RGB8> const& p = c.GetRaster().GetRow(10)[3];
+    EXPECT_NEAR(mean.GetRaster().GetRow(10)[3][0], (p[0] + p[1] + p[2]) / 3, 1);
+}
+
+TEST_F(Jpeg, OtherColourSpacesAndMismatchedLoadersAreRefused)
+{
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cmyk); }), "Unsupported Jpeg format");
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<L8>>>(cmyk); }), "Unsupported Jpeg format");
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA5_5_5_1>>>(cmyk); }),
+              "Unsupported Jpeg format");
+    // Four components never go into three-byte rows.
+    EXPECT_EQ(FailureOf([&] { image::JPEG(cmyk).LoadRGB8(); }), "Not an RGB image: " + cmyk.native());
+    EXPECT_EQ(FailureOf([&] { image::JPEG(colour).LoadL8(); }),
+              "Not a grayscale image: " + colour.native());
+    EXPECT_EQ(FailureOf([&] { image::JPEG(grey).LoadRGB8(); }), "Not an RGB image: " + grey.native());
+    EXPECT_EQ(FailureOf([&] { image::JPEG(dir / "missing.jpg").GetInfo(); }), "File not found");
+    EXPECT_EQ(FailureOf([&] { image::JPEG(dir / "missing.jpg").LoadRGB8(); }), "File not found");
+}
+
+TEST_F(Jpeg, DamagedFilesFailCleanly)
+{
+    fs::path noisy = dir / "noisy.jpg";
+    ASSERT_EQ(Shell("convert -size 256x128 xc: +noise Random " + Quote(noisy)), 0);
+    std::string whole = ReadBytes(noisy);
+    ASSERT_GT(whole.size(), 20000u);
+    fs::path cut = dir / "cut.jpg";
+    // Cut inside the coded data: the header still reads, the pixels do not.
+    WriteBytes(cut, whole.substr(0, whole.size() * 2 / 3));
+    image::Info info = image::info(cut);
+    EXPECT_EQ(info.width, 256u);
+    EXPECT_EQ(info.format, "RGB8");
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(cut); }),
+              "Error reading image data: " + cut.native() + ": Premature end of JPEG file");
+
+    // Cut inside the header, an empty file and a file of another kind.
+    WriteBytes(cut, whole.substr(0, 30));
+    EXPECT_EQ(FailureOf([&] { image::info(cut); }).compare(0, 22, "Error reading header: "), 0);
+    WriteBytes(cut, "");
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<L8>>>(cut); }).compare(0, 22, "Error reading header: "),
+              0);
+    WriteBytes(cut, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x'));
+    EXPECT_EQ(FailureOf([&] { image::info(cut); }),
+              "Error reading header: " + cut.native() + ": Not a JPEG file: starts with 0x89 0x50");
+
+    // Garbage after a good header: the decoder's error becomes an exception.
+    std::string garbled = whole;
+    for (std::size_t i = whole.size() / 2; i < whole.size() - 2; ++i)
+        garbled[i] = static_cast<char>(0xFF);
+    WriteBytes(cut, garbled);
+    TypedImage<Pixel<RGB8>> loaded;
+    try {
+        loaded.Load(cut);
+    } catch (Exception const&) {
+    }
+    // Either way the process goes on; a picture, if any, is whole.
+    if (loaded) {
+        EXPECT_EQ(loaded.GetRaster().GetRows(), 128u);
+    }
+}
+
+TEST_F(Jpeg, WrittenGreyAndColourFilesReadBack)
+{
+    Raster<Pixel<RGB8>> picture = DistinctPicture(16, 16);
+    Raster<Pixel<L8>> greyPicture(picture);
+    image::JPEG(dir / "out-grey.jpg").SaveL8(greyPicture);
+    image::JPEG(dir / "out-colour.jpg").SaveRGB8(picture);
+    EXPECT_EQ(image::info(dir / "out-grey.jpg").format, "L8");
+    EXPECT_EQ(image::info(dir / "out-colour.jpg").format, "RGB8");
+    EXPECT_EQ(Capture("identify -format '%[channels] %Q' " + Quote(dir / "out-grey.jpg")), "gray 75");
+    Raster<Pixel<L8>>::Ptr back = image::JPEG(dir / "out-grey.jpg").LoadL8();
+    ASSERT_EQ(back->GetRows(), 16u);
+    // Rows keep their order: green (and so grey) grows with the row.
+    EXPECT_LT(back->GetRow(1)[8][0], back->GetRow(14)[8][0]);
+    std::vector<int> ours = Bytes(*back), written = Bytes(greyPicture);
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        EXPECT_NEAR(ours[i], written[i], 20) << i;
+}

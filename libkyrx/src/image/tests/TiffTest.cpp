@@ -1,0 +1,186 @@
+#include "image/ImageFile.h"
+#include "image/Tiff.h"
+
+#include "ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <functional>
+
+using namespace kyrx;
+using namespace kyrx::imagetest;
+
+namespace {
+
+// Writes a one-strip, uncompressed TIFF with libtiff itself; `rows` holds the
+// stored rows in file order and `tags` sets anything beyond the basic ones.
+void WriteFixture(fs::path const& file, std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                  std::uint16_t bits, std::uint16_t photometric, std::vector<std::vector<std::uint8_t>> rows,
+                  std::function<void(TIFF*)> tags = nullptr)
+{
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    if (tags)
+        tags(tiff);
+    for (std::uint32_t y = 0; y < height; ++y)
+        ASSERT_EQ(TIFFWriteScanline(tiff, rows[y].data(), y, 0), 1);
+    TIFFClose(tiff);
+}
+
+std::vector<int> RGBA(Raster<Pixel<RGBA8>> const& r, unsigned x, unsigned y)
+{
+    Pixel<RGBA8> const& p = r.GetRow(y)[x];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+typedef std::vector<int> V;
+
+} // namespace
+
+TEST(Tiff, LayoutsLibtiffReadsLoadAsTheirColours)
+{
+    TempDir dir;
+    // 2 x 2 RGB, 8 and 16 bits: top row red, green; bottom row blue, white.
+    WriteFixture(dir / "rgb8.tif", 2, 2, 3, 8, PHOTOMETRIC_RGB,
+                 {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}});
+    WriteFixture(dir / "rgb16.tif", 2, 2, 3, 16, PHOTOMETRIC_RGB,
+                 {{0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x80, 0x80, 0, 0}, {0, 0, 0, 0, 0x40, 0x40, 1, 1, 2, 2, 3, 3}});
+    // Palette with 8-bit indexes: index 0 orange, 1 teal.
+    WriteFixture(dir / "palette.tif", 2, 1, 1, 8, PHOTOMETRIC_PALETTE, {{0, 1}}, [](TIFF* t) {
+        std::vector<std::uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+        red[0] = 0xFFFF; green[0] = 0x8080; blue[0] = 0;
+        red[1] = 0; green[1] = 0x8080; blue[1] = 0x8080;
+        TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    });
+    // Bilevel, white is zero: 1 0 1 0 ... in the first byte.
+    WriteFixture(dir / "bilevel.tif", 4, 1, 1, 1, PHOTOMETRIC_MINISWHITE, {{0xA0}});
+    // CMYK: pure cyan and pure black.
+    WriteFixture(dir / "cmyk.tif", 2, 1, 4, 8, PHOTOMETRIC_SEPARATED, {{255, 0, 0, 0, 0, 0, 0, 255}},
+                 [](TIFF* t) { TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK); });
+
+    struct Case { char const* file; char const* format; } const infos[] = {
+        {"rgb8.tif", "RGB8"}, {"rgb16.tif", "RGB16"}, {"palette.tif", "L8"},
+        {"bilevel.tif", "L1"}, {"cmyk.tif", "RGBA8"}};
+    for (Case const& c : infos)
+        EXPECT_EQ(image::info(dir / c.file).format, c.format) << c.file;
+
+    Raster<Pixel<RGBA8>>::Ptr rgb = image::Tiff(dir / "rgb8.tif").LoadRGBA8();
+    ASSERT_EQ(rgb->GetColumns(), 2u);
+    EXPECT_EQ(RGBA(*rgb, 0, 1), V({255, 0, 0, 255})); // the file's top row is the last raster row
+    EXPECT_EQ(RGBA(*rgb, 1, 1), V({0, 255, 0, 255}));
+    EXPECT_EQ(RGBA(*rgb, 0, 0), V({0, 0, 255, 255}));
+    EXPECT_EQ(RGBA(*rgb, 1, 0), V({255, 255, 255, 255}));
+
+    TypedImage<Pixel<RGB8>> deep = image::load<TypedImage<Pixel<RGB8>>>(dir / "rgb16.tif");
+    ASSERT_TRUE(deep);
+    Pixel<RGB8> const& deepTop = deep.GetRaster().GetRow(1)[0];
+    EXPECT_EQ(deepTop[0], 255);
+    EXPECT_EQ(deepTop[1], 0);
+    Pixel<RGB8> const& deepBottom = deep.GetRaster().GetRow(0)[0];
+    EXPECT_EQ(deepBottom[2], 0x40);
+
+    Raster<Pixel<RGBA8>>::Ptr palette = image::Tiff(dir / "palette.tif").LoadRGBA8();
+    EXPECT_EQ(RGBA(*palette, 0, 0), V({255, 128, 0, 255}));
+    EXPECT_EQ(RGBA(*palette, 1, 0), V({0, 128, 128, 255}));
+    TypedImage<Pixel<L8>> paletteGrey = image::load<TypedImage<Pixel<L8>>>(dir / "palette.tif");
+    EXPECT_EQ(paletteGrey.GetRaster().front()[0][0], 127); // (255 + 128 + 0) / 3
+    EXPECT_EQ(paletteGrey.GetRaster().front()[1][0], 85);
+
+    Raster<Pixel<RGBA8>>::Ptr bilevel = image::Tiff(dir / "bilevel.tif").LoadRGBA8();
+    EXPECT_EQ(RGBA(*bilevel, 0, 0), V({0, 0, 0, 255}));
+    EXPECT_EQ(RGBA(*bilevel, 1, 0), V({255, 255, 255, 255}));
+
+    Raster<Pixel<RGBA8>>::Ptr cmyk = image::Tiff(dir / "cmyk.tif").LoadRGBA8();
+    EXPECT_EQ(RGBA(*cmyk, 0, 0), V({0, 255, 255, 255}));
+    EXPECT_EQ(RGBA(*cmyk, 1, 0), V({0, 0, 0, 255}));
+}
+
+TEST(Tiff, BottomLeftStorageLoadsLikeTopLeft)
+{
+    TempDir dir;
+    std::vector<std::uint8_t> top = {10, 20, 30, 40, 50, 60}, bottom = {70, 80, 90, 100, 110, 120};
+    WriteFixture(dir / "topleft.tif", 2, 2, 3, 8, PHOTOMETRIC_RGB, {top, bottom});
+    WriteFixture(dir / "bottomleft.tif", 2, 2, 3, 8, PHOTOMETRIC_RGB, {bottom, top},
+                 [](TIFF* t) { TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT); });
+    std::vector<int> a = Bytes(*image::Tiff(dir / "topleft.tif").LoadRGBA8());
+    std::vector<int> b = Bytes(*image::Tiff(dir / "bottomleft.tif").LoadRGBA8());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, V({70, 80, 90, 255, 100, 110, 120, 255, 10, 20, 30, 255, 40, 50, 60, 255}));
+}
+
+TEST(Tiff, WrittenFilesCarryTheTagsOfTheirFormat)
+{
+    TempDir dir;
+    Raster<Pixel<RGB8>> picture = DistinctPicture(5, 3);
+    image::Tiff(dir / "rgb.tif").SaveRGB8(picture);
+    image::Tiff(dir / "la.tif").SaveLA8(Raster<Pixel<LA8>>(picture));
+    image::Tiff(dir / "l.tif").SaveL8(Raster<Pixel<L8>>(picture));
+    image::Tiff(dir / "rgba.tif").SaveRGBA8(Raster<Pixel<RGBA8>>(picture));
+
+    struct Case { char const* file; std::uint16_t samples, photometric; bool alpha; char const* format; } const cases[] = {
+        {"rgb.tif", 3, PHOTOMETRIC_RGB, false, "RGB8"}, {"rgba.tif", 4, PHOTOMETRIC_RGB, true, "RGBA8"},
+        {"l.tif", 1, PHOTOMETRIC_MINISBLACK, false, "L8"}, {"la.tif", 2, PHOTOMETRIC_MINISBLACK, true, "LA8"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        TIFF* tiff = TIFFOpen((dir / c.file).c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        std::uint32_t width = 0, height = 0;
+        std::uint16_t samples = 0, bits = 0, compression = 0, planar = 0, photometric = 0, orientation = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        EXPECT_EQ(width, 5u);
+        EXPECT_EQ(height, 3u);
+        EXPECT_EQ(samples, c.samples);
+        EXPECT_EQ(bits, 8);
+        EXPECT_EQ(compression, COMPRESSION_LZW);
+        EXPECT_EQ(planar, PLANARCONFIG_CONTIG);
+        EXPECT_EQ(photometric, c.photometric);
+        EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation), 0);
+        std::uint16_t extraCount = 0;
+        std::uint16_t* extra = nullptr;
+        int hasExtra = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+        EXPECT_EQ(hasExtra == 1 && extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA, c.alpha);
+        // The file's first row is the raster's last.
+        std::vector<std::uint8_t> row(TIFFScanlineSize(tiff));
+        ASSERT_EQ(TIFFReadScanline(tiff, row.data(), 0, 0), 1);
+        if (c.samples == 3) {
+            EXPECT_EQ(std::string(row.begin(), row.end()), TopRowFirst(picture).substr(0, 15));
+        }
+        TIFFClose(tiff);
+        EXPECT_EQ(image::info(dir / c.file).format, c.format);
+    }
+    Raster<Pixel<RGBA8>> rgba(picture);
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "rgba.tif").LoadRGBA8()), Bytes(rgba));
+}
+
+TEST(Tiff, MissingForeignAndCutFilesFail)
+{
+    TempDir dir;
+    EXPECT_EQ(FailureOf([&] { image::Tiff(dir / "missing.tif").GetInfo(); }), "File not found");
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(dir / "missing.tif"); }), "File not found");
+    fs::path foreign = dir / "foreign.tif";
+    WriteBytes(foreign, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+    EXPECT_EQ(FailureOf([&] { image::info(foreign); }), "Error opening file: " + foreign.native());
+    EXPECT_EQ(FailureOf([&] { image::Tiff(foreign).LoadRGBA8(); }), "Error opening file: " + foreign.native());
+
+    // The directory of a written file follows its pixels: a cut file has none.
+    fs::path cut = dir / "cut.tif";
+    image::Tiff(cut).SaveRGB8(DistinctPicture(40, 40));
+    std::string whole = ReadBytes(cut);
+    WriteBytes(cut, whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); }), "Error opening file: " + cut.native());
+}
