@@ -1,12 +1,14 @@
 #include "image/ImageFile.h"
 
 #include "Exception.h"
+#include "image/CodecErrors.h"
 #include "image/JPEG.h"
 #include "image/PNG.h"
 #include "image/Tiff.h"
 #include "image/TypedImage.h"
 
 #include <locale>
+#include <new>
 
 namespace kyrx {
 namespace image {
@@ -44,23 +46,32 @@ template <class Image>
 Image load(boost::filesystem::path const& path)
 {
     std::string type = filetype(path);
-    if (type == "png")
-        return PNG(path).Load<Image>();
-    if (type == "jpeg")
-        return JPEG(path).Load<Image>();
-    return Tiff(path).Load<Image>();
+    try {
+        if (type == "png")
+            return PNG(path).Load<Image>();
+        if (type == "jpeg")
+            return JPEG(path).Load<Image>();
+        return Tiff(path).Load<Image>();
+    } catch (std::bad_alloc const&) {
+        // The converted copy of a large picture may not fit.
+        throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
+    }
 }
 
 template <class Image>
 void save(Image const& image, boost::filesystem::path const& path)
 {
     std::string type = filetype(path);
-    if (type == "png")
-        PNG(path).Save(image);
-    else if (type == "jpeg")
-        JPEG(path).Save(image);
-    else
-        Tiff(path).Save(image);
+    try {
+        if (type == "png")
+            PNG(path).Save(image);
+        else if (type == "jpeg")
+            JPEG(path).Save(image);
+        else
+            Tiff(path).Save(image);
+    } catch (std::bad_alloc const&) {
+        throw Exception(CodecMessage("Error writing image data: ", path, "out of memory"));
+    }
 }
 
 template TypedImage<Pixel<RGBA5_5_5_1>> load<TypedImage<Pixel<RGBA5_5_5_1>>>(boost::filesystem::path const&);
