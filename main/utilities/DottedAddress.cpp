@@ -1,7 +1,6 @@
 #include "utilities/DottedAddress.h"
 
 #include "utilities/Addressable.h"
-#include "utilities/ClassName.h"
 #include "utilities/Contract.h"
 
 #include <algorithm>
@@ -255,12 +254,6 @@ DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
     }
     if (results) return results->empty() ? nullptr : results->front();
     return nullptr;
-}
-
-std::string DottedAddress::classNameOfItem(Addressable* target)
-{
-    if (!target) return std::string();
-    return classNameOf(*target);
 }
 
 DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std::string* rest,
