@@ -106,7 +106,9 @@ bool Interactor::isMouseButton3Released(int code) { return released(code, EventC
 
 int Interactor::numRegisteredEvents()
 {
-    return static_cast<int>((nextEnumeratedAction & EventCode::CustomIndexMask) >> 4);
+    // Counted from the code base, so that the last slot (2047) does not read
+    // as an empty table once the base has passed it.
+    return static_cast<int>((nextEnumeratedAction - EventCode::Custom) >> 4);
 }
 
 EventType* Interactor::eventTypeForCode(unsigned code)
