@@ -1,0 +1,115 @@
+#ifndef KYRX_ENGINE_TEXTUREMAP_H
+#define KYRX_ENGINE_TEXTUREMAP_H
+
+#include "utilities/Persistence.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+class Tarn;
+struct Tcl_Interp;
+
+/// The base of every texture a scene object can carry: colour table (kind
+/// 0), grid (1), geo-referenced image or image stack (2) and lattice (3).
+/// A texture is named and loaded through its Persistence part, built into an
+/// OpenGL texture on first use (Enable or EnsureBuilt) and bracketed by
+/// Enable and Disable around the geometry that uses it.
+class TextureMap : public virtual Persistence {
+public:
+    enum ColorFormat { RGBA16 = 0, RGBA4 = 1, RGB5_A1 = 2, R3_G3_B2 = 3 };
+
+    TextureMap();
+    ~TextureMap() override;
+
+    /// 0 on success; after a failure the caller discards the texture.
+    virtual int Load() = 0;
+    /// Makes the texture usable whether or not its file exists.
+    virtual void Init() = 0;
+    /// 0 on success, 1 on failure.
+    virtual int Save(const boost::filesystem::path& path) = 0;
+    using Persistence::SaveXML;
+    /// Enables drawing with coordinates generated from the vertices of an
+    /// object whose origin is at position (x, y, z); true when enabled.
+    virtual bool Enable(const double* position) = 0;
+    /// Enables drawing with coordinates the geometry gives itself.
+    virtual bool Enable() = 0;
+    virtual void EnsureBuilt();
+    virtual void Disable() = 0;
+    /// (Re)makes the OpenGL texture from the data; needs a current context.
+    virtual void Build() = 0;
+    /// Releases the data; the texture name stays for the next Build.
+    virtual void Destroy() = 0;
+    virtual void CreateDefault() = 0;
+    virtual void Print() const = 0;
+    virtual void Draw(bool textured) = 0;
+    virtual void Display(Tcl_Interp* interp, float low, float high, char* name) = 0;
+    /// Advances a time-dependent texture; non-zero when the picture changed.
+    virtual int TextureIdle(double time);
+    virtual void Fuse(Tarn* grid, float value);
+    virtual bool IsPlaying();
+    virtual void Play();
+    virtual void Stop();
+    virtual void Pause();
+    virtual void Loop(unsigned char on);
+    virtual void InitDims() = 0;
+    virtual void SetDims(int w, int h);
+    virtual float GetTexT(float t);
+    /// The value by which the next vertex is coloured.
+    virtual void SetHeight(double height);
+    /// Makes the pattern follow a glyph drawn at world (x, y, z) with a
+    /// uniform scale; pair with endTextureOffset.
+    virtual void beginTextureOffset(float x, float y, float z, float scale);
+
+    int Type() const { return kind; }
+    /// Destroy, then Load; the result of Load.
+    int Reload();
+    void setColorFormat(int format);
+    void endTextureOffset();
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    int isLoaded() const { return loaded; }
+    int isBuilt() const { return built; }
+    unsigned getTextureName() const { return textureName; }
+    int getColorFormat() const { return colorFormat; }
+    unsigned getInternalFormat() const { return internalFormat; }
+    float getSScale() const { return sScale; }
+    float getTScale() const { return tScale; }
+
+    /// Stores the alpha-test reference of every texture and fires
+    /// sceneChanged so that every window redraws.
+    static void setTransparentBlendThreshold(float threshold);
+    static float transparentBlendThreshold;
+
+protected:
+    int kind;
+    int built;
+    unsigned textureName;
+    int loaded;
+    unsigned envMode;
+    unsigned char* image;
+    int textureWidth;
+    int textureHeight;
+    float extentX;
+    float extentY;
+    float repeatX;
+    float repeatY;
+    int width;
+    int height;
+    float sScale;
+    float tScale;
+    unsigned internalFormat;
+    int colorFormat;
+};
+
+/// A new, empty texture of the kind named by the file's extension (compared
+/// with its case), or an empty pointer. Reads nothing and stores no name.
+boost::shared_ptr<TextureMap> CreateTexture(const boost::filesystem::path& file);
+
+/// The makers of the texture kinds, one per kind code; the factory asks
+/// them. A kind that is not part of the program yet has none.
+typedef TextureMap* (*TextureMaker)();
+void setTextureMaker(int kind, TextureMaker maker);
+
+#endif
