@@ -1,5 +1,7 @@
 #include "engine/SessionRecorder.h"
 
+#include "engine/ToglWindow.h"
+
 #include <tcl.h>
 
 #include <clocale>
@@ -12,7 +14,10 @@ SessionRecorder theSessionRecorder;
 
 SessionRecorder* sessionRecorder = &theSessionRecorder;
 
-SessionRecorder::SessionRecorder() : state(0), watchStarted(false), pausedTotal(0) {}
+SessionRecorder::SessionRecorder()
+    : state(0), watchStarted(false), pausedTotal(0), bookmarkCounters{}, bookmarkLevel(0), resolution(0)
+{
+}
 
 SessionRecorder::~SessionRecorder()
 {
@@ -121,4 +126,75 @@ int SessionRecorder::recordTimestamp(const char* message)
         out << " [" << message << "]";
     writeLine(out.str());
     return 0;
+}
+
+int SessionRecorder::recordBookmark(const char* path, int level)
+{
+    if (state != 1)
+        return 1;
+    if (level < 0)
+        level = 0;
+    if (level > 9)
+        level = 9;
+    if (bookmarkLevel > level)
+        for (int i = level + 1; i < 10; ++i)
+            bookmarkCounters[i] = 0;
+    bookmarkLevel = level;
+    ++bookmarkCounters[level];
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << "#:" << getSessionTime() << " !{" << bookmarkCounters[0];
+    for (int i = 1; i <= level; ++i)
+        out << "." << bookmarkCounters[i];
+    out << "}";
+    if (path && *path)
+        out << " [" << path << "]";
+    writeLine(out.str());
+    return 0;
+}
+
+int SessionRecorder::setSessionFile(const char* name)
+{
+    if (state != 0 || stream.is_open())
+        stop();
+    fileName = name ? name : "";
+    return 0;
+}
+
+int SessionRecorder::play(const char* name, Tcl_Interp* interp)
+{
+    if (state == 1 || state == 5)
+        stop();
+    if (state != 0)
+        return 0;
+    if (name)
+        setSessionFile(name);
+    std::ifstream in(fileName);
+    if (!in) {
+        if (interp)
+            Tcl_AppendResult(interp, "Error opening ", fileName.c_str(), ".", (char*)nullptr);
+        stop();
+        return 1;
+    }
+    state = 2;
+    std::string line;
+    while (state == 2 && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#' || !interp)
+            continue;
+        Tcl_EvalEx(interp, line.c_str(), -1, TCL_EVAL_GLOBAL);
+    }
+    state = 0;
+    fileName.clear();
+    return 0;
+}
+
+int SessionRecorder::RegisterWithTcl(ToglWindow* window)
+{
+    if (!window)
+        return 1;
+    int failed = window->Tcl_LinkVar("recordingState", &state, TCL_LINK_INT);
+    failed |= window->Tcl_LinkVar("recorderResolution", &resolution, TCL_LINK_INT);
+    return failed;
 }
