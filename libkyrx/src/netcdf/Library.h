@@ -1,0 +1,44 @@
+#ifndef KYRX_NETCDF_LIBRARY_H
+#define KYRX_NETCDF_LIBRARY_H
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <netcdfcpp.h>
+
+namespace kyrx {
+namespace netcdf {
+
+/// The one place that deals with the netCDF class interface's own error
+/// handling. Left alone, that interface ends the process on the first
+/// missing name; every call into it from this library runs while a Guard
+/// is alive, so failures come back as results instead.
+class Library {
+public:
+    /// Silent, non-fatal netCDF error mode for the guard's lifetime; the
+    /// previous mode comes back when it goes.
+    class Guard {
+    public:
+        Guard();
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        NcError error_;
+    };
+
+    /// Opens a file read-only. A file that cannot be opened gives an
+    /// NcFile whose is_valid() is false; a file whose dimension or variable
+    /// counts the class interface cannot hold gives an empty pointer. The
+    /// NcFile is closed (under a Guard) when the last share goes.
+    static boost::shared_ptr<NcFile> OpenReadOnly(const boost::filesystem::path& path);
+
+    /// Whether values of this type can be held by the class interface's
+    /// value blocks (the six classic types).
+    static bool IsClassicType(NcType type);
+};
+
+} // namespace netcdf
+} // namespace kyrx
+
+#endif

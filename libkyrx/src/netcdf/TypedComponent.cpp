@@ -1,0 +1,153 @@
+#include "netcdf/TypedComponent.h"
+
+#include "netcdf/Exception.h"
+#include "netcdf/Library.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace kyrx {
+namespace netcdf {
+
+namespace {
+
+template <class T>
+struct TypeCode;
+template <>
+struct TypeCode<signed char> {
+    static constexpr NcType value = ncByte;
+};
+template <>
+struct TypeCode<char> {
+    static constexpr NcType value = ncChar;
+};
+template <>
+struct TypeCode<short> {
+    static constexpr NcType value = ncShort;
+};
+template <>
+struct TypeCode<int> {
+    static constexpr NcType value = ncInt;
+};
+template <>
+struct TypeCode<float> {
+    static constexpr NcType value = ncFloat;
+};
+template <>
+struct TypeCode<double> {
+    static constexpr NcType value = ncDouble;
+};
+
+template <class T>
+T convert(NcValues& values, long n, NcType type);
+
+template <>
+double convert<double>(NcValues& values, long n, NcType)
+{
+    return values.as_double(n);
+}
+
+template <>
+float convert<float>(NcValues& values, long n, NcType)
+{
+    return values.as_float(n);
+}
+
+template <>
+std::string convert<std::string>(NcValues& values, long n, NcType type)
+{
+    if (type == ncChar) {
+        // The library's text of a char block copies the whole block's
+        // length from position n on, which runs past the block's end; take
+        // the same characters without doing so.
+        const char* text = static_cast<const char*>(values.base()) + n;
+        const std::size_t rest = static_cast<std::size_t>(values.num() - n);
+        const void* nul = std::memchr(text, '\0', rest);
+        return std::string(text, nul ? static_cast<const char*>(nul) - text : rest);
+    }
+    std::unique_ptr<char[]> text(values.as_string(n));
+    return text ? std::string(text.get()) : std::string();
+}
+
+} // namespace
+
+TypedComponent::TypedComponent() : component_(nullptr) {}
+
+TypedComponent::TypedComponent(NcTypedComponent* component, const boost::weak_ptr<NcFile>& file)
+    : component_(component), file_(file)
+{
+}
+
+bool TypedComponent::IsValid() const
+{
+    const boost::shared_ptr<NcFile> file = file_.lock();
+    if (!file || !component_)
+        return false;
+    Library::Guard guard;
+    return component_->is_valid();
+}
+
+void TypedComponent::CheckValid() const
+{
+    if (!IsValid())
+        throw Exception("Invalid Component");
+}
+
+std::string TypedComponent::Name() const
+{
+    CheckValid();
+    Library::Guard guard;
+    const char* name = component_->name();
+    return name ? std::string(name) : std::string();
+}
+
+long TypedComponent::NumVals() const
+{
+    CheckValid();
+    Library::Guard guard;
+    return component_->num_vals();
+}
+
+template <class T>
+bool TypedComponent::Type() const
+{
+    CheckValid();
+    Library::Guard guard;
+    return component_->type() == TypeCode<T>::value;
+}
+
+template <class T>
+T TypedComponent::As(int n) const
+{
+    CheckValid();
+    Library::Guard guard;
+    const NcType type = component_->type();
+    // The class interface has no value block for the newer netCDF-4 types,
+    // and converts without looking at the block's length.
+    if (!Library::IsClassicType(type) || n < 0 || n >= component_->num_vals())
+        throw Exception("Get failed");
+    std::unique_ptr<NcValues> values;
+    try {
+        values.reset(component_->values());
+    } catch (const std::bad_alloc&) {
+        throw Exception("Get failed");
+    }
+    if (!values || n >= values->num())
+        throw Exception("Get failed");
+    return convert<T>(*values, n, type);
+}
+
+template bool TypedComponent::Type<signed char>() const;
+template bool TypedComponent::Type<char>() const;
+template bool TypedComponent::Type<short>() const;
+template bool TypedComponent::Type<int>() const;
+template bool TypedComponent::Type<float>() const;
+template bool TypedComponent::Type<double>() const;
+
+template double TypedComponent::As<double>(int) const;
+template float TypedComponent::As<float>(int) const;
+template std::string TypedComponent::As<std::string>(int) const;
+
+} // namespace netcdf
+} // namespace kyrx

@@ -1,0 +1,91 @@
+#ifndef KYRX_NETCDF_TESTS_NETCDFFIXTURES_H
+#define KYRX_NETCDF_TESTS_NETCDFFIXTURES_H
+
+// netCDF files written from CDL text by ncgen into a private temporary
+// folder, and the values ncdump prints for a variable.
+
+#include <boost/filesystem.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kyrx_test {
+
+class NetcdfFolder {
+public:
+    NetcdfFolder()
+        : path_(boost::filesystem::temp_directory_path()
+                / boost::filesystem::unique_path("kyrx-netcdf-%%%%-%%%%-%%%%"))
+    {
+        boost::filesystem::create_directories(path_);
+    }
+    ~NetcdfFolder()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(path_, ignored);
+    }
+    NetcdfFolder(const NetcdfFolder&) = delete;
+    NetcdfFolder& operator=(const NetcdfFolder&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+    /// Writes the CDL text and turns it into a netCDF file of the given
+    /// kind (ncgen -k); returns the file's path, "" when ncgen failed.
+    std::string generate(const std::string& cdl, const std::string& name,
+                         const std::string& kind = "classic") const
+    {
+        const std::string source = file(name + ".cdl");
+        {
+            std::ofstream out(source);
+            out << cdl;
+        }
+        const std::string target = file(name);
+        const std::string command = "ncgen -k " + kind + " -o '" + target + "' '" + source + "'";
+        if (std::system(command.c_str()) != 0)
+            return std::string();
+        return target;
+    }
+
+private:
+    boost::filesystem::path path_;
+};
+
+/// The values ncdump prints for one variable, in file order; empty when
+/// ncdump fails.
+inline std::vector<double> ncdumpValues(const std::string& path, const std::string& variable)
+{
+    std::vector<double> values;
+    const std::string command = "ncdump -v " + variable + " '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return values;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (pclose(pipe) != 0)
+        return values;
+    const size_t data = text.find("\ndata:");
+    const size_t start = text.find(" " + variable + " =", data);
+    if (data == std::string::npos || start == std::string::npos)
+        return values;
+    const size_t first = text.find('=', start) + 1;
+    std::string list = text.substr(first, text.find(';', first) - first);
+    for (char& c : list)
+        if (c == ',')
+            c = ' ';
+    std::istringstream in(list);
+    in.imbue(std::locale::classic());
+    for (double v; in >> v;)
+        values.push_back(v);
+    return values;
+}
+
+} // namespace kyrx_test
+
+#endif
