@@ -396,8 +396,10 @@ int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
             unsigned type = 0;
             if (packArgument(values[v], argv[at], argc > at + 1 ? argv[at + 1] : nullptr, interp, &type) != TCL_OK)
                 return TCL_ERROR;
-            if (own != 0 && type != 0 && type != own) {
-                // A value read by its receiver as another type than given.
+            bool numeric = (own == EventCode::IntValue || own == EventCode::LongValue) &&
+                           (type == EventCode::IntValue || type == EventCode::LongValue);
+            if (own != 0 && type != 0 && type != own && !numeric) {
+                // A receiver would read the value as an address or a text.
                 Tcl_AppendResult(interp, "Wrong value type for event ", argv[1], (char*)nullptr);
                 return TCL_ERROR;
             }

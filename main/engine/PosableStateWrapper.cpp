@@ -317,6 +317,16 @@ PosableStateBase* supportPose(PosableWrapperSupport* support)
 
 } // namespace
 
+PosableStateWrapper::AttributeRanges PosableStateWrapper::attributeRanges()
+{
+    AttributeRanges r;
+    r.n = getNumDimensions();
+    r.s = supportCount(support, this);
+    r.pose = supportPose(support);
+    r.p = r.pose ? r.pose->getNumAttributes() : 0;
+    return r;
+}
+
 int PosableStateWrapper::getNumAttributes()
 {
     PosableStateBase* pose = supportPose(support);
@@ -326,10 +336,9 @@ int PosableStateWrapper::getNumAttributes()
 
 std::string PosableStateWrapper::getAttributeName(int i)
 {
-    int n = getNumDimensions();
-    int s = supportCount(support, this);
-    PosableStateBase* pose = supportPose(support);
-    int p = pose ? pose->getNumAttributes() : 0;
+    const AttributeRanges r = attributeRanges();
+    const int n = r.n, s = r.s, p = r.p;
+    PosableStateBase* pose = r.pose;
     if (i < 0)
         return std::string();
     if (i < n)
@@ -345,10 +354,9 @@ std::string PosableStateWrapper::getAttributeName(int i)
 
 int PosableStateWrapper::getAttribute(SmartValue& value, int i)
 {
-    int n = getNumDimensions();
-    int s = supportCount(support, this);
-    PosableStateBase* pose = supportPose(support);
-    int p = pose ? pose->getNumAttributes() : 0;
+    const AttributeRanges r = attributeRanges();
+    const int n = r.n, s = r.s, p = r.p;
+    PosableStateBase* pose = r.pose;
     if (i < 0)
         return 1;
     if (i < n) {
@@ -367,10 +375,9 @@ int PosableStateWrapper::getAttribute(SmartValue& value, int i)
 
 int PosableStateWrapper::setAttribute(SmartValue& value, int i)
 {
-    int n = getNumDimensions();
-    int s = supportCount(support, this);
-    PosableStateBase* pose = supportPose(support);
-    int p = pose ? pose->getNumAttributes() : 0;
+    const AttributeRanges r = attributeRanges();
+    const int n = r.n, s = r.s, p = r.p;
+    PosableStateBase* pose = r.pose;
     if (i < 0)
         return 1;
     if (i < n) {
@@ -398,9 +405,9 @@ int PosableStateWrapper::getAttributeIndex(std::string name)
         if (k >= 0 && k < n)
             return k;
     }
-    int s = supportCount(support, this);
-    PosableStateBase* pose = supportPose(support);
-    int p = pose ? pose->getNumAttributes() : 0;
+    const AttributeRanges ranges = attributeRanges();
+    const int s = ranges.s, p = ranges.p;
+    PosableStateBase* pose = ranges.pose;
     if (support && name.compare(0, 1, "^") != 0) {
         if (name.compare(0, 1, "#") != 0) {
             std::string asked = name.compare(0, 1, "*") == 0 ? name.substr(1) : name;

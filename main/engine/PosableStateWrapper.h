@@ -87,6 +87,12 @@ private:
     void supportGone(PosableWrapperSupport* gone);
     void recordIndexLine(const std::vector<std::string>& words) const;
     void recordIndexValue(int d) const;
+    // Index values, support attributes and support-pose attributes counted.
+    struct AttributeRanges {
+        int n, s, p;
+        PosableStateBase* pose;
+    };
+    AttributeRanges attributeRanges();
     template <typename Store>
     int changeIndex(int d, Store store);
     bool inRange(int d) const { return d >= 0 && d < static_cast<int>(index.size()); }
