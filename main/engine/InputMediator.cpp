@@ -5,6 +5,7 @@
 #include "engine/Neighborhood.h"
 #include "engine/ToglWindow.h"
 #include "engine/kyCommandInterface.h"
+#include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 
 #include <tcl.h>
@@ -308,7 +309,7 @@ int InputMediator::packArgument(void*& value, const char* flag, const char* text
     unsigned type = 0;
     switch (flag[1]) {
     case 'i':
-        value = reinterpret_cast<void*>(static_cast<intptr_t>(std::atoi(text)));
+        value = reinterpret_cast<void*>(static_cast<intptr_t>(static_cast<int>(parseLong(text))));
         type = EventCode::IntValue;
         break;
     case 'c':
@@ -316,7 +317,7 @@ int InputMediator::packArgument(void*& value, const char* flag, const char* text
         type = EventCode::IntValue;
         break;
     case 'l':
-        value = reinterpret_cast<void*>(static_cast<intptr_t>(std::strtol(text, nullptr, 10)));
+        value = reinterpret_cast<void*>(static_cast<intptr_t>(parseLong(text)));
         type = EventCode::LongValue;
         break;
     case 's':

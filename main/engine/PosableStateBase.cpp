@@ -7,6 +7,7 @@
 #include "engine/PosableStateUser.h"
 #include "engine/RelationshipManager.h"
 #include "engine/SessionRecorder.h"
+#include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 
 #include <cmath>
@@ -558,11 +559,8 @@ void PosableStateBase::recordChange(long mask)
     }
 
     std::vector<std::string> words = {"ky", "posable", "set", address, letters};
-    for (double v : values) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", v);
-        words.push_back(text);
-    }
+    for (double v : values)
+        words.push_back(formatC("%f", v));
     std::vector<const char*> argv;
     for (const std::string& w : words)
         argv.push_back(w.c_str());

@@ -6,6 +6,7 @@
 #include "engine/PosableWrapperList.h"
 #include "engine/PosableWrapperSupport.h"
 #include "engine/SessionRecorder.h"
+#include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 
 #include <algorithm>
@@ -30,13 +31,6 @@ struct StartupWrappers {
 bool recording()
 {
     return sessionRecorder && sessionRecorder->getRecordingState() == 1;
-}
-
-std::string formatted(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 } // namespace
@@ -131,7 +125,7 @@ void PosableStateWrapper::recordIndexValue(int d) const
         text = std::to_string(v.asInteger());
         break;
     case SmartMemory::Float:
-        text = formatted("%f", v.asFloat());
+        text = formatC("%f", static_cast<double>(v.asFloat()));
         break;
     case SmartMemory::String:
         text = v.getCell().text ? v.getCell().text : "";

@@ -140,6 +140,30 @@ TEST(PosableState, BatchesCollectAndEndOnResume)
     pose.AccumulateNotifications();
     pose.setPoseInfo(PosableStateInfo(), 0x803f00);
     EXPECT_FALSE(pose.isAccumulating());
+
+    // The relationship manager hears a batch once, as the user does.
+    ContextScope context(true);
+    RecordingRelationship coupling(0);
+    coupling.manage(&pose);
+    PosableStateInfo info;
+    info.position = kyrx::Point<double>(5, 6, 7);
+    info.scale = 9;
+    pose.setPoseInfo(info, 0x803f3f);
+    ASSERT_EQ(coupling.delivered.size(), 1u);
+    EXPECT_EQ(coupling.delivered[0].second, 0x803f3f);
+    EXPECT_EQ(user.masks().back(), 0x803f3f);
+}
+
+TEST(PosableState, SerialNumbersAreHandedOutInOrderAndNeverReused)
+{
+    auto* first = new TwoClassPose;
+    TwoClassPose second;
+    int serial = first->getSerialNumber();
+    EXPECT_EQ(second.getSerialNumber(), serial + 1);
+    delete first;
+    TwoClassPose third;
+    EXPECT_EQ(third.getSerialNumber(), serial + 2);
+    EXPECT_EQ(RelationshipManager::instance()->getConcerning(&third)->numResults(), 0);
 }
 
 TEST(PosableState, ContinuousChangeTellsOnlyOutermostRun)
