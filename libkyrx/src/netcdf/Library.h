@@ -33,6 +33,11 @@ public:
     /// NcFile is closed (under a Guard) when the last share goes.
     static boost::shared_ptr<NcFile> OpenReadOnly(const boost::filesystem::path& path);
 
+    /// The n-th value (in file order, over all elements) of a numeric
+    /// variable, read alone into a one-value block; null when it cannot be
+    /// read. The class interface would read the whole variable for it.
+    static NcValues* ReadValue(const NcFile& file, const NcVar& var, long n);
+
     /// Whether values of this type can be held by the class interface's
     /// value blocks (the six classic types).
     static bool IsClassicType(NcType type);

@@ -127,15 +127,25 @@ T TypedComponent::As(int n) const
     // and converts without looking at the block's length.
     if (!Library::IsClassicType(type) || n < 0 || n >= component_->num_vals())
         throw Exception("Get failed");
+    // A numeric variable's value is read alone; attributes and text come
+    // whole, text because it runs from the n-th character to the end.
+    const NcVar* var = dynamic_cast<const NcVar*>(component_);
+    const boost::shared_ptr<NcFile> file = file_.lock();
+    long at = n;
     std::unique_ptr<NcValues> values;
     try {
-        values.reset(component_->values());
+        if (var && type != ncChar && file) {
+            values.reset(Library::ReadValue(*file, *var, n));
+            at = 0;
+        } else {
+            values.reset(component_->values());
+        }
     } catch (const std::bad_alloc&) {
         throw Exception("Get failed");
     }
-    if (!values || n >= values->num())
+    if (!values || at >= values->num())
         throw Exception("Get failed");
-    return convert<T>(*values, n, type);
+    return convert<T>(*values, at, type);
 }
 
 template bool TypedComponent::Type<signed char>() const;

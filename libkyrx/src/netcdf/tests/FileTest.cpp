@@ -55,8 +55,8 @@ TEST(NetcdfFileOpen, TooManyVariablesForTheClassInterfaceIsRefused)
 TEST_F(SampleFile, CountsAndLookupsByNameAndIndex)
 {
     EXPECT_EQ(2, file.NumAtts());
-    EXPECT_EQ(4, file.NumDims());
-    EXPECT_EQ(7, file.NumVars());
+    EXPECT_EQ(5, file.NumDims());
+    EXPECT_EQ(8, file.NumVars());
 
     const Var t = file.GetVar("t");
     ASSERT_TRUE(t);
@@ -88,14 +88,14 @@ TEST_F(SampleFile, CountsAndLookupsByNameAndIndex)
 TEST_F(SampleFile, AbsentNamesAndIndexesGiveInvalidHandles)
 {
     const Var t = file.GetVar("t");
-    const Var vars[] = {file.GetVar("T"), file.GetVar("none"), file.GetVar(""), file.GetVar(7),
+    const Var vars[] = {file.GetVar("T"), file.GetVar("none"), file.GetVar(""), file.GetVar(8),
                         file.GetVar(-1), Var()};
     for (const Var& var : vars) {
         EXPECT_FALSE(var);
         EXPECT_NETCDF_THROW(var.Name(), "Invalid Component");
         EXPECT_NETCDF_THROW(var.NumDims(), "Invalid Component");
     }
-    const Dim dims[] = {file.GetDim("X"), file.GetDim(4), file.GetDim(-1), t.GetDim(3), Dim()};
+    const Dim dims[] = {file.GetDim("X"), file.GetDim(5), file.GetDim(-1), t.GetDim(3), Dim()};
     for (const Dim& dim : dims) {
         EXPECT_FALSE(dim);
         EXPECT_NETCDF_THROW(dim.Size(), "Invalid Dimension");

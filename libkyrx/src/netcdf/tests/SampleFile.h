@@ -11,13 +11,15 @@
 namespace kyrx_test {
 
 /// Two records of a short grid t(time, y, x), a few small variables of
-/// every classic type and attributes on the file and on t.
+/// every classic type, one of six dimensions, and attributes on the file
+/// and on t.
 const char* const sampleCdl = R"(netcdf sample {
 dimensions:
     time = UNLIMITED ;
     y = 3 ;
     x = 4 ;
     len = 8 ;
+    one = 1 ;
 variables:
     short t(time, y, x) ;
         t:units = "degC" ;
@@ -29,6 +31,7 @@ variables:
     byte flags(x) ;
     char label(len) ;
     double Lat(x) ;
+    byte six(one, one, one, one, one, one) ;
 
 // global attributes:
     :scene = "<KY><o c=\"1 0 0\"/></KY>" ;
@@ -42,6 +45,7 @@ data:
     flags = 1, -2, 3, -4 ;
     label = "abc" ;
     Lat = 1, 2, 3, 4 ;
+    six = 7 ;
 }
 )";
 

@@ -72,6 +72,8 @@ TEST_F(SampleFile, AsConvertsTheNthValue)
     EXPECT_EQ("C", t.GetAtt("units").As<std::string>(3));
     // Variables convert the same way, counting over all their elements.
     EXPECT_DOUBLE_EQ(-14, t.As<double>(13));
+    EXPECT_EQ("24", t.As<std::string>(23));
+    EXPECT_DOUBLE_EQ(7, file.GetVar("six").As<double>(0));
     EXPECT_FLOAT_EQ(12.5f, file.GetVar("lat").As<float>(2));
     EXPECT_DOUBLE_EQ(3.25, file.GetVar("depth").As<double>(0));
     EXPECT_EQ("abc", file.GetVar("label").As<std::string>(0));
@@ -186,6 +188,11 @@ TEST_F(SampleFile, RefusedCornersAndReadsThrow)
     EXPECT_EQ(std::vector<double>(11, 7.0), small);
     std::vector<double> empty;
     EXPECT_NETCDF_THROW(file.GetVar("depth").Get(empty), "Get failed");
+    // Block reads take at most five edges.
+    signed char six = 0;
+    EXPECT_NETCDF_THROW(file.GetVar("six").Get(&six, 1, 1, 1, 1, 1), "Get failed");
+    std::vector<double> sixValues(1);
+    EXPECT_NETCDF_THROW(file.GetVar("six").Get(sixValues, 1, 1, 1, 1, 1), "Get failed");
 }
 
 TEST(NetcdfTypes, NewerNetcdf4TypesAreNoneOfTheClassicOnesAndDoNotConvert)
