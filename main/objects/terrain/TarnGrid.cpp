@@ -1,0 +1,652 @@
+#include "objects/terrain/TarnGrid.h"
+
+#include "objects/terrain/QPN_DataHandler.h"
+#include "objects/terrain/TextNumberReader.h"
+#include "utilities/CLocale.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <string>
+
+const char* const TarnGrid::TarnNames[] = {
+    "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF",
+    "COLS_ROWS", "CELLSIZE", "SHAPE", "FULLGRID", "PARTIAL", "USE_ALTERNATE_DATA", "OFFSET",
+    "BINARY", "SHADE_EXAGGERATION", ""};
+
+bool TarnGrid::normalsOnTheFly = true;
+float TarnGrid::precomputedExaggeration = 1.0f;
+
+namespace {
+
+const float startMin = 100000000.0f;
+const float startMax = -100000000.0f;
+
+// Bytes a grid may take without its file having to back its size: small
+// grids of files without data rows (a header alone) still load.
+const long long unbackedBytes = 64ll << 20;
+
+long long physicalMemory()
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return std::numeric_limits<long long>::max();
+    return static_cast<long long>(pages) * size;
+}
+
+template <class T>
+std::unique_ptr<T[]> allocate(std::size_t n)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
+}
+
+bool isLittleEndian()
+{
+    const std::uint32_t one = 1;
+    unsigned char b;
+    std::memcpy(&b, &one, 1);
+    return b == 1;
+}
+
+std::uint32_t swap32(std::uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+}
+
+void fromLittleEndian(void* data, std::size_t count)
+{
+    if (isLittleEndian()) return;
+    std::uint32_t* w = static_cast<std::uint32_t*>(data);
+    for (std::size_t i = 0; i < count; ++i) w[i] = swap32(w[i]);
+}
+
+// Truncation toward zero of a value that may lie outside int.
+int truncInt(double v)
+{
+    if (!(v > -2147483648.0)) return std::numeric_limits<int>::min();
+    if (!(v < 2147483647.0)) return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+short toShort(double v) { return static_cast<short>(std::max(-32767.0, std::min(32767.0, v))); }
+
+} // namespace
+
+TarnGrid::TarnGrid(int live)
+    : rows(0), cols(0), cellSize(0), shape(PARTIAL), useAlternateData(false), binaryRows(false),
+      shadeExaggeration(1.0f), alternateOffset(0), liveCells(live), zoneSize(2000),
+      zoneExtension(1.0f), highResRow(0), eastNeighbour(nullptr), northNeighbour(nullptr),
+      dataMin(startMin), dataMax(startMax)
+{
+}
+
+TarnGrid::~TarnGrid() {}
+
+void TarnGrid::releaseGrid()
+{
+    heights.reset();
+    normals.reset();
+    alternates.reset();
+    handlers.reset();
+    firstColumn.clear();
+    lastColumn.clear();
+}
+
+void TarnGrid::resetDataRange()
+{
+    dataMin = startMin;
+    dataMax = startMax;
+}
+
+bool TarnGrid::checkSize(long long dataBytes) const
+{
+    if (rows < 1 || cols < 1) {
+        std::cerr << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!" << std::endl;
+        return false;
+    }
+    if (!std::isfinite(cellSize) || !(cellSize > 0)) {
+        std::cerr << "Invalid cell size " << cellSize << "!" << std::endl;
+        return false;
+    }
+    double cells = static_cast<double>(rows) * cols;
+    double perCell = 10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0);
+    if (cells * perCell > static_cast<double>(physicalMemory())) {
+        std::cerr << "Grid of " << cols << " x " << rows << " cells does not fit in memory!" << std::endl;
+        return false;
+    }
+    if (dataBytes < 0 || cells * perCell <= unbackedBytes) return true;
+    // The least that the declared rows take; a file with less than a
+    // quarter of it does not describe this grid (a shorter shortfall is a
+    // truncated file, which loads with the missing cells empty).
+    double least;
+    if (shape == FULLGRID)
+        least = binaryRows ? 4 * cells : (useAlternateData ? 4 : 2) * cells;
+    else
+        least = (binaryRows ? 8.0 : 4.0) * rows;
+    if (static_cast<double>(dataBytes) * 4 + 4096 < least) {
+        std::cerr << "Grid size " << cols << " x " << rows << " does not match the "
+                  << dataBytes << " bytes of data in the file!" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+int TarnGrid::AllocateGrid(bool clear)
+{
+    if (rows < 1 || cols < 1) {
+        std::cerr << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!" << std::endl;
+        return 1;
+    }
+    std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    normals = allocate<short>(3 * cells);
+    if (!normals) {
+        std::cerr << "Can't allocate Normals array! Buy more ram!\n";
+        return 1;
+    }
+    heights = allocate<float>(cells);
+    if (!heights) {
+        std::cerr << "Can't allocate heights array! Buy more ram!\n";
+        return 1;
+    }
+    try {
+        firstColumn.assign(rows, 0);
+        lastColumn.assign(rows, cols);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Can't allocate heights array! Buy more ram!\n";
+        heights.reset();
+        return 1;
+    }
+    if (liveCells) {
+        handlers = allocate<QPN_DataHandler*>(cells);
+        if (!handlers) {
+            std::cerr << "Can't allocate real time data array! Buy more ram!\n";
+            return 1;
+        }
+    }
+    if (useAlternateData) {
+        alternates = allocate<float>(cells);
+        if (!alternates) {
+            std::cerr << "Can't allocate data array! Buy more ram!\n";
+            return 1;
+        }
+    }
+    if (clear) {
+        std::fill(heights.get(), heights.get() + cells, 0.0f);
+        std::fill(normals.get(), normals.get() + 3 * cells, short(0));
+        if (handlers) std::fill(handlers.get(), handlers.get() + cells, nullptr);
+        if (alternates) std::fill(alternates.get(), alternates.get() + cells, 0.0f);
+    }
+    return 0;
+}
+
+int TarnGrid::processGridField(int keyword, char** fields, int numFields)
+{
+    auto field = [&](int i) -> const char* { return i < numFields && fields[i] ? fields[i] : ""; };
+    switch (keyword) {
+    case PROJECT:
+        std::cerr << "PROJECT no longer supported, use SPATIAL_REFERENCE" << std::endl;
+        return 1;
+    case COLS_ROWS:
+        cols = static_cast<int>(parseLong(field(1)));
+        rows = static_cast<int>(parseLong(field(2)));
+        return 0;
+    case CELLSIZE:
+        cellSize = static_cast<float>(parseDouble(field(1)));
+        return 0;
+    case SHAPE: {
+        std::string word = field(1);
+        shape = word == TarnNames[FULLGRID] ? FULLGRID : PARTIAL;
+        if (!word.empty() && word != TarnNames[FULLGRID] && word != TarnNames[PARTIAL])
+            std::cerr << "Invalid keyword " << word << " in SHAPE!" << std::endl;
+        return 0;
+    }
+    case USE_ALTERNATE_DATA:
+        useAlternateData = true;
+        if (numFields >= 3 && std::string(field(1)) == TarnNames[OFFSET])
+            alternateOffset = static_cast<float>(parseDouble(field(2)));
+        return 0;
+    case BINARY:
+        binaryRows = true;
+        return 0;
+    case SHADE_EXAGGERATION:
+        shadeExaggeration = static_cast<float>(parseDouble(field(1)));
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+void TarnGrid::noteRange(float v)
+{
+    float m = std::fabs(v);
+    if (m > 0) {
+        if (m < dataMin) dataMin = m;
+        if (m > dataMax) dataMax = m;
+    }
+}
+
+void TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
+{
+    if (binaryRows) readBinaryRows(file, progress);
+    else readTextRows(file, progress);
+}
+
+void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& progress)
+{
+    TextNumberReader in(file);
+    int lastPercent = -1;
+    auto report = [&](int r) {
+        int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
+        if (progress && percent != lastPercent) progress(lastPercent = percent);
+    };
+    for (int r = 0; r < rows && !in.atEnd(); ++r) {
+        float* row = heights.get() + index(0, r);
+        float* alt = alternates ? alternates.get() + index(0, r) : nullptr;
+        int first = 0, last = cols;
+        if (shape != FULLGRID) {
+            double a, b;
+            bool okA = in.next(a), okB = in.next(b);
+            if (!okA || !okB) {
+                // The row stays empty.
+                firstColumn[r] = 0;
+                lastColumn[r] = 0;
+                report(r);
+                continue;
+            }
+            first = truncInt(a);
+            last = truncInt(b);
+        }
+        for (long long c = first; c < last && !in.atEnd(); ++c) {
+            double v, w = 0;
+            bool okV = in.next(v);
+            bool okW = !useAlternateData || in.next(w);
+            if (c < 0 || c >= cols) {
+                // The value belongs to no cell of the grid; it is used up so
+                // that the rows after it stay in step.
+                std::cerr << "Bad row or column value in file (" << c << ", " << r << ")\n";
+                continue;
+            }
+            if (okV && okW) {
+                float f = static_cast<float>(v);
+                row[c] = f;
+                noteRange(f);
+                if (alt) alt[c] = static_cast<float>(w) + alternateOffset;
+            }
+        }
+        firstColumn[r] = std::max(0, std::min(first, cols));
+        lastColumn[r] = std::max(0, std::min(last, cols));
+        report(r);
+    }
+    if (in.overlongTokens())
+        std::cerr << in.overlongTokens() << " overlong words in the grid rows were read as empty cells"
+                  << std::endl;
+}
+
+void TarnGrid::readBinaryRows(std::FILE* file, const std::function<void(int)>& progress)
+{
+    int lastPercent = -1;
+    bool live = true;
+    for (int r = 0; r < rows && live; ++r) {
+        float* row = heights.get() + index(0, r);
+        int first = 0, last = cols;
+        if (shape != FULLGRID) {
+            std::int32_t range[2];
+            if (std::fread(range, 4, 2, file) != 2) {
+                firstColumn[r] = lastColumn[r] = 0;
+                break;
+            }
+            fromLittleEndian(range, 2);
+            first = range[0];
+            last = range[1];
+            if (first < 0 || first > last || last > cols) {
+                // Without a good range nothing after it can be placed.
+                std::cerr << "Bad row or column value in file (" << first << ", " << last
+                          << ") in binary row " << r << "; the rows from there on are left empty\n";
+                firstColumn[r] = lastColumn[r] = 0;
+                break;
+            }
+        }
+        std::size_t want = static_cast<std::size_t>(last - first);
+        std::size_t got = std::fread(row + first, 4, want, file);
+        fromLittleEndian(row + first, got);
+        for (std::size_t i = 0; i < got; ++i) {
+            float& v = row[first + i];
+            if (!std::isfinite(v)) v = 0; // not a height: an empty cell
+            noteRange(v);
+        }
+        firstColumn[r] = first;
+        lastColumn[r] = last;
+        if (got < want) live = false; // the file ends inside this row
+        int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
+        if (progress && percent != lastPercent) progress(lastPercent = percent);
+    }
+}
+
+long long TarnGrid::remainingBytes(std::FILE* file)
+{
+    struct stat st;
+    long at = std::ftell(file);
+    if (at < 0 || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return std::max(0LL, static_cast<long long>(st.st_size) - at);
+}
+
+int TarnGrid::readBody(std::FILE* file, const std::function<void(int)>& progress)
+{
+    if (hasGrid()) return 0;
+    if (!checkSize(remainingBytes(file))) return 1;
+    if (int failed = AllocateGrid(true)) {
+        releaseGrid();
+        return failed;
+    }
+    resetDataRange();
+    readRows(file, progress);
+    return 0;
+}
+
+bool TarnGrid::writeHeader(std::FILE* f) const
+{
+    CLocaleScope locale;
+    bool ok = std::fprintf(f, "%s %d %d\n", TarnNames[COLS_ROWS], cols, rows) > 0;
+    ok = ok && std::fprintf(f, "%s %s\n", TarnNames[CELLSIZE], formatC("%.9g", cellSize).c_str()) > 0;
+    ok = ok && std::fprintf(f, "%s %s\n", TarnNames[SHAPE], TarnNames[shape == FULLGRID ? FULLGRID : PARTIAL]) > 0;
+    if (useAlternateData)
+        ok = ok && std::fprintf(f, "%s %s %s\n", TarnNames[USE_ALTERNATE_DATA], TarnNames[OFFSET],
+                                formatC("%.9g", alternateOffset).c_str()) > 0;
+    return ok;
+}
+
+namespace {
+
+// A float in the written form: six decimals when they give the value back,
+// else the nine significant digits that always do.
+char* putFloat(char* out, float v)
+{
+    int n = std::snprintf(out, 32, "%f", v);
+    if (std::strtof(out, nullptr) != v) n = std::snprintf(out, 32, "%.9g", v);
+    return out + n;
+}
+
+} // namespace
+
+bool TarnGrid::writeRows(std::FILE* f) const
+{
+    if (!heights) return true;
+    CLocaleScope locale;
+    std::vector<char> buffer(1 << 20);
+    std::size_t used = 0;
+    bool ok = true;
+    auto flush = [&]() {
+        if (used && std::fwrite(buffer.data(), 1, used, f) != used) ok = false;
+        used = 0;
+    };
+    for (int r = 0; r < rows && ok; ++r) {
+        int first = 0, last = cols;
+        if (shape != FULLGRID) {
+            first = firstColumn[r];
+            last = lastColumn[r];
+            used += std::snprintf(buffer.data() + used, 32, "%d %d\n", first, last);
+        }
+        const float* row = heights.get() + index(0, r);
+        const float* alt = alternates ? alternates.get() + index(0, r) : nullptr;
+        for (int c = first; c < last; ++c) {
+            if (buffer.size() - used < 80) flush();
+            char* p = putFloat(buffer.data() + used, row[c]);
+            if (useAlternateData) {
+                *p++ = ' ';
+                p = putFloat(p, (alt ? alt[c] : 0.0f) - alternateOffset);
+            }
+            *p++ = '\n';
+            used = static_cast<std::size_t>(p - buffer.data());
+        }
+        if (buffer.size() - used < 80) flush();
+    }
+    flush();
+    return ok;
+}
+
+void TarnGrid::setBoxFromRange(double originX, double originY)
+{
+    gridBox.west = originX;
+    gridBox.east = originX + static_cast<double>(cols) * cellSize;
+    gridBox.south = originY;
+    gridBox.north = originY + static_cast<double>(rows) * cellSize;
+    gridBox.top = dataMax;
+    gridBox.bottom = dataMin > 0 ? dataMin : 0;
+}
+
+void TarnGrid::computeNormal(int col, int row, float h, float hE, float hN, float e, bool divideShade)
+{
+    double a = (static_cast<double>(h) - hE) * e;
+    double b = (static_cast<double>(h) - hN) * e;
+    double cs = cellSize;
+    double len = std::sqrt(cs * cs + a * a + b * b);
+    short* n = normals.get() + 3 * index(col, row);
+    if (!(len > 0) || !std::isfinite(len)) {
+        n[0] = n[1] = 0;
+        n[2] = 32767;
+        return;
+    }
+    double z = cs / len;
+    if (divideShade && shadeExaggeration != 0) z /= shadeExaggeration;
+    n[0] = toShort(a / len * 32767);
+    n[1] = toShort(b / len * 32767);
+    n[2] = toShort(z * 32767);
+}
+
+void TarnGrid::copyNormal(int col, int row, const short* from)
+{
+    short* n = normals.get() + 3 * index(col, row);
+    if (n != from) std::memmove(n, from, 3 * sizeof(short));
+}
+
+void TarnGrid::CalculateNormals(float e, int start, const std::function<void(int)>& progress)
+{
+    if (!heights) return;
+    bool divide = !normalsOnTheFly;
+    const short up[3] = {0, 0, 32767};
+    int lastPercent = -1;
+    for (int r = 0; r + 1 < rows; ++r) {
+        const float* row = heights.get() + index(0, r);
+        const float* north = row + cols;
+        for (int c = 0; c + 1 < cols; ++c)
+            computeNormal(c, r, std::fabs(row[c]), std::fabs(row[c + 1]), std::fabs(north[c]), e, divide);
+        int c = cols - 1;
+        if (eastNeighbour && eastNeighbour->hasGrid() && r < eastNeighbour->rows)
+            computeNormal(c, r, std::fabs(row[c]), std::fabs(eastNeighbour->GetValue(0, r)),
+                          std::fabs(north[c]), e, divide);
+        else
+            copyNormal(c, r, cols >= 2 ? normalAt(c - 1, r) : up);
+        int percent = static_cast<int>(static_cast<long long>(r) * (100 - start) / rows + start);
+        if (progress && percent != lastPercent) progress(lastPercent = percent);
+    }
+    int r = rows - 1;
+    bool north = northNeighbour && northNeighbour->hasGrid();
+    for (int c = 0; c < cols; ++c) {
+        if (!north || c == cols - 1 || c >= northNeighbour->cols) {
+            copyNormal(c, r, rows >= 2 ? normalAt(c, r - 1) : up);
+        } else {
+            float h = std::fabs(GetValue(c, r));
+            computeNormal(c, r, h, std::fabs(GetValue(c + 1, r)),
+                          std::fabs(northNeighbour->GetValue(c, 0)), e, divide);
+        }
+    }
+    if (progress) progress(100);
+}
+
+float TarnGrid::normalExaggeration() { return normalsOnTheFly ? 1.0f : precomputedExaggeration; }
+
+void TarnGrid::SetValue(int col, int row, double height, bool clearOnZero, double originZ)
+{
+    if (!heights) return;
+    if (height == 0) {
+        if (clearOnZero) cell(col, row) = 0;
+        return;
+    }
+    double v = height - originZ;
+    if (static_cast<double>(GetValue(col, row)) == v) return;
+    float f = static_cast<float>(v);
+    cell(col, row) = f;
+    if (f > gridBox.top) gridBox.top = f;
+    if (f < gridBox.bottom) gridBox.bottom = f;
+    float e = normalExaggeration();
+    if (row > 0 && col < cols - 1)
+        computeNormal(col, row - 1, GetValue(col, row - 1), GetValue(col + 1, row - 1), f, e, false);
+    if (col > 0 && row < rows - 1)
+        computeNormal(col - 1, row, GetValue(col - 1, row), f, GetValue(col - 1, row + 1), e, false);
+    if (row < rows - 1 && col < cols - 1)
+        computeNormal(col, row, f, GetValue(col + 1, row), GetValue(col, row + 1), e, false);
+    bool lastRow = row == rows - 1, lastCol = col == cols - 1;
+    bool haveNorth = northNeighbour && northNeighbour->hasGrid() && col < northNeighbour->cols;
+    bool haveEast = eastNeighbour && eastNeighbour->hasGrid() && row < eastNeighbour->rows;
+    if (lastRow && lastCol) {
+        if (haveNorth) copyNormal(col, row, northNeighbour->normalAt(col, 0));
+        else if (haveEast) copyNormal(col, row, eastNeighbour->normalAt(0, row));
+        else if (row > 0) copyNormal(col, row, normalAt(col, row - 1));
+    } else if (lastRow) {
+        if (haveNorth) copyNormal(col, row, northNeighbour->normalAt(col, 0));
+        else if (row > 0) copyNormal(col, row, normalAt(col, row - 1));
+    } else if (lastCol) {
+        if (haveEast) copyNormal(col, row, eastNeighbour->normalAt(0, row));
+        else if (col > 0) copyNormal(col, row, normalAt(col - 1, row));
+    }
+}
+
+void TarnGrid::SetAltValue(int col, int row, float value)
+{
+    if (useAlternateData && alternates) alternates[index(col, row)] = value;
+}
+
+void TarnGrid::feedLiveCells(double time, double originZ)
+{
+    if (!liveCells || !handlers || !heights) return;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            QPN_DataHandler* h = handlers[index(c, r)];
+            if (!h) continue;
+            float v = h->GetAverage(time);
+            SetValue(c, r, std::isnan(v) ? 0.0 : v, true, originZ);
+            if (useAlternateData) {
+                float a = h->GetAlternateData(time);
+                SetAltValue(c, r, std::isnan(a) ? 0.0f : a);
+            }
+        }
+}
+
+double TarnGrid::GetValue(double x, double y, const Placement& at) const
+{
+    if (!heights) return 0;
+    float dx = static_cast<float>(x - at.x), dy = static_cast<float>(y - at.y);
+    int c = truncInt(dx / cellSize), r = truncInt(dy / cellSize);
+    if (c < 0 || c >= cols || r < 0 || r >= rows) return 0;
+    float v = GetValue(c, r);
+    return v > 0 ? at.z + v : 0.0;
+}
+
+bool TarnGrid::HasValue(double x, double y, const Placement& at) const
+{
+    if (!heights) return false;
+    float dx = static_cast<float>(x - at.x), dy = static_cast<float>(y - at.y);
+    int c = truncInt(dx / cellSize), r = truncInt(dy / cellSize);
+    if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
+    float v = GetValue(c, r);
+    std::cerr << c << " " << r << " " << v << std::endl;
+    return v > 0;
+}
+
+bool TarnGrid::HasValueInRange(double x1, double y1, double x2, double y2, const Placement& at) const
+{
+    if (!heights) return false;
+    int c1 = truncInt(static_cast<float>(x1 - at.x) / cellSize);
+    int r1 = truncInt(static_cast<float>(y1 - at.y) / cellSize);
+    int c2 = truncInt(static_cast<float>(x2 - at.x) / cellSize);
+    int r2 = truncInt(static_cast<float>(y2 - at.y) / cellSize);
+    if (c1 > c2) std::swap(c1, c2);
+    if (r1 > r2) std::swap(r1, r2);
+    if (c2 < 0 || c1 >= cols || r2 < 0 || r1 >= rows) return false;
+    c1 = std::max(c1, 0);
+    r1 = std::max(r1, 0);
+    c2 = std::min(c2, cols - 1);
+    r2 = std::min(r2, rows - 1);
+    for (int c = c1; c <= c2; ++c)
+        for (int r = r1; r <= r2; ++r)
+            if (GetValue(c, r) > 0) return true;
+    return false;
+}
+
+double TarnGrid::GetHeightAt(double x, double y, double* point, bool useAlternate, const Placement& at) const
+{
+    if (!heights) return noHeight;
+    double s = at.scale == 0 ? 1.0 : at.scale;
+    if (!point) {
+        double fx = (x - at.x) / cellSize, fy = (y - at.y) / cellSize;
+        int c = truncInt(fx), r = truncInt(fy);
+        fx -= c;
+        fy -= r;
+        int c2 = c + 1, r2 = r + 1;
+        if (c == cols - 1 && fx < 0.00001) c2 = c;
+        if (r == rows - 1 && fy < 0.00001) r2 = r;
+        if (c < 0 || r < 0 || c2 >= cols || r2 >= rows) return noHeight;
+        double v00 = GetValue(c, r), v01 = GetValue(c2, r), v10 = GetValue(c, r2), v11 = GetValue(c2, r2);
+        if (!(v00 > 0) || !(v01 > 0) || !(v10 > 0) || !(v11 > 0)) return noHeight;
+        double gx = 1 - fx;
+        double A = v01 * fx + v10 * gx;
+        double B, t;
+        if (fy < gx) {
+            B = v01 * fx + v00 * gx;
+            t = fy / gx;
+        } else {
+            B = v11 * fx + v10 * gx;
+            t = (1 - fy) / fx;
+        }
+        double h = t * A + (1 - t) * B;
+        return s * (h + at.z);
+    }
+    int c = truncInt((x - at.x) / cellSize + 0.5), r = truncInt((y - at.y) / cellSize + 0.5);
+    if (c < 0 || c >= cols || r < 0 || r >= rows) return noHeight;
+    float v = GetValue(c, r);
+    if (!(v > 0)) return noHeight;
+    double z;
+    if (useAlternate) {
+        // A grid without alternate data has none to give.
+        if (!alternates) return noHeight;
+        z = alternates[index(c, r)] - alternateOffset;
+    } else {
+        z = s * (v + at.z);
+    }
+    point[0] = at.x + c * static_cast<double>(cellSize);
+    point[1] = at.y + r * static_cast<double>(cellSize);
+    point[2] = z;
+    return z;
+}
+
+double TarnGrid::GetHeightNear(double x, double y, float radius, int mode, const Placement& at) const
+{
+    if (!heights) return noHeight;
+    double s = at.scale == 0 ? 1.0 : at.scale;
+    int c1 = std::max(0, truncInt((x - at.x - radius) / cellSize));
+    int c2 = std::min(cols - 1, truncInt((x - at.x + radius) / cellSize));
+    int r1 = std::max(0, truncInt((y - at.y - radius) / cellSize));
+    int r2 = std::min(rows - 1, truncInt((y - at.y + radius) / cellSize));
+    if (!(r1 < r2 && c1 < c2)) return noHeight;
+    int count = 0;
+    double acc = 0;
+    for (int c = c1; c <= c2; ++c)
+        for (int r = r1; r <= r2; ++r) {
+            float v = GetValue(c, r);
+            if (!(v > 0)) continue;
+            if (count++ == 0) acc = v;
+            else if (mode == 1) acc = std::min<double>(acc, v);
+            else if (mode == 2) acc += v;
+            else acc = std::max<double>(acc, v);
+        }
+    if (!count) return noHeight;
+    if (mode == 2) acc /= count;
+    return s * (acc + at.z);
+}

@@ -1,0 +1,187 @@
+#ifndef KYRX_TERRAIN_TARNGRID_H
+#define KYRX_TERRAIN_TARNGRID_H
+
+#include "utilities/BBox.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPN_DataHandler;
+
+/// The grid part of a terrain object: a regular grid of cell values with a
+/// fixed cell size, anchored at the object's position, with its shading
+/// normals, occupied column ranges, optional alternate values and, for live
+/// grids, a cell aggregator per cell. It reads and writes the rows of the
+/// TARN keyword files and answers the height queries.
+///
+/// Cell (row r, column c) stands at x = origin x + c * cellSize, y = origin
+/// y + r * cellSize; row 0 is the southern edge, column 0 the western one. A
+/// value above 0 is data (the height above the origin height), a negative
+/// value hidden data whose magnitude is the height, 0 an empty cell.
+/// Accessors take the column first; none checks its indexes.
+class TarnGrid {
+public:
+    /// Where the grid stands: the object's position and vertical scale
+    /// (0 counts as 1).
+    struct Placement {
+        double x, y, z;
+        float scale;
+    };
+
+    /// Keyword indexes of the TARN table.
+    enum Keyword {
+        PROJECT = 0, SPATIAL_REFERENCE, LOCAL_ORIGIN, REVERSED_XY, DEGRADATION, ON, OFF,
+        COLS_ROWS, CELLSIZE, SHAPE, FULLGRID, PARTIAL, USE_ALTERNATE_DATA, OFFSET, BINARY,
+        SHADE_EXAGGERATION
+    };
+    /// The keyword table, ended by an empty string.
+    static const char* const TarnNames[];
+
+    /// The no-height answer of the height queries.
+    static constexpr double noHeight = -10000000.0;
+
+    explicit TarnGrid(int liveCells);
+    virtual ~TarnGrid();
+    TarnGrid(const TarnGrid&) = delete;
+    TarnGrid& operator=(const TarnGrid&) = delete;
+
+    // Size and storage
+    /// Allocates every array for rows x cols (clearing them when asked);
+    /// 0 on success, 1 with a message when the size is refused or memory
+    /// runs out.
+    int AllocateGrid(bool clear);
+    bool hasGrid() const { return heights != nullptr; }
+    /// Frees every array: the grid has no cells any more.
+    void releaseGrid();
+    /// Checks a size read from a file before anything is allocated: both
+    /// counts at least 1, the cell size finite and above 0, and the arrays
+    /// within the machine's memory. dataBytes is what the file holds after
+    /// its header (-1: unknown); a size that the data cannot back is
+    /// refused. Prints the reason and answers false.
+    bool checkSize(long long dataBytes) const;
+
+    // Header keywords 7 to 15 (and the refusal of PROJECT): 0 go on,
+    // 1 error, 2 not a grid keyword.
+    int processGridField(int keyword, char** fields, int numFields);
+
+    /// Reads the data rows from the file's current position in the form
+    /// that shape and binaryRows select, updating the running data range;
+    /// progress reports percent 0 to 80. Bad data never fails the read.
+    void readRows(std::FILE* file, const std::function<void(int)>& progress = {});
+    /// After the header: checks the size against the data in the file,
+    /// allocates the cleared grid and reads the rows. A grid that has its
+    /// arrays already keeps them and reads nothing. 0 on success, 1 with a
+    /// message when the size is refused or memory runs out.
+    int readBody(std::FILE* file, const std::function<void(int)>& progress = {});
+    /// The bytes from the file's position to its end (-1 when unknown).
+    static long long remainingBytes(std::FILE* file);
+    /// Writes the header lines before LOCAL_ORIGIN; false when writing failed.
+    bool writeHeader(std::FILE* file) const;
+    /// Writes the rows as text; false when writing failed.
+    bool writeRows(std::FILE* file) const;
+
+    /// The grid's box for an origin: x and y from the size, top and bottom
+    /// from the running data range (bottom 0 when the minimum is not above 0).
+    void setBoxFromRange(double originX, double originY);
+    const BBox& getGridBox() const { return gridBox; }
+    BBox& gridBoxRef() { return gridBox; }
+    float getDataMin() const { return dataMin; }
+    float getDataMax() const { return dataMax; }
+    void resetDataRange();
+
+    // Normals
+    /// All normals with the exaggeration; progress from start to 100.
+    void CalculateNormals(float exaggeration, int progressStart,
+                          const std::function<void(int)>& progress = {});
+    /// Stores a scene height (origin z subtracted) and refreshes the normals
+    /// around the cell; height 0 empties the cell when clearOnZero.
+    void SetValue(int col, int row, double height, bool clearOnZero, double originZ);
+    void SetAltValue(int col, int row, float value);
+    /// The live-cell feed: every cell with an aggregator takes its value
+    /// (and alternate value) for the time.
+    void feedLiveCells(double time, double originZ);
+    /// The exaggeration of single-cell normals in the current mode.
+    static float normalExaggeration();
+
+    // Cell access
+    float GetValue(int col, int row) const { return heights[index(col, row)]; }
+    float& cell(int col, int row) { return heights[index(col, row)]; }
+    short GetNormX(int col, int row) const { return normals[3 * index(col, row)]; }
+    short GetNormY(int col, int row) const { return normals[3 * index(col, row) + 1]; }
+    short GetNormZ(int col, int row) const { return normals[3 * index(col, row) + 2]; }
+    const short* normalAt(int col, int row) const { return normals.get() + 3 * index(col, row); }
+    float GetAlternate(int col, int row) const { return alternates ? alternates[index(col, row)] : 0.0f; }
+    QPN_DataHandler* GetHandler(int col, int row) const
+    {
+        return handlers ? handlers[index(col, row)] : nullptr;
+    }
+    void SetHandler(QPN_DataHandler* handler, int col, int row)
+    {
+        if (handlers) handlers[index(col, row)] = handler;
+    }
+    void SetEast(TarnGrid* grid) { eastNeighbour = grid; }
+    void SetNorth(TarnGrid* grid) { northNeighbour = grid; }
+    int getFirstColumn(int row) const { return firstColumn[row]; }
+    int getLastColumn(int row) const { return lastColumn[row]; }
+
+    // Queries (hidden and empty cells hold no data)
+    /// origin z + the cell value under (x, y), or 0 off the grid or without data.
+    double GetValue(double x, double y, const Placement& at) const;
+    /// Whether the cell under (x, y) holds data (printing the cell).
+    bool HasValue(double x, double y, const Placement& at) const;
+    bool HasValueInRange(double x1, double y1, double x2, double y2, const Placement& at) const;
+    /// Without point: the height interpolated on the cell's two triangles;
+    /// with point: the nearest node, written to point. noHeight when none.
+    double GetHeightAt(double x, double y, double* point, bool useAlternate, const Placement& at) const;
+    /// Lowest (mode 1), mean (2) or highest (other) value within the radius.
+    double GetHeightNear(double x, double y, float radius, int mode, const Placement& at) const;
+
+    std::size_t index(int col, int row) const
+    {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col);
+    }
+
+    int rows;
+    int cols;
+    float cellSize;
+    int shape;
+    bool useAlternateData;
+    bool binaryRows;
+    float shadeExaggeration;
+    float alternateOffset;
+    int liveCells;
+    int zoneSize;
+    float zoneExtension;
+    int highResRow;
+
+    /// Normals computed at exaggeration 1 and scaled while drawing (true),
+    /// or precomputed with the height exaggeration.
+    static bool normalsOnTheFly;
+    /// The height exaggeration of precomputed normals (the scene's last one).
+    static float precomputedExaggeration;
+
+protected:
+    void computeNormal(int col, int row, float h, float hE, float hN, float e, bool divideShade);
+    void copyNormal(int col, int row, const short* from);
+    void noteRange(float v);
+    void readTextRows(std::FILE* file, const std::function<void(int)>& progress);
+    void readBinaryRows(std::FILE* file, const std::function<void(int)>& progress);
+
+    std::unique_ptr<float[]> heights;
+    std::unique_ptr<short[]> normals;
+    std::unique_ptr<float[]> alternates;
+    std::unique_ptr<QPN_DataHandler*[]> handlers;
+    std::vector<int> firstColumn;
+    std::vector<int> lastColumn;
+    TarnGrid* eastNeighbour;
+    TarnGrid* northNeighbour;
+    BBox gridBox;
+    float dataMin;
+    float dataMax;
+};
+
+#endif

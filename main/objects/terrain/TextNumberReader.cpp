@@ -1,0 +1,81 @@
+#include "objects/terrain/TextNumberReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+} // namespace
+
+TextNumberReader::TextNumberReader(std::FILE* f, std::size_t blockSize)
+    : file(f), buffer(blockSize + 1), begin(0), end(0), eof(f == nullptr), overlong(0)
+{
+}
+
+bool TextNumberReader::fill()
+{
+    if (eof) return false;
+    // Keep the unread tail, then read behind it.
+    if (begin > 0) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    std::size_t room = buffer.size() - 1 - end;
+    if (room == 0) return false;
+    std::size_t got = std::fread(buffer.data() + end, 1, room, file);
+    if (got == 0) eof = true;
+    end += got;
+    return got > 0;
+}
+
+bool TextNumberReader::skipSpace()
+{
+    for (;;) {
+        while (begin < end && isSpace(buffer[begin])) ++begin;
+        if (begin < end) return true;
+        if (!fill()) return false;
+    }
+}
+
+bool TextNumberReader::atEnd() { return !skipSpace(); }
+
+bool TextNumberReader::next(double& value)
+{
+    if (!skipSpace()) return false;
+    // Find the word's end, reading on when it runs to the end of the block.
+    std::size_t stop = begin;
+    for (;;) {
+        while (stop < end && !isSpace(buffer[stop])) ++stop;
+        if (stop < end || eof) break;
+        std::size_t offset = stop - begin;
+        if (begin == 0 && end == buffer.size() - 1) {
+            // A word as long as the block: skip all of it.
+            ++overlong;
+            for (;;) {
+                begin = end;
+                if (!fill()) return false;
+                stop = 0;
+                while (stop < end && !isSpace(buffer[stop])) ++stop;
+                if (stop < end) {
+                    begin = stop;
+                    return false;
+                }
+            }
+        }
+        fill();
+        stop = begin + offset;
+    }
+    const char* p = buffer.data() + begin;
+    const char* q = buffer.data() + stop;
+    begin = stop;
+    if (p < q && *p == '+') ++p;
+    double v;
+    std::from_chars_result res = std::from_chars(p, q, v);
+    if (res.ec != std::errc() || res.ptr != q || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}

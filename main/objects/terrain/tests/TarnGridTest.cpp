@@ -1,0 +1,385 @@
+#include "objects/terrain/QPN_DataHandler.h"
+#include "objects/terrain/TarnGrid.h"
+#include "objects/terrain/XYZPointAvg.h"
+
+#include "utilities/Persistence.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// A grid read the way the terrain object reads it: the header through the
+// keyword reader up to LOCAL_ORIGIN, then the rows.
+struct Loaded {
+    std::unique_ptr<TarnGrid> grid;
+    int result = 1;
+    std::string errors;
+};
+
+class TarnFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / fs::unique_path("tarn-%%%%%%");
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text)
+    {
+        fs::path p = dir / name;
+        std::ofstream(p.string(), std::ios::binary) << text;
+        return p;
+    }
+
+    Loaded load(const fs::path& p)
+    {
+        Loaded out;
+        out.grid.reset(new TarnGrid(0));
+        Persistence keywords;
+        keywords.SetTypeAndVersion("TARN", 1, 1);
+        keywords.SetKeywordTable(TarnGrid::TarnNames);
+        testing::internal::CaptureStderr();
+        if (keywords.Open(p) == 0) {
+            out.result = 0;
+            while (char** fields = keywords.NextLine()) {
+                int k = keywords.Lookup(fields[0], 1, 0);
+                if (k == TarnGrid::LOCAL_ORIGIN) break;
+                if (k < 0 || out.grid->processGridField(k, fields, keywords.getNumFields()) == 1) {
+                    out.result = 1;
+                    break;
+                }
+            }
+            if (out.result == 0) out.result = out.grid->readBody(keywords.GetReadFile());
+            keywords.Close();
+        }
+        out.errors = testing::internal::GetCapturedStderr();
+        return out;
+    }
+
+    static std::string binary(const std::vector<float>& floats, const std::vector<std::int32_t>& ints = {})
+    {
+        std::string s(reinterpret_cast<const char*>(ints.data()), ints.size() * 4);
+        s.append(reinterpret_cast<const char*>(floats.data()), floats.size() * 4);
+        return s;
+    }
+
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p.string());
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string rewrite(const TarnGrid& g)
+    {
+        fs::path p = dir / "out.tarn";
+        std::FILE* f = std::fopen(p.string().c_str(), "w");
+        std::fprintf(f, "BEGIN TARN 1.1\n");
+        EXPECT_TRUE(g.writeHeader(f));
+        std::fprintf(f, "LOCAL_ORIGIN 0.000000 0.000000 0.000000\n");
+        EXPECT_TRUE(g.writeRows(f));
+        std::fclose(f);
+        return read(p);
+    }
+
+    fs::path dir;
+};
+
+const std::string head = "BEGIN TARN 1.1\n";
+
+TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
+{
+    Loaded l = load(write("a.tarn", head + "COLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
+                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 x 1e1\n"));
+    ASSERT_EQ(l.result, 0) << l.errors;
+    TarnGrid& g = *l.grid;
+    EXPECT_EQ(g.cols, 3);
+    EXPECT_EQ(g.rows, 2);
+    EXPECT_FLOAT_EQ(g.cellSize, 2.5f);
+    std::vector<float> cells;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) cells.push_back(g.GetValue(c, r));
+    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // "x" leaves its cell empty
+    EXPECT_EQ(g.getDataMin(), 1);
+    EXPECT_EQ(g.getDataMax(), 10);
+    g.setBoxFromRange(100, 200);
+    EXPECT_DOUBLE_EQ(g.getGridBox().east, 107.5);
+    EXPECT_DOUBLE_EQ(g.getGridBox().north, 205);
+    EXPECT_DOUBLE_EQ(g.getGridBox().bottom, 1);
+}
+
+TEST_F(TarnFiles, PartialRowsKeepTheirRangesAndStayInStepAfterBadColumns)
+{
+    Loaded l = load(write("p.tarn", head + "COLS_ROWS 5 5\nCELLSIZE 1\nSHAPE PARTIAL\nLOCAL_ORIGIN 0 0 0\n"
+                                           "2 7 12 13 14 15 16\n3 3\n0 5 1 2 3 4 5\n"
+                                           "a b\n-1 1 9 8\n"));
+    ASSERT_EQ(l.result, 0);
+    TarnGrid& g = *l.grid;
+    EXPECT_NE(l.errors.find("Bad row or column value in file (5, 0)\n"), std::string::npos);
+    EXPECT_NE(l.errors.find("Bad row or column value in file (6, 0)\n"), std::string::npos);
+    EXPECT_NE(l.errors.find("Bad row or column value in file (-1, 4)\n"), std::string::npos);
+    EXPECT_EQ(g.GetValue(2, 0), 12);
+    EXPECT_EQ(g.GetValue(4, 0), 14);
+    EXPECT_EQ(g.getFirstColumn(0), 2);
+    EXPECT_EQ(g.getLastColumn(0), 5); // limited to the grid
+    EXPECT_EQ(g.getFirstColumn(1), 3);
+    EXPECT_EQ(g.getLastColumn(1), 3);
+    EXPECT_EQ(g.GetValue(0, 2), 1); // the row after the bad columns is read in step
+    EXPECT_EQ(g.GetValue(4, 2), 5);
+    EXPECT_EQ(g.getLastColumn(3), 0); // an unreadable pair: empty row
+    EXPECT_EQ(g.GetValue(0, 4), 8);
+    EXPECT_EQ(g.getFirstColumn(4), 0);
+
+    // The writer writes only cells of the grid; it reads back the same.
+    std::string text = rewrite(g);
+    EXPECT_NE(text.find("SHAPE PARTIAL\n"), std::string::npos);
+    EXPECT_NE(text.find("\n2 5\n12.000000\n13.000000\n14.000000\n3 3\n0 5\n"), std::string::npos);
+    Loaded back = load(dir / "out.tarn");
+    ASSERT_EQ(back.result, 0);
+    EXPECT_TRUE(back.errors.empty()) << back.errors;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(back.grid->GetValue(c, r), g.GetValue(c, r));
+}
+
+TEST_F(TarnFiles, AlternateDataCarriesItsOffsetBothWays)
+{
+    Loaded l = load(write("alt.tarn", head + "COLS_ROWS 2 1\nCELLSIZE 1\nUSE_ALTERNATE_DATA OFFSET 10\n"
+                                             "LOCAL_ORIGIN 0 0 0\n0 2 5 2 -6 0.25\n"));
+    ASSERT_EQ(l.result, 0);
+    EXPECT_EQ(l.grid->GetAlternate(0, 0), 12);
+    EXPECT_EQ(l.grid->GetValue(1, 0), -6); // hidden
+    std::string text = rewrite(*l.grid);
+    EXPECT_NE(text.find("USE_ALTERNATE_DATA OFFSET 10\n"), std::string::npos);
+    EXPECT_NE(text.find("0 2\n5.000000 2.000000\n-6.000000 0.250000\n"), std::string::npos);
+}
+
+TEST_F(TarnFiles, BinaryRowsFullAndPartialWithShortAndBadRows)
+{
+    Loaded full = load(write("b.tarn", head + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\n"
+                                              "LOCAL_ORIGIN 0 0 0\n" +
+                                           binary({1, 2, 3, 4, NAN, 6, 7})));
+    ASSERT_EQ(full.result, 0);
+    EXPECT_EQ(full.grid->GetValue(2, 0), 3);
+    EXPECT_EQ(full.grid->GetValue(1, 1), 0); // not a number: empty
+    EXPECT_EQ(full.grid->GetValue(0, 2), 7);
+    EXPECT_EQ(full.grid->GetValue(1, 2), 0); // the file ends inside the row
+    // A grid read from binary rows is written as text.
+    std::string text = rewrite(*full.grid);
+    EXPECT_NE(text.find("1.000000\n2.000000\n3.000000\n4.000000\n0.000000\n"), std::string::npos);
+    EXPECT_EQ(text.find("BINARY"), std::string::npos);
+
+    std::string rows = binary({}, {1, 3}) + binary({5, 6}) + binary({}, {0, 0}) + binary({}, {2, 9}) +
+                       binary({8});
+    Loaded part = load(write("bp.tarn", head + "COLS_ROWS 3 4\nCELLSIZE 1\nBINARY\nLOCAL_ORIGIN 0 0 0\n" + rows));
+    ASSERT_EQ(part.result, 0);
+    EXPECT_EQ(part.grid->GetValue(1, 0), 5);
+    EXPECT_EQ(part.grid->GetValue(2, 0), 6);
+    EXPECT_EQ(part.grid->getLastColumn(1), 0);
+    EXPECT_NE(part.errors.find("Bad row or column value in file (2, 9)"), std::string::npos);
+    EXPECT_EQ(part.grid->getLastColumn(2), 0);
+    EXPECT_EQ(part.grid->GetValue(0, 3), 0);
+}
+
+TEST_F(TarnFiles, SizesThatTheFileCannotBackAreRefused)
+{
+    struct Case {
+        std::string header;
+        std::string data;
+        bool loads;
+        const char* message;
+    } cases[] = {
+        {"COLS_ROWS -5 10\nCELLSIZE 1\n", "1 2\n", false, "Invalid grid size -5 x 10"},
+        {"COLS_ROWS 10 0\nCELLSIZE 1\n", "", false, "Invalid grid size 10 x 0"},
+        {"COLS_ROWS 3 3\nCELLSIZE 0\n", "", false, "Invalid cell size 0"},
+        {"COLS_ROWS 3 3\nCELLSIZE nan\n", "", false, "Invalid cell size"},
+        {"COLS_ROWS 2000000000 2000000000\nCELLSIZE 1\n", "", false, "does not fit in memory"},
+        {"COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\n", "1 2 3\n", false, "does not match the"},
+        {"COLS_ROWS 100 400000\nCELLSIZE 1\nBINARY\n", std::string(64, '\0'), false, "does not match"},
+        // A header alone describes an empty grid; a truncated file loads.
+        {"COLS_ROWS 100 100\nCELLSIZE 1\n", "", true, ""},
+        {"COLS_ROWS 3000 3000\nCELLSIZE 1\nSHAPE FULLGRID\n", std::string(5000000, ' '), true, ""},
+    };
+    for (const Case& c : cases) {
+        Loaded l = load(write("s.tarn", head + c.header + "LOCAL_ORIGIN 0 0 0\n" + c.data));
+        EXPECT_EQ(l.result == 0, c.loads) << c.header;
+        EXPECT_EQ(l.grid->hasGrid(), c.loads) << c.header;
+        EXPECT_NE(l.errors.find(c.message), std::string::npos) << c.header << l.errors;
+    }
+}
+
+TEST(TarnHeader, GridKeywordsAndTheirArguments)
+{
+    TarnGrid g(0);
+    auto field = [&](std::vector<std::string> words) {
+        std::vector<char*> f;
+        for (std::string& w : words) f.push_back(&w[0]);
+        int keyword = -1;
+        for (int i = 0; TarnGrid::TarnNames[i][0]; ++i)
+            if (words[0] == TarnGrid::TarnNames[i]) keyword = i;
+        return g.processGridField(keyword, f.data(), static_cast<int>(f.size()));
+    };
+    EXPECT_EQ(field({"COLS_ROWS", "7", "4"}), 0);
+    EXPECT_EQ(g.cols, 7);
+    EXPECT_EQ(g.rows, 4);
+    EXPECT_EQ(field({"SHAPE", "FULLGRID"}), 0);
+    EXPECT_EQ(g.shape, TarnGrid::FULLGRID);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(field({"SHAPE", "ROUND"}), 0);
+    EXPECT_EQ(g.shape, TarnGrid::PARTIAL);
+    EXPECT_EQ(field({"PROJECT", "utm"}), 1);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("PROJECT no longer supported, use SPATIAL_REFERENCE"), std::string::npos);
+    EXPECT_EQ(field({"SHAPE"}), 0);
+    EXPECT_EQ(g.shape, TarnGrid::PARTIAL);
+    EXPECT_EQ(field({"USE_ALTERNATE_DATA"}), 0);
+    EXPECT_TRUE(g.useAlternateData);
+    EXPECT_EQ(g.alternateOffset, 0);
+    EXPECT_EQ(field({"SHADE_EXAGGERATION", "2.5"}), 0);
+    EXPECT_EQ(g.shadeExaggeration, 2.5f);
+    EXPECT_EQ(field({"BINARY"}), 0);
+    EXPECT_TRUE(g.binaryRows);
+    EXPECT_EQ(field({"LOCAL_ORIGIN", "1", "2", "3"}), 2); // the object's keyword
+}
+
+// A grid of the given values (row 0 first), cell size and mode.
+std::unique_ptr<TarnGrid> grid(int cols, const std::vector<float>& values, float cellSize = 1)
+{
+    std::unique_ptr<TarnGrid> g(new TarnGrid(0));
+    g->cols = cols;
+    g->rows = static_cast<int>(values.size()) / cols;
+    g->cellSize = cellSize;
+    g->shape = TarnGrid::FULLGRID;
+    EXPECT_EQ(g->AllocateGrid(true), 0);
+    for (int r = 0; r < g->rows; ++r)
+        for (int c = 0; c < cols; ++c) g->cell(c, r) = values[r * cols + c];
+    return g;
+}
+
+TEST(TarnNormals, FlatRaisedAndPrecomputedGrids)
+{
+    std::unique_ptr<TarnGrid> flat = grid(3, std::vector<float>(9, 5));
+    flat->CalculateNormals(1, 80);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(flat->GetNormX(c, r), 0);
+            EXPECT_EQ(flat->GetNormZ(c, r), 32767);
+        }
+    TarnGrid::normalsOnTheFly = false;
+    flat->shadeExaggeration = 2;
+    flat->CalculateNormals(1, 80);
+    TarnGrid::normalsOnTheFly = true;
+    EXPECT_EQ(flat->GetNormZ(2, 2), 16383);
+
+    std::unique_ptr<TarnGrid> bump = grid(3, {5, 5, 5, 5, 5, 5, 5, 5, 5}, 10);
+    bump->cell(1, 1) = -15; // hidden cells shade with their height
+    bump->CalculateNormals(1, 0);
+    EXPECT_EQ(bump->GetNormX(0, 1), -23169);
+    EXPECT_EQ(bump->GetNormY(1, 0), -23169);
+    // Last column and row copy their neighbours.
+    EXPECT_EQ(bump->GetNormX(2, 1), bump->GetNormX(1, 1));
+    EXPECT_EQ(bump->GetNormY(1, 2), bump->GetNormY(1, 1));
+}
+
+TEST(TarnNormals, SetValueRefreshesAroundTheCellAndSeamsUseNeighbours)
+{
+    std::unique_ptr<TarnGrid> g = grid(3, std::vector<float>(9, 5), 10);
+    g->CalculateNormals(1, 0);
+    g->SetValue(1, 1, 0, false, 0);
+    EXPECT_EQ(g->GetValue(1, 1), 5);
+    g->SetValue(1, 1, 0, true, 0);
+    EXPECT_EQ(g->GetValue(1, 1), 0);
+    g->SetValue(1, 1, 15, true, 0);
+    EXPECT_EQ(g->GetValue(1, 1), 15);
+    EXPECT_EQ(g->GetNormX(0, 1), -23169);
+    EXPECT_EQ(g->GetNormY(1, 0), -23169);
+    EXPECT_EQ(g->getGridBox().top, 15);
+
+    // West tile's last column uses the east tile's first column.
+    std::unique_ptr<TarnGrid> west = grid(2, {1, 1, 1, 1}, 10), east = grid(2, {11, 11, 11, 11}, 10);
+    west->SetEast(east.get());
+    west->CalculateNormals(1, 0);
+    EXPECT_EQ(west->GetNormX(1, 0), static_cast<short>(-10 / std::sqrt(200.0) * 32767));
+
+    // A live cell follows its aggregator and empties when it has no value.
+    std::unique_ptr<TarnGrid> live(new TarnGrid(1));
+    live->cols = live->rows = 2;
+    live->cellSize = 1;
+    ASSERT_EQ(live->AllocateGrid(true), 0);
+    XYZPointAvg sample(0, 0, 7, NAN);
+    std::unique_ptr<QPN_DataHandler> h(sample.NewHandler(0, 0));
+    h->Add(sample, 100.0);
+    live->SetHandler(h.get(), 0, 0);
+    live->feedLiveCells(150, -3);
+    EXPECT_EQ(live->GetValue(0, 0), 10);
+    live->feedLiveCells(50, -3); // before the first sample: no value
+    EXPECT_EQ(live->GetValue(0, 0), 0);
+}
+
+TEST(TarnQueries, HeightsInterpolateOnTwoTrianglesAndMissAsNoHeight)
+{
+    std::unique_ptr<TarnGrid> g = grid(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10);
+    TarnGrid::Placement at{100, 200, -5, 1};
+    const double none = TarnGrid::noHeight;
+    struct {
+        double x, y, expected;
+    } cases[] = {
+        {100, 200, 1 - 5},     {105, 200, 1.5 - 5}, {100, 205, 2.5 - 5}, {105, 205, 3 - 5},
+        {118, 218, 8.2 - 5},   {120, 210, 6 - 5},   // the eastern edge uses the last column
+        {120.5, 210, none},    {99.5, 200, 0.95 - 5}, // truncation maps just west to column 0
+        {90, 200, none},       {100, 230, none},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(g->GetHeightAt(c.x, c.y, nullptr, false, at), c.expected, 1e-6) << c.x << "," << c.y;
+
+    g->cell(1, 1) = -5;
+    EXPECT_EQ(g->GetHeightAt(105, 205, nullptr, false, at), none);
+    EXPECT_EQ(g->GetValue(110, 210, at), 0);
+    EXPECT_EQ(g->GetValue(100, 210, at), -1);
+    double point[3] = {0, 0, 0};
+    EXPECT_EQ(g->GetHeightAt(108, 203, point, false, at), 2 - 5); // nearest node (1, 0)
+    point[0] = 0;
+    EXPECT_EQ(g->GetHeightAt(106, 214, point, false, at), none); // nearest (1, 1) is hidden
+    EXPECT_EQ(point[0], 0);
+    EXPECT_EQ(g->GetHeightAt(121, 196, point, false, at), 3 - 5);
+    EXPECT_EQ(point[0], 120);
+    EXPECT_EQ(point[1], 200);
+    EXPECT_EQ(g->GetHeightAt(121, 196, point, true, at), none); // no alternate data
+
+    std::unique_ptr<TarnGrid> tens = grid(2, {10, 10, 10, 10});
+    TarnGrid::Placement scaled{0, 0, -5, 2};
+    EXPECT_EQ(tens->GetHeightAt(0.3, 0.6, nullptr, false, scaled), 10);
+}
+
+TEST(TarnQueries, NearRangeAndPresence)
+{
+    std::unique_ptr<TarnGrid> g = grid(2, {1, 2, 3, 0});
+    TarnGrid::Placement at{0, 0, -5, 1};
+    EXPECT_EQ(g->GetHeightNear(0.5, 0.5, 1, 1, at), -4);
+    EXPECT_EQ(g->GetHeightNear(0.5, 0.5, 1, 2, at), -3);
+    EXPECT_EQ(g->GetHeightNear(0.5, 0.5, 1, 0, at), -2);
+    EXPECT_EQ(g->GetHeightNear(0.5, 0.5, 0.2f, 0, at), TarnGrid::noHeight); // narrower than two cells
+
+    std::unique_ptr<TarnGrid> sparse = grid(3, {0, 0, 0, 0, 0, 0, 0, 0, 4});
+    EXPECT_TRUE(sparse->HasValueInRange(-100, -100, 100, 100, at));
+    EXPECT_FALSE(sparse->HasValueInRange(-1, -1, 1.5, 1.5, at));
+    EXPECT_FALSE(sparse->HasValueInRange(5, 5, 9, 9, at));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(sparse->HasValue(2.5, 2.5, at));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2 2 4\n");
+}
+
+} // namespace
