@@ -50,9 +50,10 @@ Persistence::~Persistence()
     CloseWrite();
 }
 
-void Persistence::SetLabel(const std::string& newLabel)
+bool Persistence::SetLabel(const std::string& newLabel)
 {
     label = newLabel;
+    return true;
 }
 
 void Persistence::SaveXML(std::FILE*, const char*) {}

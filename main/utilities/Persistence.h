@@ -25,7 +25,8 @@ public:
     Persistence(const Persistence&) = delete;
     Persistence& operator=(const Persistence&) = delete;
 
-    virtual void SetLabel(const std::string& label);
+    /// Stores the label; true.
+    virtual bool SetLabel(const std::string& label);
     virtual void SaveXML(std::FILE* file, const char* dir);
 
     // Setup

@@ -1,0 +1,267 @@
+#ifndef KYRX_ENGINE_OBJECT_H
+#define KYRX_ENGINE_OBJECT_H
+
+#include "engine/ObjectRegistrationEntry.h"
+#include "engine/Pickable.h"
+#include "engine/PosableStateUser.h"
+#include "engine/RTSource.h"
+#include "utilities/BBox.h"
+#include "utilities/Persistence.h"
+
+#include "io/SocketReceiver.h"
+#include "io/ThreadedQueue.h"
+#include "math/Point.h"
+#include "ogr/SpatialReference.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class InputInfo;
+class MarkerDisc;
+class ObjectCollection;
+class ObjectHistory;
+class PosableStateBase;
+class PosableStateLock;
+class SmartValue;
+class TextureMap;
+class Window3D;
+
+/// The base of every scene object. It joins the owner side of a pose (with
+/// the attributes scripts read and set by name), a pickable part, the
+/// keyword-file reader (file name, label and unique id; a virtual base, so
+/// one object has exactly one) and a real-time source part, and keeps the
+/// state that every object shares. Object itself is abstract: each type
+/// supplies its registry entry and its fast drawing.
+class Object : public PosableStateUser, public Pickable, public virtual Persistence, public RTSource {
+public:
+    typedef boost::shared_ptr<std::vector<char>> Packet;
+    typedef kyrx::ThreadedQueue<Packet> PacketQueue;
+
+    /// With makePose the object gets a translatable pose of its own; a type
+    /// that passes 0 must give the object a pose before its label is set.
+    Object(unsigned char makePose, int pickMask);
+    ~Object() override;
+
+    // The tell protocol and the pose's owner side.
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void PoseChanged(PosableStateBase* pose, long mask) override;
+    void PoseContinuouslyChanging(PosableStateBase* pose, unsigned char changing) override;
+    void getHtmlInfo(std::stringstream& out, short level) override;
+
+    // Extent and visibility.
+    virtual BBox GetBoundingBox();
+    virtual void expandBBoxTime(double time);
+    virtual void SetInvisible(int id);
+    virtual void SetVisible(int id);
+
+    // Keyword files.
+    virtual int Load();
+    virtual int readFrom(std::FILE* file);
+    virtual int SaveAs(const boost::filesystem::path& path);
+    virtual int save(const boost::filesystem::path& path);
+    virtual int writeTo(std::FILE* file);
+    virtual int SaveObject(int id, const boost::filesystem::path& path);
+
+    /// Stores the label (sanitised) and keeps the address tree in step;
+    /// false for an object without a pose.
+    bool SetLabel(const std::string& label) override;
+
+    virtual void publish(int parentId);
+    virtual void setTimeIndex(int index) { timeIndex = index; }
+    virtual double getPreferredScale();
+    virtual kyrx::Point<double> getPreferredOffset();
+    virtual Object* GetObjectPtr(int id);
+    virtual Object* GetObjectPtr(const std::string& label);
+    virtual void setParent(ObjectCollection* collection);
+
+    // What every type supplies.
+    virtual ObjectRegistrationEntry* getRegistrationEntry() = 0;
+    virtual void DrawLowRes(float detail, Window3D* window) = 0;
+    virtual void DrawOrtho();
+    virtual int DrawHighRes(int pass, Window3D* window);
+    virtual void Fuse(Object* other);
+    virtual void useNewHeightExaggeration(float exaggeration);
+    virtual void ResetHighRes();
+    virtual void ShowInfo(unsigned* names, int count);
+    virtual void setPriority(float value) { priority = value; }
+    virtual void Idle(double time);
+    int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
+    void renderPickableObject(Window3D* window) override;
+    virtual void PostMenu(int id);
+    virtual PosableStateBase* getSelectedPose();
+    virtual void SetCustomTexture(boost::shared_ptr<TextureMap>& texture);
+    virtual void SetCustomTexture(int id, boost::shared_ptr<TextureMap>& texture);
+    virtual void DontUseTextures();
+    virtual void UseTextures();
+    virtual float GetHeightAt(double x, double y, double* height, unsigned char flag);
+    virtual float GetHeightNear(double x, double y, float radius, int mode);
+    virtual void Unload();
+    virtual std::string GetHUDString();
+    virtual void HandlePacket(Packet& packet);
+    /// Gives the pose its address under the label, hung below the parent
+    /// collection (or the object neighbourhood).
+    virtual void registerLabel();
+    virtual void initializeAs(const std::string& name);
+    /// The common keywords: 0 go on, 1 error, -1 end of the keyword part.
+    virtual int processField(int keyword, char** fields);
+    virtual void initializingLabel();
+    virtual void UpdateTexture(boost::shared_ptr<TextureMap>& texture);
+
+    /// Re-applies the custom texture, else the default texture of all objects.
+    void UpdateTexture();
+    /// The texture in use: the custom texture, else the default one.
+    boost::shared_ptr<TextureMap> GetCurrentTexture() const;
+    /// What every object may carry drawn before its own geometry.
+    void drawObjectExtras(float detail, Window3D* window);
+    /// The object takes over the identity of old, which is destroyed.
+    void replace(Object* old);
+
+    /// The suffix of the file name with its dot, else "." + the registry
+    /// extension.
+    std::string GetSuffix();
+    void setEdited(unsigned char flag);
+    unsigned char wasEdited() const { return edited; }
+
+    double GetPosition(int axis);
+    void SetPosition(const double* xyz);
+    void SetPosition(double x, double y, double z);
+
+    /// Visible in the window (any window when null).
+    bool isVisible(Window3D* window = nullptr) const;
+    std::string getClassName();
+
+    // One-field accessors.
+    unsigned char isEditable() const { return editable; }
+    void setEditable(unsigned char flag) { editable = flag; }
+    unsigned char isSelected() const { return selected; }
+    unsigned char asWireframe() const { return wireframe; }
+    void setWireframe(bool flag) { wireframe = flag; }
+    void dontPublish() { published = -1; }
+    int getPublished() const { return published; }
+    float getPriority() const { return priority; }
+    unsigned char isReferable() const { return referable; }
+    void useInternalHandle(unsigned char flag) { internalHandle = flag; }
+    unsigned char isUsingInternalHandle() const { return internalHandle; }
+    unsigned char fullReloadRequired() const { return fullReload; }
+    int getDegradationFlag() const { return degradation; }
+    void setRespondToPress2(unsigned char flag) { respondToPress2 = flag; }
+    unsigned char getRespondToPress2() const { return respondToPress2; }
+    int isOutsideTimeBounds() const { return outsideTimeBounds; }
+    short getTransparencyLevel() const { return transparencyLevel; }
+    void setTransparencyLevel(short level) { transparencyLevel = level; }
+    unsigned char getAllowBaseExternalEdit() const { return allowBaseExternalEdit; }
+    int IsGarbage() const { return garbage; }
+    ObjectCollection* getParent() const { return parent; }
+    kyrx::ogr::SpatialReference getSpatialReference() const { return spatialReference; }
+    boost::shared_ptr<TextureMap> GetCustomTexture() const { return customTexture; }
+    int isHighResDone() const { return highResDone; }
+    void SetTreePath(const char* path);
+    const char* GetTreePath() const { return treePath; }
+    int getTimeIndex() const { return timeIndex; }
+
+    static Object* getSelectedObject() { return selectedObject; }
+    static Object* getFrameOfReference() { return frameOfReference; }
+    /// Makes the object the selected one (a non-editable object only when
+    /// forced; otherwise nothing is selected).
+    static void setSelectedObject(Object* object, unsigned char force);
+
+    // The object-type registry.
+    static ObjectRegistrationEntry* registerObject(const char* className, const char* extension,
+                                                  Object* (*instantiate)(), const char* menu);
+    static ObjectRegistrationEntry* registerAlias(const char* alias, const char* target,
+                                                 const char* extension);
+    static ObjectRegistrationEntry* getRegistryEntry(const std::string& className);
+    static ObjectRegistrationEntry* getRegistryEntryFromExt(const std::string& extension);
+    static Object* createFromClassname(const std::string& className);
+    static Object* createFromExtension(const std::string& extension);
+    static ObjectRegistrationEntry** getObjectRegistry();
+    static int getObjectRegistrySize();
+    static int getObjectRegistryCapacity() { return maxEntries; }
+
+    static const char* const DefaultObjectNames[];
+    static const char* const ObjectAttributeNames[];
+    static const char* const defaultContextMenu;
+    static const float invalidHeight;
+    static float lastHeightExaggeration;
+    /// The holder of every object's default texture.
+    static boost::shared_ptr<boost::shared_ptr<TextureMap>> defaulttextureptr;
+
+    struct VisibilityRanges;
+
+protected:
+    BBox bbox;
+    int visible;
+    VisibilityRanges* visibilityRanges;
+    double lastHistoryTime;
+    unsigned char showTimeBounds;
+    int outsideTimeBounds;
+    float preShowTime;
+    float postShowTime;
+    int published;
+    boost::shared_ptr<kyrx::SocketReceiver> packetReceiver;
+    boost::shared_ptr<PacketQueue> packetQueue;
+    unsigned char originFixed;
+    unsigned char edited;
+    kyrx::ogr::SpatialReference spatialReference;
+    unsigned char geographic;
+    unsigned char reversedXY;
+    unsigned char referable;
+    int timeIndex;
+    char* treePath;
+    ObjectCollection* parent;
+    PosableStateLock* parentLock;
+    unsigned char fullReload;
+    unsigned char wireframe;
+    int degradation;
+    int highResDone;
+    short transparencyLevel;
+    unsigned char picking;
+    float priority;
+    unsigned char selected;
+    unsigned char editable;
+    unsigned char internalHandle;
+    unsigned char pickableWhenSelected;
+    unsigned char allowBaseExternalEdit;
+    unsigned char respondToPress;
+    unsigned char respondToPress2;
+    unsigned char respondToClick;
+    boost::shared_ptr<TextureMap> customTexture;
+    int useTextures;
+    int clutMode;
+    boost::shared_ptr<ObjectHistory> history;
+    Window3D* renderWindow;
+    unsigned char spheroid;
+    float spheroidAxes[3];
+    float spheroidColor[3];
+    MarkerDisc* acousticDisc;
+    unsigned char hud;
+    std::string pendingTextureName;
+    int garbage;
+    std::deque<boost::filesystem::path> replayFiles;
+    boost::shared_ptr<std::ifstream> replayStream;
+
+    static Object* selectedObject;
+    static Object* frameOfReference;
+    static ObjectRegistrationEntry** objectRegistry;
+    static int numEntries;
+    static int maxEntries;
+
+private:
+    friend class ObjectCollection;
+    static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
+    static ObjectRegistrationEntry* findEntry(const std::string& className);
+};
+
+/// Registers every object type, once, in the registry's fixed order.
+/// Lookups call it first, so no static initialisation order matters.
+void registerObjectTypes();
+
+#endif
