@@ -11,4 +11,12 @@ class DottedAddress;
 /// Both live for the whole process.
 DottedAddress* makeNeighborhood(Addressable*& anchor, const std::string& name);
 
+/// The nodes "Animator" and "Coupling", where animators and couplings are
+/// filed; made on first use.
+DottedAddress* animatorNeighborhood();
+DottedAddress* couplingNeighborhood();
+
+extern DottedAddress* AnimatorNeighborhood;
+extern DottedAddress* CouplingNeighborhood;
+
 #endif

@@ -832,8 +832,7 @@ DottedAddress* ToglWindow::windowNeighborhood()
 {
     if (!WindowNeighborhood) {
         WindowNeighborhood = makeNeighborhood(WindowNeighborhoodAnchor, "Window");
-        if (PosableNeighborhood)
-            PosableNeighborhood->addChild(WindowNeighborhood);
+        PosableStateBase::posableNeighborhood()->addChild(WindowNeighborhood);
     }
     return WindowNeighborhood;
 }

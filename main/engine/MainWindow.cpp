@@ -1,0 +1,209 @@
+#include "engine/MainWindow.h"
+
+#include "engine/InputInfo.h"
+#include "engine/InputMediator.h"
+#include "engine/SessionRecorder.h"
+#include "engine/WindowMediator.h"
+#include "engine/kyCommandInterface.h"
+
+#include <GL/gl.h>
+#include <tcl.h>
+#include <togl.h>
+
+#include <cstdio>
+#include <cstring>
+
+const char* KyronaVersion = "4.0.2862";
+
+int MainWindow::interfaceType = 0;
+
+namespace {
+
+bool exitFlag = false;
+// Tcl replaces a linked string it is allowed to write, so the version lives
+// in Tcl-owned storage.
+char* versionText = nullptr;
+
+} // namespace
+
+// What every start-up script does after its own settings: source the
+// configuration files from $KYRONAX, ~/.KyronaX/ and the working directory,
+// in that order, then derive the remaining settings.
+#define KY_CONFIGURATION_STEPS                                                          \
+    "set cfpath {}\n"                                                                   \
+    "if {[info exists env(KYRONAX)]} {\n"                                               \
+    "  set configfilepath $env(KYRONAX)\n"                                              \
+    "  if {[file exists [file join $configfilepath $configfilename]]} {\n"              \
+    "    source [file join $configfilepath $configfilename]\n"                          \
+    "    puts \"$configfilename found in $configfilepath \"\n"                          \
+    "    set cfpath $configfilepath\n"                                                  \
+    "  }\n"                                                                             \
+    "}\n"                                                                               \
+    "set configfilepath ~/.KyronaX/\n"                                                  \
+    "if {[file exists [file join $configfilepath $configfilename]]} {\n"                \
+    "  source [file join $configfilepath $configfilename]\n"                            \
+    "  puts \"$configfilename found in $configfilepath \"\n"                            \
+    "  set cfpath $configfilepath\n"                                                    \
+    "}\n"                                                                               \
+    "set configfilepath {}\n"                                                           \
+    "if {[file exists $configfilename]} {\n"                                            \
+    "  source $configfilename\n"                                                        \
+    "  puts \"$configfilename found in working directory $configfilepath\"\n"           \
+    "  set cfpath [pwd]\n"                                                              \
+    "}\n"                                                                               \
+    "set configfilepath $cfpath\n"                                                      \
+    "set appdir [file nativename $appdir]\n"                                            \
+    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"              \
+    "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                           \
+    "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n"
+
+#define KY_DEFAULT_APPDIR                                                               \
+    "set appdir [file normalize [file join [file dirname [info nameofexecutable]] ../lib/KyronaX]]\n"
+
+const char* const MainWindow::KyronaScript =
+    "set useStereo false\n" KY_DEFAULT_APPDIR
+    "set datadir {}\n"
+    "set masterAddress 255.255.255.255\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set guiMode rona\n" KY_CONFIGURATION_STEPS;
+
+const char* const MainWindow::SornetScript =
+    "set useStereo true\n"
+    "set appdir {}\n"
+    "set datadir {}\n"
+    "set iorFilename {}\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set guiMode nav\n" KY_CONFIGURATION_STEPS;
+
+const char* const MainWindow::BrevanScript =
+    "set useStereo true\n" KY_DEFAULT_APPDIR
+    "set datadir {}\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set guiMode wall\n" KY_CONFIGURATION_STEPS;
+
+const char* const MainWindow::QuilmarScript =
+    "set useStereo true\n" KY_DEFAULT_APPDIR
+    "set datadir {}\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set ioPort 0\n"
+    "set guiMode hb\n" KY_CONFIGURATION_STEPS;
+
+MainWindow::MainWindow() : ToglWindow("main"), scene3D(nullptr)
+{
+    if (!windowMediator)
+        windowMediator = new WindowMediator("Window");
+    if (globalInputMediator && !globalInputMediator->findInteractor(windowMediator, -1))
+        globalInputMediator->PushInteractor(windowMediator, -1);
+    kyCommandInterface::exitRequest = &MainWindow::exitNextIdle;
+}
+
+MainWindow::~MainWindow()
+{
+    if (kyCommandInterface::exitRequest == &MainWindow::exitNextIdle)
+        kyCommandInterface::exitRequest = nullptr;
+}
+
+void MainWindow::exitNextIdle()
+{
+    exitFlag = true;
+}
+
+void MainWindow::parseCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc && argv; ++i) {
+        const char* arg = argv[i];
+        if (!arg)
+            continue;
+        if (std::strcmp(arg, "-nav") == 0) {
+            setupScript = SornetScript;
+            interfaceType = 1;
+        } else if (std::strcmp(arg, "-hb") == 0) {
+            setupScript = QuilmarScript;
+            interfaceType = 2;
+        } else if (std::strcmp(arg, "-wall") == 0) {
+            setupScript = BrevanScript;
+        } else {
+            filesToLoad.push_back(arg);
+        }
+    }
+    hbInterface = interfaceType == 2;
+}
+
+int MainWindow::Init(int argc, char** argv)
+{
+    setupScript = KyronaScript;
+    parseCommandLine(argc, argv);
+    ToglWindow::Init(argc, argv);
+
+    // The second pass: the interface has created the main view.
+    if (windowMediator)
+        windowMediator->PushWindow(this, -1);
+    if (!versionText) {
+        versionText = Tcl_Alloc(std::strlen(KyronaVersion) + 1);
+        std::strcpy(versionText, KyronaVersion);
+    }
+    Tcl_LinkVar(
+        "KyronaVersion", &versionText, TCL_LINK_STRING | TCL_LINK_READ_ONLY, true);
+    if (sessionRecorder)
+        sessionRecorder->RegisterWithTcl(this);
+    createObjectMenus();
+    return 0;
+}
+
+int MainWindow::initTkCallBack(Tcl_Interp*)
+{
+    return TCL_OK;
+}
+
+void MainWindow::setScene3D(Scene3D* scene)
+{
+    scene3D = scene;
+}
+
+void MainWindow::createObjectMenus() {}
+
+void MainWindow::loadCommandLineFiles()
+{
+    std::vector<std::string> files;
+    files.swap(filesToLoad);
+    for (const std::string& file : files) {
+        std::fprintf(stderr, "%s\n", file.c_str());
+        std::FILE* probe = std::fopen(file.c_str(), "rb");
+        if (!probe) {
+            std::fprintf(stderr, "Cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+            continue;
+        }
+        std::fclose(probe);
+        std::fprintf(stderr, "No object loaded!\n");
+    }
+    std::fflush(stderr);
+}
+
+int MainWindow::HandleInput(unsigned code, InputInfo* info)
+{
+    if (code == EventCode::Idle) {
+        if (exitFlag)
+            Tcl_Exit(0);
+        if (!filesToLoad.empty())
+            loadCommandLineFiles();
+        if (togl) {
+            Togl_MakeCurrent(togl);
+            Display();
+        }
+    }
+    return ToglWindow::HandleInput(code, info);
+}
+
+void MainWindow::Display()
+{
+    if (!togl)
+        return;
+    Togl_MakeCurrent(togl);
+    glClearColor(bgColor[0], bgColor[1], bgColor[2], 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Togl_SwapBuffers(togl);
+}

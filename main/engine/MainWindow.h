@@ -1,0 +1,63 @@
+#ifndef KYRX_ENGINE_MAINWINDOW_H
+#define KYRX_ENGINE_MAINWINDOW_H
+
+#include "engine/ToglWindow.h"
+
+#include <string>
+#include <vector>
+
+class Scene3D;
+
+/// The program's one main window, named "main". Made by main before Tk
+/// starts, it is the pending window of the first OpenGL view the interface
+/// creates. Its first Init reads the command line and starts Tk; its second
+/// Init, when the interface creates the main view, completes the program's
+/// set-up. At the first idle cycle it loads the files named on the command
+/// line.
+class MainWindow : public ToglWindow {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    int Init(int argc, char** argv) override;
+    int initTkCallBack(Tcl_Interp* interp) override;
+    int HandleInput(unsigned code, InputInfo* info) override;
+    void Display() override;
+
+    virtual void setScene3D(Scene3D* scene);
+    Scene3D* getScene3D() const { return scene3D; }
+
+    /// Reads the switches -nav, -hb and -wall (which choose the start-up
+    /// script and interface type) and takes every other argument, from the
+    /// second on, as a file to load at the first idle.
+    void parseCommandLine(int argc, char** argv);
+    /// The files still to load, in command-line order.
+    const std::vector<std::string>& getFilesToLoad() const { return filesToLoad; }
+
+    /// Announces every object type to the interface ("createObjectMenu").
+    static void createObjectMenus();
+
+    /// 0 default (also -wall), 1 navigation (-nav), 2 hb (-hb).
+    static int getInterfaceType() { return interfaceType; }
+    static int interfaceType;
+
+    /// The start-up scripts: default, -nav, -wall and -hb.
+    static const char* const KyronaScript;
+    static const char* const SornetScript;
+    static const char* const BrevanScript;
+    static const char* const QuilmarScript;
+
+    /// Ends the process through Tcl's exit at the next idle cycle.
+    static void exitNextIdle();
+
+private:
+    void loadCommandLineFiles();
+
+    Scene3D* scene3D;
+    std::vector<std::string> filesToLoad;
+};
+
+/// The program version, readable from Tcl as "KyronaVersion".
+extern const char* KyronaVersion;
+
+#endif

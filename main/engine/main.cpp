@@ -1,0 +1,41 @@
+#include "engine/InputMediator.h"
+#include "engine/Interactor.h"
+#include "engine/MainWindow.h"
+#include "engine/Neighborhood.h"
+#include "engine/PosableStateBase.h"
+#include "engine/ToglWindow.h"
+#include "engine/kyCommandInterface.h"
+#include "utilities/DottedAddress.h"
+
+#include <GL/glut.h>
+
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    ToglWindow::recordBaseThread();
+
+    // freeglut serves the fonts only; it may take X options out of what it
+    // is given, so it gets a copy.
+    std::vector<char*> glutArgs(argv, argv + argc);
+    glutArgs.push_back(nullptr);
+    int glutCount = argc;
+    glutInit(&glutCount, glutArgs.data());
+
+    DottedAddress* root = getRootAddress();
+    root->addChild(PosableStateBase::posableNeighborhood());
+    root->addChild(animatorNeighborhood());
+    root->addChild(couplingNeighborhood());
+    root->addChild(Interactor::interactorNeighborhood());
+    Interactor::interactorNeighborhood()->addChild(ToglWindow::interactorWindowNeighborhood());
+    root->addChild(InputMediator::eventMediatorNeighborhood());
+    root->addChild(Interactor::eventNeighborhood());
+    PosableStateBase::posableNeighborhood()->addChild(ToglWindow::windowNeighborhood());
+
+    MainWindow* window = new MainWindow();
+    mainWindow = window;
+    ky = new kyCommandInterface();
+
+    window->Init(argc, argv);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#ifndef KYRX_ENGINE_TESTS_PROGRAMRUN_H
+#define KYRX_ENGINE_TESTS_PROGRAMRUN_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+/// One run of the real program in a fresh temporary folder that holds a
+/// home folder, a KYRONAX folder and a working folder of its own, so that
+/// runs side by side never share files or configuration.
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+
+    /// Writes a file below the run's folder (folders are made as needed).
+    void write(const std::string& relative, const std::string& text) const;
+    std::string read(const std::string& relative) const;
+    std::string path(const std::string& relative) const { return root + "/" + relative; }
+
+    /// Starts the program with the arguments, in the working folder, with
+    /// HOME and KYRONAX set to the run's folders and stdin empty; waits at
+    /// most timeoutSeconds, then kills it. Answers the exit status, or -1
+    /// when it had to be killed or died of a signal.
+    int run(const std::vector<std::string>& args, double timeoutSeconds = 60);
+
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> env;
+
+    std::string root;
+    std::string home;
+    std::string kyronax;
+    std::string work;
+
+    /// Whether the program can run here (a display and the built program).
+    static bool available();
+    static std::string program();
+};
+
+#endif

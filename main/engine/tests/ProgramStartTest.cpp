@@ -1,0 +1,219 @@
+// Starts the real program under the test display with configuration files
+// that check what they see and then ask the program to end.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the script once the interface has built the main view; a run that
+// does not finish ends itself.
+const char* const readyHelper = R"(
+proc whenReady {script} {
+    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
+        after 200 $script
+    } else {
+        after 50 [list whenReady $script]
+    }
+}
+after 30000 {puts "run did not finish"; exit 3}
+)";
+
+#define REQUIRE_PROGRAM()                                                  \
+    if (!ProgramRun::available())                                          \
+    GTEST_SKIP() << "needs a display and the built program"
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(ProgramStart, ConfigurationFilesComeFromKyronaxHomeAndWorkingFolderInThatOrder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "lappend ::order kyronax\nset ioPort 2001\nset eyeZ 0.75\n");
+    run.write("home/.KyronaX/KyronaX.conf", "lappend ::order home\nset ioPort 2002\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+lappend ::order work
+set ioPort 2003
+puts "sourced with appdir=$appdir"
+whenReady {
+    puts "order=$order ioPort=$ioPort eyeZ=$eyeZ cfpath=$configfilepath"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_GE(lines.size(), 5u) << run.out;
+    // Each file is sourced before its message, so the working folder's own
+    // output comes first among the last two.
+    EXPECT_EQ(lines[0], "KyronaX.conf found in " + run.kyronax + " ");
+    EXPECT_EQ(lines[1], "KyronaX.conf found in ~/.KyronaX/ ");
+    EXPECT_EQ(lines[2], "sourced with appdir=" + std::string(KYRX_BINARY_DIR) + "/lib/KyronaX");
+    EXPECT_EQ(lines[3], "KyronaX.conf found in working directory ");
+    EXPECT_EQ(lines[4], "order=kyronax home work ioPort=2003 eyeZ=0.75 cfpath=" + run.work);
+}
+
+TEST(ProgramStart, SwitchesChooseTheStartUpScript)
+{
+    REQUIRE_PROGRAM();
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::string defaultAppdir = std::string(KYRX_BINARY_DIR) + "/lib/KyronaX";
+    const std::vector<Case> cases = {
+        {{}, "rona stereo=false appdir=" + defaultAppdir + " ioPort=1974 master=255.255.255.255"},
+        {{"-nav"}, "nav stereo=true appdir= ioPort=1974 master=NULL"},
+        {{"-wall"}, "wall stereo=true appdir=" + defaultAppdir + " ioPort=1974 master=NULL"},
+        {{"-hb"}, "hb stereo=true appdir=" + defaultAppdir + " ioPort=0 master=NULL"},
+        {{"-hb", "-wall"}, "wall stereo=true appdir=" + defaultAppdir + " ioPort=1974 master=NULL"},
+        {{"-wall", "-hb"}, "hb stereo=true appdir=" + defaultAppdir + " ioPort=0 master=NULL"},
+        {{"-nav", "-wall"}, "wall stereo=true appdir=" + defaultAppdir + " ioPort=1974 master=NULL"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+puts "$guiMode stereo=$useStereo appdir=$appdir ioPort=$ioPort master=$masterAddress"
+set appdir )" + defaultAppdir + R"(
+whenReady { ky exit }
+)");
+        std::string label;
+        for (const std::string& a : c.args)
+            label += a + " ";
+        ASSERT_EQ(run.run(c.args), 0) << label << run.out << run.err;
+        std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_FALSE(lines.empty()) << label;
+        EXPECT_EQ(lines[0], c.expected) << label;
+        EXPECT_EQ(run.err.find("Cannot open"), std::string::npos) << label << run.err;
+    }
+}
+
+TEST(ProgramStart, SettingsAreLinkedAndPublished)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+puts "defaults=$fishtankVRflag $stereoflag $dominantEye $ioPort $screenWidth_pix $screenLeft $eyeZ $disableRTVideo"
+puts "refused=[catch {set ioPort port} message] $message"
+whenReady {
+    puts "published=[lrange $globalVariables 0 22]"
+    puts "version=$KyronaVersion [catch {set KyronaVersion 5}]"
+    puts "also=[expr {[lsearch $globalVariables KyronaVersion] >= 0}] [expr {[lsearch $globalVariables recordingState] >= 0}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_GE(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[0], "defaults=-1 -1 0 1974 1600 -0.2 0.5 1");
+    EXPECT_EQ(lines[1], "refused=1 can't set \"ioPort\": variable must have integer value");
+    EXPECT_EQ(lines[3], "published=fishtankVRflag headtrackingflag stereoflag ssstereoflag dominantEye "
+                        "oneEyedFlag datadir appdir masterPort masterAddress slavePort ioPort "
+                        "screenWidth_pix screenHeight_pix screenLeft screenRight screenTop screenBottom "
+                        "eyeX eyeY eyeZ mainRight disableRTVideo");
+    EXPECT_EQ(lines[4], "version=4.0.2862 1");
+    EXPECT_EQ(lines[5], "also=1 1");
+}
+
+TEST(ProgramStart, ViewsBindToThePendingWindowAndAnswerTheirSubcommands)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "path=$w bound=[catch {$w setPointerForRetrieval}]"
+    puts "forwarded=[$w cget -ident]"
+    catch {$w caption} message
+    puts "caption=$message"
+    kyTogl .loose -width 20 -height 20
+    pack .loose
+    catch {.loose idleCallBack} message
+    puts "loose=$message"
+    puts "recorder=[catch {$w recorder}] [catch {$w recorder nonsense}]"
+    puts "bad=[catch {$w mouse 1 2} message] $message"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("path=.pane.view.main bound=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("forwarded=main\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("caption=Togl: Unknown option: caption\n.pane.view.main (an instance of "
+                           "MainWindow) does not support this option.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("loose=Togl: Non-C++ widget .loose used with\na C++-only subcommand\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("recorder=1 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bad=1 usage: .pane.view.main mouse"), std::string::npos) << run.out;
+}
+
+TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    $w recorder record [file join [pwd] session.tcl]
+    $w keyboard 10 20 0 a 0 97
+    $w mouse 1 2 0 2 0
+    $w mouse 1 2 0 1 0
+    $w motion 3 4 0 0
+    $w idleCallBack
+    $w recordCommand {puts {a line}}
+    $w recordBookmark here 0
+    $w recordBookmark {} 1
+    $w recorder stop
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> commands, marks;
+    for (const std::string& line : linesOf(run.read("work/session.tcl"))) {
+        if (line.compare(0, 2, "#:") == 0)
+            marks.push_back(line.substr(line.find(' ') == std::string::npos ? line.size() : line.find(' ')));
+        else
+            commands.push_back(line);
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{".pane.view.main keyboard 10 20 0 a 0 97",
+                                                  ".pane.view.main mouse 1 2 0 1 0",
+                                                  ".pane.view.main motion 3 4 0 0", "puts {a line}"}));
+    EXPECT_EQ(marks, (std::vector<std::string>{" [SESSION BEGUN]", " !{1} [here]", " !{1.1}", " [SESSION ENDED]"}));
+}
+
+TEST(ProgramStart, BadCommandLineWordsAreReportedAndTheProgramRunsOnUntilAskedToEnd)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    puts "running"
+    flush stdout
+    ky exit
+    after 5000 {puts "still running"; exit 4}
+}
+)");
+    ASSERT_EQ(run.run({"-foo", "missing.xyz"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("running\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("still running"), std::string::npos);
+    EXPECT_NE(run.err.find("-foo"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("missing.xyz"), std::string::npos) << run.err;
+}
+
+} // namespace

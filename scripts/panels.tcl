@@ -1,0 +1,190 @@
+# Panels fed by the program: the object list and its context menus, the
+# information panel, the options and textures menus, the tool list and the
+# navigation read-outs.
+
+# createObjectMenu class {label command label command ...}: the context menu
+# of one object type. Commands are told to the object; "attribute panel
+# show" is ours. A pair with an empty label is a separator.
+proc createObjectMenu {class description} {
+    global kyObjectMenu
+    set kyObjectMenu($class) $description
+}
+
+proc kyMenuName {class} {
+    return .objectMenu[regsub -all {[^A-Za-z0-9_]} $class _]
+}
+
+# addobj end root|parentId id label class
+proc addobj {where parent id label class} {
+    global objframe kyObjectClass
+    set tree $objframe.objects.listframe.objTree
+    set parentItem {}
+    if {$parent ne "root" && [$tree exists obj$parent]} {
+        set parentItem obj$parent
+    }
+    if {[$tree exists obj$id]} { $tree delete obj$id }
+    $tree insert $parentItem $where -id obj$id -text $label -values [list $class] -open 1
+    set kyObjectClass($id) [list $class $label]
+    return
+}
+
+# removeobj id
+proc removeobj {id} {
+    global objframe kyObjectClass
+    set tree $objframe.objects.listframe.objTree
+    if {[$tree exists obj$id]} { $tree delete obj$id }
+    unset -nocomplain kyObjectClass($id)
+    return
+}
+
+# postObjectMenu identOrTree class label x y {}: the context menu of an
+# object, over a view (by its identifier) or over the object list.
+proc postObjectMenu {where class label x y extra} {
+    global kyObjectMenu toglPath kyMenuObjectId
+    set m [kyMenuName $class]
+    destroy $m
+    menu $m -tearoff 0
+    $m add command -label $label -state disabled
+    $m add separator
+    # Posted by the program, the menu is for the object it then selects.
+    unset -nocomplain kyMenuObjectId
+    if {[info exists kyObjectMenu($class)]} {
+        foreach {entry command} $kyObjectMenu($class) {
+            if {$entry eq "" && $command eq ""} {
+                $m add separator
+            } elseif {$command eq "attribute panel show"} {
+                $m add command -label $entry -command [list kyShowAttributes $label]
+            } else {
+                $m add command -label $entry -command [list kyTellMenuObject $command]
+            }
+        }
+    }
+    if {[info exists toglPath($where)]} {
+        set w $toglPath($where)
+    } elseif {[winfo exists $where]} {
+        set w $where
+    } else {
+        set w .
+    }
+    tk_popup $m [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
+}
+
+# The object of the last menu (the one picked in the list, or else the
+# selected object), told a command through ky.
+proc kyTellMenuObject {command} {
+    global kyMenuObjectId
+    if {[info exists kyMenuObjectId]} {
+        set call [list ky tellObject $kyMenuObjectId {*}$command]
+    } else {
+        set call [list ky tellSelectedObject {*}$command]
+    }
+    if {[catch $call message]} { bgerror $message }
+}
+
+proc kyShowAttributes {label} {
+    .pane.side.info configure -text "Information: $label"
+}
+
+proc kyTreeMenu {tree x y rootX rootY} {
+    global kyObjectClass kyMenuObjectId
+    set item [$tree identify item $x $y]
+    if {$item eq ""} { return }
+    $tree selection set $item
+    set id [string range $item 3 end]
+    if {![info exists kyObjectClass($id)]} { return }
+    lassign $kyObjectClass($id) class label
+    postObjectMenu $tree $class $label [expr {$rootX - [winfo rootx $tree]}] \
+        [expr {$rootY - [winfo rooty $tree]}] {}
+    set kyMenuObjectId $id
+}
+
+proc kyTreeSelect {tree} {
+    global kyMenuObjectId
+    set item [lindex [$tree selection] 0]
+    if {$item eq ""} { return }
+    set kyMenuObjectId [string range $item 3 end]
+    catch {ky explainobject $kyMenuObjectId}
+}
+
+# The information panel of the selected object.
+proc clearObjectInfo {} {
+    set t .pane.side.info.text
+    $t configure -state normal
+    $t delete 1.0 end
+    $t configure -state disabled
+    return
+}
+proc appendObjectInfo {text} {
+    set t .pane.side.info.text
+    $t configure -state normal
+    $t insert end $text
+    $t configure -state disabled
+    $t see end
+    return
+}
+
+# addOption label kind values variable: an entry of the options menu.
+# Kinds: cascade (values: label value pairs, as radio buttons), checkbutton,
+# radiobutton (values: the value), command (values: the command).
+# addOption {} adds a separator.
+proc addOption {label {kind {}} {values {}} {variable {}}} {
+    set m .menubar.options
+    if {$label eq "" && $kind eq ""} {
+        $m add separator
+        return
+    }
+    switch -- $kind {
+        cascade {
+            set sub $m.c[$m index end]
+            regsub -all {[^A-Za-z0-9_.]} $sub _ sub
+            if {[winfo exists $sub]} { destroy $sub }
+            menu $sub -tearoff 0
+            foreach {entry value} $values {
+                $sub add radiobutton -label [string trim $entry] -value $value -variable ::$variable
+            }
+            $m add cascade -label $label -menu $sub
+        }
+        radiobutton {
+            $m add radiobutton -label $label -value $values -variable ::$variable
+        }
+        command {
+            $m add command -label $label -command $values
+        }
+        default {
+            $m add checkbutton -label $label -variable ::$variable
+        }
+    }
+    return
+}
+
+# addtexture "id - label": a texture of the scene.
+proc addtexture {entry} {
+    .menubar.textures add command -label $entry -state disabled
+    return
+}
+
+# addTool ?name key?: a tool of the palette; with no arguments a gap.
+proc addTool {args} {
+    global kyTools
+    lappend kyTools $args
+    return
+}
+
+# Navigation read-outs.
+proc setWorkspaceLocation {ident text} { .status.location configure -text $text }
+proc setWorkspaceHeading {ident text} { .status.heading configure -text $text }
+proc setWorkspacePitch {ident text} { .status.pitch configure -text $text }
+proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
+    .status.latlon configure -text "$latText $lonText"
+}
+foreach readout {updateDepth updateDistance updateBearing updaterBearing updateETR} {
+    proc $readout {text} "set ::kyReadout($readout) \$text"
+}
+
+# The side panel of the navigation interface.
+proc paneForget {index} {
+    if {[llength [.pane panes]] > $index} { .pane forget $index }
+}
+proc panePack {w index} {
+    if {[lsearch -exact [.pane panes] $w] < 0} { .pane insert $index $w -weight 1 }
+}

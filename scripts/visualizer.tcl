@@ -1,0 +1,82 @@
+# The KyronaX interface: the main window with its OpenGL view, the menu bar,
+# the object list and information panel, the options menu and the read-outs.
+# The program sources this file after its start-up script; it then calls the
+# procedures defined here and in the files sourced below.
+
+set kyScriptDir [file dirname [file normalize [info script]]]
+foreach part {dialogs.tcl widgets.tcl panels.tcl} {
+    source [file join $kyScriptDir $part]
+}
+
+if {![info exists globalVariables]} { set globalVariables {} }
+set outfile stdout
+
+wm title . "KyronaX"
+wm protocol . WM_DELETE_WINDOW { ky exit }
+
+# Menu bar: File, Options, View.
+menu .menubar
+. configure -menu .menubar
+menu .menubar.file -tearoff 0
+.menubar add cascade -label File -underline 0 -menu .menubar.file
+.menubar.file add command -label "Open..." -underline 0 -accelerator Ctrl+O -command kyOpenFile
+.menubar.file add command -label "Save Scene..." -underline 0 -command kySaveScene
+.menubar.file add separator
+.menubar.file add command -label Exit -underline 1 -command { ky exit }
+menu .menubar.options -tearoff 0
+.menubar add cascade -label Options -underline 0 -menu .menubar.options
+menu .menubar.textures -tearoff 0
+.menubar add cascade -label Textures -underline 0 -menu .menubar.textures
+bind all <Control-o> kyOpenFile
+
+# Body: the side panel (object list over the information panel) beside the
+# main view, with the read-outs below.
+ttk::panedwindow .pane -orient horizontal
+set objframe .pane.side
+ttk::frame $objframe
+ttk::labelframe $objframe.objects -text Objects
+ttk::frame $objframe.objects.listframe
+ttk::treeview $objframe.objects.listframe.objTree -columns {class} -displaycolumns {class} \
+    -selectmode browse -height 12
+$objframe.objects.listframe.objTree heading #0 -text Label
+$objframe.objects.listframe.objTree heading class -text Type
+$objframe.objects.listframe.objTree column #0 -width 150
+$objframe.objects.listframe.objTree column class -width 100
+ttk::scrollbar $objframe.objects.listframe.scroll -orient vertical \
+    -command [list $objframe.objects.listframe.objTree yview]
+$objframe.objects.listframe.objTree configure \
+    -yscrollcommand [list $objframe.objects.listframe.scroll set]
+pack $objframe.objects.listframe.scroll -side right -fill y
+pack $objframe.objects.listframe.objTree -side left -fill both -expand 1
+pack $objframe.objects.listframe -fill both -expand 1
+ttk::labelframe $objframe.info -text Information
+text $objframe.info.text -width 36 -height 10 -wrap word -state disabled \
+    -background white -relief flat
+pack $objframe.info.text -fill both -expand 1
+pack $objframe.objects -fill both -expand 1 -padx 2 -pady 2
+pack $objframe.info -fill both -expand 1 -padx 2 -pady 2
+bind $objframe.objects.listframe.objTree <Button-3> { kyTreeMenu %W %x %y %X %Y }
+bind $objframe.objects.listframe.objTree <<TreeviewSelect>> { kyTreeSelect %W }
+
+ttk::frame .pane.view
+.pane add $objframe -weight 0
+.pane add .pane.view -weight 1
+set bridgeWindow .pane.view
+set pathPlanWindow .pane.view
+
+ttk::frame .status
+foreach {field title width} {location Location 40 heading Heading 8 pitch Pitch 8 latlon Pointer 30} {
+    ttk::label .status.t$field -text "$title:"
+    ttk::label .status.$field -width $width -anchor w -relief sunken
+    pack .status.t$field .status.$field -side left -padx 2
+}
+pack .status -side bottom -fill x
+pack .pane -side top -fill both -expand 1
+
+# The main OpenGL view; its creation binds the main window of the program.
+kyTogl .pane.view.main -ident main -width 640 -height 480
+pack .pane.view.main -fill both -expand 1
+kyBindInput .pane.view.main
+focus .pane.view.main
+
+kyStartIdleLoop

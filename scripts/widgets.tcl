@@ -1,0 +1,143 @@
+# OpenGL views: making them, binding their input, the idle loop and the
+# sub-windows inside a view.
+
+# Makes an OpenGL view whose callbacks reach the program: the newest window
+# the program constructed is bound to it. Every view after the main one
+# shares display lists and textures with the main view. Options: -ident
+# (default: the path), -width, -height, -double, -depth, -overlay and any
+# other option of the togl command.
+proc kyTogl {path args} {
+    global toglPath
+    array set opt {-width 400 -height 300 -double true -depth true}
+    set opt(-ident) $path
+    array set opt $args
+    set ident $opt(-ident)
+    set options [list -rgba true -ident $ident \
+                     -createcommand ::ky::toglCreate -displaycommand ::ky::toglDisplay \
+                     -reshapecommand ::ky::toglReshape -destroycommand ::ky::toglDestroy]
+    if {[info exists toglPath(main)] && [winfo exists $toglPath(main)] && $ident ne "main"} {
+        lappend options -sharelist main
+    }
+    foreach {option value} [array get opt] {
+        if {$option ne "-ident"} { lappend options $option $value }
+    }
+    set toglPath($ident) $path
+    if {[catch {togl $path {*}$options} message]} {
+        unset toglPath($ident)
+        return -code error $message
+    }
+    bind $path <Destroy> [list kyForgetTogl %W $ident]
+    return $path
+}
+
+proc kyForgetTogl {widget ident} {
+    global toglPath
+    if {[info exists toglPath($ident)] && $toglPath($ident) eq $widget} {
+        unset toglPath($ident)
+    }
+}
+
+# Tk's keyboard and mouse events go to the view's keyboard, mouse and
+# motion subcommands.
+proc kyBindInput {w} {
+    bind $w <KeyPress> {%W keyboard %x %y %s %A 0 %N}
+    bind $w <KeyRelease> {%W keyboard %x %y %s %A 1 %N}
+    bind $w <ButtonPress> {focus %W; %W mouse %x %y %s %b 0}
+    bind $w <ButtonRelease> {%W mouse %x %y %s %b 1}
+    bind $w <Double-ButtonPress> {%W mouse %x %y %s %b 2}
+    bind $w <Motion> {%W motion %x %y %s 0}
+    bind $w <Enter> {focus %W; %W motion %x %y %s 1}
+    bind $w <Leave> {%W motion %x %y %s -1}
+}
+
+# The idle loop: the main view's idle cycle whenever Tk has nothing else to
+# do, leaving a few milliseconds for other events between cycles.
+proc kyIdle {} {
+    global toglPath
+    if {[info exists toglPath(main)] && [winfo exists $toglPath(main)]} {
+        if {[catch {$toglPath(main) idleCallBack} message]} {
+            bgerror $message
+        }
+    }
+    after 5 [list after idle kyIdle]
+}
+proc kyStartIdleLoop {} {
+    after idle kyIdle
+}
+
+# Sub-windows: a view placed inside its parent's view.
+# subtogl path ?-overview 1? -parent ident ?-width w -height h? -double b -depth b
+proc subtogl {path args} {
+    global toglPath
+    array set opt {-overview 0 -parent main -width 380 -height 285 -double true -depth true}
+    array set opt $args
+    set ident [string trimleft [file extension $path] .]
+    if {$ident eq ""} { set ident [string trimleft $path .] }
+    if {[winfo exists $path]} { destroy $path }
+    set parent {}
+    if {[info exists toglPath($opt(-parent))]} { set parent $toglPath($opt(-parent)) }
+    if {[string first . [string range $path 1 end]] >= 0 || $parent eq ""} {
+        set widget $path
+    } else {
+        # A name at the top level goes inside the parent's view.
+        set widget $parent.[string range $path 1 end]
+    }
+    kyTogl $widget -ident $ident -width $opt(-width) -height $opt(-height) \
+        -double $opt(-double) -depth $opt(-depth)
+    kyBindInput $widget
+    if {$parent ne "" && [winfo parent $widget] eq $parent} {
+        place $widget -in $parent -x 8 -y 8
+    } else {
+        pack $widget
+    }
+    return $widget
+}
+
+proc kySubwindowWidget {ident} {
+    global toglPath
+    if {[info exists toglPath($ident)] && [winfo exists $toglPath($ident)]} {
+        return $toglPath($ident)
+    }
+    return -code error "No sub-window $ident"
+}
+proc subwindowMinimize {ident} {
+    set w [kySubwindowWidget $ident]
+    if {[winfo manager $w] eq "place"} {
+        set ::kySubwindowPlace($ident) [place info $w]
+        place forget $w
+    } elseif {[winfo manager $w] eq "pack"} {
+        pack forget $w
+    }
+}
+proc subwindowRestore {ident} {
+    set w [kySubwindowWidget $ident]
+    if {[info exists ::kySubwindowPlace($ident)]} {
+        place $w {*}$::kySubwindowPlace($ident)
+    } elseif {[winfo manager $w] eq ""} {
+        pack $w
+    }
+}
+proc subwindowDestroy {ident} {
+    destroy [kySubwindowWidget $ident]
+}
+
+# The option menu of a view: postSubToglMenu ident x y ?{entryconfigure {label} option value}...?
+proc postSubToglMenu {ident x y args} {
+    global toglPath
+    set m .subToglMenu
+    destroy $m
+    menu $m -tearoff 0
+    set w $toglPath($ident)
+    $m add command -label "Restore Subwindows" -command [list $w restore]
+    $m add command -label "Lock Lighting" -command [list $w lighting lock]
+    $m add command -label "Unlock Lighting" -command [list $w lighting unlock]
+    foreach change $args {
+        set what [lindex $change 0]
+        if {$what ne "entryconfigure"} { continue }
+        set label [lindex $change 1]
+        set state [lindex $change 3]
+        if {$state eq "active"} { set state normal }
+        catch {$m entryconfigure $label -state $state}
+    }
+    tk_popup $m [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
+}
