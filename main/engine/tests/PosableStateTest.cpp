@@ -341,7 +341,8 @@ TEST(PosableState, ReplacementTakesOverAddressUserAndCouplings)
     EXPECT_EQ(user->changes.size(), 1u);
     EXPECT_EQ(coupling->delivered.back().first, replacement);
     delete user;
-    EXPECT_EQ(RelationshipManager::instance()->getConcerning(replacement), nullptr);
+    // The deleted pose was let go of by every coupling that managed it.
+    EXPECT_TRUE(coupling->poses.empty());
     delete coupling;
 }
 
