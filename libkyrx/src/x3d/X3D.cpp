@@ -1,0 +1,121 @@
+#include "x3d/X3D.h"
+
+#include "glo/Context.h"
+#include "glo/Error.h"
+#include "glo/PushAttrib.h"
+#include "scene/ViewState.h"
+
+#include "XmlDoc.h"
+
+#include <GL/glew.h>
+
+namespace kyrx {
+
+X3D::X3D() : showNormals(false) {}
+
+X3D::~X3D() = default;
+
+boost::shared_ptr<X3D> X3D::New() { return boost::shared_ptr<X3D>(new X3D); }
+
+bool X3D::Load(boost::filesystem::path const& path)
+{
+    filename = path;
+    xml::Doc document;
+    document.ParseFile(path);
+    Element const x3d = document.GetFirstNode("X3D");
+    if (!x3d)
+        return false;
+    for (Element scene = x3d.GetFirstNode("Scene"); scene; scene.Next("Scene"))
+        root.X3DGroupingNode::Load(scene, this);
+    RebuildLists();
+    return true;
+}
+
+bool X3D::LoadFragment(boost::filesystem::path const& path)
+{
+    filename = path;
+    xml::Doc document;
+    document.ParseFile(path);
+    Element first = document.GetFirstNode();
+    while (first && first.GetPtr()->type() != rapidxml::node_element)
+        first.Next();
+    if (first)
+        root.LoadFragment(first, this);
+    RebuildLists();
+    return true;
+}
+
+void X3D::Reset(bool all)
+{
+    showNormals = false;
+    RebuildLists();
+    filename = boost::filesystem::path();
+    root.Clear();
+    defTable.clear();
+    protoTable.clear();
+    if (all)
+        nodeTypes.clear();
+}
+
+SFNode X3D::getNode(std::string const& name) { return defTable[name]; }
+
+void X3D::registerNode(std::string const& name, SFNode const& node) { defTable[name] = node; }
+
+void X3D::registerProto(std::string const& name, ProtoRecord const& record)
+{
+    protoTable[name] = record;
+}
+
+void X3D::registerNodeType(std::string const& name, CreateFunction create)
+{
+    nodeTypes[name] = create;
+}
+
+X3D::CreateFunction X3D::getCreateMethod(std::string const& name) { return nodeTypes[name]; }
+
+void X3D::RebuildLists()
+{
+    for (DisplayLists::value_type& entry : displayLists)
+        entry.second.Rebuild();
+}
+
+void X3D::Draw()
+{
+    ViewState const state;
+    renderIn(state);
+}
+
+void X3D::renderIn(ViewState const& state)
+{
+    boost::weak_ptr<glo::Context> const key = state.getContext();
+    if (!displayLists[key].Call(true)) {
+        try {
+            glo::PushAttrib attributes(0xFFFFF);
+            glPushMatrix();
+            glEnable(GL_LIGHTING);
+            glEnable(GL_COLOR_MATERIAL);
+            glShadeModel(GL_SMOOTH);
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_NORMALIZE);
+            root.renderIn(state);
+            glPopMatrix();
+        } catch (...) {
+            // Close the recording so that the context is usable; the next
+            // draw records again.
+            displayLists[key].End(false);
+            displayLists[key].Rebuild();
+            throw;
+        }
+        displayLists[key].End(true);
+    }
+    glo::Error();
+}
+
+void X3D::Handle(ui::Event&) {}
+
+boost::shared_ptr<render::Renderer> X3D::CreateRenderer(boost::shared_ptr<Node> const& node) const
+{
+    return boost::dynamic_pointer_cast<X3D>(node);
+}
+
+} // namespace kyrx

@@ -1,0 +1,14 @@
+#ifndef KYRX_X3D_X3DAPPEARANCECHILDNODE_H
+#define KYRX_X3D_X3DAPPEARANCECHILDNODE_H
+
+#include "x3d/X3DNode.h"
+
+namespace kyrx {
+
+/// Base of the nodes an Appearance holds.
+class X3DAppearanceChildNode : public X3DNode {
+};
+
+} // namespace kyrx
+
+#endif

@@ -1,0 +1,7 @@
+#include "x3d/X3DAttributeContainer.h"
+
+namespace kyrx {
+
+X3DAttributeContainer::~X3DAttributeContainer() = default;
+
+} // namespace kyrx

@@ -1,0 +1,107 @@
+#include "x3d/X3DComposedGeometryNode.h"
+
+#include "x3d/ReportOnce.h"
+#include "x3d/X3DColor.h"
+#include "x3d/X3DCoordinate.h"
+#include "x3d/X3DNormal.h"
+#include "x3d/X3DTextureCoordinate.h"
+
+#include "glo/Immediate.h"
+
+namespace kyrx {
+
+X3DComposedGeometryNode::X3DComposedGeometryNode()
+    : ccw(true), colorPerVertex(true), normalPerVertex(true), solid(true), reported(false)
+{
+}
+
+X3DComposedGeometryNode::~X3DComposedGeometryNode() = default;
+
+void X3DComposedGeometryNode::Load(Element element, X3D* model)
+{
+    LoadItem(element, "ccw", ccw);
+    LoadItem(element, "colorPerVertex", colorPerVertex);
+    LoadItem(element, "normalPerVertex", normalPerVertex);
+    LoadItem(element, "solid", solid);
+    for (Element child = element.GetFirstNode(); child; child.Next()) {
+        if (child.GetPtr()->type() != rapidxml::node_element)
+            continue;
+        std::string const name = child.Name();
+        if (name == "Coordinate")
+            coord = SFNode(new X3DCoordinate, child, model);
+        else if (name == "Color")
+            color = SFNode(new X3DColor, child, model);
+        else if (name == "Normal")
+            normal = SFNode(new X3DNormal, child, model);
+        else if (name == "TextureCoordinate")
+            texCoord = SFNode(new X3DTextureCoordinate, child, model);
+    }
+    X3DNode::Load(element, model);
+}
+
+void X3DComposedGeometryNode::renderIn(ViewState const& state) { preDraw(state); }
+
+X3DCoordinate* X3DComposedGeometryNode::coordinates() const
+{
+    return dynamic_cast<X3DCoordinate*>(coord.get());
+}
+
+X3DColor* X3DComposedGeometryNode::colors() const { return dynamic_cast<X3DColor*>(color.get()); }
+
+X3DNormal* X3DComposedGeometryNode::normals() const
+{
+    return dynamic_cast<X3DNormal*>(normal.get());
+}
+
+void X3DComposedGeometryNode::Skipped(char const* what)
+{
+    ReportOnce(reported, std::string("X3D geometry: ") + what + " skipped.");
+}
+
+void X3DComposedGeometryNode::Draw(int index)
+{
+    if (coord)
+        coord->Draw(index);
+}
+
+void X3DComposedGeometryNode::ApplyNormal(int k)
+{
+    if (normal) {
+        normal->Draw(k);
+        return;
+    }
+    if (generatedNormals.empty())
+        GenerateNormals();
+    if (k >= 0 && static_cast<std::size_t>(k) < generatedNormals.size())
+        glo::Normal(generatedNormals[static_cast<std::size_t>(k)]);
+    else
+        Skipped("a normal index beyond the faces");
+}
+
+void X3DComposedGeometryNode::ApplyColor(int k)
+{
+    if (!color)
+        return;
+    X3DColor const* const list = colors();
+    if (list && list->getColors().empty()) {
+        Skipped("colours of an empty colour list");
+        return;
+    }
+    color->Draw(k);
+}
+
+void X3DComposedGeometryNode::ApplyTexCoord(int k)
+{
+    if (texCoord)
+        texCoord->Draw(k);
+}
+
+void X3DComposedGeometryNode::DrawNormal(int coordinateIndex, int normalIndex)
+{
+    X3DCoordinate const* const points = coordinates();
+    X3DNormal* const vectors = normals();
+    if (points && vectors)
+        vectors->Draw(normalIndex, points->getValue(coordinateIndex));
+}
+
+} // namespace kyrx

@@ -1,0 +1,40 @@
+#include "x3d/X3DGroup.h"
+
+#include "x3d/X3D.h"
+
+#include "glo/Error.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+
+namespace kyrx {
+
+X3DGroup::~X3DGroup() = default;
+
+SFNode X3DGroup::newNode(std::string const& name, Element element, X3D* model)
+{
+    if (name == "ExternProtoDeclare") {
+        xml::Base<rapidxml::xml_attribute<char> > const protoName = element.GetFirstAttribute("name");
+        if (protoName)
+            model->registerProto(protoName.Value(), ProtoRecord(element, model));
+        else
+            std::cerr << "No name given for ExternProtoDeclare!" << std::endl;
+        return SFNode();
+    }
+    if (name == "ProtoDeclare")
+        std::cerr << "X3D ProtoDeclare element not implemented at this time." << std::endl;
+    return X3DNode::newNode(name, element, model);
+}
+
+void X3DGroup::renderIn(ViewState const& state)
+{
+    if (preDraw(state))
+        return;
+    glo::Error();
+    glPushMatrix();
+    X3DGroupingNode::renderIn(state);
+    glPopMatrix();
+}
+
+} // namespace kyrx

@@ -1,0 +1,57 @@
+#include "x3d/X3DImageTexture.h"
+
+#include "x3d/X3D.h"
+
+#include "image/ImageFile.h"
+
+#include <GL/glew.h>
+
+namespace kyrx {
+
+X3DImageTexture::X3DImageTexture() : texture(GL_TEXTURE_2D, GL_RGBA8) {}
+
+X3DImageTexture::~X3DImageTexture() = default;
+
+void X3DImageTexture::Load(Element element, X3D* model)
+{
+    LoadArray(element, "url", urls);
+    X3DTexture2DNode::Load(element, model);
+    if (urls.empty())
+        return;
+    boost::filesystem::path const path = model->getFilename().parent_path() / urls.front();
+    std::string const format = image::info(path).format;
+    if (format == "L8" || format == "L16")
+        l8.Load(path);
+    else if (format == "LA8" || format == "LA16")
+        la8.Load(path);
+    else if (format == "RGB8" || format == "RGB16")
+        rgb8.Load(path);
+    else if (format == "RGBA8" || format == "RGBA16")
+        rgba8.Load(path);
+}
+
+void X3DImageTexture::renderIn(ViewState const& state)
+{
+    if (preDraw(state))
+        return;
+    glEnable(GL_TEXTURE_2D);
+    if (texture) {
+        texture.Bind();
+        return;
+    }
+    texture.Bind(GL_TEXTURE_2D);
+    if (l8)
+        texture.Image(l8.GetRaster(), 0);
+    else if (la8)
+        texture.Image(la8.GetRaster(), 0);
+    else if (rgb8)
+        texture.Image(rgb8.GetRaster(), 0);
+    else if (rgba8)
+        texture.Image(rgba8.GetRaster(), 0);
+    texture.WrapS(repeatS ? GL_REPEAT : 0x2900);
+    texture.WrapT(repeatT ? GL_REPEAT : 0x2900);
+    texture.MinFilter(GL_LINEAR);
+    texture.MagFilter(GL_NEAREST);
+}
+
+} // namespace kyrx

@@ -1,0 +1,47 @@
+#ifndef KYRX_X3D_X3DIMAGETEXTURE_H
+#define KYRX_X3D_X3DIMAGETEXTURE_H
+
+#include "x3d/X3DTexture2DNode.h"
+
+#include "glo/Texture.h"
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
+#include <string>
+#include <vector>
+
+namespace kyrx {
+
+/// An ImageTexture element: the picture of its first url (relative to the
+/// model's folder) read while loading, handed to OpenGL at the first draw.
+class X3DImageTexture : public X3DTexture2DNode {
+public:
+    X3DImageTexture();
+    ~X3DImageTexture() override;
+
+    /// Reads the picture; failures of the picture readers pass out. A
+    /// texture without a url has no picture.
+    void Load(Element element, X3D* model) override;
+    /// Enables 2-D texturing and binds the texture, creating and filling
+    /// it at the first draw.
+    void renderIn(ViewState const& state) override;
+
+    std::vector<std::string> const& getUrls() const { return urls; }
+    TypedImage<Pixel<L8> > const& getL8() const { return l8; }
+    TypedImage<Pixel<LA8> > const& getLA8() const { return la8; }
+    TypedImage<Pixel<RGB8> > const& getRGB8() const { return rgb8; }
+    TypedImage<Pixel<RGBA8> > const& getRGBA8() const { return rgba8; }
+    glo::Texture const& getTexture() const { return texture; }
+
+private:
+    std::vector<std::string> urls;
+    TypedImage<Pixel<L8> > l8;
+    TypedImage<Pixel<LA8> > la8;
+    TypedImage<Pixel<RGB8> > rgb8;
+    TypedImage<Pixel<RGBA8> > rgba8;
+    glo::Texture texture;
+};
+
+} // namespace kyrx
+
+#endif

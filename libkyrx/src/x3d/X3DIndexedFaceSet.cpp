@@ -1,0 +1,161 @@
+#include "x3d/X3DIndexedFaceSet.h"
+
+#include "x3d/X3D.h"
+#include "x3d/X3DCoordinate.h"
+
+#include "glo/Immediate.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace kyrx {
+
+namespace {
+
+bool Within(std::vector<int> const& list, std::size_t i) { return i < list.size(); }
+
+} // namespace
+
+X3DIndexedFaceSet::X3DIndexedFaceSet() : creaseAngle(0.0f), model(nullptr) {}
+
+X3DIndexedFaceSet::~X3DIndexedFaceSet() = default;
+
+void X3DIndexedFaceSet::Load(Element element, X3D* model)
+{
+    this->model = model;
+    LoadItem(element, "creaseAngle", creaseAngle);
+    LoadArray(element, "colorIndex", colorIndex);
+    LoadArray(element, "coordIndex", coordIndex);
+    LoadArray(element, "normalIndex", normalIndex);
+    LoadArray(element, "texCoordIndex", texCoordIndex);
+    X3DComposedGeometryNode::Load(element, model);
+}
+
+void X3DIndexedFaceSet::GenerateNormals()
+{
+    X3DCoordinate const* const points = coordinates();
+    std::vector<Vector<float, 3u> > face;
+    auto finish = [&]() {
+        Vector<float, 3u> n(0.0f, 0.0f, 1.0f);
+        for (std::size_t m = 0; m + 2 < face.size(); ++m) {
+            Vector<float, 3u> const q = cross(face[m + 2] - face[m + 1], face[m] - face[m + 1]);
+            if (norm(q) > 0.0f) {
+                n = normalize(q);
+                break;
+            }
+        }
+        generatedNormals.push_back(n);
+        face.clear();
+    };
+    for (int const v : coordIndex) {
+        if (v == -1)
+            finish();
+        else if (points && points->contains(v))
+            face.push_back(points->getValue(v));
+    }
+    finish();
+}
+
+void X3DIndexedFaceSet::renderIn(ViewState const& state)
+{
+    if (preDraw(state))
+        return;
+    bool const texIndices = texCoord && !texCoordIndex.empty();
+    X3DCoordinate const* const points = coordinates();
+    if (coord && !points)
+        Skipped("a coordinate node of another kind");
+
+    glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    if (color) {
+        glEnable(GL_COLOR_MATERIAL);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    }
+    if (solid) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+        glDisable(GL_CULL_FACE);
+    }
+    glFrontFace(ccw ? GL_CCW : GL_CW);
+
+    if (!coordIndex.empty()) {
+        bool const smooth = normalPerVertex && !normal;
+        // Positions sharing a coordinate index, with their face numbers,
+        // for the smoothing of generated normals.
+        std::unordered_map<int, std::vector<std::pair<std::size_t, int> > > shared;
+        if (smooth) {
+            if (generatedNormals.empty())
+                GenerateNormals();
+            int g = 0;
+            for (std::size_t j = 0; j < coordIndex.size(); ++j) {
+                if (coordIndex[j] == -1)
+                    ++g;
+                else
+                    shared[coordIndex[j]].push_back(std::make_pair(j, g));
+            }
+        }
+        float const cosCrease = static_cast<float>(std::cos(static_cast<double>(creaseAngle)));
+        int f = 0;
+        glBegin(GL_POLYGON);
+        for (std::size_t i = 0; i < coordIndex.size(); ++i) {
+            int const v = coordIndex[i];
+            if (v == -1) {
+                glEnd();
+                ++f;
+                glBegin(GL_POLYGON);
+                continue;
+            }
+            if (!points || !points->contains(v)) {
+                Skipped("a coordinate index beyond the points");
+                continue;
+            }
+            if (normalPerVertex && normal) {
+                ApplyNormal(Within(normalIndex, i) ? normalIndex[i] : v);
+            } else if (smooth) {
+                Vector<float, 3u> const& own = generatedNormals[static_cast<std::size_t>(f)];
+                Vector<float, 3u> sum = own;
+                for (std::pair<std::size_t, int> const& other : shared[v]) {
+                    if (other.first == i)
+                        continue;
+                    Vector<float, 3u> const& n = generatedNormals[static_cast<std::size_t>(other.second)];
+                    if (own.dot(n) > cosCrease)
+                        sum += n;
+                }
+                glo::Normal(normalize(sum));
+            } else {
+                std::size_t const face = static_cast<std::size_t>(f);
+                ApplyNormal(Within(normalIndex, face) ? normalIndex[face] : f);
+            }
+            if (colorPerVertex)
+                ApplyColor(Within(colorIndex, i) ? colorIndex[i] : v);
+            else
+                ApplyColor(Within(colorIndex, static_cast<std::size_t>(f)) ? colorIndex[static_cast<std::size_t>(f)] : f);
+            if (texCoord)
+                ApplyTexCoord(texIndices && Within(texCoordIndex, i) ? texCoordIndex[i] : v);
+            Draw(v);
+        }
+        glEnd();
+    }
+    glPopAttrib();
+
+    if (model && model->getShowNormals() && !coordIndex.empty()) {
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        for (std::size_t i = 0; i < coordIndex.size(); ++i) {
+            int const v = coordIndex[i];
+            if (v == -1) {
+                glEnd();
+                glBegin(GL_LINES);
+                continue;
+            }
+            if (!points || !points->contains(v))
+                continue;
+            Draw(v);
+            DrawNormal(v, Within(normalIndex, i) ? normalIndex[i] : v);
+        }
+        glEnd();
+    }
+}
+
+} // namespace kyrx

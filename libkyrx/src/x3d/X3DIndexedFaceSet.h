@@ -1,0 +1,43 @@
+#ifndef KYRX_X3D_X3DINDEXEDFACESET_H
+#define KYRX_X3D_X3DINDEXEDFACESET_H
+
+#include "x3d/X3DComposedGeometryNode.h"
+
+#include <vector>
+
+namespace kyrx {
+
+/// An IndexedFaceSet element: faces of the coordinate index list (each
+/// ended by -1), with colours, normals and texture coordinates per vertex
+/// or per face. Without a Normal node, face normals are generated and
+/// smoothed across edges below the crease angle. Indices that name no
+/// entry of their list are skipped (one message per node).
+class X3DIndexedFaceSet : public X3DComposedGeometryNode {
+public:
+    X3DIndexedFaceSet();
+    ~X3DIndexedFaceSet() override;
+
+    void Load(Element element, X3D* model) override;
+    void renderIn(ViewState const& state) override;
+    /// One normal per face; a face without three non-collinear points gets
+    /// (0, 0, 1).
+    void GenerateNormals() override;
+
+    std::vector<int> const& getColorIndex() const { return colorIndex; }
+    std::vector<int> const& getCoordIndex() const { return coordIndex; }
+    float getCreaseAngle() const { return creaseAngle; }
+    std::vector<int> const& getNormalIndex() const { return normalIndex; }
+    std::vector<int> const& getTexCoordIndex() const { return texCoordIndex; }
+
+private:
+    std::vector<int> colorIndex;
+    std::vector<int> coordIndex;
+    float creaseAngle;
+    std::vector<int> normalIndex;
+    std::vector<int> texCoordIndex;
+    X3D* model;
+};
+
+} // namespace kyrx
+
+#endif

@@ -1,0 +1,52 @@
+#include "x3d/X3DPointSet.h"
+
+#include "x3d/ReportOnce.h"
+#include "x3d/X3DColor.h"
+#include "x3d/X3DCoordinate.h"
+
+#include "glo/PushClientAttrib.h"
+
+namespace kyrx {
+
+X3DPointSet::~X3DPointSet() = default;
+
+void X3DPointSet::Load(Element element, X3D* model)
+{
+    for (Element child = element.GetFirstNode(); child; child.Next()) {
+        if (child.GetPtr()->type() != rapidxml::node_element)
+            continue;
+        std::string const name = child.Name();
+        if (name == "Coordinate")
+            coord = SFNode(new X3DCoordinate, child, model);
+        else if (name == "Color")
+            color = SFNode(new X3DColor, child, model);
+    }
+    X3DNode::Load(element, model);
+}
+
+void X3DPointSet::renderIn(ViewState const& state)
+{
+    if (preDraw(state))
+        return;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(0x806F);
+    glDisable(0x8513);
+    if (!coord)
+        return;
+    // The arrays point into this node's memory: the pointers and their
+    // client states must not outlive the draw.
+    glo::PushClientAttrib arrays(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (color) {
+        X3DCoordinate const* const points = dynamic_cast<X3DCoordinate const*>(coord.get());
+        X3DColor const* const colors = dynamic_cast<X3DColor const*>(color.get());
+        if (points && colors && colors->getColors().size() < points->getPoints().size())
+            ReportOnce(reported, "X3D geometry: a colour list shorter than its points skipped.");
+        else
+            color->renderIn(state);
+    }
+    coord->renderIn(state);
+}
+
+} // namespace kyrx

@@ -1,0 +1,33 @@
+#include "x3d/X3DTransform.h"
+
+#include "glo/Immediate.h"
+
+namespace kyrx {
+
+X3DTransform::~X3DTransform() = default;
+
+void X3DTransform::Load(Element element, X3D* model)
+{
+    LoadItem(element, "center", center);
+    Vector<float, 4> r(0.0f, 0.0f, 1.0f, 0.0f);
+    LoadItem(element, "rotation", r);
+    LoadItem(element, "scale", scale);
+    Vector<float, 4> so(0.0f, 0.0f, 1.0f, 0.0f);
+    LoadItem(element, "scaleOrientation", so);
+    LoadItem(element, "translation", translation);
+    rotation = Rotation<float>(r[3], Point<float>(r[0], r[1], r[2]));
+    scaleOrientation = Rotation<float>(so[3], Point<float>(so[0], so[1], so[2]));
+    X3DGroupingNode::Load(element, model);
+}
+
+void X3DTransform::renderIn(ViewState const& state)
+{
+    if (preDraw(state))
+        return;
+    glPushMatrix();
+    glo::MultMatrix(GetMatrix());
+    X3DGroupingNode::renderIn(state);
+    glPopMatrix();
+}
+
+} // namespace kyrx

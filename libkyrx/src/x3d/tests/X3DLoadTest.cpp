@@ -1,0 +1,298 @@
+#include "X3DTestFiles.h"
+
+#include "x3d/X3D.h"
+#include "x3d/X3DAppearance.h"
+#include "x3d/X3DBox.h"
+#include "x3d/X3DGeoLocation.h"
+#include "x3d/X3DGeoOrigin.h"
+#include "x3d/X3DGroup.h"
+#include "x3d/X3DImageTexture.h"
+#include "x3d/X3DIndexedFaceSet.h"
+#include "x3d/X3DLineProperties.h"
+#include "x3d/X3DMaterial.h"
+#include "x3d/X3DShape.h"
+#include "x3d/X3DSphere.h"
+#include "x3d/X3DTouchSensor.h"
+#include "x3d/X3DTransform.h"
+
+#include "image/ImageFile.h"
+#include "image/Raster.h"
+
+#include <gtest/gtest.h>
+
+#include <rapidxml/rapidxml.hpp>
+
+namespace {
+
+using namespace kyrx;
+using test::CaptureErrors;
+using test::TempFolder;
+
+template <class N>
+boost::shared_ptr<N> As(SFNode const& node)
+{
+    return boost::dynamic_pointer_cast<N>(node);
+}
+
+std::vector<SFNode> const& Children(X3D const& model) { return model.getRoot().getChildren(); }
+
+TEST(X3DLoad, ScenesFillTheRootGroupInOrderAndOtherRootsFail)
+{
+    TempFolder folder;
+    X3D model;
+    auto const two = folder.write("two.x3d",
+        "<X3D><head><meta name='a' content='b'/></head>"
+        "<Scene><Group/><transform><Shape/></transform><TouchSensor enabled='false'/></Scene>"
+        "<Scene bboxSize='1 2 3'><Transform/><Inline url='\"x.x3d\"'/><Shape/></Scene></X3D>");
+    ASSERT_TRUE(model.Load(two));
+    std::vector<SFNode> const& children = Children(model);
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_TRUE(As<X3DGroup>(children[0]));
+    ASSERT_TRUE(As<X3DTouchSensor>(children[1])); // the lower-case transform is passed over whole
+    EXPECT_FALSE(As<X3DTouchSensor>(children[1])->isEnabled());
+    EXPECT_TRUE(As<X3DTransform>(children[2]));
+    EXPECT_TRUE(As<X3DShape>(children[3]));
+    EXPECT_EQ(model.getRoot().getBBoxSize(), (Vector<float, 3>(1, 2, 3)));
+    EXPECT_EQ(model.getFilename(), two);
+
+    auto const other = folder.write("other.xml", "<VRML><Scene><Group/></Scene></VRML>");
+    EXPECT_FALSE(model.Load(other));
+    EXPECT_EQ(Children(model).size(), 4u);
+    EXPECT_EQ(model.getFilename(), other);
+
+    // A second file appends, and its USE finds the first file's DEF.
+    auto const more = folder.scene("<Group USE='none'/><Transform USE='T'/>", "more.x3d");
+    auto const first = folder.scene("<Transform DEF='T' translation='1 2 3'/>", "first.x3d");
+    X3D appended;
+    ASSERT_TRUE(appended.Load(first));
+    ASSERT_TRUE(appended.Load(more));
+    ASSERT_EQ(Children(appended).size(), 3u);
+    EXPECT_EQ(Children(appended)[2]->getUSETarget(), Children(appended)[0]);
+
+    EXPECT_THROW(model.Load(folder.path() / "missing.x3d"), std::runtime_error);
+    auto const broken = folder.write("broken.x3d", "<X3D><Scene></X3D>");
+    EXPECT_THROW(model.Load(broken), rapidxml::parse_error);
+}
+
+TEST(X3DLoad, DefAndUseFollowDocumentOrder)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Group USE='G'/>"                           // before any DEF: no target, ever
+        "<Group DEF='G'><Shape/></Group>"
+        "<Transform USE='G' DEF='H' translation='5 5 5'/>" // USE wins; DEF and fields ignored
+        "<Group DEF='G'/>"
+        "<Group USE='G'/>")));
+    std::vector<SFNode> const& c = Children(model);
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_FALSE(c[0]->getUSETarget());
+    EXPECT_EQ(c[0]->getUSE(), "G");
+    boost::shared_ptr<X3DTransform> const use = As<X3DTransform>(c[2]);
+    ASSERT_TRUE(use);
+    EXPECT_EQ(use->getUSETarget(), c[1]);
+    EXPECT_TRUE(use->getDEF().empty());
+    EXPECT_EQ(use->getTransform().translation, Translation<float>());
+    EXPECT_TRUE(use->getChildren().empty());
+    EXPECT_EQ(c[4]->getUSETarget(), c[3]);
+    EXPECT_EQ(model.getDefTable().count("H"), 0u);
+    EXPECT_EQ(model.getNode("G"), c[3]);
+
+    EXPECT_FALSE(model.getNode("unknown"));
+    EXPECT_EQ(model.getDefTable().count("unknown"), 1u);
+    model.registerNode("unknown", c[1]);
+    EXPECT_EQ(model.getNode("unknown"), c[1]);
+}
+
+TEST(X3DLoad, UseOfAnEnclosingNodeIsRefusedWithOneMessage)
+{
+    TempFolder folder;
+    X3D model;
+    CaptureErrors errors;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Group DEF='A'><Transform><Group USE='A'/></Transform>"
+        "<Shape DEF='S'><Appearance USE='S'/><Box/></Shape></Group>"
+        "<Group USE='A'/>")));
+    EXPECT_EQ(errors.lines(), 2);
+    EXPECT_NE(errors.text().find("\"A\""), std::string::npos);
+    std::vector<SFNode> const& c = Children(model);
+    ASSERT_EQ(c.size(), 2u);
+    boost::shared_ptr<X3DGroup> const a = As<X3DGroup>(c[0]);
+    ASSERT_EQ(a->getChildren().size(), 2u);
+    boost::shared_ptr<X3DTransform> const inner = As<X3DTransform>(a->getChildren()[0]);
+    ASSERT_EQ(inner->getChildren().size(), 1u);
+    EXPECT_FALSE(inner->getChildren()[0]->getUSETarget());
+    boost::shared_ptr<X3DShape> const shape = As<X3DShape>(a->getChildren()[1]);
+    EXPECT_FALSE(shape->getAppearance()->getUSETarget());
+    EXPECT_TRUE(As<X3DBox>(shape->getGeometry()));
+    EXPECT_EQ(c[1]->getUSETarget(), c[0]); // a later USE of the finished node is fine
+}
+
+SFNode MakeBox(X3DNode::Element element, X3D* model) { return SFNode(new X3DBox, element, model); }
+
+TEST(X3DLoad, PrototypeDeclarationsAndInstances)
+{
+    TempFolder folder;
+    X3D model;
+    model.registerNodeType("Box", &MakeBox);
+    CaptureErrors errors;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<ExternProtoDeclare url='x'/>"
+        "<ExternProtoDeclare name='Internal' url='\"kyrx://Box\" \"other\"'/>"
+        "<ExternProtoDeclare name='Unknown' url='kyrx://Nothing'/>"
+        "<ExternProtoDeclare name='Outside' url='\"http://example.com/p.x3d\"'/>"
+        "<ProtoDeclare name='P'><ProtoBody><Group/></ProtoBody></ProtoDeclare>"
+        "<Transform><ProtoDeclare name='Q'/><ExternProtoDeclare name='Inside' url='kyrx://Box'/></Transform>"
+        "<ProtoInstance name='Box' DEF='B'/>"
+        "<ProtoInstance name='Missing'/>")));
+    EXPECT_EQ(errors.text(),
+              "No name given for ExternProtoDeclare!\n"
+              "ExternProtoDeclare currently only recognizes internal types (beginning with kyrx://)\n"
+              "X3D ProtoDeclare element not implemented at this time.\n");
+    X3D::ProtoTable const& protos = model.getProtoTable();
+    ASSERT_EQ(protos.size(), 3u);
+    EXPECT_EQ(protos.at("Internal")->getCreateFunction(), &MakeBox);
+    EXPECT_EQ(protos.at("Internal")->getUrls().size(), 2u);
+    EXPECT_EQ(protos.at("Unknown")->getCreateFunction(), nullptr);
+    EXPECT_EQ(protos.at("Outside")->getCreateFunction(), nullptr);
+
+    std::vector<SFNode> const& c = Children(model);
+    ASSERT_EQ(c.size(), 2u); // the Transform and the Box instance
+    EXPECT_TRUE(As<X3DTransform>(c[0])->getChildren().empty());
+    EXPECT_TRUE(As<X3DBox>(c[1]));
+    EXPECT_EQ(model.getNode("B"), c[1]);
+
+    model.Reset(false);
+    EXPECT_TRUE(Children(model).empty());
+    EXPECT_TRUE(model.getProtoTable().empty());
+    EXPECT_TRUE(model.getDefTable().empty());
+    EXPECT_TRUE(model.getFilename().empty());
+    EXPECT_EQ(model.getCreateMethod("Box"), &MakeBox);
+    model.Reset(true);
+    EXPECT_EQ(model.getCreateMethod("Box"), nullptr);
+}
+
+TEST(X3DLoad, GroupingTransformGeoLocationAndSensorFields)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<GeoLocation DEF='outer' geoCoords='10 20 30' geoSystem='\"UTM\" \"Z19\"'>"
+        "  <GeoOrigin DEF='O' geoSystem='GD WE' rotateYUp='true'/>"
+        "  <GeoLocation DEF='inner' geoSystem='UTM Z19'/>"
+        "  <Shape/>"
+        "</GeoLocation>"
+        "<GeoLocation DEF='sibling'/>"
+        "<Transform rotation='0 1 0 3.14159' translation='1 2 3' scale='2 2 2' center='1 0 0'>"
+        "  <TouchSensor/><Group/>"
+        "</Transform>")));
+    boost::shared_ptr<X3DGeoLocation> const outer = As<X3DGeoLocation>(model.getNode("outer"));
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(model.GetGeoNode(), model.getNode("inner")); // the nested one completes first
+    EXPECT_EQ(outer->getGeoCoords(), (Vector<double, 3>(10, 20, 30)));
+    EXPECT_EQ(outer->getGeoSystem(), (std::vector<std::string>{"UTM", "Z19"}));
+    EXPECT_EQ(As<X3DGeoLocation>(model.getNode("inner"))->getGeoSystem(),
+              (std::vector<std::string>{"UTM Z19"}));
+    boost::shared_ptr<X3DGeoOrigin> const origin = As<X3DGeoOrigin>(outer->getGeoOrigin());
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin, model.getNode("O"));
+    EXPECT_TRUE(origin->getRotateYUp());
+    EXPECT_EQ(origin->getGeoSystem(), (std::vector<std::string>{"GD WE"}));
+    EXPECT_EQ(outer->getChildren().size(), 2u); // the origin is no child
+
+    boost::shared_ptr<X3DTransform> const t = As<X3DTransform>(Children(model)[2]);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->getChildren().size(), 2u);
+    EXPECT_TRUE(As<X3DTouchSensor>(t->getChildren()[0])->isEnabled());
+    EXPECT_EQ(t->getBBoxSize(), (Vector<float, 3>(-1.0f)));
+    EXPECT_EQ(t->getBBoxCenter(), (Vector<float, 3>(0.0f)));
+    // A point p of the children lands at translation + center + R S (p - center).
+    Matrix<float, 4, 4> const m = t->GetMatrix();
+    Vector<float, 4> const p = m * Vector<float, 4>(2, 0, 0, 1); // 2 units along x from the origin
+    EXPECT_NEAR(p[0], 1 + 1 - 2, 1e-4);
+    EXPECT_NEAR(p[1], 2, 1e-4);
+    EXPECT_NEAR(p[2], 3, 1e-4);
+
+    // Reset keeps the geo node.
+    model.Reset(false);
+    EXPECT_TRUE(model.GetGeoNode());
+}
+
+TEST(X3DLoad, FragmentsAppendTopLevelElements)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.LoadFragment(folder.write("f.xml", "<Shape/><Unknown/><Group><Shape/></Group>")));
+    ASSERT_EQ(Children(model).size(), 2u);
+    EXPECT_TRUE(As<X3DShape>(Children(model)[0]));
+    EXPECT_EQ(As<X3DGroup>(Children(model)[1])->getChildren().size(), 1u);
+    EXPECT_TRUE(model.LoadFragment(folder.write("empty.xml", "")));
+    EXPECT_EQ(Children(model).size(), 2u);
+}
+
+TEST(X3DLoad, ShapesTakeTheLastAppearanceAndGeometry)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape bboxCenter='1 1 1'>"
+        "  <Appearance><Material diffuseColor='1 0 0'/><Material DEF='M' transparency='0.25'"
+        "    shininess='0.5' ambientIntensity='0.5' diffuseColor='1 0.5 0'/>"
+        "    <LineProperties linetype='17' linewidthScaleFactor='-2'/><FillProperties/></Appearance>"
+        "  <Box size='1 2 3'/><Text string='\"x\"'/><Sphere radius='2'/>"
+        "</Shape>"
+        "<Shape><Appearance><LineProperties linetype='0' applied='false'/></Appearance>"
+        "  <IndexedFaceSet solid='false' ccw='false' creaseAngle='1.6' coordIndex='0 1 2 -1'>"
+        "    <Coordinate point='0 0 0 1 0 0 0 1 0'/><Color color='1 0 0'/><Normal vector='0 0 1'/>"
+        "    <TextureCoordinate point='0 0 1 0 0 1'/></IndexedFaceSet></Shape>")));
+    boost::shared_ptr<X3DShape> const shape = As<X3DShape>(Children(model)[0]);
+    EXPECT_EQ(shape->getBBoxCenter(), (Vector<float, 3>(1, 1, 1)));
+    ASSERT_TRUE(As<X3DSphere>(shape->getGeometry()));
+    EXPECT_EQ(As<X3DSphere>(shape->getGeometry())->getRadius(), 2.0f);
+    boost::shared_ptr<X3DAppearance> const appearance = As<X3DAppearance>(shape->getAppearance());
+    EXPECT_EQ(appearance->getMaterial(), model.getNode("M"));
+    boost::shared_ptr<X3DLineProperties> const lines = As<X3DLineProperties>(appearance->getLineProperties());
+    EXPECT_EQ(lines->getLinetype(), 1);
+    EXPECT_EQ(lines->getLinewidthScaleFactor(), 0.0f);
+
+    boost::shared_ptr<X3DShape> const second = As<X3DShape>(Children(model)[1]);
+    EXPECT_FALSE(As<X3DLineProperties>(As<X3DAppearance>(second->getAppearance())->getLineProperties())->getApplied());
+    boost::shared_ptr<X3DIndexedFaceSet> const faces = As<X3DIndexedFaceSet>(second->getGeometry());
+    ASSERT_TRUE(faces);
+    EXPECT_FALSE(faces->getSolid());
+    EXPECT_FALSE(faces->getCCW());
+    EXPECT_FLOAT_EQ(faces->getCreaseAngle(), 1.6f);
+    EXPECT_EQ(faces->getCoordIndex().size(), 4u);
+    EXPECT_TRUE(faces->getCoord() && faces->getColor() && faces->getNormal() && faces->getTexCoord());
+}
+
+TEST(X3DLoad, ImageTexturesReadTheFirstUrlBesideTheModel)
+{
+    TempFolder folder;
+    Raster<Pixel<RGB8> > picture;
+    picture.Resize(4, 2);
+    image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "rgb.png");
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape><Appearance><ImageTexture DEF='T' url='\"rgb.png\" \"never.png\"' repeatS='false'/>"
+        "</Appearance></Shape><Shape><Appearance><ImageTexture DEF='N'/></Appearance></Shape>")));
+    boost::shared_ptr<X3DImageTexture> const texture = As<X3DImageTexture>(model.getNode("T"));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getUrls().size(), 2u);
+    EXPECT_FALSE(texture->getRepeatS());
+    EXPECT_TRUE(texture->getRepeatT());
+    ASSERT_TRUE(texture->getRGB8());
+    EXPECT_EQ(texture->getRGB8().GetRaster().GetColumns(), 4u);
+    EXPECT_FALSE(texture->getL8() || texture->getLA8() || texture->getRGBA8());
+    boost::shared_ptr<X3DImageTexture> const none = As<X3DImageTexture>(model.getNode("N"));
+    EXPECT_FALSE(none->getL8() || none->getLA8() || none->getRGB8() || none->getRGBA8());
+
+    // A picture the readers refuse fails the load; the earlier nodes stay.
+    X3D failing;
+    EXPECT_THROW(failing.Load(folder.scene("<Shape/><Shape><Appearance><ImageTexture url='a.gif'/>"
+                                           "</Appearance></Shape>", "gif.x3d")),
+                 kyrx::Exception);
+    EXPECT_EQ(Children(failing).size(), 1u);
+}
+
+} // namespace
