@@ -1,0 +1,411 @@
+#include "X3DTestFiles.h"
+
+#include "x3d/X3D.h"
+#include "x3d/X3DAppearance.h"
+#include "x3d/X3DChildNode.h"
+#include "x3d/X3DImageTexture.h"
+#include "x3d/X3DIndexedFaceSet.h"
+#include "x3d/X3DMaterial.h"
+#include "x3d/X3DShape.h"
+
+#include "glo/Context.h"
+#include "image/ImageFile.h"
+#include "image/Raster.h"
+#include "scene/ViewState.h"
+
+#include "GLTest.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace kyrx;
+using test::CaptureErrors;
+using test::TempFolder;
+
+/// Counts how often the tree is walked.
+class CountingNode : public X3DChildNode {
+public:
+    void renderIn(ViewState const&) override { ++walks; }
+    static int walks;
+};
+int CountingNode::walks = 0;
+
+SFNode MakeCounter(X3DNode::Element element, X3D* model)
+{
+    return SFNode(new CountingNode, element, model);
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned char const* at(int x, int y) const { return &rgb[3 * (static_cast<std::size_t>(y) * width + x)]; }
+    bool red(int x, int y) const { return at(x, y)[0] > 200 && at(x, y)[1] < 50 && at(x, y)[2] < 50; }
+    int count(bool (Picture::*test)(int, int) const) const
+    {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                n += (this->*test)(x, y);
+        return n;
+    }
+};
+
+class X3DDrawTest : public test::GLTest {
+protected:
+    /// An orthographic view of x and y from -2 to 2 over the whole picture
+    /// (64 pixels a unit), cleared to black.
+    void Ortho()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2, 2, -2, 2, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    Picture Read()
+    {
+        Picture p;
+        p.width = context().width();
+        p.height = context().height();
+        p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return p;
+    }
+    /// The picture of one shape with an emissive red material.
+    Picture DrawRed(std::string const& geometry)
+    {
+        TempFolder folder;
+        X3D model;
+        EXPECT_TRUE(model.Load(folder.scene(
+            "<Shape><Appearance><Material diffuseColor='0 0 0' emissiveColor='1 0 0'/></Appearance>" +
+            geometry + "</Shape>")));
+        Ortho();
+        model.Draw();
+        return Read();
+    }
+};
+
+TEST_F(X3DDrawTest, ARedBoxCoversItsSizeInThePicture)
+{
+    Picture const p = DrawRed("<Box size='1 2 3'/>");
+    // 1 by 2 units around the centre: columns 96..159, rows 64..191.
+    EXPECT_NEAR(p.count(&Picture::red), 64 * 128, 64 * 128 * 0.02);
+    EXPECT_TRUE(p.red(128, 128));
+    EXPECT_TRUE(p.red(98, 66));
+    EXPECT_TRUE(p.red(157, 189));
+    EXPECT_FALSE(p.red(92, 128));
+    EXPECT_FALSE(p.red(164, 128));
+    EXPECT_FALSE(p.red(128, 60));
+    EXPECT_FALSE(p.red(128, 196));
+}
+
+TEST_F(X3DDrawTest, PrimitivesDrawWithTheirSizes)
+{
+    double const pi = 3.14159265358979;
+    struct Case {
+        char const* geometry;
+        double pixels;
+    };
+    Case const cases[] = {
+        {"<Box/>", 128.0 * 128},
+        {"<Cylinder radius='0.5' height='2'/>", 64.0 * 128},
+        {"<Cylinder radius='0.5' height='2' side='false'/>", 0.0}, // caps are edge-on from the front
+        {"<Cone bottomRadius='1' height='2'/>", 128.0 * 128 / 2},
+        {"<Sphere radius='1.5'/>", pi * 96 * 96},
+        {"<Sphere/><Box size='0.5 0.5 0.5'/>", 32.0 * 32}, // the last geometry wins
+    };
+    for (Case const& c : cases) {
+        Picture const p = DrawRed(c.geometry);
+        EXPECT_NEAR(p.count(&Picture::red), c.pixels, c.pixels * 0.03 + 300) << c.geometry;
+    }
+}
+
+TEST_F(X3DDrawTest, ShapesWithoutAppearanceAreUnlitWhiteAndTransparencyOneIsDiscarded)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Transform translation='-1 0 0'><Shape><Box size='1 1 1'/></Shape></Transform>"
+        "<Transform translation='1 0 0'><Shape><Appearance><Material emissiveColor='1 0 0'"
+        " transparency='1'/></Appearance><Box size='1 1 1'/></Shape></Transform>")));
+    Ortho();
+    model.Draw();
+    Picture const p = Read();
+    unsigned char const* left = p.at(64, 128);
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[1], 255);
+    EXPECT_EQ(left[2], 255);
+    unsigned char const* right = p.at(192, 128);
+    EXPECT_EQ(right[0] + right[1] + right[2], 0);
+}
+
+TEST_F(X3DDrawTest, OneDisplayListPerContextRecordedOnceAndAfterEveryLoad)
+{
+    TempFolder folder;
+    X3D model;
+    model.registerNodeType("Counter", &MakeCounter);
+    auto const file = folder.scene("<Group><ProtoInstance name='Counter'/></Group>");
+    ASSERT_TRUE(model.Load(file));
+    CountingNode::walks = 0;
+    model.Draw();
+    model.Draw();
+    EXPECT_EQ(CountingNode::walks, 1);
+    ASSERT_EQ(model.getDisplayLists().size(), 1u);
+    EXPECT_NE(model.getDisplayLists().begin()->second.GetName(), 0u);
+
+    boost::shared_ptr<glo::Context> const a(new glo::Context), b(new glo::Context);
+    ViewState const inA(Screen(), a, "a"), inB(Screen(), b, "b");
+    model.renderIn(inA);
+    model.renderIn(inB);
+    model.renderIn(inA);
+    EXPECT_EQ(CountingNode::walks, 3);
+    EXPECT_EQ(model.getDisplayLists().size(), 3u);
+
+    ASSERT_TRUE(model.Load(file)); // marks every list
+    for (auto const& entry : model.getDisplayLists())
+        EXPECT_TRUE(entry.second.NeedsRebuild());
+    model.renderIn(inA);
+    model.renderIn(inB);
+    model.Draw();
+    EXPECT_EQ(CountingNode::walks, 3 + 3 * 2); // each list walks the two counters once
+
+    model.Reset(false);
+    Ortho();
+    model.Draw();
+    EXPECT_EQ(CountingNode::walks, 9);
+    EXPECT_EQ(Read().count(&Picture::red), 0);
+    EXPECT_FALSE(model.getShowNormals());
+
+    boost::shared_ptr<X3D> const shared = X3D::New();
+    EXPECT_EQ(shared->CreateRenderer(shared), shared);
+    EXPECT_FALSE(shared->CreateRenderer(boost::shared_ptr<Node>(new Node)));
+    EXPECT_FALSE(shared->CreateRenderer(boost::shared_ptr<Node>()));
+}
+
+TEST_F(X3DDrawTest, TheModelLeavesTheCallersStateAsItWas)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape><Appearance><Material/><LineProperties linetype='2' linewidthScaleFactor='3'/>"
+        "</Appearance><IndexedLineSet coordIndex='0 1'><Coordinate point='0 0 0 1 1 0'/></IndexedLineSet>"
+        "</Shape><Shape><PointSet><Coordinate point='0 0 0 1 1 1'/><Color color='1 0 0 0 1 0'/></PointSet></Shape>")));
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    for (int i = 0; i < 2; ++i) {
+        model.Draw();
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY)); // the point set's arrays are not left on
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    }
+}
+
+/// The state an appearance sets, read back while it is in force.
+class AppearanceState {
+public:
+    AppearanceState(X3DAppearance& appearance)
+    {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        appearance.renderIn(ViewState());
+        lighting = glIsEnabled(GL_LIGHTING);
+        texture2D = glIsEnabled(GL_TEXTURE_2D);
+        stipple = glIsEnabled(GL_LINE_STIPPLE);
+        blend = glIsEnabled(GL_BLEND);
+        glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
+        glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &repeat);
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glPopAttrib();
+    }
+    bool lighting, texture2D, stipple, blend;
+    GLint pattern = 0, repeat = 0, envMode = 0, wrapS = 0, wrapT = 0, bound = 0;
+    GLfloat width = 0;
+};
+
+TEST_F(X3DDrawTest, AppearanceSetsMaterialTextureAndLineState)
+{
+    TempFolder folder;
+    Raster<Pixel<RGB8> > picture;
+    picture.Resize(2, 2);
+    image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "t.png");
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape><Appearance DEF='plain'/></Shape>"
+        "<Shape><Appearance DEF='textured'><ImageTexture url='t.png' repeatS='false'/></Appearance></Shape>"
+        "<Shape><Appearance DEF='lit'><Material DEF='m' transparency='0.25' shininess='0.5'"
+        " ambientIntensity='0.5' diffuseColor='1 0.5 0'/><ImageTexture url='t.png'/>"
+        "<LineProperties linetype='2' linewidthScaleFactor='2.7'/></Appearance></Shape>"
+        "<Shape><Appearance DEF='odd'><Material/><LineProperties linetype='9' linewidthScaleFactor='1'/>"
+        "</Appearance></Shape>"
+        "<Shape><Appearance DEF='off'><Material/><LineProperties applied='false' linetype='3'/>"
+        "</Appearance></Shape>")));
+    auto appearance = [&](char const* name) { return boost::dynamic_pointer_cast<X3DAppearance>(model.getNode(name)); };
+
+    AppearanceState const plain(*appearance("plain"));
+    EXPECT_FALSE(plain.lighting);
+    EXPECT_FALSE(plain.texture2D);
+
+    AppearanceState const textured(*appearance("textured"));
+    EXPECT_FALSE(textured.lighting);
+    EXPECT_TRUE(textured.texture2D);
+    EXPECT_EQ(textured.envMode, GL_REPLACE);
+    EXPECT_EQ(textured.wrapS, 0x2900);
+    EXPECT_EQ(textured.wrapT, GL_REPEAT);
+    X3DImageTexture const& texture = dynamic_cast<X3DImageTexture const&>(
+        *boost::dynamic_pointer_cast<X3DAppearance>(model.getNode("textured"))->getTexture());
+    unsigned const name = texture.getTexture().GetId();
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(static_cast<unsigned>(textured.bound), name);
+    AppearanceState const again(*appearance("textured"));
+    EXPECT_EQ(texture.getTexture().GetId(), name); // made once
+
+    AppearanceState const lit(*appearance("lit"));
+    EXPECT_TRUE(lit.lighting);
+    EXPECT_TRUE(lit.blend);
+    EXPECT_EQ(lit.envMode, GL_MODULATE);
+    EXPECT_TRUE(lit.stipple);
+    EXPECT_EQ(lit.pattern, 0x3F3F);
+    EXPECT_EQ(lit.repeat, 2);
+    EXPECT_FLOAT_EQ(lit.width, 2.7f);
+    X3DMaterial const& m = dynamic_cast<X3DMaterial const&>(*model.getNode("m"));
+    EXPECT_EQ(m.getGLAmbient(), (Vector<float, 4>(0.5f, 0.25f, 0.0f, 0.75f)));
+    EXPECT_EQ(m.getGLDiffuse(), (Vector<float, 4>(1.0f, 0.5f, 0.0f, 0.75f)));
+    EXPECT_FLOAT_EQ(m.getGLShininess(), 64.0f);
+
+    AppearanceState const odd(*appearance("odd"));
+    EXPECT_TRUE(odd.stipple);
+    EXPECT_EQ(odd.pattern, 0xFFFF);
+
+    AppearanceState const off(*appearance("off"));
+    EXPECT_FALSE(off.stipple);
+    EXPECT_FLOAT_EQ(off.width, 1.0f);
+}
+
+TEST_F(X3DDrawTest, FaceNormalsOnePerFaceAndSmoothedAcrossTheCreaseAngle)
+{
+    TempFolder folder;
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape><IndexedFaceSet DEF='f' coordIndex='0 1 2 -1 0 1 4 -1 -1 0 4 1 3 -1 2'>"
+        "<Coordinate point='0 0 0 1 0 0 0 1 0 1 1 0 2 0 0'/></IndexedFaceSet></Shape>")));
+    X3DIndexedFaceSet& faces = dynamic_cast<X3DIndexedFaceSet&>(*model.getNode("f"));
+    faces.GenerateNormals();
+    X3DIndexedFaceSet::Normals const& n = faces.getGeneratedNormals();
+    // Faces: a triangle, a collinear triple, an empty face, a quad whose
+    // first window is collinear, and a single point.
+    ASSERT_EQ(n.size(), 5u);
+    EXPECT_EQ(n[0], (Vector<float, 3>(0, 0, 1)));
+    EXPECT_EQ(n[1], (Vector<float, 3>(0, 0, 1)));
+    EXPECT_EQ(n[2], (Vector<float, 3>(0, 0, 1)));
+    EXPECT_EQ(n[3], (Vector<float, 3>(0, 0, -1))); // 4 1 3 turns clockwise seen from +z
+    EXPECT_EQ(n[4], (Vector<float, 3>(0, 0, 1)));
+}
+
+/// A cube lit head-on along z, seen from the front, with and without
+/// smoothing of its generated normals.
+TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
+{
+    auto corner = [&](char const* crease) {
+        TempFolder folder;
+        X3D model;
+        EXPECT_TRUE(model.Load(folder.scene(
+            std::string("<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance>"
+                        "<IndexedFaceSet creaseAngle='") + crease + "' coordIndex='"
+            "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0'>"
+            "<Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
+            "</IndexedFaceSet></Shape>")));
+        Ortho();
+        glEnable(GL_LIGHT0);
+        GLfloat const direction[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        model.Draw();
+        glDisable(GL_LIGHT0);
+        Picture const p = Read();
+        // The front face (+z) lit head-on: flat shading makes it uniform;
+        // smooth shading darkens it towards its corners.
+        return std::make_pair(static_cast<int>(p.at(128, 128)[0]), static_cast<int>(p.at(68, 68)[0]));
+    };
+    std::pair<int, int> const flat = corner("0");
+    std::pair<int, int> const smooth = corner("1.6");
+    // Flat: the front face's own normal faces the light (full diffuse).
+    // Smooth: every corner takes the mean of its three faces, (±1, ±1, 1)
+    // / sqrt 3, so the face is lit at cos 54.7 degrees, plus the ambient
+    // 0.2 of the material times the scene's 0.2.
+    EXPECT_GE(flat.first, 253);
+    EXPECT_EQ(flat.first, flat.second);
+    EXPECT_NEAR(smooth.first, (0.04 + 1 / std::sqrt(3.0)) * 255, 3);
+    EXPECT_EQ(smooth.first, smooth.second);
+}
+
+TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
+{
+    TempFolder folder;
+    X3D model;
+    CaptureErrors errors;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape><IndexedFaceSet coordIndex='0 1 2 -1 0 2 9 -1 -5 1 2' colorIndex='7'"
+        " texCoordIndex='0' normalPerVertex='false' normalIndex='0 40'>"
+        "<Coordinate point='0 0 0 1 0 0 0 1 0'/><Color color=''/>"
+        "<TextureCoordinate point='0 0'/></IndexedFaceSet></Shape>"
+        "<Shape><IndexedFaceSet coordIndex='0 1 2'><Color color='1 0 0'/></IndexedFaceSet></Shape>"
+        "<Shape><IndexedLineSet coordIndex='0 1 7 -1 1 0' colorPerVertex='false' colorIndex='-3 99'>"
+        "<Coordinate point='0 0 0 1 1 0'/><Color color='1 0 0'/></IndexedLineSet></Shape>"
+        "<Shape><PointSet><Coordinate point='0 0 0 1 1 0 1 0 0'/><Color color='1 0 0'/></PointSet></Shape>")));
+    EXPECT_EQ(errors.lines(), 0);
+    Ortho();
+    model.Draw();
+    model.Draw();
+    EXPECT_EQ(errors.lines(), 4) << errors.text();
+}
+
+TEST_F(X3DDrawTest, PublishedExampleScenesLoadAndDraw)
+{
+    boost::filesystem::path const folder = boost::filesystem::path(KYRX_TESTDATA) / "x3d";
+    if (!boost::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no test data in " << folder;
+    int files = 0;
+    for (boost::filesystem::directory_iterator it(folder), end; it != end; ++it) {
+        if (it->path().extension() != ".x3d")
+            continue;
+        ++files;
+        CaptureErrors errors;
+        X3D model;
+        ASSERT_TRUE(model.Load(it->path())) << it->path();
+        EXPECT_FALSE(model.getRoot().getChildren().empty()) << it->path();
+        Ortho();
+        model.Draw();
+        EXPECT_LE(errors.lines(), 3) << it->path() << errors.text();
+        Picture const p = Read();
+        int lit = 0;
+        for (unsigned char c : p.rgb)
+            lit += c != 0;
+        // Files whose only geometry lies outside the subset (Text,
+        // ElevationGrid in an Inline) draw nothing.
+        std::ifstream in(it->path().string());
+        std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool geometry = false;
+        for (char const* name : {"<Box", "<Cylinder", "<Cone", "<Sphere", "<IndexedFaceSet", "<IndexedLineSet", "<PointSet"})
+            geometry = geometry || text.find(name) != std::string::npos;
+        EXPECT_EQ(lit > 0, geometry) << it->path();
+    }
+    EXPECT_GE(files, 10);
+}
+
+} // namespace
