@@ -7,6 +7,9 @@
 
 namespace kyrx {
 
+class Canvas;
+class View;
+
 /// The physical screen of a view: its extent (the box base, in the
 /// canvas's physical length unit, relative to the screen centre), its size
 /// in pixels, the extent of the pick region (empty unless picking) and the
@@ -14,6 +17,13 @@ namespace kyrx {
 class Screen : public Box<float, 2u> {
 public:
     Screen() = default;
+    /// The screen of a view of a canvas: the view's pixel counts, the
+    /// canvas's screen pose, and the extent of the view rectangle measured
+    /// from the canvas centre (from the view's centre when the view is
+    /// self-centred), in the canvas's physical unit.
+    Screen(Canvas const& canvas, View const& view);
+    /// The same with a pick region (in canvas pixels) as the pick box.
+    Screen(Canvas const& canvas, View const& view, Box<double, 2u> const& pick);
     Screen(Screen const&) = default;
     Screen& operator=(Screen const&) = default;
 

@@ -21,6 +21,7 @@ class Context;
 }
 
 class Transform;
+class ViewpointNode;
 
 /// What a renderer may need to know of the view it draws into: projection
 /// and modelview matrices with their inverses, the physical screen, the
@@ -47,6 +48,13 @@ public:
     void transform(Transform const& t);
     /// Follows a rotation in the same way.
     void rotate(Rotation<float> const& r);
+    /// Puts the viewer where the viewpoint says: an orthographic viewpoint
+    /// sets the ortho flag (any other clears it); a plain viewpoint applies
+    /// the view scale, its inverse orientation and its inverse position; a
+    /// geo viewpoint with an origin makes the origin's local frame the geo
+    /// reference and stands at its position in that frame, z up. An empty
+    /// pointer changes nothing.
+    void applyViewpoint(boost::shared_ptr<ViewpointNode> const& viewpoint);
 
     /// projection · modelview applied to (p, 1), divided by w: normalized
     /// device coordinates.
