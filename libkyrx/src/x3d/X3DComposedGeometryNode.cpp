@@ -24,14 +24,10 @@ void X3DComposedGeometryNode::Load(Element element, X3D* model)
     LoadItem(element, "normalPerVertex", normalPerVertex);
     LoadItem(element, "solid", solid);
     for (Element child = element.GetFirstNode(); child; child.Next()) {
-        if (child.GetPtr()->type() != rapidxml::node_element)
+        if (LoadCoordinateOrColor(child, model, coord, color) || child.GetPtr()->type() != rapidxml::node_element)
             continue;
         std::string const name = child.Name();
-        if (name == "Coordinate")
-            coord = SFNode(new X3DCoordinate, child, model);
-        else if (name == "Color")
-            color = SFNode(new X3DColor, child, model);
-        else if (name == "Normal")
+        if (name == "Normal")
             normal = SFNode(new X3DNormal, child, model);
         else if (name == "TextureCoordinate")
             texCoord = SFNode(new X3DTextureCoordinate, child, model);

@@ -15,15 +15,8 @@ void X3DIndexedLineSet::Load(Element element, X3D* model)
     LoadItem(element, "colorPerVertex", colorPerVertex);
     LoadArray(element, "colorIndex", colorIndex);
     LoadArray(element, "coordIndex", coordIndex);
-    for (Element child = element.GetFirstNode(); child; child.Next()) {
-        if (child.GetPtr()->type() != rapidxml::node_element)
-            continue;
-        std::string const name = child.Name();
-        if (name == "Coordinate")
-            coord = SFNode(new X3DCoordinate, child, model);
-        else if (name == "Color")
-            color = SFNode(new X3DColor, child, model);
-    }
+    for (Element child = element.GetFirstNode(); child; child.Next())
+        LoadCoordinateOrColor(child, model, coord, color);
     X3DNode::Load(element, model);
 }
 

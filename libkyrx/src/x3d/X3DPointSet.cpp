@@ -12,15 +12,8 @@ X3DPointSet::~X3DPointSet() = default;
 
 void X3DPointSet::Load(Element element, X3D* model)
 {
-    for (Element child = element.GetFirstNode(); child; child.Next()) {
-        if (child.GetPtr()->type() != rapidxml::node_element)
-            continue;
-        std::string const name = child.Name();
-        if (name == "Coordinate")
-            coord = SFNode(new X3DCoordinate, child, model);
-        else if (name == "Color")
-            color = SFNode(new X3DColor, child, model);
-    }
+    for (Element child = element.GetFirstNode(); child; child.Next())
+        LoadCoordinateOrColor(child, model, coord, color);
     X3DNode::Load(element, model);
 }
 
