@@ -1,7 +1,11 @@
 #include "engine/MainWindow.h"
 
+#include "engine/Clut.h"
+#include "engine/ClutEditor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
+#include "engine/Object.h"
+#include "engine/ObjectRegistrationEntry.h"
 #include "engine/SessionRecorder.h"
 #include "engine/WindowMediator.h"
 #include "engine/kyCommandInterface.h"
@@ -92,7 +96,7 @@ const char* const MainWindow::QuilmarScript =
     "set ioPort 0\n"
     "set guiMode hb\n" KY_CONFIGURATION_STEPS;
 
-MainWindow::MainWindow() : ToglWindow("main"), scene3D(nullptr)
+MainWindow::MainWindow() : ToglWindow("main"), scene3D(nullptr), clutEditor(nullptr), colorKey(nullptr)
 {
     if (!windowMediator)
         windowMediator = new WindowMediator("Window");
@@ -148,8 +152,17 @@ int MainWindow::Init(int argc, char** argv)
     }
     Tcl_LinkVar(
         "KyronaVersion", &versionText, TCL_LINK_STRING | TCL_LINK_READ_ONLY, true);
+    // The colour tables' windows, on the scene's first texture when it is one.
+    Clut* table = nullptr;
+    clutEditor = new ClutEditor("ClutEditor", interp, table, false);
+    clutEditor->setScene3D(scene3D);
+    clutEditor->SetTargetToglPtr(togl);
     if (sessionRecorder)
         sessionRecorder->RegisterWithTcl(this);
+    Tcl_Eval("addTool");
+    colorKey = new ClutEditor("ColorKey", interp, table, true);
+    colorKey->setScene3D(scene3D);
+    colorKey->SetTargetToglPtr(togl);
     createObjectMenus();
     return 0;
 }
@@ -162,9 +175,42 @@ int MainWindow::initTkCallBack(Tcl_Interp*)
 void MainWindow::setScene3D(Scene3D* scene)
 {
     scene3D = scene;
+    if (clutEditor)
+        clutEditor->setScene3D(scene);
 }
 
-void MainWindow::createObjectMenus() {}
+void MainWindow::forgetEditor(ClutEditor* editor)
+{
+    if (clutEditor == editor)
+        clutEditor = nullptr;
+    if (colorKey == editor)
+        colorKey = nullptr;
+}
+
+void MainWindow::setClutEditor(ClutEditor* editor)
+{
+    clutEditor = editor;
+    if (clutEditor)
+        clutEditor->setScene3D(scene3D);
+}
+
+void MainWindow::createObjectMenus()
+{
+    ObjectRegistrationEntry** registry = Object::getObjectRegistry();
+    const int count = Object::getObjectRegistrySize();
+    for (int i = 0; i < count && registry; ++i) {
+        const ObjectRegistrationEntry* entry = registry[i];
+        if (!entry || !entry->aliasTarget.empty())
+            continue;
+        // The class name is one word; the description is a Tcl list in
+        // braces and reaches the procedure as its own argument.
+        const char* words[2] = {"createObjectMenu", entry->className.c_str()};
+        char* head = Tcl_Merge(2, words);
+        std::string script = std::string(head) + " " + entry->contextMenu;
+        Tcl_Free(head);
+        Tcl_Eval(script.c_str());
+    }
+}
 
 void MainWindow::loadCommandLineFiles()
 {

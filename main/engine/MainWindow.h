@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class ClutEditor;
 class Scene3D;
 
 /// The program's one main window, named "main". Made by main before Tk
@@ -25,6 +26,12 @@ public:
     void Display() override;
 
     virtual void setScene3D(Scene3D* scene);
+    /// Replaces the colour-table editor and gives it the window's scene.
+    void setClutEditor(ClutEditor* editor);
+    ClutEditor* getClutEditor() const { return clutEditor; }
+    ClutEditor* getColorKey() const { return colorKey; }
+    /// A colour-table window is going away.
+    void forgetEditor(ClutEditor* editor);
     Scene3D* getScene3D() const { return scene3D; }
 
     /// Reads the switches -nav, -hb and -wall (which choose the start-up
@@ -54,6 +61,8 @@ private:
     void loadCommandLineFiles();
 
     Scene3D* scene3D;
+    ClutEditor* clutEditor;
+    ClutEditor* colorKey;
     std::vector<std::string> filesToLoad;
 };
 

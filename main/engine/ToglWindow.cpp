@@ -89,7 +89,9 @@ std::map<Togl*, std::string>& widgetPaths()
     return paths;
 }
 
-std::string hiddenName(const std::string& path) { return "::ky::togl" + path; }
+// Global, because Togl hands its callbacks the command name without its
+// namespace.
+std::string hiddenName(const std::string& path) { return "::kyToglWidget" + path; }
 
 Tcl_Interp* anyInterp(Togl* togl)
 {
@@ -153,11 +155,19 @@ void removeWidgetCommand(Tcl_Interp* in, Togl* togl)
     widgetPaths().erase(it);
 }
 
+// The widget a callback names: Togl's own command, or ours at the path.
 Togl* toglFromArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    Togl* togl = nullptr;
-    if (objc < 2 || Togl_GetToglFromObj(in, objv[objc - 1], &togl) != TCL_OK)
+    if (objc < 2)
         return nullptr;
+    Tcl_CmdInfo info;
+    if (Tcl_GetCommandInfo(in, Tcl_GetString(objv[objc - 1]), &info) && info.objProc == widgetCommand)
+        return static_cast<Togl*>(info.objClientData);
+    Togl* togl = nullptr;
+    if (Togl_GetToglFromObj(in, objv[objc - 1], &togl) != TCL_OK) {
+        Tcl_ResetResult(in);
+        return nullptr;
+    }
     return togl;
 }
 

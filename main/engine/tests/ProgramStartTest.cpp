@@ -102,7 +102,7 @@ whenReady { ky exit }
     }
 }
 
-TEST(ProgramStart, SettingsAreLinkedAndPublished)
+TEST(ProgramStart, SettingsAreLinkedAndTheSecondSetUpAnnouncesObjectTypes)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
@@ -113,6 +113,7 @@ whenReady {
     puts "published=[lrange $globalVariables 0 22]"
     puts "version=$KyronaVersion [catch {set KyronaVersion 5}]"
     puts "also=[expr {[lsearch $globalVariables KyronaVersion] >= 0}] [expr {[lsearch $globalVariables recordingState] >= 0}]"
+    puts "menu=[lrange $kyObjectMenu(ObjectCollection) 0 3]"
     ky exit
 }
 )");
@@ -127,6 +128,9 @@ whenReady {
                         "eyeX eyeY eyeZ mainRight disableRTVideo");
     EXPECT_EQ(lines[4], "version=4.0.2862 1");
     EXPECT_EQ(lines[5], "also=1 1");
+    // The second set-up pass announces the object types to the interface.
+    ASSERT_GE(lines.size(), 7u) << run.out;
+    EXPECT_EQ(lines[6], "menu=Attributes {attribute panel show} {} {}");
 }
 
 TEST(ProgramStart, ViewsBindToThePendingWindowAndAnswerTheirSubcommands)
@@ -161,6 +165,40 @@ whenReady {
         << run.out;
     EXPECT_NE(run.out.find("recorder=1 0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("bad=1 usage: .pane.view.main mouse"), std::string::npos) << run.out;
+}
+
+TEST(ProgramStart, ViewsDrawThroughTheirCallbacksAndLeaveWithTheirWidgets)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc pixel {widget x y} {
+    set file [file join [pwd] shot.png]
+    exec import -window [winfo id $widget] $file
+    return [lindex [exec convert $file -crop 1x1+$x+$y txt:-] end-1]
+}
+whenReady {
+    wm deiconify .key
+    $toglPath(main) bgcolor #ff8000
+    after 1500 {
+        puts "main=[pixel $toglPath(main) 20 20]"
+        puts "key=[pixel .key.togl 10 60]"
+        destroy .key
+        update
+        puts "gone=[llength [info commands .key.togl]] [info exists toglPath(.key.togl)]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("main=#FF8000\n"), std::string::npos) << run.out << run.err;
+    // The colour key shows its table's colours, neither black nor Tk's grey.
+    size_t key = run.out.find("key=#");
+    ASSERT_NE(key, std::string::npos) << run.out << run.err;
+    std::string colour = run.out.substr(key + 4, 7);
+    EXPECT_NE(colour, "#000000");
+    EXPECT_NE(colour, "#D9D9D9");
+    EXPECT_NE(run.out.find("gone=0 0\n"), std::string::npos) << run.out;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)
