@@ -1,5 +1,6 @@
 #include "x3d/X3DIndexedFaceSet.h"
 
+#include "x3d/ForgetRecordedState.h"
 #include "x3d/X3D.h"
 #include "x3d/X3DCoordinate.h"
 
@@ -138,6 +139,7 @@ void X3DIndexedFaceSet::renderIn(ViewState const& state)
         glEnd();
     }
     glPopAttrib();
+    ForgetRecordedState();
 
     if (model && model->getShowNormals() && !coordIndex.empty()) {
         glDisable(GL_LIGHTING);

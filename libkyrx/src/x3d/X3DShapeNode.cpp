@@ -1,5 +1,6 @@
 #include "x3d/X3DShapeNode.h"
 
+#include "x3d/ForgetRecordedState.h"
 #include "x3d/X3DAppearance.h"
 #include "x3d/X3DBox.h"
 #include "x3d/X3DCone.h"
@@ -75,6 +76,7 @@ void X3DShapeNode::renderIn(ViewState const& state)
         glo::Error();
     }
     glPopAttrib();
+    ForgetRecordedState();
 }
 
 } // namespace kyrx

@@ -130,6 +130,26 @@ TEST_F(X3DDrawTest, PrimitivesDrawWithTheirSizes)
     }
 }
 
+TEST_F(X3DDrawTest, TransformsPlaceTheirChildrenAndUsesDrawUnderTheirOwnParent)
+{
+    // A bar along x turned a quarter about z stands upright at x = -1; its
+    // USE inside a transform by (2, 0, 0) stands at x = +1.
+    Picture const p = DrawRed(
+        "<Box size='0.01 0.01 0.01'/></Shape>"
+        "<Transform DEF='A' translation='-1 0 0' rotation='0 0 1 1.5708'><Shape>"
+        "<Appearance><Material diffuseColor='0 0 0' emissiveColor='1 0 0'/></Appearance>"
+        "<Box size='1.5 0.25 0.25'/></Shape></Transform>"
+        "<Transform translation='2 0 0'><Transform USE='A' translation='5 5 5'/></Transform>"
+        "<Shape>");
+    for (int x : {64, 192}) {
+        EXPECT_TRUE(p.red(x, 128 + 40)) << x;
+        EXPECT_TRUE(p.red(x, 128 - 40)) << x;
+        EXPECT_FALSE(p.red(x + 20, 128)) << x;
+    }
+    EXPECT_FALSE(p.red(128, 128));
+    EXPECT_NEAR(p.count(&Picture::red), 2 * 16 * 96, 2 * 16 * 96 * 0.05);
+}
+
 TEST_F(X3DDrawTest, ShapesWithoutAppearanceAreUnlitWhiteAndTransparencyOneIsDiscarded)
 {
     TempFolder folder;
@@ -296,6 +316,74 @@ TEST_F(X3DDrawTest, AppearanceSetsMaterialTextureAndLineState)
     AppearanceState const off(*appearance("off"));
     EXPECT_FALSE(off.stipple);
     EXPECT_FLOAT_EQ(off.width, 1.0f);
+}
+
+TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
+{
+    TempFolder folder;
+    Raster<Pixel<RGB8> > picture;
+    picture.Resize(2, 2);
+    picture.GetRow(0)[0] = Color(1, 0, 0, 1); // bottom left
+    picture.GetRow(0)[1] = Color(0, 1, 0, 1);
+    picture.GetRow(1)[0] = Color(0, 0, 1, 1);
+    picture.GetRow(1)[1] = Color(1, 1, 1, 1); // top right
+    image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "quads.png");
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene(
+        "<Shape><Appearance><ImageTexture url='\"quads.png\"'/></Appearance><Box size='2 2 2'/></Shape>")));
+    for (int pass = 0; pass < 2; ++pass) { // recorded, then called
+        Ortho();
+        model.Draw();
+        Picture const p = Read();
+        struct Case {
+            int x, y;
+            unsigned char r, g, b;
+        };
+        Case const cases[] = {{80, 80, 255, 0, 0}, {176, 80, 0, 255, 0}, {80, 176, 0, 0, 255}, {176, 176, 255, 255, 255}};
+        for (Case const& c : cases) {
+            unsigned char const* rgb = p.at(c.x, c.y);
+            EXPECT_EQ(rgb[0], c.r) << pass << " " << c.x << "," << c.y;
+            EXPECT_EQ(rgb[1], c.g) << pass << " " << c.x << "," << c.y;
+            EXPECT_EQ(rgb[2], c.b) << pass << " " << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST_F(X3DDrawTest, FaceColoursFollowTheirIndexesOrFallBack)
+{
+    // Three unit squares side by side (faces 0, 1, 2 from left to right).
+    std::string const squares =
+        "coordIndex='0 1 5 4 -1 1 2 6 5 -1 2 3 7 6'><Coordinate point='-1.5 -0.5 0 -0.5 -0.5 0 0.5 -0.5 0"
+        " 1.5 -0.5 0 -1.5 0.5 0 -0.5 0.5 0 0.5 0.5 0 1.5 0.5 0'/><Color color='1 0 0 0 1 0 0 0 1'/>";
+    struct Case {
+        char const* attributes;
+        int colours[3]; // 0 red, 1 green, 2 blue, per face
+        int columns[3]; // where each face is looked at
+    };
+    Case const cases[] = {
+        {"colorPerVertex='false'", {0, 1, 2}, {64, 128, 192}},
+        {"colorPerVertex='false' colorIndex='2 0'", {2, 0, 2}, {64, 128, 192}},
+        {"colorPerVertex='false' colorIndex='10 -2 1'", {0, 0, 1}, {64, 128, 192}},
+        // Per vertex, the positions past the index list take the colour of
+        // their coordinate index: the right face's right edge joins points
+        // 3 and 7, both beyond the three colours, so red.
+        {"colorIndex='1 1 1 1 -1 2 2 2 2 -1'", {1, 2, 0}, {64, 128, 220}},
+    };
+    for (Case const& c : cases) {
+        TempFolder folder;
+        X3D model;
+        ASSERT_TRUE(model.Load(folder.scene(std::string("<Shape><IndexedFaceSet solid='false' ") + c.attributes +
+                                            " " + squares + "</IndexedFaceSet></Shape>")));
+        Ortho();
+        model.Draw();
+        Picture const p = Read();
+        for (int face = 0; face < 3; ++face) {
+            unsigned char const* rgb = p.at(c.columns[face], 128);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(rgb[channel] > 100, channel == c.colours[face])
+                    << c.attributes << " face " << face << " channel " << channel;
+        }
+    }
 }
 
 TEST_F(X3DDrawTest, FaceNormalsOnePerFaceAndSmoothedAcrossTheCreaseAngle)
