@@ -4,6 +4,9 @@
 #include "objects/terrain/TextNumberReader.h"
 #include "utilities/CLocale.h"
 
+#include "Exception.h"
+#include "netcdf/File.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -649,4 +652,118 @@ double TarnGrid::GetHeightNear(double x, double y, float radius, int mode, const
     if (!count) return noHeight;
     if (mode == 2) acc /= count;
     return s * (acc + at.z);
+}
+
+namespace {
+
+// The origin and cell-size attributes among the attributes of a file or a
+// variable; other names are passed over.
+template <class Holder>
+void originAttributes(const Holder& holder, double origin[3], bool set[3], float& cellSize)
+{
+    static const char* const names[] = {"localx", "localy", "localz"};
+    for (int i = 0; i < holder.NumAtts(); ++i) {
+        kyrx::netcdf::Att att = holder.GetAtt(i);
+        if (!att || att.NumVals() < 1) continue;
+        std::string name = att.Name();
+        for (int k = 0; k < 3; ++k)
+            if (name == names[k]) {
+                origin[k] = att.template As<double>(0);
+                set[k] = true;
+            }
+        if (name == "cellsize") cellSize = att.template As<float>(0);
+    }
+}
+
+} // namespace
+
+int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
+                             const std::string& normalsVar, int t, double origin[3])
+{
+    try {
+        shape = FULLGRID;
+        resetDataRange();
+        double found[3] = {origin[0], origin[1], origin[2]};
+        bool set[3] = {false, false, false};
+        originAttributes(file, found, set, cellSize);
+        kyrx::netcdf::Dim colDim = file.GetDim("col"), rowDim = file.GetDim("row");
+        if (!colDim || !rowDim) {
+            std::cerr << "netCDF grid without the dimensions col and row" << std::endl;
+            return 1;
+        }
+        kyrx::netcdf::Var var = file.GetVar(heightVar);
+        if (!var) {
+            std::cerr << "netCDF grid: no variable " << heightVar << std::endl;
+            return 1;
+        }
+        originAttributes(var, found, set, cellSize);
+        long c = colDim.Size(), r = rowDim.Size();
+        int rank = t < 0 ? 2 : 3;
+        // The variable must hold the grid the dimensions describe.
+        auto fits = [&](const kyrx::netcdf::Var& v, int n, bool withComponents) {
+            if (v.NumDims() != n + (withComponents ? 1 : 0)) return false;
+            int base = n - 2;
+            if (v.GetDim(base).Size() != r || v.GetDim(base + 1).Size() != c) return false;
+            if (withComponents && v.GetDim(n).Size() != 3) return false;
+            return t < 0 || t < v.GetDim(0).Size();
+        };
+        if (!fits(var, rank, false)) {
+            std::cerr << "netCDF grid: variable " << heightVar << " does not hold " << r << " x " << c
+                      << " cells" << (t >= 0 ? " at the time index" : "") << std::endl;
+            return 1;
+        }
+        if (r > std::numeric_limits<int>::max() || c > std::numeric_limits<int>::max()) {
+            std::cerr << "Invalid grid size " << c << " x " << r << " (columns x rows)!" << std::endl;
+            return 1;
+        }
+        cols = static_cast<int>(c);
+        rows = static_cast<int>(r);
+        if (!checkSize(-1)) return 1;
+        releaseGrid();
+        if (AllocateGrid(true)) {
+            releaseGrid();
+            return 1;
+        }
+        for (int k = 0; k < 3; ++k) origin[k] = found[k];
+        if (t < 0) {
+            var.SetCur(0, 0);
+            var.Get(heights.get(), r, c);
+        } else {
+            var.SetCur(t, 0, 0);
+            var.Get(heights.get(), 1, r, c);
+        }
+        std::size_t cells = static_cast<std::size_t>(r) * static_cast<std::size_t>(c);
+        for (std::size_t i = 0; i < cells; ++i) {
+            if (!std::isfinite(heights[i])) heights[i] = 0;
+            noteRange(heights[i]);
+        }
+        setBoxFromRange(origin[0], origin[1]);
+        gridBox.top = dataMax + origin[2];
+        gridBox.bottom = dataMin + origin[2];
+        if (normalsVar.empty()) {
+            std::cout << "Calculating normals..." << std::flush;
+            CalculateNormals(normalExaggeration(), 80);
+            std::cout << "Done." << std::endl;
+        } else {
+            kyrx::netcdf::Var nv = file.GetVar(normalsVar);
+            if (!nv || !fits(nv, rank, true)) {
+                std::cerr << "netCDF grid: variable " << normalsVar << " does not hold " << r << " x "
+                          << c << " normals" << std::endl;
+                releaseGrid();
+                return 1;
+            }
+            if (t < 0) {
+                nv.SetCur(0, 0, 0);
+                nv.Get(normals.get(), r, c, 3);
+            } else {
+                nv.SetCur(t, 0, 0, 0);
+                nv.Get(normals.get(), 1, r, c, 3);
+            }
+        }
+        return 0;
+    } catch (const kyrx::Exception& e) {
+        std::cerr << "netCDF grid " << heightVar << ": " << e.what() << std::endl;
+        releaseGrid();
+        return 1;
+    }
 }

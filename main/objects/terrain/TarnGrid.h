@@ -12,6 +12,12 @@
 
 class QPN_DataHandler;
 
+namespace kyrx {
+namespace netcdf {
+class File;
+}
+} // namespace kyrx
+
 /// The grid part of a terrain object: a regular grid of cell values with a
 /// fixed cell size, anchored at the object's position, with its shading
 /// normals, occupied column ranges, optional alternate values and, for live
@@ -77,6 +83,15 @@ public:
     /// arrays already keeps them and reads nothing. 0 on success, 1 with a
     /// message when the size is refused or memory runs out.
     int readBody(std::FILE* file, const std::function<void(int)>& progress = {});
+    /// Reads the grid from a netCDF variable (row, col), or its slice t of
+    /// (time, row, col) when t >= 0, with the file's dimensions "col" and
+    /// "row" and the attributes localx, localy, localz and cellsize (global
+    /// ones, overridden by the variable's own); the normals come from
+    /// normalsVar (row, col, 3) when it is named, else they are computed.
+    /// origin receives the attributes that are present. 0 on success, 1
+    /// with a message on the error stream otherwise.
+    int loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
+                       const std::string& normalsVar, int t, double origin[3]);
     /// The bytes from the file's position to its end (-1 when unknown).
     static long long remainingBytes(std::FILE* file);
     /// Writes the header lines before LOCAL_ORIGIN; false when writing failed.

@@ -1,0 +1,127 @@
+#include "objects/terrain/TarnGrid.h"
+
+#include "netcdf/File.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+class TarnNetcdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / fs::unique_path("tarn-nc-%%%%%%");
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A netCDF file made by ncgen from CDL text.
+    kyrx::netcdf::File make(const std::string& cdl)
+    {
+        fs::path source = dir / "g.cdl", target = dir / ("g" + std::to_string(++count) + ".nc");
+        std::ofstream(source.string()) << cdl;
+        std::string command = "ncgen -o '" + target.string() + "' '" + source.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return kyrx::netcdf::File(target);
+    }
+
+    fs::path dir;
+    int count = 0;
+};
+
+const char* grids = R"(netcdf g {
+dimensions: time = 4 ; row = 2 ; col = 3 ; three = 3 ;
+variables:
+  float h(row, col) ; h:cellsize = 50.f ;
+  float steps(time, row, col) ;
+  float flat(row, col) ;
+  short n(row, col, three) ;
+  float wrong(col, row) ;
+:localx = 1000. ; :localy = 2000. ; :localz = -30. ; :cellsize = 25.f ; :other = 7 ;
+data:
+  h = 1, 2, 3, 4, 5, 6 ;
+  steps = 1,1,1,1,1,1, 2,2,2,2,2,2, 3,3,3,3,3,3, 4,4,4,4,4,4 ;
+  flat = 0, 0, 0, 0, 0, 0 ;
+  n = 1,2,3, 4,5,6, 7,8,9, 10,11,12, 13,14,15, 16,17,18 ;
+  wrong = 1, 2, 3, 4, 5, 6 ;
+}
+)";
+
+TEST_F(TarnNetcdf, GridsComeFromVariablesWithTheirAttributes)
+{
+    kyrx::netcdf::File file = make(grids);
+    ASSERT_TRUE(file);
+    TarnGrid g(0);
+    double origin[3] = {0, 0, 0};
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(g.loadFromNetCDF(file, "h", "", -1, origin), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Calculating normals...Done.\n");
+    EXPECT_EQ(g.cellSize, 50); // the variable's attribute wins
+    EXPECT_EQ(origin[0], 1000);
+    EXPECT_EQ(origin[2], -30);
+    EXPECT_EQ(g.GetValue(2, 1), 6);
+    EXPECT_EQ(g.getGridBox().east, 1150);
+    EXPECT_EQ(g.getGridBox().top, 6 - 30);
+    EXPECT_EQ(g.getGridBox().bottom, 1 - 30);
+
+    TarnGrid step(0);
+    ASSERT_EQ(step.loadFromNetCDF(file, "steps", "n", 3, origin), 1) << "normals need a time dimension too";
+    TarnGrid slice(0);
+    ASSERT_EQ(slice.loadFromNetCDF(file, "steps", "", 3, origin), 0);
+    EXPECT_EQ(slice.cellSize, 25);
+    EXPECT_EQ(slice.GetValue(1, 1), 4);
+
+    TarnGrid normals(0);
+    ASSERT_EQ(normals.loadFromNetCDF(file, "h", "n", -1, origin), 0);
+    EXPECT_EQ(normals.GetNormX(0, 1), 10);
+    EXPECT_EQ(normals.GetNormZ(2, 1), 18);
+
+    TarnGrid flat(0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(flat.loadFromNetCDF(file, "flat", "", -1, origin), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flat.getGridBox().top, -100000000.0 - 30);
+    EXPECT_EQ(flat.getGridBox().bottom, 100000000.0 - 30);
+}
+
+TEST_F(TarnNetcdf, MissingOrMisshapenVariablesFailTheLoadOnly)
+{
+    kyrx::netcdf::File file = make(grids);
+    struct {
+        const char* var;
+        const char* normals;
+        int t;
+        const char* message;
+    } cases[] = {
+        {"nothing", "", -1, "no variable nothing"},
+        {"wrong", "", -1, "does not hold 2 x 3 cells"},
+        {"steps", "", 4, "at the time index"},
+        {"h", "absent", -1, "does not hold 2 x 3 normals"},
+    };
+    for (const auto& c : cases) {
+        TarnGrid g(0);
+        double origin[3] = {0, 0, 0};
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(g.loadFromNetCDF(file, c.var, c.normals, c.t, origin), 1) << c.var;
+        testing::internal::GetCapturedStdout();
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_FALSE(g.hasGrid());
+    }
+    kyrx::netcdf::File noGrid = make("netcdf e { dimensions: x = 2 ; variables: float h(x) ; }\n");
+    TarnGrid g(0);
+    double origin[3] = {0, 0, 0};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g.loadFromNetCDF(noGrid, "h", "", -1, origin), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("without the dimensions col and row"), std::string::npos);
+}
+
+} // namespace
