@@ -4,6 +4,7 @@
 // which source files are initialised.
 #include "engine/Object.h"
 #include "engine/ObjectCollection.h"
+#include "objects/terrain/Tarn.h"
 
 void registerObjectTypes()
 {
@@ -14,4 +15,5 @@ void registerObjectTypes()
     // Line; the sonar, chart, drawing, vessel, terrain, data and tool
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
+    Tarn::registerType();
 }

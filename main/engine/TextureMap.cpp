@@ -1,10 +1,8 @@
 #include "engine/TextureMap.h"
 
 #include "engine/Clut.h"
-#include "engine/EventType.h"
 #include "engine/InputMediator.h"
-#include "engine/Interactor.h"
-#include "utilities/DottedAddress.h"
+#include "engine/Scene3D.h"
 
 #include <GL/glew.h>
 
@@ -83,11 +81,7 @@ void TextureMap::setColorFormat(int format)
 void TextureMap::setTransparentBlendThreshold(float threshold)
 {
     transparentBlendThreshold = threshold;
-    if (!globalInputMediator) return;
-    // The scene registers sceneChanged; before it does no window listens.
-    Addressable* item = Interactor::eventNeighborhood()->findItem("sceneChanged", false);
-    if (EventType* type = dynamic_cast<EventType*>(item))
-        globalInputMediator->Trigger(type->code, nullptr, nullptr);
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
 }
 
 namespace {

@@ -1,0 +1,596 @@
+#include "objects/terrain/Tarn.h"
+
+#include "engine/ObjectCollection.h"
+#include "engine/PosableStateBase.h"
+#include "engine/PosableStateInfo.h"
+#include "engine/TextureMap.h"
+#include "engine/ToglWindow.h"
+#include "engine/ViewManager.h"
+#include "engine/Window3D.h"
+#include "objects/terrain/TarnStrip.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+ObjectRegistrationEntry* TarnRegistrationEntry = nullptr;
+
+// The strip's OpenGL calls: one normal, an optional colour coordinate and
+// one vertex per cell with data.
+struct GLStrip {
+    bool precomputed;
+    float normalScale;  // on the fly: 1 / 32767
+    float zScale;       // on the fly: 1 / (shade x height exaggeration)
+    TextureMap* colours;
+    long vertices = 0;
+    void begin() { glBegin(GL_TRIANGLE_STRIP); }
+    void end() { glEnd(); }
+    void normal(const short* n)
+    {
+        if (precomputed) glNormal3sv(n);
+        else glNormal3f(n[0] * normalScale, n[1] * normalScale, n[2] * normalScale * zScale);
+    }
+    void colourHeight(double h) { colours->SetHeight(h); }
+    void vertex(float x, float y, float z)
+    {
+        glVertex3f(x, y, z);
+        ++vertices;
+    }
+};
+
+// 4x4 column-major helpers for the view taken from the OpenGL matrices.
+bool invert(const double m[16], double out[16])
+{
+    double inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0 || !std::isfinite(det)) return false;
+    for (int i = 0; i < 16; ++i) out[i] = inv[i] / det;
+    return true;
+}
+
+void multiply(const double a[16], const double b[16], double out[16])
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = s;
+        }
+}
+
+// Applies a column-major matrix to (x, y, z, w); false when w comes out 0.
+bool apply(const double m[16], const double in[4], double out[3])
+{
+    double v[4];
+    for (int r = 0; r < 4; ++r) v[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+    if (v[3] == 0) return false;
+    for (int i = 0; i < 3; ++i) out[i] = v[i] / v[3];
+    return true;
+}
+
+void cross(const double* a, const double* b, double* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+} // namespace
+
+const char* const Tarn::contextMenu =
+    "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} "
+    "{Solid} {wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} {hud 1} "
+    "{hud off} {hud 0} {Fuse} fuse {Restore holes} restore {Rubberband} {rubberband} }";
+float Tarn::surfaceColor[4] = {1, 1, 1, 1};
+int Tarn::useHighResZone = 0;
+double Tarn::interactivityHint = 0.5;
+
+Tarn::Tarn(int live)
+    : Object(1, 0x201), TarnGrid(live), stripsDrawn(0), verticesSent(0), view{}, haveView(false),
+      haveFootprint(false), drawing(nullptr)
+{
+    SetTypeAndVersion("TARN", 1, 1);
+    SetKeywordTable(TarnNames);
+}
+
+Tarn::~Tarn() {}
+
+Object* Tarn::instantiate() { return new Tarn(0); }
+
+void Tarn::registerType()
+{
+    if (!TarnRegistrationEntry)
+        TarnRegistrationEntry = Object::registerObject("Tarn", "tarn", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Tarn::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return TarnRegistrationEntry;
+}
+
+TarnGrid::Placement Tarn::placement() const
+{
+    Placement at{0, 0, 0, 1};
+    if (posable) {
+        kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+        at.x = p[0];
+        at.y = p[1];
+        at.z = p[2];
+        float s = static_cast<float>(posable->getScale(PoseMask::CurrentScale));
+        at.scale = s > 0 ? s : 1.0f;
+    }
+    return at;
+}
+
+void Tarn::syncBox()
+{
+    const BBox& g = getGridBox();
+    bbox.west = g.west;
+    bbox.east = g.east;
+    bbox.south = g.south;
+    bbox.north = g.north;
+    bbox.top = g.top;
+    bbox.bottom = g.bottom;
+}
+
+int Tarn::Load() { return Object::Load(); }
+
+int Tarn::readFrom(std::FILE* file)
+{
+    if (Object::readFrom(file)) return 1;
+    std::cout << "loading..." << std::endl;
+    createProgress("");
+    auto progress = [this](int percent) { updateProgress(percent); };
+    bool hadGrid = hasGrid();
+    if (!hadGrid) {
+        if (int failed = readBody(file, progress)) {
+            killProgress();
+            return failed;
+        }
+    }
+    Placement at = placement();
+    setBoxFromRange(at.x, at.y);
+    if (hadGrid) gridBoxRef().top = gridBoxRef().bottom = 0;
+    syncBox();
+    calculateCenter();
+    std::cout << "Calculating normals..." << std::endl;
+    updateTitle("Calculating normals...");
+    CalculateNormals(normalExaggeration(), 80, progress);
+    killProgress();
+    return 0;
+}
+
+int Tarn::processField(int keyword, char** fields)
+{
+    if (keyword == SHAPE) {
+        // A word outside the table is reported by the keyword lookup.
+        const char* word = getNumFields() > 1 ? fields[1] : nullptr;
+        shape = Lookup(word, 1, 0) == FULLGRID ? FULLGRID : PARTIAL;
+        return 0;
+    }
+    int result = processGridField(keyword, fields, getNumFields());
+    if (result != 2) return result;
+    return Object::processField(keyword, fields);
+}
+
+int Tarn::writeTo(std::FILE* file)
+{
+    if (!writeHeader(file)) return 1;
+    if (Object::writeTo(file)) return 1;
+    if (!writeRows(file) || std::ferror(file)) {
+        std::cerr << "Can't save, error writing file: " << GetSaveFilename().string() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
+                         const std::string& normalsVar, int timeIndex)
+{
+    Placement at = placement();
+    double origin[3] = {at.x, at.y, at.z};
+    if (TarnGrid::loadFromNetCDF(file, heightVar, normalsVar, timeIndex, origin)) return 1;
+    SetPosition(origin[0], origin[1], origin[2]);
+    syncBox();
+    calculateCenter();
+    return 0;
+}
+
+void Tarn::Initialize(int r, int c, double size, bool alternate)
+{
+    Placement at = placement();
+    std::cerr << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
+              << at.y << std::endl;
+    cols = c;
+    rows = r;
+    shape = FULLGRID;
+    cellSize = static_cast<float>(size);
+    useAlternateData = alternate;
+    releaseGrid();
+    if (AllocateGrid(true)) {
+        releaseGrid();
+        return;
+    }
+    resetDataRange();
+    setBoxFromRange(at.x, at.y);
+    gridBoxRef().top = gridBoxRef().bottom = 0;
+    syncBox();
+    CalculateNormals(normalExaggeration(), 80);
+    if (ObjectCollection* p = getParent()) p->setBBoxStale();
+}
+
+void Tarn::calculateCenter()
+{
+    double x = bbox.west + (bbox.east - bbox.west) / 2;
+    double y = bbox.south + (bbox.north - bbox.south) / 2;
+    double z = TarnGrid::GetHeightAt(x, y, nullptr, false, placement());
+    if (z <= noHeight) z = bbox.bottom;
+    center = kyrx::Point<double>(x, y, z);
+}
+
+kyrx::Point<double> Tarn::getPreferredOffset() { return center; }
+
+float Tarn::GetHeightAt(double x, double y, double* point, unsigned char useAlternate)
+{
+    return static_cast<float>(TarnGrid::GetHeightAt(x, y, point, useAlternate != 0, placement()));
+}
+
+float Tarn::GetHeightNear(double x, double y, float radius, int mode)
+{
+    return static_cast<float>(TarnGrid::GetHeightNear(x, y, radius, mode, placement()));
+}
+
+double Tarn::GetValue(double x, double y) const { return TarnGrid::GetValue(x, y, placement()); }
+
+bool Tarn::HasValue(double x, double y) const { return TarnGrid::HasValue(x, y, placement()); }
+
+bool Tarn::HasValueInRange(double x1, double y1, double x2, double y2) const
+{
+    return TarnGrid::HasValueInRange(x1, y1, x2, y2, placement());
+}
+
+void Tarn::Idle(double time)
+{
+    Object::Idle(time);
+    if (!liveCells) return;
+    feedLiveCells(time, placement().z);
+    syncBox();
+}
+
+void Tarn::useNewHeightExaggeration(float e)
+{
+    Object::useNewHeightExaggeration(e);
+    precomputedExaggeration = e;
+    if (hasGrid() && !normalsOnTheFly) CalculateNormals(e, 80);
+}
+
+TarnFootprint::Grid Tarn::footprintGrid() const
+{
+    Placement at = placement();
+    return TarnFootprint::Grid{rows, cols, cellSize, at.x, at.y, at.z, at.scale, bbox.bottom, bbox.top, zoneExtension};
+}
+
+TextureMap* Tarn::enableColours(int mode)
+{
+    if (!useTextures) return nullptr;
+    boost::shared_ptr<TextureMap> texture = GetCurrentTexture();
+    if (!texture) return nullptr;
+    if (mode == 0 && clutMode == 1) {
+        Placement at = placement();
+        double position[3] = {at.x, at.y, at.z};
+        texture->Enable(position);
+    } else {
+        texture->Enable();
+    }
+    return texture.get();
+}
+
+void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
+{
+    if (!hasGrid()) return;
+    glColor4fv(surfaceColor);
+    // Colouring by the alternate values needs a colour height per vertex.
+    int mode = useAlternateData ? 3 : 0;
+    TextureMap* colours = enableColours(mode);
+    GLStrip out;
+    out.precomputed = !normalsOnTheFly;
+    out.normalScale = 1.0f / 32767;
+    float exaggeration = 1;
+    if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
+    float divisor = shadeExaggeration * (exaggeration == 0 ? 1 : exaggeration);
+    out.zScale = divisor != 0 ? 1 / divisor : 1;
+    out.colours = colours;
+    drawTarnStrip(*this, out, row, colFrom, colTo, step, mode == 3 && colours);
+    if (colours) colours->Disable();
+    ++stripsDrawn;
+    verticesSent += out.vertices;
+}
+
+TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at)
+{
+    TarnViewInfo v{};
+    GLdouble model[16], proj[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    double pm[16], inv[16];
+    multiply(proj, model, pm);
+    if (!invert(pm, inv)) {
+        v.eyeValid = false;
+        return v;
+    }
+    // The modelview holds the object's frame: scene = local + origin.
+    const double offset[3] = {at.x, at.y, at.z};
+    for (int i = 0; i < 8; ++i) {
+        bool right = i & 4, top = i & 2, far = i & 1;
+        double ndc[4] = {right ? 1.0 : -1.0, top ? 1.0 : -1.0, far ? 1.0 : -1.0, 1.0};
+        double p[3] = {0, 0, 0};
+        apply(inv, ndc, p);
+        for (int k = 0; k < 3; ++k) v.corner[i][k] = p[k] + offset[k];
+    }
+    double modelInverse[16];
+    v.eyeValid = invert(model, modelInverse);
+    if (v.eyeValid) {
+        if (proj[15] == 0) {
+            double origin[4] = {0, 0, 0, 1};
+            apply(modelInverse, origin, v.eye);
+        } else {
+            // Parallel projection: an eye far behind the near plane's centre.
+            double nearC[3], farC[3];
+            for (int k = 0; k < 3; ++k) {
+                nearC[k] = (v.corner[0][k] + v.corner[6][k]) / 2 - offset[k];
+                farC[k] = (v.corner[1][k] + v.corner[7][k]) / 2 - offset[k];
+            }
+            for (int k = 0; k < 3; ++k) v.eye[k] = nearC[k] - (farC[k] - nearC[k]) * 1000;
+        }
+        for (int k = 0; k < 3; ++k) v.eye[k] += offset[k];
+    }
+    double a[3], b[3], n[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = v.corner[1][k] - v.corner[0][k];
+        b[k] = v.corner[5][k] - v.corner[0][k];
+    }
+    cross(a, b, n);
+    v.underPlaneZ = n[2];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = v.corner[2][k] - v.corner[3][k];
+        b[k] = v.corner[7][k] - v.corner[3][k];
+    }
+    cross(a, b, n);
+    v.abovePlaneZ = n[2];
+    // The view direction gives pitch (positive looking down) and heading.
+    double f[3], len = 0;
+    for (int k = 0; k < 3; ++k) {
+        f[k] = (v.corner[1][k] + v.corner[7][k]) / 2 - (v.corner[0][k] + v.corner[6][k]) / 2;
+        len += f[k] * f[k];
+    }
+    len = std::sqrt(len);
+    if (len > 0) {
+        v.alpha = std::asin(std::max(-1.0, std::min(1.0, -f[2] / len))) * 180 / M_PI;
+        double h = std::atan2(f[0], f[1]) * 180 / M_PI;
+        v.beta = h < 0 ? h + 360 : h;
+    }
+    // The view centre: where the view's axis meets the grid's plane.
+    double c[3];
+    for (int k = 0; k < 3; ++k) c[k] = (v.corner[1][k] + v.corner[7][k]) / 2;
+    if (len > 0 && f[2] < 0 && v.eyeValid) {
+        double t = (at.z - v.eye[2]) / f[2];
+        if (t > 0)
+            for (int k = 0; k < 3; ++k) c[k] = v.eye[k] + t * f[k];
+    }
+    double d = 0;
+    for (int k = 0; k < 3; ++k) d += (c[k] - v.eye[k]) * (c[k] - v.eye[k]);
+    v.centerToEye = std::sqrt(d);
+    for (int k = 0; k < 3; ++k) {
+        v.position[k] = v.eye[k];
+        v.reference[k] = c[k];
+    }
+    v.scale = 1;
+    // Scene units per pixel at the view centre: the frustum's width there
+    // over the viewport's width.
+    double nearWidth = 0, nearDistance = 0;
+    for (int k = 0; k < 3; ++k) {
+        nearWidth += (v.corner[4][k] - v.corner[0][k]) * (v.corner[4][k] - v.corner[0][k]);
+        double nc = (v.corner[0][k] + v.corner[6][k]) / 2 - v.eye[k];
+        nearDistance += nc * nc;
+    }
+    nearWidth = std::sqrt(nearWidth);
+    nearDistance = std::sqrt(nearDistance);
+    double width = proj[15] == 0 && nearDistance > 0 ? nearWidth * v.centerToEye / nearDistance : nearWidth;
+    v.pixelSize = vp[2] > 0 ? width / vp[2] : -1;
+    (void)window;
+    return v;
+}
+
+void Tarn::lowResSteps(double pix, float cs, double h, float detail, double hint, int& nearStep, int& farStep)
+{
+    double step = pix / cs;
+    if (h > cs) step = step * h / cs;
+    if (step < 1) step = std::sqrt(step);
+    nearStep = static_cast<int>(step * (detail * hint * 18 + 2)) + 1;
+    farStep = static_cast<int>(detail * 16 + 2) - 2 * nearStep;
+    if (farStep <= 2 * nearStep) farStep = static_cast<int>((detail * 6.5 + 2) * nearStep);
+    if (nearStep < 1) nearStep = 1;
+    if (farStep < 1) farStep = 1;
+}
+
+void Tarn::renderingBounds(float detail)
+{
+    if (footprint.renderingBounds(view, footprintGrid(), detail, interactivityHint)) haveFootprint = true;
+}
+
+bool Tarn::generateBoundingLines(int f) { return haveFootprint && footprint.generateBoundingLines(f, footprintGrid()); }
+
+void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
+{
+    footprint.renderWithinBounds(f, step, rowFrom, rowTo, view, footprintGrid(),
+                                 [this](int r, int a, int b, int s) { DrawShadedStrip(r, a, b, s); });
+}
+
+void Tarn::DrawLowRes(float detail, Window3D* window)
+{
+    if (!hasGrid()) return;
+    stripsDrawn = verticesSent = 0;
+    glColor3f(1, 1, 1);
+    glShadeModel(GL_SMOOTH);
+    drawing = window;
+    Placement at = placement();
+    view = viewOf(window, at);
+    haveView = true;
+    if (useHighResZone == 1 ||
+        (useHighResZone == 2 && ((view.alpha >= 0 && view.underPlaneZ >= 0) || (view.alpha < 0 && view.underPlaneZ <= 0)))) {
+        DrawUsingHighResZone(detail, window);
+        drawing = nullptr;
+        return;
+    }
+    footprint.nearPatchDrawn = false;
+    double pix = view.pixelSize;
+    if (pix < 0) {
+        drawing = nullptr;
+        return;
+    }
+    double h = (view.position[2] - at.scale * (bbox.top + at.z)) * view.scale;
+    int nearStep, farStep;
+    lowResSteps(pix, cellSize, h, detail, interactivityHint, nearStep, farStep);
+    renderingBounds(detail);
+    if (generateBoundingLines(1)) renderWithinBounds(1, nearStep, 0, -1);
+    if (generateBoundingLines(2) && footprint.getMinRow() < footprint.getMaxRow() - 1.5 * farStep)
+        renderWithinBounds(2, farStep, 0, -1);
+    drawing = nullptr;
+}
+
+int Tarn::DrawHighRes(int pass, Window3D* window)
+{
+    if (!(visible && !highResDone && hasGrid())) {
+        highResDone = 1;
+        return highResDone;
+    }
+    glShadeModel(GL_SMOOTH);
+    drawing = window;
+    bool counts = pass == ToglWindow::dominantEye || pass == 2;
+    if (useHighResZone == 1) {
+        DrawEverything(pass, window);
+    } else {
+        view = viewOf(window, placement());
+        double beta = std::fabs(view.beta);
+        renderingBounds(0);
+        if (!generateBoundingLines(0)) {
+            highResDone = 1;
+            drawing = nullptr;
+            return highResDone;
+        }
+        if (highResRow < 1) footprint.nearPatchDrawn = false;
+        bool ascending = beta <= 90 || beta >= 270;
+        int start;
+        if (ascending) {
+            start = highResRow < 1 && footprint.getMinRow() > 0 ? footprint.getMinRow() : highResRow;
+        } else {
+            start = highResRow < 1 ? std::min(footprint.getMaxRow(), rows) : highResRow;
+            start -= 10;
+        }
+        renderWithinBounds(0, 1, start, start + 10);
+        if (counts) {
+            if (ascending) {
+                highResRow = start + 10;
+                if (highResRow >= rows) highResDone = 1;
+            } else {
+                highResRow = start;
+                if (start < 1) highResDone = 1;
+            }
+        }
+    }
+    drawing = nullptr;
+    return highResDone;
+}
+
+void Tarn::DrawEverything(int pass, Window3D*)
+{
+    bool counts = pass == ToglWindow::dominantEye || pass == 2;
+    int end = highResRow + 10;
+    if (end > rows - 1) {
+        end = rows - 1;
+        if (counts) highResDone = 1;
+    }
+    for (int r = highResRow; r < end; ++r) DrawShadedStrip(r, 0, cols, 1);
+    if (counts) highResRow = end;
+}
+
+void Tarn::ResetHighRes()
+{
+    highResRow = 0;
+    highResDone = 0;
+}
+
+void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
+{
+    drawing = window;
+    Placement at = placement();
+    double q = cellSize / (view.pixelSize > 0 ? view.pixelSize : 1);
+    double f = (cols + rows) * static_cast<double>(detail) / 800 + 1;
+    double k = f / q;
+    int half = static_cast<int>(static_cast<int>(zoneSize / f) * k);
+    int rem = half % 6;
+    half -= rem;
+    while (half < 12) half += 6;
+    int step = std::max(1, static_cast<int>(k));
+    long long product = 6LL * step;
+    int coarse = product > cols ? cols : static_cast<int>(product);
+    if (coarse < 1) coarse = 1;
+    int cc = static_cast<int>((view.reference[0] - at.x) / cellSize);
+    int cr = static_cast<int>((view.reference[1] - at.y) / cellSize);
+    cc = cc - cc % coarse + coarse / 2;
+    cr = cr - cr % coarse + coarse / 2;
+    int c1 = std::clamp(cc - half + rem, 0, cols);
+    int c2 = cc + half + rem;
+    if (c2 > cols) c2 = cols - 1;
+    c2 = std::max(c2, 0);
+    int r1 = std::clamp(cr - half + rem, 0, rows);
+    int r2 = cr + half + rem;
+    if (r2 > rows) r2 = rows;
+    r2 = std::max(r2, 0);
+    for (int r = r1; r < r2; r += step) DrawShadedStrip(r, c1, c2 + 1, step);
+    int c0 = c1 % coarse;
+    for (int r = r1 % coarse; r < r1; r += coarse) DrawShadedStrip(r, c0, cols, coarse);
+    for (int r = r2; r < rows - coarse - 1; r += coarse) DrawShadedStrip(r, c0, cols, coarse);
+    for (int r = r1; r < r2; r += coarse) DrawShadedStrip(r, c2, cols, coarse);
+    for (int r = r1; r < r2; r += coarse) DrawShadedStrip(r, c0, c1 + 1, coarse);
+    drawing = nullptr;
+}

@@ -1,0 +1,104 @@
+#ifndef KYRX_TERRAIN_TARN_H
+#define KYRX_TERRAIN_TARN_H
+
+#include "engine/Object.h"
+#include "objects/terrain/TarnFootprint.h"
+#include "objects/terrain/TarnGrid.h"
+
+#include <string>
+
+namespace kyrx {
+namespace netcdf {
+class File;
+}
+} // namespace kyrx
+
+/// The gridded terrain object: a TarnGrid anchored at the object's position,
+/// loaded from TARN keyword files or netCDF variables, drawn as shaded
+/// strips coloured through the object's colour table (only the part inside
+/// the view's footprint, coarser with distance), refined while nothing
+/// moves, and asked for heights under scene positions.
+class Tarn : public Object, public TarnGrid {
+public:
+    explicit Tarn(int liveCells = 0);
+    ~Tarn() override;
+
+    static Object* instantiate();
+    /// Registers the type "Tarn" (extension "tarn"), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    // Files
+    int Load() override;
+    int readFrom(std::FILE* file) override;
+    int processField(int keyword, char** fields) override;
+    int writeTo(std::FILE* file) override;
+    /// Reads the grid from netCDF (see TarnGrid::loadFromNetCDF) and places
+    /// the object at its origin; 0 on success.
+    int loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
+                       const std::string& normalsVar, int timeIndex);
+    bool LoadBag(const char*) { return false; }
+    /// An empty FULLGRID grid at the object's current position.
+    void Initialize(int rows, int cols, double cellSize, bool useAlternateData);
+
+    // Place and heights
+    kyrx::Point<double> getPreferredOffset() override;
+    void calculateCenter();
+    const kyrx::Point<double>& getCenter() const { return center; }
+    float GetHeightAt(double x, double y, double* point, unsigned char useAlternate) override;
+    float GetHeightNear(double x, double y, float radius, int mode) override;
+    using TarnGrid::GetValue;
+    double GetValue(double x, double y) const;
+    bool HasValue(double x, double y) const;
+    bool HasValueInRange(double x1, double y1, double x2, double y2) const;
+    Placement placement() const;
+
+    // Cycle and drawing
+    void Idle(double time) override;
+    void useNewHeightExaggeration(float exaggeration) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+    void ResetHighRes() override;
+    void DrawEverything(int pass, Window3D* window);
+    void DrawUsingHighResZone(float detail, Window3D* window);
+    void DrawShadedStrip(int row, int colFrom, int colTo, int step);
+    /// The footprints of the window's current view (and scans them).
+    void renderingBounds(float detail);
+    bool generateBoundingLines(int footprint);
+    void renderWithinBounds(int footprint, int step, int rowFrom, int rowTo);
+    TarnFootprint& getFootprint() { return footprint; }
+
+    /// The view of the window being drawn, from its view and the OpenGL
+    /// matrices in force (the object's frame relative to the viewer).
+    static TarnViewInfo viewOf(Window3D* window, const Placement& at);
+    /// The low-resolution pass's near and far row steps.
+    static void lowResSteps(double pixelSize, float cellSize, double heightAbove, float detail,
+                            double hint, int& nearStep, int& farStep);
+
+    static const char* const contextMenu;
+    static float surfaceColor[4];
+    /// 0 footprint, 1 high-resolution zone, 2 hybrid.
+    static int useHighResZone;
+    /// How much the level of detail gives way while the view moves.
+    static double interactivityHint;
+
+    /// Rows and strips drawn by the last pass, for measurements.
+    long stripsDrawn;
+    long verticesSent;
+
+private:
+    TarnFootprint::Grid footprintGrid() const;
+    /// Colouring of the strips: 0 by height (coordinate generation), 3 by
+    /// each vertex's colour height; answers the texture that was enabled.
+    TextureMap* enableColours(int mode);
+    void syncBox();
+
+    kyrx::Point<double> center;
+    TarnFootprint footprint;
+    TarnViewInfo view;
+    bool haveView;
+    bool haveFootprint;
+    Window3D* drawing;
+};
+
+#endif

@@ -1,0 +1,314 @@
+#include "objects/terrain/Tarn.h"
+
+#include "engine/Clut.h"
+#include "engine/ToglWindow.h"
+#include "engine/Window3D.h"
+
+#include "GLTest.h"
+#include "image/Pixel.h"
+#include "image/Raster.h"
+#include "image/TypedImage.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+class TarnObject : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / fs::unique_path("tarn-obj-%%%%%%");
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path write(const std::string& name, const std::string& text)
+    {
+        fs::path p = dir / name;
+        std::ofstream(p.string(), std::ios::binary) << text;
+        return p;
+    }
+    // Loads through the registry and the object's own Load; the messages of
+    // both streams go to out and err.
+    std::unique_ptr<Tarn> load(const fs::path& p, int* result = nullptr)
+    {
+        std::unique_ptr<Object> object(Object::createFromExtension(".tarn"));
+        EXPECT_NE(dynamic_cast<Tarn*>(object.get()), nullptr);
+        std::unique_ptr<Tarn> tarn(dynamic_cast<Tarn*>(object.release()));
+        tarn->SetFilename(p);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int r = tarn->Load();
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        if (result) *result = r;
+        return tarn;
+    }
+    fs::path dir;
+    std::string out, err;
+};
+
+const std::string grid3x3 = "COLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n"
+                            "1 2 3\n4 5 6\n7 8 9\n";
+
+TEST_F(TarnObject, LoadsWithItsMessagesAndAnswersHeights)
+{
+    int result = 1;
+    std::unique_ptr<Tarn> t = load(write("g.tarn", "BEGIN TARN 1.1\n" + grid3x3), &result);
+    ASSERT_EQ(result, 0) << err;
+    EXPECT_NE(out.find("Loading " + (dir / "g.tarn").string() + " ...\n"), std::string::npos);
+    EXPECT_NE(out.find("loading...\nCalculating normals...\n"), std::string::npos);
+    EXPECT_EQ(t->GetPosition(0), 500);
+    EXPECT_EQ(t->GetPosition(2), -5);
+    BBox box = t->GetBoundingBox();
+    EXPECT_EQ(box.west, 500);
+    EXPECT_EQ(box.east, 530);
+    EXPECT_EQ(box.north, 630);
+    EXPECT_EQ(box.top, 9);
+    EXPECT_EQ(box.bottom, 1);
+    // The centre is the middle of the box at the interpolated height.
+    kyrx::Point<double> c = t->getPreferredOffset();
+    EXPECT_EQ(c[0], 515);
+    EXPECT_EQ(c[1], 615);
+    EXPECT_NEAR(c[2], 1 + 1.5 + 4.5 - 5, 1e-5);
+    EXPECT_FLOAT_EQ(t->GetHeightAt(505, 600, nullptr, 0), 1.5f - 5);
+    EXPECT_EQ(t->GetHeightAt(400, 600, nullptr, 0), -10000000.0f);
+    double p[3];
+    EXPECT_FLOAT_EQ(t->GetHeightAt(519, 611, p, 0), 6 - 5); // the nearest node (2, 1)
+    EXPECT_EQ(p[0], 520);
+    EXPECT_FLOAT_EQ(t->GetHeightNear(515, 615, 10, 1), 1 - 5);
+    EXPECT_EQ(t->GetValue(525.0, 625.0), 9 - 5);
+}
+
+TEST_F(TarnObject, HeaderVersionsAndRefusals)
+{
+    struct {
+        std::string begin;
+        bool loads;
+        const char* message;
+    } cases[] = {
+        {"BEGIN TARN 1.0", true, ""},
+        {"BEGIN TARN 0.9", true, ""},
+        {"BEGIN TARN 1", true, ""},
+        {"BEGIN TARN 1.2", false, "Incorrect version or revision! Expecting 1.1 in v.tarn!"},
+        {"BEGIN SURFACE 1.1", false, "Incorrect file type! Expecting TARN in v.tarn!"},
+        {"BEGIN TARN 1.1\nPROJECT utm", false, "PROJECT no longer supported, use SPATIAL_REFERENCE"},
+        {"BEGIN TARN 1.1\n12 3", false, "PROJECT no longer supported"},
+        {"BEGIN TARN 1.1\nFULLGRID", false, ""},
+    };
+    for (const auto& c : cases) {
+        int result = 0;
+        std::unique_ptr<Tarn> t = load(write("v.tarn", c.begin + "\n" + grid3x3), &result);
+        EXPECT_EQ(result == 0, c.loads) << c.begin << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.begin << ": " << err;
+    }
+    int refused = 0;
+    load(write("c.tarn", "BEGIN TARN 1.1\nCOLS_ROWS -3 5\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2\n"), &refused);
+    EXPECT_EQ(refused, 1);
+    EXPECT_NE(err.find("Invalid grid size -3 x 5"), std::string::npos);
+
+    // SHAPE with a word outside the table: the lookup's message, rows PARTIAL.
+    int result = 1;
+    std::unique_ptr<Tarn> t = load(write("s.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 1\nCELLSIZE 1\nSHAPE ROUND\n"
+                                                   "LOCAL_ORIGIN 0 0 0\n1 2 7\n"),
+                                   &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_NE(err.find("Invalid keyword ROUND"), std::string::npos);
+    EXPECT_EQ(t->shape, TarnGrid::PARTIAL);
+    EXPECT_EQ(t->TarnGrid::GetValue(1, 0), 7);
+    // No LOCAL_ORIGIN: the header ends at the end of the file, every cell empty.
+    t = load(write("n.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 4 4\nCELLSIZE 1\n"), &result);
+    ASSERT_EQ(result, 0) << err;
+    EXPECT_EQ(t->GetBoundingBox().top, -100000000.0);
+    EXPECT_EQ(t->GetBoundingBox().bottom, 100000000.0);
+}
+
+TEST_F(TarnObject, SavedGridsLoadBackTheSame)
+{
+    int result = 1;
+    std::unique_ptr<Tarn> t;
+    t = load(write("h.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 4 2\nCELLSIZE 0.5\nUSE_ALTERNATE_DATA OFFSET 10\n"
+                             "DEGRADATION OFF\nLOCAL_ORIGIN 1.25 2.5 -3\n"
+                             "0 4 1 2 -3.5 4.123456789 5 6 7 8\n1 3 9 10 11 12\n"),
+             &result);
+    ASSERT_EQ(result, 0) << err;
+    fs::path saved = dir / "saved.tarn";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(t->SaveAs(saved), 0);
+    testing::internal::GetCapturedStderr();
+    std::ifstream in(saved.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("BEGIN TARN 1.1\nCOLS_ROWS 4 2\nCELLSIZE 0.5\nSHAPE PARTIAL\n"
+                              "USE_ALTERNATE_DATA OFFSET 10\nDEGRADATION OFF\nLOCAL_ORIGIN 1.250000 2.500000 -3.000000\n"
+                              "0 4\n1.000000 2.000000\n-3.500000 4.123457\n"),
+              0u)
+        << text.str();
+    std::unique_ptr<Tarn> back = load(saved, &result);
+    ASSERT_EQ(result, 0) << err;
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(back->getFirstColumn(r), t->getFirstColumn(r));
+        EXPECT_EQ(back->getLastColumn(r), t->getLastColumn(r));
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(back->TarnGrid::GetValue(c, r), t->TarnGrid::GetValue(c, r)) << c << "," << r;
+            EXPECT_EQ(back->GetAlternate(c, r), t->GetAlternate(c, r)) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(back->TarnGrid::GetValue(1, 0), -3.5f); // hidden cells keep their sign
+    EXPECT_EQ(back->GetPosition(0), 1.25);
+    EXPECT_EQ(back->getDegradationFlag(), t->getDegradationFlag());
+}
+
+// A window whose view the test sets up.
+class TestWindow : public Window3D {
+public:
+    TestWindow() : Window3D("") {}
+};
+
+class TarnDrawing : public kyrx::test::GLTest {
+protected:
+    static constexpr int size = 256;
+
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        *Object::defaulttextureptr = boost::shared_ptr<TextureMap>(new Clut());
+    }
+    void TearDown() override
+    {
+        Object::defaulttextureptr->reset();
+        GLTest::TearDown();
+    }
+
+    // A harbour-like grid: depths from -90 at the channel to -10 on shoals.
+    static std::unique_ptr<Tarn> surface(int cols, int rows, float cellSize)
+    {
+        std::unique_ptr<Tarn> t(new Tarn(0));
+        t->SetPosition(0, 0, -100);
+        t->Initialize(rows, cols, cellSize, false);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                t->cell(c, r) = 50 + 40 * std::sin(c * 0.05) * std::cos(r * 0.03);
+        t->resetDataRange();
+        t->CalculateNormals(1, 0);
+        t->calculateCenter();
+        return t;
+    }
+
+    // A view from the south-west above the grid, looking north-east and down.
+    void look(const double eye[3], const double at[3])
+    {
+        glViewport(0, 0, size, size);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(50, 1, 10, 100000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(eye[0], eye[1], eye[2], at[0], at[1], at[2], 0, 0, 1);
+        glTranslated(0, 0, -100); // the object's frame
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_NORMALIZE);
+    }
+    void restore()
+    {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_NORMALIZE);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    std::vector<unsigned char> pixels()
+    {
+        std::vector<unsigned char> p(size * size * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    }
+    static void savePicture(const std::vector<unsigned char>& p, const std::string& name)
+    {
+        kyrx::Raster<kyrx::Pixel<kyrx::RGB8>> raster;
+        raster.Resize(size, size);
+        std::memcpy(raster.raw(), p.data(), p.size());
+        kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> picture(boost::make_shared<kyrx::Raster<kyrx::Pixel<kyrx::RGB8>>>(raster));
+        picture.Save(fs::path(KYRX_BINARY_DIR) / "tests" / name);
+    }
+    static int covered(const std::vector<unsigned char>& p)
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < p.size(); i += 3) n += p[i] || p[i + 1] || p[i + 2];
+        return n;
+    }
+};
+
+TEST_F(TarnDrawing, FootprintDrawsWhatTheViewSeesAndLittleElse)
+{
+    std::unique_ptr<Tarn> t = surface(1000, 1000, 10);
+    TestWindow window;
+    const double eye[3] = {-300, -300, 600}, at[3] = {1500, 1500, -100};
+    look(eye, at);
+    t->DrawLowRes(0, &window);
+    std::vector<unsigned char> footprint = pixels();
+    long vertices = t->verticesSent;
+    savePicture(footprint, "tarn-footprint.png");
+
+    look(eye, at);
+    Tarn::useHighResZone = 1;
+    t->ResetHighRes();
+    while (!t->DrawHighRes(2, &window)) {}
+    Tarn::useHighResZone = 0;
+    std::vector<unsigned char> everything = pixels();
+    restore();
+
+    // Far fewer vertices than the whole grid, the same ground covered.
+    EXPECT_LT(vertices, 2L * 1000 * 1000 / 10);
+    int all = covered(everything), seen = covered(footprint);
+    EXPECT_GT(all, size * size / 3);
+    EXPECT_NEAR(seen, all, all / 100);
+    // Coloured by depth through the default table: blue-green water.
+    const unsigned char* centre = &footprint[3 * (size / 2 * size + size / 2)];
+    EXPECT_GT(centre[2], centre[0]);
+}
+
+TEST_F(TarnDrawing, RefinementCompletesInTenRowSlicesOfTheDominantEye)
+{
+    std::unique_ptr<Tarn> t = surface(20, 100, 1);
+    TestWindow window;
+    const double eye[3] = {10, -50, 80}, at[3] = {10, 50, -100};
+    look(eye, at);
+    ToglWindow::dominantEye = 0;
+    Tarn::useHighResZone = 1;
+    t->ResetHighRes();
+    int calls = 0;
+    while (!t->DrawHighRes(0, &window) && calls < 50) {
+        ++calls;
+        EXPECT_EQ(t->DrawHighRes(1, &window), 0); // the other eye draws the same slice
+    }
+    EXPECT_EQ(calls + 1, 10);
+    Tarn::useHighResZone = 0;
+    restore();
+}
+
+} // namespace
