@@ -63,8 +63,6 @@ void X3DIndexedFaceSet::renderIn(ViewState const& state)
         return;
     bool const texIndices = texCoord && !texCoordIndex.empty();
     X3DCoordinate const* const points = coordinates();
-    if (coord && !points)
-        Skipped("a coordinate node of another kind");
 
     glPushAttrib(GL_LIGHTING_BIT | GL_POLYGON_BIT);
     if (color) {
@@ -107,7 +105,9 @@ void X3DIndexedFaceSet::renderIn(ViewState const& state)
                 glBegin(GL_POLYGON);
                 continue;
             }
-            if (!points || !points->contains(v)) {
+            if (!points)
+                continue; // no points, nothing to draw
+            if (!points->contains(v)) {
                 Skipped("a coordinate index beyond the points");
                 continue;
             }

@@ -452,7 +452,8 @@ TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
         " texCoordIndex='0' normalPerVertex='false' normalIndex='0 40'>"
         "<Coordinate point='0 0 0 1 0 0 0 1 0'/><Color color=''/>"
         "<TextureCoordinate point='0 0'/></IndexedFaceSet></Shape>"
-        "<Shape><IndexedFaceSet coordIndex='0 1 2'><Color color='1 0 0'/></IndexedFaceSet></Shape>"
+        "<Shape><IndexedFaceSet coordIndex='0 1 2'><Color color='1 0 0'/></IndexedFaceSet></Shape>" // no points: silent
+        "<Shape><IndexedFaceSet coordIndex='0 1 2 -1 2 1 0'><Coordinate point='0 0 0 1 1 1'/></IndexedFaceSet></Shape>"
         "<Shape><IndexedLineSet coordIndex='0 1 7 -1 1 0' colorPerVertex='false' colorIndex='-3 99'>"
         "<Coordinate point='0 0 0 1 1 0'/><Color color='1 0 0'/></IndexedLineSet></Shape>"
         "<Shape><PointSet><Coordinate point='0 0 0 1 1 0 1 0 0'/><Color color='1 0 0'/></PointSet></Shape>")));
