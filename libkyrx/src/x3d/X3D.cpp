@@ -1,5 +1,9 @@
 #include "x3d/X3D.h"
 
+#include "x3d/X3DAppearance.h"
+#include "x3d/X3DImageTexture.h"
+#include "x3d/X3DShapeNode.h"
+
 #include "glo/Context.h"
 #include "glo/Error.h"
 #include "glo/PushAttrib.h"
@@ -88,7 +92,12 @@ void X3D::Draw()
 void X3D::renderIn(ViewState const& state)
 {
     boost::weak_ptr<glo::Context> const key = state.getContext();
-    if (!displayLists[key].Call(true)) {
+    if (!displayLists[key].Call(false)) {
+        // Pictures go to OpenGL before the recording starts: an upload
+        // recorded into the list would run again at every call of it.
+        std::set<X3DNode const*> visited;
+        UploadTextures(&root, visited);
+        displayLists[key].New();
         try {
             glo::PushAttrib attributes(0xFFFFF);
             glPushMatrix();
@@ -109,6 +118,23 @@ void X3D::renderIn(ViewState const& state)
         displayLists[key].End(true);
     }
     glo::Error();
+}
+
+void X3D::UploadTextures(X3DNode* node, std::set<X3DNode const*>& visited)
+{
+    if (!node || !visited.insert(node).second)
+        return;
+    UploadTextures(node->getUSETarget().get(), visited);
+    if (X3DGroupingNode* const group = dynamic_cast<X3DGroupingNode*>(node)) {
+        for (SFNode const& child : group->getChildren())
+            UploadTextures(child.get(), visited);
+    } else if (X3DShapeNode* const shape = dynamic_cast<X3DShapeNode*>(node)) {
+        UploadTextures(shape->getAppearance().get(), visited);
+    } else if (X3DAppearance* const appearance = dynamic_cast<X3DAppearance*>(node)) {
+        UploadTextures(appearance->getTexture().get(), visited);
+    } else if (X3DImageTexture* const texture = dynamic_cast<X3DImageTexture*>(node)) {
+        texture->Upload();
+    }
 }
 
 void X3D::Handle(ui::Event&) {}

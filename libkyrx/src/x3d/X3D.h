@@ -15,6 +15,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace kyrx {
@@ -85,6 +86,8 @@ public:
 
 private:
     void RebuildLists();
+    /// Creates and fills the textures of the image-texture nodes in the tree.
+    static void UploadTextures(X3DNode* node, std::set<X3DNode const*>& visited);
 
     bool showNormals;
     X3DGroup root;

@@ -2,6 +2,7 @@
 
 #include "x3d/X3D.h"
 
+#include "glo/PushAttrib.h"
 #include "image/ImageFile.h"
 
 #include <GL/glew.h>
@@ -39,6 +40,19 @@ void X3DImageTexture::renderIn(ViewState const& state)
         texture.Bind();
         return;
     }
+    Fill();
+}
+
+void X3DImageTexture::Upload()
+{
+    if (texture || useTarget)
+        return;
+    glo::PushAttrib binding(GL_TEXTURE_BIT);
+    Fill();
+}
+
+void X3DImageTexture::Fill()
+{
     texture.Bind(GL_TEXTURE_2D);
     if (l8)
         texture.Image(l8.GetRaster(), 0);

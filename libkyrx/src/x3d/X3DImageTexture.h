@@ -25,6 +25,10 @@ public:
     /// Enables 2-D texturing and binds the texture, creating and filling
     /// it at the first draw.
     void renderIn(ViewState const& state) override;
+    /// Creates and fills the texture when it has no OpenGL name yet; the
+    /// binding of the current texture unit is kept. The model calls it
+    /// before it records a display list.
+    void Upload();
 
     std::vector<std::string> const& getUrls() const { return urls; }
     TypedImage<Pixel<L8> > const& getL8() const { return l8; }
@@ -34,6 +38,9 @@ public:
     glo::Texture const& getTexture() const { return texture; }
 
 private:
+    /// Binds a new texture name and uploads the picture.
+    void Fill();
+
     std::vector<std::string> urls;
     TypedImage<Pixel<L8> > l8;
     TypedImage<Pixel<LA8> > la8;

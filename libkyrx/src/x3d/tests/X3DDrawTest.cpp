@@ -330,7 +330,7 @@ TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
     image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "quads.png");
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
-        "<Shape><Appearance><ImageTexture url='\"quads.png\"'/></Appearance><Box size='2 2 2'/></Shape>")));
+        "<Shape><Appearance><ImageTexture DEF='T' url='\"quads.png\"'/></Appearance><Box size='2 2 2'/></Shape>")));
     for (int pass = 0; pass < 2; ++pass) { // recorded, then called
         Ortho();
         model.Draw();
@@ -347,6 +347,18 @@ TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
             EXPECT_EQ(rgb[2], c.b) << pass << " " << c.x << "," << c.y;
         }
     }
+    // The picture went to OpenGL once, before the list was recorded: a
+    // texture blackened afterwards stays black at the next draws.
+    X3DImageTexture const& texture = dynamic_cast<X3DImageTexture const&>(*model.getNode("T"));
+    unsigned char const black[12] = {0};
+    glBindTexture(GL_TEXTURE_2D, texture.getTexture().GetId());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, black);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Ortho();
+    model.Draw();
+    EXPECT_EQ(Read().at(176, 176)[0], 0);
 }
 
 TEST_F(X3DDrawTest, FaceColoursFollowTheirIndexesOrFallBack)
