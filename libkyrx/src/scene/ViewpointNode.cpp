@@ -8,11 +8,6 @@
 
 namespace kyrx {
 
-BindableNode::~BindableNode() = default;
-OrthoViewpoint::~OrthoViewpoint() = default;
-GeoViewpoint::~GeoViewpoint() = default;
-GeoOrigin::~GeoOrigin() = default;
-
 ViewpointNode::ViewpointNode() : modificationTime(Time::Now()), position(0.0, 0.0, 10.0) {}
 
 ViewpointNode::~ViewpointNode() = default;
@@ -35,6 +30,8 @@ void ViewpointNode::set_centerOfRotation(Point<float> const& value)
     modificationTime = Time::Now();
 }
 
+// The view state's part of viewpoints: it lives here, with the kinds it
+// tells apart.
 void ViewState::applyViewpoint(boost::shared_ptr<ViewpointNode> const& viewpoint)
 {
     if (!viewpoint)

@@ -1,16 +1,11 @@
 #include "scene/Workspace.h"
 
-#include "scene/CenterOfWorkspace.h"
 #include "scene/ViewState.h"
 #include "scene/ViewpointNode.h"
 
 namespace kyrx {
 
-namespace {
-
-/// a / the viewpoint's distance to its centre of rotation; 1 without a
-/// viewpoint or when that distance is 0.
-Scale<float> Ratio(float a, boost::shared_ptr<ViewpointNode> const& viewpoint)
+Scale<float> Workspace::Ratio(float a, boost::shared_ptr<ViewpointNode> const& viewpoint)
 {
     if (!viewpoint)
         return Scale<float>();
@@ -20,8 +15,6 @@ Scale<float> Ratio(float a, boost::shared_ptr<ViewpointNode> const& viewpoint)
         return Scale<float>();
     return Scale<float>(a / distance);
 }
-
-} // namespace
 
 Workspace::Workspace() : eyes(1, Point<float>(0.0f, 0.0f, 0.5f)) {}
 
@@ -60,19 +53,5 @@ Box<float, 3u> Workspace::getFrustum(ViewState const& state) const
 }
 
 void Workspace::setView(ViewState& state) const { state.setProjection(getFrustum(state)); }
-
-CenterOfWorkspace::CenterOfWorkspace() : center(0.0f, 0.0f, -0.2f) {}
-
-CenterOfWorkspace::~CenterOfWorkspace() = default;
-
-Scale<float> CenterOfWorkspace::getScale(boost::shared_ptr<ViewpointNode> const& viewpoint) const
-{
-    return Ratio(norm(GetEye(SixDOF<float>(), 0) - center), viewpoint);
-}
-
-float CenterOfWorkspace::GetFar(SixDOF<float> const& offset, int eye) const
-{
-    return 2.0f * norm(GetEye(offset, eye) - offset.reverse(center));
-}
 
 } // namespace kyrx

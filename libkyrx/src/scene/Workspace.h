@@ -44,6 +44,10 @@ public:
     void SetEye(Point<float> const& position, int eye);
 
 protected:
+    /// a over the viewpoint's distance to its centre of rotation; 1
+    /// without a viewpoint or when that distance is 0.
+    static Scale<float> Ratio(float a, boost::shared_ptr<ViewpointNode> const& viewpoint);
+
     std::vector<Point<float> > eyes;
 };
 

@@ -1,0 +1,7 @@
+#include "scene/BindableNode.h"
+
+namespace kyrx {
+
+BindableNode::~BindableNode() = default;
+
+} // namespace kyrx

@@ -1,0 +1,7 @@
+#include "scene/GeoOrigin.h"
+
+namespace kyrx {
+
+GeoOrigin::~GeoOrigin() = default;
+
+} // namespace kyrx

@@ -1,0 +1,7 @@
+#include "scene/GeoViewpoint.h"
+
+namespace kyrx {
+
+GeoViewpoint::~GeoViewpoint() = default;
+
+} // namespace kyrx

@@ -1,0 +1,7 @@
+#include "scene/OrthoViewpoint.h"
+
+namespace kyrx {
+
+OrthoViewpoint::~OrthoViewpoint() = default;
+
+} // namespace kyrx
