@@ -1,0 +1,240 @@
+#include "io/AVWriter.h"
+
+#include "Exception.h"
+#include "io/AVWriterFormatContext.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+namespace kyrx {
+
+namespace {
+
+// Division by 256 rounding toward minus infinity: an arithmetic right shift
+// by 8, also for negative values.
+inline int Shift8(int value)
+{
+    return value >= 0 ? value >> 8 : -((-value + 255) >> 8);
+}
+
+} // namespace
+
+AVWriter::Encoder::Encoder(const boost::shared_ptr<FormatContext>& context) : context_(context) {}
+
+void AVWriter::Encoder::Consume(Frame frame)
+{
+    if (failed_.load())
+        return;
+    std::string error;
+    try {
+        if (frame.video)
+            context_->AddFrame(*frame.video);
+        if (frame.audio)
+            context_->AddFrame(*frame.audio);
+        return;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown failure while encoding the movie";
+    }
+    boost::unique_lock<boost::mutex> lock(mutex_);
+    error_ = error;
+    failed_.store(true);
+}
+
+std::string AVWriter::Encoder::GetError() const
+{
+    boost::unique_lock<boost::mutex> lock(mutex_);
+    return error_;
+}
+
+AVWriter::AVWriter()
+{
+    Init();
+}
+
+AVWriter::~AVWriter()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+    queue_.reset();
+    consumer_.reset();
+}
+
+void AVWriter::Init()
+{
+    FormatContext::Init();
+}
+
+void AVWriter::SetSize(int width, int height)
+{
+    parameters_.width = width;
+    parameters_.height = height;
+}
+
+void AVWriter::SetFPS(int fps)
+{
+    parameters_.fps = fps;
+}
+
+void AVWriter::SetVideoBitrate(unsigned bitrate)
+{
+    parameters_.videoBitrate = bitrate;
+}
+
+void AVWriter::SetAudioBitrate(unsigned bitrate)
+{
+    parameters_.audioBitrate = bitrate;
+}
+
+void AVWriter::SetAudioSampleRate(unsigned rate)
+{
+    parameters_.audioSampleRate = rate;
+}
+
+void AVWriter::SetAudioChannels(unsigned short channels)
+{
+    parameters_.audioChannels = channels;
+}
+
+bool AVWriter::Open(const boost::filesystem::path& file, bool audio)
+{
+    // Finishing the movie still open keeps the frames already handed over.
+    Close();
+
+    Parameters parameters = parameters_;
+    if (!audio)
+        parameters.audioCodec = NoCodec;
+    boost::shared_ptr<FormatContext> context = boost::make_shared<FormatContext>(file, parameters);
+
+    openParameters_ = parameters;
+    context_ = context;
+    audioFrameSize_ = context->GetAudioFrameSize();
+    encoder_ = boost::make_shared<Encoder>(context);
+    consumer_ = boost::make_shared<FrameConsumer>(encoder_);
+    queue_ = consumer_->GetInQueue();
+    return true;
+}
+
+bool AVWriter::Close()
+{
+    if (!consumer_)
+        return true;
+
+    // Wait for the encoder to take every queued frame; a failed encoder only
+    // drops them, so stop waiting as soon as it reports a failure.
+    while (!queue_->empty() && !encoder_->Failed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // Stops the thread after the frame in hand.
+    consumer_.reset();
+    audioFrameSize_ = 0;
+
+    boost::shared_ptr<FormatContext> context;
+    context.swap(context_);
+    boost::shared_ptr<Encoder> encoder;
+    encoder.swap(encoder_);
+
+    std::string error = encoder->GetError();
+    try {
+        context->Finish();
+    } catch (const std::exception& e) {
+        if (error.empty())
+            error = e.what();
+    }
+    if (!error.empty())
+        throw Exception(error);
+    return true;
+}
+
+bool AVWriter::Accepting() const
+{
+    return consumer_ && !encoder_->Failed();
+}
+
+bool AVWriter::AddFrame(const unsigned char* pixels, int width, int height, int bytesPerPixel)
+{
+    if (!Accepting() || openParameters_.videoCodec == NoCodec)
+        return false;
+    if (!pixels || width <= 0 || height <= 0 || bytesPerPixel < 3)
+        throw Exception("Invalid movie image: " + std::to_string(width) + " x " + std::to_string(height) + " pixels of " +
+                        std::to_string(bytesPerPixel) + " bytes");
+    boost::shared_ptr<VideoFrame> video = boost::make_shared<VideoFrame>();
+    video->pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * bytesPerPixel);
+    video->width = width;
+    video->height = height;
+    video->bytesPerPixel = bytesPerPixel;
+    Frame frame;
+    frame.video = video;
+    queue_->push(frame);
+    return true;
+}
+
+bool AVWriter::AddAudio(const std::vector<short>& samples)
+{
+    if (!Accepting() || audioFrameSize_ == 0)
+        return false;
+    const size_t count = static_cast<size_t>(audioFrameSize_) * openParameters_.audioChannels;
+    if (samples.size() != count)
+        throw Exception("A block of movie sound must hold " + std::to_string(count) + " samples, not " +
+                        std::to_string(samples.size()));
+    boost::shared_ptr<AudioFrame> audio = boost::make_shared<AudioFrame>();
+    audio->samples = samples;
+    Frame frame;
+    frame.audio = audio;
+    queue_->push(frame);
+    return true;
+}
+
+void AVWriter::ListCodecs()
+{
+    FormatContext::ListCodecs(std::cerr);
+}
+
+void AVWriter::ListFormats()
+{
+    FormatContext::ListFormats(std::cerr);
+}
+
+void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, unsigned char* const planes[3],
+                              const int lineSizes[3])
+{
+    const int w = frame.width;
+    const int h = frame.height;
+    const int b = frame.bytesPerPixel;
+    const float sx = static_cast<float>(w) / static_cast<float>(width);
+    const float sy = static_cast<float>(h) / static_cast<float>(height);
+    const unsigned char* source = frame.pixels.data();
+
+    for (int y = 0; y < height; ++y) {
+        // Rows arrive bottom-up; the picture is stored top-down.
+        const int row = h - 1 - std::min(static_cast<int>(static_cast<float>(y) * sy), h - 1);
+        unsigned char* luma = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
+        unsigned char* blue = planes[1] + static_cast<ptrdiff_t>(y / 2) * lineSizes[1];
+        unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
+        for (int x = 0; x < width; ++x) {
+            const int column = std::min(static_cast<int>(static_cast<float>(x) * sx), w - 1);
+            const unsigned char* pixel = source + static_cast<ptrdiff_t>(b) * (static_cast<ptrdiff_t>(row) * w + column);
+            const int r = pixel[0];
+            const int g = pixel[1];
+            const int bl = pixel[2];
+            luma[x] = static_cast<unsigned char>(Shift8(66 * r + 129 * g + 25 * bl + 128) + 16);
+            if ((x % 2) == 0 && (y % 2) == 0) {
+                blue[x / 2] = 0;
+                red[x / 2] = 0;
+            }
+            blue[x / 2] = static_cast<unsigned char>(blue[x / 2] + (Shift8(-38 * r - 74 * g + 112 * bl + 128) + 128) / 4);
+            red[x / 2] = static_cast<unsigned char>(red[x / 2] + (Shift8(112 * r - 94 * g - 18 * bl + 128) + 128) / 4);
+        }
+    }
+}
+
+} // namespace kyrx

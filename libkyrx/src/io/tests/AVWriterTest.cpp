@@ -1,0 +1,406 @@
+#include "io/AVWriter.h"
+
+#include "Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using kyrx::AVWriter;
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() : path_(fs::temp_directory_path() / fs::unique_path("kyrx-av-%%%%-%%%%-%%%%")) { fs::create_directories(path_); }
+    ~TempDir()
+    {
+        boost::system::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// Runs a command and returns what it writes to its standard output.
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// ffprobe's "key=value" lines for the given entries.
+std::map<std::string, std::string> Probe(const fs::path& file, const std::string& stream, const std::string& entries)
+{
+    std::string command = "ffprobe -v error -count_frames";
+    if (!stream.empty())
+        command += " -select_streams " + stream;
+    command += " -show_entries " + entries + " -of default=nw=1 '" + file.string() + "' 2>/dev/null";
+    std::map<std::string, std::string> values;
+    std::istringstream lines(RunCommand(command));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equal = line.find('=');
+        if (equal != std::string::npos)
+            values[line.substr(0, equal)] = line.substr(equal + 1);
+    }
+    return values;
+}
+
+int CountStreams(const fs::path& file)
+{
+    std::istringstream lines(RunCommand("ffprobe -v error -show_entries stream=index -of csv=p=0 '" + file.string() + "' 2>/dev/null"));
+    int count = 0;
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            ++count;
+    return count;
+}
+
+// RGBA image, bottom row first: the lower half blue, the upper half red.
+std::vector<unsigned char> RedOverBlue(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            const bool top = y >= height / 2;
+            p[0] = top ? 255 : 0;
+            p[1] = 0;
+            p[2] = top ? 0 : 255;
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+void WriteFrames(AVWriter& writer, int count, int width = 720, int height = 480)
+{
+    const std::vector<unsigned char> pixels = RedOverBlue(width, height);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(writer.AddFrame(pixels.data(), width, height, 4));
+}
+
+int Luma(int r, int g, int b)
+{
+    return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+}
+
+// Planes of a small picture with padded lines, so that line sizes matter.
+struct Picture {
+    Picture(int width, int height)
+        : lineSizes{width + 3, width / 2 + 5, width / 2 + 7}, y(lineSizes[0] * height, 7),
+          u(lineSizes[1] * (height / 2), 7), v(lineSizes[2] * (height / 2), 7)
+    {
+    }
+    void Convert(const AVWriter::VideoFrame& frame, int width, int height)
+    {
+        unsigned char* const planes[3] = {y.data(), u.data(), v.data()};
+        AVWriter::ConvertPicture(frame, width, height, planes, lineSizes);
+    }
+    int Y(int x, int row) const { return y[row * lineSizes[0] + x]; }
+    int U(int x, int row) const { return u[row * lineSizes[1] + x]; }
+    int V(int x, int row) const { return v[row * lineSizes[2] + x]; }
+
+    int lineSizes[3];
+    std::vector<unsigned char> y, u, v;
+};
+
+AVWriter::VideoFrame Image(int width, int height, int bytesPerPixel)
+{
+    AVWriter::VideoFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.bytesPerPixel = bytesPerPixel;
+    frame.pixels.assign(static_cast<size_t>(width) * height * bytesPerPixel, 0);
+    return frame;
+}
+
+TEST(AVWriterPicture, ColoursGiveStudioRangeLumaAndSummedChroma)
+{
+    struct Case {
+        const char* name;
+        unsigned char r, g, b;
+        int y, u, v;
+    };
+    const Case cases[] = {
+        {"white", 255, 255, 255, 235, 128, 128},
+        {"black", 0, 0, 0, 16, 128, 128},
+        // Per pixel 90 and 240; the block stores four truncated quarters.
+        {"red", 255, 0, 0, 82, 88, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AVWriter::VideoFrame frame = Image(2, 2, 3);
+        for (size_t i = 0; i < frame.pixels.size(); i += 3) {
+            frame.pixels[i] = c.r;
+            frame.pixels[i + 1] = c.g;
+            frame.pixels[i + 2] = c.b;
+        }
+        Picture picture(2, 2);
+        picture.Convert(frame, 2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(picture.Y(x, y), c.y);
+        EXPECT_EQ(picture.U(0, 0), c.u);
+        EXPECT_EQ(picture.V(0, 0), c.v);
+        EXPECT_EQ(picture.y[2], 7) << "padding of a line is left alone";
+    }
+}
+
+TEST(AVWriterPicture, RowsAreTurnedUprightAndSampledWithoutFiltering)
+{
+    // Every source pixel has its own green level, hence its own luma.
+    auto fill = [](AVWriter::VideoFrame& frame) {
+        for (int row = 0; row < frame.height; ++row)
+            for (int col = 0; col < frame.width; ++col)
+                frame.pixels[(row * frame.width + col) * frame.bytesPerPixel + 1] =
+                    static_cast<unsigned char>(4 * (row * frame.width + col));
+    };
+    auto green = [](const AVWriter::VideoFrame& frame, int col, int row) {
+        return frame.pixels[(row * frame.width + col) * frame.bytesPerPixel + 1];
+    };
+
+    // Same size: output row y is source row h - 1 - y.
+    AVWriter::VideoFrame same = Image(4, 4, 4);
+    fill(same);
+    Picture upright(4, 4);
+    upright.Convert(same, 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(upright.Y(x, y), Luma(0, green(same, x, 3 - y), 0)) << x << "," << y;
+
+    // Twice the size: (x, y) takes column 2x of row h - 1 - 2y.
+    AVWriter::VideoFrame large = Image(8, 8, 4);
+    fill(large);
+    Picture sampled(4, 4);
+    sampled.Convert(large, 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(sampled.Y(x, y), Luma(0, green(large, 2 * x, 7 - 2 * y), 0)) << x << "," << y;
+}
+
+TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
+{
+    TempDir dir;
+    const fs::path file = dir / "movie.avi";
+    AVWriter writer;
+    writer.SetSize(720, 480);
+    writer.SetFPS(30);
+    writer.SetAudioSampleRate(44100);
+    writer.SetAudioChannels(2);
+    ASSERT_TRUE(writer.Open(file, true));
+    ASSERT_EQ(writer.GetAudioFrameSize(), 1152);
+
+    const std::vector<unsigned char> pixels = RedOverBlue(720, 480);
+    const int block = writer.GetAudioFrameSize();
+    long long samplesDue = 0;
+    long long samplesWritten = 0;
+    long long t = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        samplesDue += 44100 / 30;
+        while (samplesWritten + block <= samplesDue) {
+            std::vector<short> samples(static_cast<size_t>(block) * 2);
+            for (int i = 0; i < block; ++i, ++t) {
+                const short s = static_cast<short>(8000 * std::sin(2 * M_PI * 440.0 * t / 44100.0));
+                samples[2 * i] = s;
+                samples[2 * i + 1] = static_cast<short>(-s);
+            }
+            ASSERT_TRUE(writer.AddAudio(samples));
+            samplesWritten += block;
+        }
+        ASSERT_TRUE(writer.AddFrame(pixels.data(), 720, 480, 4));
+    }
+    ASSERT_TRUE(writer.Close());
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.GetAudioFrameSize(), 0);
+
+    auto video = Probe(file, "v:0", "stream=codec_name,width,height,r_frame_rate,nb_read_frames");
+    EXPECT_EQ(video["codec_name"], "msmpeg4v2");
+    EXPECT_EQ(video["width"], "720");
+    EXPECT_EQ(video["height"], "480");
+    EXPECT_EQ(video["r_frame_rate"], "30/1");
+    EXPECT_EQ(video["nb_read_frames"], "30");
+    auto audio = Probe(file, "a:0", "stream=codec_name,channels,sample_rate,nb_read_frames");
+    EXPECT_EQ(audio["codec_name"], "mp2");
+    EXPECT_EQ(audio["channels"], "2");
+    EXPECT_EQ(audio["sample_rate"], "44100");
+    EXPECT_EQ(audio["nb_read_frames"], std::to_string(samplesWritten / block));
+    EXPECT_EQ(Probe(file, "", "format=format_name")["format_name"], "avi");
+
+    // The last picture, decoded to RGB: red on top, blue below.
+    const fs::path raw = dir / "last.rgb";
+    RunCommand("ffmpeg -v error -i '" + file.string() + "' -map 0:v:0 -vf select='eq(n\\,29)' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" +
+        raw.string() + "' 2>/dev/null");
+    ASSERT_TRUE(fs::exists(raw));
+    ASSERT_EQ(fs::file_size(raw), 720u * 480u * 3u);
+    std::vector<unsigned char> rgb(720 * 480 * 3);
+    FILE* in = std::fopen(raw.string().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(std::fread(rgb.data(), 1, rgb.size(), in), rgb.size());
+    std::fclose(in);
+    auto expectColour = [&](int x, int y, int r, int g, int b) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * 720 + x) * 3];
+        EXPECT_NEAR(p[0], r, 12) << "at " << x << "," << y;
+        EXPECT_NEAR(p[1], g, 12) << "at " << x << "," << y;
+        EXPECT_NEAR(p[2], b, 12) << "at " << x << "," << y;
+    };
+    expectColour(360, 60, 255, 0, 0);
+    expectColour(10, 200, 255, 0, 0);
+    expectColour(360, 420, 0, 0, 255);
+    expectColour(700, 300, 0, 0, 255);
+}
+
+TEST(AVWriterMovie, FormatFollowsTheExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"clip.avi", "avi"},
+        {"clip.mpg", "mpeg"},
+        {"clip.kyx", "mpeg"}, // unknown extension
+        {"clip", "mpeg"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const fs::path file = dir / c.first;
+        AVWriter writer;
+        writer.SetSize(64, 48);
+        ASSERT_TRUE(writer.Open(file, false));
+        EXPECT_EQ(writer.GetAudioFrameSize(), 0);
+        EXPECT_FALSE(writer.AddAudio(std::vector<short>(2304))) << "no sound stream";
+        WriteFrames(writer, 3, 64, 48);
+        ASSERT_TRUE(writer.Close());
+        EXPECT_EQ(Probe(file, "", "format=format_name")["format_name"], c.second);
+        EXPECT_EQ(CountStreams(file), 1) << "no audio stream";
+    }
+}
+
+TEST(AVWriterMovie, OpeningAgainFinishesTheMovieStillOpen)
+{
+    TempDir dir;
+    AVWriter writer;
+    writer.SetSize(64, 48);
+    ASSERT_TRUE(writer.Open(dir / "first.avi", false));
+    WriteFrames(writer, 5, 64, 48);
+    ASSERT_TRUE(writer.Open(dir / "second.avi", false));
+    WriteFrames(writer, 3, 64, 48);
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(Probe(dir / "first.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "5");
+    EXPECT_EQ(Probe(dir / "second.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "3");
+}
+
+std::string OpenError(AVWriter& writer, const fs::path& file, bool audio)
+{
+    try {
+        writer.Open(file, audio);
+    } catch (const kyrx::Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(AVWriterMovie, FailuresAreReported)
+{
+    TempDir dir;
+    AVWriter writer;
+    std::vector<unsigned char> pixels(64 * 48 * 4);
+    writer.SetSize(64, 48);
+
+    // Never opened: closing does nothing, adding fails.
+    EXPECT_TRUE(writer.Close());
+    EXPECT_TRUE(writer.Close());
+    EXPECT_FALSE(writer.AddFrame(pixels.data(), 64, 48, 4));
+    EXPECT_FALSE(writer.AddAudio(std::vector<short>(2304)));
+
+    // A directory that does not exist: FFmpeg's message, no thread, no file.
+    const fs::path missing = dir / "no-such-dir" / "movie.avi";
+    const std::string message = OpenError(writer, missing, false);
+    EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.AddFrame(pixels.data(), 64, 48, 4));
+    EXPECT_TRUE(writer.Close());
+
+    // A container that cannot hold the video codec: the header fails and
+    // the partial file is removed.
+    const fs::path mp4 = dir / "movie.mp4";
+    const std::string header = OpenError(writer, mp4, false);
+    EXPECT_NE(header.find("header"), std::string::npos) << header;
+    EXPECT_FALSE(fs::exists(mp4));
+    EXPECT_FALSE(writer.IsOpen());
+
+    // Sound without a channel count.
+    const std::string channels = OpenError(writer, dir / "sound.avi", true);
+    EXPECT_NE(channels.find("channels"), std::string::npos) << channels;
+    EXPECT_FALSE(fs::exists(dir / "sound.avi"));
+
+    // Bad frames are refused on the caller's thread.
+    writer.SetAudioChannels(2);
+    ASSERT_TRUE(writer.Open(dir / "ok.avi", true));
+    EXPECT_THROW(writer.AddFrame(pixels.data(), 64, 48, 2), kyrx::Exception);
+    EXPECT_THROW(writer.AddFrame(nullptr, 64, 48, 4), kyrx::Exception);
+    EXPECT_THROW(writer.AddAudio(std::vector<short>(1152)), kyrx::Exception);
+    EXPECT_TRUE(writer.AddAudio(std::vector<short>(2304)));
+    EXPECT_TRUE(writer.AddFrame(pixels.data(), 64, 48, 4));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_FALSE(writer.AddFrame(pixels.data(), 64, 48, 4));
+    EXPECT_FALSE(writer.AddAudio(std::vector<short>(2304)));
+    EXPECT_EQ(Probe(dir / "ok.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "1");
+}
+
+TEST(AVWriterMovie, CloseReturnsWhenTheEncoderFails)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    AVWriter writer;
+    ASSERT_TRUE(writer.Open("/dev/full", false));
+    const std::vector<unsigned char> pixels = RedOverBlue(720, 480);
+    for (int i = 0; i < 200; ++i)
+        writer.AddFrame(pixels.data(), 720, 480, 4);
+    const auto start = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+        writer.Close();
+    } catch (const kyrx::Exception& e) {
+        message = e.what();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.AddFrame(pixels.data(), 720, 480, 4));
+    EXPECT_TRUE(writer.Close()) << "the error is reported once";
+}
+
+TEST(AVWriterListing, CodecsAndFormatsNameTheMovieCodecs)
+{
+    testing::internal::CaptureStderr();
+    AVWriter::ListCodecs();
+    AVWriter::ListFormats();
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("Video:    msmpeg4v2\n"), std::string::npos);
+    EXPECT_NE(text.find("Audio:    mp2"), std::string::npos);
+    EXPECT_NE(text.find("\navi\tAVI (Audio Video Interleaved)\tv: "), std::string::npos);
+}
+
+} // namespace
