@@ -279,6 +279,16 @@ struct AVWriter::FormatContext::Impl {
         Check(av_frame_get_buffer(sound, 0), "Could not allocate a block of movie sound");
     }
 
+    // Starts the encoding of one frame for the stream of the codec.
+    void CheckWritable(const AVCodecContext* codec, const char* kind) const
+    {
+        ffmpegLog.clear();
+        if (finished)
+            Fail("Movie file " + fileName + " is already finished");
+        if (!codec)
+            Fail("Movie file " + fileName + " has no " + kind + " stream");
+    }
+
     // Sends a frame (or, with none, the end of the stream) to the encoder and
     // writes every packet it gives back.
     void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
@@ -357,11 +367,7 @@ AVWriter::FormatContext::~FormatContext()
 void AVWriter::FormatContext::AddFrame(const VideoFrame& frame)
 {
     Impl& d = *impl_;
-    ffmpegLog.clear();
-    if (d.finished)
-        Fail("Movie file " + d.fileName + " is already finished");
-    if (!d.videoCodec)
-        Fail("Movie file " + d.fileName + " has no video stream");
+    d.CheckWritable(d.videoCodec, "video");
     if (frame.width <= 0 || frame.height <= 0 || frame.bytesPerPixel < 3 ||
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height * frame.bytesPerPixel)
         Fail("Invalid movie image");
@@ -374,11 +380,7 @@ void AVWriter::FormatContext::AddFrame(const VideoFrame& frame)
 void AVWriter::FormatContext::AddFrame(const AudioFrame& frame)
 {
     Impl& d = *impl_;
-    ffmpegLog.clear();
-    if (d.finished)
-        Fail("Movie file " + d.fileName + " is already finished");
-    if (!d.audioCodec)
-        Fail("Movie file " + d.fileName + " has no audio stream");
+    d.CheckWritable(d.audioCodec, "audio");
     const size_t count = static_cast<size_t>(d.audioFrameSize) * d.parameters.audioChannels;
     if (frame.samples.size() != count)
         Fail("A block of movie sound holds " + std::to_string(frame.samples.size()) + " samples instead of " +

@@ -181,23 +181,19 @@ TEST(AVWriterPicture, RowsAreTurnedUprightAndSampledWithoutFiltering)
         return frame.pixels[(row * frame.width + col) * frame.bytesPerPixel + 1];
     };
 
-    // Same size: output row y is source row h - 1 - y.
-    AVWriter::VideoFrame same = Image(4, 4, 4);
-    fill(same);
-    Picture upright(4, 4);
-    upright.Convert(same, 4, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(upright.Y(x, y), Luma(0, green(same, x, 3 - y), 0)) << x << "," << y;
-
-    // Twice the size: (x, y) takes column 2x of row h - 1 - 2y.
-    AVWriter::VideoFrame large = Image(8, 8, 4);
-    fill(large);
-    Picture sampled(4, 4);
-    sampled.Convert(large, 4, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(sampled.Y(x, y), Luma(0, green(large, 2 * x, 7 - 2 * y), 0)) << x << "," << y;
+    // A 4 x 4 movie from sources of the same and of twice the size: output
+    // pixel (x, y) takes column k x of source row h - 1 - k y.
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        AVWriter::VideoFrame source = Image(4 * k, 4 * k, 4);
+        fill(source);
+        Picture picture(4, 4);
+        picture.Convert(source, 4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(picture.Y(x, y), Luma(0, green(source, k * x, source.height - 1 - k * y), 0))
+                    << x << "," << y;
+    }
 }
 
 TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
