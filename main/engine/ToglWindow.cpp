@@ -51,6 +51,7 @@ int ToglWindow::masterPort = 0;
 char* ToglWindow::masterAddress = nullptr;
 int ToglWindow::slavePort = 0;
 int ToglWindow::ioPort = 1974;
+char* ToglWindow::ioBindAddress = nullptr;
 int ToglWindow::screenWidth_pix = 1600;
 int ToglWindow::screenHeight_pix = 1200;
 double ToglWindow::screenLeft = -0.2;
@@ -238,6 +239,7 @@ const LinkedSetting linkedSettings[] = {
     {"masterAddress", &ToglWindow::masterAddress, TCL_LINK_STRING},
     {"slavePort", &ToglWindow::slavePort, TCL_LINK_INT},
     {"ioPort", &ToglWindow::ioPort, TCL_LINK_INT},
+    {"ioBindAddress", &ToglWindow::ioBindAddress, TCL_LINK_STRING},
     {"screenWidth_pix", &ToglWindow::screenWidth_pix, TCL_LINK_INT},
     {"screenHeight_pix", &ToglWindow::screenHeight_pix, TCL_LINK_INT},
     {"screenLeft", &ToglWindow::screenLeft, TCL_LINK_DOUBLE},

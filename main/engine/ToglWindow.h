@@ -145,6 +145,9 @@ public:
     static int getMasterPort() { return masterPort; }
     static const char* getMasterAddress() { return masterAddress; }
     static int getIOPort() { return ioPort; }
+    /// Where the command console listens: "LOOPBACK" (the default), "ANY"
+    /// or a local address.
+    static const char* getIOBindAddress() { return ioBindAddress && *ioBindAddress ? ioBindAddress : "LOOPBACK"; }
     static int toggleMouseTracking();
     static int getMouseTracking();
 
@@ -178,6 +181,7 @@ public:
     static char* masterAddress;
     static int slavePort;
     static int ioPort;
+    static char* ioBindAddress;
     static int screenWidth_pix;
     static int screenHeight_pix;
     static double screenLeft;
