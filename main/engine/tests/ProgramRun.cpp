@@ -75,6 +75,20 @@ bool ProgramRun::available()
 
 int ProgramRun::run(const std::vector<std::string>& args, double timeoutSeconds)
 {
+    // The shared test display now and then refuses a connection while many
+    // tests open theirs at once; such a run never started, so try again.
+    int status = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        status = runOnce(args, timeoutSeconds);
+        if (!(status == 1 && err.find("failed to open display") != std::string::npos))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return status;
+}
+
+int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeconds)
+{
     const std::string outFile = root + "/stdout.txt";
     const std::string errFile = root + "/stderr.txt";
     std::vector<std::string> words = {program()};

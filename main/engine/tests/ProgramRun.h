@@ -36,6 +36,9 @@ public:
     /// Whether the program can run here (a display and the built program).
     static bool available();
     static std::string program();
+
+private:
+    int runOnce(const std::vector<std::string>& args, double timeoutSeconds);
 };
 
 #endif

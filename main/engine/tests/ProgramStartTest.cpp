@@ -177,12 +177,22 @@ proc pixel {widget x y} {
     exec import -window [winfo id $widget] $file
     return [lindex [exec convert $file -crop 1x1+$x+$y txt:-] end-1]
 }
+# Asks for a redraw until the view shows more than black or the grey of an
+# undrawn window, for at most a few seconds: drawing follows the mapping.
+proc shown {widget x y tries} {
+    set colour [pixel $widget $x $y]
+    if {$colour ni {#000000 #D9D9D9} || $tries <= 0} { return $colour }
+    $widget postredisplay
+    update
+    after 200
+    return [shown $widget $x $y [expr {$tries - 1}]]
+}
 whenReady {
     wm deiconify .key
     $toglPath(main) bgcolor #ff8000
-    after 1500 {
-        puts "main=[pixel $toglPath(main) 20 20]"
-        puts "key=[pixel .key.togl 10 60]"
+    after 500 {
+        puts "main=[shown $toglPath(main) 20 20 25]"
+        puts "key=[shown .key.togl 10 60 25]"
         destroy .key
         update
         puts "gone=[llength [info commands .key.togl]] [info exists toglPath(.key.togl)]"
