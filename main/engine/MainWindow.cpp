@@ -2,10 +2,12 @@
 
 #include "engine/Clut.h"
 #include "engine/ClutEditor.h"
+#include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/Object.h"
 #include "engine/ObjectRegistrationEntry.h"
+#include "engine/PickInteractor.h"
 #include "engine/SessionRecorder.h"
 #include "engine/WindowMediator.h"
 #include "engine/kyCommandInterface.h"
@@ -102,6 +104,15 @@ MainWindow::MainWindow() : ToglWindow("main"), scene3D(nullptr), clutEditor(null
         windowMediator = new WindowMediator("Window");
     if (globalInputMediator && !globalInputMediator->findInteractor(windowMediator, -1))
         globalInputMediator->PushInteractor(windowMediator, -1);
+    // Picks come before the windows; the click detector sees every event first.
+    if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1))
+        globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
+    if (!DoubleClickInteractor::localInstance) {
+        DoubleClickInteractor::localInstance = new DoubleClickInteractor();
+        doubleClickInteractor = DoubleClickInteractor::localInstance;
+        if (globalInputMediator)
+            globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
+    }
     kyCommandInterface::exitRequest = &MainWindow::exitNextIdle;
 }
 

@@ -6,9 +6,14 @@
 #include "engine/Scene3D.h"
 #include "engine/ToglWindow.h"
 #include "engine/TranslatableState.h"
+#include "engine/Window3D.h"
+#include "engine/kyCommandInterface.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/SmallMaths.h"
+
+#include "io/UDPSocket.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -87,14 +92,277 @@ Object::~Object()
     std::free(treePath);
 }
 
+namespace {
+
+int usageError(Tcl_Interp* interp, const char* text)
+{
+    Tcl_AppendResult(interp, text, (char*)nullptr);
+    return TCL_ERROR;
+}
+
+void answer(Tcl_Interp* interp, const std::string& text)
+{
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), -1));
+}
+
+int leadingInt(const char* text)
+{
+    return static_cast<int>(parseLong(text));
+}
+
+void fireObjectChanged()
+{
+    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+}
+
+} // namespace
+
 int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
+    if (argc < 1)
+        return PosableStateUser::perform(argc, argv, interp);
+    const std::string word = argv[0];
+    const bool hasValue = argc > 1;
+
+    if (word == "setPositionOrientationTime") {
+        if (argc != 8)
+            return usageError(interp, "Usage: setPositionOrientationTime x y z heading pitch roll time");
+        double x = parseDouble(argv[1]), y = parseDouble(argv[2]), z = parseDouble(argv[3]);
+        OrientationInfo orientation;
+        orientation.type = OrientationInfo::YawPitchRoll;
+        orientation.axis[1] = parseDouble(argv[4]);
+        orientation.axis[0] = parseDouble(argv[5]);
+        orientation.axis[2] = parseDouble(argv[6]);
+        SetPositionOrientation(x, y, z, orientation, parseDouble(argv[7]), -1);
+        return TCL_OK;
+    }
+    if (word == "setPosition") {
+        if (argc != 4)
+            return usageError(interp, "Usage: setPosition x y z");
+        SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]));
+        return TCL_OK;
+    }
+    if (word == "setPositionTime") {
+        if (argc != 5)
+            return usageError(interp, "Usage: setPositionTime x y z t");
+        SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]), parseDouble(argv[4]), -1);
+        return TCL_OK;
+    }
+    if (word == "setRT")
+        return TCL_OK;
+    if (word == "hide") {
+        SetInvisible(-1);
+        fireObjectChanged();
+        return TCL_OK;
+    }
+    if (word == "show") {
+        SetVisible(-1);
+        fireObjectChanged();
+        return TCL_OK;
+    }
+    if (word == "info") {
+        ShowInfo(nullptr, 0);
+        return TCL_OK;
+    }
+    if (word == "save")
+        return TCL_OK;
+    if (word == "reload") {
+        if (parent)
+            parent->ReloadObject(this);
+        return TCL_OK;
+    }
+    if (word == "delete") {
+        Unload();
+        return TCL_OK;
+    }
+    if (word == "wireframe") {
+        if (hasValue) {
+            wireframe = isTrue(argv[1]) ? 1 : 0;
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d", wireframe));
+        return TCL_OK;
+    }
+    if (word == "minimumPixelsPerMeter") {
+        if (!posable)
+            return PosableStateUser::perform(argc, argv, interp);
+        if (hasValue) {
+            posable->setMinimumPixelsPerMeter(parseDouble(argv[1]));
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%f", posable->getMinimumPixelsPerMeter()));
+        return TCL_OK;
+    }
+    if (word == "path") {
+        // Objects carry no history yet.
+        return usageError(interp, "This object doesn't have a path.");
+    }
+    if (word == "hud") {
+        if (hasValue) {
+            hud = isTrue(argv[1]) ? 1 : 0;
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d\n", hud));
+        return TCL_OK;
+    }
+    if (word == "clutMode") {
+        if (hasValue) {
+            clutMode = leadingInt(argv[1]);
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d", clutMode));
+        return TCL_OK;
+    }
+    if (word == "edit") {
+        if (hasValue)
+            editable = leadingInt(argv[1]) != 0 ? 1 : 0;
+        if (editable) {
+            setSelectedObject(nullptr, 1);
+            setSelectedObject(this, 0);
+        } else if (selected) {
+            setSelectedObject(nullptr, 0);
+        }
+        return TCL_OK;
+    }
+    if (word == "transparencyLevel") {
+        if (hasValue) {
+            transparencyLevel = static_cast<short>(leadingInt(argv[1]));
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d", transparencyLevel));
+        return TCL_OK;
+    }
+    if (word == "respondToPress" || word == "respondToPress1") {
+        if (hasValue) {
+            respondToPress = static_cast<unsigned char>(leadingInt(argv[1]));
+            if (respondToPress) {
+                respondTo(2);
+                ignore(1);
+            } else {
+                respondTo(1);
+                ignore(2);
+            }
+        }
+        answer(interp, formatC("%d", respondToPress));
+        return TCL_OK;
+    }
+    if (word == "respondToPress2") {
+        if (hasValue) {
+            int value = leadingInt(argv[1]);
+            respondToPress2 = static_cast<unsigned char>(value);
+            if (value == 1)
+                respondTo(32);
+            else
+                ignore(32);
+        }
+        answer(interp, formatC("%d", respondToPress2));
+        return TCL_OK;
+    }
+    if (word.compare(0, 14, "respondToPress") == 0)
+        return TellableInterface::perform(argc, argv, interp);
+    if (word == "respondToClick") {
+        if (hasValue) {
+            unsigned char value = static_cast<unsigned char>(leadingInt(argv[1]));
+            if (value == respondToClick)
+                return TCL_OK;
+            respondToClick = value;
+            if (value)
+                respondTo(1);
+            else
+                ignore(1);
+        }
+        answer(interp, formatC("%d", respondToClick));
+        return TCL_OK;
+    }
+    if (word == "renderWindows") {
+        const char* const usage = "Usage: renderWindows {all | only <window>}";
+        if (argc == 2 && std::strcmp(argv[1], "all") == 0) {
+            renderWindow = nullptr;
+            fireObjectChanged();
+            return TCL_OK;
+        }
+        if (argc == 3 && std::strcmp(argv[1], "only") == 0) {
+            Addressable* found = nullptr;
+            int code = kyCommandInterface::findAddressIn(argv[2], ToglWindow::interactorWindowNeighborhood(),
+                                                         found, nullptr);
+            if (code != TCL_OK)
+                return code;
+            Window3D* window = dynamic_cast<Window3D*>(found);
+            if (!window)
+                return usageError(interp, usage);
+            renderWindow = window;
+            fireObjectChanged();
+            return TCL_OK;
+        }
+        return usageError(interp, usage);
+    }
+    if (word == "goto") {
+        trigger(globalInputMediator, Scene3D::sceneChangedEvent());
+        return TCL_OK;
+    }
+    if (word == "connect") {
+        int port = connectFeed();
+        if (port < 0)
+            return usageError(interp, "Could not open a packet feed.");
+        answer(interp, formatC("%d", port));
+        return TCL_OK;
+    }
+    if (word == "projection") {
+        if (argc == 2 && std::strcmp(argv[1], "Geographic") == 0)
+            geographic = 1;
+        return TCL_OK;
+    }
+    if (word == "setTexture" && argc == 2)
+        return TCL_OK;
+    if (word == "select" && argc == 2) {
+        if (leadingInt(argv[1]) != 0)
+            setSelectedObject(this, 1);
+        else
+            setSelectedObject(nullptr, 0);
+        answer(interp, formatC("%d", selected));
+        return TCL_OK;
+    }
     return PosableStateUser::perform(argc, argv, interp);
 }
 
 int Object::list(Tcl_Interp* interp)
 {
+    Tcl_AppendResult(interp,
+                     "hide show info reload delete wireframe edit clutMode transparencyLevel respondToPress "
+                     "respondToPress2 respondToClick renderWindows goto select ",
+                     (char*)nullptr);
     return PosableStateUser::list(interp);
+}
+
+void Object::SetPosition(double x, double y, double z, double, int)
+{
+    SetPosition(x, y, z);
+}
+
+void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation, double time,
+                                    int index)
+{
+    SetPosition(x, y, z, time, index);
+    if (posable)
+        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+}
+
+int Object::connectFeed()
+{
+    try {
+        kyrx::UDPSocket socket;
+        socket.Bind(kyrx::UDPSocket::Address("ANY", 0));
+        kyrx::Socket::Address local;
+        socket.GetLocalAddress(local);
+        // The old receiver stops before its queue goes.
+        packetReceiver.reset();
+        packetQueue.reset(new PacketQueue());
+        packetReceiver.reset(new kyrx::SocketReceiver(socket));
+        packetReceiver->AddOutQueue(packetQueue);
+        return local.GetPort();
+    } catch (const kyrx::Exception&) {
+        return -1;
+    }
 }
 
 void Object::PoseChanged(PosableStateBase* pose, long mask)

@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_OBJECT_H
 
 #include "engine/ObjectRegistrationEntry.h"
+#include "engine/OrientationInfo.h"
 #include "engine/Pickable.h"
 #include "engine/PosableStateUser.h"
 #include "engine/RTSource.h"
@@ -106,6 +107,9 @@ public:
     virtual void Unload();
     virtual std::string GetHUDString();
     virtual void HandlePacket(Packet& packet);
+    /// Opens a packet feed on a free UDP port, replacing the previous
+    /// receiver and queue; answers the port, or -1 when no socket opened.
+    int connectFeed();
     /// Gives the pose its address under the label, hung below the parent
     /// collection (or the object neighbourhood).
     virtual void registerLabel();
@@ -133,6 +137,12 @@ public:
     double GetPosition(int axis);
     void SetPosition(const double* xyz);
     void SetPosition(double x, double y, double z);
+    /// A position at a time: the sample for that time (index -1: found by
+    /// time); here the pose takes it.
+    virtual void SetPosition(double x, double y, double z, double time, int index);
+    /// A position and orientation (heading, pitch, roll in degrees) at a time.
+    virtual void SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
+                                        double time, int index);
 
     /// Visible in the window (any window when null).
     bool isVisible(Window3D* window = nullptr) const;

@@ -1,16 +1,14 @@
 #ifndef KYRX_ENGINE_PICKABLE_H
 #define KYRX_ENGINE_PICKABLE_H
 
-#include <map>
-#include <utility>
-#include <vector>
-
 class InputInfo;
 class Window3D;
 
-/// Anything that can be picked with the mouse: it owns a pick identity and
-/// is registered, per kind of mouse action (the bits of its mask), for
-/// picking. The destructor withdraws it, so no registration outlives it.
+/// Anything that can be clicked in a 3-D window: it owns a pick identity
+/// and registers, per kind of mouse action, with the pick interactor. The
+/// mask has one nibble per button (1 0x00f, 2 0x0f0, 3 0xf00) and in each
+/// the bits click 1, press 2, double click 4. The destructor withdraws it,
+/// so no registration outlives it.
 class Pickable {
 public:
     explicit Pickable(unsigned short mask);
@@ -18,15 +16,18 @@ public:
     Pickable(const Pickable&) = delete;
     Pickable& operator=(const Pickable&) = delete;
 
-    /// Handles a pick; non-zero when consumed.
+    /// Handles a pick; non-zero when consumed. names holds the count of the
+    /// pickable's own sub-names followed by them; recordCount the hits seen
+    /// up to this offer.
     virtual int pickAction(unsigned short action, InputInfo* info, unsigned int* names,
                            int recordCount) = 0;
     /// Draws the pickable geometry for selection.
     virtual void renderPickableObject(Window3D* window) = 0;
-    /// True when drawn in scene coordinates under the window's view.
+    /// True when drawn in scene coordinates under the window's view, false
+    /// when drawn in the current (screen) transformation.
     virtual bool pickAsObject();
 
-    /// Registers again for the bits of the mask.
+    /// Registers again for the bits of the mask (earlier entries stay).
     void respondTo(unsigned short mask);
     /// Withdraws the bits of the mask from every registration.
     void ignore(unsigned short mask);
@@ -36,8 +37,6 @@ public:
 
     /// The registered pickable with that identity, or null.
     static Pickable* find(unsigned id);
-    /// Registrations in order: (mask, identity).
-    static const std::vector<std::pair<unsigned short, unsigned>>& registrations();
 
     static int nextPickID;
 
