@@ -291,6 +291,25 @@ TEST(AVWriterMovie, FormatFollowsTheExtension)
     }
 }
 
+TEST(AVWriterMovie, NamesThatLookLikeProtocolsAreFiles)
+{
+    // "pipe:1.avi" would be FFmpeg's standard output, not a file.
+    TempDir dir;
+    const fs::path here = fs::current_path();
+    fs::current_path(dir / "");
+    {
+        AVWriter writer;
+        writer.SetSize(64, 48);
+        EXPECT_NO_THROW(writer.Open("pipe:1.avi", false));
+        WriteFrames(writer, 2, 64, 48);
+        EXPECT_NO_THROW(writer.Close());
+    }
+    const bool written = fs::exists(dir / "pipe:1.avi") && fs::file_size(dir / "pipe:1.avi") > 0;
+    fs::current_path(here);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Probe(dir / "pipe:1.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "2");
+}
+
 TEST(AVWriterMovie, OpeningAgainFinishesTheMovieStillOpen)
 {
     TempDir dir;
