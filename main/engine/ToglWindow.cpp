@@ -935,20 +935,39 @@ void nudgeRaster(double dx, double dy)
 }
 
 struct RasterPoint {
-    double x, y;
+    double x, y, z;
 };
 
 RasterPoint rasterPoint()
 {
     GLdouble pos[4];
     glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
-    return {pos[0], pos[1]};
+    return {pos[0], pos[1], pos[2]};
 }
 
+// Places the raster position at a window point, which also takes the
+// current colour for the bitmaps drawn from there.
 void moveRasterTo(RasterPoint target, double dx = 0, double dy = 0)
 {
-    RasterPoint now = rasterPoint();
-    nudgeRaster(target.x + dx - now.x, target.y + dy - now.y);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0)
+        return;
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Half a pixel in, so that rounding keeps the intended pixel.
+    glRasterPos3d(2.0 * (target.x + dx + 0.5 - viewport[0]) / viewport[2] - 1.0,
+                  2.0 * (target.y + dy + 0.5 - viewport[1]) / viewport[3] - 1.0, 2.0 * target.z - 1.0);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
 }
 
 unsigned char* boxBitmap()
