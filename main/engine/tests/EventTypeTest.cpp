@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -90,9 +92,12 @@ TEST(EventType, RegistrationStopsBeforeTheIndexWraps)
                     last = static_cast<int>(Interactor::newEventType("filler", 0)->code);
                 Interactor::newEventType("oneTooMany", 0);
             } catch (const kyrx::Exception&) {
-                std::exit(last == (0x8000 | (2047 << 4)) && Interactor::globalEvents[0]->code == 0 ? 0 : 2);
+                // _exit: the forked child must not run the process's exit
+                // handlers, which would close the X connection it shares
+                // with the parent's OpenGL tests.
+                _exit(last == (0x8000 | (2047 << 4)) && Interactor::globalEvents[0]->code == 0 ? 0 : 2);
             }
-            std::exit(1);
+            _exit(1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -251,7 +251,9 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
     EXPECT_EQ(TCL_ERROR, tell(root, {"loadobject", "nothing.here"}));
     EXPECT_EQ("Problem loading nothing.here", result());
     EXPECT_EQ(nullptr, root.LoadObject("noextension"));
-    EXPECT_EQ("Problem loading noextension", testing::internal::GetCapturedStderr());
+    // The scene echoes the file it loads and says when no object results.
+    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension",
+              testing::internal::GetCapturedStderr());
 
     EXPECT_EQ(TCL_OK, tell(root, {"getName"}));
     EXPECT_EQ(".Objects.root", result()) << "other words go to the object";

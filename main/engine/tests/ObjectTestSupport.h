@@ -96,7 +96,11 @@ public:
 // A scene that counts its resets.
 class CountingScene : public Scene3D {
 public:
-    void Reset() override { ++resets; }
+    bool Reset() override
+    {
+        ++resets;
+        return false;
+    }
     int resets = 0;
 };
 

@@ -86,23 +86,27 @@ TEST(PoseClasses, ExaggerationIsTheScaleOfItsClass)
 
 TEST(PoseClasses, DrawnSizeFollowsMinimumPixelsAndExaggeration)
 {
-    ViewManager view;
+    // A one-pixel window on the default 0.4 m screen in orthographic view:
+    // a pixel spans 0.4 divided by the view's scale.
+    int width = 1, height = 1;
+    ViewManager view(&width, &height, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view.setPerspective(0);
     ObjectPoseState pose(nullptr, "", OrientationInfo::YawPitchRoll);
     pose.setPosition(10, 20, 30, 0x803f00);
-    view.setReferencePoint(kyrx::Point<double>(1, 2, 3));
+    view.getPosable()->setPosition(1, 2, 3, 0x803f00);
     EXPECT_EQ(pose.drawTranslation(&view), (kyrx::Vector<double, 3>(9, 18, 27)));
     EXPECT_EQ(pose.drawTranslation(nullptr), (kyrx::Vector<double, 3>(10, 20, 30)));
 
     pose.setMinimumPixelsPerMeter(10);
-    view.setPixelSize(0.5);
+    view.getPosable()->setScale(0.8, 0x80003f);
     EXPECT_EQ(pose.drawScale(&view), (kyrx::Vector<double, 3>(5, 5, 5)));
-    view.setPixelSize(0.05);
+    view.getPosable()->setScale(8, 0x80003f);
     EXPECT_EQ(pose.drawScale(&view), (kyrx::Vector<double, 3>(1, 1, 1)));
 
     pose.setMinimumPixelsPerMeter(0);
     pose.setScale(2, 0x80003f);
     pose.ignoreHeightExaggeration(true);
-    view.setHeightExaggeration(4);
+    view.setLocalHeightExaggeration(4);
     EXPECT_EQ(pose.drawScale(&view), (kyrx::Vector<double, 3>(2, 2, 0.5)));
     EXPECT_EQ(pose.drawScale(nullptr), (kyrx::Vector<double, 3>(2, 2, 2)));
 }
