@@ -8,9 +8,12 @@
 #include "engine/Object.h"
 #include "engine/ObjectRegistrationEntry.h"
 #include "engine/PickInteractor.h"
+#include "engine/PosableStateBase.h"
+#include "engine/Scene3D.h"
 #include "engine/SessionRecorder.h"
 #include "engine/WindowMediator.h"
 #include "engine/kyCommandInterface.h"
+#include "utilities/DottedAddress.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
@@ -25,7 +28,6 @@ int MainWindow::interfaceType = 0;
 
 namespace {
 
-bool exitFlag = false;
 // Tcl replaces a linked string it is allowed to write, so the version lives
 // in Tcl-owned storage.
 char* versionText = nullptr;
@@ -98,7 +100,7 @@ const char* const MainWindow::QuilmarScript =
     "set ioPort 0\n"
     "set guiMode hb\n" KY_CONFIGURATION_STEPS;
 
-MainWindow::MainWindow() : ToglWindow("main"), scene3D(nullptr), clutEditor(nullptr), colorKey(nullptr)
+MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), colorKey(nullptr)
 {
     if (!windowMediator)
         windowMediator = new WindowMediator("Window");
@@ -113,18 +115,23 @@ MainWindow::MainWindow() : ToglWindow("main"), scene3D(nullptr), clutEditor(null
         if (globalInputMediator)
             globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
     }
-    kyCommandInterface::exitRequest = &MainWindow::exitNextIdle;
+    kyCommandInterface::exitRequest = &Window3D::exitNextIdle;
+
+    // The main view is the posable Window.main, and where it starts is home.
+    if (viewPose) {
+        viewPose->setPoseInfoFromTo(0xBF3F3F, 0x7F3F3F);
+        viewPose->publishName("main");
+        if (viewPose->getAddress())
+            viewPose->getAddress()->reparent(ToglWindow::windowNeighborhood());
+    }
 }
 
 MainWindow::~MainWindow()
 {
-    if (kyCommandInterface::exitRequest == &MainWindow::exitNextIdle)
+    if (kyCommandInterface::exitRequest == &Window3D::exitNextIdle)
         kyCommandInterface::exitRequest = nullptr;
-}
-
-void MainWindow::exitNextIdle()
-{
-    exitFlag = true;
+    if (scene && globalInputMediator)
+        globalInputMediator->RemoveInteractor(scene, -1);
 }
 
 void MainWindow::parseCommandLine(int argc, char** argv)
@@ -152,11 +159,9 @@ int MainWindow::Init(int argc, char** argv)
 {
     setupScript = KyronaScript;
     parseCommandLine(argc, argv);
-    ToglWindow::Init(argc, argv);
+    Window3D::Init(argc, argv);
 
     // The second pass: the interface has created the main view.
-    if (windowMediator)
-        windowMediator->PushWindow(this, -1);
     if (!versionText) {
         versionText = Tcl_Alloc(std::strlen(KyronaVersion) + 1);
         std::strcpy(versionText, KyronaVersion);
@@ -166,13 +171,15 @@ int MainWindow::Init(int argc, char** argv)
     // The colour tables' windows, on the scene's first texture when it is one.
     Clut* table = nullptr;
     clutEditor = new ClutEditor("ClutEditor", interp, table, false);
-    clutEditor->setScene3D(scene3D);
+    clutEditor->setScene3D(scene);
     clutEditor->SetTargetToglPtr(togl);
     if (sessionRecorder)
         sessionRecorder->RegisterWithTcl(this);
+    if (scene)
+        scene->RegisterWithTcl(this);
     Tcl_Eval("addTool");
     colorKey = new ClutEditor("ColorKey", interp, table, true);
-    colorKey->setScene3D(scene3D);
+    colorKey->setScene3D(scene);
     colorKey->SetTargetToglPtr(togl);
     createObjectMenus();
     return 0;
@@ -183,9 +190,13 @@ int MainWindow::initTkCallBack(Tcl_Interp*)
     return TCL_OK;
 }
 
-void MainWindow::setScene3D(Scene3D* scene)
+void MainWindow::setScene3D(Scene3D* newScene)
 {
-    scene3D = scene;
+    if (scene && globalInputMediator)
+        globalInputMediator->RemoveInteractor(scene, -1);
+    Window3D::setScene3D(newScene);
+    if (scene && globalInputMediator)
+        globalInputMediator->PushInteractor(scene, -1);
     if (clutEditor)
         clutEditor->setScene3D(scene);
 }
@@ -202,7 +213,7 @@ void MainWindow::setClutEditor(ClutEditor* editor)
 {
     clutEditor = editor;
     if (clutEditor)
-        clutEditor->setScene3D(scene3D);
+        clutEditor->setScene3D(scene);
 }
 
 void MainWindow::createObjectMenus()
@@ -228,39 +239,21 @@ void MainWindow::loadCommandLineFiles()
     std::vector<std::string> files;
     files.swap(filesToLoad);
     for (const std::string& file : files) {
-        std::fprintf(stderr, "%s\n", file.c_str());
-        std::FILE* probe = std::fopen(file.c_str(), "rb");
-        if (!probe) {
-            std::fprintf(stderr, "Cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+        if (!scene) {
+            std::fprintf(stderr, "%s: no scene to load into\n", file.c_str());
             continue;
         }
-        std::fclose(probe);
-        std::fprintf(stderr, "No object loaded!\n");
+        // A file that yields no object is reported by the loader; the
+        // scene ignores the missing object and the next file follows.
+        Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
+        scene->AddObject(object, interp);
     }
     std::fflush(stderr);
 }
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)
 {
-    if (code == EventCode::Idle) {
-        if (exitFlag)
-            Tcl_Exit(0);
-        if (!filesToLoad.empty())
-            loadCommandLineFiles();
-        if (togl) {
-            Togl_MakeCurrent(togl);
-            Display();
-        }
-    }
-    return ToglWindow::HandleInput(code, info);
-}
-
-void MainWindow::Display()
-{
-    if (!togl)
-        return;
-    Togl_MakeCurrent(togl);
-    glClearColor(bgColor[0], bgColor[1], bgColor[2], 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Togl_SwapBuffers(togl);
+    if (code == EventCode::Idle && !filesToLoad.empty())
+        loadCommandLineFiles();
+    return Window3D::HandleInput(code, info);
 }

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_MAINWINDOW_H
 #define KYRX_ENGINE_MAINWINDOW_H
 
-#include "engine/ToglWindow.h"
+#include "engine/Window3D.h"
 
 #include <string>
 #include <vector>
@@ -15,24 +15,25 @@ class Scene3D;
 /// Init, when the interface creates the main view, completes the program's
 /// set-up. At the first idle cycle it loads the files named on the command
 /// line.
-class MainWindow : public ToglWindow {
+class MainWindow : public Window3D {
 public:
     MainWindow();
     ~MainWindow() override;
 
     int Init(int argc, char** argv) override;
     int initTkCallBack(Tcl_Interp* interp) override;
+    /// First-idle loading, then the 3-D window's handling.
     int HandleInput(unsigned code, InputInfo* info) override;
-    void Display() override;
 
-    virtual void setScene3D(Scene3D* scene);
+    /// Moves the scene's place on the global input mediator to the new
+    /// scene, which then sees the idle events.
+    void setScene3D(Scene3D* scene) override;
     /// Replaces the colour-table editor and gives it the window's scene.
     void setClutEditor(ClutEditor* editor);
     ClutEditor* getClutEditor() const { return clutEditor; }
     ClutEditor* getColorKey() const { return colorKey; }
     /// A colour-table window is going away.
     void forgetEditor(ClutEditor* editor);
-    Scene3D* getScene3D() const { return scene3D; }
 
     /// Reads the switches -nav, -hb and -wall (which choose the start-up
     /// script and interface type) and takes every other argument, from the
@@ -54,13 +55,9 @@ public:
     static const char* const BrevanScript;
     static const char* const QuilmarScript;
 
-    /// Ends the process through Tcl's exit at the next idle cycle.
-    static void exitNextIdle();
-
 private:
     void loadCommandLineFiles();
 
-    Scene3D* scene3D;
     ClutEditor* clutEditor;
     ClutEditor* colorKey;
     std::vector<std::string> filesToLoad;

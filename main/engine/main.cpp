@@ -3,6 +3,7 @@
 #include "engine/MainWindow.h"
 #include "engine/Neighborhood.h"
 #include "engine/PosableStateBase.h"
+#include "engine/Scene3D.h"
 #include "engine/ToglWindow.h"
 #include "engine/kyCommandInterface.h"
 #include "utilities/DottedAddress.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     int glutCount = argc;
     glutInit(&glutCount, glutArgs.data());
 
+    Scene3D scene(argc, argv);
+
     DottedAddress* root = getRootAddress();
     root->addChild(PosableStateBase::posableNeighborhood());
     root->addChild(animatorNeighborhood());
@@ -35,6 +38,8 @@ int main(int argc, char** argv)
     MainWindow* window = new MainWindow();
     mainWindow = window;
     ky = new kyCommandInterface();
+    ky->setScene3D(&scene);
+    window->setScene3D(&scene);
 
     window->Init(argc, argv);
     return 0;
