@@ -245,6 +245,36 @@ whenReady {
     EXPECT_EQ(marks, (std::vector<std::string>{" [SESSION BEGUN]", " !{1} [here]", " !{1.1}", " [SESSION ENDED]"}));
 }
 
+TEST(ProgramStart, FilesOnTheCommandLineLoadOnceAtTheFirstIdleInCommandLineOrder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 0 0 0\n1 2 3\n4 5 6\n";
+    run.write("work/second.tarn", grid);
+    run.write("work/first.tarn", grid);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    set labels {}
+    foreach item [$tree children {}] { lappend labels [$tree item $item -text] [$tree set $item class] }
+    puts "listed=$labels"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"second.tarn", "-foo", "missing.tarn", "first.tarn"}), 0) << run.out << run.err;
+    // Every idle before the check has passed; each file is there once.
+    EXPECT_NE(run.out.find("listed=second_tarn Tarn first_tarn Tarn\n"), std::string::npos) << run.out;
+    size_t second = run.err.find("second.tarn");
+    size_t foo = run.err.find("-foo\nNo object loaded!");
+    size_t missing = run.err.find("missing.tarn");
+    size_t first = run.err.find("first.tarn");
+    ASSERT_NE(second, std::string::npos) << run.err;
+    EXPECT_LT(second, foo) << run.err;
+    EXPECT_LT(foo, missing) << run.err;
+    EXPECT_LT(missing, first) << run.err;
+}
+
 TEST(ProgramStart, BadCommandLineWordsAreReportedAndTheProgramRunsOnUntilAskedToEnd)
 {
     REQUIRE_PROGRAM();
