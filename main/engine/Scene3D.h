@@ -87,6 +87,17 @@ public:
     static void objectEdited(bool edited);
     void SetTide(TimeVaryingObject* tide);
     void SetNavPath(NavigationPath* path);
+    /// A tide or path that goes away is forgotten when it is the scene's.
+    void forgetTide(TimeVaryingObject* t)
+    {
+        if (tide == t)
+            tide = nullptr;
+    }
+    void forgetNavPath(NavigationPath* path)
+    {
+        if (navigationPath == path)
+            navigationPath = nullptr;
+    }
     TimeVaryingObject* GetTide() const { return tide; }
     NavigationPath* GetNavPath() const { return navigationPath; }
     void SetWidgetsVisible(bool visible);

@@ -52,6 +52,18 @@ unsigned Window3D::windowChangedEvent()
     return windowChangedInputType->code;
 }
 
+void Window3D::setBridgeView(bool bridge)
+{
+    if (bridge == bridgeView)
+        return;
+    ToglWindow::Tcl_Eval("paneForget 1");
+    bridgeView = bridge;
+    if (bridge)
+        ToglWindow::Tcl_Eval("panePack $bridgeWindow 1");
+    else
+        ToglWindow::Tcl_Eval("global pathPlanWindow; panePack $pathPlanWindow 1");
+}
+
 Window3D* Window3D::cast(ToglWindow* window)
 {
     return dynamic_cast<Window3D*>(window);

@@ -91,6 +91,9 @@ public:
 
     static Window3D* cast(ToglWindow* window);
     static void exitNextIdle() { exitFlag = true; }
+    /// Shows the bridge pane (true) or the path-planning pane of the
+    /// navigation interface.
+    static void setBridgeView(bool bridge);
     static unsigned windowChangedEvent();
 
     static int windowToglInitialized;

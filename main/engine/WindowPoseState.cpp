@@ -22,12 +22,12 @@ void resetRecord(PosableStateInfo& info, OrientationInfo::Type type)
 
 WindowPoseState::WindowPoseState(PosableStateUser* user, std::string name, OrientationInfo::Type type)
     : PosableStateBase(user, name),
+      PoseState(user, name, type),
       homeSet(0),
       minimumSet(0),
       maximumSet(0),
       unsetting(false)
 {
-    resetRecord(current, type);
     unsetPoseInfo(0xffffff);
     resetRecord(home, OrientationInfo::YawPitchRoll);
     resetRecord(minimum, OrientationInfo::YawPitchRoll);
@@ -72,18 +72,7 @@ void WindowPoseState::unsetPoseInfo(long mask)
     if (mask & PoseMask::Home)
         homeSet &= ~mask;
     unsetting = true;
-    if (mask & PoseMask::Current) {
-        if (mask & PoseMask::Position)
-            current.position = kyrx::Point<double>(0, 0, 0);
-        if (mask & PoseMask::Orientation) {
-            OrientationInfo& o = current.orientation;
-            o.axis = kyrx::Point<double>(0, 0, 0);
-            o.magnitude = o.type == OrientationInfo::Quaternion ? 1 : 0;
-        }
-        if (mask & PoseMask::Scale)
-            current.scale = 1;
-    }
-    NotifyPose(mask);
+    PoseState::unsetPoseInfo(mask);
     unsetting = false;
 }
 

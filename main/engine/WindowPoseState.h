@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_WINDOWPOSESTATE_H
 #define KYRX_ENGINE_WINDOWPOSESTATE_H
 
-#include "engine/PosableStateBase.h"
+#include "engine/PoseState.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ class ViewManager;
 /// far it is zoomed. Besides the current values it keeps home, minimum and
 /// maximum values; every announced change first clamps the current values
 /// of the components it names to the limits that have been set.
-class WindowPoseState : public PosableStateBase {
+class WindowPoseState : public virtual PoseState {
 public:
     /// The user is the view manager whose pose this is (none for a pose
     /// made by name from a script). All values start reset.
@@ -41,7 +41,6 @@ public:
 private:
     void clamp(long mask);
 
-    PosableStateInfo current;
     PosableStateInfo home;
     long homeSet;
     PosableStateInfo minimum;

@@ -8,6 +8,8 @@
 #include "engine/Scene3D.h"
 #include "engine/ViewManager.h"
 #include "engine/Window3D.h"
+#include "objects/terrain/TimeVaryingObject.h"
+#include "objects/vessels/NavigationPath.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
 
@@ -301,6 +303,38 @@ TEST_F(SceneTest, BeginIdleGivesEveryObjectItsIdleWork)
     globalInputMediator->RemoveInteractor(scene, -1);
     EXPECT_EQ(probe->times.size(), 1u);
     EXPECT_EQ(scene->getDrewLowRes(), 0);
+}
+
+TEST_F(SceneTest, TideAndNavigationPathRegisterThemselves)
+{
+    TimeVaryingObject plain;
+    EXPECT_EQ(scene->GetTide(), nullptr);
+    {
+        TimeVaryingObject tide, second;
+        tide.initializeAs("Tide");
+        EXPECT_EQ(scene->GetTide(), &tide);
+        testing::internal::CaptureStderr();
+        second.initializeAs("Tide");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Uh-oh! Tides are already present, but the new ones will replace them...\n");
+        EXPECT_EQ(scene->GetTide(), &second);
+    }
+    EXPECT_EQ(scene->GetTide(), nullptr) << "a destroyed tide is forgotten";
+
+    {
+        NavigationPath path;
+        EXPECT_EQ(scene->GetNavPath(), &path);
+        path.insert(20, 2, 0, 0);
+        path.insert(10, 1, 0, 0);
+        ASSERT_EQ(path.getWaypoints().size(), 2u);
+        EXPECT_EQ(path.getWaypoints()[0].time, 10);
+        testing::internal::CaptureStderr();
+        NavigationPath other;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Uh-oh! A navigation path is already present, but the new ones will replace it...\n");
+        EXPECT_EQ(scene->GetNavPath(), &other);
+    }
+    EXPECT_EQ(scene->GetNavPath(), nullptr);
 }
 
 } // namespace
