@@ -255,5 +255,8 @@ int MainWindow::HandleInput(unsigned code, InputInfo* info)
 {
     if (code == EventCode::Idle && !filesToLoad.empty())
         loadCommandLineFiles();
+    // A reset scene takes the view back to its home pose.
+    if ((code & EventCode::Custom) && code == Scene3D::sceneResetEvent() && viewPose)
+        viewPose->setPoseInfoFromTo(0x7F3F3F, 0xBF3F3F);
     return Window3D::HandleInput(code, info);
 }

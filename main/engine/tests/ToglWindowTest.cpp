@@ -1,6 +1,9 @@
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/MainWindow.h"
+#include "engine/PosableStateBase.h"
+#include "engine/PosableStateInfo.h"
+#include "engine/Scene3D.h"
 #include "engine/ToglWindow.h"
 #include "engine/kyCommandInterface.h"
 #include "utilities/DottedAddress.h"
@@ -40,8 +43,9 @@ protected:
     {
         interp = Tcl_CreateInterp();
         ToglWindow::interp = interp;
-        if (!Interactor::interactorNeighborhood()->getParent())
-            getRootAddress()->addChild(Interactor::interactorNeighborhood());
+        for (DottedAddress* node : {Interactor::interactorNeighborhood(), PosableStateBase::posableNeighborhood()})
+            if (!node->getParent())
+                getRootAddress()->addChild(node);
     }
     void TearDown() override
     {
@@ -249,6 +253,23 @@ TEST_F(WindowTest, CommandLineChoosesScriptInterfaceTypeAndFiles)
         EXPECT_EQ(probe.getFilesToLoad(), c.files);
     }
     MainWindow::interfaceType = 0;
+}
+
+TEST_F(WindowTest, MainViewStartsAsItsHomeAndAResetSceneReturnsItThere)
+{
+    MainWindow window;
+    PosableStateBase* pose = window.getPoseInfo();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->getAddress()->getAddress(), ".Posable.Window.main");
+    // What the view was made with became its home.
+    EXPECT_EQ(pose->getScale(PoseMask::Home | PoseMask::ScaleAbsolute | PoseMask::ScaleRelative), pose->getScale(PoseMask::CurrentScale));
+    pose->setPosition(5, 6, 7, PoseMask::CurrentPosition);
+    pose->setScale(3, PoseMask::CurrentScale);
+    InputInfo reset(nullptr, static_cast<int>(Scene3D::sceneResetEvent()), 0, 1);
+    window.HandleInput(Scene3D::sceneResetEvent(), &reset);
+    EXPECT_EQ(pose->getPosition(PoseMask::CurrentPosition)[0], pose->getPosition(PoseMask::Home | PoseMask::Position)[0]);
+    EXPECT_EQ(pose->getScale(PoseMask::CurrentScale), pose->getScale(PoseMask::Home | PoseMask::ScaleAbsolute | PoseMask::ScaleRelative));
+    EXPECT_NE(pose->getScale(PoseMask::CurrentScale), 3);
 }
 
 } // namespace
