@@ -343,7 +343,7 @@ void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
     verticesSent += out.vertices;
 }
 
-TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at)
+TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at, double bottom)
 {
     TarnViewInfo v{};
     GLdouble model[16], proj[16];
@@ -408,21 +408,19 @@ TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at)
         double h = std::atan2(f[0], f[1]) * 180 / M_PI;
         v.beta = h < 0 ? h + 360 : h;
     }
-    // The view centre: where the view's axis meets the grid's plane.
+    // The view centre: where the view's axis meets the grid's lowest plane.
     double c[3];
     for (int k = 0; k < 3; ++k) c[k] = (v.corner[1][k] + v.corner[7][k]) / 2;
     if (len > 0 && f[2] < 0 && v.eyeValid) {
-        double t = (at.z - v.eye[2]) / f[2];
+        double t = (at.z + bottom - v.eye[2]) / f[2];
         if (t > 0)
             for (int k = 0; k < 3; ++k) c[k] = v.eye[k] + t * f[k];
     }
     double d = 0;
     for (int k = 0; k < 3; ++k) d += (c[k] - v.eye[k]) * (c[k] - v.eye[k]);
     v.centerToEye = std::sqrt(d);
-    for (int k = 0; k < 3; ++k) {
-        v.position[k] = v.eye[k];
-        v.reference[k] = c[k];
-    }
+    // The view's position is the point it looks at, the eye stands back from it.
+    for (int k = 0; k < 3; ++k) v.position[k] = v.reference[k] = c[k];
     v.scale = 1;
     // Scene units per pixel at the view centre: the frustum's width there
     // over the viewport's width.
@@ -473,7 +471,7 @@ void Tarn::DrawLowRes(float detail, Window3D* window)
     glShadeModel(GL_SMOOTH);
     drawing = window;
     Placement at = placement();
-    view = viewOf(window, at);
+    view = viewOf(window, at, bbox.bottom);
     haveView = true;
     if (useHighResZone == 1 ||
         (useHighResZone == 2 && ((view.alpha >= 0 && view.underPlaneZ >= 0) || (view.alpha < 0 && view.underPlaneZ <= 0)))) {
@@ -509,7 +507,7 @@ int Tarn::DrawHighRes(int pass, Window3D* window)
     if (useHighResZone == 1) {
         DrawEverything(pass, window);
     } else {
-        view = viewOf(window, placement());
+        view = viewOf(window, placement(), bbox.bottom);
         double beta = std::fabs(view.beta);
         renderingBounds(0);
         if (!generateBoundingLines(0)) {

@@ -69,8 +69,9 @@ public:
     TarnFootprint& getFootprint() { return footprint; }
 
     /// The view of the window being drawn, from its view and the OpenGL
-    /// matrices in force (the object's frame relative to the viewer).
-    static TarnViewInfo viewOf(Window3D* window, const Placement& at);
+    /// matrices in force (the object's frame relative to the viewer); the
+    /// view's position is where its axis meets the grid's lowest height.
+    static TarnViewInfo viewOf(Window3D* window, const Placement& at, double bottom);
     /// The low-resolution pass's near and far row steps.
     static void lowResSteps(double pixelSize, float cellSize, double heightAbove, float detail,
                             double hint, int& nearStep, int& farStep);

@@ -7,10 +7,14 @@
 #include "Exception.h"
 #include "netcdf/File.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 
 const char* const TarnGrid::TarnNames[] = {
     "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF",
@@ -44,11 +49,7 @@ long long physicalMemory()
     return static_cast<long long>(pages) * size;
 }
 
-template <class T>
-std::unique_ptr<T[]> allocate(std::size_t n)
-{
-    return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
-}
+
 
 bool isLittleEndian()
 {
@@ -81,6 +82,115 @@ int truncInt(double v)
 short toShort(double v) { return static_cast<short>(std::max(-32767.0, std::min(32767.0, v))); }
 
 } // namespace
+
+// The two hot loops of a load, four cells at a time where SSE2 is there.
+namespace {
+
+// Normals of one row's cells that have an eastern and a northern neighbour:
+// components of (h - hE, h - hN, cellSize) / length, times 32767, truncated.
+void normalKernel(const float* row, const float* north, int n, float e, float cs, float zFactor,
+                  short* out)
+{
+    const float cs2 = cs * cs, czf = cs * zFactor;
+    int c = 0;
+#ifdef __SSE2__
+    const __m128 mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 ve = _mm_set1_ps(e), vcs2 = _mm_set1_ps(cs2), vczf = _mm_set1_ps(czf);
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    for (; c + 4 <= n; c += 4) {
+        __m128 h = _mm_and_ps(_mm_loadu_ps(row + c), mask);
+        __m128 a = _mm_mul_ps(_mm_sub_ps(h, _mm_and_ps(_mm_loadu_ps(row + c + 1), mask)), ve);
+        __m128 b = _mm_mul_ps(_mm_sub_ps(h, _mm_and_ps(_mm_loadu_ps(north + c), mask)), ve);
+        __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(vcs2, _mm_mul_ps(a, a)), _mm_mul_ps(b, b)));
+        __m128 inv = _mm_div_ps(scale, len);
+        alignas(16) int x[4], y[4], z[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(x), _mm_cvttps_epi32(_mm_mul_ps(a, inv)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(y), _mm_cvttps_epi32(_mm_mul_ps(b, inv)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(z), _mm_cvttps_epi32(_mm_mul_ps(vczf, inv)));
+        short* o = out + 3 * c;
+        for (int k = 0; k < 4; ++k) {
+            o[3 * k] = static_cast<short>(x[k]);
+            o[3 * k + 1] = static_cast<short>(y[k]);
+            o[3 * k + 2] = static_cast<short>(z[k]);
+        }
+    }
+#endif
+    for (; c < n; ++c) {
+        float h = std::fabs(row[c]);
+        float a = (h - std::fabs(row[c + 1])) * e;
+        float b = (h - std::fabs(north[c])) * e;
+        float inv = 32767.0f / std::sqrt(cs2 + a * a + b * b);
+        out[3 * c] = static_cast<short>(static_cast<int>(a * inv));
+        out[3 * c + 1] = static_cast<short>(static_cast<int>(b * inv));
+        out[3 * c + 2] = static_cast<short>(static_cast<int>(czf * inv));
+    }
+}
+
+// Values that are not numbers become 0; lo and hi take the least non-zero
+// and the greatest magnitude (lo stays infinite when there is none).
+void scanRange(float* v, std::size_t n, float& lo, float& hi)
+{
+    std::size_t i = 0;
+    float l = lo, h = hi;
+#ifdef __SSE2__
+    const __m128i mask = _mm_set1_epi32(0x7fffffff), inf = _mm_set1_epi32(0x7f800000);
+    __m128 vl = _mm_set1_ps(l), vh = _mm_set1_ps(h);
+    for (; i + 4 <= n; i += 4) {
+        __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+        __m128i m = _mm_and_si128(bits, mask);
+        __m128i finite = _mm_cmplt_epi32(m, inf);
+        bits = _mm_and_si128(bits, finite);
+        m = _mm_and_si128(m, finite);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), bits);
+        __m128i zero = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+        __m128i forMin = _mm_or_si128(_mm_and_si128(zero, inf), _mm_andnot_si128(zero, m));
+        vl = _mm_min_ps(vl, _mm_castsi128_ps(forMin));
+        vh = _mm_max_ps(vh, _mm_castsi128_ps(m));
+    }
+    alignas(16) float ls[4], hs[4];
+    _mm_store_ps(ls, vl);
+    _mm_store_ps(hs, vh);
+    for (int k = 0; k < 4; ++k) {
+        l = std::min(l, ls[k]);
+        h = std::max(h, hs[k]);
+    }
+#endif
+    for (; i < n; ++i) {
+        float m = std::fabs(v[i]);
+        if (!(m <= std::numeric_limits<float>::max())) {
+            v[i] = 0;
+            continue;
+        }
+        if (m > 0) l = std::min(l, m);
+        h = std::max(h, m);
+    }
+    lo = l;
+    hi = h;
+}
+
+} // namespace
+
+void* TarnGrid::clearedBytes(std::size_t n, std::size_t size, std::size_t& mapped)
+{
+    mapped = 0;
+    if (n == 0) n = 1;
+    if (n > std::numeric_limits<std::size_t>::max() / size) return nullptr;
+    std::size_t bytes = n * size;
+    if (bytes < (1u << 20)) return std::calloc(n, size);
+    // Every page of a grid is written while it loads: the system clears them
+    // all at once instead of one fault at a time.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    mapped = bytes;
+    return p;
+}
+
+void TarnGrid::BlockDelete::operator()(void* p) const
+{
+    if (!p) return;
+    if (bytes) munmap(p, bytes);
+    else std::free(p);
+}
 
 TarnGrid::TarnGrid(int live)
     : rows(0), cols(0), cellSize(0), shape(PARTIAL), useAlternateData(false), binaryRows(false),
@@ -180,12 +290,8 @@ int TarnGrid::AllocateGrid(bool clear)
             return 1;
         }
     }
-    if (clear) {
-        std::fill(heights.get(), heights.get() + cells, 0.0f);
-        std::fill(normals.get(), normals.get() + 3 * cells, short(0));
-        if (handlers) std::fill(handlers.get(), handlers.get() + cells, nullptr);
-        if (alternates) std::fill(alternates.get(), alternates.get() + cells, 0.0f);
-    }
+    // The blocks come cleared: every cell 0, every handler null.
+    (void)clear;
     return 0;
 }
 
@@ -319,10 +425,12 @@ void TarnGrid::readBinaryRows(std::FILE* file, const std::function<void(int)>& p
         std::size_t want = static_cast<std::size_t>(last - first);
         std::size_t got = std::fread(row + first, 4, want, file);
         fromLittleEndian(row + first, got);
-        for (std::size_t i = 0; i < got; ++i) {
-            float& v = row[first + i];
-            if (!std::isfinite(v)) v = 0; // not a height: an empty cell
-            noteRange(v);
+        // Values that are not numbers become empty cells.
+        float lo = std::numeric_limits<float>::infinity(), hi = 0;
+        scanRange(row + first, got, lo, hi);
+        if (hi > 0) {
+            dataMin = std::min(dataMin, lo);
+            dataMax = std::max(dataMax, hi);
         }
         firstColumn[r] = first;
         lastColumn[r] = last;
@@ -445,8 +553,28 @@ void TarnGrid::computeNormal(int col, int row, float h, float hE, float hN, floa
 
 void TarnGrid::copyNormal(int col, int row, const short* from)
 {
+    static const short up[3] = {0, 0, 32767};
+    if (!from) from = up;
     short* n = normals.get() + 3 * index(col, row);
     if (n != from) std::memmove(n, from, 3 * sizeof(short));
+}
+
+
+void TarnGrid::normalRows(int from, int to, float e)
+{
+    const bool divide = !normalsOnTheFly && shadeExaggeration != 0;
+    const float zFactor = divide ? 1.0f / shadeExaggeration : 1.0f;
+    for (int r = from; r < to; ++r) {
+        const float* row = heights.get() + index(0, r);
+        const float* north = row + cols;
+        normalKernel(row, north, cols - 1, e, cellSize, zFactor, normals.get() + 3 * index(0, r));
+        int c = cols - 1;
+        if (eastNeighbour && eastNeighbour->hasGrid() && r < eastNeighbour->rows)
+            computeNormal(c, r, std::fabs(row[c]), std::fabs(eastNeighbour->GetValue(0, r)),
+                          std::fabs(north[c]), e, divide);
+        else
+            copyNormal(c, r, cols >= 2 ? normalAt(c - 1, r) : nullptr);
+    }
 }
 
 void TarnGrid::CalculateNormals(float e, int start, const std::function<void(int)>& progress)
@@ -454,20 +582,25 @@ void TarnGrid::CalculateNormals(float e, int start, const std::function<void(int
     if (!heights) return;
     bool divide = !normalsOnTheFly;
     const short up[3] = {0, 0, 32767};
-    int lastPercent = -1;
-    for (int r = 0; r + 1 < rows; ++r) {
-        const float* row = heights.get() + index(0, r);
-        const float* north = row + cols;
-        for (int c = 0; c + 1 < cols; ++c)
-            computeNormal(c, r, std::fabs(row[c]), std::fabs(row[c + 1]), std::fabs(north[c]), e, divide);
-        int c = cols - 1;
-        if (eastNeighbour && eastNeighbour->hasGrid() && r < eastNeighbour->rows)
-            computeNormal(c, r, std::fabs(row[c]), std::fabs(eastNeighbour->GetValue(0, r)),
-                          std::fabs(north[c]), e, divide);
-        else
-            copyNormal(c, r, cols >= 2 ? normalAt(c - 1, r) : up);
-        int percent = static_cast<int>(static_cast<long long>(r) * (100 - start) / rows + start);
-        if (progress && percent != lastPercent) progress(lastPercent = percent);
+    int last = rows - 1; // rows [0, last) have a northern neighbour
+    std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (cells >= (1u << 20) && workers > 1 && last > static_cast<int>(workers)) {
+        // Large grids: the rows in bands, side by side.
+        std::vector<std::thread> bands;
+        for (unsigned i = 0; i < workers; ++i) {
+            int from = static_cast<int>(static_cast<long long>(last) * i / workers);
+            int to = static_cast<int>(static_cast<long long>(last) * (i + 1) / workers);
+            bands.emplace_back([this, from, to, e] { normalRows(from, to, e); });
+        }
+        for (std::thread& t : bands) t.join();
+    } else {
+        int lastPercent = -1;
+        for (int r = 0; r < last; ++r) {
+            normalRows(r, r + 1, e);
+            int percent = static_cast<int>(static_cast<long long>(r) * (100 - start) / rows + start);
+            if (progress && percent != lastPercent) progress(lastPercent = percent);
+        }
     }
     int r = rows - 1;
     bool north = northNeighbour && northNeighbour->hasGrid();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,25 @@ public:
 
     /// The no-height answer of the height queries.
     static constexpr double noHeight = -10000000.0;
+
+    /// Grid arrays arrive cleared. Large ones are mapped straight from the
+    /// system as zero pages, which cost nothing until they are written.
+    struct BlockDelete {
+        BlockDelete() : bytes(0) {}
+        void operator()(void* p) const;
+        std::size_t bytes; // mapped size; 0: from calloc
+    };
+    template <class T>
+    using Block = std::unique_ptr<T[], BlockDelete>;
+    /// A cleared block of n items, or an empty one when memory runs out.
+    template <class T>
+    static Block<T> allocate(std::size_t n)
+    {
+        BlockDelete d;
+        void* p = clearedBytes(n, sizeof(T), d.bytes);
+        return Block<T>(static_cast<T*>(p), d);
+    }
+    static void* clearedBytes(std::size_t n, std::size_t size, std::size_t& mapped);
 
     explicit TarnGrid(int liveCells);
     virtual ~TarnGrid();
@@ -186,10 +206,14 @@ protected:
     void readTextRows(std::FILE* file, const std::function<void(int)>& progress);
     void readBinaryRows(std::FILE* file, const std::function<void(int)>& progress);
 
-    std::unique_ptr<float[]> heights;
-    std::unique_ptr<short[]> normals;
-    std::unique_ptr<float[]> alternates;
-    std::unique_ptr<QPN_DataHandler*[]> handlers;
+    /// Normals of rows [from, to) (to at most rows - 1): the cells with an
+    /// eastern and a northern neighbour, and the last column.
+    void normalRows(int from, int to, float exaggeration);
+
+    Block<float> heights;
+    Block<short> normals;
+    Block<float> alternates;
+    Block<QPN_DataHandler*> handlers;
     std::vector<int> firstColumn;
     std::vector<int> lastColumn;
     TarnGrid* eastNeighbour;
