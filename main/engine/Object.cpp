@@ -651,6 +651,21 @@ Object* Object::GetObjectPtr(const std::string& text)
     return (!label.empty() && label == text) ? this : nullptr;
 }
 
+int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
+{
+    Object* object = selectedObject;
+    if (!object)
+        return TCL_OK;
+    int code = TCL_OK;
+    if (PosableStateBase* pose = object->getPosable())
+        code = pose->perform(argc, argv, interp);
+    else
+        code = object->perform(argc, argv, interp);
+    if (selectedObject == object && !object->isEditable())
+        setSelectedObject(nullptr, 1);
+    return code;
+}
+
 void Object::setSelectedObject(Object* object, unsigned char force)
 {
     if (object && !object->editable && !force) object = nullptr;

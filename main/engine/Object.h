@@ -182,6 +182,10 @@ public:
     /// Makes the object the selected one (a non-editable object only when
     /// forced; otherwise nothing is selected).
     static void setSelectedObject(Object* object, unsigned char force);
+    /// Tells the selected object's pose the words and answers its code (0 with
+    /// the result untouched when nothing is selected); a selected object that
+    /// is not editable is deselected afterwards.
+    static int tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp);
 
     // The object-type registry.
     static ObjectRegistrationEntry* registerObject(const char* className, const char* extension,

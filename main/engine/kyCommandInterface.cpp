@@ -1,19 +1,34 @@
 #include "engine/kyCommandInterface.h"
 
+#include "engine/ClutEditor.h"
 #include "engine/EventType.h"
+#include "engine/InputMediator.h"
 #include "engine/Interactor.h"
+#include "engine/Object.h"
+#include "engine/ObjectCollection.h"
 #include "engine/PosableStateBase.h"
+#include "engine/Scene3D.h"
+#include "engine/TextureMap.h"
 #include "engine/ToglWindow.h"
+#include "engine/ViewManager.h"
+#include "engine/Window3D.h"
+#include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/Tarn.h"
+#include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 
 #include <tcl.h>
 
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
 Tcl_Interp* kyCommandInterface::interp = nullptr;
 void (*kyCommandInterface::exitRequest)() = nullptr;
+DynamicTides* kyCommandInterface::dTides = nullptr;
 kyCommandInterface* ky = nullptr;
 
 namespace {
@@ -44,9 +59,33 @@ std::string optionsLine(std::initializer_list<std::pair<const char*, int>> names
     return line + "\n";
 }
 
+// Integer and real words as atoi and atof read them.
+int intWord(const char* word)
+{
+    return static_cast<int>(parseLong(word));
+}
+
+double realWord(const char* word)
+{
+    return parseDouble(word);
+}
+
+void setResult(Tcl_Interp* in, const std::string& text)
+{
+    Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+}
+
+void appendMessage(const std::string& a, const std::string& b)
+{
+    if (kyCommandInterface::interp)
+        Tcl_AppendResult(kyCommandInterface::interp, a.c_str(), b.c_str(), (char*)nullptr);
+}
+
 } // namespace
 
 kyCommandInterface::kyCommandInterface() : scene3D(nullptr) {}
+
+kyCommandInterface::~kyCommandInterface() = default;
 
 long kyCommandInterface::getUniqueCount()
 {
@@ -73,44 +112,416 @@ int kyCommandInterface::Ky_Init(Tcl_Interp* in)
 {
     if (!in)
         return TCL_ERROR;
-    if (!interp)
-        interp = in;
+    interp = in;
     if (Tcl_PkgProvide(in, "Ky", "1.0") != TCL_OK)
         return TCL_ERROR;
     Tcl_CreateObjCommand(in, "ky", kyObjCmd, this, nullptr);
     return TCL_OK;
 }
 
+Scene3D* kyCommandInterface::mainScene() const
+{
+    if (Window3D* window = Window3D::cast(mainWindow))
+        if (Scene3D* scene = window->getScene3D())
+            return scene;
+    return scene3D;
+}
+
+int kyCommandInterface::missingWords(int argc, const char** argv, int needed, const char* words)
+{
+    if (argc - 2 >= needed)
+        return TCL_OK;
+    if (interp) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "usage: ky ", argv[1], " ", words, (char*)nullptr);
+    }
+    return TCL_ERROR;
+}
+
 int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
 {
     Tcl_ResetResult(in);
     if (argc < 2) {
-        std::string text = "valid options are as follows:\n" + optionsList();
-        Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+        setResult(in, "valid options are as follows:\n" + optionsList());
         return TCL_ERROR;
     }
+    // The subcommands in the order in which they are tried; names are
+    // compared exactly.
     const std::string word = argv[1];
+    if (word == "explainobject")
+        return ExplainObject(argc, argv);
+    if (word == "hideobject")
+        return HideObject(argc, argv);
+    if (word == "showobject")
+        return ShowObject(argc, argv);
+    if (word == "loadobject")
+        return LoadObject(argc, argv);
+    if (word == "newobject")
+        return NewObject(argc, argv);
+    if (word == "saveobject")
+        return SaveObject(argc, argv);
+    if (word == "saveEdited")
+        return SaveEditedObjects(argc, argv);
+    if (word == "deleteobject")
+        return DeleteObject(argc, argv);
+    if (word == "reloadobject")
+        return ReloadObject(argc, argv);
+    if (word == "clearScene")
+        return ClearScene();
     if (word == "ping") {
-        Tcl_SetObjResult(in, Tcl_NewStringObj("pong", -1));
+        setResult(in, "pong");
         return TCL_OK;
     }
+    if (word == "getObjectTypes") {
+        setResult(in, GetObjectTypes());
+        return TCL_OK;
+    }
+    if (word == "getObjectExtensions") {
+        setResult(in, GetObjectExtensions());
+        return TCL_OK;
+    }
+    if (word == "getobjext") {
+        if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+            return TCL_ERROR;
+        setResult(in, GetExtension(intWord(argv[2])));
+        return TCL_OK;
+    }
+    if (word == "postobjectmenu") {
+        if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+            return TCL_ERROR;
+        setResult(in, PostObjectMenu(intWord(argv[2])));
+        return TCL_OK;
+    }
+    if (word == "tellObject")
+        return TellObject(in, argc, argv);
+    if (word == "tellObjects")
+        return TellObjects(in, argc, argv);
+    if (word == "tellSelectedObject")
+        return Object::tellSelectedObject(argc - 2, argv + 2, in);
+    if (word == "setTransparentBlendThreshold")
+        return SetTransparentBlendThreshold(in, argc, argv);
+    if (word == "maxTransparencyLevel")
+        return MaxTransparencyLevelCommand(argc, argv);
+    if (word == "setGlobalWindowContext")
+        return SetGlobalWindowContext(in, argc, argv);
+    if (word == "tarnBaseColor")
+        return TarnBaseColor(in, argc, argv);
+    if (word == "clutEditorFont")
+        return ClutEditorFont(in, argc, argv);
+    if (word == "defaultTides")
+        return DefaultTides(in, argc, argv);
     if (word == "exit") {
         if (exitRequest)
             exitRequest();
         else
-            Tcl_Exit(0);
+            Window3D::exitNextIdle();
         return TCL_OK;
     }
-    std::string text = "ky: Unknown option: " + word + ".\nvalid options are as follows:\n" + optionsList();
-    Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+    if (word == "saveClipboard") {
+        setResult(in, "saveClipboard command disabled");
+        return TCL_ERROR;
+    }
+    setResult(in, "ky: Unknown option: " + word + ".\nvalid options are as follows:\n" + optionsList());
     return TCL_ERROR;
 }
 
-static void appendMessage(const std::string& a, const std::string& b)
+// ---------------------------------------------------------------- telling
+
+int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
 {
-    if (kyCommandInterface::interp)
-        Tcl_AppendResult(kyCommandInterface::interp, a.c_str(), b.c_str(), (char*)nullptr);
+    if (argc < 3) {
+        setResult(in, "Invalid object: ");
+        return TCL_ERROR;
+    }
+    const char* name = argv[2];
+    if (int index = intWord(name))
+        if (Scene3D* scene = mainScene())
+            if (Object* object = scene->GetObjectPtr(index))
+                return object->perform(argc - 3, argv + 3, in);
+    Addressable* found = nullptr;
+    int code = findAddressIn(name, ObjectNeighborhood, found, PosableStateBase::posableNeighborhood());
+    if (code != TCL_OK)
+        return code;
+    return found->perform(argc - 3, argv + 3, in);
 }
+
+int kyCommandInterface::TellObjects(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc < 4) {
+        setResult(in, "usage: ky tellObjects <address-pattern> <command> [<argument>]*");
+        return TCL_ERROR;
+    }
+    const std::string pattern = argv[2];
+    DottedAddress* start = pattern[0] == '.' ? getRootAddress() : ObjectNeighborhood;
+    std::unique_ptr<std::vector<Addressable*>> matches;
+    if (start)
+        matches = start->findItems(pattern, true);
+    if (!matches || matches->empty()) {
+        setResult(in, "No object found that match the pattern " + pattern);
+        return TCL_ERROR;
+    }
+    std::string joined;
+    for (Addressable* item : *matches) {
+        Tcl_ResetResult(in);
+        int code = item->perform(argc - 3, argv + 3, in);
+        if (code != TCL_OK)
+            return code;
+        std::string answer = Tcl_GetStringResult(in);
+        if (answer.find(' ') == std::string::npos) {
+            if (!joined.empty())
+                joined += ' ';
+            joined += answer.empty() ? "{}" : answer;
+        } else {
+            joined += " {" + answer + "}";
+        }
+    }
+    setResult(in, joined);
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- settings
+
+int kyCommandInterface::SetTransparentBlendThreshold(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc >= 3) {
+        float value = static_cast<float>(realWord(argv[2]));
+        if (value >= 0.0f && value <= 1.0f) {
+            TextureMap::setTransparentBlendThreshold(value);
+            return TCL_OK;
+        }
+    }
+    setResult(in, "Argument expected between 0.0 and 1.0");
+    return TCL_ERROR;
+}
+
+int kyCommandInterface::SetGlobalWindowContext(Tcl_Interp*, int argc, const char** argv)
+{
+    Window3D* window = nullptr;
+    if (argc >= 3) {
+        Addressable* found = nullptr;
+        int code = findWindow(argv[2], found, window, 1);
+        if (code != TCL_OK)
+            return code;
+    }
+    if (scene3D)
+        scene3D->setGlobalWindowContext(window);
+    return TCL_OK;
+}
+
+int kyCommandInterface::TarnBaseColor(Tcl_Interp* in, int argc, const char** argv)
+{
+    for (int i = 2; i < argc && i < 6; ++i)
+        Tarn::surfaceColor[i - 2] = static_cast<float>(realWord(argv[i]));
+    if (globalInputMediator)
+        globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+    const float* c = Tarn::surfaceColor;
+    setResult(in, formatC("%f %f %f %f", c[0], c[1], c[2], c[3]));
+    return TCL_OK;
+}
+
+int kyCommandInterface::ClutEditorFont(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc >= 3)
+        ClutEditor::displayFont = intWord(argv[2]);
+    setResult(in, formatC("%li", ClutEditor::displayFont));
+    return TCL_OK;
+}
+
+int kyCommandInterface::DefaultTides(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc >= 3) {
+        const char* word = argv[2];
+        if (word[0] == '\0' || std::strncmp(word, "{}", 2) == 0) {
+            setDefaultTides(nullptr);
+        } else {
+            Addressable* found = nullptr;
+            Object* object = nullptr;
+            int code = findObject(word, found, object, 1);
+            if (code != TCL_OK)
+                return code;
+            DynamicTides* tides = dynamic_cast<DynamicTides*>(object);
+            if (!tides) {
+                setResult(in, std::string(word) + " is not of type DynamicTides.  Discarding.");
+                return TCL_ERROR;
+            }
+            setDefaultTides(tides);
+        }
+    }
+    std::string answer = "{}";
+    if (dTides)
+        if (DottedAddress* node = dTides->getAddress())
+            answer = node->getAddress();
+    setResult(in, answer);
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- objects and scene
+
+int kyCommandInterface::LoadObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<file>") != TCL_OK)
+        return TCL_ERROR;
+    if (!scene3D)
+        return TCL_OK;
+    if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr))
+        scene3D->AddObject(object, interp);
+    return TCL_OK;
+}
+
+int kyCommandInterface::NewObject(int argc, const char** argv)
+{
+    double x = 0, y = 0, z = 0;
+    bool positionSelf = false;
+    bool understood = true;
+    if (argc == 4) {
+    } else if (argc == 5 && std::strcmp(argv[4], "posSelfInit") == 0) {
+        positionSelf = true;
+    } else if (argc == 7) {
+        x = realWord(argv[4]);
+        y = realWord(argv[5]);
+        z = realWord(argv[6]);
+    } else {
+        understood = false;
+    }
+    if (!understood) {
+        setResult(interp, "Usage: newobject type label [posSelfInit| x y z]\n"
+                          "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag "
+                          "is found, indicating the object will take care of initializing its position.");
+        return TCL_ERROR;
+    }
+    if (scene3D)
+        scene3D->NewObject(argv[2], interp, argv[3], x, y, z, positionSelf);
+    return TCL_OK;
+}
+
+int kyCommandInterface::SaveObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 2, "<index> <file>") != TCL_OK)
+        return TCL_ERROR;
+    if (!scene3D)
+        return TCL_OK;
+    // The object of that index anywhere in the scene saves itself; a save
+    // that does not happen is reported.
+    if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+        if (object->SaveAs(boost::filesystem::path(argv[3])) != 0) {
+            setResult(interp, std::string("Can't save ") + argv[3]);
+            return TCL_ERROR;
+        }
+    return TCL_OK;
+}
+
+int kyCommandInterface::SaveEditedObjects(int, const char**)
+{
+    if (!scene3D)
+        return TCL_OK;
+    std::string failed;
+    scene3D->ResetIterator();
+    for (Object* object = scene3D->GetObjectPtr(); object; object = scene3D->Next())
+        if (object->wasEdited() && object->save(boost::filesystem::path()) != 0)
+            failed += (failed.empty() ? "" : " ") + object->GetLabel();
+    if (!failed.empty()) {
+        setResult(interp, "Can't save " + failed);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int kyCommandInterface::HideObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D)
+        scene3D->SetInvisible(intWord(argv[2]));
+    return TCL_OK;
+}
+
+int kyCommandInterface::ShowObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D)
+        scene3D->SetVisible(intWord(argv[2]));
+    return TCL_OK;
+}
+
+int kyCommandInterface::DeleteObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D)
+        if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+            object->Unload();
+    return TCL_OK;
+}
+
+int kyCommandInterface::ReloadObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D)
+        scene3D->ReloadObject(scene3D->GetObjectPtr(intWord(argv[2])));
+    return TCL_OK;
+}
+
+int kyCommandInterface::ExplainObject(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<index>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D)
+        if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+            object->ShowInfo(nullptr, 0);
+    return TCL_OK;
+}
+
+int kyCommandInterface::ClearScene()
+{
+    if (!scene3D)
+        return TCL_OK;
+    scene3D->ResetIterator();
+    for (Object* object = scene3D->GetObjectPtr(); object; object = scene3D->Next())
+        object->Unload();
+    scene3D->setSpatialReference(kyrx::ogr::SpatialReference(), true);
+    return TCL_OK;
+}
+
+std::string kyCommandInterface::GetObjectTypes()
+{
+    return scene3D ? scene3D->GetObjectTypes() : std::string();
+}
+
+std::string kyCommandInterface::GetObjectExtensions()
+{
+    return scene3D ? scene3D->GetObjectExtensions() : std::string();
+}
+
+std::string kyCommandInterface::GetExtension(int index)
+{
+    return scene3D ? scene3D->GetExtension(index) : std::string();
+}
+
+std::string kyCommandInterface::PostObjectMenu(int index)
+{
+    if (scene3D)
+        scene3D->PostObjectMenu(index);
+    return std::string();
+}
+
+int kyCommandInterface::MaxTransparencyLevelCommand(int argc, const char** argv)
+{
+    if (!scene3D)
+        return TCL_OK;
+    if (argc >= 3)
+        return scene3D->setMaxTransparencyLevel(static_cast<short>(intWord(argv[2]) & 0xffff));
+    setResult(interp, formatC("%d", scene3D->getMaxTransparencyLevel()));
+    return TCL_OK;
+}
+
+int kyCommandInterface::addObject(Object* object, int)
+{
+    return scene3D ? scene3D->AddObject(object, interp) : -1;
+}
+
+// ---------------------------------------------------------------- look-ups
 
 int kyCommandInterface::findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
                                       DottedAddress* alsoWhere)
@@ -144,6 +555,37 @@ int kyCommandInterface::findPosable(std::string name, Addressable*& found, Posab
     pose = dynamic_cast<PosableStateBase*>(found);
     if (!pose && report) {
         appendMessage("Invalid posable: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int kyCommandInterface::findObject(std::string name, Addressable*& found, Object*& object, unsigned char report)
+{
+    object = nullptr;
+    int code = findAddressIn(name, ObjectNeighborhood, found, PosableStateBase::posableNeighborhood());
+    if (code != TCL_OK)
+        return code;
+    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
+        object = dynamic_cast<Object*>(pose->getUser());
+    if (!object && report) {
+        appendMessage("Invalid object: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int kyCommandInterface::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
+{
+    window = nullptr;
+    int code = findAddressIn(name, ToglWindow::windowNeighborhood(), found, nullptr);
+    if (code != TCL_OK)
+        return code;
+    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
+        if (ViewManager* view = dynamic_cast<ViewManager*>(pose->getUser()))
+            window = view->getParentWin();
+    if (!window && report) {
+        appendMessage("Invalid window: ", name);
         return TCL_ERROR;
     }
     return TCL_OK;

@@ -6,20 +6,34 @@
 struct Tcl_Interp;
 class Addressable;
 class DottedAddress;
+class DynamicTides;
 class Interactor;
+class Object;
 class PosableStateBase;
 class Scene3D;
+class Window3D;
 
-/// The program's command interface: address and event look-ups shared by
-/// every command that names a thing by address. Messages go to the
+/// The owner of the Tcl command `ky`, the one door through which the
+/// interface scripts, the command console, replayed sessions and the links
+/// of the information pages reach the scene; and the look-ups by dotted
+/// address that every command naming a thing shares. Messages go to the
 /// command interpreter `interp`.
+///
+/// Numeric words are read the way atoi and atof read them: the leading
+/// number, 0 for a word without one, never an error.
 class kyCommandInterface {
 public:
     kyCommandInterface();
+    ~kyCommandInterface();
 
-    /// The scene the commands work on.
+    /// The scene the object and scene subcommands work on.
     void setScene3D(Scene3D* scene) { scene3D = scene; }
     Scene3D* getScene3D() const { return scene3D; }
+
+    /// The default tide object (null for none), read by the drawing of
+    /// buoys and set by the subcommand defaultTides.
+    static DynamicTides* getDefaultTides() { return dTides; }
+    static void setDefaultTides(DynamicTides* tides) { dTides = tides; }
 
     /// Provides the Tcl package "Ky" 1.0 and creates the command `ky` bound
     /// to this object. Answers the Tcl status.
@@ -33,6 +47,8 @@ public:
     /// The subcommand list shown by the usage and unknown-option answers.
     static std::string optionsList();
 
+    // ---- look-ups by address ----
+
     /// Empty name: 1, no message. A name beginning with "." is searched from
     /// the root, any other under `where` and then `alsoWhere`. 0 with found
     /// set, or 1 with "Invalid address: <name>" appended.
@@ -42,10 +58,36 @@ public:
     /// With report set, a found item that is no pose is an error.
     static int findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
                            unsigned char report, DottedAddress* base);
+    /// Searches below the object neighbourhood, then the posable one; the
+    /// object is the owner of the pose found, when that owner is an object.
+    static int findObject(std::string name, Addressable*& found, Object*& object, unsigned char report);
+    /// Searches below the window neighbourhood; the window is the one whose
+    /// view owns the pose found.
+    static int findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report);
     /// The code of an event name: the fixed names (as `asker` knows them),
     /// then the named types under "Event" (with bit 0x8000). 7 with
     /// "Invalid event: <name>" appended when unknown.
     static unsigned convertEvent(std::string name, Interactor* asker);
+
+    // ---- object and scene subcommands; argv counted from "ky" ----
+
+    int LoadObject(int argc, const char** argv);
+    int NewObject(int argc, const char** argv);
+    int SaveObject(int argc, const char** argv);
+    int SaveEditedObjects(int argc, const char** argv);
+    int HideObject(int argc, const char** argv);
+    int ShowObject(int argc, const char** argv);
+    int DeleteObject(int argc, const char** argv);
+    int ReloadObject(int argc, const char** argv);
+    int ExplainObject(int argc, const char** argv);
+    int ClearScene();
+    std::string GetObjectTypes();
+    std::string GetObjectExtensions();
+    std::string GetExtension(int index);
+    std::string PostObjectMenu(int index);
+    int MaxTransparencyLevelCommand(int argc, const char** argv);
+    /// Adds the object to the scene; the number is not used.
+    int addObject(Object* object, int unused);
 
     static Tcl_Interp* interp;
 
@@ -54,7 +96,21 @@ public:
     static void (*exitRequest)();
 
 private:
+    int TellObject(Tcl_Interp* interp, int argc, const char** argv);
+    int TellObjects(Tcl_Interp* interp, int argc, const char** argv);
+    int SetTransparentBlendThreshold(Tcl_Interp* interp, int argc, const char** argv);
+    int SetGlobalWindowContext(Tcl_Interp* interp, int argc, const char** argv);
+    int TarnBaseColor(Tcl_Interp* interp, int argc, const char** argv);
+    int ClutEditorFont(Tcl_Interp* interp, int argc, const char** argv);
+    int DefaultTides(Tcl_Interp* interp, int argc, const char** argv);
+    /// The scene of the main window, else the one set here.
+    Scene3D* mainScene() const;
+    /// "usage: ky <words>" and 1 when fewer than `needed` words follow the
+    /// subcommand; 0 otherwise.
+    int missingWords(int argc, const char** argv, int needed, const char* words);
+
     Scene3D* scene3D;
+    static DynamicTides* dTides;
 };
 
 /// The object behind the Tcl command `ky`; made by main.
