@@ -175,8 +175,10 @@ int MainWindow::Init(int argc, char** argv)
     clutEditor->SetTargetToglPtr(togl);
     if (sessionRecorder)
         sessionRecorder->RegisterWithTcl(this);
-    if (scene)
+    if (scene) {
+        scene->InitSockets();
         scene->RegisterWithTcl(this);
+    }
     Tcl_Eval("addTool");
     colorKey = new ClutEditor("ColorKey", interp, table, true);
     colorKey->setScene3D(scene);

@@ -1,5 +1,6 @@
 #include "engine/Scene3D.h"
 
+#include "engine/CommandConsole.h"
 #include "engine/EventType.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
@@ -153,6 +154,7 @@ int Scene3D::RegisterWithTcl(Window3D*)
             Window3D* main = Window3D::cast(mainWindow);
             return main && main->isRecording();
         };
+        timeControl->RegisterWithTcl();
     }
     UpdateBBox();
     timeControl->setBBox(&sceneBox);
@@ -502,8 +504,22 @@ int Scene3D::HandleInput(unsigned code, InputInfo*)
     return 0;
 }
 
+void Scene3D::InitSockets()
+{
+    if (!console)
+        console.reset(new CommandConsole);
+    console->open(ToglWindow::getIOPort(), ToglWindow::getIOBindAddress());
+}
+
+void Scene3D::CheckSockets()
+{
+    if (console)
+        console->poll();
+}
+
 void Scene3D::CallObjectIdle()
 {
+    CheckSockets();
     const double t = TimeControl::getKYTime();
     UpdateBBox();
     root->Idle(t);

@@ -8,6 +8,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <string>
 
 struct Tcl_Interp;
@@ -24,6 +25,8 @@ class Window3D;
 /// state. It is the entry point for loading a file into the running program
 /// (LoadObject, then AddObject), and on the idle events it gives every
 /// object its idle work.
+class CommandConsole;
+
 class Scene3D : public Interactor {
 public:
     Scene3D(int& argc, char** argv);
@@ -110,7 +113,14 @@ public:
     void requestNewSubwindow(Object* object, Window3D* window);
     /// Returns an empty scene's main view to its start; true when empty.
     virtual bool Reset();
+    /// Gives every object its idle work; the command console is served first.
     void CallObjectIdle();
+    /// Opens the command console on the ioPort and ioBindAddress settings
+    /// (the main window's set-up calls it once).
+    void InitSockets();
+    /// Serves the command console, once per begin-idle event.
+    void CheckSockets();
+    CommandConsole* getConsole() const { return console.get(); }
 
     double timeBufferAmount(double x);
     double timeBufferFactor(double x);
@@ -154,6 +164,7 @@ private:
     void updateObjectStrings();
     void createStackedSubwindows();
 
+    std::unique_ptr<CommandConsole> console;
     std::string projectionText;
     ObjectCollection* root;
     /// The root's box as last asked for; the clock's time range.

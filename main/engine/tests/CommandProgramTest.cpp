@@ -1,0 +1,224 @@
+// Drives the real program through its TCP command console: the console
+// itself, the ky command and the scene clock's kytime.
+#include "ProgramRun.h"
+
+#include "io/TCPSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using kyrx::IPSocket;
+using kyrx::Socket;
+using kyrx::TCPSocket;
+
+namespace {
+
+#define REQUIRE_PROGRAM()                                                  \
+    if (!ProgramRun::available())                                          \
+    GTEST_SKIP() << "needs a display and the built program"
+
+int freePort()
+{
+    TCPSocket probe;
+    probe.Bind(IPSocket::Address("LOOPBACK", 0));
+    Socket::Address local;
+    probe.GetLocalAddress(local);
+    return local.GetPort();
+}
+
+// The local address (as /proc/net/tcp writes it, in hexadecimal) of the
+// socket listening on the port; empty when none listens.
+std::string listeningAddress(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, "%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == wanted)
+            return local.substr(0, local.size() - 5);
+    }
+    return std::string();
+}
+
+// One run of the program in the background with the console on a free port,
+// and clients that talk to it.
+class Program {
+public:
+    explicit Program(const std::string& settings = "")
+    {
+        port = freePort();
+        run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings +
+                                              "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");
+        worker = std::thread([this] { status = run.run({}, 90); });
+    }
+    ~Program()
+    {
+        if (worker.joinable()) {
+            finish();
+        }
+    }
+    /// Asks the program to end and waits for it; answers its exit status.
+    int finish()
+    {
+        if (!finished) {
+            finished = true;
+            try {
+                std::unique_ptr<TCPSocket> client = connect(10);
+                if (client)
+                    send(*client, "ky exit\n");
+            } catch (const std::exception&) {
+            }
+            worker.join();
+        }
+        return status;
+    }
+
+    /// A connected client whose greeting was read, or null when the console
+    /// does not answer within the time.
+    std::unique_ptr<TCPSocket> connect(double seconds = 40)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            try {
+                std::unique_ptr<TCPSocket> client(new TCPSocket());
+                client->Connect(IPSocket::Address("LOOPBACK", port));
+                client->SetNonBlocking();
+                greeting = readAtLeast(*client, 31, 20);
+                return client;
+            } catch (const Socket::Exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return nullptr;
+    }
+    static void send(Socket& client, const std::string& text) { client.Send(text); }
+    /// Reads until at least count bytes arrived, the peer closed, or the
+    /// time is up.
+    static std::string readAtLeast(Socket& client, std::size_t count, double seconds)
+    {
+        std::string text;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (text.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::string part(4096, '\0');
+            try {
+                client.Recv(part);
+                text += part;
+            } catch (const Socket::WouldBlockException&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } catch (const Socket::Exception&) {
+                break;
+            }
+        }
+        return text;
+    }
+    /// Sends a command and reads one answer: the code line and the result,
+    /// which ends with a newline after which nothing more arrives.
+    static std::string ask(Socket& client, const std::string& command)
+    {
+        send(client, command);
+        std::string text = readAtLeast(client, 3, 20);
+        for (;;) {
+            std::string more = readAtLeast(client, 1, 0.3);
+            if (more.empty() && !text.empty() && text.back() == '\n')
+                break;
+            if (more.empty() && text.size() > 1 << 20)
+                break;
+            text += more;
+        }
+        return text;
+    }
+
+    ProgramRun run;
+    int port = 0;
+    int status = -2;
+    std::string greeting;
+
+private:
+    std::thread worker;
+    bool finished = false;
+};
+
+TEST(CommandConsoleProgram, GreetsAnswersAndSurvivesItsClients)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(program.greeting, "---   Welcome to KyronaX   ---\n");
+    EXPECT_EQ(listeningAddress(program.port), "0100007F");
+
+    EXPECT_EQ(Program::ask(*client, "expr 1+2\n"), "0\n3\n");
+    EXPECT_EQ(Program::ask(*client, "nosuchcommand 1\n"), "1\ninvalid command name \"nosuchcommand\"\n");
+
+    // A command in three pieces runs once, whole.
+    Program::send(*client, "incr pieces; list a {b\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Program::send(*client, "c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Program::ask(*client, "}\n"), "0\na {b\nc}\n");
+    EXPECT_EQ(Program::ask(*client, "set pieces\n"), "0\n1\n");
+
+    // A second client leaves in the middle of a command; a third leaves
+    // without a word. The first is still served.
+    {
+        auto second = program.connect();
+        ASSERT_TRUE(second);
+        Program::send(*second, "incr pieces; list {unfinished");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto third = program.connect();
+        ASSERT_TRUE(third);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Program::ask(*client, "set pieces\n"), "0\n1\n");
+    EXPECT_EQ(Program::ask(*client, "ky ping\n"), "0\npong\n");
+
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    EXPECT_NE(program.run.err.find("IO port: " + std::to_string(program.port) + "\n"), std::string::npos)
+        << program.run.err;
+    EXPECT_NE(program.run.out.find("Connection from 127.0.0.1\n"), std::string::npos) << program.run.out;
+}
+
+TEST(CommandConsoleProgram, BindAddressAndPortZeroSettings)
+{
+    REQUIRE_PROGRAM();
+    {
+        Program open("set ioBindAddress ANY");
+        auto client = open.connect();
+        ASSERT_TRUE(client) << open.run.err;
+        EXPECT_EQ(listeningAddress(open.port), "00000000");
+        EXPECT_EQ(open.finish(), 0);
+    }
+    // Port 0: the console stays off and the program runs on until a script
+    // ends it.
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", R"(
+set ioPort 0
+proc whenReady {script} {
+    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
+        after 500 $script
+    } else {
+        after 50 [list whenReady $script]
+    }
+}
+whenReady { puts "still running"; ky exit }
+after 30000 {puts "run did not finish"; exit 3}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("IO port: 0\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("still running"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Connection from"), std::string::npos);
+}
+
+} // namespace
