@@ -67,6 +67,19 @@ whenReady {
     EXPECT_EQ(lines[4], "order=kyronax home work ioPort=2003 eyeZ=0.75 cfpath=" + run.work);
 }
 
+TEST(ProgramStart, AFailingConfigurationFileIsReportedAndTheStartUpGoesOn)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "set ioPort 2005\nerror {broken setting}\nset ioPort 2006\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + "whenReady { puts \"ioPort=$ioPort\"; ky exit }\n");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Error in " + run.kyronax + "/KyronaX.conf: broken setting"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("KyronaX.conf found in " + run.kyronax + " \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ioPort=2005\n"), std::string::npos) << run.out;
+}
+
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 {
     REQUIRE_PROGRAM();
@@ -209,6 +222,69 @@ whenReady {
     EXPECT_NE(colour, "#000000");
     EXPECT_NE(colour, "#D9D9D9");
     EXPECT_NE(run.out.find("gone=0 0\n"), std::string::npos) << run.out;
+}
+
+TEST(ProgramStart, InterfaceProceduresDoWhatTheProgramAsksOfThem)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    set label "odd \[label\] \$x \{ \\"
+    addobj end root 7 $label ObjectCollection
+    addobj end 7 8 inner Tarn
+    addobj end 99 9 orphan Tarn
+    puts "tree=[$tree children {}] | [$tree children obj7] | [$tree item obj7 -text]"
+    removeobj 7
+    removeobj 42
+    puts "removed=[$tree children {}]"
+
+    appendObjectInfo "first line\n"
+    appendObjectInfo {[not run]}
+    puts "info=[string trim [.pane.side.info.text get 1.0 end]]"
+    clearObjectInfo
+    puts "cleared=[string length [string trim [.pane.side.info.text get 1.0 end]]]"
+
+    set before [.menubar.options index end]
+    addOption {Interactivity Hint} cascade {{ Best} 1.0 { Balanced} 0.5} interactivityHint
+    addOption {}
+    addOption {Tracking} checkbutton {} trackingFlag
+    set last [.menubar.options index end]
+    set kinds {}
+    for {set i [expr {$before eq "none" ? 0 : $before + 1}]} {$i <= $last} {incr i} {
+        lappend kinds [.menubar.options type $i]
+    }
+    puts "options=$kinds"
+
+    set ::objProg 0
+    ProgressDlg .objProgress -maximum 100 -variable objProg -title "Loading a" -parent .
+    Dialog::configure .objProgress -title "Loading b"
+    puts "progress=[wm title .objProgress]"
+    destroy .objProgress
+
+    set started [clock milliseconds]
+    bgerror "something failed"
+    puts "bgerror=[winfo exists .bgerror] [expr {[clock milliseconds] - $started < 2000}]"
+
+    createObjectMenu Probe {{Hide} hide {} {} {Goto} goto}
+    catch {postObjectMenu main Probe buoy 10 10 {}}
+    set m [kyMenuName Probe]
+    puts "menu=[$m entrycget 0 -label] [$m type 1] [$m entrycget 2 -label] [$m type 3] [$m entrycget 4 -label]"
+    $m unpost
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("tree=obj7 obj9 | obj8 | odd [label] $x { \\\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("removed=obj9\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("info=first line\n[not run]\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("cleared=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("options=cascade separator checkbutton\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("progress=Loading b\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bgerror=1 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("something failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("menu=buoy separator Hide separator Goto\n"), std::string::npos) << run.out << run.err;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)
