@@ -222,3 +222,142 @@ after 30000 {puts "run did not finish"; exit 3}
 }
 
 } // namespace
+
+namespace {
+
+const char* const optionLines =
+    "  posable         animator        address         htmlInfo      \n"
+    "  newobject       loadobject      saveobject      saveEdited    \n"
+    "  hideobject      showobject      deleteobject    reloadobject  \n"
+    "  tellObject      tellSelectedObject              explainobject \n"
+    "  tellObjects     buildscene      clearScene      getobjext     \n"
+    "  projection      time            event           widgets       \n"
+    "  defaultTides    getObjectTypes  getObjectExtensions           \n"
+    "  setTransparentBlendThreshold    maxTransparencyLevel          \n"
+    "  setGlobalWindowContext          tarnBaseColor   clutEditorFont\n"
+    "  ping            exit          \n";
+
+struct Exchange {
+    std::string command;
+    std::string reply;
+};
+
+void expectReplies(Socket& client, const std::vector<Exchange>& exchanges)
+{
+    for (const Exchange& e : exchanges)
+        EXPECT_EQ(Program::ask(client, e.command + "\n"), e.reply) << e.command;
+}
+
+TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    const std::string options = optionLines;
+    const std::string newobjectUsage =
+        "Usage: newobject type label [posSelfInit| x y z]\n"
+        "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag is found, "
+        "indicating the object will take care of initializing its position.";
+    expectReplies(*client, {
+        {"ky", "1\nvalid options are as follows:\n" + options + "\n"},
+        {"ky foo", "1\nky: Unknown option: foo.\nvalid options are as follows:\n" + options + "\n"},
+        {"ky ping", "0\npong\n"},
+        {"ky saveClipboard", "1\nsaveClipboard command disabled\n"},
+        {"ky tellObject", "1\nInvalid object: \n"},
+        {"ky tellObject nowhere list", "1\nInvalid address: nowhere\n"},
+        {"ky tellObjects a", "1\nusage: ky tellObjects <address-pattern> <command> [<argument>]*\n"},
+        {"ky tellObjects nomatch getName", "1\nNo object found that match the pattern nomatch\n"},
+        {"ky newobject ObjectCollection harbour 1 2", "1\n" + newobjectUsage + "\n"},
+        {"ky newobject ObjectCollection harbour 1.5 2x -3", "0\n\n"},
+        {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
+        {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
+        {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
+        {"ky tellObjects {*} getName", "0\n.Posable.Object.harbour .Posable.Object.quay\n"},
+        {"ky tellObjects .Posable.Object.* respondToPress2 5", "0\n5 5\n"},
+        {"ky tellObject harbour setPosition 1 2", "1\nUsage: setPosition x y z\n"},
+        {"ky setTransparentBlendThreshold 1.01", "1\nArgument expected between 0.0 and 1.0\n"},
+        {"ky setTransparentBlendThreshold", "1\nArgument expected between 0.0 and 1.0\n"},
+        {"ky setTransparentBlendThreshold 0.25", "0\n\n"},
+        {"ky tarnBaseColor", "0\n1.000000 1.000000 1.000000 1.000000\n"},
+        {"ky tarnBaseColor 0.5abc", "0\n0.500000 1.000000 1.000000 1.000000\n"},
+        {"ky clutEditorFont", "0\n7\n"},
+        {"ky defaultTides", "0\n{}\n"},
+        {"ky defaultTides harbour", "1\nharbour is not of type DynamicTides.  Discarding.\n"},
+        {"ky defaultTides {{}}", "0\n{}\n"},
+        {"ky maxTransparencyLevel", "0\n1\n"},
+        {"ky maxTransparencyLevel -1", "1\n\n"},
+        {"ky maxTransparencyLevel 65537", "0\n\n"},
+        {"ky maxTransparencyLevel", "0\n1\n"},
+        {"ky setGlobalWindowContext main", "0\n\n"},
+        {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
+        {"ky loadobject nothing.unknownkind", "0\n\n"},
+        {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
+        {"ky getobjext 999999", "0\n\n"},
+    });
+
+    // By index: the id under which the interface lists the object.
+    std::string idReply = Program::ask(*client, "foreach {id v} [array get kyObjectClass] "
+                                                "{if {[lindex $v 1] eq \"harbour\"} {set found $id}}; set found\n");
+    ASSERT_EQ(idReply.substr(0, 2), "0\n") << idReply;
+    const std::string id = idReply.substr(2, idReply.size() - 3);
+    expectReplies(*client, {
+        {"ky tellObject " + id + " getName", "0\n.Posable.Object.harbour\n"},
+        {"ky tellObject " + id + "xyz getName", "0\n.Posable.Object.harbour\n"},
+        {"ky tellObject harbour hide", "0\n\n"},
+        {"ky showobject " + id, "0\n\n"},
+        {"ky hideobject " + id, "0\n\n"},
+        {"ky deleteobject " + id, "0\n\n"},
+        {"ky clearScene", "0\n\n"},
+    });
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    EXPECT_NE(program.run.err.find("No object loaded!"), std::string::npos) << program.run.err;
+}
+
+TEST(KyCommandProgram, ExitEndsTheProgramAtTheNextIdle)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(Program::ask(*client, "ky exit\n"), "0\n\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
+TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+
+    // An empty scene has no time range: the clock shows wall-clock time.
+    std::string now = Program::ask(*client, "expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}\n");
+    EXPECT_EQ(now, "0\n1\n");
+    expectReplies(*client, {
+        {"kytime timescale", "0\n1.000000\n"},
+        {"kytime timescale 1 2", "1\nUsage: kytime timescale [newscale]\n"},
+        {"kytime multscale", "1\n\n"},
+        {"kytime", "1\n\n"},
+        {"kytime foo 1", "0\n\n"},
+        {"set KYtime", "0\n1.0\n"},
+        {"expr {$currentKYtime > 1.7e9}", "0\n1\n"},
+        {"regexp {^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]{4}$} $KYtimestr",
+         "0\n1\n"},
+    });
+
+    // Without a time range setting the clock has no lasting effect: after
+    // the next idle cycle it shows the wall clock again, and the speed is 1.
+    EXPECT_EQ(Program::ask(*client, "kytime stop; kytime set 5 3; $toglPath(main) idleCallBack; "
+                                    "list [expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}] "
+                                    "[kytime timescale]\n"),
+              "0\n1 1.000000\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    EXPECT_NE(program.run.err.find("kytime foo 1 \nnot yet supported\n"
+                                   "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
+                                   "loop, dontloop, startloop, multscale, timezone, get, and set.\n"),
+              std::string::npos)
+        << program.run.err;
+}
+
+} // namespace
