@@ -461,15 +461,28 @@ int TarnGrid::readBody(std::FILE* file, const std::function<void(int)>& progress
     return 0;
 }
 
+namespace {
+
+// A float as "%f" writes it when that gives the value back, else with the
+// nine significant digits that always do.
+std::string exactText(float v)
+{
+    std::string text = formatC("%f", v);
+    if (std::strtof(text.c_str(), nullptr) != v) text = formatC("%.9g", v);
+    return text;
+}
+
+} // namespace
+
 bool TarnGrid::writeHeader(std::FILE* f) const
 {
     CLocaleScope locale;
     bool ok = std::fprintf(f, "%s %d %d\n", TarnNames[COLS_ROWS], cols, rows) > 0;
-    ok = ok && std::fprintf(f, "%s %s\n", TarnNames[CELLSIZE], formatC("%.9g", cellSize).c_str()) > 0;
+    ok = ok && std::fprintf(f, "%s %s\n", TarnNames[CELLSIZE], exactText(cellSize).c_str()) > 0;
     ok = ok && std::fprintf(f, "%s %s\n", TarnNames[SHAPE], TarnNames[shape == FULLGRID ? FULLGRID : PARTIAL]) > 0;
     if (useAlternateData)
         ok = ok && std::fprintf(f, "%s %s %s\n", TarnNames[USE_ALTERNATE_DATA], TarnNames[OFFSET],
-                                formatC("%.9g", alternateOffset).c_str()) > 0;
+                                exactText(alternateOffset).c_str()) > 0;
     return ok;
 }
 

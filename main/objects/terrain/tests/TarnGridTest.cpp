@@ -163,7 +163,7 @@ TEST_F(TarnFiles, AlternateDataCarriesItsOffsetBothWays)
     EXPECT_EQ(l.grid->GetAlternate(0, 0), 12);
     EXPECT_EQ(l.grid->GetValue(1, 0), -6); // hidden
     std::string text = rewrite(*l.grid);
-    EXPECT_NE(text.find("USE_ALTERNATE_DATA OFFSET 10\n"), std::string::npos);
+    EXPECT_NE(text.find("USE_ALTERNATE_DATA OFFSET 10.000000\n"), std::string::npos);
     EXPECT_NE(text.find("0 2\n5.000000 2.000000\n-6.000000 0.250000\n"), std::string::npos);
 }
 

@@ -152,8 +152,8 @@ TEST_F(TarnObject, SavedGridsLoadBackTheSame)
     std::ifstream in(saved.string());
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str().find("BEGIN TARN 1.1\nCOLS_ROWS 4 2\nCELLSIZE 0.5\nSHAPE PARTIAL\n"
-                              "USE_ALTERNATE_DATA OFFSET 10\nDEGRADATION OFF\nLOCAL_ORIGIN 1.250000 2.500000 -3.000000\n"
+    EXPECT_EQ(text.str().find("BEGIN TARN 1.1\nCOLS_ROWS 4 2\nCELLSIZE 0.500000\nSHAPE PARTIAL\n"
+                              "USE_ALTERNATE_DATA OFFSET 10.000000\nDEGRADATION OFF\nLOCAL_ORIGIN 1.250000 2.500000 -3.000000\n"
                               "0 4\n1.000000 2.000000\n-3.500000 4.123457\n"),
               0u)
         << text.str();
