@@ -6,6 +6,6 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 run=(ctest --test-dir build --output-on-failure -j "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run[@]}"
 fi
 exec "${run[@]}"
