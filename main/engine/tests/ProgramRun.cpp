@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +35,51 @@ std::string slurp(const std::string& file)
     text << in.rdbuf();
     return text.str();
 }
+
+// A display server of our own (Xvfb) for the length of one run; it picks a
+// free display number itself and writes it to us.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        server = ::fork();
+        if (server == 0) {
+            ::close(fds[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        // Xvfb writes the number once it accepts connections; it closes
+        // the pipe unwritten when it fails to start.
+        while (server > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            name = ":" + number;
+    }
+    ~PrivateDisplay()
+    {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    pid_t server = -1;
+    std::string name;
+};
 
 } // namespace
 
@@ -93,10 +139,24 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
     const std::string errFile = root + "/stderr.txt";
     std::vector<std::string> words = {program()};
     words.insert(words.end(), args.begin(), args.end());
+    std::unique_ptr<PrivateDisplay> display;
+    if (ownDisplay) {
+        display.reset(new PrivateDisplay);
+        if (display->name.empty()) {
+            out.clear();
+            err = "cannot start a display server of the run's own (Xvfb)";
+            return -1;
+        }
+    }
     pid_t child = ::fork();
     if (child == 0) {
+        // A group of its own, so that a run that has to be killed takes
+        // the programs it started with it.
+        ::setpgid(0, 0);
         if (::chdir(work.c_str()) != 0)
             ::_exit(126);
+        if (display)
+            ::setenv("DISPLAY", display->name.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("KYRONAX", kyronax.c_str(), 1);
         for (const auto& e : env)
@@ -114,12 +174,13 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::setpgid(child, child);
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     bool killed = false;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
+            ::kill(-child, SIGKILL);
             ::waitpid(child, &status, 0);
             killed = true;
             break;

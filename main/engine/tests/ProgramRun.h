@@ -27,6 +27,10 @@ public:
     std::string out;
     std::string err;
     std::map<std::string, std::string> env;
+    /// Runs the program on a display server of its own instead of the
+    /// shared test display, for runs that read pixels off the screen: there
+    /// the windows of tests running alongside may cover the program's.
+    bool ownDisplay = false;
 
     std::string root;
     std::string home;

@@ -184,6 +184,9 @@ TEST(ProgramStart, ViewsDrawThroughTheirCallbacksAndLeaveWithTheirWidgets)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    // The pixels are read off the screen, where the windows of other tests
+    // must not cover ours.
+    run.ownDisplay = true;
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 proc pixel {widget x y} {
     set file [file join [pwd] shot.png]
