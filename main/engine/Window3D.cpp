@@ -484,10 +484,51 @@ void Window3D::Display()
     refinementState = 1;
     transparencyLevel = 0;
     drawOrtho();
-    if (!recordedFrame)
+    if (!recordedFrame) {
+        copyFrameToFront();
         swapBuffers();
-    else
+    } else {
         Scene3D::interactivityHint = savedHint;
+    }
+}
+
+void Window3D::copyFrameToFront()
+{
+    // Refinement draws into the front buffer over the frame just shown.
+    // Where a swap copies the back buffer to the screen but leaves the
+    // front buffer the program draws into behind (software GL on a virtual
+    // display), the refinement would land on the frame before; copying the
+    // finished frame into the front first holds on every kind of swap.
+    if (!togl)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_FRONT);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);
+    glCopyPixels(0, 0, width, height, GL_COLOR);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glPopAttrib();
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
 }
 
 void Window3D::Idle()
@@ -517,6 +558,7 @@ void Window3D::Idle()
     if (refinementState != 0) {
         glDrawBuffer(GL_FRONT_AND_BACK);
         glClear(GL_DEPTH_BUFFER_BIT);
+
         refinementState = 0;
         firstPass = true;
         scene->ResetAllHighRes();

@@ -109,6 +109,7 @@ protected:
     /// into (a window without a widget draws into whatever is current).
     bool makeCurrent();
     void swapBuffers();
+    void copyFrameToFront();
     void drawLowResPass(int buffer, int index);
 
     ViewManager* viewManager;
