@@ -1,6 +1,8 @@
 #include "engine/Object.h"
 
 #include "engine/InputMediator.h"
+#include "engine/MarkerDisc.h"
+#include "engine/PosableStateLock.h"
 #include "engine/ObjectCollection.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
@@ -53,10 +55,6 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 
 } // namespace
 
-/// Optional limits of visibility by heading, distance and scale.
-struct Object::VisibilityRanges {
-    double values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-};
 
 Object::Object(unsigned char makePose, int pickMask)
     : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1),
@@ -67,7 +65,7 @@ Object::Object(unsigned char makePose, int pickMask)
       highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
       editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
       respondToPress(0), respondToPress2(0), respondToClick(1), useTextures(1), clutMode(1),
-      renderWindow(nullptr), spheroid(0), acousticDisc(nullptr), hud(0), garbage(0)
+      renderWindow(nullptr), spheroid(0), acousticDisc(nullptr), hud(0), garbage(0), acousticRadius(0.0f)
 {
     spheroidAxes[0] = spheroidAxes[1] = spheroidAxes[2] = 0.0f;
     spheroidColor[0] = spheroidColor[1] = spheroidColor[2] = 0.0f;
@@ -88,7 +86,9 @@ Object::~Object()
         parent = nullptr;
         holder->detachChild(this);
     }
-    delete visibilityRanges;
+    releaseRanges();
+    delete acousticDisc;
+    delete parentLock;
     std::free(treePath);
 }
 
@@ -373,17 +373,11 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
         respondToPress2 = 1;
     }
     trigger(globalInputMediator, Scene3D::objectChangedEvent());
-    (void)pose;
-    (void)mask;
+    trigger(highLevelEventMediator, objectPoseChangedEvent(), pose, reinterpret_cast<void*>(mask));
     if (parent) parent->setBBoxStale();
 }
 
-void Object::PoseContinuouslyChanging(PosableStateBase*, unsigned char) {}
 
-void Object::getHtmlInfo(std::stringstream& out, short level)
-{
-    PosableStateUser::getHtmlInfo(out, level);
-}
 
 BBox Object::GetBoundingBox()
 {
@@ -410,11 +404,6 @@ void Object::SetVisible(int id)
     trigger(globalInputMediator, Scene3D::objectChangedEvent());
 }
 
-bool Object::isVisible(Window3D* window) const
-{
-    if (!visible) return false;
-    return !window || !renderWindow || renderWindow == window;
-}
 
 // ---------------------------------------------------------------------------
 // Keyword files
@@ -605,27 +594,7 @@ std::string Object::getClassName()
     return entry ? entry->className : std::string();
 }
 
-void Object::publish(int parentId)
-{
-    if (published != 0) return;
-    Tcl_Interp* interp = programInterp();
-    if (!interp) return;
-    evalWords(interp, {"addobj", "end", parentId == 0 ? std::string("root") : std::to_string(parentId),
-                       std::to_string(GetId()), label, getClassName()});
-    published = 1;
-}
 
-void Object::setParent(ObjectCollection* collection)
-{
-    DottedAddress* address = getAddress();
-    DottedAddress* home = collection ? collection->getAddress() : nullptr;
-    if (address && home && address->getParent() != home) {
-        if (address->getParent()) address->reparent(home);
-        else home->addChild(address);
-    }
-    parent = collection;
-    if (collection && priority == 0.0f) priority = collection->getPriority();
-}
 
 double Object::getPreferredScale()
 {
@@ -666,14 +635,6 @@ int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
     return code;
 }
 
-void Object::setSelectedObject(Object* object, unsigned char force)
-{
-    if (object && !object->editable && !force) object = nullptr;
-    if (selectedObject && selectedObject != object) selectedObject->selected = 0;
-    selectedObject = object;
-    if (object) object->selected = 1;
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
-}
 
 void Object::SetTreePath(const char* path)
 {
@@ -723,18 +684,10 @@ void Object::ResetHighRes()
     highResDone = 0;
 }
 
-void Object::ShowInfo(unsigned*, int) {}
 
-void Object::Idle(double) {}
 
-int Object::pickAction(unsigned short, InputInfo*, unsigned*, int)
-{
-    return 0;
-}
 
-void Object::renderPickableObject(Window3D*) {}
 
-void Object::PostMenu(int) {}
 
 PosableStateBase* Object::getSelectedPose()
 {
@@ -777,14 +730,7 @@ void Object::Unload()
     garbage = 1;
 }
 
-std::string Object::GetHUDString()
-{
-    kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition)
-                                    : kyrx::Point<double>();
-    return formatC("E%.1f, N%.1f   Depth: %.1f", p[0], p[1], p[2]);
-}
 
-void Object::HandlePacket(Packet&) {}
 
 void Object::UpdateTexture(boost::shared_ptr<TextureMap>&) {}
 
@@ -800,4 +746,4 @@ boost::shared_ptr<TextureMap> Object::GetCurrentTexture() const
     return defaulttextureptr ? *defaulttextureptr : boost::shared_ptr<TextureMap>();
 }
 
-void Object::drawObjectExtras(float, Window3D*) {}
+

@@ -9,7 +9,10 @@
 #include "utilities/BBox.h"
 #include "utilities/Persistence.h"
 
+#include "engine/OrientationInfo.h"
+#include "XmlBase.h"
 #include "io/SocketReceiver.h"
+#include "netcdf/File.h"
 #include "io/ThreadedQueue.h"
 #include "math/Point.h"
 #include "ogr/SpatialReference.h"
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class EventType;
 class InputInfo;
 class MarkerDisc;
 class ObjectCollection;
@@ -44,6 +48,7 @@ class Object : public PosableStateUser, public Pickable, public virtual Persiste
 public:
     typedef boost::shared_ptr<std::vector<char>> Packet;
     typedef kyrx::ThreadedQueue<Packet> PacketQueue;
+    struct VisibilityRanges;
 
     /// With makePose the object gets a translatable pose of its own; a type
     /// that passes 0 must give the object a pose before its label is set.
@@ -200,6 +205,98 @@ public:
     static int getObjectRegistrySize();
     static int getObjectRegistryCapacity() { return maxEntries; }
 
+    // ---- Scene files: the common attributes of an Object element.
+    typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
+    /// Reads the common attributes and the File children; answers itself.
+    virtual Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    /// Writes one empty Object element.
+    virtual void SaveXML(std::FILE* file, const boost::filesystem::path& dir);
+    /// Writes the common attributes the writer keeps (label, texture).
+    virtual void SaveXMLattributes(std::FILE* file);
+    const std::deque<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
+    const std::string& getPendingTextureName() const { return pendingTextureName; }
+    MarkerDisc* getAcousticDisc() const { return acousticDisc; }
+    float getAcousticDiscRadius() const { return acousticRadius; }
+
+    // ---- Projection of geographic coordinates into the scene.
+    /// Makes sure the scene and the object have reference systems.
+    int autoProjection(double longitude, double latitude);
+    /// The object's reference becomes that UTM zone; true when the scene's
+    /// reference is (now) the same.
+    bool setUTMProjection(int zone, bool north);
+    /// Longitudes and latitudes become offsets from the object's origin in
+    /// scene units; with done set, later calls leave their points alone.
+    void projectXY(int n, double* xs, double* ys, unsigned char done);
+    void projectXY(std::vector<kyrx::Point<double>>& points, unsigned char done);
+    void setGeographic(unsigned char flag) { geographic = flag; }
+    unsigned char isGeographic() const { return geographic; }
+    unsigned char isOriginFixed() const { return originFixed; }
+
+    // ---- Packet feeds, replay files and timed samples.
+    /// Opens a UDP feed on a port the system chooses; answers the port.
+    /// Throws kyrx::Socket::Exception when no socket can be had.
+    int connect();
+    void SetPositionOrientation(double x, double y, double z, OrientationInfo orientation, double time,
+                                float aboveGround);
+    void SetPosition(double x, double y, double z, double time, float aboveGround);
+    void SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll);
+    ObjectHistory* getHistory() const { return history.get(); }
+    /// The history, made when the object has none.
+    ObjectHistory* ensureHistory();
+    void queueReplayFile(const boost::filesystem::path& path) { replayFiles.push_back(path); }
+    bool isReplaying() const { return static_cast<bool>(replayStream); }
+    /// Records of at most this many bytes are accepted from feeds and files.
+    static const std::size_t maxPacketSize = 65000;
+    /// Records handed over from a replay file per idle.
+    static const int replayRecordsPerIdle = 50;
+
+    // ---- Textures, attributes and positions.
+    static void SetDefaultTexture(const boost::shared_ptr<boost::shared_ptr<TextureMap>>& holder);
+    void EnableTexture(int mode);
+    void DisableTexture();
+    /// The colour of a value under the current colour table; white when none.
+    const unsigned char* GetColorAtValue(float value);
+    int getAttribute(SmartValue& value, int index) override;
+    int setAttribute(SmartValue& value, int index) override;
+    void SetPosition(const kyrx::Point<double>& point);
+    kyrx::Point<double> GetPosition();
+    void GetPosition(double (&xyz)[3]);
+    void MergeBBox(const BBox& box);
+    BBox* GetBoundingBoxPtr() { return &bbox; }
+    int getClutMode() const { return clutMode; }
+    int getUseTextures() const { return useTextures; }
+    static const float palette[12][3];
+
+    // ---- Information, picking, selection, menus and visibility.
+    void setRenderWindow(Window3D* window);
+    Window3D* getRenderWindow() const { return renderWindow; }
+    void setHeadingRange(float from, float to);
+    void setDistanceRange(float a, float b);
+    void setScaleRange(float a, float b);
+    void startCommonRange(const double centre[3]);
+    static void endCommonRange(int n);
+    /// Whether the ranges let the object show from the eye at the scale.
+    bool inVisibilityRanges(double eyeX, double eyeY, double scale) const;
+    const VisibilityRanges* getVisibilityRanges() const { return visibilityRanges; }
+    /// Posts the object's context menu at the pointer of the event.
+    void postContextMenu(InputInfo* info);
+    static void setFrameOfReference(Object* object) { frameOfReference = object; }
+    unsigned char getRespondToPress() const { return respondToPress; }
+    unsigned char getRespondToClick() const { return respondToClick; }
+    unsigned char getHud() const { return hud; }
+    void setHud(unsigned char flag) { hud = flag; }
+
+    // ---- The object events.
+    static unsigned objectClickedEvent();
+    static unsigned objectSelectedEvent();
+    static unsigned objectPoseChangedEvent();
+    static unsigned objectStabilizedEvent();
+    static EventType* objectClickedInputType();
+    static EventType* objectSelectedInputType();
+    static EventType* objectPoseChangedInputType();
+    static EventType* objectStabilizedInputType();
+    PosableStateLock* getParentLock() const { return parentLock; }
+
     static const char* const DefaultObjectNames[];
     static const char* const ObjectAttributeNames[];
     static const char* const defaultContextMenu;
@@ -208,7 +305,6 @@ public:
     /// The holder of every object's default texture.
     static boost::shared_ptr<boost::shared_ptr<TextureMap>> defaulttextureptr;
 
-    struct VisibilityRanges;
 
 protected:
     BBox bbox;
@@ -261,6 +357,13 @@ protected:
     int garbage;
     std::deque<boost::filesystem::path> replayFiles;
     boost::shared_ptr<std::ifstream> replayStream;
+    float acousticRadius;
+
+    void releaseRanges();
+    /// Plays up to replayRecordsPerIdle records of the replay files.
+    void playReplay();
+    /// Applies the history at the time (the motion guard first).
+    void applyHistory(double time);
 
     static Object* selectedObject;
     static Object* frameOfReference;

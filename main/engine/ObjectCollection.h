@@ -52,6 +52,20 @@ public:
     float GetHeightAt(double x, double y, double* height, unsigned char flag) override;
     float GetHeightNear(double x, double y, float radius, int mode) override;
 
+    // Scene XML: the run of Texture, Object, Collection, Script and Animator
+    // elements that begins at node is read into this collection; answers
+    // the object or collection of the run's last Object or Collection
+    // element (null when that made nothing).
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// Reads the element run of a scene file's KY root into this collection.
+    virtual Object* LoadXML(const boost::filesystem::path& file);
+    virtual Object* LoadXMLObject(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    void SaveXML(std::FILE* out, const boost::filesystem::path& dir) override;
+    virtual void SaveXMLChildren(std::FILE* out, const boost::filesystem::path& dir);
+    /// Writes every direct child as one Object line through the Tcl channel
+    /// in the variable outfile.
+    virtual void WriteToScene(std::string dir);
+
     virtual void DrawObjectLowRes(Object* child, float detail, Window3D* window);
     virtual int DrawObjectHighRes(Object* child, int pass, Window3D* window);
     /// Appends a child: 0 done, 1 refused (no child).

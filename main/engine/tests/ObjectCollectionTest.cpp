@@ -177,7 +177,9 @@ TEST_F(Collections, BoundsHeightsAndIdentifierRequests)
 
     root.SetInvisible(-1);
     EXPECT_FALSE(root.isVisible());
-    EXPECT_TRUE(a->isVisible()) << "-1 addresses only the receiver";
+    EXPECT_FALSE(a->isVisible()) << "a hidden collection hides its children";
+    root.SetVisible(-1);
+    EXPECT_TRUE(a->isVisible()) << "-1 addresses only the receiver: the child's own flag stayed set";
     root.SetInvisible(c->GetId());
     EXPECT_FALSE(c->isVisible()) << "an id reaches a grandchild";
     EXPECT_TRUE(a->isVisible());

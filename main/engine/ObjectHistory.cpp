@@ -1,0 +1,96 @@
+#include "engine/ObjectHistory.h"
+
+#include "utilities/CLocale.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <limits>
+
+ObjectHistory::ObjectHistory(Object* owner)
+    : object(owner), timeOffset(0.0), visible(false),
+      startShow(-std::numeric_limits<double>::infinity()), endShow(std::numeric_limits<double>::infinity()),
+      startHighlight(0.0), endHighlight(0.0)
+{
+    color[0] = color[1] = color[2] = 1.0f;
+    highlightColor[0] = highlightColor[1] = highlightColor[2] = 1.0f;
+}
+
+void ObjectHistory::insert(double time, double x, double y, double z, const OrientationInfo& orientation,
+                           float aboveGround)
+{
+    Sample& sample = samples[time];
+    sample.position = kyrx::Point<double>(x, y, z);
+    sample.orientation = orientation;
+    sample.aboveGround = aboveGround;
+}
+
+bool ObjectHistory::getPositionOrientation(double time, kyrx::Point<double>& position,
+                                           OrientationInfo& orientation, float& aboveGround) const
+{
+    if (samples.empty()) return false;
+    auto later = samples.upper_bound(time);
+    if (later == samples.begin() || later == samples.end() || std::isnan(time)) {
+        const Sample& nearest = (later == samples.begin()) ? later->second : std::prev(samples.end())->second;
+        position = nearest.position;
+        orientation = nearest.orientation;
+        aboveGround = nearest.aboveGround;
+        return true;
+    }
+    auto earlier = std::prev(later);
+    double span = later->first - earlier->first;
+    double f = span > 0.0 ? (time - earlier->first) / span : 0.0;
+    for (int i = 0; i < 3; ++i)
+        position[i] = earlier->second.position[i] + f * (later->second.position[i] - earlier->second.position[i]);
+    orientation = earlier->second.orientation;
+    aboveGround = earlier->second.aboveGround;
+    return true;
+}
+
+double ObjectHistory::getStartTime() const
+{
+    return samples.empty() ? std::numeric_limits<double>::quiet_NaN() : samples.begin()->first;
+}
+
+double ObjectHistory::getEndTime() const
+{
+    return samples.empty() ? std::numeric_limits<double>::quiet_NaN() : samples.rbegin()->first;
+}
+
+void ObjectHistory::setColor(const float rgb[3])
+{
+    for (int i = 0; i < 3; ++i) color[i] = rgb[i];
+}
+
+void ObjectHistory::setHighlightColor(const float rgb[3])
+{
+    for (int i = 0; i < 3; ++i) highlightColor[i] = rgb[i];
+}
+
+void ObjectHistory::Draw(double time, float, Window3D*)
+{
+    if (!visible || samples.size() < 2) return;
+    time += timeOffset;
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINE_STRIP);
+    for (const auto& entry : samples) {
+        double dt = entry.first - time;
+        if (dt < startShow || dt > endShow) continue;
+        bool lit = dt >= startHighlight && dt <= endHighlight && startHighlight < endHighlight;
+        glColor3fv(lit ? highlightColor : color);
+        glVertex3d(entry.second.position[0], entry.second.position[1], entry.second.position[2]);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+void ObjectHistory::getHtmlInfo(std::stringstream& out, short level)
+{
+    CLocaleScope scope;
+    out << "<h" << level << ">History:</h" << level << ">" << samples.size() << " samples";
+    if (!samples.empty()) {
+        out.precision(15);
+        out << " from " << getStartTime() << " to " << getEndTime();
+    }
+    out << "<br>";
+}

@@ -1,0 +1,59 @@
+#ifndef KYRX_ENGINE_SCENEFILE_H
+#define KYRX_ENGINE_SCENEFILE_H
+
+#include "XmlBase.h"
+#include "netcdf/File.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+#include <tcl.h>
+
+class ObjectCollection;
+
+/// Scene files: one XML document with the root element KY, kept in an XML
+/// file or as the text of the global attribute "kyx" of a netCDF file
+/// (decided by content). The readers of the root's attributes and of the
+/// Texture, Script and Animator elements, and the two writers.
+class SceneFile {
+public:
+    typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
+
+    /// The scene-wide settings of the root element.
+    struct Settings {
+        bool hasBackground = false;
+        double background[3] = {0, 0, 0};
+        bool hasScale = false;
+        double scale = 1.0;
+        std::string spatialReference;
+        bool hasSpatialReference = false;
+    };
+
+    /// Reads the file into the collection (the main scene's root when
+    /// null); true when it gave at least one object or collection.
+    static bool LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection);
+    /// Reads the root's attributes and applies them to the main window and
+    /// the scene.
+    static void ProcessKY(XmlNode root);
+    static Settings ReadSettings(XmlNode root);
+    static void ApplySettings(const Settings& settings);
+    /// n:d or n, d 1 when absent; false for text that gives no positive
+    /// finite scale.
+    static bool ParseScale(const std::string& text, double& scale);
+
+    static void LoadXMLTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    /// True when a script file was named.
+    static bool LoadXMLScript(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    static void LoadXMLAnimator(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+
+    /// Writes the textures and the root's children as a scene file; false
+    /// (and a message) when the file could not be written completely.
+    static bool SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName,
+                          const boost::filesystem::path& dir, ObjectCollection* root);
+    /// Writes the scene through the Tcl channel in the variable outfile,
+    /// with a script that restores the main view.
+    static void BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCollection* root);
+};
+
+#endif
