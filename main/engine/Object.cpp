@@ -334,19 +334,6 @@ int Object::list(Tcl_Interp* interp)
     return PosableStateUser::list(interp);
 }
 
-void Object::SetPosition(double x, double y, double z, double, int)
-{
-    SetPosition(x, y, z);
-}
-
-void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation, double time,
-                                    int index)
-{
-    SetPosition(x, y, z, time, index);
-    if (posable)
-        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
-}
-
 int Object::connectFeed()
 {
     try {

@@ -142,12 +142,13 @@ public:
     double GetPosition(int axis);
     void SetPosition(const double* xyz);
     void SetPosition(double x, double y, double z);
-    /// A position at a time: the sample for that time (index -1: found by
-    /// time); here the pose takes it.
-    virtual void SetPosition(double x, double y, double z, double time, int index);
-    /// A position and orientation (heading, pitch, roll in degrees) at a time.
+    /// A timed sample of position (orientation 0, 0, 0) for the history;
+    /// the pose moves there at the idle that reaches the time. A negative
+    /// aboveGround means none.
+    virtual void SetPosition(double x, double y, double z, double time, float aboveGround);
+    /// A timed sample of position and orientation (pitch, heading, roll).
     virtual void SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
-                                        double time, int index);
+                                        double time, float aboveGround);
 
     /// Visible in the window (any window when null).
     bool isVisible(Window3D* window = nullptr) const;
@@ -233,12 +234,6 @@ public:
     unsigned char isOriginFixed() const { return originFixed; }
 
     // ---- Packet feeds, replay files and timed samples.
-    /// Opens a UDP feed on a port the system chooses; answers the port.
-    /// Throws kyrx::Socket::Exception when no socket can be had.
-    int connect();
-    void SetPositionOrientation(double x, double y, double z, OrientationInfo orientation, double time,
-                                float aboveGround);
-    void SetPosition(double x, double y, double z, double time, float aboveGround);
     void SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll);
     ObjectHistory* getHistory() const { return history.get(); }
     /// The history, made when the object has none.

@@ -14,12 +14,6 @@
 
 namespace {
 
-boost::filesystem::path joined(const boost::filesystem::path& dir, const std::string& name)
-{
-    if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
-    return dir / name;
-}
-
 // A new object for a type: a leading "." names a file extension.
 Object* newObjectOfType(const std::string& type)
 {
@@ -84,7 +78,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
             object->LoadXML(node, dir, file);
         }
     } else if (auto name = node.GetFirstAttribute("filename")) {
-        boost::filesystem::path path = joined(dir, name.Value());
+        boost::filesystem::path path = SceneFile::Resolve(dir, name.Value());
         const std::string extension = path.extension().string();
         if (extension.empty()) return nullptr;
         if (extension == ".kyx") {

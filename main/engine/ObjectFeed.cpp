@@ -9,7 +9,6 @@
 #include "engine/SceneTextures.h"
 #include "geo/Projection.h"
 #include "io/NavigationPacket.h"
-#include "io/UDPSocket.h"
 
 #include <ogr_spatialref.h>
 
@@ -125,28 +124,14 @@ void Object::projectXY(std::vector<kyrx::Point<double>>& points, unsigned char d
 // ---------------------------------------------------------------------------
 // Feeds and samples
 
-int Object::connect()
-{
-    kyrx::UDPSocket socket;
-    socket.Bind(kyrx::IPSocket::Address("ANY", 0));
-    kyrx::Socket::Address local;
-    socket.GetLocalAddress(local);
-    boost::shared_ptr<kyrx::SocketReceiver> receiver(new kyrx::SocketReceiver(socket));
-    boost::shared_ptr<PacketQueue> queue(new PacketQueue());
-    receiver->AddOutQueue(queue);
-    packetReceiver = receiver;
-    packetQueue = queue;
-    return local.GetPort();
-}
-
 ObjectHistory* Object::ensureHistory()
 {
     if (!history) history.reset(new ObjectHistory(this));
     return history.get();
 }
 
-void Object::SetPositionOrientation(double x, double y, double z, OrientationInfo orientation, double time,
-                                    float aboveGround)
+void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
+                                    double time, float aboveGround)
 {
     ensureHistory()->insert(time, x, y, z, orientation, aboveGround);
     tick = time;

@@ -6,6 +6,7 @@
 #include "engine/ObjectHistory.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
+#include "engine/SceneFile.h"
 #include "engine/TextureMap.h"
 #include "engine/kyCommandInterface.h"
 #include "utilities/MarkupText.h"
@@ -47,6 +48,19 @@ bool readNumbers(const XmlAttribute& attribute, T* values, int n)
     }
     for (int i = 0; i < n; ++i) values[i] = read[i];
     return true;
+}
+
+// Reads up to three numbers into the colour; the ones the text leaves out
+// keep their values.
+void readColour(const XmlAttribute& attribute, float* colour)
+{
+    std::istringstream in(attribute.Value());
+    in.imbue(std::locale::classic());
+    for (int i = 0; i < 3; ++i) {
+        float value;
+        if (!(in >> value)) return;
+        colour[i] = value;
+    }
 }
 
 // A whole-text number; false (and a message) when the text is not one.
@@ -142,11 +156,11 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         // other keeps.
         float shared[3] = {1.0f, 1.0f, 1.0f};
         if ((a = node.GetFirstAttribute("pathColor"))) {
-            readNumbers(a, shared, 3);
+            readColour(a, shared);
             path->setColor(shared);
         }
         if ((a = node.GetFirstAttribute("pathHighLightColor"))) {
-            readNumbers(a, shared, 3);
+            readColour(a, shared);
             path->setHighlightColor(shared);
         }
         double t;
@@ -199,7 +213,7 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) priority = value;
     if (parent && priority == 0.0f) priority = parent->getPriority();
     for (XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
-        replayFiles.push_back(dir / file.Value());
+        replayFiles.push_back(SceneFile::Resolve(dir, file.Value()));
     return this;
 }
 

@@ -56,6 +56,12 @@ void setMainViewScale(double scale)
 
 } // namespace
 
+boost::filesystem::path SceneFile::Resolve(const boost::filesystem::path& dir, const std::string& name)
+{
+    if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
+    return dir / name;
+}
+
 bool SceneFile::ParseScale(const std::string& text, double& scale)
 {
     float n = 0.0f, d = 1.0f;
@@ -157,7 +163,7 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
         return;
     }
     SceneTextures& textures = SceneTextures::main();
-    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(dir / name.Value(), programInterp());
+    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(Resolve(dir, name.Value()), programInterp());
     if (!texture) return;
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
     textures.AddTexture(texture);
@@ -170,7 +176,7 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
     bool named = false;
     if (XmlAttribute name = element.GetFirstAttribute("filename")) {
         named = true;
-        std::string path = (dir / name.Value()).string();
+        std::string path = Resolve(dir, name.Value()).string();
         if (interp) {
             Tcl_SetVar(interp, "kySourceFile", path.c_str(), TCL_GLOBAL_ONLY);
             if (evalWords(interp, {"source", path}) != TCL_OK)

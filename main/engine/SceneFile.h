@@ -30,6 +30,10 @@ public:
         bool hasSpatialReference = false;
     };
 
+    /// A file name of a scene file taken from the scene's directory; a
+    /// name beginning with "/" is used unchanged.
+    static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
+
     /// Reads the file into the collection (the main scene's root when
     /// null); true when it gave at least one object or collection.
     static bool LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection);

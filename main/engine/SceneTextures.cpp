@@ -101,8 +101,7 @@ bool SceneTextures::isDefault(const TexturePtr& texture) const
 
 void SceneTextures::SetGlobalTexture(int id, ObjectCollection* root)
 {
-    if (!defaultSlot) defaultSlot.reset(new TexturePtr());
-    *defaultSlot = GetTexture(id);
+    SetDefaultSlotContent(GetTexture(id));
     if (root) root->UpdateObjectsUsing(*defaultSlot);
 }
 

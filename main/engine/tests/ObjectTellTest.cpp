@@ -35,11 +35,13 @@ TEST_F(ObjectTell, PositionWordsCheckTheirCountsAndReadLeadingNumbers)
     EXPECT_EQ(tell(m, {"setPositionTime", "1", "2", "3"}), TCL_ERROR);
     EXPECT_EQ(result(), "Usage: setPositionTime x y z t");
     EXPECT_EQ(tell(m, {"setPositionTime", "4", "5", "6", "100"}), TCL_OK);
-    EXPECT_EQ(where(m)[2], 6.0);
+    m.Object::Idle(100);
+    EXPECT_EQ(where(m)[2], 6.0) << "a timed sample moves the object at the idle that reaches its time";
 
     EXPECT_EQ(tell(m, {"setPositionOrientationTime", "1", "2", "3", "90", "10"}), TCL_ERROR);
     EXPECT_EQ(result(), "Usage: setPositionOrientationTime x y z heading pitch roll time");
     EXPECT_EQ(tell(m, {"setPositionOrientationTime", "7", "8", "9", "90", "10", "5", "0"}), TCL_OK);
+    m.Object::Idle(0);
     EXPECT_EQ(where(m)[0], 7.0);
     OrientationInfo* o = m.getPosable()->getOrientation(PoseMask::CurrentOrientation);
     if (o) {

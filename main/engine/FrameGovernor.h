@@ -1,0 +1,35 @@
+#ifndef KYRX_ENGINE_FRAMEGOVERNOR_H
+#define KYRX_ENGINE_FRAMEGOVERNOR_H
+
+#include <functional>
+
+/// The frame-time governor of the end-idle event: it trades the level of
+/// detail of low-resolution frames (the degradation factor, 0 finest to 1
+/// coarsest) against frame time, stretches short frames to 30 ms and gives
+/// the spare time of frames under 40 ms to deferred image loading. The
+/// clock, the sleep and the image work are supplied by the scene.
+class FrameGovernor {
+public:
+    struct Hooks {
+        /// Measures the time since the previous frame boundary, in seconds,
+        /// and makes now the new boundary.
+        std::function<double()> frameBoundary;
+        /// Sleeps for the milliseconds.
+        std::function<void(int)> sleep;
+        /// One piece of deferred image work; true when it did work.
+        std::function<bool()> imageWork;
+        /// Sweeps the objects marked for removal.
+        std::function<void()> sweep;
+    };
+
+    /// One end-idle: answers the frame time in milliseconds as stored in
+    /// the scene's frametime (before any stretching sleep).
+    static int endIdle(float& degradation, bool drewLowRes, bool drewHighRes, bool sceneEmpty, const Hooks& hooks);
+
+    /// The frame time that interactors scale their motion by: within 30 to
+    /// 250 ms, at most 30 % up and 25 % down per call; 40 while a session
+    /// is recorded (previous kept).
+    static int smoothed(int frametime, int& previous, bool recording);
+};
+
+#endif
