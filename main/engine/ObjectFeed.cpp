@@ -7,6 +7,7 @@
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
 #include "engine/SceneTextures.h"
+#include "engine/TimeControl.h"
 #include "geo/Projection.h"
 #include "io/NavigationPacket.h"
 
@@ -30,7 +31,7 @@ kyrx::ogr::SpatialReference copyOf(const kyrx::ogr::SpatialReference& reference)
 // The scene seconds that pass per real second.
 double sceneTimeScale()
 {
-    return 1.0;
+    return Scene3D::timeControl ? Scene3D::timeControl->getScale() : 1.0;
 }
 
 std::uint32_t lengthField(const unsigned char* header)

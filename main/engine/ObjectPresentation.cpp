@@ -12,6 +12,7 @@
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
 #include "engine/ToglWindow.h"
+#include "engine/ViewManager.h"
 #include "engine/Window3D.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
@@ -57,9 +58,13 @@ std::string positionText(PosableStateBase* pose)
 // The eye point and scale of the window's view.
 bool viewEyeAndScale(Window3D* window, double& x, double& y, double& scale)
 {
-    (void)window;
-    x = y = scale = 0.0;
-    return false;
+    ViewManager* view = window ? window->getViewInfo() : nullptr;
+    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
+    if (!view || !pose) return false;
+    x = view->getEyeX();
+    y = view->getEyeY();
+    scale = pose->getScale(PoseMask::CurrentScale);
+    return true;
 }
 
 } // namespace

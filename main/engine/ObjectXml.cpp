@@ -8,6 +8,7 @@
 #include "engine/Scene3D.h"
 #include "engine/SceneFile.h"
 #include "engine/TextureMap.h"
+#include "engine/TimeControl.h"
 #include "engine/kyCommandInterface.h"
 #include "utilities/MarkupText.h"
 
@@ -88,12 +89,17 @@ ObjectCollection* collectionAt(const std::string& address)
 }
 
 // The scene clock follows the object's samples.
-void adoptAsRealTimeSource(Object*) {}
+void adoptAsRealTimeSource(Object* object)
+{
+    if (!Scene3D::timeControl) return;
+    Scene3D::timeControl->setRTsource(object);
+    Scene3D::timeControl->useRT();
+}
 
 // The nested collection of a dotted path below the root, made when missing.
-ObjectCollection* ensureCollection(const std::string&)
+ObjectCollection* ensureCollection(const std::string& path)
 {
-    return nullptr;
+    return Scene3D::mainScene ? Scene3D::mainScene->ensureObjectCollectionPath(path) : nullptr;
 }
 
 // The main window's view follows the object.

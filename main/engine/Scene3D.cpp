@@ -2,12 +2,17 @@
 
 #include "engine/CommandConsole.h"
 #include "engine/EventType.h"
+#include "engine/FrameGovernor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/Object.h"
 #include "engine/ObjectCollection.h"
 #include "engine/ObjectRegistrationEntry.h"
 #include "engine/PosableStateBase.h"
+#include "engine/SceneFile.h"
+#include "engine/SceneTextures.h"
+#include "engine/SessionRecorder.h"
+#include "engine/TextureMap.h"
 #include "engine/TimeControl.h"
 #include "engine/ToglWindow.h"
 #include "engine/Window3D.h"
@@ -168,8 +173,8 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file)
     return LoadObject(file, programInterp(), nullptr, false, nullptr);
 }
 
-Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp*, const char* label,
-                            bool sendToSlaves, ObjectCollection*)
+Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
+                            bool sendToSlaves, ObjectCollection* collection)
 {
     std::cerr << file.native() << std::endl;
     if (sendToSlaves && ToglWindow::getMasterPort() != 0) {
@@ -184,6 +189,13 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp*, co
         }
     }
     const std::string extension = file.extension().string();
+    // Scene files and textures are taken here and yield no object.
+    if ((extension == ".kyx" || extension == ".kyn") && LoadXML(file, interp, collection))
+        return nullptr;
+    if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
+        SceneTextures::main().AddTexture(texture);
+        return nullptr;
+    }
     Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
     if (!object) {
         std::cerr << "No object loaded!" << std::endl;
@@ -491,14 +503,20 @@ int Scene3D::HandleInput(unsigned code, InputInfo*)
         return 1;
     }
     if (code == EventCode::EndIdle) {
-        if (timeControl)
+        if (mainWindow)
+            glFinish();
+        UpdateBBox();
+        FrameGovernor::Hooks hooks;
+        hooks.frameBoundary = [] {
+            if (!timeControl)
+                return 0.0;
             timeControl->updateCurrentTime(1);
-        if (timeControl) {
-            int t = static_cast<int>(timeControl->getFrameTime() * 1000);
-            frametime = t < 0 ? 0 : t;
-        }
-        if (!drewHighRes)
-            root->RemoveObject(nullptr);
+            return timeControl->getFrameTime();
+        };
+        hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
+        hooks.sweep = [this] { root->RemoveObject(nullptr); };
+        frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
+                                           root->IsEmpty() != 0, hooks);
         return 1;
     }
     return 0;
@@ -515,6 +533,42 @@ void Scene3D::CheckSockets()
 {
     if (console)
         console->poll();
+}
+
+int Scene3D::timeForLastFrame()
+{
+    static int previous = 30;
+    return FrameGovernor::smoothed(frametime, previous, sessionRecorder && sessionRecorder->getRecordingState() != 0);
+}
+
+boost::shared_ptr<TextureMap> Scene3D::GetTexturePtr(const std::string& label)
+{
+    return SceneTextures::main().GetTexturePtr(label);
+}
+
+int Scene3D::AddTexture(const boost::shared_ptr<TextureMap>& texture)
+{
+    return SceneTextures::main().AddTexture(texture);
+}
+
+void Scene3D::InitTexture(Tcl_Interp* interp)
+{
+    SceneTextures::main().InitTexture(interp);
+}
+
+bool Scene3D::LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection)
+{
+    return SceneFile::LoadXML(file, interp, collection ? collection : root);
+}
+
+bool Scene3D::SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir)
+{
+    return SceneFile::SaveScene(interp, fileName, dir, root);
+}
+
+void Scene3D::BuildScene(Tcl_Interp* interp, const std::string& dir)
+{
+    SceneFile::BuildScene(interp, dir, root);
 }
 
 void Scene3D::CallObjectIdle()

@@ -16,6 +16,7 @@ class EventType;
 class NavigationPath;
 class Object;
 class ObjectCollection;
+class TextureMap;
 class TimeControl;
 class TimeVaryingObject;
 class Window3D;
@@ -126,6 +127,22 @@ public:
     double timeBufferFactor(double x);
     bool timeBufferFront(int n);
     bool timeBufferBack(int n);
+
+    /// The frame time interactors scale their motion by (milliseconds).
+    int timeForLastFrame();
+
+    // Scene textures (the tables live in SceneTextures::main()).
+    boost::shared_ptr<TextureMap> GetTexturePtr(const std::string& label);
+    int AddTexture(const boost::shared_ptr<TextureMap>& texture);
+    void InitTexture(Tcl_Interp* interp);
+
+    // Scene files.
+    /// Reads a scene file into the collection (the root when null); true
+    /// when it gave at least one object or collection.
+    bool LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection);
+    /// Writes the scene's textures and objects; false when not all written.
+    bool SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir);
+    void BuildScene(Tcl_Interp* interp, const std::string& dir);
 
     // Drawing entry points and the one-window high-resolution lock.
     void DrawAllLowRes(Window3D* window);

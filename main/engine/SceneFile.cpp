@@ -6,6 +6,8 @@
 #include "engine/SceneTextures.h"
 #include "engine/TextureMap.h"
 #include "engine/ToglWindow.h"
+#include "engine/PosableStateBase.h"
+#include "engine/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 
@@ -51,7 +53,11 @@ std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureM
 // The main window's scale and its view's home scale.
 void setMainViewScale(double scale)
 {
-    (void)scale;
+    Window3D* main = Window3D::cast(mainWindow);
+    PosableStateBase* pose = main ? main->getPoseInfo() : nullptr;
+    if (!pose) return;
+    pose->setScale(scale, PoseMask::CurrentScale);
+    pose->setScale(scale, 0x40003f);
 }
 
 } // namespace
@@ -146,13 +152,20 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
         std::cerr << "KY root not found in xml file: " << file.string() << std::endl;
         return false;
     }
+    Scene3D* scene = Scene3D::mainScene;
     ObjectCollection* target = collection;
-    if (!target && Scene3D::mainScene) target = Scene3D::mainScene->getRootCollection();
+    if (!target && scene) target = scene->getRootCollection();
     if (!target) return false;
+    const bool emptyRoot = scene && target == scene->getRootCollection() && target->IsEmpty();
     ProcessKY(root);
     if (!netcdf.IsValid()) netcdf = kyrx::netcdf::File();
     Object* answer = target->LoadXML(root.GetFirstNode(), file.parent_path(), netcdf);
-    return answer != nullptr;
+    if (!answer) return false;
+    if (scene) {
+        scene->PostAddObject(answer);
+        if (emptyRoot) scene->applyFirstObjectView(answer);
+    }
+    return true;
 }
 
 void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File)
