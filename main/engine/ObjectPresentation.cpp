@@ -103,25 +103,31 @@ void Object::setHeadingRange(float from, float to)
     takeHandedCentre(visibilityRanges->commonCentre);
 }
 
+namespace {
+
+// Negative ends are made positive; the smaller becomes the minimum.
+void orderedRange(float a, float b, float& minimum, float& maximum, unsigned char& use)
+{
+    a = std::fabs(a);
+    b = std::fabs(b);
+    minimum = std::min(a, b);
+    maximum = std::max(a, b);
+    use = 1;
+}
+
+} // namespace
+
 void Object::setDistanceRange(float a, float b)
 {
     if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
-    a = std::fabs(a);
-    b = std::fabs(b);
-    visibilityRanges->distanceMin = std::min(a, b);
-    visibilityRanges->distanceMax = std::max(a, b);
-    visibilityRanges->useDistance = 1;
+    orderedRange(a, b, visibilityRanges->distanceMin, visibilityRanges->distanceMax, visibilityRanges->useDistance);
     takeHandedCentre(visibilityRanges->commonCentre);
 }
 
 void Object::setScaleRange(float a, float b)
 {
     if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
-    a = std::fabs(a);
-    b = std::fabs(b);
-    visibilityRanges->scaleMin = std::min(a, b);
-    visibilityRanges->scaleMax = std::max(a, b);
-    visibilityRanges->useScale = 1;
+    orderedRange(a, b, visibilityRanges->scaleMin, visibilityRanges->scaleMax, visibilityRanges->useScale);
     takeHandedCentre(visibilityRanges->commonCentre);
 }
 
