@@ -3,6 +3,7 @@
 #include "engine/EventType.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
+#include "engine/InputTentacle.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
 #include "engine/ViewManager.h"
@@ -83,6 +84,7 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       pointerX(0),
       pointerY(0),
       pointerInside(false),
+      motionGrabber(nullptr),
       refinementState(0),
       refinementDone(0),
       wireframe(false),
@@ -102,6 +104,9 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
     viewManager->setEyeY(&ToglWindow::eyeY);
     viewManager->setEyeZ(&ToglWindow::eyeZ);
     viewPose = viewManager->getPosable();
+    motionGrabber = new InputTentacle("mouseMotionGrabber");
+    motionGrabber->setOwner(this);
+    motionGrabber->setFilter(EventCode::Motion, 1);
     currentPriorityTotal += 1;
     priorityParticipants += 1;
 }
@@ -116,7 +121,10 @@ Window3D::~Window3D()
         getMediator()->RemoveInteractor(this, -1);
         if (viewManager)
             getMediator()->getPriorityMediator()->RemoveInteractor(viewManager, -1);
+        getMediator()->getPriorityMediator()->RemoveInteractor(motionGrabber, -1);
     }
+    delete motionGrabber;
+    motionGrabber = nullptr;
     delete viewManager;
     viewManager = nullptr;
     viewPose = nullptr;
@@ -143,10 +151,16 @@ int Window3D::Init(int argc, char** argv)
         viewManager->getPerspectivePosable()->getAddress())
         viewManager->getPerspectivePosable()->getAddress()->reparent(viewPose->getAddress());
 
-    // The view manager sees every event of the window first.
-    if (getMediator())
-        getMediator()->getPriorityMediator()->PushInteractor(viewManager, -1);
-    if (windowMediator)
+    // The view manager and the motion grabber see every event of the
+    // window first.
+    if (getMediator()) {
+        InputMediator* priority = getMediator()->getPriorityMediator();
+        if (!priority->findInteractor(viewManager, -1))
+            priority->PushInteractor(viewManager, -1);
+        if (!priority->findInteractor(motionGrabber, -1))
+            priority->PushInteractor(motionGrabber, -1);
+    }
+    if (windowMediator && !windowMediator->findInteractor(this, -1))
         windowMediator->PushWindow(this, -1);
 
     if (togl) {
@@ -170,6 +184,8 @@ int Window3D::Init(int argc, char** argv)
 void Window3D::publishName(const std::string& name)
 {
     ToglWindow::publishName(name);
+    if (getAddress() && motionGrabber && motionGrabber->getAddress())
+        motionGrabber->getAddress()->reparent(getAddress());
 }
 
 void Window3D::addObject(Object* object, int)

@@ -7,6 +7,7 @@
 #include <string>
 
 class EventType;
+class InputTentacle;
 class PosableStateBase;
 class Scene3D;
 class ViewManager;
@@ -42,6 +43,8 @@ public:
     virtual void Idle();
 
     ViewManager* getViewInfo() const { return viewManager; }
+    /// Keeps pointer motion and the idle events coming to the window.
+    InputTentacle* getMotionGrabber() const { return motionGrabber; }
     PosableStateBase* getPoseInfo() const { return viewPose; }
     void updatePosableState();
     Window3D* GetParent() const { return parent; }
@@ -124,6 +127,7 @@ protected:
     int pointerX;
     int pointerY;
     bool pointerInside;
+    InputTentacle* motionGrabber;
     int refinementState;
     int refinementDone;
     bool wireframe;

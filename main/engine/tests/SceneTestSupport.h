@@ -3,6 +3,7 @@
 
 #include "engine/Object.h"
 #include "engine/ObjectRegistrationEntry.h"
+#include "engine/ViewManager.h"
 #include "engine/Window3D.h"
 
 #include <boost/filesystem.hpp>
@@ -52,12 +53,17 @@ public:
     void DrawLowRes(float detail, Window3D* window) override
     {
         lowRes.push_back(window ? window->getTransparencyLevel() : -1);
+        eyes.push_back(window && window->getViewInfo() ? window->getViewInfo()->getEye() : -1);
         details.push_back(detail);
     }
     int DrawHighRes(int pass, Window3D* window) override
     {
         highRes.push_back({pass, window ? window->getTransparencyLevel() : -1});
-        // Each level takes `cyclesPerLevel` calls before it is done.
+        // As real objects, a piece finishes a level only in the pass of the
+        // dominant eye, or the one pass of a mono picture (eye index 2);
+        // each level takes `cyclesPerLevel` such passes.
+        if (pass != 2 && pass != ToglWindow::dominantEye)
+            return 0;
         return ++highResCalls % cyclesPerLevel == 0 ? 1 : 0;
     }
     void ResetHighRes() override { ++resets; }
@@ -65,6 +71,7 @@ public:
     double scale = 0;
     kyrx::Point<double> offset = kyrx::Point<double>::Invalid();
     std::vector<short> lowRes;
+    std::vector<int> eyes;
     std::vector<float> details;
     std::vector<std::pair<int, short>> highRes;
     int highResCalls = 0;

@@ -236,4 +236,39 @@ TEST_F(TwoStageDrawing, PrioritiesRationLowResolutionFrames)
     Window3D::usePriorities = savedUse;
 }
 
+TEST_F(TwoStageDrawing, StereoDrawsTheDominantEyeLast)
+{
+    // The test context has no stereo buffers: GL refuses the buffers, but
+    // the order of the passes and the eyes the view is set up for show.
+    scene->setMaxTransparencyLevel(0);
+    const int savedStereo = ToglWindow::stereo_flag, savedEye = ToglWindow::dominantEye;
+    ToglWindow::stereo_flag = 1;
+    struct Case {
+        int dominant;
+        std::vector<int> lowResEyes;
+        std::vector<int> refinedEyes;
+    };
+    const Case cases[] = {
+        {0, {GL_BACK_RIGHT, GL_BACK_LEFT}, {1, 0}},
+        {1, {GL_BACK_LEFT, GL_BACK_RIGHT}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        ToglWindow::dominantEye = c.dominant;
+        piece->eyes.clear();
+        piece->highRes.clear();
+        Window3D* w = makeWindow("stereo");
+        w->Display();
+        EXPECT_EQ(piece->eyes, c.lowResEyes) << "dominant eye " << c.dominant;
+        w->Idle();
+        w->Idle();
+        std::vector<int> refined;
+        for (const auto& h : piece->highRes)
+            refined.push_back(h.first);
+        EXPECT_EQ(refined, c.refinedEyes) << "dominant eye " << c.dominant;
+        delete w;
+    }
+    ToglWindow::stereo_flag = savedStereo;
+    ToglWindow::dominantEye = savedEye;
+}
+
 } // namespace
