@@ -2,6 +2,7 @@
 
 #include "engine/Clut.h"
 #include "engine/ClutEditor.h"
+#include "engine/SceneTextures.h"
 #include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
@@ -176,8 +177,13 @@ int MainWindow::Init(int argc, char** argv)
     }
     Tcl_LinkVar(
         "KyronaVersion", &versionText, TCL_LINK_STRING | TCL_LINK_READ_ONLY, true);
-    // The colour tables' windows, on the scene's first texture when it is one.
+    // The scene's textures with the default colour table; the colour
+    // tables' windows work on the scene's first texture when it is one.
     Clut* table = nullptr;
+    if (scene) {
+        scene->InitTexture(interp);
+        table = dynamic_cast<Clut*>(SceneTextures::main().GetTexturePtr(0).get());
+    }
     clutEditor = new ClutEditor("ClutEditor", interp, table, false);
     clutEditor->setScene3D(scene);
     clutEditor->SetTargetToglPtr(togl);

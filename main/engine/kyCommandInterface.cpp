@@ -210,6 +210,8 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
         return ClutEditorFont(in, argc, argv);
     if (word == "defaultTides")
         return DefaultTides(in, argc, argv);
+    if (word == "buildscene" || word == "savescene")
+        return sceneFileCommand(in, argc, argv);
     if (word == "exit") {
         if (exitRequest)
             exitRequest();
@@ -223,6 +225,29 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
     }
     setResult(in, "ky: Unknown option: " + word + ".\nvalid options are as follows:\n" + optionsList());
     return TCL_ERROR;
+}
+
+// ---------------------------------------------------------------- scene files
+
+int kyCommandInterface::sceneFileCommand(Tcl_Interp* in, int argc, const char** argv)
+{
+    const bool save = std::string(argv[1]) == "savescene";
+    if (missingWords(argc, argv, save ? 2 : 1, save ? "file directory" : "directory") != TCL_OK)
+        return TCL_ERROR;
+    Scene3D* scene = mainScene();
+    if (!scene)
+        return TCL_OK;
+    if (!save) {
+        scene->BuildScene(in, argv[2]);
+        Tcl_ResetResult(in);
+        return TCL_OK;
+    }
+    if (!scene->SaveScene(in, argv[2], argv[3])) {
+        setResult(in, std::string("Could not write scene file ") + argv[2]);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(in);
+    return TCL_OK;
 }
 
 // ---------------------------------------------------------------- telling

@@ -107,6 +107,8 @@ private:
     Scene3D* mainScene() const;
     /// "usage: ky <words>" and 1 when fewer than `needed` words follow the
     /// subcommand; 0 otherwise.
+    /// buildscene directory; savescene file directory.
+    int sceneFileCommand(Tcl_Interp* in, int argc, const char** argv);
     int missingWords(int argc, const char** argv, int needed, const char* words);
 
     Scene3D* scene3D;
