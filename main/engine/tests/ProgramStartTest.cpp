@@ -208,16 +208,22 @@ whenReady {
     $toglPath(main) bgcolor #ff8000
     after 500 {
         puts "main=[shown $toglPath(main) 20 20 25]"
+        # Refinement passes draw over the picture on screen and keep it.
+        proc kyIdle {} {}
+        for {set i 0} {$i < 8} {incr i} { $toglPath(main) idleCallBack }
+        puts "refined=[pixel $toglPath(main) 20 20]"
         puts "key=[shown .key.togl 10 60 25]"
         destroy .key
         update
         puts "gone=[llength [info commands .key.togl]] [info exists toglPath(.key.togl)]"
         ky exit
+        $toglPath(main) idleCallBack
     }
 }
 )");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("main=#FF8000\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("refined=#FF8000\n"), std::string::npos) << run.out << run.err;
     // The colour key shows its table's colours, neither black nor Tk's grey.
     size_t key = run.out.find("key=#");
     ASSERT_NE(key, std::string::npos) << run.out << run.err;
