@@ -4,12 +4,13 @@
 #include "XmlBase.h"
 #include "XmlDoc.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include <fstream>
 #include <locale>
 #include <memory>
 #include <stdexcept>
@@ -24,29 +25,6 @@ typedef kyrx::xml::Base<rapidxml::xml_attribute<char> > Attribute;
 
 struct CommaPunct : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
-};
-
-/// A scratch directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-        : path_(boost::filesystem::temp_directory_path()
-                / boost::filesystem::unique_path("kyrx-xml-%%%%-%%%%"))
-    {
-        boost::filesystem::create_directories(path_);
-    }
-    ~TempDir() { boost::filesystem::remove_all(path_); }
-
-    boost::filesystem::path Write(const std::string& name, const std::string& bytes) const
-    {
-        boost::filesystem::path file = path_ / name;
-        std::ofstream(file.string(), std::ios::binary) << bytes;
-        return file;
-    }
-    const boost::filesystem::path& Path() const { return path_; }
-
-private:
-    boost::filesystem::path path_;
 };
 
 Attribute AttributeOf(const Doc& doc, const std::string& element, const std::string& name)
@@ -224,17 +202,17 @@ TEST(XmlDoc, DeepNestingIsRefusedNotOverflowed)
 
 TEST(XmlDoc, ParseFileReadsLikeText)
 {
-    TempDir dir;
+    kyrx::test::TempFolder dir("kyrx-xml");
     const char bytes[] = "<KY>\r\n<o v=\"1\r\n2\">a\r\nb\rc</o>\r\n</KY>\r\n\0<junk";
-    boost::filesystem::path file = dir.Write("scene.xml", std::string(bytes, sizeof bytes - 1));
+    boost::filesystem::path file = dir.write("scene.xml", std::string(bytes, sizeof bytes - 1));
     Doc doc;
     doc.ParseFile(file);
     Node o = doc.GetFirstNode("KY").GetFirstNode("o");
     EXPECT_EQ(o.Value(), "a\nb\nc");
     EXPECT_EQ(o.GetFirstAttribute("v").Value(), "1\n2");
 
-    const boost::filesystem::path missing = dir.Path() / "missing.xml";
-    for (const boost::filesystem::path& bad : {missing, dir.Path()}) {
+    const boost::filesystem::path missing = dir.path() / "missing.xml";
+    for (const boost::filesystem::path& bad : {missing, dir.path()}) {
         Doc reused;
         reused.Parse("<KY/>");
         try {
@@ -245,7 +223,7 @@ TEST(XmlDoc, ParseFileReadsLikeText)
         }
         EXPECT_FALSE(reused);
     }
-    EXPECT_THROW(doc.ParseFile(dir.Write("bad.xml", "<KY><a></KY>")), rapidxml::parse_error);
+    EXPECT_THROW(doc.ParseFile(dir.write("bad.xml", "<KY><a></KY>")), rapidxml::parse_error);
 }
 
 TEST(XmlDoc, CopiesShareTheDocument)

@@ -4,6 +4,7 @@
 #include "engine/Interactor.h"
 
 #include "GLTest.h"
+#include "TempFolder.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -19,18 +20,7 @@ namespace {
 
 class ClutFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / fs::unique_path("clut-%%%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text)
-    {
-        fs::path p = dir / name;
-        std::ofstream(p.string()) << text;
-        return p;
-    }
+    fs::path write(const std::string& name, const std::string& text) { return folder.write(name, text); }
     static std::string read(const fs::path& p)
     {
         std::ifstream in(p.string());
@@ -49,7 +39,8 @@ protected:
         const unsigned char* c = clut.GetColorAtIndex(index);
         return {c[0], c[1], c[2], c[3]};
     }
-    fs::path dir;
+    kyrx::test::TempFolder folder{"kyclut"};
+    const fs::path dir = folder.path();
 };
 
 TEST_F(ClutFiles, ReadsBothVersionsAndStopsAtDone)

@@ -1,6 +1,8 @@
 #include "utilities/Persistence.h"
 #include "utilities/ProgramInterp.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -28,19 +30,7 @@ public:
 
 class KeywordFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / fs::unique_path("kyfiles-%%%%%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path write(const std::string& name, const std::string& content)
-    {
-        fs::path p = dir / name;
-        std::ofstream(p.string(), std::ios::binary) << content;
-        return p;
-    }
+    fs::path write(const std::string& name, const std::string& content) { return folder.write(name, content); }
     std::vector<std::string> lines(Reader& r)
     {
         std::vector<std::string> out;
@@ -52,7 +42,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    kyrx::test::TempFolder folder{"kyfiles"};
+    const fs::path dir = folder.path();
 };
 
 TEST_F(KeywordFiles, HeaderTypeAndVersionAreChecked)

@@ -3,6 +3,8 @@
 #include "utilities/Quaternion.h"
 #include "utilities/SmallMaths.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,12 +70,12 @@ TEST(SmallMaths, MatrixRotationsProductsAndInverse)
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(identity.m[i], product.m[i], 1e-5) << i;
     EXPECT_FALSE(Pk_Matrix4().InvertMat(inverse));
 
-    std::string path = testing::TempDir() + "matrix.txt";
+    kyrx::test::TempFolder folder("kyutilities");
+    const std::string path = folder.file("matrix.txt");
     ASSERT_TRUE(a.Write(path.c_str()));
     Pk_Matrix4 back;
     ASSERT_TRUE(back.Read(path.c_str()));
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], back.m[i], 1e-6);
-    std::remove(path.c_str());
 }
 
 TEST(SmallMaths, DegreeMinuteSecondTexts)

@@ -1,13 +1,14 @@
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
 
+#include "TempFolder.h"
+
 #include <cpl_conv.h>
 #include <ogr_spatialref.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 using kyrx::Point;
@@ -221,17 +222,13 @@ TEST(SpatialReference, UserInputNeverReadsFiles)
     ASSERT_TRUE(utm);
     char* wkt = nullptr;
     ASSERT_EQ(utm.get()->exportToWkt(&wkt), OGRERR_NONE);
-    const std::string path = testing::TempDir() + "kyrx_utm31.wkt";
-    {
-        std::ofstream out(path);
-        out << wkt;
-    }
+    kyrx::test::TempFolder folder("kyrx-geo");
+    const std::string path = folder.write("utm31.wkt", wkt).string();
     CPLFree(wkt);
 
     SpatialReference fromFile;
     EXPECT_NE(fromFile.SetFromUserInput(path), OGRERR_NONE);
     EXPECT_FALSE(fromFile.IsSame(utm));
-    std::remove(path.c_str());
 }
 
 TEST(SpatialReference, WrappedReferencesAreSharedByCount)

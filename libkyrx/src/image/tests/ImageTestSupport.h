@@ -8,6 +8,8 @@
 #include "Exception.h"
 #include "image/TypedImage.h"
 
+#include "TempFolder.h"
+
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
@@ -22,22 +24,9 @@ namespace imagetest {
 
 namespace fs = boost::filesystem;
 
-class TempDir {
+class TempDir : public kyrx::test::TempFolder {
 public:
-    TempDir() : path_(fs::temp_directory_path() / fs::unique_path("kyrx-image-%%%%-%%%%-%%%%"))
-    {
-        fs::create_directories(path_);
-    }
-    ~TempDir()
-    {
-        boost::system::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(std::string const& name) const { return path_ / name; }
-    fs::path const& path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDir() : TempFolder("kyrx-image") {}
 };
 
 inline std::string Quote(fs::path const& p) { return "'" + p.native() + "'"; }

@@ -4,11 +4,10 @@
 // netCDF files written from CDL text by ncgen into a private temporary
 // folder, and the values ncdump prints for a variable.
 
-#include <boost/filesystem.hpp>
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -16,43 +15,22 @@
 
 namespace kyrx_test {
 
-class NetcdfFolder {
+class NetcdfFolder : public kyrx::test::TempFolder {
 public:
-    NetcdfFolder()
-        : path_(boost::filesystem::temp_directory_path()
-                / boost::filesystem::unique_path("kyrx-netcdf-%%%%-%%%%-%%%%"))
-    {
-        boost::filesystem::create_directories(path_);
-    }
-    ~NetcdfFolder()
-    {
-        boost::system::error_code ignored;
-        boost::filesystem::remove_all(path_, ignored);
-    }
-    NetcdfFolder(const NetcdfFolder&) = delete;
-    NetcdfFolder& operator=(const NetcdfFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    NetcdfFolder() : TempFolder("kyrx-netcdf") {}
 
     /// Writes the CDL text and turns it into a netCDF file of the given
     /// kind (ncgen -k); returns the file's path, "" when ncgen failed.
     std::string generate(const std::string& cdl, const std::string& name,
                          const std::string& kind = "classic") const
     {
-        const std::string source = file(name + ".cdl");
-        {
-            std::ofstream out(source);
-            out << cdl;
-        }
+        const std::string source = write(name + ".cdl", cdl).string();
         const std::string target = file(name);
         const std::string command = "ncgen -k " + kind + " -o '" + target + "' '" + source + "'";
         if (std::system(command.c_str()) != 0)
             return std::string();
         return target;
     }
-
-private:
-    boost::filesystem::path path_;
 };
 
 /// The values ncdump prints for one variable, in file order; empty when

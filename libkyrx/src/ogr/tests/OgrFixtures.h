@@ -6,10 +6,9 @@
 
 #include "math/Point.h"
 
-#include <boost/filesystem.hpp>
+#include "TempFolder.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,23 +27,9 @@ inline double signedArea(const std::vector<kyrx::Point<double> >& ring)
     return sum;
 }
 
-class OgrFolder {
+class OgrFolder : public kyrx::test::TempFolder {
 public:
-    OgrFolder()
-        : path_(boost::filesystem::temp_directory_path()
-                / boost::filesystem::unique_path("kyrx-ogr-%%%%-%%%%-%%%%"))
-    {
-        boost::filesystem::create_directories(path_);
-    }
-    ~OgrFolder()
-    {
-        boost::system::error_code ignored;
-        boost::filesystem::remove_all(path_, ignored);
-    }
-    OgrFolder(const OgrFolder&) = delete;
-    OgrFolder& operator=(const OgrFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    OgrFolder() : TempFolder("kyrx-ogr") {}
 
     /// Writes the GeoJSON text and converts it with ogr2ogr; returns the
     /// output path ("" when ogr2ogr failed).
@@ -52,11 +37,7 @@ public:
                         const std::string& format = "GeoJSON",
                         const std::string& options = "") const
     {
-        const std::string input = file(output + ".in.geojson");
-        {
-            std::ofstream out(input);
-            out << geojson;
-        }
+        const std::string input = write(output + ".in.geojson", geojson).string();
         const std::string target = file(output);
         const std::string command = "ogr2ogr -q -f '" + format + "' " + options + " '" + target
                                     + "' '" + input + "'";
@@ -64,9 +45,6 @@ public:
             return std::string();
         return target;
     }
-
-private:
-    boost::filesystem::path path_;
 };
 
 /// Three features: a point with every field kind set, a line with some

@@ -25,7 +25,7 @@ namespace {
 
 using namespace kyrx;
 using test::CaptureErrors;
-using test::TempFolder;
+using test::X3DFolder;
 
 /// Counts how often the tree is walked.
 class CountingNode : public X3DChildNode {
@@ -84,7 +84,7 @@ protected:
     /// The picture of one shape with an emissive red material.
     Picture DrawRed(std::string const& geometry)
     {
-        TempFolder folder;
+        X3DFolder folder;
         X3D model;
         EXPECT_TRUE(model.Load(folder.scene(
             "<Shape><Appearance><Material diffuseColor='0 0 0' emissiveColor='1 0 0'/></Appearance>" +
@@ -152,7 +152,7 @@ TEST_F(X3DDrawTest, TransformsPlaceTheirChildrenAndUsesDrawUnderTheirOwnParent)
 
 TEST_F(X3DDrawTest, ShapesWithoutAppearanceAreUnlitWhiteAndTransparencyOneIsDiscarded)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Transform translation='-1 0 0'><Shape><Box size='1 1 1'/></Shape></Transform>"
@@ -171,7 +171,7 @@ TEST_F(X3DDrawTest, ShapesWithoutAppearanceAreUnlitWhiteAndTransparencyOneIsDisc
 
 TEST_F(X3DDrawTest, OneDisplayListPerContextRecordedOnceAndAfterEveryLoad)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     model.registerNodeType("Counter", &MakeCounter);
     auto const file = folder.scene("<Group><ProtoInstance name='Counter'/></Group>");
@@ -214,7 +214,7 @@ TEST_F(X3DDrawTest, OneDisplayListPerContextRecordedOnceAndAfterEveryLoad)
 
 TEST_F(X3DDrawTest, TheModelLeavesTheCallersStateAsItWas)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Shape><Appearance><Material/><LineProperties linetype='2' linewidthScaleFactor='3'/>"
@@ -261,7 +261,7 @@ public:
 
 TEST_F(X3DDrawTest, AppearanceSetsMaterialTextureAndLineState)
 {
-    TempFolder folder;
+    X3DFolder folder;
     Raster<Pixel<RGB8> > picture;
     picture.Resize(2, 2);
     image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "t.png");
@@ -320,7 +320,7 @@ TEST_F(X3DDrawTest, AppearanceSetsMaterialTextureAndLineState)
 
 TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
 {
-    TempFolder folder;
+    X3DFolder folder;
     Raster<Pixel<RGB8> > picture;
     picture.Resize(2, 2);
     picture.GetRow(0)[0] = Color(1, 0, 0, 1); // bottom left
@@ -382,7 +382,7 @@ TEST_F(X3DDrawTest, FaceColoursFollowTheirIndexesOrFallBack)
         {"colorIndex='1 1 1 1 -1 2 2 2 2 -1'", {1, 2, 0}, {64, 128, 220}},
     };
     for (Case const& c : cases) {
-        TempFolder folder;
+        X3DFolder folder;
         X3D model;
         ASSERT_TRUE(model.Load(folder.scene(std::string("<Shape><IndexedFaceSet solid='false' ") + c.attributes +
                                             " " + squares + "</IndexedFaceSet></Shape>")));
@@ -400,7 +400,7 @@ TEST_F(X3DDrawTest, FaceColoursFollowTheirIndexesOrFallBack)
 
 TEST_F(X3DDrawTest, FaceNormalsOnePerFaceAndSmoothedAcrossTheCreaseAngle)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Shape><IndexedFaceSet DEF='f' coordIndex='0 1 2 -1 0 1 4 -1 -1 0 4 1 3 -1 2'>"
@@ -423,7 +423,7 @@ TEST_F(X3DDrawTest, FaceNormalsOnePerFaceAndSmoothedAcrossTheCreaseAngle)
 TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
 {
     auto corner = [&](char const* crease) {
-        TempFolder folder;
+        X3DFolder folder;
         X3D model;
         EXPECT_TRUE(model.Load(folder.scene(
             std::string("<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance>"
@@ -456,7 +456,7 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
 
 TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     CaptureErrors errors;
     ASSERT_TRUE(model.Load(folder.scene(

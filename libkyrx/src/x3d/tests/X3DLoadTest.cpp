@@ -26,7 +26,7 @@ namespace {
 
 using namespace kyrx;
 using test::CaptureErrors;
-using test::TempFolder;
+using test::X3DFolder;
 
 template <class N>
 boost::shared_ptr<N> As(SFNode const& node)
@@ -38,7 +38,7 @@ std::vector<SFNode> const& Children(X3D const& model) { return model.getRoot().g
 
 TEST(X3DLoad, ScenesFillTheRootGroupInOrderAndOtherRootsFail)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     auto const two = folder.write("two.x3d",
         "<X3D><head><meta name='a' content='b'/></head>"
@@ -76,7 +76,7 @@ TEST(X3DLoad, ScenesFillTheRootGroupInOrderAndOtherRootsFail)
 
 TEST(X3DLoad, DefAndUseFollowDocumentOrder)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Group USE='G'/>"                           // before any DEF: no target, ever
@@ -106,7 +106,7 @@ TEST(X3DLoad, DefAndUseFollowDocumentOrder)
 
 TEST(X3DLoad, UseOfAnEnclosingNodeIsRefusedWithOneMessage)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     CaptureErrors errors;
     ASSERT_TRUE(model.Load(folder.scene(
@@ -132,7 +132,7 @@ SFNode MakeBox(X3DNode::Element element, X3D* model) { return SFNode(new X3DBox,
 
 TEST(X3DLoad, PrototypeDeclarationsAndInstances)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     model.registerNodeType("Box", &MakeBox);
     CaptureErrors errors;
@@ -174,7 +174,7 @@ TEST(X3DLoad, PrototypeDeclarationsAndInstances)
 
 TEST(X3DLoad, GroupingTransformGeoLocationAndSensorFields)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<GeoLocation DEF='outer' geoCoords='10 20 30' geoSystem='\"UTM\" \"Z19\"'>"
@@ -220,7 +220,7 @@ TEST(X3DLoad, GroupingTransformGeoLocationAndSensorFields)
 
 TEST(X3DLoad, FragmentsAppendTopLevelElements)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.LoadFragment(folder.write("f.xml", "<Shape/><Unknown/><Group><Shape/></Group>")));
     ASSERT_EQ(Children(model).size(), 2u);
@@ -232,7 +232,7 @@ TEST(X3DLoad, FragmentsAppendTopLevelElements)
 
 TEST(X3DLoad, ShapesTakeTheLastAppearanceAndGeometry)
 {
-    TempFolder folder;
+    X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Shape bboxCenter='1 1 1'>"
@@ -268,7 +268,7 @@ TEST(X3DLoad, ShapesTakeTheLastAppearanceAndGeometry)
 
 TEST(X3DLoad, ImageTexturesReadTheFirstUrlBesideTheModel)
 {
-    TempFolder folder;
+    X3DFolder folder;
     Raster<Pixel<RGB8> > picture;
     picture.Resize(4, 2);
     image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "rgb.png");
