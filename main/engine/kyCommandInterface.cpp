@@ -166,6 +166,10 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
         return DeleteObject(argc, argv);
     if (word == "reloadobject")
         return ReloadObject(argc, argv);
+    if (word == "buildscene")
+        return BuildScene(argc, argv);
+    if (word == "savescene")
+        return SaveScene(argc, argv);
     if (word == "clearScene")
         return ClearScene();
     if (word == "ping") {
@@ -210,8 +214,6 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
         return ClutEditorFont(in, argc, argv);
     if (word == "defaultTides")
         return DefaultTides(in, argc, argv);
-    if (word == "buildscene" || word == "savescene")
-        return sceneFileCommand(in, argc, argv);
     if (word == "exit") {
         if (exitRequest)
             exitRequest();
@@ -225,29 +227,6 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
     }
     setResult(in, "ky: Unknown option: " + word + ".\nvalid options are as follows:\n" + optionsList());
     return TCL_ERROR;
-}
-
-// ---------------------------------------------------------------- scene files
-
-int kyCommandInterface::sceneFileCommand(Tcl_Interp* in, int argc, const char** argv)
-{
-    const bool save = std::string(argv[1]) == "savescene";
-    if (missingWords(argc, argv, save ? 2 : 1, save ? "file directory" : "directory") != TCL_OK)
-        return TCL_ERROR;
-    Scene3D* scene = mainScene();
-    if (!scene)
-        return TCL_OK;
-    if (!save) {
-        scene->BuildScene(in, argv[2]);
-        Tcl_ResetResult(in);
-        return TCL_OK;
-    }
-    if (!scene->SaveScene(in, argv[2], argv[3])) {
-        setResult(in, std::string("Could not write scene file ") + argv[2]);
-        return TCL_ERROR;
-    }
-    Tcl_ResetResult(in);
-    return TCL_OK;
 }
 
 // ---------------------------------------------------------------- telling
@@ -495,6 +474,28 @@ int kyCommandInterface::ExplainObject(int argc, const char** argv)
     if (scene3D)
         if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
             object->ShowInfo(nullptr, 0);
+    return TCL_OK;
+}
+
+int kyCommandInterface::BuildScene(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 1, "<directory>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D)
+        scene3D->BuildScene(interp, argv[2]);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int kyCommandInterface::SaveScene(int argc, const char** argv)
+{
+    if (missingWords(argc, argv, 2, "<file> <directory>") != TCL_OK)
+        return TCL_ERROR;
+    if (scene3D && !scene3D->SaveScene(interp, boost::filesystem::path(argv[2]), boost::filesystem::path(argv[3]))) {
+        setResult(interp, std::string("Could not write scene file ") + argv[2]);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
     return TCL_OK;
 }
 

@@ -80,6 +80,8 @@ public:
     int DeleteObject(int argc, const char** argv);
     int ReloadObject(int argc, const char** argv);
     int ExplainObject(int argc, const char** argv);
+    int BuildScene(int argc, const char** argv);
+    int SaveScene(int argc, const char** argv);
     int ClearScene();
     std::string GetObjectTypes();
     std::string GetObjectExtensions();
@@ -107,8 +109,6 @@ private:
     Scene3D* mainScene() const;
     /// "usage: ky <words>" and 1 when fewer than `needed` words follow the
     /// subcommand; 0 otherwise.
-    /// buildscene directory; savescene file directory.
-    int sceneFileCommand(Tcl_Interp* in, int argc, const char** argv);
     int missingWords(int argc, const char** argv, int needed, const char* words);
 
     Scene3D* scene3D;

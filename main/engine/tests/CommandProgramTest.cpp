@@ -307,11 +307,20 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
         {"ky tellObject harbour hide", "0\n\n"},
         {"ky showobject " + id, "0\n\n"},
         {"ky hideobject " + id, "0\n\n"},
+        {"ky savescene saved.kyx", "1\nusage: ky savescene <file> <directory>\n"},
+        {"ky savescene saved.kyx .", "0\n\n"},
+        {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx\n"},
+        {"set outfile [open built.kyx w]; ky buildscene .; close $outfile", "0\n\n"},
         {"ky deleteobject " + id, "0\n\n"},
         {"ky clearScene", "0\n\n"},
     });
     EXPECT_EQ(program.finish(), 0) << program.run.err;
     EXPECT_NE(program.run.err.find("No object loaded!"), std::string::npos) << program.run.err;
+    for (const char* file : {"work/saved.kyx", "work/built.kyx"}) {
+        std::string scene = program.run.read(file);
+        EXPECT_NE(scene.find("<KY"), std::string::npos) << file << scene;
+        EXPECT_NE(scene.find("harbour"), std::string::npos) << file << scene;
+    }
 }
 
 TEST(KyCommandProgram, ExitEndsTheProgramAtTheNextIdle)
