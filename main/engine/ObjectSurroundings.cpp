@@ -161,8 +161,8 @@ void Object::drawObjectExtras(float detail, Window3D* window)
         glLoadIdentity();
         glColor3f(1.0f, 1.0f, 1.0f);
         glDisable(GL_LIGHTING);
-        ToglWindow* printer = window ? static_cast<ToglWindow*>(window) : nullptr;
-        if (printer) printer->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
+        if (mainWindow)
+            mainWindow->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
         glEnable(GL_LIGHTING);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();

@@ -18,6 +18,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
 
+#include <cmath>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -178,16 +179,20 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     double pixels;
     if ((a = node.GetFirstAttribute("minimumPixelsPerMeter")) && readNumber(a, pixels) && posable)
         posable->setMinimumPixelsPerMeter(pixels);
-    if ((a = node.GetFirstAttribute("acoustic_signature")) && kyrx::IsTrue(a.Value())) {
-        // A number gives the disc's radius; the true words give the default.
-        float radius = 1000.0f;
+    if ((a = node.GetFirstAttribute("acoustic_signature"))) {
+        // A positive number is the disc's radius; the true words give the
+        // default radius.
+        float radius = 0.0f;
         try {
             radius = kyrx::FromText<float>(a.Value());
         } catch (const std::exception&) {
+            radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
         }
-        delete acousticDisc;
-        acousticDisc = new MarkerDisc(20, radius);
-        acousticRadius = radius;
+        if (radius > 0.0f && std::isfinite(radius)) {
+            delete acousticDisc;
+            acousticDisc = new MarkerDisc(20, radius);
+            acousticRadius = radius;
+        }
     }
     if ((a = node.GetFirstAttribute("visible"))) visible = kyrx::IsTrue(a.Value()) ? 1 : 0;
     if ((a = node.GetFirstAttribute("respondToClick"))) {
