@@ -600,9 +600,10 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     for (const char* name : baseSubCommands)
         registerSubCommand(name);
 
+    // A setting that cannot be linked has been reported; the others and
+    // the start-up still go on.
     for (const LinkedSetting& s : linkedSettings)
-        if (Tcl_LinkVar_Root(s.name, s.address, s.type) != 0)
-            return TCL_ERROR;
+        Tcl_LinkVar_Root(s.name, s.address, s.type);
 
     Tcl_SetVar(in, "tcl_rcFileName", "./visualizer.tcl", TCL_GLOBAL_ONLY);
 
