@@ -116,6 +116,7 @@ void Scene3D::init()
     tide = nullptr;
     navigationPath = nullptr;
     globalWindowContext = nullptr;
+    registeredWithTcl = false;
 
     root = new ObjectCollection(1, 0);
     root->SetTreePath("");
@@ -136,12 +137,23 @@ Scene3D::~Scene3D()
         mainScene = nullptr;
     if (ObjectNeighborhood && root && ObjectNeighborhood == root->getAddress())
         ObjectNeighborhood = nullptr;
+    // Tcl and the clock must not keep pointers into a scene that is gone.
+    if (registeredWithTcl) {
+        ToglWindow::Tcl_UnlinkVar_Root("highResMutexHolder");
+        ToglWindow::Tcl_UnlinkVar_Root("drewLowRes");
+        if (timeControl) {
+            timeControl->updateSceneBBox = nullptr;
+            timeControl->setContinuousChange = nullptr;
+            timeControl->setBBox(nullptr);
+        }
+    }
     delete root;
     root = nullptr;
 }
 
 int Scene3D::RegisterWithTcl(Window3D*)
 {
+    registeredWithTcl = true;
     ToglWindow::Tcl_LinkVar_Root("highResMutexHolder", &highResHolderMirror, TCL_LINK_INT | TCL_LINK_READ_ONLY);
     ToglWindow::Tcl_LinkVar_Root("drewLowRes", &drewLowRes, TCL_LINK_INT);
     ToglWindow::Tcl_LinkVar_Root("interactivityHint", &interactivityHint, TCL_LINK_DOUBLE);

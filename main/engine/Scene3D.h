@@ -205,6 +205,7 @@ private:
     TimeVaryingObject* tide;
     NavigationPath* navigationPath;
     Window3D* globalWindowContext;
+    bool registeredWithTcl;
 };
 
 /// The address node of the scene's root collection, under which the poses

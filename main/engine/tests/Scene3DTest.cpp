@@ -337,4 +337,35 @@ TEST_F(SceneTest, TideAndNavigationPathRegisterThemselves)
     EXPECT_EQ(scene->GetNavPath(), nullptr);
 }
 
+TEST_F(SceneTest, RegisteringLinksTheSceneVariablesAndOffersTheInteractivityHint)
+{
+    Tcl_Eval(interp, "proc addOption args {lappend ::calls [list addOption {*}$args]}");
+    Tcl_Interp* savedInterp = ToglWindow::interp;
+    ToglWindow::interp = interp;
+    ASSERT_EQ(scene->RegisterWithTcl(window), 0);
+    ASSERT_TRUE(Scene3D::timeControl);
+
+    Tcl_Eval(interp, "lindex $calls end");
+    EXPECT_STREQ(Tcl_GetStringResult(interp),
+                 "addOption {Interactivity Hint} cascade {{{ Best Interactivity} 1.0} {{ High Interactivity} 0.75} "
+                 "{{ Balanced} 0.5} {{ High Resolution} 0.25} {{ Best Resolution} 0.0}} interactivityHint");
+    EXPECT_EQ(Tcl_Eval(interp, "set interactivityHint 0.25"), TCL_OK);
+    EXPECT_EQ(Scene3D::interactivityHint, 0.25);
+    Scene3D::interactivityHint = 0.5;
+
+    // The lock holder shows as 0 or 1 and cannot be written from Tcl.
+    scene->AssertLockHighRes(window);
+    EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "1");
+    EXPECT_EQ(Tcl_Eval(interp, "set highResMutexHolder 7"), TCL_ERROR);
+    scene->UnlockHighRes(window);
+    EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "0");
+    EXPECT_EQ(Tcl_Eval(interp, "set numEditedObjects 3"), TCL_ERROR);
+
+    // A scene that goes leaves no link into itself.
+    delete scene;
+    scene = nullptr;
+    EXPECT_EQ(Tcl_Eval(interp, "set highResMutexHolder 7"), TCL_OK);
+    ToglWindow::interp = savedInterp;
+}
+
 } // namespace

@@ -271,4 +271,33 @@ TEST_F(TwoStageDrawing, StereoDrawsTheDominantEyeLast)
     ToglWindow::dominantEye = savedEye;
 }
 
+TEST_F(TwoStageDrawing, ClippingPlanesFollowTheViewCentreAndHeading)
+{
+    Window3D* w = makeWindow("clipping");
+    w->getPoseInfo()->setPosition(10, 0, 0, 0x803f00);
+    w->getPoseInfo()->setOrientation(0, 90, 0x8c0000);
+    // x > 2 in the view's frame: 2 units right of its centre.
+    const double plane[4] = {1, 0, 0, -2};
+    w->setClippingPlane(1, plane);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    w->PushTransform(GL_FRONT, 0, 1);
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+    EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE1));
+    double eye[4];
+    glGetClipPlane(GL_CLIP_PLANE1, eye);
+    w->PopTransform();
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE1));
+    glPopMatrix();
+    // In the frame the plane is given in, y runs ahead of the view and x to
+    // its right; looking along +x (heading 90), right is the scene's -y.
+    const double expected[4] = {0, -1, 0, -2};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(eye[i], expected[i], 1e-5) << i;
+    w->setClippingPlane(1, nullptr);
+    EXPECT_EQ(w->EnableClippingPlanes(), 0);
+    delete w;
+}
+
 } // namespace
