@@ -300,4 +300,30 @@ TEST_F(TwoStageDrawing, ClippingPlanesFollowTheViewCentreAndHeading)
     delete w;
 }
 
+TEST_F(TwoStageDrawing, TranslucentEarthSurfaceOnlyWithAlpha)
+{
+    scene->setMaxTransparencyLevel(0);
+    Window3D* w = makeWindow("surface");
+    w->getPoseInfo()->setOrientation(90, 0, 0x830000); // looking straight down
+    const float savedBg[3] = {ToglWindow::bgColor[0], ToglWindow::bgColor[1], ToglWindow::bgColor[2]};
+    ToglWindow::bgColor[0] = ToglWindow::bgColor[1] = ToglWindow::bgColor[2] = 0;
+    auto centre = [] {
+        unsigned char px[4];
+        glReadBuffer(GL_FRONT);
+        glReadPixels(128, 128, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    w->Display();
+    EXPECT_EQ(centre(), (std::vector<int>{0, 0, 0})) << "alpha 0 draws no surface";
+    w->setSurfaceColor(kyrx::Color(1, 0, 0, 0.5f));
+    w->Display();
+    std::vector<int> seen = centre();
+    EXPECT_NEAR(seen[0], 128, 2) << "half the surface's red over black";
+    EXPECT_EQ(seen[1], 0);
+    ToglWindow::bgColor[0] = savedBg[0];
+    ToglWindow::bgColor[1] = savedBg[1];
+    ToglWindow::bgColor[2] = savedBg[2];
+    delete w;
+}
+
 } // namespace
