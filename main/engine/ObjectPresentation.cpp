@@ -3,6 +3,7 @@
 // visibility.
 #include "engine/Object.h"
 
+#include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/MainWindow.h"
@@ -275,6 +276,7 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
         if (action == 1) fire(highLevelEventMediator, objectClickedEvent(), posable, reinterpret_cast<void*>(-1L));
         setSelectedObject(this, 0);
         fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
+        if (action == 2 && DoubleClickInteractor::localInstance) DoubleClickInteractor::localInstance->reset();
         return 1;
     }
     if (action == 32) {

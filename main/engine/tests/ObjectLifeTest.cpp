@@ -338,6 +338,16 @@ TEST_F(ObjectLife, PickingSelectsAndShowsInformation)
     EXPECT_NE(std::string::npos, shown.find("{Base Position:\t0, 0, 0\n}")) << shown;
     EXPECT_NE(std::string::npos, shown.find("{Texture:<default>\n}")) << shown;
 
+    // A press answers only objects that respond to presses, and starts
+    // with a clean panel.
+    clearCalls();
+    EXPECT_EQ(0, m.pickAction(2, nullptr, nullptr, 0));
+    SmartValue yes;
+    yes.set(1);
+    m.setAttribute(yes, 5);
+    EXPECT_EQ(1, m.pickAction(2, nullptr, nullptr, 0));
+    EXPECT_EQ(0u, calls().find("clear {info")) << calls();
+
     clearCalls();
     Marker odd;
     odd.SetLabel("a{b");

@@ -5,7 +5,9 @@
 #include "engine/ObjectHistory.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneTextures.h"
+#include "engine/PosableStateBase.h"
 #include "engine/TextureMap.h"
+#include "engine/Window3D.h"
 
 #include "XmlDoc.h"
 
@@ -267,6 +269,23 @@ TEST_F(SceneXml, RootSettingsAndScale)
     zone20.init();
     zone20.SetUTM(20, true);
     EXPECT_TRUE(scene.getSpatialReference().IsSame(zone20));
+}
+
+TEST_F(SceneXml, RootScaleReachesTheMainViewAndItsHome)
+{
+    Window3D window("sceneFileMain");
+    ToglWindow* saved = mainWindow;
+    mainWindow = &window;
+    boost::filesystem::path file = write("scaled.kyx", "<KY scale='1:5000'><Object type='.marker' label='m'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
+    testing::internal::GetCapturedStderr();
+    PosableStateBase* view = window.getPoseInfo();
+    ASSERT_NE(nullptr, view);
+    EXPECT_NEAR(0.0002, view->getScale(PoseMask::CurrentScale), 1e-12);
+    EXPECT_NEAR(0.0002, view->getScale(0x40003f), 1e-12);
+    mainWindow = saved;
 }
 
 TEST_F(SceneXml, FilesThatAreNoScenes)
