@@ -370,3 +370,45 @@ TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KytimeProgram, ClockRunsInTheSceneTimeRange)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    // An object whose track spans 100 s gives the scene its time range.
+    expectReplies(*client, {
+        {"ky newobject ObjectCollection track", "0\n\n"},
+        {"ky tellObject track setPositionTime 0 0 0 1300000000", "0\n\n"},
+        {"ky tellObject track setPositionTime 10 0 0 1300000100", "0\n\n"},
+        {"proc cycle {} { after 150; $::toglPath(main) idleCallBack; update }", "0\n\n"},
+        // Running: forward at the scale, backward after rev, and held to
+        // the loop interval.
+        {"kytime set 1300000010 1; cycle; cycle; expr {[kytime get] > 1300000010.2}", "0\n1\n"},
+        {"set t [kytime get]; kytime rev; cycle; cycle; expr {[kytime get] < $t - 0.2}", "0\n1\n"},
+        {"kytime set 1300000020 1; kytime startloop; kytime set 1300000021 1; kytime endloop; kytime loop; "
+         "kytime multscale 4; cycle; cycle; cycle; set t [kytime get]; expr {$t >= 1300000020 && $t <= 1300000021}",
+         "0\n1\n"},
+        {"kytime dontloop; kytime stop; kytime timescale 0.5; kytime get", "0\n1300000050.000000\n"},
+        // Paused, the clock holds still across idle cycles; play sets the
+        // speed but leaves it paused.
+        {"cycle; cycle; kytime play; cycle; kytime get", "0\n1300000050.000000\n"},
+        {"set KYtime", "0\n0.5\n"},
+        {"kytime set 1300000060 2; cycle; kytime get", "0\n1300000060.000000\n"},
+        {"kytime timescale", "0\n2.000000\n"},
+        // Before the range: the end with repeat, the start without.
+        {"kytime set 0; kytime get", "0\n1300000100.000000\n"},
+        {"kytime dontrepeat; kytime set 0; kytime get", "0\n1300000000.000000\n"},
+        {"kytime multscale 0; kytime timescale", "0\n-0.000001\n"},
+        {"kytime multscale -2; kytime timescale", "0\n0.000002\n"},
+        {"kytime timezone -3.5", "0\n\n"},
+        {"kytime timezone", "1\n\n"},
+        {"kytime set 1300000050 1; kytime get", "0\n1300000050.000000\n"},
+    });
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
+} // namespace
