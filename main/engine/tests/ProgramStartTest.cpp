@@ -22,6 +22,10 @@ proc whenReady {script} {
 after 30000 {puts "run did not finish"; exit 3}
 )";
 
+// Appended to every configuration: runs side by side must not compete for
+// the console's port, so none opens it.
+const char* const noConsole = "\nset ioPort 0\n";
+
 #define REQUIRE_PROGRAM()                                                  \
     if (!ProgramRun::available())                                          \
     GTEST_SKIP() << "needs a display and the built program"
@@ -44,17 +48,17 @@ TEST(ProgramStart, ConfigurationFilesComeFromKyronaxHomeAndWorkingFolderInThatOr
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    run.write("kyronax/KyronaX.conf", "lappend ::order kyronax\nset ioPort 2001\nset eyeZ 0.75\n");
-    run.write("home/.KyronaX/KyronaX.conf", "lappend ::order home\nset ioPort 2002\n");
+    run.write("kyronax/KyronaX.conf", "lappend ::order kyronax\nset eyeX 1\nset eyeZ 0.75\n");
+    run.write("home/.KyronaX/KyronaX.conf", "lappend ::order home\nset eyeX 2\n");
     run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
 lappend ::order work
-set ioPort 2003
+set eyeX 3
 puts "sourced with appdir=$appdir"
 whenReady {
-    puts "order=$order ioPort=$ioPort eyeZ=$eyeZ cfpath=$configfilepath"
+    puts "order=$order eyeX=$eyeX eyeZ=$eyeZ cfpath=$configfilepath"
     ky exit
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     std::vector<std::string> lines = linesOf(run.out);
     ASSERT_GE(lines.size(), 5u) << run.out;
@@ -64,20 +68,20 @@ whenReady {
     EXPECT_EQ(lines[1], "KyronaX.conf found in ~/.KyronaX/ ");
     EXPECT_EQ(lines[2], "sourced with appdir=" + std::string(KYRX_BINARY_DIR) + "/lib/KyronaX");
     EXPECT_EQ(lines[3], "KyronaX.conf found in working directory ");
-    EXPECT_EQ(lines[4], "order=kyronax home work ioPort=2003 eyeZ=0.75 cfpath=" + run.work);
+    EXPECT_EQ(lines[4], "order=kyronax home work eyeX=3 eyeZ=0.75 cfpath=" + run.work);
 }
 
 TEST(ProgramStart, AFailingConfigurationFileIsReportedAndTheStartUpGoesOn)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    run.write("kyronax/KyronaX.conf", "set ioPort 2005\nerror {broken setting}\nset ioPort 2006\n");
-    run.write("work/KyronaX.conf", std::string(readyHelper) + "whenReady { puts \"ioPort=$ioPort\"; ky exit }\n");
+    run.write("kyronax/KyronaX.conf", "set eyeX 5\nerror {broken setting}\nset eyeX 6\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + "whenReady { puts \"eyeX=$eyeX\"; ky exit }\n" + noConsole);
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.err.find("Error in " + run.kyronax + "/KyronaX.conf: broken setting"), std::string::npos)
         << run.err;
     EXPECT_NE(run.out.find("KyronaX.conf found in " + run.kyronax + " \n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("ioPort=2005\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("eyeX=5\n"), std::string::npos) << run.out;
 }
 
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
@@ -103,7 +107,7 @@ TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 puts "$guiMode stereo=$useStereo appdir=$appdir ioPort=$ioPort master=$masterAddress"
 set appdir )" + defaultAppdir + R"(
 whenReady { ky exit }
-)");
+)" + std::string(noConsole));
         std::string label;
         for (const std::string& a : c.args)
             label += a + " ";
@@ -129,7 +133,7 @@ whenReady {
     puts "menu=[lrange $kyObjectMenu(ObjectCollection) 0 3]"
     ky exit
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     std::vector<std::string> lines = linesOf(run.out);
     ASSERT_GE(lines.size(), 6u) << run.out;
@@ -165,7 +169,7 @@ whenReady {
     puts "bad=[catch {$w mouse 1 2} message] $message"
     ky exit
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("path=.pane.view.main bound=0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("forwarded=main\n"), std::string::npos) << run.out;
@@ -220,7 +224,7 @@ whenReady {
         $toglPath(main) idleCallBack
     }
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("main=#FF8000\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("refined=#FF8000\n"), std::string::npos) << run.out << run.err;
@@ -283,7 +287,7 @@ whenReady {
     $m unpost
     ky exit
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("tree=obj7 obj9 | obj8 | odd [label] $x { \\\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("removed=obj9\n"), std::string::npos) << run.out;
@@ -315,7 +319,7 @@ whenReady {
     $w recorder stop
     ky exit
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     std::vector<std::string> commands, marks;
     for (const std::string& line : linesOf(run.read("work/session.tcl"))) {
@@ -346,7 +350,7 @@ whenReady {
     puts "listed=$labels"
     ky exit
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({"second.tarn", "-foo", "missing.tarn", "first.tarn"}), 0) << run.out << run.err;
     // Every idle before the check has passed; each file is there once.
     EXPECT_NE(run.out.find("listed=second_tarn Tarn first_tarn Tarn\n"), std::string::npos) << run.out;
@@ -371,7 +375,7 @@ whenReady {
     ky exit
     after 5000 {puts "still running"; exit 4}
 }
-)");
+)" + std::string(noConsole));
     ASSERT_EQ(run.run({"-foo", "missing.xyz"}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_EQ(run.out.find("still running"), std::string::npos);
