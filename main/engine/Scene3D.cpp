@@ -587,6 +587,9 @@ void Scene3D::CallObjectIdle()
 {
     CheckSockets();
     const double t = TimeControl::getKYTime();
+    // Textures that change with time (videos, image stacks) advance first.
+    for (int changed = SceneTextures::main().TextureIdle(t); changed > 0; --changed)
+        triggerGlobal(objectChangedEvent());
     UpdateBBox();
     root->Idle(t);
 }
