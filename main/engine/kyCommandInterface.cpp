@@ -127,6 +127,15 @@ Scene3D* kyCommandInterface::mainScene() const
     return scene3D;
 }
 
+int kyCommandInterface::emptyAnswer()
+{
+    // What the scene evaluated on the way (interface procedures, event
+    // handlers) is not the command's answer.
+    if (interp)
+        Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
 int kyCommandInterface::missingWords(int argc, const char** argv, int needed, const char* words)
 {
     if (argc - 2 >= needed)
@@ -369,7 +378,7 @@ int kyCommandInterface::LoadObject(int argc, const char** argv)
         return TCL_OK;
     if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr))
         scene3D->AddObject(object, interp);
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::NewObject(int argc, const char** argv)
@@ -395,7 +404,7 @@ int kyCommandInterface::NewObject(int argc, const char** argv)
     }
     if (scene3D)
         scene3D->NewObject(argv[2], interp, argv[3], x, y, z, positionSelf);
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::SaveObject(int argc, const char** argv)
@@ -411,7 +420,7 @@ int kyCommandInterface::SaveObject(int argc, const char** argv)
             setResult(interp, std::string("Can't save ") + argv[3]);
             return TCL_ERROR;
         }
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::SaveEditedObjects(int, const char**)
@@ -427,7 +436,7 @@ int kyCommandInterface::SaveEditedObjects(int, const char**)
         setResult(interp, "Can't save " + failed);
         return TCL_ERROR;
     }
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::HideObject(int argc, const char** argv)
@@ -436,7 +445,7 @@ int kyCommandInterface::HideObject(int argc, const char** argv)
         return TCL_ERROR;
     if (scene3D)
         scene3D->SetInvisible(intWord(argv[2]));
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::ShowObject(int argc, const char** argv)
@@ -445,7 +454,7 @@ int kyCommandInterface::ShowObject(int argc, const char** argv)
         return TCL_ERROR;
     if (scene3D)
         scene3D->SetVisible(intWord(argv[2]));
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::DeleteObject(int argc, const char** argv)
@@ -455,7 +464,7 @@ int kyCommandInterface::DeleteObject(int argc, const char** argv)
     if (scene3D)
         if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
             object->Unload();
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::ReloadObject(int argc, const char** argv)
@@ -464,7 +473,7 @@ int kyCommandInterface::ReloadObject(int argc, const char** argv)
         return TCL_ERROR;
     if (scene3D)
         scene3D->ReloadObject(scene3D->GetObjectPtr(intWord(argv[2])));
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)
@@ -474,7 +483,7 @@ int kyCommandInterface::ExplainObject(int argc, const char** argv)
     if (scene3D)
         if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
             object->ShowInfo(nullptr, 0);
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 int kyCommandInterface::BuildScene(int argc, const char** argv)
@@ -507,7 +516,7 @@ int kyCommandInterface::ClearScene()
     for (Object* object = scene3D->GetObjectPtr(); object; object = scene3D->Next())
         object->Unload();
     scene3D->setSpatialReference(kyrx::ogr::SpatialReference(), true);
-    return TCL_OK;
+    return emptyAnswer();
 }
 
 std::string kyCommandInterface::GetObjectTypes()

@@ -110,6 +110,8 @@ private:
     /// "usage: ky <words>" and 1 when fewer than `needed` words follow the
     /// subcommand; 0 otherwise.
     int missingWords(int argc, const char** argv, int needed, const char* words);
+    /// Clears the result and answers TCL_OK.
+    int emptyAnswer();
 
     Scene3D* scene3D;
     static DynamicTides* dTides;

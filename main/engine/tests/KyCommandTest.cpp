@@ -365,6 +365,11 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     EXPECT_FALSE(placed->isVisible());
     EXPECT_EQ(run("ky showobject " + id(placed)), TCL_OK);
     EXPECT_TRUE(placed->isVisible());
+    // The information goes to the interface; the answer stays empty.
+    EXPECT_EQ(run("ky explainobject " + id(placed)), TCL_OK);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(run("string match *placed* $::info"), TCL_OK);
+    EXPECT_EQ(result, "1");
     EXPECT_EQ(run("ky deleteobject " + id(placed)), TCL_OK);
     EXPECT_TRUE(placed->IsGarbage());
     EXPECT_EQ(run("ky deleteobject 99999"), TCL_OK);
