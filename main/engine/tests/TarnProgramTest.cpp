@@ -1,0 +1,109 @@
+// Terrain grids through the real program: ky loadobject and saveobject on
+// TARN files of every form, and bad files that the program refuses or reads
+// in part while it goes on running.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define REQUIRE_PROGRAM()                                                  \
+    if (!ProgramRun::available())                                          \
+    GTEST_SKIP() << "needs a display and the built program"
+
+std::string floats(const std::vector<float>& v, const std::vector<std::int32_t>& ints = {})
+{
+    std::string s(ints.size() * 4 + v.size() * 4, '\0');
+    std::memcpy(&s[0], ints.data(), ints.size() * 4);
+    std::memcpy(&s[ints.size() * 4], v.data(), v.size() * 4);
+    return s;
+}
+
+TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string begin = "BEGIN TARN 1.1\n";
+    run.write("work/full.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
+                                        "LOCAL_ORIGIN 100 200 -50\n1 2 3\n4 5 6\n");
+    run.write("work/part.tarn", begin + "COLS_ROWS 4 2\nCELLSIZE 1\nSHAPE PARTIAL\nUSE_ALTERNATE_DATA OFFSET 10\n"
+                                        "LOCAL_ORIGIN 0 0 0\n1 3 5 2 -6 0.25\n0 4 1 1 2 2 3 3 4 4\n");
+    run.write("work/bin.tarn", begin + "COLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\nLOCAL_ORIGIN 0 0 0\n" +
+                                   floats({1.5f, 2.5f, 3.5f}));
+    run.write("work/binpart.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 1\nBINARY\nLOCAL_ORIGIN 0 0 0\n" +
+                                       floats({7, 8}, {1, 3}) + floats({}, {2, 9}));
+    run.write("work/columns.tarn", begin + "COLS_ROWS 5 2\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n2 7 1 2 3 4 5\n0 1 9\n");
+    run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
+    run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
+    run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
+    run.write("kyronax/KyronaX.conf", R"(
+proc whenReady {script} {
+    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
+        after 200 $script
+    } else {
+        after 50 [list whenReady $script]
+    }
+}
+after 30000 {puts "run did not finish"; exit 3}
+proc lastId {} {
+    set items [$::objframe.objects.listframe.objTree children {}]
+    return [string range [lindex $items end] 3 end]
+}
+whenReady {
+    foreach f {full part bin binpart columns negative huge version} {
+        set before [lastId]
+        ky loadobject $f.tarn
+        set id [lastId]
+        if {$id ne $before} {
+            puts "loaded $f"
+            ky saveobject $id saved_$f.tarn
+        } else {
+            puts "refused $f"
+        }
+    }
+    ky loadobject saved_part.tarn
+    ky saveobject [lastId] resaved_part.tarn
+    puts "running"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const char* f : {"full", "part", "bin", "binpart", "columns"})
+        EXPECT_NE(run.out.find(std::string("loaded ") + f + "\n"), std::string::npos) << f << run.out << run.err;
+    for (const char* f : {"negative", "huge", "version"})
+        EXPECT_NE(run.out.find(std::string("refused ") + f + "\n"), std::string::npos) << f << run.out;
+    EXPECT_NE(run.out.find("running\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
+
+    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0)\nBad row or column value in file (6, 0)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Bad row or column value in file (2, 9) in binary row 1"), std::string::npos);
+    EXPECT_NE(run.err.find("Invalid grid size -5 x 3"), std::string::npos);
+    EXPECT_NE(run.err.find("does not match the"), std::string::npos);
+    EXPECT_NE(run.err.find("Incorrect version or revision! Expecting 1.1 in version.tarn!"), std::string::npos);
+
+    EXPECT_EQ(run.read("work/saved_full.tarn"), begin + "COLS_ROWS 3 2\nCELLSIZE 2.500000\nSHAPE FULLGRID\n"
+                                                        "LOCAL_ORIGIN 100.000000 200.000000 -50.000000\n"
+                                                        "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
+    EXPECT_EQ(run.read("work/saved_part.tarn"),
+              begin + "COLS_ROWS 4 2\nCELLSIZE 1.000000\nSHAPE PARTIAL\nUSE_ALTERNATE_DATA OFFSET 10.000000\n"
+                      "LOCAL_ORIGIN 0.000000 0.000000 0.000000\n1 3\n5.000000 2.000000\n-6.000000 0.250000\n"
+                      "0 4\n1.000000 1.000000\n2.000000 2.000000\n3.000000 3.000000\n4.000000 4.000000\n");
+    EXPECT_EQ(run.read("work/resaved_part.tarn"), run.read("work/saved_part.tarn"));
+    // Binary rows are written as text; the short last row keeps its empty cell.
+    EXPECT_NE(run.read("work/saved_bin.tarn").find("SHAPE FULLGRID\nLOCAL_ORIGIN 0.000000 0.000000 0.000000\n"
+                                                  "1.500000\n2.500000\n3.500000\n0.000000\n"),
+              std::string::npos);
+    EXPECT_NE(run.read("work/saved_binpart.tarn").find("1 3\n7.000000\n8.000000\n0 0\n"), std::string::npos);
+    EXPECT_NE(run.read("work/saved_columns.tarn").find("2 5\n1.000000\n2.000000\n3.000000\n0 1\n9.000000\n"),
+              std::string::npos)
+        << run.read("work/saved_columns.tarn");
+}
+
+} // namespace
