@@ -8,6 +8,7 @@
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
 #include "engine/Clut.h"
+#include "engine/Scene3D.h"
 #include "engine/Window3D.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TarnStrip.h"
@@ -228,9 +229,9 @@ DrawResult draw(const fs::path& binary, int n, int frames)
     TarnFootprint& f = t->getFootprint();
     int nearStep, farStep;
     Tarn::lowResSteps(v.pixelSize, t->cellSize, (v.position[2] - at.scale * (box.top + at.z)) * v.scale, 0,
-                      Tarn::interactivityHint, nearStep, farStep);
+                      Scene3D::interactivityHint, nearStep, farStep);
     f.nearPatchDrawn = false;
-    f.renderingBounds(v, grid, 0, Tarn::interactivityHint);
+    f.renderingBounds(v, grid, 0, Scene3D::interactivityHint);
     auto strip = [&](int r, int a, int b, int s) { drawTarnStrip(*t, rec, r, a, b, s, false); };
     if (f.generateBoundingLines(1, grid)) f.renderWithinBounds(1, nearStep, 0, -1, v, grid, strip);
     if (f.generateBoundingLines(2, grid) && f.getMinRow() < f.getMaxRow() - 1.5 * farStep)

@@ -1,7 +1,8 @@
 // Writes the example scene: harbour.tarn, the sea floor of a small harbour
 // (a shelving bay with a dredged channel, a basin at the quays, a breakwater,
 // shoals and sand waves) as a 600 x 500 grid of 2 m cells, and harbour.clut,
-// a colour table for its depths and the land around it.
+// a colour table for its depths and the land around it, also written as
+// default.clut, which the program started in that folder colours by.
 //
 //     make_harbour <folder>
 
@@ -98,6 +99,9 @@ int main(int argc, char** argv)
         colours.AddNode(node);
     }
     if (colours.Save(dir / "harbour.clut") != 0) return 1;
+    // The program takes "default.clut" of its working folder as the colour
+    // table of objects without their own.
+    if (colours.Save(dir / "default.clut") != 0) return 1;
     std::cout << "Wrote " << (dir / "harbour.tarn").string() << " (" << cols << " x " << rows
               << " cells) and " << (dir / "harbour.clut").string() << std::endl;
     return 0;

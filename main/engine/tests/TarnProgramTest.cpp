@@ -3,7 +3,13 @@
 // in part while it goes on running.
 #include "ProgramRun.h"
 
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstring>
@@ -104,6 +110,47 @@ whenReady {
     EXPECT_NE(run.read("work/saved_columns.tarn").find("2 5\n1.000000\n2.000000\n3.000000\n0 1\n9.000000\n"),
               std::string::npos)
         << run.read("work/saved_columns.tarn");
+}
+
+TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v import > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs ImageMagick's import";
+    ProgramRun run;
+    // Depths in the west red, in the east blue, through the working
+    // folder's default colour table.
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 200; ++c) grid += (c < 100 ? "20" : "40") + std::string(c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-30 255 0 0 255\n-20 255 0 0 255\n-10 0 0 255 255\n0 0 0 255 255\ndone\n");
+    run.write("kyronax/KyronaX.conf", R"(
+proc whenReady {script} {
+    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
+        after 2500 $script
+    } else {
+        after 50 [list whenReady $script]
+    }
+}
+after 30000 {puts "run did not finish"; exit 3}
+whenReady {
+    update
+    exec import -window root shot.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    long red = 0, blue = 0;
+    for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) {
+        if (p[0] > 200 && p[1] < 40 && p[2] < 40) ++red;
+        if (p[2] > 200 && p[0] < 40 && p[1] < 40) ++blue;
+    }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 1000);
 }
 
 } // namespace

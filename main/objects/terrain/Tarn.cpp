@@ -3,6 +3,7 @@
 #include "engine/ObjectCollection.h"
 #include "engine/PosableStateBase.h"
 #include "engine/PosableStateInfo.h"
+#include "engine/Scene3D.h"
 #include "engine/TextureMap.h"
 #include "engine/ToglWindow.h"
 #include "engine/ViewManager.h"
@@ -119,7 +120,6 @@ const char* const Tarn::contextMenu =
     "{hud off} {hud 0} {Fuse} fuse {Restore holes} restore {Rubberband} {rubberband} }";
 float Tarn::surfaceColor[4] = {1, 1, 1, 1};
 int Tarn::useHighResZone = 0;
-double Tarn::interactivityHint = 0.5;
 
 Tarn::Tarn(int live)
     : Object(1, 0x201), TarnGrid(live), stripsDrawn(0), verticesSent(0), view{}, haveView(false),
@@ -452,7 +452,7 @@ void Tarn::lowResSteps(double pix, float cs, double h, float detail, double hint
 
 void Tarn::renderingBounds(float detail)
 {
-    if (footprint.renderingBounds(view, footprintGrid(), detail, interactivityHint)) haveFootprint = true;
+    if (footprint.renderingBounds(view, footprintGrid(), detail, Scene3D::interactivityHint)) haveFootprint = true;
 }
 
 bool Tarn::generateBoundingLines(int f) { return haveFootprint && footprint.generateBoundingLines(f, footprintGrid()); }
@@ -487,7 +487,7 @@ void Tarn::DrawLowRes(float detail, Window3D* window)
     }
     double h = (view.position[2] - at.scale * (bbox.top + at.z)) * view.scale;
     int nearStep, farStep;
-    lowResSteps(pix, cellSize, h, detail, interactivityHint, nearStep, farStep);
+    lowResSteps(pix, cellSize, h, detail, Scene3D::interactivityHint, nearStep, farStep);
     renderingBounds(detail);
     if (generateBoundingLines(1)) renderWithinBounds(1, nearStep, 0, -1);
     if (generateBoundingLines(2) && footprint.getMinRow() < footprint.getMaxRow() - 1.5 * farStep)

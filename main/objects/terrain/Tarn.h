@@ -80,8 +80,6 @@ public:
     static float surfaceColor[4];
     /// 0 footprint, 1 high-resolution zone, 2 hybrid.
     static int useHighResZone;
-    /// How much the level of detail gives way while the view moves.
-    static double interactivityHint;
 
     /// Rows and strips drawn by the last pass, for measurements.
     long stripsDrawn;
