@@ -22,6 +22,20 @@ namespace {
     if (!ProgramRun::available())                                          \
     GTEST_SKIP() << "needs a display and the built program"
 
+// The Tcl procedure whenReady, which runs its script the given time after
+// the interface has made the main view; a run that does not finish ends.
+std::string whenReady(int delayMs)
+{
+    return "proc whenReady {script} {\n"
+           "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
+           "        after " + std::to_string(delayMs) + " $script\n"
+           "    } else {\n"
+           "        after 50 [list whenReady $script]\n"
+           "    }\n"
+           "}\n"
+           "after 30000 {puts \"run did not finish\"; exit 3}\n";
+}
+
 std::string floats(const std::vector<float>& v, const std::vector<std::int32_t>& ints = {})
 {
     std::string s(ints.size() * 4 + v.size() * 4, '\0');
@@ -47,15 +61,7 @@ TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
     run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
     run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
     run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
-    run.write("kyronax/KyronaX.conf", R"(
-proc whenReady {script} {
-    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
-        after 200 $script
-    } else {
-        after 50 [list whenReady $script]
-    }
-}
-after 30000 {puts "run did not finish"; exit 3}
+    run.write("kyronax/KyronaX.conf", whenReady(200) + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
@@ -124,15 +130,7 @@ TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
         for (int c = 0; c < 200; ++c) grid += (c < 100 ? "20" : "40") + std::string(c % 20 ? " " : "\n");
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-30 255 0 0 255\n-20 255 0 0 255\n-10 0 0 255 255\n0 0 0 255 255\ndone\n");
-    run.write("kyronax/KyronaX.conf", R"(
-proc whenReady {script} {
-    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
-        after 2500 $script
-    } else {
-        after 50 [list whenReady $script]
-    }
-}
-after 30000 {puts "run did not finish"; exit 3}
+    run.write("kyronax/KyronaX.conf", whenReady(2500) + R"(
 whenReady {
     update
     exec import -window root shot.png
