@@ -75,7 +75,10 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
                 object->LoadXML(node, dir, file);
             }
         } else {
-            object->LoadXML(node, dir, file);
+            // An object whose element it cannot use destroys itself and
+            // answers null: nothing is added.
+            object = object->LoadXML(node, dir, file);
+            if (!object) return nullptr;
         }
     } else if (auto name = node.GetFirstAttribute("filename")) {
         boost::filesystem::path path = SceneFile::Resolve(dir, name.Value());

@@ -118,10 +118,49 @@ whenReady {
         << run.read("work/saved_columns.tarn");
 }
 
+TEST(TarnProgram, GridsComeFromNetcdfVariablesNamedInTheScene)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs ncgen";
+    ProgramRun run;
+    run.write("work/scene.cdl", R"(netcdf scene {
+dimensions: time = 2 ; row = 2 ; col = 3 ;
+variables:
+  float depth(row, col) ; depth:cellsize = 50.f ;
+  float series(time, row, col) ;
+:localx = 1000. ; :localy = 2000. ; :localz = -30. ; :cellsize = 25.f ;
+:kyx = "<KY><Object type=\"Tarn\" label=\"bay\" ncvar=\"depth\"/><Object type=\"Tarn\" label=\"nothing\"/><Object type=\"Tarn\" label=\"steps\" ncvar=\"series\"/></KY>" ;
+data:
+  depth = 1, 2, 3, 4, 5, 6 ;
+  series = 1,1,1,1,1,1, 2,2,2,2,2,2 ;
+}
+)");
+    ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/scene.kyn") + "' '" + run.path("work/scene.cdl") + "'").c_str()), 0);
+    run.write("kyronax/KyronaX.conf", whenReady(200) + R"(
+whenReady {
+    ky loadobject scene.kyn
+    set tree $::objframe.objects.listframe.objTree
+    foreach item [$tree children {}] {
+        puts "listed [$tree item $item -text]"
+        ky saveobject [string range $item 3 end] saved_[$tree item $item -text].tarn
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("listed bay\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.out.find("listed nothing"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("listed steps"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Tarn element without ncvar"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("variable series does not hold 2 x 3 cells"), std::string::npos) << run.err;
+    EXPECT_EQ(run.read("work/saved_bay.tarn"), "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 50.000000\nSHAPE FULLGRID\n"
+                                               "LOCAL_ORIGIN 1000.000000 2000.000000 -30.000000\n"
+                                               "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
+}
+
 TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
 {
     REQUIRE_PROGRAM();
-    if (std::system("command -v import > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs ImageMagick's import";
     ProgramRun run;
     // Depths in the west red, in the east blue, through the working
     // folder's default colour table.
@@ -133,7 +172,9 @@ TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
     run.write("kyronax/KyronaX.conf", whenReady(2500) + R"(
 whenReady {
     update
-    exec import -window root shot.png
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write shot.png -format png
     ky exit
 }
 )");

@@ -7,6 +7,8 @@
 #include "engine/TextureMap.h"
 #include "engine/ToglWindow.h"
 #include "engine/ViewManager.h"
+#include "XmlBase.h"
+#include "netcdf/File.h"
 #include "engine/Window3D.h"
 #include "objects/terrain/TarnStrip.h"
 
@@ -233,6 +235,24 @@ int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heig
     return 0;
 }
 
+Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    auto variable = node ? node.GetFirstAttribute("ncvar") : kyrx::xml::Base<rapidxml::xml_attribute<char>>();
+    if (!variable) {
+        std::cerr << "Tarn element without ncvar: no grid to load" << std::endl;
+        delete this;
+        return nullptr;
+    }
+    auto normals = node.GetFirstAttribute("ncnorms");
+    std::string normalsVar = normals ? normals.Value() : std::string();
+    if (loadFromNetCDF(file, variable.Value(), normalsVar, getTimeIndex()) != 0) {
+        delete this;
+        return nullptr;
+    }
+    return this;
+}
+
 void Tarn::Initialize(int r, int c, double size, bool alternate)
 {
     Placement at = placement();
@@ -307,28 +327,15 @@ TarnFootprint::Grid Tarn::footprintGrid() const
     return TarnFootprint::Grid{rows, cols, cellSize, at.x, at.y, at.z, at.scale, bbox.bottom, bbox.top, zoneExtension};
 }
 
-TextureMap* Tarn::enableColours(int mode)
-{
-    if (!useTextures) return nullptr;
-    boost::shared_ptr<TextureMap> texture = GetCurrentTexture();
-    if (!texture) return nullptr;
-    if (mode == 0 && clutMode == 1) {
-        Placement at = placement();
-        double position[3] = {at.x, at.y, at.z};
-        texture->Enable(position);
-    } else {
-        texture->Enable();
-    }
-    return texture.get();
-}
-
 void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
 {
     if (!hasGrid()) return;
     glColor4fv(surfaceColor);
     // Colouring by the alternate values needs a colour height per vertex.
     int mode = useAlternateData ? 3 : 0;
-    TextureMap* colours = enableColours(mode);
+    EnableTexture(mode);
+    boost::shared_ptr<TextureMap> texture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
+    TextureMap* colours = texture.get();
     GLStrip out;
     out.precomputed = !normalsOnTheFly;
     out.normalScale = 1.0f / 32767;
@@ -338,7 +345,7 @@ void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
     out.zScale = divisor != 0 ? 1 / divisor : 1;
     out.colours = colours;
     drawTarnStrip(*this, out, row, colFrom, colTo, step, mode == 3 && colours);
-    if (colours) colours->Disable();
+    DisableTexture();
     ++stripsDrawn;
     verticesSent += out.vertices;
 }

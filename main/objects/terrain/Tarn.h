@@ -33,6 +33,11 @@ public:
     int readFrom(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
     int writeTo(std::FILE* file) override;
+    /// A grid from the netCDF variable named by the element's "ncvar" (its
+    /// normals from "ncnorms" when named), at the object's time index.
+    /// Without ncvar, or when the grid does not load, the object destroys
+    /// itself and answers null.
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// Reads the grid from netCDF (see TarnGrid::loadFromNetCDF) and places
     /// the object at its origin; 0 on success.
     int loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
@@ -87,9 +92,6 @@ public:
 
 private:
     TarnFootprint::Grid footprintGrid() const;
-    /// Colouring of the strips: 0 by height (coordinate generation), 3 by
-    /// each vertex's colour height; answers the texture that was enabled.
-    TextureMap* enableColours(int mode);
     void syncBox();
 
     kyrx::Point<double> center;
