@@ -50,7 +50,8 @@ std::string valueText(double v)
 
 Clut::Clut()
     : head(nullptr), minheight(0), maxheight(0), heightRange(0), texScale(1.0), texOffset(0.0),
-      extentChanged(false), useBaseColor(false), baseColor{1, 1, 1, 1}, matrixPushed(false)
+      extentChanged(false), useBaseColor(false), baseColor{1, 1, 1, 1}, matrixPushed(false),
+      pixelsVersion(0)
 {
     kind = 0;
     envMode = GL_MODULATE;
@@ -58,7 +59,16 @@ Clut::Clut()
     CreateDefault();
 }
 
-Clut::~Clut() { Destroy(); }
+Clut::~Clut()
+{
+    Destroy();
+    // Only the current context's texture can be deleted (by the base);
+    // those of other contexts go with their contexts.
+    void* context = glXGetCurrentContext();
+    textureName = 0;
+    for (const ContextTexture& t : contextTextures)
+        if (context && t.context == context) textureName = t.name;
+}
 
 unsigned Clut::clutChangedEvent()
 {
@@ -268,18 +278,40 @@ void Clut::fillPixels()
     texOffset = (static_cast<double>(heightRange) - maxheight) + static_cast<double>(heightRange) / (2.0 * n);
 }
 
-void Clut::Build()
+void Clut::uploadHere()
 {
-    if (!head) return;
-    fillPixels();
-    if (haveContext()) {
-        if (!textureName) glGenTextures(1, &textureName);
-        glBindTexture(GL_TEXTURE_1D, textureName);
+    void* context = glXGetCurrentContext();
+    if (!context || !image) return;
+    ContextTexture* here = nullptr;
+    for (ContextTexture& t : contextTextures)
+        if (t.context == context) here = &t;
+    if (!here) {
+        // A name of its own even where contexts share: a name seen in
+        // another context may be another texture here.
+        contextTextures.push_back(ContextTexture{context, 0, 0});
+        here = &contextTextures.back();
+        glGenTextures(1, &here->name);
+    }
+    textureName = here->name;
+    glBindTexture(GL_TEXTURE_1D, textureName);
+    if (here->version != pixelsVersion) {
         glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, textureWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        here->version = pixelsVersion;
     }
+}
+
+void Clut::Build()
+{
+    if (!head) return;
+    fillPixels();
+    ++pixelsVersion;
+    // Without a current context only the pixels are made; the texture is
+    // made by the first build that has one, so the table stays unbuilt.
+    bool uploaded = haveContext();
+    if (uploaded) uploadHere();
     if (extentChanged) {
         extentChanged = false;
         if (globalInputMediator) {
@@ -288,7 +320,7 @@ void Clut::Build()
             globalInputMediator->Trigger(clutChangedEvent(), id, nullptr);
         }
     }
-    built = 1;
+    if (uploaded) built = 1;
 }
 
 bool Clut::Enable(const double* position)
@@ -301,7 +333,7 @@ bool Clut::Enable(const double* position)
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_1D);
     if (!built) Build();
-    glBindTexture(GL_TEXTURE_1D, textureName);
+    else uploadHere();
     static const GLfloat plane[4] = {0, 0, 1, 0};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGenfv(GL_S, GL_OBJECT_PLANE, plane);
@@ -319,12 +351,12 @@ bool Clut::Enable(const double* position)
 bool Clut::Enable()
 {
     if (!built) Build();
+    else uploadHere();
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, transparentBlendThreshold);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, textureName);
     glDisable(GL_TEXTURE_GEN_S);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
     if (useBaseColor) glColor4fv(baseColor);

@@ -3,6 +3,8 @@
 
 #include "engine/TextureMap.h"
 
+#include <vector>
+
 class EventType;
 
 /// One entry of a colour table: a value and its colour (red, green, blue,
@@ -86,6 +88,9 @@ private:
     clutnode* newNode(double value, int r, int g, int b, int a);
     /// Fills the pixel buffer from the nodes (choosing its size first).
     void fillPixels();
+    /// Makes the texture of the current context hold the latest pixels and
+    /// binds it. Contexts that do not share textures each get their own.
+    void uploadHere();
 
     clutnode* head;
     float minheight;
@@ -97,6 +102,15 @@ private:
     bool useBaseColor;
     float baseColor[4];
     bool matrixPushed;
+    /// The pixel buffer's version, and each context's texture and the
+    /// version it holds.
+    unsigned pixelsVersion;
+    struct ContextTexture {
+        void* context;
+        unsigned name;
+        unsigned version;
+    };
+    std::vector<ContextTexture> contextTextures;
 };
 
 #endif
