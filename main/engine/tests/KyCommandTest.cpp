@@ -94,9 +94,10 @@ protected:
     }
     void TearDown() override
     {
-        delete scene;
+        // The window goes first: it lets go of the scene's lock as it goes.
         mainWindow = savedMain;
         delete window;
+        delete scene;
         setProgramInterp(nullptr);
         kyCommandInterface::interp = nullptr;
         Tcl_DeleteInterp(in);

@@ -56,9 +56,10 @@ protected:
     }
     void TearDown() override
     {
-        delete scene;
+        // The window goes first: it lets go of the scene's lock as it goes.
         mainWindow = savedMain;
         delete window;
+        delete scene;
         setProgramInterp(nullptr);
         Tcl_DeleteInterp(interp);
     }
@@ -362,6 +363,7 @@ TEST_F(SceneTest, RegisteringLinksTheSceneVariablesAndOffersTheInteractivityHint
     EXPECT_EQ(Tcl_Eval(interp, "set numEditedObjects 3"), TCL_ERROR);
 
     // A scene that goes leaves no link into itself.
+    window->setScene3D(nullptr);
     delete scene;
     scene = nullptr;
     EXPECT_EQ(Tcl_Eval(interp, "set highResMutexHolder 7"), TCL_OK);
