@@ -602,6 +602,12 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
 
     // A setting that cannot be linked has been reported; the others and
     // the start-up still go on.
+    // The console's bind address reads as its default until a script sets
+    // it; Tcl owns the text from here on.
+    if (!ioBindAddress) {
+        ioBindAddress = Tcl_Alloc(sizeof "LOOPBACK");
+        std::strcpy(ioBindAddress, "LOOPBACK");
+    }
     for (const LinkedSetting& s : linkedSettings)
         Tcl_LinkVar_Root(s.name, s.address, s.type);
 

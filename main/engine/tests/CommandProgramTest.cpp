@@ -344,6 +344,7 @@ TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
     std::string now = Program::ask(*client, "expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}\n");
     EXPECT_EQ(now, "0\n1\n");
     expectReplies(*client, {
+        {"set ioBindAddress", "0\nLOOPBACK\n"},
         {"kytime timescale", "0\n1.000000\n"},
         {"kytime timescale 1 2", "1\nUsage: kytime timescale [newscale]\n"},
         {"kytime multscale", "1\n\n"},
