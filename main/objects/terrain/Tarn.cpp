@@ -564,11 +564,11 @@ void Tarn::ResetHighRes()
     highResDone = 0;
 }
 
-void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
+Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize, float detail, int zoneSize,
+                            double refX, double refY, const TarnFootprint::Strip& strip)
 {
-    drawing = window;
-    Placement at = placement();
-    double q = cellSize / (view.pixelSize > 0 ? view.pixelSize : 1);
+    Zone z;
+    double q = cellSize / (pixelSize > 0 ? pixelSize : 1);
     double f = (cols + rows) * static_cast<double>(detail) / 800 + 1;
     double k = f / q;
     int half = static_cast<int>(static_cast<int>(zoneSize / f) * k);
@@ -577,10 +577,10 @@ void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
     while (half < 12) half += 6;
     int step = std::max(1, static_cast<int>(k));
     long long product = 6LL * step;
-    int coarse = product > cols ? cols : static_cast<int>(product);
+    int coarse = product > cols || product < 0 ? cols : static_cast<int>(product);
     if (coarse < 1) coarse = 1;
-    int cc = static_cast<int>((view.reference[0] - at.x) / cellSize);
-    int cr = static_cast<int>((view.reference[1] - at.y) / cellSize);
+    int cc = static_cast<int>(refX / cellSize);
+    int cr = static_cast<int>(refY / cellSize);
     cc = cc - cc % coarse + coarse / 2;
     cr = cr - cr % coarse + coarse / 2;
     int c1 = std::clamp(cc - half + rem, 0, cols);
@@ -591,11 +591,22 @@ void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
     int r2 = cr + half + rem;
     if (r2 > rows) r2 = rows;
     r2 = std::max(r2, 0);
-    for (int r = r1; r < r2; r += step) DrawShadedStrip(r, c1, c2 + 1, step);
+    z = Zone{half, step, coarse, c1, c2, r1, r2};
+    // The zone, then the coarse ring below, above, right and left of it.
+    for (int r = r1; r < r2; r += step) strip(r, c1, c2 + 1, step);
     int c0 = c1 % coarse;
-    for (int r = r1 % coarse; r < r1; r += coarse) DrawShadedStrip(r, c0, cols, coarse);
-    for (int r = r2; r < rows - coarse - 1; r += coarse) DrawShadedStrip(r, c0, cols, coarse);
-    for (int r = r1; r < r2; r += coarse) DrawShadedStrip(r, c2, cols, coarse);
-    for (int r = r1; r < r2; r += coarse) DrawShadedStrip(r, c0, c1 + 1, coarse);
+    for (int r = r1 % coarse; r < r1; r += coarse) strip(r, c0, cols, coarse);
+    for (int r = r2; r < rows - coarse - 1; r += coarse) strip(r, c0, cols, coarse);
+    for (int r = r1; r < r2; r += coarse) strip(r, c2, cols, coarse);
+    for (int r = r1; r < r2; r += coarse) strip(r, c0, c1 + 1, coarse);
+    return z;
+}
+
+void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
+{
+    drawing = window;
+    Placement at = placement();
+    zoneStrips(rows, cols, cellSize, view.pixelSize, detail, zoneSize, view.reference[0] - at.x,
+               view.reference[1] - at.y, [this](int r, int a, int b, int st) { DrawShadedStrip(r, a, b, st); });
     drawing = nullptr;
 }

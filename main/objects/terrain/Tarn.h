@@ -77,6 +77,15 @@ public:
     /// matrices in force (the object's frame relative to the viewer); the
     /// view's position is where its axis meets the grid's lowest height.
     static TarnViewInfo viewOf(Window3D* window, const Placement& at, double bottom);
+    /// The high-resolution zone around the view's reference point (refX,
+    /// refY from the grid's origin) and the coarse ring round it, drawn
+    /// through strip; answers the zone's layout.
+    struct Zone {
+        int half, step, coarse;
+        int c1, c2, r1, r2;
+    };
+    static Zone zoneStrips(int rows, int cols, float cellSize, double pixelSize, float detail, int zoneSize,
+                           double refX, double refY, const TarnFootprint::Strip& strip);
     /// The low-resolution pass's near and far row steps.
     static void lowResSteps(double pixelSize, float cellSize, double heightAbove, float detail,
                             double hint, int& nearStep, int& farStep);

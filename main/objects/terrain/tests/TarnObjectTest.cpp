@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -172,6 +173,43 @@ TEST_F(TarnObject, SavedGridsLoadBackTheSame)
     EXPECT_EQ(back->getDegradationFlag(), t->getDegradationFlag());
 }
 
+TEST(TarnPasses, StepsAndZoneLayout)
+{
+    int nearStep = 0, farStep = 0;
+    Tarn::lowResSteps(5, 1, 0, 0, 0.5, nearStep, farStep);
+    EXPECT_EQ(nearStep, 11);
+    EXPECT_EQ(farStep, 22);
+    Tarn::lowResSteps(0.25, 1, 0, 0, 0.5, nearStep, farStep); // finer than a cell: the square root
+    EXPECT_EQ(nearStep, 2);
+
+    std::vector<std::tuple<int, int, int, int>> strips;
+    auto keep = [&](int r, int a, int b, int s) { strips.emplace_back(r, a, b, s); };
+    Tarn::Zone z = Tarn::zoneStrips(400, 400, 1, 1, 1, 2000, 200, 200, keep);
+    EXPECT_EQ(z.half, 1998);
+    EXPECT_EQ(z.step, 2);
+    EXPECT_EQ(z.coarse, 12);
+
+    // A small zone in a large grid: the zone's strips at its step, the ring
+    // coarse, the rows from rows - coarse - 1 up left out beside the zone.
+    strips.clear();
+    z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, 150, 150, keep);
+    EXPECT_EQ(z.step, 1);
+    EXPECT_EQ(z.coarse, 6);
+    int fine = 0, maxRow = 0;
+    for (const auto& s : strips) {
+        if (std::get<3>(s) == 1) {
+            ++fine;
+            EXPECT_GE(std::get<0>(s), z.r1);
+            EXPECT_LT(std::get<0>(s), z.r2);
+        } else {
+            EXPECT_EQ(std::get<3>(s), z.coarse);
+        }
+        maxRow = std::max(maxRow, std::get<0>(s));
+    }
+    EXPECT_EQ(fine, z.r2 - z.r1);
+    EXPECT_LT(maxRow, 300 - 6 - 1);
+}
+
 // A window whose view the test sets up.
 class TestWindow : public Window3D {
 public:
@@ -290,6 +328,28 @@ TEST_F(TarnDrawing, FootprintDrawsWhatTheViewSeesAndLittleElse)
     // Coloured by depth through the default table: blue-green water.
     const unsigned char* centre = &footprint[3 * (size / 2 * size + size / 2)];
     EXPECT_GT(centre[2], centre[0]);
+}
+
+TEST_F(TarnDrawing, FootprintRefinementFollowsTheViewDirection)
+{
+    std::unique_ptr<Tarn> t = surface(60, 100, 10);
+    TestWindow window;
+    struct {
+        double eye[3], at[3];
+        bool ascending;
+    } cases[] = {{{300, -300, 400}, {300, 500, -100}, true}, {{300, 1300, 400}, {300, 500, -100}, false}};
+    for (const auto& c : cases) {
+        look(c.eye, c.at);
+        t->ResetHighRes();
+        std::vector<int> rows;
+        int calls = 0;
+        while (!t->DrawHighRes(2, &window) && ++calls < 100) rows.push_back(t->highResRow);
+        ASSERT_LT(calls, 100);
+        ASSERT_GE(rows.size(), 2u);
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i] - rows[i - 1], c.ascending ? 10 : -10) << (c.ascending ? "north" : "south");
+    }
+    restore();
 }
 
 TEST_F(TarnDrawing, RefinementCompletesInTenRowSlicesOfTheDominantEye)
