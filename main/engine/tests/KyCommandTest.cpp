@@ -430,3 +430,35 @@ TEST_F(Ky, TellSelectedObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Ky, EverySubcommandAnswersAnyWordsWithoutACrash)
+{
+    add("buoy");
+    TempDir dir;
+    boost::filesystem::path before = boost::filesystem::current_path();
+    boost::filesystem::current_path(dir.path);
+    const char* names[] = {
+        "explainobject", "hideobject", "showobject", "loadobject", "newobject", "saveobject", "saveEdited",
+        "deleteobject", "reloadobject", "buildscene", "savescene", "clearScene", "ping", "getObjectTypes",
+        "getObjectExtensions", "getobjext", "postobjectmenu", "tellObject", "tellObjects", "tellSelectedObject",
+        "setTransparentBlendThreshold", "maxTransparencyLevel", "setGlobalWindowContext", "tarnBaseColor",
+        "clutEditorFont", "defaultTides", "saveClipboard",
+    };
+    const char* words[] = {"", " {}", " abc", " -1", " 99999999999999999999", " abc def", " 1 2 3 4 5 6 7 8"};
+    testing::internal::CaptureStderr();
+    for (const char* name : names)
+        for (const char* w : words) {
+            std::string script = std::string("ky ") + name + w;
+            int code = run(script);
+            EXPECT_TRUE(code == TCL_OK || code == TCL_ERROR) << script;
+        }
+    testing::internal::GetCapturedStderr();
+    boost::filesystem::current_path(before);
+    for (float& c : Tarn::surfaceColor)
+        c = 1.0f;
+    ClutEditor::displayFont = 7;
+}
+
+} // namespace
