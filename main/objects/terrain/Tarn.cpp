@@ -125,7 +125,7 @@ int Tarn::useHighResZone = 0;
 
 Tarn::Tarn(int live)
     : Object(1, 0x201), TarnGrid(live), stripsDrawn(0), verticesSent(0), view{}, haveView(false),
-      haveFootprint(false), drawing(nullptr)
+      haveFootprint(false), drawing(nullptr), coloursOn(false), stripMode(0), stripZScale(1)
 {
     SetTypeAndVersion("TARN", 1, 1);
     SetKeywordTable(TarnNames);
@@ -327,25 +327,41 @@ TarnFootprint::Grid Tarn::footprintGrid() const
     return TarnFootprint::Grid{rows, cols, cellSize, at.x, at.y, at.z, at.scale, bbox.bottom, bbox.top, zoneExtension};
 }
 
+void Tarn::beginColours()
+{
+    // Colouring by the alternate values needs a colour height per vertex.
+    stripMode = useAlternateData ? 3 : 0;
+    EnableTexture(stripMode);
+    stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
+    float exaggeration = 1;
+    if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
+    float divisor = shadeExaggeration * (exaggeration == 0 ? 1 : exaggeration);
+    stripZScale = divisor != 0 ? 1 / divisor : 1;
+    coloursOn = true;
+}
+
+void Tarn::endColours()
+{
+    DisableTexture();
+    stripTexture.reset();
+    coloursOn = false;
+}
+
 void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
 {
     if (!hasGrid()) return;
     glColor4fv(surfaceColor);
-    // Colouring by the alternate values needs a colour height per vertex.
-    int mode = useAlternateData ? 3 : 0;
-    EnableTexture(mode);
-    boost::shared_ptr<TextureMap> texture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
-    TextureMap* colours = texture.get();
+    // A pass enables the colours once for all its strips; a strip drawn on
+    // its own enables them itself.
+    bool own = !coloursOn;
+    if (own) beginColours();
     GLStrip out;
     out.precomputed = !normalsOnTheFly;
     out.normalScale = 1.0f / 32767;
-    float exaggeration = 1;
-    if (drawing && drawing->getViewInfo()) exaggeration = drawing->getViewInfo()->getHeightExaggeration();
-    float divisor = shadeExaggeration * (exaggeration == 0 ? 1 : exaggeration);
-    out.zScale = divisor != 0 ? 1 / divisor : 1;
-    out.colours = colours;
-    drawTarnStrip(*this, out, row, colFrom, colTo, step, mode == 3 && colours);
-    DisableTexture();
+    out.zScale = stripZScale;
+    out.colours = stripTexture.get();
+    drawTarnStrip(*this, out, row, colFrom, colTo, step, stripMode == 3 && out.colours);
+    if (own) endColours();
     ++stripsDrawn;
     verticesSent += out.vertices;
 }
@@ -496,9 +512,11 @@ void Tarn::DrawLowRes(float detail, Window3D* window)
     int nearStep, farStep;
     lowResSteps(pix, cellSize, h, detail, Scene3D::interactivityHint, nearStep, farStep);
     renderingBounds(detail);
+    beginColours();
     if (generateBoundingLines(1)) renderWithinBounds(1, nearStep, 0, -1);
     if (generateBoundingLines(2) && footprint.getMinRow() < footprint.getMaxRow() - 1.5 * farStep)
         renderWithinBounds(2, farStep, 0, -1);
+    endColours();
     drawing = nullptr;
 }
 
@@ -531,7 +549,9 @@ int Tarn::DrawHighRes(int pass, Window3D* window)
             start = highResRow < 1 ? std::min(footprint.getMaxRow(), rows) : highResRow;
             start -= 10;
         }
+        beginColours();
         renderWithinBounds(0, 1, start, start + 10);
+        endColours();
         if (counts) {
             if (ascending) {
                 highResRow = start + 10;
@@ -554,7 +574,9 @@ void Tarn::DrawEverything(int pass, Window3D*)
         end = rows - 1;
         if (counts) highResDone = 1;
     }
+    beginColours();
     for (int r = highResRow; r < end; ++r) DrawShadedStrip(r, 0, cols, 1);
+    endColours();
     if (counts) highResRow = end;
 }
 
@@ -606,7 +628,9 @@ void Tarn::DrawUsingHighResZone(float detail, Window3D* window)
 {
     drawing = window;
     Placement at = placement();
+    beginColours();
     zoneStrips(rows, cols, cellSize, view.pixelSize, detail, zoneSize, view.reference[0] - at.x,
                view.reference[1] - at.y, [this](int r, int a, int b, int st) { DrawShadedStrip(r, a, b, st); });
+    endColours();
     drawing = nullptr;
 }

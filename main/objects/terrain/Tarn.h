@@ -102,6 +102,9 @@ public:
 private:
     TarnFootprint::Grid footprintGrid() const;
     void syncBox();
+    /// The strips' colouring, enabled once around a pass's strips.
+    void beginColours();
+    void endColours();
 
     kyrx::Point<double> center;
     TarnFootprint footprint;
@@ -109,6 +112,10 @@ private:
     bool haveView;
     bool haveFootprint;
     Window3D* drawing;
+    bool coloursOn;
+    int stripMode;
+    float stripZScale;
+    boost::shared_ptr<TextureMap> stripTexture;
 };
 
 #endif
