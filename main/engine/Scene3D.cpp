@@ -1,6 +1,5 @@
 #include "engine/Scene3D.h"
 
-#include "engine/Clut.h"
 #include "engine/CommandConsole.h"
 #include "engine/EventType.h"
 #include "engine/FrameGovernor.h"
@@ -24,8 +23,6 @@
 
 #include <GL/gl.h>
 #include <tcl.h>
-
-#include <boost/filesystem/operations.hpp>
 
 #include <iostream>
 
@@ -132,17 +129,6 @@ void Scene3D::init()
     }
     if (!mainScene)
         mainScene = this;
-
-    // The default colour table of every object without a texture of its
-    // own: "default.clut" of the working folder when there is one, else the
-    // built-in table.
-    if (!*Object::defaulttextureptr) {
-        boost::shared_ptr<TextureMap> table(new Clut());
-        boost::system::error_code error;
-        if (boost::filesystem::exists("default.clut", error))
-            table->Init();
-        *Object::defaulttextureptr = table;
-    }
 }
 
 Scene3D::~Scene3D()
