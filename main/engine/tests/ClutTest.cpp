@@ -4,6 +4,8 @@
 #include "engine/Interactor.h"
 
 #include "GLTest.h"
+
+#include <tcl.h>
 #include "TempFolder.h"
 
 #include <boost/filesystem.hpp>
@@ -250,6 +252,43 @@ TEST_F(ClutGL, OnlyAnExtentChangeAnnouncesItself)
     table.Build();
     EXPECT_EQ(counter.ids.size(), 1u);
     globalInputMediator->RemoveInteractor(&counter, -1);
+}
+
+} // namespace
+
+namespace {
+
+// Commands of the colour-table panel that write down how they were called.
+int recordCall(ClientData data, Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    std::vector<std::string>* calls = static_cast<std::vector<std::string>*>(data);
+    std::string line;
+    for (int i = 0; i < objc; ++i) line += (i ? " " : "") + std::string(Tcl_GetString(objv[i]));
+    calls->push_back(line);
+    return TCL_OK;
+}
+
+TEST(ClutPanel, DisplayLabelsTheRangeAndDrawsOneBandPerNode)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    std::vector<std::string> calls;
+    for (const char* widget : {".cluted.ed.max", ".cluted.ed.min", ".cluted.ed.clut"})
+        Tcl_CreateObjCommand(interp, widget, recordCall, &calls, nullptr);
+    Clut table;
+    char name[] = "ed";
+    table.Display(interp, 0, 0, name);
+    ASSERT_EQ(calls.size(), 2u + 29u);
+    EXPECT_EQ(calls[0], ".cluted.ed.max configure -text 10500.000000");
+    EXPECT_EQ(calls[1], ".cluted.ed.min configure -text -7500.000000");
+    // The first band from the bottom of the bar to its node, the last to the top.
+    EXPECT_EQ(calls[2], ".cluted.ed.clut create rectangle 0 458.333333 50 500.000000 -fill #110a3b -tags t-6000.000000");
+    EXPECT_EQ(calls.back().find(".cluted.ed.clut create rectangle 0 0.000000 50 "), 0u) << calls.back();
+
+    calls.clear();
+    table.Clear();
+    table.Display(interp, -1, 1, name);
+    EXPECT_EQ(calls.size(), 2u);
+    Tcl_DeleteInterp(interp);
 }
 
 } // namespace
