@@ -466,6 +466,10 @@ void Tarn::lowResSteps(double pix, float cs, double h, float detail, double hint
     double step = pix / cs;
     if (h > cs) step = step * h / cs;
     if (step < 1) step = std::sqrt(step);
+    // A view that gives no usable size draws at full detail; no step
+    // exceeds what an int holds.
+    if (!(step >= 0)) step = 0;
+    step = std::min(step, 1e6);
     nearStep = static_cast<int>(step * (detail * hint * 18 + 2)) + 1;
     farStep = static_cast<int>(detail * 16 + 2) - 2 * nearStep;
     if (farStep <= 2 * nearStep) farStep = static_cast<int>((detail * 6.5 + 2) * nearStep);
@@ -591,9 +595,13 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
 {
     Zone z;
     double q = cellSize / (pixelSize > 0 ? pixelSize : 1);
+    if (!(q > 0) || !std::isfinite(q)) q = 1;
     double f = (cols + rows) * static_cast<double>(detail) / 800 + 1;
-    double k = f / q;
-    int half = static_cast<int>(static_cast<int>(zoneSize / f) * k);
+    if (!(f >= 1) || !std::isfinite(f)) f = 1;
+    // No size of the zone exceeds what an int holds.
+    const double most = 1e8;
+    double k = std::min(f / q, most);
+    int half = static_cast<int>(std::min(static_cast<double>(static_cast<int>(zoneSize / f)) * k, most));
     int rem = half % 6;
     half -= rem;
     while (half < 12) half += 6;
