@@ -1,5 +1,8 @@
 #include "engine/Object.h"
 
+#include "engine/DoubleClickInteractor.h"
+#include "engine/EventType.h"
+#include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/MarkerDisc.h"
 #include "engine/PosableStateLock.h"
@@ -18,6 +21,8 @@
 #include "io/UDPSocket.h"
 
 #include <boost/filesystem/operations.hpp>
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -297,6 +302,9 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         return usageError(interp, usage);
     }
     if (word == "goto") {
+        if (Window3D* main = Window3D::cast(mainWindow))
+            if (PosableStateBase* view = main->getPoseInfo())
+                view->setPosition(getPreferredOffset(), PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
         trigger(globalInputMediator, Scene3D::sceneChangedEvent());
         return TCL_OK;
     }

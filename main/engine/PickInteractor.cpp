@@ -3,6 +3,8 @@
 #include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/Pickable.h"
+#include "engine/Scene3D.h"
+#include "engine/ViewManager.h"
 #include "engine/Window3D.h"
 
 #include <GL/gl.h>
@@ -13,7 +15,6 @@
 
 PickInteractor* PickInteractor::instance = nullptr;
 bool PickInteractor::enabled = true;
-void (*PickInteractor::viewTransform)(ViewManager*, bool) = nullptr;
 
 PickInteractor::PickInteractor() : Interactor("pickInteractor", 0), view(nullptr), window(nullptr) {}
 
@@ -149,6 +150,9 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
     glRenderMode(GL_SELECT);
     glInitNames();
 
+    const double hint = Scene3D::interactivityHint;
+    if (hint < 0.5)
+        Scene3D::interactivityHint = 0.5;
     short level = window->getTransparencyLevel();
     window->setTransparencyLevel(0);
     bool rendered = false;
@@ -178,6 +182,7 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
         rendered = true;
     }
     window->setTransparencyLevel(level);
+    Scene3D::interactivityHint = hint;
     if (!rendered)
         glRenderMode(GL_RENDER);
     return rendered;
@@ -257,14 +262,14 @@ void PickInteractor::setUpRenderingTransformations()
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    if (viewTransform)
-        viewTransform(view, true);
+    if (view)
+        view->pushView(false);
 }
 
 void PickInteractor::restoreRenderingTransformations()
 {
-    if (viewTransform)
-        viewTransform(view, false);
+    if (view)
+        view->popView();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glFlush();

@@ -56,10 +56,6 @@ public:
     void restoreRenderingTransformations();
     void restoreMatrices();
 
-    /// Applies (push) or removes (pop) a view's transformation; set by the
-    /// window code, which owns views.
-    static void (*viewTransform)(ViewManager* view, bool push);
-
     static bool enabled;
     static constexpr int BufferSize = 2048;
 

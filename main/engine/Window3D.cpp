@@ -4,11 +4,21 @@
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/InputTentacle.h"
+#include "engine/MainWindow.h"
+#include "engine/Object.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
 #include "engine/ViewManager.h"
 #include "engine/WindowMediator.h"
+#include "engine/TextureMap.h"
 #include "engine/WindowPoseState.h"
+#include "engine/ZoomInteractor.h"
+#include "engine/kyCommandInterface.h"
+#include "geo/Projection.h"
+#include "ogr/SpatialReference.h"
+#include "utilities/CLocale.h"
+#include "utilities/DecimalDegrees.h"
+#include "utilities/SmallMaths.h"
 #include "utilities/DottedAddress.h"
 
 #include <GL/glew.h>
@@ -20,6 +30,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 int Window3D::windowToglInitialized = 0;
 EventType* Window3D::windowChangedInputType = nullptr;
@@ -28,6 +42,7 @@ float Window3D::currentPriorityTotal = 0;
 int Window3D::priorityParticipants = 0;
 bool Window3D::exitFlag = false;
 bool Window3D::bridgeView = true;
+boost::shared_ptr<TextureMap> Window3D::watermark;
 
 namespace {
 
@@ -92,8 +107,22 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       updateRequested(0),
       recordedFrame(false),
       surfaceColor(0, 0, 0, 0),
-      lastIdleSerial(-1)
+      lastIdleSerial(-1),
+      surfacePoint(0, 0, 0),
+      surfacePointValid(false),
+      nearPoint(0, 0, 0),
+      farPoint(0, 0, 0),
+      rayHeightDifference(0),
+      rayState(0),
+      planePoint(0, 0, 0),
+      zoomInteractor(nullptr),
+      ownEye(nullptr),
+      ownScreenSize(nullptr),
+      ownScreenEdges(nullptr)
 {
+    for (auto& row : inParent)
+        for (int k = 0; k < 4; ++k)
+            row[k].value = k < 2 ? 0 : 1;
     viewManager = new ViewManager(&width, &height, this, &ToglWindow::fishtankVR_flag,
                                   &ToglWindow::headtracking_flag, &ToglWindow::stereo_flag,
                                   &ToglWindow::ssstereo_flag);
@@ -123,10 +152,17 @@ Window3D::~Window3D()
             getMediator()->getPriorityMediator()->RemoveInteractor(viewManager, -1);
         getMediator()->getPriorityMediator()->RemoveInteractor(motionGrabber, -1);
     }
+    if (getMediator() && zoomInteractor)
+        getMediator()->RemoveInteractor(zoomInteractor, -1);
+    delete zoomInteractor;
+    zoomInteractor = nullptr;
     delete motionGrabber;
     motionGrabber = nullptr;
     delete viewManager;
     viewManager = nullptr;
+    delete[] ownEye;
+    delete[] ownScreenSize;
+    delete[] ownScreenEdges;
     viewPose = nullptr;
     currentPriorityTotal -= currentPriority;
     if (currentPriority != 0)
@@ -145,12 +181,19 @@ int Window3D::Init(int argc, char** argv)
         Tcl_LinkVar_Root("viewMovesWithWindow", &ViewManager::viewMovesWithWindow, TCL_LINK_INT);
         ToglWindow::Tcl_Eval("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
         ToglWindow::Tcl_Eval("addOption {}");
+        ZoomInteractor::RegisterWithTcl(this);
     }
+    registerSubCommands();
     // The view's perspective pose is filed under the view pose's address.
     if (viewPose && viewPose->getAddress() && viewManager->getPerspectivePosable() &&
         viewManager->getPerspectivePosable()->getAddress())
         viewManager->getPerspectivePosable()->getAddress()->reparent(viewPose->getAddress());
 
+    if (!zoomInteractor) {
+        zoomInteractor = new ZoomInteractor(viewManager, 0);
+        if (getMediator())
+            getMediator()->PushInteractor(zoomInteractor, -1);
+    }
     // The view manager and the motion grabber see every event of the
     // window first.
     if (getMediator()) {
@@ -623,25 +666,756 @@ void Window3D::Idle()
         ++idleCallTime;
 }
 
+// --- input ---------------------------------------------------------------
+
+void Window3D::invalidatePointerCaches()
+{
+    surfacePointValid = false;
+    rayState = 0;
+}
+
 int Window3D::HandleInput(unsigned code, InputInfo* info)
 {
-    if (code == EventCode::Idle) {
-        // The idle event reaches a window through several mediators; the
-        // serial number keeps it to one step per cycle.
-        if (info && info->serialNumber == lastIdleSerial)
-            return 0;
-        if (info)
-            lastIdleSerial = info->serialNumber;
-        Idle();
-        return 0;
-    }
     if (code & EventCode::Custom) {
-        if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent() ||
-            code == ViewManager::viewChangedEvent() || code == Scene3D::sceneChangedEvent())
-            requestUpdate();
-        else if (code == Scene3D::addObjectEvent())
+        if (code == Scene3D::addObjectEvent()) {
             refinementDone = 0;
-        return 0;
+        } else if (code == Scene3D::sceneChangedEvent()) {
+            Display();
+        } else if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent()) {
+            requestUpdate();
+        } else if (code == ViewManager::viewChangedEvent()) {
+            requestUpdate();
+            invalidatePointerCaches();
+            sendWorkspaceReadouts(info ? info->value2.longValue : 0);
+            return 1;
+        }
+        return ToglWindow::HandleInput(code, info);
+    }
+
+    if (info && motionGrabber) {
+        // The window is reached through its own chain and through the
+        // motion grabber; the serial keeps idle work to one run a cycle.
+        if (code == EventCode::Idle && info->serialNumber != motionGrabber->getIgnoreBefore()) {
+            motionGrabber->ignoreBefore(info->serialNumber);
+            Idle();
+            return 0;
+        }
+        motionGrabber->ignoreBefore(info->serialNumber);
+    } else if (code == EventCode::Idle) {
+        if (!info || info->serialNumber != lastIdleSerial) {
+            if (info)
+                lastIdleSerial = info->serialNumber;
+            Idle();
+            return 0;
+        }
+    }
+    if (code == EventCode::Idle)
+        return ToglWindow::HandleInput(code, info);
+
+    if ((code & EventCode::KeyDown) && info) {
+        switch (info->value1.intValue) {
+        case 'B':
+            setBridgeView(!bridgeView);
+            break;
+        case 'c':
+            toggleMouseTracking();
+            break;
+        case 'f':
+            if (scene)
+                scene->Fuse(nullptr);
+            if (globalInputMediator)
+                globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+            return 1;
+        case 'h':
+            if (viewPose)
+                viewPose->setPoseInfoFromTo(PoseMask::AllHome, PoseMask::AllCurrent);
+            requestUpdate();
+            return 1;
+        case 'm': {
+            kyrx::Point<double> point;
+            if (getSelectedLocation(info, point, nullptr, true) && viewManager)
+                std::cout << viewManager->getPixelSizeAt(point) << std::endl;
+            break;
+        }
+        case 'o':
+            if (viewManager)
+                viewManager->setPerspective(0);
+            break;
+        case 'p':
+            if (viewManager)
+                viewManager->setPerspective(1);
+            break;
+        case 'w':
+            if (scene)
+                scene->SetWidgetsVisible(!scene->AreWidgetsVisible());
+            requestUpdate();
+            if (globalInputMediator)
+                globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+            return 1;
+        default:
+            break;
+        }
+        return ToglWindow::HandleInput(code, info);
+    }
+
+    // Xlib names the button numbers, so the bits are spelt out: a press of button 3.
+    if ((code & 0x1100u) == 0x1100u) {
+        if (Object* selected = Object::getSelectedObject())
+            selected->PostMenu(-1);
+        else if (info)
+            PostOptionMenu(info->x.intValue, info->y.intValue);
+        return 1;
+    }
+
+    if (code & EventCode::Motion) {
+        invalidatePointerCaches();
+        if ((code & 0xA00) == 0xA00) {
+            pointerInside = false;
+        } else if (info) {
+            pointerInside = true;
+            pointerX = info->x.intValue;
+            pointerY = info->y.intValue;
+            if (MainWindow::getInterfaceType() == 1)
+                sendPointerReadouts(info);
+        }
     }
     return ToglWindow::HandleInput(code, info);
+}
+
+namespace {
+
+// Evaluates a command made of words, each one word whatever it holds.
+void evalWords(const std::vector<std::string>& words)
+{
+    if (!ToglWindow::interp)
+        return;
+    std::vector<Tcl_Obj*> objs;
+    for (const std::string& w : words) {
+        objs.push_back(Tcl_NewStringObj(w.c_str(), -1));
+        Tcl_IncrRefCount(objs.back());
+    }
+    if (Tcl_EvalObjv(ToglWindow::interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL) != TCL_OK)
+        Tcl_ResetResult(ToglWindow::interp);
+    for (Tcl_Obj* o : objs)
+        Tcl_DecrRefCount(o);
+}
+
+// Latitude and longitude of a scene point: through the scene's reference
+// when it is a projected one, otherwise x and y themselves.
+void toLatLon(Scene3D* scene, double x, double y, double& lat, double& lon)
+{
+    lat = y;
+    lon = x;
+    if (!scene)
+        return;
+    kyrx::ogr::SpatialReference reference = scene->getSpatialReference();
+    if (!reference || reference.IsGeographic())
+        return;
+    kyrx::ogr::SpatialReference wgs84;
+    wgs84.SetWellKnownGeogCS("WGS84");
+    kyrx::geo::Projection projection(wgs84, reference);
+    if (!projection)
+        return;
+    kyrx::geo::Position<double> p = projection.inverse(x, y);
+    if (std::isfinite(p[0]) && std::isfinite(p[1])) {
+        lat = p[0];
+        lon = p[1];
+    }
+}
+
+} // namespace
+
+std::string Window3D::toglIdent() const
+{
+    if (togl)
+        if (const char* ident = Togl_Ident(togl))
+            if (*ident)
+                return ident;
+    return getWidgetPath();
+}
+
+void Window3D::sendWorkspaceReadouts(long mask)
+{
+    if (!scene || !viewPose)
+        return;
+    const std::string ident = toglIdent();
+    if (mask & PoseMask::Position) {
+        kyrx::Point<double> p = viewPose->getPosition(PoseMask::CurrentPosition);
+        double lat, lon;
+        toLatLon(scene, p[0], p[1], lat, lon);
+        evalWords({"setWorkspaceLocation", ident,
+                   formatC("%.2f, %.2f, %.2f (%f, %f)", p[0], p[1], p[2], lat, lon)});
+        if (MainWindow::getInterfaceType() == 2) {
+            DecimalDegrees text(lat, lon, "\"", false);
+            evalWords({"updateLatLon", formatC("%d", static_cast<int>(lat)), text.latitudeText,
+                       formatC("%d", static_cast<int>(lon)), text.longitudeText, formatC("%.6f", lat),
+                       formatC("%6f", lon)});
+        }
+    }
+    if (mask & PoseMask::Orientation) {
+        kyrx::Point<double> angles = viewPose->getOrientationAxis(PoseMask::CurrentOrientation);
+        if (mask & PoseMask::Heading) {
+            double heading = angles[1] < 0 ? angles[1] + 360 : angles[1];
+            evalWords({"setWorkspaceHeading", ident, formatC("%.2f", heading)});
+        }
+        if (mask & PoseMask::Pitch)
+            evalWords({"setWorkspacePitch", ident, formatC("%.2f", angles[0])});
+    }
+}
+
+void Window3D::sendPointerReadouts(InputInfo* info)
+{
+    double px = 0, py = 0;
+    bool onPlane = getCursorPosOnPlane(px, py, 0);
+    double lat, lon;
+    toLatLon(scene, px, py, lat, lon);
+    DecimalDegrees text(lat, lon, "\"", true);
+    evalWords({"updateLatLon", formatC("%d", static_cast<int>(lat)), text.latitudeText,
+               formatC("%d", static_cast<int>(lon)), text.longitudeText, formatC("%.6f", lat),
+               formatC("%6f", lon)});
+
+    kyrx::Point<double> surface;
+    bool found = getSelectedLocation(info, surface, nullptr, false);
+    double z = found ? surface[2] : Object::invalidHeight;
+    long whole = static_cast<long>(z);
+    std::string depth = whole == 0 ? "000.0m" : (whole < -10000000 || !found ? " " : formatC("%05.1fm", z));
+    evalWords({"updateDepth", depth});
+
+    kyrx::Point<double> eye = viewPose ? viewPose->getPosition(PoseMask::CurrentPosition)
+                                       : kyrx::Point<double>(0, 0, 0);
+    double distance = found ? std::sqrt((surface[0] - eye[0]) * (surface[0] - eye[0]) +
+                                        (surface[1] - eye[1]) * (surface[1] - eye[1]) +
+                                        (surface[2] - eye[2]) * (surface[2] - eye[2]))
+                            : 2e9;
+    evalWords({"updateDistance", distance > 1e9 ? std::string("---.-m") : formatC("%05.1fm", distance)});
+
+    double bearing = 0;
+    if (onPlane) {
+        bearing = std::atan2(px - eye[0], py - eye[1]) * 180.0 / M_PI;
+        if (bearing < 0)
+            bearing += 360;
+        if (static_cast<int>(bearing) == 360)
+            bearing = 0;
+    }
+    evalWords({"updateBearing", formatC("%03.0f", bearing)});
+    evalWords({"updaterBearing", formatC("%03.0f", 205.64)});
+    const int etr = 46865;
+    evalWords({"updateETR", formatC("  %03d:%02d:%02d", etr / 3600, (etr / 60) % 60, etr % 60)});
+}
+
+void Window3D::startPickingRound(unsigned char kind)
+{
+    switch (kind) {
+    case 2:
+        // View anchors of sub-windows join the round once they exist.
+        break;
+    case 1:
+        Object::setSelectedObject(nullptr, 0);
+        if (scene)
+            scene->resetInfo();
+        break;
+    case 32:
+        Object::setFrameOfReference(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void Window3D::enablePicking() {}
+
+bool Window3D::getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, double* depth, bool redraw)
+{
+    if (!info || !viewManager)
+        return false;
+    kyrx::Point<double> windowPoint(info->x.intValue, info->y.intValue, -1);
+    bool found = viewManager->getWorldPoint(windowPoint, point);
+    if (!found && redraw) {
+        Display();
+        windowPoint = kyrx::Point<double>(info->x.intValue, info->y.intValue, -1);
+        found = viewManager->getWorldPoint(windowPoint, point);
+    }
+    if (found && depth)
+        *depth = windowPoint[2];
+    return found;
+}
+
+kyrx::Point<double> Window3D::getCursorPosOnSurface(bool redraw)
+{
+    if (surfacePointValid)
+        return surfacePoint;
+    if (!pointerInside)
+        return kyrx::Point<double>::Invalid();
+    InputInfo record(0, 0, 1);
+    record.window = this;
+    record.x.intValue = pointerX;
+    record.y.intValue = pointerY;
+    kyrx::Point<double> point;
+    if (!getSelectedLocation(&record, point, nullptr, redraw))
+        return kyrx::Point<double>::Invalid();
+    surfacePoint = point;
+    surfacePointValid = true;
+    return surfacePoint;
+}
+
+bool Window3D::getCursorPosOnPlane(double& x, double& y, double z)
+{
+    if (rayState != 1) {
+        if (!pointerInside || rayState == -1 || !viewManager)
+            return false;
+        kyrx::Point<double> nearWindow(pointerX, pointerY, 0), farWindow(pointerX, pointerY, 0.25);
+        if (!viewManager->getWorldPoint(nearWindow, nearPoint) || !viewManager->getWorldPoint(farWindow, farPoint))
+            return false;
+        rayHeightDifference = nearPoint[2] - farPoint[2];
+        if (rayHeightDifference > -1e-6 && rayHeightDifference < 1e-6) {
+            rayState = -1;
+            return false;
+        }
+        rayState = 1;
+    }
+    const double t = (z - farPoint[2]) / rayHeightDifference;
+    x = farPoint[0] + (nearPoint[0] - farPoint[0]) * t;
+    y = farPoint[1] + (nearPoint[1] - farPoint[1]) * t;
+    return true;
+}
+
+kyrx::Point<double> Window3D::getCursorPosOnSurfaceOrPlane(double z, bool redraw)
+{
+    kyrx::Point<double> p = getCursorPosOnSurface(redraw);
+    if (p.IsValid())
+        return p;
+    double x, y;
+    if (!getCursorPosOnPlane(x, y, z))
+        return kyrx::Point<double>::Invalid();
+    planePoint = kyrx::Point<double>(x, y, z);
+    return planePoint;
+}
+
+void Window3D::PostOptionMenu(int x, int y)
+{
+    // Without sub-windows there is nothing to restore.
+    evalWords({"postSubToglMenu", toglIdent(), formatC("%d", x), formatC("%d", y),
+               "entryconfigure {Restore Subwindows} -state disabled"});
+}
+
+void Window3D::SetScale(float scale)
+{
+    if (zoomInteractor)
+        zoomInteractor->SetScale(scale);
+}
+
+// --- widget subcommands ----------------------------------------------------
+
+namespace {
+
+const char* const windowSubCommands[] = {
+    "overview",          "restoreSubwindows",     "limitScale",         "createSubwindow",
+    "lockTo",            "inParent",              "debugWindow",        "setHeightExaggeration",
+    "plotPoint",         "clippingPlane",         "getHeightExaggeration", "useHeightExaggeration",
+    "distanceToFarPlane", "getEyepoint",          "perspective",        "wireframe",
+    "localHeightExaggeration", "maxHeadingChange", "priority",          "perspectiveWidthRatio",
+    "perspectiveHeightRatio", "screenSpecs",      "screenToEye",        "videoRecorder",
+    "showWatermark",     "setWatermark",          "showCompass",        "screenShot",
+    "surfaceColor",
+};
+
+double number(const char* text)
+{
+    return parseDouble(text);
+}
+
+int whole(const char* text)
+{
+    return static_cast<int>(parseLong(text));
+}
+
+} // namespace
+
+void Window3D::registerSubCommands()
+{
+    for (const char* name : windowSubCommands)
+        registerSubCommand(name);
+}
+
+int Window3D::SubCommand(int argc, const char** argv)
+{
+    if (argc < 2)
+        return ToglWindow::SubCommand(argc, argv);
+    Tcl_Interp* in = widgetInterp();
+    const std::string path = argv[0];
+    const std::string word = argv[1];
+    auto reply = [&](const std::string& text) {
+        Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+        return TCL_OK;
+    };
+    auto usage = [&](const std::string& text) {
+        Tcl_AppendResult(in, text.c_str(), (char*)nullptr);
+        return TCL_ERROR;
+    };
+    ViewManager* vm = viewManager;
+
+    if (word == "restoreSubwindows")
+        return TCL_OK;
+    if (word == "overview")
+        return TCL_OK;
+    if (word == "videoRecorder")
+        return usage("Movie recording is not available.");
+    if (word == "screenShot") {
+        if (argc != 5)
+            return usage("usage: " + path + " screenShot width height filename");
+        return TCL_OK;
+    }
+    if (word == "surfaceColor") {
+        if (argc != 6)
+            return usage("usage: " + path + " surfaceColor r g b a");
+        setSurfaceColor(kyrx::Color(static_cast<float>(number(argv[2])), static_cast<float>(number(argv[3])),
+                                    static_cast<float>(number(argv[4])), static_cast<float>(number(argv[5]))));
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "setWatermark") {
+        if (argc == 3) {
+            boost::shared_ptr<TextureMap> texture = CreateTexture(argv[2]);
+            if (texture) {
+                texture->SetFilename(argv[2]);
+                bool loaded = false;
+                try {
+                    loaded = texture->Load() == 0;
+                } catch (const std::exception&) {
+                    loaded = false;
+                }
+                if (loaded) {
+                    watermark = texture;
+                    return TCL_OK;
+                }
+            }
+        }
+        return usage("error setting watermark");
+    }
+    if (word == "showWatermark")
+        return showOverlay(argc, argv, false);
+    if (word == "showCompass")
+        return showOverlay(argc, argv, true);
+    if (word == "limitScale") {
+        if (argc < 4)
+            return usage("usage: " + path + " limitScale <min> <max>");
+        const double low = number(argv[2]), high = number(argv[3]);
+        if (viewPose) {
+            if (low != 0)
+                viewPose->setScale(low, 0x7F);
+            else
+                viewPose->unsetPoseInfo(0x7F);
+            if (high != 0)
+                viewPose->setScale(high, 0xBF);
+            else
+                viewPose->unsetPoseInfo(0xBF);
+        }
+        return TCL_OK;
+    }
+    if (word == "setHeightExaggeration" || word == "useHeightExaggeration") {
+        if (argc < 3)
+            return usage("usage: " + path + " " + word + " <value>");
+        const float value = static_cast<float>(number(argv[2]));
+        if (value != 0) {
+            vm->setHeightExaggeration(value);
+            if (word == "useHeightExaggeration" && scene)
+                scene->setHeightExaggeration(value);
+            requestUpdate();
+        }
+        return TCL_OK;
+    }
+    if (word == "getHeightExaggeration")
+        return reply(formatC("%f", vm->getHeightExaggeration()));
+    if (word == "localHeightExaggeration") {
+        if (argc >= 3) {
+            vm->setLocalHeightExaggeration(static_cast<float>(number(argv[2])));
+            requestUpdate();
+        }
+        return reply(formatC("%f", vm->getHeightExaggeration()));
+    }
+    if (word == "maxHeadingChange") {
+        if (argc >= 3)
+            vm->resetMaxOrientationChange(static_cast<float>(number(argv[2])));
+        return reply(formatC("%f", vm->getMaxOrientationChange()));
+    }
+    if (word == "createSubwindow")
+        return usage("Sub-windows are not available.");
+    if (word == "lockTo")
+        return lockToSubCommand(argc, argv);
+    if (word == "distanceToFarPlane") {
+        if (argc < 3)
+            return reply(formatC("%f", vm->getDistanceToFarPlane()));
+        vm->setDistanceToFarPlane(number(argv[2]));
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "getEyepoint") {
+        kyrx::Point<double> e = vm->getEyePoint();
+        return reply(formatC("%f %f %f", e[0], e[1], e[2]));
+    }
+    if (word == "inParent")
+        return inParentSubCommand(argc, argv);
+    if (word == "plotPoint")
+        return plotPointSubCommand(argc, argv);
+    if (word == "clippingPlane")
+        return clippingPlaneSubCommand(argc, argv);
+    if (word == "perspective") {
+        if (argc < 3)
+            return reply(formatC("%d", vm->getPerspective()));
+        vm->setPerspective(whole(argv[2]));
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "wireframe") {
+        if (argc < 3)
+            return reply(formatC("%d", wireframe ? 1 : 0));
+        wireframe = whole(argv[2]) != 0;
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "priority")
+        return prioritySubCommand(argc, argv);
+    if (word == "perspectiveWidthRatio") {
+        if (argc >= 3) {
+            vm->setPerspectiveWidthRatio(static_cast<float>(number(argv[2])));
+            requestUpdate();
+        }
+        return reply(formatC("%f", vm->getPerspectiveWidthRatio()));
+    }
+    if (word == "perspectiveHeightRatio") {
+        if (argc >= 3) {
+            vm->setPerspectiveHeightRatio(static_cast<float>(number(argv[2])));
+            requestUpdate();
+        }
+        return reply(formatC("%f", vm->getPerspectiveHeightRatio()));
+    }
+    if (word == "screenToEye") {
+        if (argc == 2)
+            return reply(formatC("%f %f %f", vm->getEyeX(), vm->getEyeY(), vm->getEyeZ()));
+        if (argc < 5)
+            return usage("usage: " + path + " screenToEye <x> <y> <z>");
+        if (!ownEye)
+            ownEye = new double[3];
+        for (int i = 0; i < 3; ++i)
+            ownEye[i] = number(argv[2 + i]);
+        vm->setEyeX(&ownEye[0]);
+        vm->setEyeY(&ownEye[1]);
+        vm->setEyeZ(&ownEye[2]);
+        vm->viewUpdated();
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "screenSpecs") {
+        if (argc == 2)
+            return reply(formatC("%i %i %f %f %f %f", vm->getScreenWidth(), vm->getScreenHeight(),
+                                 vm->getScreenLeft(), vm->getScreenRight(), vm->getScreenTop(),
+                                 vm->getScreenBottom()));
+        if (argc < 8)
+            return usage("usage: " + path + " screenSpecs <width> <height> <left> <right> <top> <bottom>");
+        if (!ownScreenSize)
+            ownScreenSize = new int[2];
+        if (!ownScreenEdges)
+            ownScreenEdges = new double[4];
+        ownScreenSize[0] = whole(argv[2]);
+        ownScreenSize[1] = whole(argv[3]);
+        for (int i = 0; i < 4; ++i)
+            ownScreenEdges[i] = number(argv[4 + i]);
+        vm->setMeasurments(&ownScreenSize[0], &ownScreenSize[1], &ownScreenEdges[0], &ownScreenEdges[1],
+                           &ownScreenEdges[2], &ownScreenEdges[3], &ToglWindow::mainRight);
+        vm->viewUpdated();
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "debugWindow") {
+        if (argc != 3)
+            return usage("usage: " + path + " debugWindow <window>");
+        Addressable* found = nullptr;
+        int code = kyCommandInterface::findAddressIn(argv[2], interactorWindowNeighborhood(), found, nullptr);
+        if (code != TCL_OK)
+            return code;
+        if (Window3D* other = dynamic_cast<Window3D*>(found))
+            setDrawingWindow(other);
+        requestUpdate();
+        return TCL_OK;
+    }
+    return ToglWindow::SubCommand(argc, argv);
+}
+
+int Window3D::showOverlay(int argc, const char** argv, bool compass)
+{
+    Overlay& o = compass ? compassOverlay : watermarkOverlay;
+    Tcl_Interp* in = widgetInterp();
+    requestUpdate();
+    if (argc == 2) {
+        o.shown = true;
+        return TCL_OK;
+    }
+    int i = 2;
+    float* fields[3] = {&o.x, &o.y, &o.s};
+    const char* letters[3] = {"X", "Y", "S"};
+    for (int k = 0; k < 3 && i < argc; ++k) {
+        if (std::strcmp(argv[i], letters[k]) != 0)
+            continue;
+        if (i + 1 >= argc) {
+            Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", *fields[k]).c_str(), -1));
+            return TCL_OK;
+        }
+        *fields[k] = static_cast<float>(number(argv[i + 1]));
+        o.shown = true;
+        i += 2;
+    }
+    if (i < argc)
+        o.shown = isTrue(argv[i]);
+    return TCL_OK;
+}
+
+int Window3D::lockToSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc != 4) {
+        Tcl_AppendResult(in, "Incorrect use of lockTo subcommand.  Usage options:\n", argv[0],
+                         " lockTo <name> <lock-type>\n", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    Addressable* found = nullptr;
+    PosableStateBase* pose = nullptr;
+    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableNeighborhood);
+    if (code != TCL_OK)
+        return code;
+    Tcl_AppendResult(in, "Couplings are not available.", (char*)nullptr);
+    return TCL_ERROR;
+}
+
+int Window3D::inParentSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc < 4) {
+        Tcl_AppendResult(in, "usage: ", argv[0],
+                         " inParent {proxy|tethers|flagpole|eyepoint|center} {show|pick|strength|linewidth} [<val>]",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    }
+    const std::string what = argv[2], action = argv[3];
+    const double value = argc >= 5 ? number(argv[4]) : -2;
+    static const char* const targets[] = {"proxy", "tethers", "flagpole", "eyepoint", "center"};
+    // Which actions each target has: show, pick, strength, linewidth.
+    static const bool actions[5][4] = {{true, true, true, true},
+                                       {true, false, true, false},
+                                       {true, false, true, false},
+                                       {true, false, false, false},
+                                       {true, false, true, false}};
+    int row = -1;
+    for (int i = 0; i < 5; ++i)
+        if (what == targets[i])
+            row = i;
+    if (row < 0) {
+        Tcl_AppendResult(in, "Invalid argument ", what.c_str(), ".  Must be proxy, tethers, or flagpole.",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    }
+    static const char* const actionNames[] = {"show", "pick", "strength", "linewidth"};
+    int column = -1;
+    for (int i = 0; i < 4; ++i)
+        if (action == actionNames[i])
+            column = i;
+    if (column < 0 || !actions[row][column]) {
+        Tcl_AppendResult(in, action.c_str(), " is not a valid action for ", what.c_str(), ".",
+                         what[0] == 'p' ? "Use show, strength, linewidth, or pick" : "Use show or strength",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    }
+    InParentSetting& setting = inParent[row][column];
+    if (column < 2) {
+        if (static_cast<int>(value) != -2)
+            setting.value = static_cast<int>(value);
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%d", static_cast<int>(setting.value)).c_str(), -1));
+    } else {
+        if (value != -2)
+            setting.value = value;
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", setting.value).c_str(), -1));
+    }
+    requestUpdate();
+    return TCL_OK;
+}
+
+int Window3D::plotPointSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc < 6) {
+        Tcl_AppendResult(in, "usage: ", argv[0], " plotPoint {world|screen} <x> <y> {<z>|<depth>}", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    const std::string kind = argv[2];
+    kyrx::Point<double> p(number(argv[3]), number(argv[4]), number(argv[5])), out;
+    bool converted;
+    if (kind == "world") {
+        converted = viewManager->plotWorldPoint(p, out);
+    } else if (kind == "screen") {
+        if (!makeCurrent())
+            return TCL_OK;
+        converted = viewManager->getWorldPoint(p, out);
+    } else {
+        Tcl_AppendResult(in, "Invalid argument ", kind.c_str(), ".  Must be world or screen.", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (converted)
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f %f %f", out[0], out[1], out[2]).c_str(), -1));
+    else
+        Tcl_ResetResult(in);
+    return TCL_OK;
+}
+
+int Window3D::clippingPlaneSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    auto usage = [&]() {
+        Tcl_AppendResult(in, "usage: ", argv[0], " clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    };
+    if (argc < 4)
+        return usage();
+    const int plane = whole(argv[2]);
+    if (plane < 0 || plane > 1) {
+        Tcl_AppendResult(in, "Invalid plane ", argv[2], ".  Must be 0 or 1.", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (std::strcmp(argv[3], "OFF") == 0) {
+        setClippingPlane(plane, nullptr);
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (argc < 6)
+        return usage();
+    const double equation[4] = {number(argv[3]), number(argv[4]), 0, number(argv[5])};
+    setClippingPlane(plane, equation);
+    requestUpdate();
+    return TCL_OK;
+}
+
+int Window3D::prioritySubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    auto reply = [&](float value) {
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", value).c_str(), -1));
+        return TCL_OK;
+    };
+    if (argc == 2)
+        return reply(getCurrentPriority());
+    const std::string word = argv[2];
+    if (word == "default") {
+        if (argc >= 4)
+            setDefaultPriority(static_cast<float>(number(argv[3])));
+        return reply(getDefaultPriority());
+    }
+    if (word == "restore") {
+        restoreDefaultPriority();
+        return reply(getCurrentPriority());
+    }
+    if (word == "nudge") {
+        priorityCredit += argc >= 4 ? static_cast<float>(number(argv[3])) : 1.0f;
+        return reply(getCurrentPriority());
+    }
+    setCurrentPriority(static_cast<float>(number(argv[2])));
+    return reply(getCurrentPriority());
 }

@@ -3,15 +3,20 @@
 
 #include "engine/ToglWindow.h"
 #include "math/Color.h"
+#include "math/Point.h"
+
+#include <boost/shared_ptr.hpp>
 
 #include <string>
 
 class EventType;
 class InputTentacle;
 class PosableStateBase;
+class ZoomInteractor;
 class Scene3D;
 class ViewManager;
 class Object;
+class TextureMap;
 
 /// The OpenGL window that shows the scene, with its own view. It draws in
 /// two stages: Display draws a fast low-resolution picture of every object
@@ -33,6 +38,32 @@ public:
     /// events into redraws.
     int HandleInput(unsigned code, InputInfo* info) override;
     void publishName(const std::string& name) override;
+    /// The 3-D window's widget subcommands; others go to ToglWindow.
+    int SubCommand(int argc, const char** argv) override;
+    /// Registers the 3-D window's subcommand names (once per process).
+    static void registerSubCommands();
+
+    // Picking rounds and pointer positions.
+    /// 2 anchors, 1 objects, 32 the frame of reference; others nothing.
+    void startPickingRound(unsigned char kind) override;
+    void enablePicking();
+    /// The world point under the record's position, read through the depth
+    /// buffer; with redraw, one redraw and a second try when none was found.
+    bool getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, double* depth, bool redraw);
+    /// The world point under the pointer (cached until the pointer or the
+    /// view moves), or the invalid point.
+    kyrx::Point<double> getCursorPosOnSurface(bool redraw);
+    /// The pointer's ray meets the horizontal plane at height z.
+    bool getCursorPosOnPlane(double& x, double& y, double z);
+    kyrx::Point<double> getCursorPosOnSurfaceOrPlane(double z, bool redraw);
+    /// Posts the window's option menu at a window position.
+    virtual void PostOptionMenu(int x, int y);
+    void SetScale(float scale);
+    ZoomInteractor* getZoomInteractor() const { return zoomInteractor; }
+    InputTentacle* getMotionGrabber() const { return motionGrabber; }
+    float getPriorityCredit() const { return priorityCredit; }
+    /// Whether the pointer is inside the window, and where it was last.
+    bool isPointerInside() const { return pointerInside; }
 
     virtual void setScene3D(Scene3D* scene) { this->scene = scene; }
     Scene3D* getScene3D() const { return scene; }
@@ -44,7 +75,6 @@ public:
 
     ViewManager* getViewInfo() const { return viewManager; }
     /// Keeps pointer motion and the idle events coming to the window.
-    InputTentacle* getMotionGrabber() const { return motionGrabber; }
     PosableStateBase* getPoseInfo() const { return viewPose; }
     void updatePosableState();
     Window3D* GetParent() const { return parent; }
@@ -136,6 +166,57 @@ protected:
     bool recordedFrame;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
+
+    // Pointer caches, cleared by every motion event and view change.
+    kyrx::Point<double> surfacePoint;
+    bool surfacePointValid;
+    kyrx::Point<double> nearPoint;
+    kyrx::Point<double> farPoint;
+    double rayHeightDifference;
+    short rayState;
+    kyrx::Point<double> planePoint;
+    ZoomInteractor* zoomInteractor;
+    /// The eye and screen values once a subcommand gave them instead of
+    /// the linked variables.
+    double* ownEye;
+    int* ownScreenSize;
+    double* ownScreenEdges;
+
+public:
+    /// Placement (0 left/bottom to 1 right/top), size divisor and
+    /// visibility of an overlay picture.
+    struct Overlay {
+        float x = 1, y = 0, s = 4;
+        bool shown = false;
+    };
+    Overlay& getWatermarkSettings() { return watermarkOverlay; }
+    Overlay& getCompassSettings() { return compassOverlay; }
+    /// The watermark texture of all windows; null until one is set.
+    static boost::shared_ptr<TextureMap> watermark;
+
+protected:
+    Overlay watermarkOverlay;
+    Overlay compassOverlay;
+
+    /// The settings of how the view shows in its parent window, by target
+    /// (proxy, tethers, flagpole, eyepoint, center) and action (show, pick,
+    /// strength, linewidth).
+    struct InParentSetting {
+        double value;
+    };
+    InParentSetting inParent[5][4];
+
+private:
+    std::string toglIdent() const;
+    void invalidatePointerCaches();
+    void sendWorkspaceReadouts(long mask);
+    void sendPointerReadouts(InputInfo* info);
+    int showOverlay(int argc, const char** argv, bool compass);
+    int lockToSubCommand(int argc, const char** argv);
+    int inParentSubCommand(int argc, const char** argv);
+    int plotPointSubCommand(int argc, const char** argv);
+    int clippingPlaneSubCommand(int argc, const char** argv);
+    int prioritySubCommand(int argc, const char** argv);
 };
 
 

@@ -1,8 +1,13 @@
 #include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
+#include "engine/Object.h"
 #include "engine/PickInteractor.h"
 #include "engine/Pickable.h"
+#include "engine/PosableStateBase.h"
+#include "engine/PosableStateInfo.h"
+#include "engine/Scene3D.h"
+#include "engine/ViewManager.h"
 #include "engine/Window3D.h"
 
 #include "GLTest.h"
@@ -199,6 +204,77 @@ TEST_F(PickTest, NoWindowNoPick)
     InputInfo info(nullptr, 0x1041, 0, 0);
     EXPECT_EQ(PickInteractor::getInstance()->HandleInput(0x1041, &info), 0);
     EXPECT_TRUE(offered.empty());
+}
+
+} // namespace
+
+
+namespace {
+
+// A wall across the view at the object's position.
+class Wall : public Object {
+public:
+    Wall() : Object(1, 0x201) {}
+    ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
+    void DrawLowRes(float, Window3D*) override
+    {
+        glBegin(GL_QUADS);
+        glVertex3f(-1000, 0, -1000);
+        glVertex3f(1000, 0, -1000);
+        glVertex3f(1000, 0, 1000);
+        glVertex3f(-1000, 0, 1000);
+        glEnd();
+    }
+};
+
+class Listener : public Interactor {
+public:
+    Listener() : Interactor(0) { highLevelEventMediator->PushInteractor(this, -1); }
+    ~Listener() override { highLevelEventMediator->RemoveInteractor(this, -1); }
+    int HandleInput(unsigned code, InputInfo* info) override
+    {
+        if (code == Object::objectClickedEvent() && info)
+            clicked.push_back(info->value1.pointer);
+        return 0;
+    }
+    std::vector<void*> clicked;
+};
+
+class ObjectPicking : public kyrx::test::GLTest {};
+
+TEST_F(ObjectPicking, AClickOnADrawnObjectTellsTheNearerOne)
+{
+    glViewport(0, 0, 256, 256);
+    Scene3D scene;
+    Window3D window("objectPickWindow");
+    window.Reshape(0, 0, 256, 256);
+    window.setScene3D(&scene);
+    Wall near, far;
+    near.SetPosition(0, 50, 0);
+    far.SetPosition(0, 100, 0);
+
+    kyrx::Point<double> pixel;
+    ASSERT_TRUE(window.getViewInfo()->plotWorldPoint(kyrx::Point<double>(5, 50, 5), pixel));
+    ASSERT_TRUE(pixel[0] > 0 && pixel[0] < 256 && pixel[1] > 0 && pixel[1] < 256) << pixel[0] << " " << pixel[1];
+
+    Listener listener;
+    DoubleClickInteractor detector;
+    InputMediator* first = globalInputMediator->getPriorityMediator();
+    first->PushInteractor(&detector, -1);
+    globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
+    for (unsigned code : {0x1041u, 0x2041u}) {
+        InputInfo info(&window, static_cast<int>(code), 0, 0);
+        info.x.intValue = static_cast<int>(pixel[0]);
+        info.y.intValue = static_cast<int>(pixel[1]);
+        info.value1.intValue = 1;
+        globalInputMediator->HandleInput(code, &info);
+    }
+    globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
+    first->RemoveInteractor(&detector, -1);
+
+    ASSERT_EQ(listener.clicked.size(), 1u) << "the click picked one object";
+    EXPECT_EQ(listener.clicked[0], static_cast<void*>(near.getPosable()));
+    Object::setSelectedObject(nullptr, 1);
 }
 
 } // namespace

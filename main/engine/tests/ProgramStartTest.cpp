@@ -194,6 +194,9 @@ TEST(ProgramStart, ViewsDrawThroughTheirCallbacksAndLeaveWithTheirWidgets)
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 proc pixel {widget x y} {
     set file [file join [pwd] shot.png]
+    # Other programs share the test display: be on top when the screen is read.
+    raise [winfo toplevel $widget]
+    update
     exec import -window [winfo id $widget] $file
     return [lindex [exec convert $file -crop 1x1+$x+$y txt:-] end-1]
 }
@@ -310,6 +313,7 @@ whenReady {
     $w recorder record [file join [pwd] session.tcl]
     $w keyboard 10 20 0 a 0 97
     $w mouse 1 2 0 2 0
+    $w mouse 1 2 0 2 1
     $w mouse 1 2 0 1 0
     $w motion 3 4 0 0
     $w idleCallBack
