@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "image/TypedImage.h"
 
+#include "CommandOutput.h"
 #include "TempFolder.h"
 
 #include <boost/filesystem.hpp>
@@ -34,18 +35,7 @@ inline std::string Quote(fs::path const& p) { return "'" + p.native() + "'"; }
 inline int Shell(std::string const& command) { return std::system(command.c_str()); }
 
 /// The standard output of a shell command.
-inline std::string Capture(std::string const& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+inline std::string Capture(std::string const& command) { return kyrx::test::commandOutput(command); }
 
 inline bool HaveImageMagick()
 {

@@ -2,6 +2,9 @@
 
 #include "Exception.h"
 
+#include "CommandOutput.h"
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -20,34 +23,13 @@ namespace fs = boost::filesystem;
 using kyrx::AVWriter;
 
 // A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
+class TempDir : public kyrx::test::TempFolder {
 public:
-    TempDir() : path_(fs::temp_directory_path() / fs::unique_path("kyrx-av-%%%%-%%%%-%%%%")) { fs::create_directories(path_); }
-    ~TempDir()
-    {
-        boost::system::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
+    TempDir() : TempFolder("kyrx-av") {}
 };
 
 // Runs a command and returns what it writes to its standard output.
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
+std::string RunCommand(const std::string& command) { return kyrx::test::commandOutput(command); }
 
 // ffprobe's "key=value" lines for the given entries.
 std::map<std::string, std::string> Probe(const fs::path& file, const std::string& stream, const std::string& entries)

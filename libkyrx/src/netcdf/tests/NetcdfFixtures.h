@@ -4,9 +4,9 @@
 // netCDF files written from CDL text by ncgen into a private temporary
 // folder, and the values ncdump prints for a variable.
 
+#include "CommandOutput.h"
 #include "TempFolder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -39,14 +39,9 @@ inline std::vector<double> ncdumpValues(const std::string& path, const std::stri
 {
     std::vector<double> values;
     const std::string command = "ncdump -v " + variable + " '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return values;
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    if (pclose(pipe) != 0)
+    int status = 0;
+    const std::string text = kyrx::test::commandOutput(command, &status);
+    if (status != 0)
         return values;
     const size_t data = text.find("\ndata:");
     const size_t start = text.find(" " + variable + " =", data);
