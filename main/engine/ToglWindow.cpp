@@ -102,8 +102,24 @@ Tcl_Interp* anyInterp(Togl* togl)
     return ToglWindow::interp;
 }
 
+// The subcommands of the Togl widget itself.
+bool isToglOwnSubCommand(const char* word)
+{
+    static const char* const own[] = {
+        "cget", "configure", "extensions", "postredisplay", "render", "swapbuffers", "makecurrent",
+        "takephoto", "loadbitmapfont", "unloadbitmapfont", "write", "uselayer", "showoverlay",
+        "hideoverlay", "postredisplayoverlay", "renderoverlay", "existsoverlay", "ismappedoverlay",
+        "getoverlaytransparentvalue", "drawbuffer", "clear", "frustum", "ortho", "numeyes", "contexttag",
+    };
+    for (const char* name : own)
+        if (std::strcmp(word, name) == 0)
+            return true;
+    return false;
+}
+
 // Our command at the widget's path: registered subcommands go to the bound
-// window, every other word to the renamed Togl command.
+// window, the widget's own to the renamed Togl command, and anything else is
+// refused.
 int widgetCommand(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     Togl* togl = static_cast<Togl*>(data);
@@ -112,6 +128,13 @@ int widgetCommand(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv
         for (int i = 0; i < objc; ++i)
             argv[i] = Tcl_GetString(objv[i]);
         return ToglWindow::SubCommandCallBack(togl, objc, argv.data());
+    }
+    if (objc >= 2 && !isToglOwnSubCommand(Tcl_GetString(objv[1]))) {
+        // Neither ours nor the widget's own: refused as Togl refuses names
+        // that were never registered.
+        Tcl_ResetResult(in);
+        Tcl_AppendResult(in, "Togl: Unknown option: ", Tcl_GetString(objv[1]), (char*)nullptr);
+        return TCL_ERROR;
     }
     std::vector<Tcl_Obj*> words(objv, objv + objc);
     auto it = widgetPaths().find(togl);

@@ -1,0 +1,87 @@
+// Drives the real program's main view through Tk events and its widget
+// subcommands under the test display.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const readyHelper = R"(
+set ioPort 0
+proc whenReady {script} {
+    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
+        after 200 $script
+    } else {
+        after 50 [list whenReady $script]
+    }
+}
+after 30000 {puts "run did not finish"; exit 3}
+proc answer {script} {
+    set code [catch {uplevel #0 $script} result]
+    return "$code {$result}"
+}
+)";
+
+TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "unknown=[answer [list $w nonsense]]"
+    puts "exaggeration=[answer [list $w getHeightExaggeration]]"
+    puts "eye=[answer [list $w screenToEye 1 2]]"
+    puts "plane=[answer [list $w clippingPlane 0]]"
+    puts "priority=[answer [list $w priority default 3]] [answer [list $w priority]]"
+    puts "ratio=[answer [list $w perspectiveWidthRatio 2abc]]"
+    puts "tell=[answer {ky newobject ObjectCollection harbour 1 2 3}] [answer {ky tellObject harbour setPosition 1 2}]"
+
+    focus -force $w
+    update
+    event generate $w <KeyPress> -keysym o -x 5 -y 5
+    puts "orthographic=[$w perspective]"
+    event generate $w <KeyPress> -keysym p -x 5 -y 5
+    puts "perspective=[$w perspective]"
+
+    set before [$w plotPoint world 10 100 0]
+    event generate $w <ButtonPress> -button 4 -x 200 -y 200
+    event generate $w <ButtonRelease> -button 4 -x 200 -y 200
+    $w idleCallBack
+    set zoomed [$w plotPoint world 10 100 0]
+    puts "wheel=[expr {$zoomed ne $before}]"
+
+    # Button 2 held off the centre glides the view; after the release the
+    # view stays where it is.
+    event generate $w <Motion> -x 100 -y 400
+    event generate $w <ButtonPress> -button 2 -x 100 -y 400
+    for {set i 0} {$i < 10} {incr i} { $w idleCallBack }
+    event generate $w <ButtonRelease> -button 2 -x 100 -y 400
+    set glided [$w plotPoint world 10 100 0]
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack }
+    puts "glide=[expr {$glided ne $zoomed}] [expr {[$w plotPoint world 10 100 0] eq $glided}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string& out = run.out;
+    for (const char* line : {
+             "unknown=1 {Togl: Unknown option: nonsense}\n",
+             "exaggeration=0 {1.000000}\n",
+             "eye=1 {usage: .pane.view.main screenToEye <x> <y> <z>}\n",
+             "plane=1 {usage: .pane.view.main clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]}\n",
+             "priority=0 {3.000000} 0 {3.000000}\n",
+             "ratio=0 {2.000000}\n",
+             "tell=0 {} 1 {Usage: setPosition x y z}\n",
+             "orthographic=0\n",
+             "perspective=1\n",
+             "wheel=1\n",
+             "glide=1 1\n",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out << run.err;
+}
+
+} // namespace
