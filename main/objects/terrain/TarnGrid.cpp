@@ -177,9 +177,9 @@ void* TarnGrid::clearedBytes(std::size_t n, std::size_t size, std::size_t& mappe
     if (n > std::numeric_limits<std::size_t>::max() / size) return nullptr;
     std::size_t bytes = n * size;
     if (bytes < (1u << 20)) return std::calloc(n, size);
-    // Every page of a grid is written while it loads: the system clears them
-    // all at once instead of one fault at a time.
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    // Zero pages that cost nothing until written; the bands of a large
+    // load write (and so clear) theirs side by side.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     mapped = bytes;
     return p;
@@ -398,8 +398,53 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
                   << std::endl;
 }
 
+bool TarnGrid::readBinaryBands(std::FILE* file)
+{
+    // Large full grids of a plain file: the rows in bands, side by side,
+    // each band read at its place in the file.
+    std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    long start = std::ftell(file);
+    struct stat st;
+    if (cells < (1u << 20) || workers < 2 || start < 0 || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::fflush(file);
+    int fd = fileno(file);
+    std::vector<std::thread> bands;
+    std::vector<float> lows(workers, std::numeric_limits<float>::infinity()), highs(workers, 0);
+    for (unsigned i = 0; i < workers; ++i) {
+        int from = static_cast<int>(static_cast<long long>(rows) * i / workers);
+        int to = static_cast<int>(static_cast<long long>(rows) * (i + 1) / workers);
+        bands.emplace_back([this, fd, start, from, to, i, &lows, &highs] {
+            char* at = reinterpret_cast<char*>(heights.get() + index(0, from));
+            std::size_t want = static_cast<std::size_t>(to - from) * cols * 4, got = 0;
+            off_t offset = start + static_cast<off_t>(index(0, from)) * 4;
+            while (got < want) {
+                ssize_t n = pread(fd, at + got, want - got, offset + static_cast<off_t>(got));
+                if (n <= 0) break; // the file ends: the rest stays empty
+                got += static_cast<std::size_t>(n);
+            }
+            std::size_t values = got / 4;
+            fromLittleEndian(at, values);
+            scanRange(reinterpret_cast<float*>(at), values, lows[i], highs[i]);
+        });
+    }
+    for (std::thread& t : bands) t.join();
+    for (unsigned i = 0; i < workers; ++i)
+        if (highs[i] > 0) {
+            dataMin = std::min(dataMin, lows[i]);
+            dataMax = std::max(dataMax, highs[i]);
+        }
+    std::fseek(file, 0, SEEK_END);
+    return true;
+}
+
 void TarnGrid::readBinaryRows(std::FILE* file, const std::function<void(int)>& progress)
 {
+    if (shape == FULLGRID && readBinaryBands(file)) {
+        if (progress) progress(80);
+        return;
+    }
     int lastPercent = -1;
     bool live = true;
     for (int r = 0; r < rows && live; ++r) {

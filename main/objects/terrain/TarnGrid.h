@@ -205,6 +205,9 @@ protected:
     void noteRange(float v);
     void readTextRows(std::FILE* file, const std::function<void(int)>& progress);
     void readBinaryRows(std::FILE* file, const std::function<void(int)>& progress);
+    /// Full grids of a large plain file, read in bands side by side; false
+    /// when the file or the grid is not one for it.
+    bool readBinaryBands(std::FILE* file);
 
     /// Normals of rows [from, to) (to at most rows - 1): the cells with an
     /// eastern and a northern neighbour, and the last column.

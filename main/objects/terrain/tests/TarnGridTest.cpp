@@ -194,6 +194,29 @@ TEST_F(TarnFiles, BinaryRowsFullAndPartialWithShortAndBadRows)
     EXPECT_EQ(part.grid->GetValue(0, 3), 0);
 }
 
+TEST_F(TarnFiles, LargeBinaryGridsReadInBandsLikeSmallOnes)
+{
+    // Big enough to be read in bands; the file ends inside row 1000.
+    const int n = 1024;
+    std::vector<float> values(static_cast<std::size_t>(n) * 1000 + 17);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1 + static_cast<float>(i % 4096);
+    values[5 * n + 3] = NAN;
+    values[700 * n + 9] = -5000; // hidden, the largest magnitude
+    Loaded l = load(write("big.tarn", head + "COLS_ROWS 1024 1024\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\n"
+                                              "LOCAL_ORIGIN 0 0 0\n" +
+                                           binary(values)));
+    ASSERT_EQ(l.result, 0) << l.errors;
+    TarnGrid& g = *l.grid;
+    EXPECT_EQ(g.GetValue(0, 0), 1);
+    EXPECT_EQ(g.GetValue(3, 5), 0);
+    EXPECT_EQ(g.GetValue(9, 700), -5000);
+    EXPECT_EQ(g.GetValue(16, 1000), values[1000 * n + 16]);
+    EXPECT_EQ(g.GetValue(17, 1000), 0);
+    EXPECT_EQ(g.GetValue(5, 1023), 0);
+    EXPECT_EQ(g.getDataMin(), 1);
+    EXPECT_EQ(g.getDataMax(), 5000);
+}
+
 TEST_F(TarnFiles, SizesThatTheFileCannotBackAreRefused)
 {
     struct Case {
