@@ -9,6 +9,7 @@
 #include "engine/ObjectCollection.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
+#include "engine/TimeControl.h"
 #include "engine/ToglWindow.h"
 #include "engine/TranslatableState.h"
 #include "engine/Window3D.h"
@@ -18,6 +19,7 @@
 #include "utilities/ProgramInterp.h"
 #include "utilities/SmallMaths.h"
 
+#include "geo/Projection.h"
 #include "io/UDPSocket.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -133,6 +135,8 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         if (argc != 8)
             return usageError(interp, "Usage: setPositionOrientationTime x y z heading pitch roll time");
         double x = parseDouble(argv[1]), y = parseDouble(argv[2]), z = parseDouble(argv[3]);
+        if (geographic)
+            geographicToScene(x, y);
         OrientationInfo orientation;
         orientation.type = OrientationInfo::YawPitchRoll;
         orientation.axis[1] = parseDouble(argv[4]);
@@ -153,8 +157,13 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]), parseDouble(argv[4]), -1);
         return TCL_OK;
     }
-    if (word == "setRT")
+    if (word == "setRT") {
+        if (Scene3D::timeControl) {
+            Scene3D::timeControl->setRTsource(this);
+            Scene3D::timeControl->useRT();
+        }
         return TCL_OK;
+    }
     if (word == "hide") {
         SetInvisible(-1);
         fireObjectChanged();
@@ -172,7 +181,9 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
     if (word == "save")
         return TCL_OK;
     if (word == "reload") {
-        if (parent)
+        if (Scene3D::mainScene)
+            Scene3D::mainScene->ReloadObject(this);
+        else if (parent)
             parent->ReloadObject(this);
         return TCL_OK;
     }
@@ -288,11 +299,10 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         }
         if (argc == 3 && std::strcmp(argv[1], "only") == 0) {
             Addressable* found = nullptr;
-            int code = kyCommandInterface::findAddressIn(argv[2], ToglWindow::interactorWindowNeighborhood(),
-                                                         found, nullptr);
+            Window3D* window = nullptr;
+            int code = kyCommandInterface::findWindow(argv[2], found, window, 1);
             if (code != TCL_OK)
                 return code;
-            Window3D* window = dynamic_cast<Window3D*>(found);
             if (!window)
                 return usageError(interp, usage);
             renderWindow = window;
@@ -320,8 +330,14 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
             geographic = 1;
         return TCL_OK;
     }
-    if (word == "setTexture" && argc == 2)
+    if (word == "setTexture" && argc == 2) {
+        boost::shared_ptr<TextureMap> texture;
+        if (Scene3D::mainScene)
+            texture = Scene3D::mainScene->GetTexturePtr(argv[1]);
+        if (texture)
+            SetCustomTexture(texture);
         return TCL_OK;
+    }
     if (word == "select" && argc == 2) {
         if (leadingInt(argv[1]) != 0)
             setSelectedObject(this, 1);
@@ -340,6 +356,22 @@ int Object::list(Tcl_Interp* interp)
                      "respondToPress2 respondToClick renderWindows goto select ",
                      (char*)nullptr);
     return PosableStateUser::list(interp);
+}
+
+void Object::geographicToScene(double& x, double& y)
+{
+    autoProjection(x, y);
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene || !spatialReference || !scene->getSpatialReference())
+        return;
+    kyrx::geo::Projection projection(spatialReference, scene->getSpatialReference());
+    if (!projection)
+        return;
+    kyrx::Point<double> p = projection(y, x, 0);
+    if (p.IsValid()) {
+        x = p[0];
+        y = p[1];
+    }
 }
 
 int Object::connectFeed()

@@ -115,6 +115,9 @@ public:
     /// Opens a packet feed on a free UDP port, replacing the previous
     /// receiver and queue; answers the port, or -1 when no socket opened.
     int connectFeed();
+    /// Longitude x and latitude y become scene coordinates, through the
+    /// object's reference (made first when missing) and the scene's.
+    void geographicToScene(double& x, double& y);
     /// Gives the pose its address under the label, hung below the parent
     /// collection (or the object neighbourhood).
     virtual void registerLabel();

@@ -1230,10 +1230,11 @@ int Window3D::SubCommand(int argc, const char** argv)
         if (argc != 3)
             return usage("usage: " + path + " debugWindow <window>");
         Addressable* found = nullptr;
-        int code = kyCommandInterface::findAddressIn(argv[2], interactorWindowNeighborhood(), found, nullptr);
+        Window3D* other = nullptr;
+        int code = kyCommandInterface::findWindow(argv[2], found, other, 1);
         if (code != TCL_OK)
             return code;
-        if (Window3D* other = dynamic_cast<Window3D*>(found))
+        if (other)
             setDrawingWindow(other);
         requestUpdate();
         return TCL_OK;

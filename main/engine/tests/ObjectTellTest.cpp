@@ -181,3 +181,36 @@ TEST_F(ObjectTell, ConnectOpensAFreshFeedEachTime)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectTell, GeographicPositionsGoThroughTheScenesReference)
+{
+    struct Sampled : Marker {
+        void SetPositionOrientation(double x, double y, double z, const OrientationInfo& o, double t,
+                                    float above) override
+        {
+            sample = kyrx::Point<double>(x, y, z);
+            heading = o.axis[1];
+            Marker::SetPositionOrientation(x, y, z, o, t, above);
+        }
+        kyrx::Point<double> sample;
+        double heading = 0;
+    };
+    Scene3D scene;
+    if (Scene3D::mainScene != &scene)
+        GTEST_SKIP() << "another scene is the main one";
+    Sampled m;
+    tell(m, {"projection", "Geographic"});
+    ASSERT_EQ(tell(m, {"setPositionOrientationTime", "-63.6", "44.6", "-5", "90", "0", "0", "0"}), TCL_OK)
+        << result();
+    // The first geographic position chooses the scene's UTM zone (20 north).
+    EXPECT_GT(m.sample[0], 400000.0);
+    EXPECT_LT(m.sample[0], 500000.0);
+    EXPECT_GT(m.sample[1], 4900000.0);
+    EXPECT_LT(m.sample[1], 5000000.0);
+    EXPECT_DOUBLE_EQ(m.sample[2], -5.0);
+    EXPECT_DOUBLE_EQ(m.heading, 90.0);
+}
+
+} // namespace
