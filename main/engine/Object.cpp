@@ -1,8 +1,5 @@
 #include "engine/Object.h"
 
-#include "engine/DoubleClickInteractor.h"
-#include "engine/EventType.h"
-#include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/MarkerDisc.h"
 #include "engine/PosableStateLock.h"
@@ -23,8 +20,6 @@
 #include "io/UDPSocket.h"
 
 #include <boost/filesystem/operations.hpp>
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cctype>
