@@ -84,4 +84,39 @@ whenReady {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out << run.err;
 }
 
+TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    set centre [$w plotPoint world 515 615 0]
+    set x [expr {int([lindex $centre 0])}]
+    set y [expr {int([lindex $centre 1])}]
+    # Editable, so that a click selects it; nothing selected to begin with.
+    ky tellObjects {*} edit 1
+    ky tellObjects {*} select 0
+    puts "before=[answer {ky tellSelectedObject getName}]"
+    # A click beside the terrain picks nothing.
+    event generate $w <ButtonPress> -button 1 -x 2 -y 2
+    event generate $w <ButtonRelease> -button 1 -x 2 -y 2
+    puts "beside=[answer {ky tellSelectedObject getName}]"
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y
+    puts "after=[answer {ky tellSelectedObject getName}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("before=0 {}\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("beside=0 {}\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("after=0 {.Posable.Object.g_tarn}\n"), std::string::npos) << run.out << run.err;
+}
+
 } // namespace
