@@ -1,5 +1,6 @@
 #include "engine/Scene3D.h"
 
+#include "engine/Clut.h"
 #include "engine/CommandConsole.h"
 #include "engine/EventType.h"
 #include "engine/FrameGovernor.h"
@@ -501,7 +502,7 @@ bool Scene3D::Reset()
 
 // --- idle ----------------------------------------------------------------------
 
-int Scene3D::HandleInput(unsigned code, InputInfo*)
+int Scene3D::HandleInput(unsigned code, InputInfo* info)
 {
     if (!(code & EventCode::Custom))
         return 0;
@@ -530,6 +531,17 @@ int Scene3D::HandleInput(unsigned code, InputInfo*)
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);
         return 1;
+    }
+    if (code == Clut::clutChangedEvent()) {
+        // An edited colour table was rebuilt: every object drawn with it
+        // applies it again. Others may want the event too, so it passes on.
+        if (info) {
+            boost::shared_ptr<TextureMap> texture =
+                SceneTextures::main().GetTexture(static_cast<int>(info->value1.longValue));
+            if (texture)
+                root->UpdateObjectsUsing(texture);
+        }
+        return 0;
     }
     return 0;
 }

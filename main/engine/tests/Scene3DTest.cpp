@@ -1,10 +1,12 @@
 #include "SceneTestSupport.h"
 
+#include "engine/Clut.h"
 #include "engine/EventType.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/ObjectCollection.h"
 #include "engine/PosableStateBase.h"
+#include "engine/SceneTextures.h"
 #include "engine/Scene3D.h"
 #include "engine/ViewManager.h"
 #include "engine/Window3D.h"
@@ -304,6 +306,42 @@ TEST_F(SceneTest, BeginIdleGivesEveryObjectItsIdleWork)
     globalInputMediator->RemoveInteractor(scene, -1);
     EXPECT_EQ(probe->times.size(), 1u);
     EXPECT_EQ(scene->getDrewLowRes(), 0);
+}
+
+TEST_F(SceneTest, AnEditedColourTableIsAppliedAgainByTheObjectsUsingIt)
+{
+    struct TextureProbe : ScenePiece {
+        void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override
+        {
+            applied.push_back(texture.get());
+        }
+        std::vector<TextureMap*> applied;
+    };
+    boost::shared_ptr<TextureMap> edited(new Clut), other(new Clut);
+    edited->SetLabel("edited");
+    other->SetLabel("other");
+    SceneTextures& textures = SceneTextures::main();
+    ASSERT_EQ(0, textures.AddTexture(edited));
+    ASSERT_EQ(0, textures.AddTexture(other));
+    auto* user = new TextureProbe;
+    auto* bystander = new TextureProbe;
+    scene->AddObject(user, interp);
+    scene->AddObject(bystander, interp);
+    user->SetCustomTexture(edited);
+    bystander->SetCustomTexture(other);
+    user->applied.clear();
+    bystander->applied.clear();
+
+    globalInputMediator->PushInteractor(scene, -1);
+    void* id = reinterpret_cast<void*>(static_cast<std::intptr_t>(edited->GetId()));
+    globalInputMediator->Trigger(Clut::clutChangedEvent(), id, nullptr);
+    // An id no texture has changes nothing.
+    globalInputMediator->Trigger(Clut::clutChangedEvent(), reinterpret_cast<void*>(std::intptr_t(-5)), nullptr);
+    globalInputMediator->RemoveInteractor(scene, -1);
+
+    EXPECT_EQ(user->applied, std::vector<TextureMap*>{edited.get()});
+    EXPECT_TRUE(bystander->applied.empty());
+    textures.clear();
 }
 
 TEST_F(SceneTest, TideAndNavigationPathRegisterThemselves)
