@@ -4,6 +4,7 @@
 #include "engine/MarkerDisc.h"
 #include "engine/PosableStateLock.h"
 #include "engine/ObjectCollection.h"
+#include "engine/ObjectHistory.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
 #include "engine/TimeControl.h"
@@ -205,8 +206,8 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         return TCL_OK;
     }
     if (word == "path") {
-        // Objects carry no history yet.
-        return usageError(interp, "This object doesn't have a path.");
+        if (!history) return usageError(interp, "This object doesn't have a path.");
+        return history->perform(argc - 1, argv + 1, interp);
     }
     if (word == "hud") {
         if (hasValue) {

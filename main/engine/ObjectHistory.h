@@ -9,6 +9,7 @@
 
 class Object;
 class Window3D;
+struct Tcl_Interp;
 
 /// The timed samples of position and orientation that move an object
 /// through time, and the path they draw. Samples are kept in time order;
@@ -40,7 +41,8 @@ public:
     void setVisible(bool flag) { visible = flag; }
     bool isVisible() const { return visible; }
     /// Seconds before (start) and after (end) the drawn time within which
-    /// the path is drawn, and the part of it drawn in the highlight colour.
+    /// the path is drawn (0: from the first or to the last sample), and the
+    /// part of it drawn in the highlight colour.
     void setStartShow(double t) { startShow = t; }
     void setEndShow(double t) { endShow = t; }
     void setStartHighlight(double t) { startHighlight = t; }
@@ -49,10 +51,18 @@ public:
     double getEndShow() const { return endShow; }
     double getStartHighlight() const { return startHighlight; }
     double getEndHighlight() const { return endHighlight; }
+    /// The path colours; setting red, green and blue keeps the alpha.
     void setColor(const float rgb[3]);
     void setHighlightColor(const float rgb[3]);
+    /// Red, green, blue and alpha.
     const float* getColor() const { return color; }
     const float* getHighlightColor() const { return highlightColor; }
+
+    /// The path words: visible, start, end, timeOffset (one value each),
+    /// color and highlightColor (r g b a). Each sets when given its values
+    /// and answers the current value; any other word is an error with an
+    /// empty result.
+    int perform(int argc, const char** argv, Tcl_Interp* interp);
 
     /// Draws the path around the time, in the coordinates of the samples.
     void Draw(double time, float detail, Window3D* window);
@@ -67,8 +77,8 @@ private:
     double endShow;
     double startHighlight;
     double endHighlight;
-    float color[3];
-    float highlightColor[3];
+    float color[4];
+    float highlightColor[4];
 };
 
 #endif

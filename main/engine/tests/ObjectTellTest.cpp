@@ -1,5 +1,6 @@
 #include "ObjectTestSupport.h"
 
+#include "engine/ObjectHistory.h"
 #include "engine/PosableStateBase.h"
 
 #include <tcl.h>
@@ -168,6 +169,67 @@ TEST_F(ObjectTell, UsageAndUnrecognisedForms)
         << listed;
     EXPECT_EQ(listed.find("  "), std::string::npos);
     EXPECT_NE(listed.find("getName list"), std::string::npos);
+}
+
+TEST_F(ObjectTell, PathWordsGoToTheHistory)
+{
+    ObjectCollection group(1, 0);
+    group.SetLabel("group");
+    Marker m;
+    m.setParent(&group);
+    ASSERT_EQ(tell(m, {"setPositionTime", "1", "2", "3", "100"}), TCL_OK);
+    ASSERT_NE(m.getHistory(), nullptr);
+    EventRecorder changes(globalInputMediator);
+
+    struct Case {
+        std::vector<const char*> words;
+        std::string answer;
+        bool changes;
+    };
+    const Case cases[] = {
+        {{"path", "visible"}, "0", false},
+        {{"path", "visible", "on"}, "1", true},
+        {{"path", "visible", "off", "extra"}, "1", false},
+        {{"path", "start"}, "0", false},
+        {{"path", "start", "-30.5"}, "-30.5", true},
+        {{"path", "end", "12abc"}, "12", true},
+        {{"path", "end", "x"}, "0", true},
+        {{"path", "timeOffset", "100"}, "100", true},
+        {{"path", "color"}, "1, 1, 1, 1", false},
+        {{"path", "color", "0.5", "0.25", "0", "0.75"}, "0.5, 0.25, 0, 0.75", true},
+        {{"path", "color", "0", "0", "0"}, "0.5, 0.25, 0, 0.75", false},
+        {{"path", "highlightColor", "1", "0", "0.125", "1"}, "1, 0, 0.125, 1", true},
+    };
+    for (const Case& c : cases) {
+        group.GetBoundingBox();
+        int before = changes.count(Scene3D::objectChangedEvent());
+        EXPECT_EQ(tell(m, c.words), TCL_OK) << c.words[1];
+        EXPECT_EQ(result(), c.answer) << c.words[1] << " with " << c.words.size() - 2 << " values";
+        EXPECT_EQ(changes.count(Scene3D::objectChangedEvent()) - before, c.changes ? 1 : 0) << c.words[1];
+    }
+
+    ObjectHistory* h = m.getHistory();
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(h->getStartShow(), -30.5);
+    EXPECT_EQ(h->getEndShow(), 0.0);
+    EXPECT_EQ(h->getTimeOffset(), 100.0);
+    EXPECT_FLOAT_EQ(h->getColor()[3], 0.75f);
+    EXPECT_FLOAT_EQ(h->getHighlightColor()[2], 0.125f);
+
+    group.GetBoundingBox();
+    tell(m, {"path", "timeOffset", "5"});
+    EXPECT_TRUE(group.isBBoxStale()) << "a new time offset moves the object: the group's box must be recomputed";
+    group.GetBoundingBox();
+    tell(m, {"path", "start", "1"});
+    EXPECT_FALSE(group.isBBoxStale());
+
+    for (std::vector<const char*> words :
+         {std::vector<const char*>{"path"}, {"path", "list"}, {"path", "startHighlight", "3"}}) {
+        Tcl_SetResult(interp, const_cast<char*>("left over"), TCL_STATIC);
+        EXPECT_EQ(m.perform(static_cast<int>(words.size()), words.data(), interp), TCL_ERROR);
+        EXPECT_EQ(result(), "") << words.size();
+    }
+    m.setParent(nullptr);
 }
 
 TEST_F(ObjectTell, ConnectOpensAFreshFeedEachTime)
