@@ -7,6 +7,7 @@
 #include "engine/MainWindow.h"
 #include "engine/Object.h"
 #include "engine/PosableStateBase.h"
+#include "engine/QPN_Light.h"
 #include "engine/Scene3D.h"
 #include "engine/ViewManager.h"
 #include "engine/WindowMediator.h"
@@ -116,6 +117,7 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       rayState(0),
       planePoint(0, 0, 0),
       zoomInteractor(nullptr),
+      light(nullptr),
       ownEye(nullptr),
       ownScreenSize(nullptr),
       ownScreenEdges(nullptr)
@@ -158,6 +160,8 @@ Window3D::~Window3D()
     zoomInteractor = nullptr;
     delete motionGrabber;
     motionGrabber = nullptr;
+    delete light;
+    light = nullptr;
     delete viewManager;
     viewManager = nullptr;
     delete[] ownEye;
@@ -206,6 +210,8 @@ int Window3D::Init(int argc, char** argv)
     if (windowMediator && !windowMediator->findInteractor(this, -1))
         windowMediator->PushWindow(this, -1);
 
+    if (!light)
+        light = new QPN_Light;
     if (togl) {
         SetTogl(togl);
         glViewport(0, 0, width, height);
@@ -216,9 +222,7 @@ int Window3D::Init(int argc, char** argv)
         glShadeModel(GL_SMOOTH);
         glEnable(GL_COLOR_MATERIAL);
         glEnable(GL_BLEND);
-        // Without a light of its own the window uses one white light from
-        // the viewer, so that lit objects are visible.
-        glEnable(GL_LIGHT0);
+        light->Init();
         viewManager->applyFrustum(true);
     }
     return 0;
@@ -464,6 +468,8 @@ void Window3D::drawLowResPass(int buffer, int index)
 {
     transparencyLevel = 0;
     PushTransform(buffer, index != 0, 1);
+    if (light)
+        light->Draw();
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (scene)
@@ -638,6 +644,8 @@ void Window3D::Idle()
     int complete = 1;
     for (int i = 0; i < numPasses; ++i) {
         PushTransform(passes[i].buffer, 0, 1);
+        if (light)
+            light->Draw();
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         complete = scene->DrawAllHighRes(passes[i].eyeIndex, drawingWindow) && complete;

@@ -12,6 +12,7 @@
 class EventType;
 class InputTentacle;
 class PosableStateBase;
+class QPN_Light;
 class ZoomInteractor;
 class Scene3D;
 class ViewManager;
@@ -60,6 +61,8 @@ public:
     virtual void PostOptionMenu(int x, int y);
     void SetScale(float scale);
     ZoomInteractor* getZoomInteractor() const { return zoomInteractor; }
+    /// The window's light; none until Init.
+    QPN_Light* getLight() const { return light; }
     InputTentacle* getMotionGrabber() const { return motionGrabber; }
     float getPriorityCredit() const { return priorityCredit; }
     /// Whether the pointer is inside the window, and where it was last.
@@ -176,6 +179,7 @@ protected:
     short rayState;
     kyrx::Point<double> planePoint;
     ZoomInteractor* zoomInteractor;
+    QPN_Light* light;
     /// The eye and screen values once a subcommand gave them instead of
     /// the linked variables.
     double* ownEye;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -158,6 +159,22 @@ whenReady {
                                                "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
 }
 
+// Opens the working folder's grid.tarn and photographs the main view.
+void photographGrid(ProgramRun& run, kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>>& shot)
+{
+    run.write("kyronax/KyronaX.conf", whenReady(2500) + R"(
+whenReady {
+    update
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write shot.png -format png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+}
+
 TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
 {
     REQUIRE_PROGRAM();
@@ -169,27 +186,65 @@ TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
         for (int c = 0; c < 200; ++c) grid += (c < 100 ? "20" : "40") + std::string(c % 20 ? " " : "\n");
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-30 255 0 0 255\n-20 255 0 0 255\n-10 0 0 255 255\n0 0 0 255 255\ndone\n");
-    run.write("kyronax/KyronaX.conf", whenReady(2500) + R"(
-whenReady {
-    update
-    image create photo shot
-    $::toglPath(main) takephoto shot
-    shot write shot.png -format png
-    ky exit
-}
-)");
-    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
     kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
-    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    ASSERT_NO_FATAL_FAILURE(photographGrid(run, shot));
     const auto& raster = shot.GetRaster();
     const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    // The flat floor is lit at a slant by the window's light, so the table's
+    // colours come out somewhat darker than they are.
     long red = 0, blue = 0;
     for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) {
-        if (p[0] > 200 && p[1] < 40 && p[2] < 40) ++red;
-        if (p[2] > 200 && p[0] < 40 && p[1] < 40) ++blue;
+        if (p[0] > 150 && p[1] < 40 && p[2] < 40) ++red;
+        if (p[2] > 150 && p[0] < 40 && p[1] < 40) ++blue;
     }
     EXPECT_GT(red, 1000);
     EXPECT_GT(blue, 1000);
+}
+
+TEST(TarnProgram, SlopesAreShadedByTheWindowLight)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // A ridge running north-south in one colour: the western slope faces
+    // the light, which comes from the south-west and above, the eastern
+    // slope turns away from it.
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 200; ++c)
+            grid += std::to_string(20 + 2 * (100 - std::abs(c - 100))) + (c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-1000 255 255 255 255\n1000 255 255 255 255\ndone\n");
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_FATAL_FAILURE(photographGrid(run, shot));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* pixels = static_cast<const unsigned char*>(raster.raw());
+    const unsigned columns = raster.GetColumns(), rows = raster.GetRows();
+    auto grey = [&](unsigned x, unsigned y) { return pixels[3 * (y * columns + x)]; };
+    // The ridge's extent on screen, then the mean brightness of its outer
+    // thirds.
+    unsigned left = columns, right = 0;
+    for (unsigned y = 0; y < rows; ++y)
+        for (unsigned x = 0; x < columns; ++x)
+            if (grey(x, y) > 10) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LT(left + 30, right) << "no ridge on screen";
+    const unsigned third = (right - left) / 3;
+    auto mean = [&](unsigned from, unsigned to) {
+        double sum = 0;
+        long count = 0;
+        for (unsigned y = 0; y < rows; ++y)
+            for (unsigned x = from; x < to; ++x)
+                if (grey(x, y) > 10) {
+                    sum += grey(x, y);
+                    ++count;
+                }
+        return count ? sum / count : 0.0;
+    };
+    const double west = mean(left, left + third), east = mean(right - third, right + 1);
+    EXPECT_GT(west, east + 40) << "west " << west << ", east " << east;
+    EXPECT_GT(east, 40) << "the slope turned away is still lit by the ambient light";
 }
 
 } // namespace
