@@ -59,6 +59,7 @@ public:
     explicit Program(const std::string& settings = "")
     {
         port = freePort();
+        run.console = true;
         run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings +
                                               "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");
         worker = std::thread([this] { status = run.run({}, 90); });

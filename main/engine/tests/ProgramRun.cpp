@@ -119,10 +119,29 @@ bool ProgramRun::available()
     return std::getenv("DISPLAY") && ::access(program().c_str(), X_OK) == 0;
 }
 
+void ProgramRun::keepConsoleOff() const
+{
+    // At the end of the last configuration file the program reads, so that
+    // what the run's own files show while they are read stays as it is; a
+    // KYRONAX folder file of its own when the run wrote none.
+    static const std::string off = "\nset ioPort 0\n";
+    for (const char* file : {"work/KyronaX.conf", "home/.KyronaX/KyronaX.conf", "kyronax/KyronaX.conf"}) {
+        if (::access(path(file).c_str(), F_OK) != 0)
+            continue;
+        const std::string text = read(file);
+        if (text.size() < off.size() || text.compare(text.size() - off.size(), off.size(), off) != 0)
+            std::ofstream(path(file), std::ios::binary | std::ios::app) << off;
+        return;
+    }
+    write("kyronax/KyronaX.conf", off);
+}
+
 int ProgramRun::run(const std::vector<std::string>& args, double timeoutSeconds)
 {
     // The shared test display now and then refuses a connection while many
     // tests open theirs at once; such a run never started, so try again.
+    if (!console)
+        keepConsoleOff();
     int status = -1;
     for (int attempt = 0; attempt < 4; ++attempt) {
         status = runOnce(args, timeoutSeconds);

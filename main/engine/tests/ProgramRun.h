@@ -31,6 +31,10 @@ public:
     /// shared test display, for runs that read pixels off the screen: there
     /// the windows of tests running alongside may cover the program's.
     bool ownDisplay = false;
+    /// Leaves the command console to the run's own settings. Without it the
+    /// run keeps the console off, since programs running side by side would
+    /// all try to open it on the same default port.
+    bool console = false;
 
     std::string root;
     std::string home;
@@ -43,6 +47,7 @@ public:
 
 private:
     int runOnce(const std::vector<std::string>& args, double timeoutSeconds);
+    void keepConsoleOff() const;
 };
 
 #endif
