@@ -113,14 +113,19 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
 {
     if (!windowMediator)
         windowMediator = new WindowMediator("Window");
-    if (globalInputMediator && !globalInputMediator->findInteractor(windowMediator, -1))
+    if (globalInputMediator && !globalInputMediator->findInteractor(windowMediator, -1)) {
         globalInputMediator->PushInteractor(windowMediator, -1);
+        pushedWindows = true;
+    }
     // Picks come before the windows; the click detector sees every event first.
-    if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1))
+    if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
         globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
+        pushedPicker = true;
+    }
     if (!DoubleClickInteractor::localInstance) {
         DoubleClickInteractor::localInstance = new DoubleClickInteractor();
         doubleClickInteractor = DoubleClickInteractor::localInstance;
+        madeDetector = true;
         if (globalInputMediator)
             globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
     }
@@ -141,6 +146,20 @@ MainWindow::~MainWindow()
         kyCommandInterface::exitRequest = nullptr;
     if (scene && globalInputMediator)
         globalInputMediator->RemoveInteractor(scene, -1);
+    if (globalInputMediator) {
+        if (pushedPicker)
+            globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
+        if (pushedWindows && windowMediator)
+            globalInputMediator->RemoveInteractor(windowMediator, -1);
+    }
+    if (madeDetector && DoubleClickInteractor::localInstance) {
+        if (globalInputMediator)
+            globalInputMediator->getPriorityMediator()->RemoveInteractor(DoubleClickInteractor::localInstance, -1);
+        if (doubleClickInteractor == DoubleClickInteractor::localInstance)
+            doubleClickInteractor = nullptr;
+        delete DoubleClickInteractor::localInstance;
+        DoubleClickInteractor::localInstance = nullptr;
+    }
 }
 
 void MainWindow::parseCommandLine(int argc, char** argv)

@@ -60,6 +60,10 @@ private:
 
     ClutEditor* clutEditor;
     ClutEditor* colorKey;
+    // What this window put into the event chains, taken out when it goes.
+    bool pushedWindows = false;
+    bool pushedPicker = false;
+    bool madeDetector = false;
     std::vector<std::string> filesToLoad;
 };
 

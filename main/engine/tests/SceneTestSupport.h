@@ -22,9 +22,11 @@ public:
 
     static Object* instantiate() { return new ScenePiece; }
     static inline ObjectRegistrationEntry* entry = nullptr;
-    /// Registers the type (extension ".piece") once.
+    /// Registers the type (extension ".piece") once, after the program's own
+    /// types, which lead the table as they do in the program.
     static void registerType()
     {
+        registerObjectTypes();
         if (!entry)
             entry = Object::registerObject("ScenePiece", "piece", instantiate, Object::defaultContextMenu);
     }
