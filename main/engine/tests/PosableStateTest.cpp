@@ -181,20 +181,22 @@ TEST(PosableState, ContinuousChangeTellsOnlyOutermostRun)
     EXPECT_FALSE(pose.isInContinuousChange());
 }
 
-// A node "Object" under the Posable neighbourhood, as the scene makes it.
-DottedAddress* objectNode()
-{
-    DottedAddress* posable = PosableStateBase::posableNeighborhood();
-    if (!posable->getParent())
-        getRootAddress()->addChild(posable);
-    static Addressable anchor;
-    static DottedAddress* node = nullptr;
-    if (!node) {
+// A node "Object" under the Posable neighbourhood, as the scene makes it,
+// for the length of a test: a node left behind would hide the scenes' own.
+struct ObjectNode {
+    ObjectNode()
+    {
+        DottedAddress* posable = PosableStateBase::posableNeighborhood();
+        if (!posable->getParent())
+            getRootAddress()->addChild(posable);
         node = new DottedAddress(&anchor, "Object");
         posable->addChild(node);
     }
-    return node;
-}
+    ~ObjectNode() { delete node; }
+    DottedAddress* operator->() const { return node; }
+    Addressable anchor;
+    DottedAddress* node;
+};
 
 std::string readFile(const std::string& path)
 {
@@ -213,11 +215,12 @@ TEST(PosableState, RecordsReplayableLinesWhileRecording)
     ASSERT_GE(fd, 0);
     close(fd);
 
+    ObjectNode objects;
     TwoClassPose buoy(nullptr, "buoy");
-    objectNode()->addChild(buoy.getAddress());
+    objects->addChild(buoy.getAddress());
     ASSERT_EQ(buoy.getAddress()->getAddress(), ".Posable.Object.buoy");
     TwoClassPose odd(nullptr, "odd name");
-    objectNode()->addChild(odd.getAddress());
+    objects->addChild(odd.getAddress());
     TwoClassPose loose(nullptr, "loose");
     TwoClassPose nameless;
 
@@ -310,10 +313,11 @@ TEST(PosableState, DeletingThePoseOfALiveUserClearsTheUser)
 TEST(PosableState, ReplacementTakesOverAddressUserAndCouplings)
 {
     ContextScope context(true);
+    ObjectNode objects;
     auto* user = new RecordingUser;
     auto* old = new TwoClassPose(user, "crab");
     user->setPosable(old);
-    objectNode()->addChild(old->getAddress());
+    objects->addChild(old->getAddress());
     old->setPosition(1, 2, 3, 0x803f00);
     old->setPosition(4, 5, 6, 0x403f00);
     old->setScale(7, 0x80003f);
