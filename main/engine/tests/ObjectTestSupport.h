@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_TESTS_OBJECTTESTSUPPORT_H
 #define KYRX_ENGINE_TESTS_OBJECTTESTSUPPORT_H
 
+#include "TempFolder.h"
 #include "engine/InputMediator.h"
 #include "engine/Interactor.h"
 #include "engine/Object.h"
@@ -111,9 +112,6 @@ protected:
     void SetUp() override
     {
         registerTestTypes();
-        dir = boost::filesystem::temp_directory_path() /
-              boost::filesystem::unique_path("kyobjects-%%%%%%%%");
-        boost::filesystem::create_directories(dir);
         neighbourhood = new DottedAddress(&anchor, "Objects");
         getRootAddress()->addChild(neighbourhood);
         ObjectNeighborhood = neighbourhood;
@@ -131,14 +129,11 @@ protected:
         testing::internal::CaptureStdout();
         delete neighbourhood;
         testing::internal::GetCapturedStdout();
-        boost::filesystem::remove_all(dir);
     }
 
     boost::filesystem::path write(const std::string& name, const std::string& content)
     {
-        boost::filesystem::path p = dir / name;
-        std::ofstream(p.string(), std::ios::binary) << content;
-        return p;
+        return folder.write(name, content);
     }
     std::string read(const boost::filesystem::path& p)
     {
@@ -151,7 +146,8 @@ protected:
     Addressable anchor;
     DottedAddress* neighbourhood = nullptr;
     Tcl_Interp* interp = nullptr;
-    boost::filesystem::path dir;
+    kyrx::test::TempFolder folder{"kyobjects"};
+    const boost::filesystem::path& dir = folder.path();
 };
 
 #endif

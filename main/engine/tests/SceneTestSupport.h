@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_TESTS_SCENETESTSUPPORT_H
 #define KYRX_ENGINE_TESTS_SCENETESTSUPPORT_H
 
+#include "TempFolder.h"
 #include "engine/Object.h"
 #include "engine/ObjectRegistrationEntry.h"
 #include "engine/ViewManager.h"
@@ -82,21 +83,11 @@ public:
 };
 
 // A temporary directory with small files.
-class TempDir {
+/// A fresh folder of the scene tests' own, removed when it goes.
+class TempDir : public kyrx::test::TempFolder {
 public:
-    TempDir()
-        : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("kyscene-%%%%%%%%"))
-    {
-        boost::filesystem::create_directories(path);
-    }
-    ~TempDir() { boost::filesystem::remove_all(path); }
-    boost::filesystem::path write(const std::string& name, const std::string& content) const
-    {
-        boost::filesystem::path p = path / name;
-        std::ofstream(p.string(), std::ios::binary) << content;
-        return p;
-    }
-    boost::filesystem::path path;
+    TempDir() : TempFolder("kyscene") {}
+    const boost::filesystem::path& path = TempFolder::path();
 };
 
 #endif

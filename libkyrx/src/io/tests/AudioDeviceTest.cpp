@@ -1,5 +1,7 @@
 #include "io/AudioDevice.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -25,12 +27,9 @@ using Stream = AudioDevice::Stream;
 // default device, streams run without sound hardware.
 class AlsaConfig {
 public:
-    explicit AlsaConfig(const std::string& text)
-        : dir_(fs::temp_directory_path() / fs::unique_path("kyrx-audio-%%%%-%%%%-%%%%"))
+    explicit AlsaConfig(const std::string& text) : folder_("kyrx-audio")
     {
-        fs::create_directories(dir_);
-        const fs::path file = dir_ / "asound.conf";
-        std::ofstream(file.string()) << text;
+        const fs::path file = folder_.write("asound.conf", text);
         if (const char* old = std::getenv("ALSA_CONFIG_PATH")) {
             hadOld_ = true;
             old_ = old;
@@ -43,12 +42,10 @@ public:
             setenv("ALSA_CONFIG_PATH", old_.c_str(), 1);
         else
             unsetenv("ALSA_CONFIG_PATH");
-        boost::system::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
 private:
-    fs::path dir_;
+    kyrx::test::TempFolder folder_;
     bool hadOld_ = false;
     std::string old_;
 };

@@ -5,6 +5,8 @@
 #include "utilities/Persistence.h"
 
 #include <boost/filesystem.hpp>
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,19 +32,7 @@ struct Loaded {
 
 class TarnFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / fs::unique_path("tarn-%%%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path write(const std::string& name, const std::string& text)
-    {
-        fs::path p = dir / name;
-        std::ofstream(p.string(), std::ios::binary) << text;
-        return p;
-    }
+    fs::path write(const std::string& name, const std::string& text) { return folder.write(name, text); }
 
     Loaded load(const fs::path& p)
     {
@@ -96,7 +86,8 @@ protected:
         return read(p);
     }
 
-    fs::path dir;
+    kyrx::test::TempFolder folder{"tarn"};
+    const fs::path& dir = folder.path();
 };
 
 const std::string head = "BEGIN TARN 1.1\n";

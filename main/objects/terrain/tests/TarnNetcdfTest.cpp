@@ -3,6 +3,8 @@
 #include "netcdf/File.h"
 
 #include <boost/filesystem.hpp>
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +17,6 @@ namespace {
 
 class TarnNetcdf : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / fs::unique_path("tarn-nc-%%%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // A netCDF file made by ncgen from CDL text.
     kyrx::netcdf::File make(const std::string& cdl)
     {
@@ -32,7 +27,8 @@ protected:
         return kyrx::netcdf::File(target);
     }
 
-    fs::path dir;
+    kyrx::test::TempFolder folder{"tarn-nc"};
+    const fs::path& dir = folder.path();
     int count = 0;
 };
 

@@ -11,6 +11,8 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
@@ -30,18 +32,7 @@ namespace {
 
 class TarnObject : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / fs::unique_path("tarn-obj-%%%%%%");
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text)
-    {
-        fs::path p = dir / name;
-        std::ofstream(p.string(), std::ios::binary) << text;
-        return p;
-    }
+    fs::path write(const std::string& name, const std::string& text) { return folder.write(name, text); }
     // Loads through the registry and the object's own Load; the messages of
     // both streams go to out and err.
     std::unique_ptr<Tarn> load(const fs::path& p, int* result = nullptr)
@@ -58,7 +49,8 @@ protected:
         if (result) *result = r;
         return tarn;
     }
-    fs::path dir;
+    kyrx::test::TempFolder folder{"tarn-obj"};
+    const fs::path& dir = folder.path();
     std::string out, err;
 };
 
