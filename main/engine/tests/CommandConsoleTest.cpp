@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "engine/CommandConsole.h"
 #include "engine/ToglWindow.h"
 #include "io/TCPSocket.h"
@@ -16,15 +17,6 @@ using kyrx::TCPSocket;
 
 namespace {
 
-int freePort()
-{
-    TCPSocket probe;
-    probe.Bind(IPSocket::Address("LOOPBACK", 0));
-    Socket::Address local;
-    probe.GetLocalAddress(local);
-    return local.GetPort();
-}
-
 // A console on a free loopback port evaluating in a plain interpreter, with
 // a hand-moved clock for the pause that completes newline-less commands.
 class Console : public ::testing::Test {
@@ -35,7 +27,7 @@ protected:
         ToglWindow::interp = in;
         console.clock = [this] { return now; };
         testing::internal::CaptureStderr();
-        port = freePort();
+        port = freeLoopbackPort();
         ASSERT_TRUE(console.open(port, "LOOPBACK"));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "IO port: " + std::to_string(port) + "\n");
     }
@@ -214,7 +206,7 @@ TEST(ConsoleSettings, PortZeroIsOffAndBindAddressIsHonoured)
         {"", "127.0.0.1"}, {"LOOPBACK", "127.0.0.1"}, {"ANY", "0.0.0.0"}, {"127.0.0.1", "127.0.0.1"}};
     for (const auto& b : binds) {
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(console.open(freePort(), b.first)) << b.first;
+        EXPECT_TRUE(console.open(freeLoopbackPort(), b.first)) << b.first;
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(console.localName(), b.second) << b.first;
         console.close();

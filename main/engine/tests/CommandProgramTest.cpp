@@ -20,19 +20,6 @@ using kyrx::TCPSocket;
 
 namespace {
 
-#define REQUIRE_PROGRAM()                                                  \
-    if (!ProgramRun::available())                                          \
-    GTEST_SKIP() << "needs a display and the built program"
-
-int freePort()
-{
-    TCPSocket probe;
-    probe.Bind(IPSocket::Address("LOOPBACK", 0));
-    Socket::Address local;
-    probe.GetLocalAddress(local);
-    return local.GetPort();
-}
-
 // The local address (as /proc/net/tcp writes it, in hexadecimal) of the
 // socket listening on the port; empty when none listens.
 std::string listeningAddress(int port)
@@ -58,7 +45,7 @@ class Program {
 public:
     explicit Program(const std::string& settings = "")
     {
-        port = freePort();
+        port = freeLoopbackPort();
         run.console = true;
         run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings +
                                               "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");

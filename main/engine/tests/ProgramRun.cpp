@@ -1,5 +1,8 @@
 #include "ProgramRun.h"
 
+#include "io/IPSocket.h"
+#include "io/TCPSocket.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -211,4 +214,25 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
     if (killed || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+std::string whenReadyScript(int delayMs)
+{
+    return "proc whenReady {script} {\n"
+           "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
+           "        after " + std::to_string(delayMs) + " $script\n"
+           "    } else {\n"
+           "        after 50 [list whenReady $script]\n"
+           "    }\n"
+           "}\n"
+           "after 30000 {puts \"run did not finish\"; exit 3}\n";
+}
+
+int freeLoopbackPort()
+{
+    kyrx::TCPSocket probe;
+    probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+    kyrx::Socket::Address local;
+    probe.GetLocalAddress(local);
+    return local.GetPort();
 }

@@ -50,4 +50,17 @@ private:
     void keepConsoleOff() const;
 };
 
+/// Skips the test where the program cannot run here.
+#define REQUIRE_PROGRAM()                                                  \
+    if (!ProgramRun::available())                                          \
+    GTEST_SKIP() << "needs a display and the built program"
+
+/// Tcl for a configuration file: the procedure whenReady, which runs its
+/// script delayMs after the interface has made the main view, and a guard
+/// that ends a run which does not finish within 30 s.
+std::string whenReadyScript(int delayMs);
+
+/// A loopback TCP port that was free a moment ago.
+int freeLoopbackPort();
+
 #endif

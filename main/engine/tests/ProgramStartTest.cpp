@@ -11,24 +11,11 @@ namespace {
 
 // Runs the script once the interface has built the main view; a run that
 // does not finish ends itself.
-const char* const readyHelper = R"(
-proc whenReady {script} {
-    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
-        after 200 $script
-    } else {
-        after 50 [list whenReady $script]
-    }
-}
-after 30000 {puts "run did not finish"; exit 3}
-)";
+const std::string readyHelper = whenReadyScript(200);
 
 // Appended to every configuration: runs side by side must not compete for
 // the console's port, so none opens it.
 const char* const noConsole = "\nset ioPort 0\n";
-
-#define REQUIRE_PROGRAM()                                                  \
-    if (!ProgramRun::available())                                          \
-    GTEST_SKIP() << "needs a display and the built program"
 
 std::vector<std::string> linesOf(const std::string& text)
 {

@@ -8,16 +8,7 @@
 
 namespace {
 
-const char* const whenReady = R"(
-proc whenReady {script} {
-    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
-        after 300 $script
-    } else {
-        after 50 [list whenReady $script]
-    }
-}
-after 30000 {puts "run did not finish"; exit 3}
-proc walk {tree item} {
+const std::string whenReady = whenReadyScript(300) + R"(proc walk {tree item} {
     set out {}
     foreach child [$tree children $item] {
         lappend out [$tree item $child -text] [walk $tree $child]

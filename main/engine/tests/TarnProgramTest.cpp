@@ -19,24 +19,6 @@
 
 namespace {
 
-#define REQUIRE_PROGRAM()                                                  \
-    if (!ProgramRun::available())                                          \
-    GTEST_SKIP() << "needs a display and the built program"
-
-// The Tcl procedure whenReady, which runs its script the given time after
-// the interface has made the main view; a run that does not finish ends.
-std::string whenReady(int delayMs)
-{
-    return "proc whenReady {script} {\n"
-           "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
-           "        after " + std::to_string(delayMs) + " $script\n"
-           "    } else {\n"
-           "        after 50 [list whenReady $script]\n"
-           "    }\n"
-           "}\n"
-           "after 30000 {puts \"run did not finish\"; exit 3}\n";
-}
-
 std::string floats(const std::vector<float>& v, const std::vector<std::int32_t>& ints = {})
 {
     std::string s(ints.size() * 4 + v.size() * 4, '\0');
@@ -62,7 +44,7 @@ TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
     run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
     run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
     run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
-    run.write("kyronax/KyronaX.conf", whenReady(200) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
@@ -137,7 +119,7 @@ data:
 }
 )");
     ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/scene.kyn") + "' '" + run.path("work/scene.cdl") + "'").c_str()), 0);
-    run.write("kyronax/KyronaX.conf", whenReady(200) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
 whenReady {
     ky loadobject scene.kyn
     set tree $::objframe.objects.listframe.objTree
@@ -162,7 +144,7 @@ whenReady {
 // Opens the working folder's grid.tarn and photographs the main view.
 void photographGrid(ProgramRun& run, kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>>& shot)
 {
-    run.write("kyronax/KyronaX.conf", whenReady(2500) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + R"(
 whenReady {
     update
     image create photo shot

@@ -8,17 +8,9 @@
 
 namespace {
 
-const char* const readyHelper = R"(
+const std::string readyHelper = std::string(R"(
 set ioPort 0
-proc whenReady {script} {
-    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
-        after 200 $script
-    } else {
-        after 50 [list whenReady $script]
-    }
-}
-after 30000 {puts "run did not finish"; exit 3}
-proc answer {script} {
+)") + whenReadyScript(200) + R"(proc answer {script} {
     set code [catch {uplevel #0 $script} result]
     return "$code {$result}"
 }
