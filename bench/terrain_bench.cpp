@@ -138,7 +138,7 @@ double load(const fs::path& p)
 
 struct Recorded {
     std::vector<float> data; // per vertex: normal x, y, z, then x, y, z
-    std::vector<int> counts;  // vertices per strip primitive
+    std::vector<int> counts; // vertices per strip primitive
     int open = -1;
     float normalScale = 1.0f / 32767;
     float zScale = 1;

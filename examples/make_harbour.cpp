@@ -19,9 +19,9 @@
 namespace {
 
 const int cols = 600, rows = 500;
-const double cell = 2.0;                      // metres
+const double cell = 2.0;                          // metres
 const double originX = 452000, originY = 5712000; // a UTM position
-const double originZ = -40;                   // below the deepest water
+const double originZ = -40;                       // below the deepest water
 
 double gauss(double d, double width) { return std::exp(-(d * d) / (width * width)); }
 
@@ -88,14 +88,9 @@ int main(int argc, char** argv)
     const struct {
         double value;
         int r, g, b;
-    } nodes[] = {{-20, 8, 29, 88},    {-16, 22, 58, 138},  {-13, 32, 90, 170},  {-10, 41, 121, 190},
-                 {-7, 60, 156, 205},  {-5, 90, 185, 215},  {-3, 130, 208, 220}, {-1.5, 175, 226, 222},
-                 {0, 205, 238, 215},  {0.5, 226, 212, 160}, {2, 186, 190, 120}, {4, 122, 160, 92},
-                 {8, 150, 150, 150}};
+    } nodes[] = {{-20, 8, 29, 88}, {-16, 22, 58, 138}, {-13, 32, 90, 170}, {-10, 41, 121, 190}, {-7, 60, 156, 205}, {-5, 90, 185, 215}, {-3, 130, 208, 220}, {-1.5, 175, 226, 222}, {0, 205, 238, 215}, {0.5, 226, 212, 160}, {2, 186, 190, 120}, {4, 122, 160, 92}, {8, 150, 150, 150}};
     for (const auto& n : nodes) {
-        clutnode* node = new clutnode{nullptr, nullptr, n.value, {static_cast<unsigned char>(n.r),
-                                                                  static_cast<unsigned char>(n.g),
-                                                                  static_cast<unsigned char>(n.b), 255}};
+        clutnode* node = new clutnode{nullptr, nullptr, n.value, {static_cast<unsigned char>(n.r), static_cast<unsigned char>(n.g), static_cast<unsigned char>(n.b), 255}};
         colours.AddNode(node);
     }
     if (colours.Save(dir / "harbour.clut") != 0) return 1;

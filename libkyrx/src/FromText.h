@@ -20,8 +20,7 @@ inline bool EqualsNoCase(const std::string& text, std::size_t from, const char* 
 {
     std::size_t i = 0;
     for (; word[i] != '\0'; ++i) {
-        if (from + i >= text.size()
-            || std::tolower(static_cast<unsigned char>(text[from + i])) != word[i])
+        if (from + i >= text.size() || std::tolower(static_cast<unsigned char>(text[from + i])) != word[i])
             return false;
     }
     return from + i == text.size();
@@ -44,8 +43,7 @@ bool InfOrNan(const std::string& text, T& value)
         return true;
     }
     bool nan = EqualsNoCase(text, at, "nan");
-    if (!nan && text.size() >= at + 5 && text.back() == ')'
-        && EqualsNoCase(text.substr(0, at + 4), at, "nan(")) {
+    if (!nan && text.size() >= at + 5 && text.back() == ')' && EqualsNoCase(text.substr(0, at + 4), at, "nan(")) {
         nan = true;
     }
     if (nan) {

@@ -24,8 +24,7 @@ bool IsTrue(const std::string& text)
         char c = text[i];
         word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return word == "true" || word == "yes" || word == "on" || word == "1" || word == "t"
-        || word == "y";
+    return word == "true" || word == "yes" || word == "on" || word == "1" || word == "t" || word == "y";
 }
 
 } // namespace kyrx

@@ -246,7 +246,8 @@ int Time::GetMonth() const
 {
     YearPosition position = Locate();
     const std::map<long, int>& months = IsLeap(static_cast<long>(position.year))
-        ? CalendarTables().monthOfLeapYear : CalendarTables().monthOfYear;
+        ? CalendarTables().monthOfLeapYear
+        : CalendarTables().monthOfYear;
     return months.lower_bound(position.dayOfYear)->second;
 }
 
@@ -254,7 +255,8 @@ int Time::GetDay() const
 {
     YearPosition position = Locate();
     const std::map<long, int>& months = IsLeap(static_cast<long>(position.year))
-        ? CalendarTables().monthOfLeapYear : CalendarTables().monthOfYear;
+        ? CalendarTables().monthOfLeapYear
+        : CalendarTables().monthOfYear;
     auto it = months.lower_bound(position.dayOfYear);
     long before = it == months.begin() ? 0 : std::prev(it)->first;
     return static_cast<int>(position.dayOfYear - before);

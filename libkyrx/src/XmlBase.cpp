@@ -33,29 +33,29 @@ void ReadNumbers(const std::string& text, T* values, unsigned n)
 
 // Element cursor
 
-std::string Base<rapidxml::xml_node<char> >::Name() const
+std::string Base<rapidxml::xml_node<char>>::Name() const
 {
     return ptr_ ? std::string(ptr_->name(), ptr_->name_size()) : std::string();
 }
 
-std::string Base<rapidxml::xml_node<char> >::Value() const
+std::string Base<rapidxml::xml_node<char>>::Value() const
 {
     return ptr_ ? std::string(ptr_->value(), ptr_->value_size()) : std::string();
 }
 
-Base<rapidxml::xml_node<char> >
-Base<rapidxml::xml_node<char> >::GetFirstNode(const std::string& name) const
+Base<rapidxml::xml_node<char>>
+Base<rapidxml::xml_node<char>>::GetFirstNode(const std::string& name) const
 {
     return ptr_ ? Base(ptr_->first_node(NameOrAny(name), name.size())) : Base();
 }
 
-Base<rapidxml::xml_node<char> >& Base<rapidxml::xml_node<char> >::FirstNode(const std::string& name)
+Base<rapidxml::xml_node<char>>& Base<rapidxml::xml_node<char>>::FirstNode(const std::string& name)
 {
     ptr_ = GetFirstNode(name).ptr_;
     return *this;
 }
 
-rapidxml::xml_node<char>* Base<rapidxml::xml_node<char> >::GetNextPtr(const std::string& name) const
+rapidxml::xml_node<char>* Base<rapidxml::xml_node<char>>::GetNextPtr(const std::string& name) const
 {
     // The document node and detached nodes have no siblings.
     if (!ptr_ || !ptr_->parent())
@@ -63,31 +63,31 @@ rapidxml::xml_node<char>* Base<rapidxml::xml_node<char> >::GetNextPtr(const std:
     return ptr_->next_sibling(NameOrAny(name), name.size());
 }
 
-Base<rapidxml::xml_node<char> >& Base<rapidxml::xml_node<char> >::Next(const std::string& name)
+Base<rapidxml::xml_node<char>>& Base<rapidxml::xml_node<char>>::Next(const std::string& name)
 {
     ptr_ = GetNextPtr(name);
     return *this;
 }
 
-Base<rapidxml::xml_attribute<char> >
-Base<rapidxml::xml_node<char> >::GetFirstAttribute(const std::string& name) const
+Base<rapidxml::xml_attribute<char>>
+Base<rapidxml::xml_node<char>>::GetFirstAttribute(const std::string& name) const
 {
     return ptr_ ? Attribute(ptr_->first_attribute(NameOrAny(name), name.size())) : Attribute();
 }
 
 // Attribute cursor
 
-std::string Base<rapidxml::xml_attribute<char> >::Name() const
+std::string Base<rapidxml::xml_attribute<char>>::Name() const
 {
     return ptr_ ? std::string(ptr_->name(), ptr_->name_size()) : std::string();
 }
 
-std::string Base<rapidxml::xml_attribute<char> >::Value() const
+std::string Base<rapidxml::xml_attribute<char>>::Value() const
 {
     return ptr_ ? std::string(ptr_->value(), ptr_->value_size()) : std::string();
 }
 
-rapidxml::xml_attribute<char>* Base<rapidxml::xml_attribute<char> >::GetNextPtr(const std::string& name) const
+rapidxml::xml_attribute<char>* Base<rapidxml::xml_attribute<char>>::GetNextPtr(const std::string& name) const
 {
     // A detached attribute has no siblings.
     if (!ptr_ || !ptr_->parent())
@@ -95,34 +95,34 @@ rapidxml::xml_attribute<char>* Base<rapidxml::xml_attribute<char> >::GetNextPtr(
     return ptr_->next_attribute(NameOrAny(name), name.size());
 }
 
-Base<rapidxml::xml_attribute<char> >& Base<rapidxml::xml_attribute<char> >::Next(const std::string& name)
+Base<rapidxml::xml_attribute<char>>& Base<rapidxml::xml_attribute<char>>::Next(const std::string& name)
 {
     ptr_ = GetNextPtr(name);
     return *this;
 }
 
-bool Base<rapidxml::xml_attribute<char> >::IsTrue() const { return kyrx::IsTrue(Value()); }
+bool Base<rapidxml::xml_attribute<char>>::IsTrue() const { return kyrx::IsTrue(Value()); }
 
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<double[3]>(double (&value)[3], unsigned n) const
+void Base<rapidxml::xml_attribute<char>>::GetValue<double[3]>(double (&value)[3], unsigned n) const
 {
     ReadNumbers(Value(), value, n < 3 ? n : 3);
 }
 
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<float[3]>(float (&value)[3], unsigned n) const
+void Base<rapidxml::xml_attribute<char>>::GetValue<float[3]>(float (&value)[3], unsigned n) const
 {
     ReadNumbers(Value(), value, n < 3 ? n : 3);
 }
 
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour, unsigned n) const
+void Base<rapidxml::xml_attribute<char>>::GetValue<Color>(Color& colour, unsigned n) const
 {
     ReadNumbers(Value(), colour.front(), n < 4 ? n : 4);
 }
 
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour) const
+void Base<rapidxml::xml_attribute<char>>::GetValue<Color>(Color& colour) const
 {
     std::istringstream stream(Value());
     stream.imbue(std::locale::classic());

@@ -22,10 +22,10 @@ class Base;
 
 /// Cursor on an element (or on the document node, or a text run).
 template <>
-class Base<rapidxml::xml_node<char> > {
+class Base<rapidxml::xml_node<char>> {
 public:
     typedef rapidxml::xml_node<char> Node;
-    typedef Base<rapidxml::xml_attribute<char> > Attribute;
+    typedef Base<rapidxml::xml_attribute<char>> Attribute;
 
     Base() : ptr_(nullptr) {}
     Base(Node* node) : ptr_(node) {}
@@ -59,7 +59,7 @@ protected:
 
 /// Cursor on an attribute, with typed getters of its value.
 template <>
-class Base<rapidxml::xml_attribute<char> > {
+class Base<rapidxml::xml_attribute<char>> {
 public:
     typedef rapidxml::xml_attribute<char> Attr;
 
@@ -106,13 +106,13 @@ private:
 };
 
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<double[3]>(double (&value)[3], unsigned n) const;
+void Base<rapidxml::xml_attribute<char>>::GetValue<double[3]>(double (&value)[3], unsigned n) const;
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<float[3]>(float (&value)[3], unsigned n) const;
+void Base<rapidxml::xml_attribute<char>>::GetValue<float[3]>(float (&value)[3], unsigned n) const;
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour, unsigned n) const;
+void Base<rapidxml::xml_attribute<char>>::GetValue<Color>(Color& colour, unsigned n) const;
 template <>
-void Base<rapidxml::xml_attribute<char> >::GetValue<Color>(Color& colour) const;
+void Base<rapidxml::xml_attribute<char>>::GetValue<Color>(Color& colour) const;
 
 } // namespace xml
 } // namespace kyrx

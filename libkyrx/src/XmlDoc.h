@@ -15,10 +15,10 @@ namespace xml {
 /// document node (the root element is its first child). Copies share the
 /// document; it is freed with the last Doc that shares it. Every name,
 /// value and the parsed text live in the document's own memory.
-class Doc : public Base<rapidxml::xml_node<char> > {
+class Doc : public Base<rapidxml::xml_node<char>> {
 public:
-    typedef Base<rapidxml::xml_node<char> > NodeCursor;
-    typedef Base<rapidxml::xml_attribute<char> > AttributeCursor;
+    typedef Base<rapidxml::xml_node<char>> NodeCursor;
+    typedef Base<rapidxml::xml_attribute<char>> AttributeCursor;
 
     /// A new empty document.
     Doc();
@@ -47,7 +47,7 @@ public:
     AttributeCursor AllocateAttribute(const std::string& name, const std::string& value = std::string());
 
 private:
-    boost::shared_ptr<rapidxml::xml_document<char> > document_;
+    boost::shared_ptr<rapidxml::xml_document<char>> document_;
 };
 
 } // namespace xml

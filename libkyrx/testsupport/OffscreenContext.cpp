@@ -200,7 +200,7 @@ bool OffscreenContext::makeCurrent()
         GLenum status = glewInit();
         if (status != GLEW_OK) {
             error_ = std::string("GLEW initialisation failed: ") +
-                     reinterpret_cast<char const*>(glewGetErrorString(status));
+                reinterpret_cast<char const*>(glewGetErrorString(status));
             return false;
         }
         glewReady = true;

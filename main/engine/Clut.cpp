@@ -25,13 +25,34 @@ const struct {
     double value;
     int r, g, b;
 } defaultNodes[] = {
-    {-6000, 17, 10, 59},   {-5000, 18, 10, 59},    {-4000, 23, 49, 111},  {-3000, 20, 90, 140},
-    {-2500, 27, 104, 164}, {-2000, 30, 114, 179},  {-1500, 29, 139, 196}, {-1000, 27, 165, 210},
-    {-500, 28, 184, 224},  {-200, 27, 204, 236},   {-100, 27, 213, 241},  {-50, 38, 223, 241},
-    {-25, 49, 230, 236},   {-10, 105, 242, 233},   {0, 161, 255, 230},    {50, 195, 209, 80},
-    {100, 226, 215, 102},  {200, 223, 196, 92},    {300, 211, 178, 81},   {400, 189, 150, 60},
-    {500, 163, 127, 47},   {600, 153, 118, 43},    {700, 143, 110, 39},   {800, 135, 104, 36},
-    {1000, 128, 98, 33},   {1500, 117, 88, 29},    {2000, 98, 71, 24},    {4000, 203, 203, 203},
+    {-6000, 17, 10, 59},
+    {-5000, 18, 10, 59},
+    {-4000, 23, 49, 111},
+    {-3000, 20, 90, 140},
+    {-2500, 27, 104, 164},
+    {-2000, 30, 114, 179},
+    {-1500, 29, 139, 196},
+    {-1000, 27, 165, 210},
+    {-500, 28, 184, 224},
+    {-200, 27, 204, 236},
+    {-100, 27, 213, 241},
+    {-50, 38, 223, 241},
+    {-25, 49, 230, 236},
+    {-10, 105, 242, 233},
+    {0, 161, 255, 230},
+    {50, 195, 209, 80},
+    {100, 226, 215, 102},
+    {200, 223, 196, 92},
+    {300, 211, 178, 81},
+    {400, 189, 150, 60},
+    {500, 163, 127, 47},
+    {600, 153, 118, 43},
+    {700, 143, 110, 39},
+    {800, 135, 104, 36},
+    {1000, 128, 98, 33},
+    {1500, 117, 88, 29},
+    {2000, 98, 71, 24},
+    {4000, 203, 203, 203},
     {9000, 220, 220, 220},
 };
 
@@ -126,8 +147,10 @@ void Clut::AddNode(clutnode* node)
         if (at) {
             node->next = at;
             node->prev = at->prev;
-            if (at->prev) at->prev->next = node;
-            else head = node;
+            if (at->prev)
+                at->prev->next = node;
+            else
+                head = node;
             at->prev = node;
         } else {
             node->prev = last;
@@ -149,8 +172,10 @@ void Clut::ReAddNode(clutnode* node)
     clutnode* at = head;
     while (at && at != node) at = at->next;
     if (!at) return;
-    if (node->prev) node->prev->next = node->next;
-    else head = node->next;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        head = node->next;
     if (node->next) node->next->prev = node->prev;
     AddNode(node);
 }
@@ -332,8 +357,10 @@ bool Clut::Enable(const double* position)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_1D);
-    if (!built) Build();
-    else uploadHere();
+    if (!built)
+        Build();
+    else
+        uploadHere();
     static const GLfloat plane[4] = {0, 0, 1, 0};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGenfv(GL_S, GL_OBJECT_PLANE, plane);
@@ -350,8 +377,10 @@ bool Clut::Enable(const double* position)
 
 bool Clut::Enable()
 {
-    if (!built) Build();
-    else uploadHere();
+    if (!built)
+        Build();
+    else
+        uploadHere();
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, transparentBlendThreshold);
     glEnable(GL_BLEND);
@@ -448,8 +477,10 @@ void Clut::ClearRange(float high, float low)
         clutnode* next = n->next;
         // The table never becomes empty: its last node stays.
         if (n->value >= low && n->value <= high && (head->next)) {
-            if (n->prev) n->prev->next = n->next;
-            else head = n->next;
+            if (n->prev)
+                n->prev->next = n->next;
+            else
+                head = n->next;
             if (n->next) n->next->prev = n->prev;
             delete n;
         }
@@ -488,8 +519,10 @@ int Clut::Load()
     }
     StripNewLine(line);
     int version = 0;
-    if (std::strstr(line, "clut1.0")) version = 1;
-    else if (std::strstr(line, "clut2.0")) version = 2;
+    if (std::strstr(line, "clut1.0"))
+        version = 1;
+    else if (std::strstr(line, "clut2.0"))
+        version = 2;
     else {
         std::cerr << "Load error, header error!\n";
         Close();
@@ -529,11 +562,10 @@ int Clut::Save(const boost::filesystem::path& path)
     std::FILE* f = GetWriteFile();
     std::string text = "clut2.0\n";
     for (clutnode* n = head; n; n = n->next)
-        text += valueText(n->value) + formatC(" %i %i %i %i\n", n->color[0], n->color[1],
-                                              n->color[2], n->color[3]);
+        text += valueText(n->value) + formatC(" %i %i %i %i\n", n->color[0], n->color[1], n->color[2], n->color[3]);
     text += "done\n";
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-              !std::ferror(f);
+        !std::ferror(f);
     CloseWrite();
     if (!ok) {
         std::cerr << "Can't save, error writing file: " << GetSaveFilename().string() << std::endl;
@@ -579,10 +611,7 @@ void Clut::Display(Tcl_Interp* interp, float low, float high, char* name)
     double previous = 500;
     for (clutnode* n = head; n; n = n->next) {
         double y = n->next ? (n->value - low) / (high - low) * -500 + 500 : 0;
-        evalWords(interp, {panel + ".clut", "create", "rectangle", "0", formatC("%f", y), "50",
-                           formatC("%f", previous), "-fill",
-                           formatC("#%02x%02x%02x", n->color[0], n->color[1], n->color[2]), "-tags",
-                           formatC("t%f", n->value)});
+        evalWords(interp, {panel + ".clut", "create", "rectangle", "0", formatC("%f", y), "50", formatC("%f", previous), "-fill", formatC("#%02x%02x%02x", n->color[0], n->color[1], n->color[2]), "-tags", formatC("t%f", n->value)});
         previous = (n->value - low) / (high - low) * -500 + 500;
     }
     Tcl_ResetResult(interp);

@@ -50,7 +50,8 @@ bool CommandConsole::open(int port, const std::string& bindAddress)
         socket->SetNonBlocking();
         listening = std::move(socket);
     } catch (const std::exception& e) {
-        std::cerr << "Error opening IO listening socket: " << e.what() << "\n" << std::flush;
+        std::cerr << "Error opening IO listening socket: " << e.what() << "\n"
+                  << std::flush;
         listening.reset();
         return false;
     }

@@ -24,8 +24,10 @@ int FrameGovernor::endIdle(float& f, bool drewLowRes, bool drewHighRes, bool sce
     }
     if (t <= 40) return frametime;
     if (f <= 0.1f) f = 0.1f;
-    if (t >= 50 && f <= 0.93f) f = f + (1.0f - f) * 0.5f;
-    else f = f * 1.01f;
+    if (t >= 50 && f <= 0.93f)
+        f = f + (1.0f - f) * 0.5f;
+    else
+        f = f * 1.01f;
     return frametime;
 }
 
@@ -35,8 +37,10 @@ int FrameGovernor::smoothed(int frametime, int& previous, bool recording)
     int t = frametime;
     if (t < 30) t = 30;
     if (t > 250) t = 250;
-    if (t > 1.3 * previous) t = static_cast<int>(1.3 * previous);
-    else if (t < 0.75 * previous) t = static_cast<int>(0.75 * previous);
+    if (t > 1.3 * previous)
+        t = static_cast<int>(1.3 * previous);
+    else if (t < 0.75 * previous)
+        t = static_cast<int>(0.75 * previous);
     previous = t;
     return t;
 }

@@ -398,7 +398,7 @@ int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
             if (packArgument(values[v], argv[at], argc > at + 1 ? argv[at + 1] : nullptr, interp, &type) != TCL_OK)
                 return TCL_ERROR;
             bool numeric = (own == EventCode::IntValue || own == EventCode::LongValue) &&
-                           (type == EventCode::IntValue || type == EventCode::LongValue);
+                (type == EventCode::IntValue || type == EventCode::LongValue);
             if (own != 0 && type != 0 && type != own && !numeric) {
                 // A receiver would read the value as an address or a text.
                 Tcl_AppendResult(interp, "Wrong value type for event ", argv[1], (char*)nullptr);
@@ -410,8 +410,7 @@ int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
         Trigger(code, values[0], values[1]);
         return TCL_OK;
     }
-    if (argc >= 2 && (std::strcmp(argv[0], "push") == 0 || std::strcmp(argv[0], "pop") == 0 ||
-                      std::strcmp(argv[0], "moveToTop") == 0 || std::strcmp(argv[0], "remove") == 0)) {
+    if (argc >= 2 && (std::strcmp(argv[0], "push") == 0 || std::strcmp(argv[0], "pop") == 0 || std::strcmp(argv[0], "moveToTop") == 0 || std::strcmp(argv[0], "remove") == 0)) {
         Addressable* found = nullptr;
         if (kyCommandInterface::findAddressIn(argv[1], Interactor::userHandlerNeighborhood(), found,
                                               Interactor::interactorNeighborhood()) != TCL_OK)

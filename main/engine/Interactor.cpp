@@ -1,11 +1,11 @@
 #include "engine/Interactor.h"
 
+#include "Exception.h"
 #include "engine/EventType.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/Neighborhood.h"
 #include "utilities/DottedAddress.h"
-#include "Exception.h"
 
 #include <cstring>
 
@@ -84,7 +84,7 @@ void Interactor::RemovalNotify(InputMediator*) {}
 bool Interactor::IsCancelAction(int code, InputInfo* info)
 {
     return (code & EventCode::KeyDown) && info &&
-           static_cast<unsigned>(info->value1.intValue) == EventCode::EscapeKey;
+        static_cast<unsigned>(info->value1.intValue) == EventCode::EscapeKey;
 }
 
 static bool pressed(int code, unsigned button)

@@ -2,7 +2,6 @@
 
 #include "engine/Clut.h"
 #include "engine/ClutEditor.h"
-#include "engine/SceneTextures.h"
 #include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
@@ -11,6 +10,7 @@
 #include "engine/PickInteractor.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
+#include "engine/SceneTextures.h"
 #include "engine/SessionRecorder.h"
 #include "engine/WindowMediator.h"
 #include "engine/kyCommandInterface.h"
@@ -40,41 +40,41 @@ char* versionText = nullptr;
 // in that order, then derive the remaining settings. A failing file is
 // reported on the error stream and the start-up goes on without the rest of
 // it, so that the interface still comes up.
-#define KY_CONFIGURATION_STEPS                                                          \
-    "proc kySourceConfiguration {file} {\n"                                            \
-    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                              \
-    "    puts stderr \"Error in $file: $::errorInfo\"\n"                             \
-    "    flush stderr\n"                                                               \
-    "  }\n"                                                                            \
-    "}\n"                                                                              \
-    "set cfpath {}\n"                                                                  \
-    "if {[info exists env(KYRONAX)]} {\n"                                              \
-    "  set configfilepath $env(KYRONAX)\n"                                             \
-    "  if {[file exists [file join $configfilepath $configfilename]]} {\n"             \
-    "    kySourceConfiguration [file join $configfilepath $configfilename]\n"          \
-    "    puts \"$configfilename found in $configfilepath \"\n"                       \
-    "    set cfpath $configfilepath\n"                                                 \
-    "  }\n"                                                                            \
-    "}\n"                                                                              \
-    "set configfilepath ~/.KyronaX/\n"                                                 \
-    "if {[file exists [file join $configfilepath $configfilename]]} {\n"               \
-    "  kySourceConfiguration [file join $configfilepath $configfilename]\n"            \
-    "  puts \"$configfilename found in $configfilepath \"\n"                         \
-    "  set cfpath $configfilepath\n"                                                   \
-    "}\n"                                                                              \
-    "set configfilepath {}\n"                                                          \
-    "if {[file exists $configfilename]} {\n"                                           \
-    "  kySourceConfiguration $configfilename\n"                                        \
-    "  puts \"$configfilename found in working directory $configfilepath\"\n"        \
-    "  set cfpath [pwd]\n"                                                             \
-    "}\n"                                                                              \
-    "set configfilepath $cfpath\n"                                                     \
-    "set appdir [file nativename $appdir]\n"                                           \
-    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"             \
-    "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                          \
+#define KY_CONFIGURATION_STEPS                                                \
+    "proc kySourceConfiguration {file} {\n"                                   \
+    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                     \
+    "    puts stderr \"Error in $file: $::errorInfo\"\n"                      \
+    "    flush stderr\n"                                                      \
+    "  }\n"                                                                   \
+    "}\n"                                                                     \
+    "set cfpath {}\n"                                                         \
+    "if {[info exists env(KYRONAX)]} {\n"                                     \
+    "  set configfilepath $env(KYRONAX)\n"                                    \
+    "  if {[file exists [file join $configfilepath $configfilename]]} {\n"    \
+    "    kySourceConfiguration [file join $configfilepath $configfilename]\n" \
+    "    puts \"$configfilename found in $configfilepath \"\n"                \
+    "    set cfpath $configfilepath\n"                                        \
+    "  }\n"                                                                   \
+    "}\n"                                                                     \
+    "set configfilepath ~/.KyronaX/\n"                                        \
+    "if {[file exists [file join $configfilepath $configfilename]]} {\n"      \
+    "  kySourceConfiguration [file join $configfilepath $configfilename]\n"   \
+    "  puts \"$configfilename found in $configfilepath \"\n"                  \
+    "  set cfpath $configfilepath\n"                                          \
+    "}\n"                                                                     \
+    "set configfilepath {}\n"                                                 \
+    "if {[file exists $configfilename]} {\n"                                  \
+    "  kySourceConfiguration $configfilename\n"                               \
+    "  puts \"$configfilename found in working directory $configfilepath\"\n" \
+    "  set cfpath [pwd]\n"                                                    \
+    "}\n"                                                                     \
+    "set configfilepath $cfpath\n"                                            \
+    "set appdir [file nativename $appdir]\n"                                  \
+    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"    \
+    "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                 \
     "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n"
 
-#define KY_DEFAULT_APPDIR                                                               \
+#define KY_DEFAULT_APPDIR \
     "set appdir [file normalize [file join [file dirname [info nameofexecutable]] ../lib/KyronaX]]\n"
 
 const char* const MainWindow::KyronaScript =

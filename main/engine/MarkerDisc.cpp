@@ -19,12 +19,18 @@ MarkerDisc::MarkerDisc(int segments, float discRadius)
     for (int i = 0; i < imageSize; ++i) {
         float f = static_cast<float>(i) / 31.0f;
         unsigned char rgb[3];
-        if (f < 0.09f) rgb[0] = 255, rgb[1] = 64, rgb[2] = 0;
-        else if (f < 0.177f) rgb[0] = 200, rgb[1] = 200, rgb[2] = 64;
-        else if (f < 0.3535f) rgb[0] = 64, rgb[1] = 255, rgb[2] = 128;
-        else if (f < 0.5f) rgb[0] = 0, rgb[1] = 255, rgb[2] = 255;
-        else if (f < 0.707f) rgb[0] = 0, rgb[1] = 128, rgb[2] = 200;
-        else rgb[0] = 0, rgb[1] = 0, rgb[2] = 80;
+        if (f < 0.09f)
+            rgb[0] = 255, rgb[1] = 64, rgb[2] = 0;
+        else if (f < 0.177f)
+            rgb[0] = 200, rgb[1] = 200, rgb[2] = 64;
+        else if (f < 0.3535f)
+            rgb[0] = 64, rgb[1] = 255, rgb[2] = 128;
+        else if (f < 0.5f)
+            rgb[0] = 0, rgb[1] = 255, rgb[2] = 255;
+        else if (f < 0.707f)
+            rgb[0] = 0, rgb[1] = 128, rgb[2] = 200;
+        else
+            rgb[0] = 0, rgb[1] = 0, rgb[2] = 80;
         for (int j = 0; j < imageSize; ++j) {
             image[i][j][0] = rgb[0];
             image[i][j][1] = rgb[1];

@@ -2,10 +2,10 @@
 
 #include "engine/InputMediator.h"
 #include "engine/MarkerDisc.h"
-#include "engine/PosableStateLock.h"
 #include "engine/ObjectCollection.h"
 #include "engine/ObjectHistory.h"
 #include "engine/PosableStateBase.h"
+#include "engine/PosableStateLock.h"
 #include "engine/Scene3D.h"
 #include "engine/TimeControl.h"
 #include "engine/ToglWindow.h"
@@ -32,8 +32,8 @@ const char* const Object::DefaultObjectNames[] = {
     "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF", ""};
 
 const char* const Object::ObjectAttributeNames[] = {
-    "wireframe",       "visible",         "clutMode", "useTextures", "isEditable", "respondToPress",
-    "respondToPress2", "degradation",     "hud"};
+    "wireframe", "visible", "clutMode", "useTextures", "isEditable", "respondToPress",
+    "respondToPress2", "degradation", "hud"};
 
 const char* const Object::defaultContextMenu =
     "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} "
@@ -49,7 +49,13 @@ Object* Object::frameOfReference = nullptr;
 
 namespace {
 
-enum CommonKeyword { Project = 0, SpatialReference, LocalOrigin, ReversedXY, Degradation, On, Off };
+enum CommonKeyword { Project = 0,
+                     SpatialReference,
+                     LocalOrigin,
+                     ReversedXY,
+                     Degradation,
+                     On,
+                     Off };
 
 void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void* second = nullptr)
 {
@@ -57,7 +63,6 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 }
 
 } // namespace
-
 
 Object::Object(unsigned char makePose, int pickMask)
     : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1),
@@ -400,8 +405,6 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
     if (parent) parent->setBBoxStale();
 }
 
-
-
 BBox Object::GetBoundingBox()
 {
     return bbox;
@@ -426,7 +429,6 @@ void Object::SetVisible(int id)
     visible = 1;
     trigger(globalInputMediator, Scene3D::objectChangedEvent());
 }
-
 
 // ---------------------------------------------------------------------------
 // Keyword files
@@ -581,8 +583,10 @@ bool Object::SetLabel(const std::string& newLabel)
     Persistence::SetLabel(newLabel);
     SanitizeLabel();
     if (!posable) return false;
-    if (hadLabel && address && !label.empty()) address->assumeName(label);
-    else registerLabel();
+    if (hadLabel && address && !label.empty())
+        address->assumeName(label);
+    else
+        registerLabel();
     return true;
 }
 
@@ -594,8 +598,10 @@ void Object::registerLabel()
     DottedAddress* address = getAddress();
     if (!address) return;
     DottedAddress* home = nullptr;
-    if (parent) home = parent->getAddress();
-    else home = ObjectNeighborhood;
+    if (parent)
+        home = parent->getAddress();
+    else
+        home = ObjectNeighborhood;
     if (home && address->getParent() != home) address->reparent(home);
     initializingLabel();
 }
@@ -616,8 +622,6 @@ std::string Object::getClassName()
     ObjectRegistrationEntry* entry = getRegistrationEntry();
     return entry ? entry->className : std::string();
 }
-
-
 
 double Object::getPreferredScale()
 {
@@ -657,7 +661,6 @@ int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
         setSelectedObject(nullptr, 1);
     return code;
 }
-
 
 void Object::SetTreePath(const char* path)
 {
@@ -707,11 +710,6 @@ void Object::ResetHighRes()
     highResDone = 0;
 }
 
-
-
-
-
-
 PosableStateBase* Object::getSelectedPose()
 {
     return nullptr;
@@ -753,14 +751,14 @@ void Object::Unload()
     garbage = 1;
 }
 
-
-
 void Object::UpdateTexture(boost::shared_ptr<TextureMap>&) {}
 
 void Object::UpdateTexture()
 {
-    if (customTexture) UpdateTexture(customTexture);
-    else if (defaulttextureptr) UpdateTexture(*defaulttextureptr);
+    if (customTexture)
+        UpdateTexture(customTexture);
+    else if (defaulttextureptr)
+        UpdateTexture(*defaulttextureptr);
 }
 
 boost::shared_ptr<TextureMap> Object::GetCurrentTexture() const
@@ -768,5 +766,3 @@ boost::shared_ptr<TextureMap> Object::GetCurrentTexture() const
     if (customTexture) return customTexture;
     return defaulttextureptr ? *defaulttextureptr : boost::shared_ptr<TextureMap>();
 }
-
-

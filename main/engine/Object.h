@@ -9,12 +9,12 @@
 #include "utilities/BBox.h"
 #include "utilities/Persistence.h"
 
-#include "engine/OrientationInfo.h"
 #include "XmlBase.h"
+#include "engine/OrientationInfo.h"
 #include "io/SocketReceiver.h"
-#include "netcdf/File.h"
 #include "io/ThreadedQueue.h"
 #include "math/Point.h"
+#include "netcdf/File.h"
 #include "ogr/SpatialReference.h"
 
 #include <boost/filesystem/path.hpp>
@@ -198,9 +198,9 @@ public:
 
     // The object-type registry.
     static ObjectRegistrationEntry* registerObject(const char* className, const char* extension,
-                                                  Object* (*instantiate)(), const char* menu);
+                                                   Object* (*instantiate)(), const char* menu);
     static ObjectRegistrationEntry* registerAlias(const char* alias, const char* target,
-                                                 const char* extension);
+                                                  const char* extension);
     static ObjectRegistrationEntry* getRegistryEntry(const std::string& className);
     static ObjectRegistrationEntry* getRegistryEntryFromExt(const std::string& extension);
     static Object* createFromClassname(const std::string& className);
@@ -302,7 +302,6 @@ public:
     static float lastHeightExaggeration;
     /// The holder of every object's default texture.
     static boost::shared_ptr<boost::shared_ptr<TextureMap>> defaulttextureptr;
-
 
 protected:
     BBox bbox;

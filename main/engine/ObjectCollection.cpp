@@ -87,10 +87,14 @@ void ObjectCollection::forEachChild(Visit visit)
 
 void ObjectCollection::unlink(Node* node)
 {
-    if (node->previous) node->previous->next = node->next;
-    else head = node->next;
-    if (node->next) node->next->previous = node->previous;
-    else tail = node->previous;
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        head = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        tail = node->previous;
     if (passCursor == node) passCursor = node->next;
     if (iteration == node) iteration = nullptr;
     delete node;
@@ -108,11 +112,15 @@ int ObjectCollection::AddObject(Object* child, int publishIt)
     setBBoxStale();
     child->UpdateTexture();
     Node* node = new Node{child, nullptr, tail};
-    if (tail) tail->next = node;
-    else head = node;
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
     tail = node;
-    if (!publishIt) child->dontPublish();
-    else if (published == 1) child->publish(GetId());
+    if (!publishIt)
+        child->dontPublish();
+    else if (published == 1)
+        child->publish(GetId());
     return 0;
 }
 
@@ -196,8 +204,10 @@ int ObjectCollection::ReloadObject(Object* child)
         }
         boost::shared_ptr<TextureMap> texture = old->GetCustomTexture();
         if (texture) fresh->SetCustomTexture(texture);
-        if (old->isVisible()) fresh->SetVisible(-1);
-        else fresh->SetInvisible(-1);
+        if (old->isVisible())
+            fresh->SetVisible(-1);
+        else
+            fresh->SetInvisible(-1);
         if (fresh->Load()) {
             fresh->parent = nullptr;
             delete fresh;
@@ -300,8 +310,10 @@ void ObjectCollection::setBBoxStale()
 BBox ObjectCollection::GetBoundingBox()
 {
     if (boxStale) {
-        if (extraBounds) bbox.set(*extraBounds);
-        else if (head && head->child) bbox.set(head->child->GetBoundingBox());
+        if (extraBounds)
+            bbox.set(*extraBounds);
+        else if (head && head->child)
+            bbox.set(head->child->GetBoundingBox());
         if (extraBounds || head)
             forEachChild([this](Object* child) { bbox.merge(child->GetBoundingBox()); });
         boxStale = 0;
@@ -334,8 +346,10 @@ float ObjectCollection::GetHeightNear(double x, double y, float radius, int mode
     forEachChild([&](Object* child) {
         float h = child->GetHeightNear(x, y, radius, mode);
         if (h <= invalidHeight) return;
-        if (count == 0) best = h;
-        else if (mode == 1 ? h < best : h > best) best = h;
+        if (count == 0)
+            best = h;
+        else if (mode == 1 ? h < best : h > best)
+            best = h;
         sum += h;
         ++count;
     });
@@ -437,8 +451,10 @@ void ObjectCollection::DontUseTextures()
 void ObjectCollection::Fuse(Object* other)
 {
     forEachChild([other](Object* child) {
-        if (other) child->Fuse(other);
-        else if (Scene3D::mainScene) Scene3D::mainScene->Fuse(child);
+        if (other)
+            child->Fuse(other);
+        else if (Scene3D::mainScene)
+            Scene3D::mainScene->Fuse(child);
     });
 }
 

@@ -142,9 +142,9 @@ void ObjectCollection::WriteToScene(std::string dir)
         if (child->GetFilename().empty() || child->wasEdited()) child->save(dir);
         std::string texture = child->GetCustomTexture() ? child->GetCustomTexture()->GetLabel() : "default";
         std::string line = "\t<Object filename=\"" +
-                           escapeMarkup((boost::filesystem::path(dir) / child->GetFilename()).string()) +
-                           "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
-                           escapeMarkup(texture) + "\"";
+            escapeMarkup((boost::filesystem::path(dir) / child->GetFilename()).string()) +
+            "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
+            escapeMarkup(texture) + "\"";
         if (child->getTransparencyLevel() != 0)
             line += " transparency=\"" + std::to_string(child->getTransparencyLevel()) + "\"";
         line += "/>";

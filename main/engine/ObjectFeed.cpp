@@ -37,7 +37,7 @@ double sceneTimeScale()
 std::uint32_t lengthField(const unsigned char* header)
 {
     return static_cast<std::uint32_t>(header[6]) | (static_cast<std::uint32_t>(header[7]) << 8) |
-           (static_cast<std::uint32_t>(header[8]) << 16) | (static_cast<std::uint32_t>(header[9]) << 24);
+        (static_cast<std::uint32_t>(header[8]) << 16) | (static_cast<std::uint32_t>(header[9]) << 24);
 }
 
 const std::size_t headerBytes = 26;
@@ -252,8 +252,8 @@ void Object::applyHistory(double time)
     if (showTimeBounds) {
         outsideTimeBounds = (history->getStartTime() > time + offset + preShowTime ||
                              time + offset - postShowTime > history->getEndTime())
-                                ? 1
-                                : 0;
+            ? 1
+            : 0;
     }
     kyrx::Point<double> position;
     OrientationInfo orientation;

@@ -9,9 +9,9 @@
 #include "engine/MainWindow.h"
 #include "engine/ObjectCollection.h"
 #include "engine/ObjectHistory.h"
-#include "engine/TextureMap.h"
 #include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
+#include "engine/TextureMap.h"
 #include "engine/ToglWindow.h"
 #include "engine/ViewManager.h"
 #include "engine/Window3D.h"
@@ -230,8 +230,10 @@ void Object::getHtmlInfo(std::stringstream& out, short level)
     else
         out << "Currently hidden: <a href=\"/command/ky/tellObject/" << id << "/show\">show</a><br>";
     if (posable) {
-        if (address) out << "Pose:  <a href=\"/address/" << where << "\">" << where << "</a><br>";
-        else out << "Pose:  No address!<br>";
+        if (address)
+            out << "Pose:  <a href=\"/address/" << where << "\">" << where << "</a><br>";
+        else
+            out << "Pose:  No address!<br>";
         std::ostringstream pixels;
         pixels.imbue(std::locale::classic());
         pixels << posable->getMinimumPixelsPerMeter();
@@ -328,9 +330,7 @@ void Object::postContextMenu(InputInfo* info)
     ToglWindow* window = info ? info->window : nullptr;
     Tcl_Interp* interp = programInterp();
     if (interp) {
-        evalWords(interp, {"postObjectMenu", window ? window->getWidgetPath() : std::string(), getClassName(), label,
-                           std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0),
-                           ""});
+        evalWords(interp, {"postObjectMenu", window ? window->getWidgetPath() : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
     }
     setSelectedObject(this, 1);
 }
@@ -340,8 +340,7 @@ void Object::PostMenu(int objectId)
     if (objectId != GetId()) return;
     if (Tcl_Interp* interp = programInterp()) {
         const char* frame = Tcl_GetVar(interp, "objframe", TCL_GLOBAL_ONLY);
-        evalWords(interp, {"postObjectMenu", std::string(frame ? frame : "") + ".objects.listframe.objTree",
-                           getClassName(), label, "0", "0", ""});
+        evalWords(interp, {"postObjectMenu", std::string(frame ? frame : "") + ".objects.listframe.objTree", getClassName(), label, "0", "0", ""});
     }
     setSelectedObject(this, 1);
 }

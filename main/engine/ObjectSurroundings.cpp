@@ -29,9 +29,7 @@
 #include <cstdio>
 
 const float Object::palette[12][3] = {
-    {0.0f, 0.0f, 0.0f}, {0.1f, 0.5f, 0.1f}, {0.2f, 0.8f, 0.2f}, {0.2f, 0.9f, 0.9f},
-    {0.3f, 0.3f, 1.0f}, {0.6f, 0.6f, 0.6f}, {0.7f, 0.1f, 0.7f}, {0.8f, 0.6f, 0.2f},
-    {0.8f, 0.8f, 1.0f}, {0.9f, 1.0f, 0.0f}, {1.0f, 0.2f, 0.2f}, {1.0f, 1.0f, 1.0f}};
+    {0.0f, 0.0f, 0.0f}, {0.1f, 0.5f, 0.1f}, {0.2f, 0.8f, 0.2f}, {0.2f, 0.9f, 0.9f}, {0.3f, 0.3f, 1.0f}, {0.6f, 0.6f, 0.6f}, {0.7f, 0.1f, 0.7f}, {0.8f, 0.6f, 0.2f}, {0.8f, 0.8f, 1.0f}, {0.9f, 1.0f, 0.0f}, {1.0f, 0.2f, 0.2f}, {1.0f, 1.0f, 1.0f}};
 
 namespace {
 
@@ -42,8 +40,15 @@ void fire(InputMediator* mediator, unsigned code, void* first = nullptr, void* s
 
 const unsigned char noColour[4] = {255, 255, 255, 255};
 
-enum AttributeIndex { Wireframe = 0, Visible, ClutMode, UseTexturesAttr, IsEditable, RespondToPress,
-                      RespondToPress2, DegradationAttr, Hud };
+enum AttributeIndex { Wireframe = 0,
+                      Visible,
+                      ClutMode,
+                      UseTexturesAttr,
+                      IsEditable,
+                      RespondToPress,
+                      RespondToPress2,
+                      DegradationAttr,
+                      Hud };
 
 } // namespace
 
@@ -96,8 +101,7 @@ void Object::publish(int parentId)
     }
     Tcl_Interp* interp = programInterp();
     if (!interp) return;
-    evalWords(interp, {"addobj", "end", parentId == 0 ? std::string("root") : std::to_string(parentId),
-                       std::to_string(GetId()), label, getClassName()});
+    evalWords(interp, {"addobj", "end", parentId == 0 ? std::string("root") : std::to_string(parentId), std::to_string(GetId()), label, getClassName()});
     published = 1;
 }
 
@@ -106,8 +110,10 @@ void Object::setParent(ObjectCollection* collection)
     DottedAddress* address = getAddress();
     DottedAddress* home = collection ? collection->getAddress() : nullptr;
     if (address && home && address->getParent() != home) {
-        if (address->getParent()) address->reparent(home);
-        else home->addChild(address);
+        if (address->getParent())
+            address->reparent(home);
+        else
+            home->addChild(address);
     }
     ObjectCollection* previous = parent;
     parent = collection;
@@ -227,33 +233,64 @@ const unsigned char* Object::GetColorAtValue(float value)
 int Object::getAttribute(SmartValue& value, int index)
 {
     switch (index) {
-    case Wireframe: value.set(static_cast<bool>(wireframe)); return 0;
-    case Visible: value.set(visible); return 0;
-    case ClutMode: value.set(clutMode); return 0;
-    case UseTexturesAttr: value.set(useTextures); return 0;
-    case IsEditable: value.set(static_cast<bool>(editable)); return 0;
-    case RespondToPress: value.set(static_cast<int>(respondToPress)); return 0;
-    case RespondToPress2: value.set(static_cast<int>(respondToPress2)); return 0;
+    case Wireframe:
+        value.set(static_cast<bool>(wireframe));
+        return 0;
+    case Visible:
+        value.set(visible);
+        return 0;
+    case ClutMode:
+        value.set(clutMode);
+        return 0;
+    case UseTexturesAttr:
+        value.set(useTextures);
+        return 0;
+    case IsEditable:
+        value.set(static_cast<bool>(editable));
+        return 0;
+    case RespondToPress:
+        value.set(static_cast<int>(respondToPress));
+        return 0;
+    case RespondToPress2:
+        value.set(static_cast<int>(respondToPress2));
+        return 0;
     case DegradationAttr: {
         const char* word = GetKeywordTable() ? Keyword(degradation) : nullptr;
         value.set(word ? word : "OFF");
         return 0;
     }
-    case Hud: value.set(static_cast<bool>(hud)); return 0;
-    default: return 1;
+    case Hud:
+        value.set(static_cast<bool>(hud));
+        return 0;
+    default:
+        return 1;
     }
 }
 
 int Object::setAttribute(SmartValue& value, int index)
 {
     switch (index) {
-    case Wireframe: wireframe = value.asBool() ? 1 : 0; break;
-    case Visible: visible = value.asInteger(); break;
-    case ClutMode: clutMode = value.asInteger(); break;
-    case UseTexturesAttr: useTextures = value.asInteger(); break;
-    case IsEditable: editable = value.asBool() ? 1 : 0; break;
-    case RespondToPress: respondToPress = static_cast<unsigned char>(value.asInteger()); return 0;
-    case RespondToPress2: respondToPress2 = static_cast<unsigned char>(value.asInteger()); return 0;
+    case Wireframe:
+        wireframe = value.asBool() ? 1 : 0;
+        break;
+    case Visible:
+        visible = value.asInteger();
+        break;
+    case ClutMode:
+        clutMode = value.asInteger();
+        break;
+    case UseTexturesAttr:
+        useTextures = value.asInteger();
+        break;
+    case IsEditable:
+        editable = value.asBool() ? 1 : 0;
+        break;
+    case RespondToPress:
+        respondToPress = static_cast<unsigned char>(value.asInteger());
+        return 0;
+    case RespondToPress2:
+        respondToPress2 = static_cast<unsigned char>(value.asInteger());
+        return 0;
     case DegradationAttr: {
         const char* text = value.asString();
         int found = Lookup(text ? text : "", 1, 1);
@@ -261,8 +298,11 @@ int Object::setAttribute(SmartValue& value, int index)
         degradation = found;
         break;
     }
-    case Hud: hud = value.asBool() ? 1 : 0; break;
-    default: return 1;
+    case Hud:
+        hud = value.asBool() ? 1 : 0;
+        break;
+    default:
+        return 1;
     }
     fire(globalInputMediator, Scene3D::objectChangedEvent());
     return 0;

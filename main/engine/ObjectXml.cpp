@@ -117,8 +117,10 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     XmlAttribute a;
     if ((a = node.GetFirstAttribute("texture"))) pendingTextureName = a.Value();
     if ((a = node.GetFirstAttribute("usetexture"))) {
-        if (kyrx::IsTrue(a.Value())) UseTextures();
-        else DontUseTextures();
+        if (kyrx::IsTrue(a.Value()))
+            UseTextures();
+        else
+            DontUseTextures();
     }
     if ((a = node.GetFirstAttribute("rt")) && kyrx::IsTrue(a.Value())) {
         adoptAsRealTimeSource(this);
@@ -215,8 +217,10 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     }
     if ((a = node.GetFirstAttribute("respondToPress2"))) {
         respondToPress2 = kyrx::IsTrue(a.Value()) ? 1 : 0;
-        if (respondToPress2) respondTo(32);
-        else ignore(32);
+        if (respondToPress2)
+            respondTo(32);
+        else
+            ignore(32);
     }
     if ((a = node.GetFirstAttribute("wireframe"))) wireframe = kyrx::IsTrue(a.Value()) ? 1 : 0;
     if ((a = node.GetFirstAttribute("preshowtime")) && readNumber(a, value)) preShowTime = value;

@@ -8,7 +8,9 @@
 /// other types it is the rotation axis and magnitude the angle (degrees,
 /// PseudoQuaternion) or the scalar part (Quaternion).
 struct OrientationInfo {
-    enum Type { Quaternion = 1, PseudoQuaternion = 2, YawPitchRoll = 3 };
+    enum Type { Quaternion = 1,
+                PseudoQuaternion = 2,
+                YawPitchRoll = 3 };
 
     Type type = YawPitchRoll;
     double magnitude = 0;

@@ -41,9 +41,12 @@ int PosableStateLock::manage(PosableStateBase* pose)
 void PosableStateLock::relinquish(PosableStateBase* pose)
 {
     if (!pose) return;
-    if (pose == owner) owner = nullptr;
-    else if (pose == target) target = nullptr;
-    else return;
+    if (pose == owner)
+        owner = nullptr;
+    else if (pose == target)
+        target = nullptr;
+    else
+        return;
     RelationshipManager::instance()->detach(this, pose);
 }
 

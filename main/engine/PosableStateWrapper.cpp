@@ -325,7 +325,7 @@ int PosableStateWrapper::getNumAttributes()
 {
     PosableStateBase* pose = supportPose(support);
     return getNumDimensions() + supportCount(support, this) + (pose ? pose->getNumAttributes() : 0) +
-           PosableStateBase::getNumAttributes();
+        PosableStateBase::getNumAttributes();
 }
 
 std::string PosableStateWrapper::getAttributeName(int i)

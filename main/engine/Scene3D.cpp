@@ -160,9 +160,8 @@ int Scene3D::RegisterWithTcl(Window3D*)
     ToglWindow::Tcl_LinkVar_Root("interactivityHint", &interactivityHint, TCL_LINK_DOUBLE);
     ToglWindow::Tcl_LinkVar_Root("numEditedObjects", &numEditedObjects, TCL_LINK_INT | TCL_LINK_READ_ONLY);
     if (Tcl_Interp* interp = programInterp())
-        evalWords(interp, {"addOption", "Interactivity Hint", "cascade",
-                           "{{ Best Interactivity} 1.0} {{ High Interactivity} 0.75} {{ Balanced} 0.5} "
-                           "{{ High Resolution} 0.25} {{ Best Resolution} 0.0}",
+        evalWords(interp, {"addOption", "Interactivity Hint", "cascade", "{{ Best Interactivity} 1.0} {{ High Interactivity} 0.75} {{ Balanced} 0.5} "
+                                                                         "{{ High Resolution} 0.25} {{ Best Resolution} 0.0}",
                            "interactivityHint"});
     if (!timeControl) {
         timeControl = new TimeControl;
@@ -195,8 +194,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
             kyrx::UDPSocket socket;
             socket.SetOption(kyrx::Socket::Broadcast, 1);
             const char* host = ToglWindow::getMasterAddress();
-            socket.SendTo(file.native(), kyrx::IPSocket::Address(host ? host : "LOOPBACK",
-                                                                  ToglWindow::getMasterPort()));
+            socket.SendTo(file.native(), kyrx::IPSocket::Address(host ? host : "LOOPBACK", ToglWindow::getMasterPort()));
         } catch (const std::exception& e) {
             std::cerr << "Master send error: " << e.what() << std::endl;
         }

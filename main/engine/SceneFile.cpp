@@ -2,11 +2,11 @@
 
 #include "engine/Object.h"
 #include "engine/ObjectCollection.h"
+#include "engine/PosableStateBase.h"
 #include "engine/Scene3D.h"
 #include "engine/SceneTextures.h"
 #include "engine/TextureMap.h"
 #include "engine/ToglWindow.h"
-#include "engine/PosableStateBase.h"
 #include "engine/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -96,8 +96,10 @@ SceneFile::Settings SceneFile::ReadSettings(XmlNode root)
         }
     }
     if (XmlAttribute a = root.GetFirstAttribute("scale")) {
-        if (ParseScale(a.Value(), settings.scale)) settings.hasScale = true;
-        else std::cerr << "scale \"" << a.Value() << "\" is not a positive scale; ignored" << std::endl;
+        if (ParseScale(a.Value(), settings.scale))
+            settings.hasScale = true;
+        else
+            std::cerr << "scale \"" << a.Value() << "\" is not a positive scale; ignored" << std::endl;
     }
     if (XmlAttribute a = root.GetFirstAttribute("spatial_reference")) {
         settings.hasSpatialReference = true;
@@ -251,7 +253,7 @@ void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCol
         const boost::shared_ptr<TextureMap>& texture = entry.second;
         if (!texture) continue;
         std::string line = "\t<Texture filename=\"" + escapeMarkup(textureFile(dir, texture)) + "\" label=\"" +
-                           escapeMarkup(texture->GetLabel()) + "\"";
+            escapeMarkup(texture->GetLabel()) + "\"";
         if (textures.isDefault(texture)) line += " default=\"true\"";
         line += "/>";
         putLine(interp, line);
@@ -264,9 +266,7 @@ void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCol
     if (evalWords(interp, {"ky", "posable", "get", "Window.main", "HxyzhpS"}) == TCL_OK)
         home = Tcl_GetStringResult(interp);
     Tcl_ResetResult(interp);
-    putLine(interp, "\t<Script>" +
-                        escapeMarkup(literal(interp, {"ky", "posable", "set", "Window.main", "xyzhpS"}) + " " + view));
-    putLine(interp, "\t\t" + escapeMarkup(literal(interp, {"ky", "posable", "set", "Window.main", "HxyzhpS"}) + " " + home) +
-                        "</Script>");
+    putLine(interp, "\t<Script>" + escapeMarkup(literal(interp, {"ky", "posable", "set", "Window.main", "xyzhpS"}) + " " + view));
+    putLine(interp, "\t\t" + escapeMarkup(literal(interp, {"ky", "posable", "set", "Window.main", "HxyzhpS"}) + " " + home) + "</Script>");
     putLine(interp, "</KY>");
 }

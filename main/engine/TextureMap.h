@@ -18,7 +18,10 @@ struct Tcl_Interp;
 /// Enable and Disable around the geometry that uses it.
 class TextureMap : public virtual Persistence {
 public:
-    enum ColorFormat { RGBA16 = 0, RGBA4 = 1, RGB5_A1 = 2, R3_G3_B2 = 3 };
+    enum ColorFormat { RGBA16 = 0,
+                       RGBA4 = 1,
+                       RGB5_A1 = 2,
+                       R3_G3_B2 = 3 };
 
     TextureMap();
     ~TextureMap() override;

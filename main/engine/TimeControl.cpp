@@ -108,7 +108,7 @@ TimeControl::~TimeControl()
 
 double TimeControl::systemClock()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1000000) / 1000.0;
 }

@@ -34,7 +34,11 @@ public:
     void setKYTime(double t, int normalised);
     void setTimeAndScale(double t, double s);
     /// Stores both as given: no limit, no update.
-    void setOffsetAndScale(double newOffset, double s) { offset = newOffset; scale = s; }
+    void setOffsetAndScale(double newOffset, double s)
+    {
+        offset = newOffset;
+        scale = s;
+    }
     /// Scales the speed keeping scene time where it is.
     void multiplyScale(double factor);
     void play();

@@ -106,10 +106,31 @@ Tcl_Interp* anyInterp(Togl* togl)
 bool isToglOwnSubCommand(const char* word)
 {
     static const char* const own[] = {
-        "cget", "configure", "extensions", "postredisplay", "render", "swapbuffers", "makecurrent",
-        "takephoto", "loadbitmapfont", "unloadbitmapfont", "write", "uselayer", "showoverlay",
-        "hideoverlay", "postredisplayoverlay", "renderoverlay", "existsoverlay", "ismappedoverlay",
-        "getoverlaytransparentvalue", "drawbuffer", "clear", "frustum", "ortho", "numeyes", "contexttag",
+        "cget",
+        "configure",
+        "extensions",
+        "postredisplay",
+        "render",
+        "swapbuffers",
+        "makecurrent",
+        "takephoto",
+        "loadbitmapfont",
+        "unloadbitmapfont",
+        "write",
+        "uselayer",
+        "showoverlay",
+        "hideoverlay",
+        "postredisplayoverlay",
+        "renderoverlay",
+        "existsoverlay",
+        "ismappedoverlay",
+        "getoverlaytransparentvalue",
+        "drawbuffer",
+        "clear",
+        "frustum",
+        "ortho",
+        "numeyes",
+        "contexttag",
     };
     for (const char* name : own)
         if (std::strcmp(word, name) == 0)
@@ -277,8 +298,17 @@ const LinkedSetting linkedSettings[] = {
 };
 
 const char* const baseSubCommands[] = {
-    "keyboard", "mouse", "motion", "idleCallBack", "bgcolor", "setPointerForRetrieval",
-    "recordCommand", "recordTimestamp", "recorder", "recordBookmark", "caption",
+    "keyboard",
+    "mouse",
+    "motion",
+    "idleCallBack",
+    "bgcolor",
+    "setPointerForRetrieval",
+    "recordCommand",
+    "recordTimestamp",
+    "recorder",
+    "recordBookmark",
+    "caption",
 };
 
 } // namespace
@@ -436,7 +466,7 @@ int ToglWindow::Mouse(int argc, const char** argv)
     if (action < 0 || action > 2)
         return usage(widgetInterp(), argv[0], "mouse <x> <y> <state> <button> <0|1|2>");
     unsigned code = ((button >= 1 && button <= 3) ? (0x20u << button) : 0u) +
-                    (static_cast<unsigned>(EventCode::ButtonDown) << action) + EventCode::IntValue;
+        (static_cast<unsigned>(EventCode::ButtonDown) << action) + EventCode::IntValue;
     InputInfo info(this, static_cast<int>(code), 0, 0);
     info.x.intValue = parseInt(argv[2]);
     info.y.intValue = parseInt(argv[3]);
@@ -502,8 +532,8 @@ int ToglWindow::SubCommand(int argc, const char** argv)
     }
     if (word == "recordTimestamp")
         return sessionRecorder && sessionRecorder->recordTimestamp(argc >= 3 ? argv[2] : nullptr) == 0
-                   ? TCL_OK
-                   : TCL_ERROR;
+            ? TCL_OK
+            : TCL_ERROR;
     if (word == "recordBookmark") {
         if (argc < 3)
             return usage(in, path, "recordBookmark <path> [<level>]");
@@ -693,9 +723,9 @@ int ToglWindow::SubCommandCallBack(Togl* togl, int argc, const char** argv)
     if (sessionRecorder && sessionRecorder->getRecordingState() == 1 && argc >= 2) {
         const char* word = argv[1];
         bool skip = std::strncmp(word, "record", 6) == 0 || std::strncmp(word, "idle", 4) == 0 ||
-                    std::strncmp(word, "plot", 4) == 0 || std::strncmp(word, "get", 3) == 0 ||
-                    std::strcmp(word, "posable") == 0 ||
-                    (std::strcmp(word, "mouse") == 0 && argc >= 6 && argv[5][0] == '2');
+            std::strncmp(word, "plot", 4) == 0 || std::strncmp(word, "get", 3) == 0 ||
+            std::strcmp(word, "posable") == 0 ||
+            (std::strcmp(word, "mouse") == 0 && argc >= 6 && argv[5][0] == '2');
         if (!skip)
             sessionRecorder->recordCommand(argc, argv);
     }
@@ -711,7 +741,7 @@ void ToglWindow::SetTogl(Togl* togl)
     Togl_MakeCurrent(togl);
     Tk_Window win = Togl_TkWin(togl);
     toglIsValid = glXGetCurrentContext() != nullptr && win &&
-                  glXGetCurrentDrawable() == static_cast<GLXDrawable>(Tk_WindowId(win));
+        glXGetCurrentDrawable() == static_cast<GLXDrawable>(Tk_WindowId(win));
     if (ToglWindow* window = windowOf(togl))
         if (toglIsValid)
             glViewport(window->viewportX, window->viewportY, window->width, window->height);

@@ -58,7 +58,8 @@ kyrx::Point<double> rotate(const double q[4], const kyrx::Point<double>& v)
                                v[2] + w * tz + (x * ty - y * tx));
 }
 
-template <class T> T* orDefault(T* p, T* fallback) { return p ? p : fallback; }
+template <class T>
+T* orDefault(T* p, T* fallback) { return p ? p : fallback; }
 
 } // namespace
 
@@ -297,8 +298,7 @@ void ViewManager::setViewpoint(double x, double y, double z, bool loadIdentity)
             x = static_cast<float>(x) - ox * (mw / static_cast<float>(halfW));
             y = static_cast<float>(y) - oy * (mh / static_cast<float>(halfH));
             const float reference = static_cast<float>(referenceLength);
-            z = static_cast<float>(z) * (aspect > 1 ? reference / static_cast<float>(h)
-                                                    : reference / static_cast<float>(w));
+            z = static_cast<float>(z) * (aspect > 1 ? reference / static_cast<float>(h) : reference / static_cast<float>(w));
         }
     }
 

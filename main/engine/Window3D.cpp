@@ -9,9 +9,9 @@
 #include "engine/PosableStateBase.h"
 #include "engine/QPN_Light.h"
 #include "engine/Scene3D.h"
+#include "engine/TextureMap.h"
 #include "engine/ViewManager.h"
 #include "engine/WindowMediator.h"
-#include "engine/TextureMap.h"
 #include "engine/WindowPoseState.h"
 #include "engine/ZoomInteractor.h"
 #include "engine/kyCommandInterface.h"
@@ -19,15 +19,15 @@
 #include "ogr/SpatialReference.h"
 #include "utilities/CLocale.h"
 #include "utilities/DecimalDegrees.h"
-#include "utilities/SmallMaths.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>
 // Xlib names a geometry flag NoValue; the event value types use that name.
 #undef NoValue
-#include <togl.h>
 #include <tcl.h>
+#include <togl.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -1017,13 +1017,34 @@ void Window3D::SetScale(float scale)
 namespace {
 
 const char* const windowSubCommands[] = {
-    "overview",          "restoreSubwindows",     "limitScale",         "createSubwindow",
-    "lockTo",            "inParent",              "debugWindow",        "setHeightExaggeration",
-    "plotPoint",         "clippingPlane",         "getHeightExaggeration", "useHeightExaggeration",
-    "distanceToFarPlane", "getEyepoint",          "perspective",        "wireframe",
-    "localHeightExaggeration", "maxHeadingChange", "priority",          "perspectiveWidthRatio",
-    "perspectiveHeightRatio", "screenSpecs",      "screenToEye",        "videoRecorder",
-    "showWatermark",     "setWatermark",          "showCompass",        "screenShot",
+    "overview",
+    "restoreSubwindows",
+    "limitScale",
+    "createSubwindow",
+    "lockTo",
+    "inParent",
+    "debugWindow",
+    "setHeightExaggeration",
+    "plotPoint",
+    "clippingPlane",
+    "getHeightExaggeration",
+    "useHeightExaggeration",
+    "distanceToFarPlane",
+    "getEyepoint",
+    "perspective",
+    "wireframe",
+    "localHeightExaggeration",
+    "maxHeadingChange",
+    "priority",
+    "perspectiveWidthRatio",
+    "perspectiveHeightRatio",
+    "screenSpecs",
+    "screenToEye",
+    "videoRecorder",
+    "showWatermark",
+    "setWatermark",
+    "showCompass",
+    "screenShot",
     "surfaceColor",
 };
 

@@ -223,5 +223,4 @@ private:
     int prioritySubCommand(int argc, const char** argv);
 };
 
-
 #endif

@@ -57,9 +57,9 @@ int ZoomInteractor::RegisterWithTcl(Window3D* window)
     if (!window)
         return 1;
     return window->Tcl_LinkVar("zoomInterface", &zoomInterface, TCL_LINK_INT) |
-           window->Tcl_LinkVar("zoomInRate", &zoomInRate, TCL_LINK_DOUBLE) |
-           window->Tcl_LinkVar("zoomOutRate", &zoomOutRate, TCL_LINK_DOUBLE) |
-           window->Tcl_LinkVar("translateRate", &translateRate, TCL_LINK_DOUBLE);
+        window->Tcl_LinkVar("zoomInRate", &zoomInRate, TCL_LINK_DOUBLE) |
+        window->Tcl_LinkVar("zoomOutRate", &zoomOutRate, TCL_LINK_DOUBLE) |
+        window->Tcl_LinkVar("translateRate", &translateRate, TCL_LINK_DOUBLE);
 }
 
 void ZoomInteractor::endZoom()

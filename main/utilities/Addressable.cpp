@@ -49,7 +49,9 @@ void Addressable::getHtmlInfo(std::stringstream& out, short level)
 {
     out << "<h" << level << ">Addressable:</h" << level << ">";
     std::string full = address ? address->getAddress() : std::string();
-    if (!full.empty()) out << escapeMarkup(full);
-    else out << "Homeless...";
+    if (!full.empty())
+        out << escapeMarkup(full);
+    else
+        out << "Homeless...";
     out << "<br>";
 }

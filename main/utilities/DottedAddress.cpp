@@ -280,8 +280,7 @@ DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std
             size_t from = 0;
             for (;;) {
                 size_t bar = group.find('|', from);
-                classes.push_back(group.substr(from, bar == std::string::npos ? std::string::npos
-                                                                              : bar - from));
+                classes.push_back(group.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
                 if (bar == std::string::npos) break;
                 from = bar + 1;
             }
@@ -293,8 +292,10 @@ DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std
             pieces.push_back(segment.substr(i));
             break;
         }
-        if (star > i) pieces.push_back(segment.substr(i, star - i));
-        else freeStart = true;
+        if (star > i)
+            pieces.push_back(segment.substr(i, star - i));
+        else
+            freeStart = true;
         if (star == n - 1) freeEnd = true;
         i = star + 1;
     }

@@ -215,8 +215,10 @@ int Persistence::SkipToBegin()
     }
     const char* rest = EatWhite(line.c_str() + 5);
     int status = 0;
-    if (rest) Parse(rest, status, 0, 1, 1);
-    else DeleteFields();
+    if (rest)
+        Parse(rest, status, 0, 1, 1);
+    else
+        DeleteFields();
     return VerifyTypeAndVersion() ? 0 : 1;
 }
 
@@ -229,7 +231,7 @@ bool Persistence::VerifyTypeAndVersion()
         problem = std::string("Incorrect file type! Expecting ") + type;
     } else if (!VersionOK(fields[1])) {
         problem = "Incorrect version or revision! Expecting " + std::to_string(version) + "." +
-                  std::to_string(revision);
+            std::to_string(revision);
     }
     DeleteFields();
     if (problem.empty()) return true;
@@ -498,8 +500,7 @@ void Persistence::createProgress(const std::string& title)
     if (!interp) return;
     Tcl_UnlinkVar(interp, "objProg");
     Tcl_LinkVar(interp, "objProg", reinterpret_cast<char*>(&objProg), TCL_LINK_DOUBLE);
-    evalWords(interp, {"ProgressDlg", ".objProgress", "-maximum", "100", "-variable", "objProg",
-                       "-title", progressTitle(title), "-parent", "."});
+    evalWords(interp, {"ProgressDlg", ".objProgress", "-maximum", "100", "-variable", "objProg", "-title", progressTitle(title), "-parent", "."});
 }
 
 void Persistence::updateProgress(double percent, const std::string& title)

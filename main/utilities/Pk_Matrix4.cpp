@@ -91,10 +91,26 @@ void Pk_Matrix4::SetRotation(float angle, char axis)
     float c = static_cast<float>(std::cos(radians));
     float s = static_cast<float>(std::sin(radians));
     switch (axis) {
-    case 'x': m[5] = c; m[6] = s; m[9] = -s; m[10] = c; break;
-    case 'y': m[0] = c; m[2] = -s; m[8] = s; m[10] = c; break;
-    case 'z': m[0] = c; m[1] = s; m[4] = -s; m[5] = c; break;
-    default: std::cerr << "UNKNOWN TRANSFORMATION MATRIX REQUESTED!" << std::endl;
+    case 'x':
+        m[5] = c;
+        m[6] = s;
+        m[9] = -s;
+        m[10] = c;
+        break;
+    case 'y':
+        m[0] = c;
+        m[2] = -s;
+        m[8] = s;
+        m[10] = c;
+        break;
+    case 'z':
+        m[0] = c;
+        m[1] = s;
+        m[4] = -s;
+        m[5] = c;
+        break;
+    default:
+        std::cerr << "UNKNOWN TRANSFORMATION MATRIX REQUESTED!" << std::endl;
     }
 }
 
@@ -116,7 +132,7 @@ float Pk_Matrix4::covalue(int row, int column) const
             if (j != column) a[n++] = m[4 * i + j];
     }
     return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
-           a[2] * (a[3] * a[7] - a[4] * a[6]);
+        a[2] * (a[3] * a[7] - a[4] * a[6]);
 }
 
 float Pk_Matrix4::Determinate() const

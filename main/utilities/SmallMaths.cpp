@@ -23,7 +23,7 @@ bool isTrue(const std::string& text)
     std::string lower;
     for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower == "true" || lower == "yes" || lower == "on" || lower == "1" || lower == "t" ||
-           lower == "y";
+        lower == "y";
 }
 
 bool isEven(int n)
@@ -51,13 +51,26 @@ bool getGlError()
     for (GLenum code = glGetError(); code != GL_NO_ERROR && guard-- > 0; code = glGetError()) {
         any = true;
         switch (code) {
-        case GL_INVALID_ENUM: std::cerr << "GL_INVALID_ENUM"; break;
-        case GL_INVALID_VALUE: std::cerr << "GL_INVALID_VALUE"; break;
-        case GL_INVALID_OPERATION: std::cerr << "GL_INVALID_OPERATION"; break;
-        case GL_STACK_OVERFLOW: std::cerr << "GL_STACK_OVERFLOW"; break;
-        case GL_STACK_UNDERFLOW: std::cerr << "GL_STACK_UNDERFLOW"; break;
-        case GL_OUT_OF_MEMORY: std::cerr << "GL_OUT_OF_MEMORY"; break;
-        default: std::cerr << "Unkown GL error: " << code;
+        case GL_INVALID_ENUM:
+            std::cerr << "GL_INVALID_ENUM";
+            break;
+        case GL_INVALID_VALUE:
+            std::cerr << "GL_INVALID_VALUE";
+            break;
+        case GL_INVALID_OPERATION:
+            std::cerr << "GL_INVALID_OPERATION";
+            break;
+        case GL_STACK_OVERFLOW:
+            std::cerr << "GL_STACK_OVERFLOW";
+            break;
+        case GL_STACK_UNDERFLOW:
+            std::cerr << "GL_STACK_UNDERFLOW";
+            break;
+        case GL_OUT_OF_MEMORY:
+            std::cerr << "GL_OUT_OF_MEMORY";
+            break;
+        default:
+            std::cerr << "Unkown GL error: " << code;
         }
         std::cerr << std::endl;
     }

@@ -80,11 +80,20 @@ SmartArray& SmartArray::operator[](int i)
     }
     selected = i;
     switch (kind) {
-    case Integer: current.set(static_cast<int>(storage[i].integer)); break;
-    case Float: current.set(storage[i].real); break;
-    case Pointer: current.set(storage[i].pointer); break;
-    case String: current.set(static_cast<const char*>(storage[i].text)); break;
-    default: break;
+    case Integer:
+        current.set(static_cast<int>(storage[i].integer));
+        break;
+    case Float:
+        current.set(storage[i].real);
+        break;
+    case Pointer:
+        current.set(storage[i].pointer);
+        break;
+    case String:
+        current.set(static_cast<const char*>(storage[i].text));
+        break;
+    default:
+        break;
     }
     return *this;
 }
@@ -148,9 +157,17 @@ void SmartArray::set()
     if (selected < 0 || selected >= size || !storage) return;
     SmartCell& element = storage[selected];
     switch (kind) {
-    case Integer: element.bits = 0; element.integer = current.asInteger(); break;
-    case Float: element.bits = 0; element.real = current.asFloat(); break;
-    case Pointer: element.pointer = current.asPointer(); break;
+    case Integer:
+        element.bits = 0;
+        element.integer = current.asInteger();
+        break;
+    case Float:
+        element.bits = 0;
+        element.real = current.asFloat();
+        break;
+    case Pointer:
+        element.pointer = current.asPointer();
+        break;
     case String:
         if (notOwned) {
             element.text = const_cast<char*>(current.asString());
@@ -168,7 +185,8 @@ void SmartArray::set()
             if (current.getType() == String) current.set(static_cast<const char*>(copy));
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -181,8 +199,10 @@ double SmartArray::numeric(int index) const
 void SmartArray::setNumeric(int index, double value)
 {
     storage[index].bits = 0;
-    if (kind == Integer) storage[index].integer = static_cast<std::int32_t>(value);
-    else storage[index].real = static_cast<float>(value);
+    if (kind == Integer)
+        storage[index].integer = static_cast<std::int32_t>(value);
+    else
+        storage[index].real = static_cast<float>(value);
 }
 
 void SmartArray::insertPosition(int position)
@@ -223,9 +243,12 @@ void SmartArray::insertPosition(int position)
         if (kind == Float) {
             // Single-precision arithmetic.
             float f = 0.0f;
-            if (at > 0 && at < n) f = 0.5f * storage[at - 1].real + 0.5f * storage[at + 1].real;
-            else if (at == n && n >= 2) f = 2.0f * storage[n - 1].real - storage[n - 2].real;
-            else if (at == 0 && n >= 2) f = 2.0f * storage[1].real - storage[2].real;
+            if (at > 0 && at < n)
+                f = 0.5f * storage[at - 1].real + 0.5f * storage[at + 1].real;
+            else if (at == n && n >= 2)
+                f = 2.0f * storage[n - 1].real - storage[n - 2].real;
+            else if (at == 0 && n >= 2)
+                f = 2.0f * storage[1].real - storage[2].real;
             storage[at].bits = 0;
             storage[at].real = f;
         } else {

@@ -17,7 +17,12 @@ union SmartCell {
 /// The kind tag of tagged values and its conversion rules.
 class SmartMemory {
 public:
-    enum IndexType { Invalid = 0, Integer = 1, Float = 2, String = 3, Pointer = 4, Bool = 5 };
+    enum IndexType { Invalid = 0,
+                     Integer = 1,
+                     Float = 2,
+                     String = 3,
+                     Pointer = 4,
+                     Bool = 5 };
 
     SmartMemory();
     SmartMemory(const SmartMemory& other) = default;

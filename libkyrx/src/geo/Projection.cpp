@@ -24,8 +24,7 @@ Point<double> Projection::operator()(double a, double b, double z) const
 {
     double x = b;
     double y = a;
-    if (!forward_.Transform(1, &x, &y, &z) || !std::isfinite(x) || !std::isfinite(y)
-        || !std::isfinite(z))
+    if (!forward_.Transform(1, &x, &y, &z) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         return Point<double>::Invalid();
     return Point<double>(x, y, z);
 }

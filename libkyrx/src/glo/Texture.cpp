@@ -11,7 +11,10 @@ namespace glo {
 
 namespace {
 
-enum class Dimensions { One, Two, Three, None };
+enum class Dimensions { One,
+                        Two,
+                        Three,
+                        None };
 
 Dimensions DimensionsOf(unsigned target)
 {

@@ -24,8 +24,7 @@ void RequireExisting(boost::filesystem::path const& path)
     // A path that cannot even be examined (no permission) is left to the
     // opening, which reports it.
     boost::system::error_code ec;
-    if (!boost::filesystem::exists(path, ec)
-        && (!ec || ec == boost::system::errc::no_such_file_or_directory))
+    if (!boost::filesystem::exists(path, ec) && (!ec || ec == boost::system::errc::no_such_file_or_directory))
         throw Exception("File not found");
 }
 

@@ -87,15 +87,15 @@ void SaveInChosenFormat(Codec const& codec, Image const& image, boost::filesyste
 
 /// The instances of a codec's Load (into the five typed images) and Save
 /// (from the four 8-bit ones), for its source file.
-#define KYRX_IMAGE_CODEC_INSTANCES(Codec)                                                            \
-    template TypedImage<Pixel<RGBA5_5_5_1>> Codec::Load<TypedImage<Pixel<RGBA5_5_5_1>>>() const;  \
-    template TypedImage<Pixel<L8>> Codec::Load<TypedImage<Pixel<L8>>>() const;                    \
-    template TypedImage<Pixel<LA8>> Codec::Load<TypedImage<Pixel<LA8>>>() const;                  \
-    template TypedImage<Pixel<RGB8>> Codec::Load<TypedImage<Pixel<RGB8>>>() const;                \
-    template TypedImage<Pixel<RGBA8>> Codec::Load<TypedImage<Pixel<RGBA8>>>() const;              \
-    template void Codec::Save<TypedImage<Pixel<L8>>>(TypedImage<Pixel<L8>> const&) const;         \
-    template void Codec::Save<TypedImage<Pixel<LA8>>>(TypedImage<Pixel<LA8>> const&) const;       \
-    template void Codec::Save<TypedImage<Pixel<RGB8>>>(TypedImage<Pixel<RGB8>> const&) const;     \
+#define KYRX_IMAGE_CODEC_INSTANCES(Codec)                                                        \
+    template TypedImage<Pixel<RGBA5_5_5_1>> Codec::Load<TypedImage<Pixel<RGBA5_5_5_1>>>() const; \
+    template TypedImage<Pixel<L8>> Codec::Load<TypedImage<Pixel<L8>>>() const;                   \
+    template TypedImage<Pixel<LA8>> Codec::Load<TypedImage<Pixel<LA8>>>() const;                 \
+    template TypedImage<Pixel<RGB8>> Codec::Load<TypedImage<Pixel<RGB8>>>() const;               \
+    template TypedImage<Pixel<RGBA8>> Codec::Load<TypedImage<Pixel<RGBA8>>>() const;             \
+    template void Codec::Save<TypedImage<Pixel<L8>>>(TypedImage<Pixel<L8>> const&) const;        \
+    template void Codec::Save<TypedImage<Pixel<LA8>>>(TypedImage<Pixel<LA8>> const&) const;      \
+    template void Codec::Save<TypedImage<Pixel<RGB8>>>(TypedImage<Pixel<RGB8>> const&) const;    \
     template void Codec::Save<TypedImage<Pixel<RGBA8>>>(TypedImage<Pixel<RGBA8>> const&) const;
 
 #endif

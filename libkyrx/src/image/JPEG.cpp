@@ -19,24 +19,34 @@ namespace {
 char const* SpaceName(J_COLOR_SPACE space)
 {
     switch (space) {
-    case JCS_GRAYSCALE: return "L";
-    case JCS_RGB: return "RGB";
-    case JCS_YCbCr: return "YUV";
-    case JCS_CMYK: return "CMYK";
-    case JCS_YCCK: return "YCCK";
-    default: return "unknown";
+    case JCS_GRAYSCALE:
+        return "L";
+    case JCS_RGB:
+        return "RGB";
+    case JCS_YCbCr:
+        return "YUV";
+    case JCS_CMYK:
+        return "CMYK";
+    case JCS_YCCK:
+        return "YCCK";
+    default:
+        return "unknown";
     }
 }
 
 int SpaceComponents(J_COLOR_SPACE space)
 {
     switch (space) {
-    case JCS_GRAYSCALE: return 1;
+    case JCS_GRAYSCALE:
+        return 1;
     case JCS_RGB:
-    case JCS_YCbCr: return 3;
+    case JCS_YCbCr:
+        return 3;
     case JCS_CMYK:
-    case JCS_YCCK: return 4;
-    default: return 0;
+    case JCS_YCCK:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -46,8 +56,7 @@ typename Raster<Pixel<F>>::Ptr Decode(boost::filesystem::path const& path, J_COL
 {
     typedef Raster<Pixel<F>> R;
     JPEG_ReadContext context(path, true);
-    if (context.info.out_color_space != space
-        || context.info.output_components != int(sizeof(Pixel<F>)))
+    if (context.info.out_color_space != space || context.info.output_components != int(sizeof(Pixel<F>)))
         throw Exception(refusal + path.native());
     typename R::Ptr raster;
     std::vector<JSAMPROW> rows;

@@ -15,11 +15,20 @@ Info PNG::GetInfo() const
     info.width = handle.width;
     info.height = handle.height;
     switch (handle.colorType) {
-    case PNG_COLOR_TYPE_GRAY: info.format = "L"; break;
-    case PNG_COLOR_TYPE_RGB: info.format = "RGB"; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: info.format = "LA"; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: info.format = "RGBA"; break;
-    default: break;
+    case PNG_COLOR_TYPE_GRAY:
+        info.format = "L";
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        info.format = "RGB";
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        info.format = "LA";
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        info.format = "RGBA";
+        break;
+    default:
+        break;
     }
     info.format += handle.fileBitDepth == 16 ? "16" : "8";
     return info;

@@ -80,8 +80,7 @@ typename Raster<Pixel<F>>::Ptr PNG_ReadHandle::Load()
     const int expectedType = F().HasLuminance()
         ? (F().HasAlpha() ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
         : (F().HasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
-    if (bitDepth != 8 || colorType != expectedType
-        || png_get_rowbytes(png_, info_) != std::size_t(width) * sizeof(Pixel<F>))
+    if (bitDepth != 8 || colorType != expectedType || png_get_rowbytes(png_, info_) != std::size_t(width) * sizeof(Pixel<F>))
         throw Exception(CodecMessage("Error reading image data: ", path_,
                                      "the file does not hold " + F().String() + " pixels"));
     typename R::Ptr raster;

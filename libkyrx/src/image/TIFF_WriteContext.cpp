@@ -22,17 +22,12 @@ TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
     bool alpha = formatName.find('A') != std::string::npos;
     std::uint16_t samples = static_cast<std::uint16_t>((grey ? 1 : 3) + (alpha ? 1 : 0));
 
-    bool ok = TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB)
-        && TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, samples);
+    bool ok = TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) && TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, samples);
     if (alpha) {
         std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         ok = ok && TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    ok = ok && TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, width)
-        && TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, height)
-        && TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bits)
-        && TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
-        && TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    ok = ok && TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, height) && TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_LZW) && TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     if (!ok)
         Fail();
 }

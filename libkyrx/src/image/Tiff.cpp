@@ -50,11 +50,21 @@ Info Tiff::GetInfo() const
     std::uint16_t samples = 0;
     if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples) == 1) {
         switch (samples) {
-        case 1: info.format = "L"; break;
-        case 2: info.format = "LA"; break;
-        case 3: info.format = "RGB"; break;
-        case 4: info.format = "RGBA"; break;
-        default: info.format = "Unknown"; break;
+        case 1:
+            info.format = "L";
+            break;
+        case 2:
+            info.format = "LA";
+            break;
+        case 3:
+            info.format = "RGB";
+            break;
+        case 4:
+            info.format = "RGBA";
+            break;
+        default:
+            info.format = "Unknown";
+            break;
         }
     } else {
         info.format = "Unknown";

@@ -29,8 +29,8 @@ public:
     /// Codec identifiers of the settings; 0 means no stream of that kind.
     enum Codec : int {
         NoCodec = 0,
-        MSMPEG4V2 = 16,  ///< "msmpeg4v2", MPEG-4 part 2 Microsoft variant version 2
-        MP2 = 0x15000,   ///< "mp2", MPEG audio layer 2
+        MSMPEG4V2 = 16, ///< "msmpeg4v2", MPEG-4 part 2 Microsoft variant version 2
+        MP2 = 0x15000,  ///< "mp2", MPEG audio layer 2
     };
 
     /// The settings of the next movie.

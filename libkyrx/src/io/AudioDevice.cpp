@@ -111,11 +111,13 @@ std::string AudioDevice::PrintInfo()
     text << "\nDevices\n";
     const int apiDevices = api.GetDeviceCount();
     for (int i = 0; i < apiDevices; ++i)
-        text << "  device " << i << ":\n" << api[i].Info();
+        text << "  device " << i << ":\n"
+             << api[i].Info();
     text << "\n\n  * All devices *\n";
     const int devices = GetDeviceCount();
     for (int i = 0; i < devices; ++i)
-        text << "  device " << i << ":\n" << Device(i).Info();
+        text << "  device " << i << ":\n"
+             << Device(i).Info();
     text << " *****\n";
     return text.str();
 }

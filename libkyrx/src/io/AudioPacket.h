@@ -11,7 +11,7 @@ namespace kyrx {
 /// A buffer of recorded samples (32-bit floats interleaved by channel) as an
 /// audio device hands it to its queues.
 struct AudioPacket {
-    Time time;                ///< left invalid
+    Time time; ///< left invalid
     std::uint64_t reserved = 0;
     std::vector<float> samples;
 };

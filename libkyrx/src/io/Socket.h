@@ -22,10 +22,21 @@ namespace kyrx {
 /// raises Exception (never a signal).
 class Socket {
 public:
-    enum Domain { IPv4, IPv6, Bluetooth };
-    enum Type { StreamType, DatagramType, RawType, SequencedPacketType };
-    enum Protocol { DefaultProtocol, RfcommProtocol };
-    enum Option { Broadcast, ReuseAddress, SendBuffer, ReceiveBuffer, SendTimeout, ReceiveTimeout };
+    enum Domain { IPv4,
+                  IPv6,
+                  Bluetooth };
+    enum Type { StreamType,
+                DatagramType,
+                RawType,
+                SequencedPacketType };
+    enum Protocol { DefaultProtocol,
+                    RfcommProtocol };
+    enum Option { Broadcast,
+                  ReuseAddress,
+                  SendBuffer,
+                  ReceiveBuffer,
+                  SendTimeout,
+                  ReceiveTimeout };
 
     /// Any failed socket call; the message is the system's error text.
     class Exception : public kyrx::Exception {
@@ -58,7 +69,9 @@ public:
     /// Copies are deep.
     class Address {
     public:
-        enum Family { IPv4, IPv6, Bluetooth };
+        enum Family { IPv4,
+                      IPv6,
+                      Bluetooth };
         typedef int Type;
 
         /// An empty IPv4-sized address (all bytes zero, no family).
@@ -103,8 +116,10 @@ public:
     /// waits a bounded time for room instead of dropping the rest.
     void Send(const char* data, int length);
     void SendTo(const char* data, int length, const Address& address);
-    template <typename Buffer> void Send(const Buffer& data) { SendBytes(data.data(), data.size(), nullptr); }
-    template <typename Buffer> void SendTo(const Buffer& data, const Address& address)
+    template <typename Buffer>
+    void Send(const Buffer& data) { SendBytes(data.data(), data.size(), nullptr); }
+    template <typename Buffer>
+    void SendTo(const Buffer& data, const Address& address)
     {
         SendBytes(data.data(), data.size(), &address);
     }
@@ -131,12 +146,14 @@ public:
     /// Receives at most `buffer.size()` bytes and shrinks the buffer to the
     /// count received. Buffers: std::string, std::vector<char>,
     /// std::vector<unsigned char>.
-    template <typename Buffer> void Recv(Buffer& buffer)
+    template <typename Buffer>
+    void Recv(Buffer& buffer)
     {
         buffer.resize(ReceiveBytes(BufferStart(buffer), buffer.size(), nullptr));
     }
     /// Receives one datagram and writes the sender into `from`.
-    template <typename Buffer> void RecvFrom(Buffer& buffer, Address& from)
+    template <typename Buffer>
+    void RecvFrom(Buffer& buffer, Address& from)
     {
         buffer.resize(ReceiveBytes(BufferStart(buffer), buffer.size(), &from));
     }
@@ -144,7 +161,8 @@ public:
 private:
     class Private;
 
-    template <typename Buffer> static char* BufferStart(Buffer& buffer)
+    template <typename Buffer>
+    static char* BufferStart(Buffer& buffer)
     {
         return reinterpret_cast<char*>(buffer.data());
     }

@@ -59,9 +59,12 @@ void HandleError(long result)
 int DomainNumber(Socket::Domain domain)
 {
     switch (domain) {
-    case Socket::IPv4: return AF_INET;
-    case Socket::IPv6: return AF_INET6;
-    case Socket::Bluetooth: return AF_BLUETOOTH;
+    case Socket::IPv4:
+        return AF_INET;
+    case Socket::IPv6:
+        return AF_INET6;
+    case Socket::Bluetooth:
+        return AF_BLUETOOTH;
     }
     return 0;
 }
@@ -69,10 +72,14 @@ int DomainNumber(Socket::Domain domain)
 int TypeNumber(Socket::Type type)
 {
     switch (type) {
-    case Socket::StreamType: return SOCK_STREAM;
-    case Socket::DatagramType: return SOCK_DGRAM;
-    case Socket::RawType: return SOCK_RAW;
-    case Socket::SequencedPacketType: return SOCK_SEQPACKET;
+    case Socket::StreamType:
+        return SOCK_STREAM;
+    case Socket::DatagramType:
+        return SOCK_DGRAM;
+    case Socket::RawType:
+        return SOCK_RAW;
+    case Socket::SequencedPacketType:
+        return SOCK_SEQPACKET;
     }
     return 0;
 }
@@ -80,8 +87,10 @@ int TypeNumber(Socket::Type type)
 int ProtocolNumber(Socket::Protocol protocol)
 {
     switch (protocol) {
-    case Socket::DefaultProtocol: return 0;
-    case Socket::RfcommProtocol: return kBluetoothRfcomm;
+    case Socket::DefaultProtocol:
+        return 0;
+    case Socket::RfcommProtocol:
+        return kBluetoothRfcomm;
     }
     return 0;
 }
@@ -89,12 +98,18 @@ int ProtocolNumber(Socket::Protocol protocol)
 int OptionNumber(Socket::Option option)
 {
     switch (option) {
-    case Socket::Broadcast: return SO_BROADCAST;
-    case Socket::ReuseAddress: return SO_REUSEADDR;
-    case Socket::SendBuffer: return SO_SNDBUF;
-    case Socket::ReceiveBuffer: return SO_RCVBUF;
-    case Socket::SendTimeout: return SO_SNDTIMEO;
-    case Socket::ReceiveTimeout: return SO_RCVTIMEO;
+    case Socket::Broadcast:
+        return SO_BROADCAST;
+    case Socket::ReuseAddress:
+        return SO_REUSEADDR;
+    case Socket::SendBuffer:
+        return SO_SNDBUF;
+    case Socket::ReceiveBuffer:
+        return SO_RCVBUF;
+    case Socket::SendTimeout:
+        return SO_SNDTIMEO;
+    case Socket::ReceiveTimeout:
+        return SO_RCVTIMEO;
     }
     return 0;
 }
@@ -104,9 +119,12 @@ bool IsTimeout(Socket::Option option) { return option == Socket::SendTimeout || 
 int FamilyNumber(Socket::Address::Family family)
 {
     switch (family) {
-    case Socket::Address::IPv4: return AF_INET;
-    case Socket::Address::IPv6: return AF_INET6;
-    case Socket::Address::Bluetooth: return AF_BLUETOOTH;
+    case Socket::Address::IPv4:
+        return AF_INET;
+    case Socket::Address::IPv6:
+        return AF_INET6;
+    case Socket::Address::Bluetooth:
+        return AF_BLUETOOTH;
     }
     return 0;
 }
@@ -310,11 +328,16 @@ Socket::Type Socket::Private::GetType() const
     socklen_t size = sizeof type;
     HandleError(::getsockopt(descriptor_, SOL_SOCKET, SO_TYPE, &type, &size));
     switch (type) {
-    case SOCK_STREAM: return StreamType;
-    case SOCK_DGRAM: return DatagramType;
-    case SOCK_RAW: return RawType;
-    case SOCK_SEQPACKET: return SequencedPacketType;
-    default: throw Exception("Unknown socket type");
+    case SOCK_STREAM:
+        return StreamType;
+    case SOCK_DGRAM:
+        return DatagramType;
+    case SOCK_RAW:
+        return RawType;
+    case SOCK_SEQPACKET:
+        return SequencedPacketType;
+    default:
+        throw Exception("Unknown socket type");
     }
 }
 
@@ -326,10 +349,14 @@ Socket::Address::Private::Private(Family family, Type addressType, const std::st
     : type(addressType)
 {
     switch (family) {
-    case IPv6: throw Socket::Exception("IPv6 addresses not yet implemented");
-    case Bluetooth: throw Socket::Exception("Unkown bluetooth address type");
-    case IPv4: break;
-    default: throw Socket::Exception("Unkown address family");
+    case IPv6:
+        throw Socket::Exception("IPv6 addresses not yet implemented");
+    case Bluetooth:
+        throw Socket::Exception("Unkown bluetooth address type");
+    case IPv4:
+        break;
+    default:
+        throw Socket::Exception("Unkown address family");
     }
 
     sockaddr_in address;

@@ -53,8 +53,7 @@ float Detection::GetStrength() const
 
 bool Detection::IsValid(unsigned char kind) const
 {
-    return Channel::Packet::IsValid() && GetKind() == kind && GetSize() >= fixedSize
-        && GetSize() - fixedSize >= 4 * static_cast<std::size_t>(GetNumSamples()) && GetVariance().IsValid();
+    return Channel::Packet::IsValid() && GetKind() == kind && GetSize() >= fixedSize && GetSize() - fixedSize >= 4 * static_cast<std::size_t>(GetNumSamples()) && GetVariance().IsValid();
 }
 
 bool BottomDetection::IsValid() const { return Detection::IsValid(1); }

@@ -12,8 +12,8 @@ struct Polygon {
     typedef P point_type;
     typedef std::vector<P> Ring;
 
-    Ring outer;               ///< outer boundary
-    std::vector<Ring> inner;  ///< inner boundaries (holes)
+    Ring outer;              ///< outer boundary
+    std::vector<Ring> inner; ///< inner boundaries (holes)
 };
 
 } // namespace kyrx

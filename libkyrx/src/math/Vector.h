@@ -39,9 +39,7 @@ public:
 
     /// Copies N values from p. (A template so that a literal 0 picks the
     /// scalar constructor, not this one.)
-    template <class P, std::enable_if_t<std::is_same<P, const T*>::value ||
-                                            std::is_same<P, T*>::value,
-                                        int> = 0>
+    template <class P, std::enable_if_t<std::is_same<P, const T*>::value || std::is_same<P, T*>::value, int> = 0>
     explicit Vector(P p)
     {
         for (unsigned i = 0; i < N; ++i)
@@ -139,7 +137,8 @@ std::false_type vectorBaseTest(...);
 
 /// True for Vector and every type derived from one (Point, Color, ...).
 template <class V>
-struct IsVector : decltype(vectorBaseTest(static_cast<const std::decay_t<V>*>(nullptr))) {};
+struct IsVector : decltype(vectorBaseTest(static_cast<const std::decay_t<V>*>(nullptr))) {
+};
 
 template <class V>
 using BaseVector = Vector<typename V::value_type, V::dimension>;
@@ -147,13 +146,13 @@ using BaseVector = Vector<typename V::value_type, V::dimension>;
 /// A right operand of the arithmetic operators of V: a scalar, or anything
 /// that converts to V's vector type.
 template <class V, class U, bool = IsVector<V>::value>
-struct IsOperand : std::false_type {};
+struct IsOperand : std::false_type {
+};
 
 template <class V, class U>
 struct IsOperand<V, U, true>
-    : std::integral_constant<bool, std::is_arithmetic<U>::value ||
-                                       (!std::is_pointer<U>::value &&
-                                        std::is_constructible<BaseVector<V>, const U&>::value)> {};
+    : std::integral_constant<bool, std::is_arithmetic<U>::value || (!std::is_pointer<U>::value && std::is_constructible<BaseVector<V>, const U&>::value)> {
+};
 
 template <class V, class U>
 using EnableOperand = std::enable_if_t<IsOperand<V, U>::value, int>;
@@ -263,8 +262,7 @@ std::istream& operator>>(std::istream& in, Vector<T, N>& v)
         T value;
         in >> value;
         if (in.fail())
-            throw ExtractionException(static_cast<int>(i), i > 0 ? "Incomplete vector extraction"
-                                                                 : "Extraction exception.");
+            throw ExtractionException(static_cast<int>(i), i > 0 ? "Incomplete vector extraction" : "Extraction exception.");
         v[i] = value;
     }
     return in;

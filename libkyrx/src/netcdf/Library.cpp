@@ -28,8 +28,7 @@ bool countsFit(const char* path)
     int dims = 0, vars = 0, atts = 0, unlimited = -1;
     const int status = nc_inq(id, &dims, &vars, &atts, &unlimited);
     nc_close(id);
-    return status == NC_NOERR && dims >= 0 && dims <= NC_MAX_DIMS && vars >= 0 && vars <= NC_MAX_VARS
-        && atts >= 0;
+    return status == NC_NOERR && dims >= 0 && dims <= NC_MAX_DIMS && vars >= 0 && vars <= NC_MAX_VARS && atts >= 0;
 }
 
 } // namespace

@@ -186,7 +186,7 @@ double Feature::Field::GetValue<double>() const
 }
 
 template <>
-std::vector<int> Feature::Field::GetValue<std::vector<int> >() const
+std::vector<int> Feature::Field::GetValue<std::vector<int>>() const
 {
     if (!*this)
         return std::vector<int>();
@@ -198,7 +198,7 @@ std::vector<int> Feature::Field::GetValue<std::vector<int> >() const
 }
 
 template <>
-std::vector<double> Feature::Field::GetValue<std::vector<double> >() const
+std::vector<double> Feature::Field::GetValue<std::vector<double>>() const
 {
     if (!*this)
         return std::vector<double>();
@@ -210,7 +210,7 @@ std::vector<double> Feature::Field::GetValue<std::vector<double> >() const
 }
 
 template <>
-std::vector<std::string> Feature::Field::GetValue<std::vector<std::string> >() const
+std::vector<std::string> Feature::Field::GetValue<std::vector<std::string>>() const
 {
     std::vector<std::string> result;
     if (!*this)
@@ -254,7 +254,7 @@ std::string Feature::Field::GetValue<std::string>() const
     case OFTString:
         return feature_->GetFieldAsString(index_);
     case OFTStringList: {
-        std::vector<std::string> values = GetValue<std::vector<std::string> >();
+        std::vector<std::string> values = GetValue<std::vector<std::string>>();
         return join(values.data(), static_cast<int>(values.size()), plain);
     }
     default:

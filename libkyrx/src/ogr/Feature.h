@@ -111,12 +111,18 @@ private:
     boost::shared_ptr<OGRFeatureDefn> definition_;
 };
 
-template <> int Feature::Field::GetValue<int>() const;
-template <> double Feature::Field::GetValue<double>() const;
-template <> std::string Feature::Field::GetValue<std::string>() const;
-template <> std::vector<int> Feature::Field::GetValue<std::vector<int> >() const;
-template <> std::vector<double> Feature::Field::GetValue<std::vector<double> >() const;
-template <> std::vector<std::string> Feature::Field::GetValue<std::vector<std::string> >() const;
+template <>
+int Feature::Field::GetValue<int>() const;
+template <>
+double Feature::Field::GetValue<double>() const;
+template <>
+std::string Feature::Field::GetValue<std::string>() const;
+template <>
+std::vector<int> Feature::Field::GetValue<std::vector<int>>() const;
+template <>
+std::vector<double> Feature::Field::GetValue<std::vector<double>>() const;
+template <>
+std::vector<std::string> Feature::Field::GetValue<std::vector<std::string>>() const;
 
 } // namespace ogr
 } // namespace kyrx

@@ -12,9 +12,9 @@ namespace ogr {
 
 namespace {
 
-std::vector<kyrx::Point<double> > ringPoints(const LinearRing& ring)
+std::vector<kyrx::Point<double>> ringPoints(const LinearRing& ring)
 {
-    std::vector<kyrx::Point<double> > points;
+    std::vector<kyrx::Point<double>> points;
     points.reserve(ring.size());
     for (LineString::const_iterator it = ring.begin(); it != ring.end(); ++it)
         points.push_back(*it);
@@ -56,9 +56,9 @@ int Polygon::getNumInteriorRings() const
     return polygon_ ? polygon_->getNumInteriorRings() : 0;
 }
 
-Polygon::operator kyrx::Polygon<kyrx::Point<double> >() const
+Polygon::operator kyrx::Polygon<kyrx::Point<double>>() const
 {
-    kyrx::Polygon<kyrx::Point<double> > result;
+    kyrx::Polygon<kyrx::Point<double>> result;
     LinearRing exterior = getExteriorRing();
     if (exterior)
         result.outer = ringPoints(exterior);

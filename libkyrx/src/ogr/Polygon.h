@@ -27,7 +27,7 @@ public:
 
     /// Every ring counter-clockwise: clockwise rings are copied in reverse
     /// order, the others as stored (closing points included).
-    operator kyrx::Polygon<kyrx::Point<double> >() const;
+    operator kyrx::Polygon<kyrx::Point<double>>() const;
 
 private:
     LinearRing ring(OGRLinearRing* ring) const;

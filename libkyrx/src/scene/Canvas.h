@@ -25,7 +25,7 @@ class View;
 /// The root of the event-handler tree: its children are its views.
 class Canvas : public Box<float, 2u>, public ui::EventHandler {
 public:
-    typedef std::vector<boost::shared_ptr<View> > Views;
+    typedef std::vector<boost::shared_ptr<View>> Views;
 
     Canvas();
     ~Canvas() override;

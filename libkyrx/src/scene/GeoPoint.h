@@ -18,7 +18,8 @@ template <class T, class Frame>
 class Point;
 
 template <class Order>
-struct Geodetic {};
+struct Geodetic {
+};
 
 /// Earth-centred Earth-fixed frames; the call converts a geodetic point of
 /// an ellipsoid to an Earth-centred one with that ellipsoid's parameters.
@@ -27,7 +28,8 @@ struct ECEF;
 
 /// A kind of frame on a reference ellipsoid (given by its tag type).
 template <class Kind, class EllipsoidTag>
-struct ReferenceFrame {};
+struct ReferenceFrame {
+};
 
 template <>
 struct ECEF<XYZ> {

@@ -1,7 +1,7 @@
+#include "scene/Node.h"
 #include "scene/BoundedObject.h"
 #include "scene/ChildNode.h"
 #include "scene/GroupingNode.h"
-#include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/render/Renderer.h"
 

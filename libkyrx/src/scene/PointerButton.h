@@ -10,7 +10,8 @@ namespace ui {
 class PointerButton : public EventState {
 public:
     /// Actions as the window layer reports them.
-    enum Action { Release = 1, Press = 2 };
+    enum Action { Release = 1,
+                  Press = 2 };
 
     PointerButton(int button, int action) : button(button), action(action) {}
     PointerButton(PointerButton const&) = default;

@@ -18,15 +18,15 @@ Transform::~Transform() = default;
 Matrix<float, 4, 4> Transform::GetMatrix() const
 {
     return translation.GetMatrix() * center.GetMatrix() * rotation.GetMatrix() *
-           scaleOrientation.GetMatrix() * scale.GetMatrix() * scaleOrientation.GetInverseMatrix() *
-           center.GetInverseMatrix();
+        scaleOrientation.GetMatrix() * scale.GetMatrix() * scaleOrientation.GetInverseMatrix() *
+        center.GetInverseMatrix();
 }
 
 Matrix<float, 4, 4> Transform::GetInverseMatrix() const
 {
     return center.GetMatrix() * scaleOrientation.GetMatrix() * scale.GetInverseMatrix() *
-           scaleOrientation.GetInverseMatrix() * rotation.GetInverseMatrix() *
-           center.GetInverseMatrix() * translation.GetInverseMatrix();
+        scaleOrientation.GetInverseMatrix() * rotation.GetInverseMatrix() *
+        center.GetInverseMatrix() * translation.GetInverseMatrix();
 }
 
 boost::shared_ptr<render::Renderer> Transform::CreateRenderer(boost::shared_ptr<Node> const& self) const

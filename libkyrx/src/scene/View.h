@@ -4,8 +4,8 @@
 #include "scene/EventHandler.h"
 #include "scene/PointerPosition.h"
 
-#include "math/Box.h"
 #include "Time.h"
+#include "math/Box.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -35,8 +35,8 @@ class Workspace;
 /// next drawing pass and sent to the renderers as a pick event.
 class View : public Box<double, 2u>, public ui::EventHandler {
 public:
-    typedef std::vector<boost::shared_ptr<Node> > RootNodes;
-    typedef std::map<boost::shared_ptr<Node>, boost::shared_ptr<render::Renderer> > Renderers;
+    typedef std::vector<boost::shared_ptr<Node>> RootNodes;
+    typedef std::map<boost::shared_ptr<Node>, boost::shared_ptr<render::Renderer>> Renderers;
 
     explicit View(bool selfCentered = false);
     ~View() override;

@@ -3,9 +3,9 @@
 
 #include "scene/BindableNode.h"
 
+#include "Time.h"
 #include "math/Point.h"
 #include "math/Rotation.h"
-#include "Time.h"
 
 namespace kyrx {
 

@@ -48,7 +48,7 @@ protected:
     /// without a viewpoint or when that distance is 0.
     static Scale<float> Ratio(float a, boost::shared_ptr<ViewpointNode> const& viewpoint);
 
-    std::vector<Point<float> > eyes;
+    std::vector<Point<float>> eyes;
 };
 
 } // namespace kyrx

@@ -108,9 +108,9 @@ TEST(Time, CalendarFieldsOfKnownDates)
         {Time(1600, 12, 31, 0, 0, 0.0), any, 1600, 12, 31, 366, 6},
         {Time(2010, 8, 10, 14, 5, 7.25), 1281449107.25, 2010, 8, 10, 222, 1},
         {Time(2010, 0.5), 1262347200.0, 2010, 1, 1, 1, 4},
-        {Time(2010, 3, 0, 0, 0, 0.0), any, 2010, 2, 28, 59, 6},   // day 0
-        {Time(2010, 14, 1, 0, 0, 0.0), any, 2011, 2, 1, 32, 1},   // month past December
-        {Time(2010, 1, 1, 25, 61, 61.0), any, 2010, 1, 2, 2, 5},  // fields add up
+        {Time(2010, 3, 0, 0, 0, 0.0), any, 2010, 2, 28, 59, 6},  // day 0
+        {Time(2010, 14, 1, 0, 0, 0.0), any, 2011, 2, 1, 32, 1},  // month past December
+        {Time(2010, 1, 1, 25, 61, 61.0), any, 2010, 1, 2, 2, 5}, // fields add up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text(c.time));
@@ -152,7 +152,9 @@ TEST(Time, CalendarAgreesWithEraArithmeticOverManyCenturies)
     for (long long days : {146096LL, 146097LL, 146098LL, -1LL, -146097LL, -146098LL}) {
         Time t(static_cast<double>(days) * 86400.0);
         EXPECT_EQ(t.GetDayOfBlock(), ((days % 146097) + 146097) % 146097);
-        const long long block = days >= 146097 ? 1 : days >= 0 ? 0 : days >= -146097 ? -1 : -2;
+        const long long block = days >= 146097 ? 1 : days >= 0 ? 0
+            : days >= -146097                                  ? -1
+                                                               : -2;
         EXPECT_EQ(t.GetBlock(), block);
     }
 }
@@ -189,7 +191,7 @@ TEST(Time, MalformedTextThrowsAndLeavesTheTargetUnchanged)
         "2010-0x-10_14.05.07.250",
         "2010-08-10_14.05.07,250",
         "20a0-08-10_14.05.07.250",
-        "2010-08-10_14.05.",       // no seconds at all
+        "2010-08-10_14.05.", // no seconds at all
         "2010-08-10_14.05.1e",
     };
     for (const char* text : notNumbers) {

@@ -1,8 +1,8 @@
 #include "ExtractionException.h"
 #include "IsTrue.h"
-#include "math/Color.h"
 #include "XmlBase.h"
 #include "XmlDoc.h"
+#include "math/Color.h"
 
 #include "TempFolder.h"
 
@@ -20,8 +20,8 @@
 namespace {
 
 using kyrx::xml::Doc;
-typedef kyrx::xml::Base<rapidxml::xml_node<char> > Node;
-typedef kyrx::xml::Base<rapidxml::xml_attribute<char> > Attribute;
+typedef kyrx::xml::Base<rapidxml::xml_node<char>> Node;
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> Attribute;
 
 struct CommaPunct : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
@@ -307,7 +307,7 @@ TEST(XmlDoc, ColoursFromAttributes)
     doc.Parse("<KY><o c=\"1 0 0\" full=\" 0.25\t0.5 0.75 0.5 \" e=\"\" bad=\"1 x\"/></KY>");
     struct Case {
         const char* name;
-        int count;           // -1: no exception
+        int count; // -1: no exception
         const char* message;
         kyrx::Color expected; // after reading into (0.1, 0.2, 0.3, 0.4)
     };

@@ -10,7 +10,7 @@ namespace kyrx {
 /// A shared reference to a prototype record; empty by default.
 class ProtoRecord {
 public:
-    typedef xml::Base<rapidxml::xml_node<char> > Element;
+    typedef xml::Base<rapidxml::xml_node<char>> Element;
 
     ProtoRecord() = default;
     /// A new record loaded from the element.

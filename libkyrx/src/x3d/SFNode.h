@@ -13,7 +13,7 @@ class X3DNode;
 /// A shared reference to an X3D node; empty stands for no node.
 class SFNode : public boost::shared_ptr<X3DNode> {
 public:
-    typedef xml::Base<rapidxml::xml_node<char> > Element;
+    typedef xml::Base<rapidxml::xml_node<char>> Element;
 
     SFNode() = default;
     /// Takes ownership of a newly allocated node.

@@ -30,13 +30,13 @@ class Context;
 /// one display list per OpenGL context.
 class X3D : public render::Renderer, public Node {
 public:
-    typedef xml::Base<rapidxml::xml_node<char> > Element;
+    typedef xml::Base<rapidxml::xml_node<char>> Element;
     typedef SFNode (*CreateFunction)(Element element, X3D* model);
     typedef std::map<std::string, SFNode> DefTable;
     typedef std::map<std::string, ProtoRecord> ProtoTable;
     typedef std::map<std::string, CreateFunction> NodeTypeTable;
     typedef std::map<boost::weak_ptr<glo::Context>, glo::DisplayList,
-                     boost::owner_less<boost::weak_ptr<glo::Context> > >
+                     boost::owner_less<boost::weak_ptr<glo::Context>>>
         DisplayLists;
 
     X3D();

@@ -10,7 +10,7 @@ class X3D;
 /// Everything that reads its fields from the attributes of one element.
 class X3DAttributeContainer {
 public:
-    typedef xml::Base<rapidxml::xml_node<char> > Element;
+    typedef xml::Base<rapidxml::xml_node<char>> Element;
 
     X3DAttributeContainer() = default;
     virtual ~X3DAttributeContainer();

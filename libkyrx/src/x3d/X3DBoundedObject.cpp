@@ -12,7 +12,7 @@ namespace {
 
 void ReadBox(X3DAttributeContainer::Element element, char const* name, Vector<float, 3>& value)
 {
-    xml::Base<rapidxml::xml_attribute<char> > const attribute = element.GetFirstAttribute(name);
+    xml::Base<rapidxml::xml_attribute<char>> const attribute = element.GetFirstAttribute(name);
     if (!attribute)
         return;
     std::istringstream stream(attribute.Value());

@@ -12,7 +12,7 @@ namespace kyrx {
 /// A Color element: red, green, blue per vertex or face ("color").
 class X3DColor : public X3DColorNode {
 public:
-    typedef std::vector<Vector<float, 3u> > Colors;
+    typedef std::vector<Vector<float, 3u>> Colors;
 
     X3DColor() = default;
     ~X3DColor() override;

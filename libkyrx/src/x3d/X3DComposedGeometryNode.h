@@ -17,7 +17,7 @@ class X3DNormal;
 /// children, with the ccw, colorPerVertex, normalPerVertex and solid flags.
 class X3DComposedGeometryNode : public X3DGeometryNode {
 public:
-    typedef std::vector<Vector<float, 3u> > Normals;
+    typedef std::vector<Vector<float, 3u>> Normals;
 
     X3DComposedGeometryNode();
     ~X3DComposedGeometryNode() override;

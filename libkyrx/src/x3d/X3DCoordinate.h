@@ -13,7 +13,7 @@ namespace kyrx {
 /// reference uses the points of its target.
 class X3DCoordinate : public X3DCoordinateNode {
 public:
-    typedef std::vector<Vector<float, 3u> > Points;
+    typedef std::vector<Vector<float, 3u>> Points;
 
     X3DCoordinate() = default;
     ~X3DCoordinate() override;

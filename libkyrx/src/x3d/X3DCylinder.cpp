@@ -50,35 +50,41 @@ void X3DCylinder::renderIn(ViewState const& state)
     if (top) {
         glBegin(GL_POLYGON);
         glNormal3f(0, 1, 0);
-        Steps(true, 2.0f, [](float, float a, void* d) {
-            Rim const& c = *static_cast<Rim*>(d);
-            glTexCoord2f(std::cos(a) / 2 + 0.5f, std::sin(a) / 2 + 0.5f);
-            glVertex3f(c.r * std::cos(a), c.y, -c.r * std::sin(a));
-        }, &rim);
+        Steps(
+            true, 2.0f, [](float, float a, void* d) {
+                Rim const& c = *static_cast<Rim*>(d);
+                glTexCoord2f(std::cos(a) / 2 + 0.5f, std::sin(a) / 2 + 0.5f);
+                glVertex3f(c.r * std::cos(a), c.y, -c.r * std::sin(a));
+            },
+            &rim);
         glEnd();
     }
     if (bottom) {
         rim.y = -h;
         glBegin(GL_POLYGON);
         glNormal3f(0, -1, 0);
-        Steps(false, 0.0f, [](float, float a, void* d) {
-            Rim const& c = *static_cast<Rim*>(d);
-            glTexCoord2f(std::cos(a) / 2 + 0.5f, -std::sin(a) / 2 + 0.5f);
-            glVertex3f(c.r * std::cos(a), c.y, -c.r * std::sin(a));
-        }, &rim);
+        Steps(
+            false, 0.0f, [](float, float a, void* d) {
+                Rim const& c = *static_cast<Rim*>(d);
+                glTexCoord2f(std::cos(a) / 2 + 0.5f, -std::sin(a) / 2 + 0.5f);
+                glVertex3f(c.r * std::cos(a), c.y, -c.r * std::sin(a));
+            },
+            &rim);
         glEnd();
     }
     if (side) {
         rim.y = h;
         glBegin(GL_QUAD_STRIP);
-        Steps(true, 2.005f, [](float t, float a, void* d) {
-            Rim const& c = *static_cast<Rim*>(d);
-            glNormal3f(std::cos(a), 0, -std::sin(a));
-            glTexCoord2f(t / 2, 1);
-            glVertex3f(c.r * std::cos(a), c.y, -c.r * std::sin(a));
-            glTexCoord2f(t / 2, 0);
-            glVertex3f(c.r * std::cos(a), -c.y, -c.r * std::sin(a));
-        }, &rim);
+        Steps(
+            true, 2.005f, [](float t, float a, void* d) {
+                Rim const& c = *static_cast<Rim*>(d);
+                glNormal3f(std::cos(a), 0, -std::sin(a));
+                glTexCoord2f(t / 2, 1);
+                glVertex3f(c.r * std::cos(a), c.y, -c.r * std::sin(a));
+                glTexCoord2f(t / 2, 0);
+                glVertex3f(c.r * std::cos(a), -c.y, -c.r * std::sin(a));
+            },
+            &rim);
         glEnd();
     }
 }

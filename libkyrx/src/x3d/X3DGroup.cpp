@@ -15,7 +15,7 @@ X3DGroup::~X3DGroup() = default;
 SFNode X3DGroup::newNode(std::string const& name, Element element, X3D* model)
 {
     if (name == "ExternProtoDeclare") {
-        xml::Base<rapidxml::xml_attribute<char> > const protoName = element.GetFirstAttribute("name");
+        xml::Base<rapidxml::xml_attribute<char>> const protoName = element.GetFirstAttribute("name");
         if (protoName)
             model->registerProto(protoName.Value(), ProtoRecord(element, model));
         else

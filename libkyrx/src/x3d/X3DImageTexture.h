@@ -31,10 +31,10 @@ public:
     void Upload();
 
     std::vector<std::string> const& getUrls() const { return urls; }
-    TypedImage<Pixel<L8> > const& getL8() const { return l8; }
-    TypedImage<Pixel<LA8> > const& getLA8() const { return la8; }
-    TypedImage<Pixel<RGB8> > const& getRGB8() const { return rgb8; }
-    TypedImage<Pixel<RGBA8> > const& getRGBA8() const { return rgba8; }
+    TypedImage<Pixel<L8>> const& getL8() const { return l8; }
+    TypedImage<Pixel<LA8>> const& getLA8() const { return la8; }
+    TypedImage<Pixel<RGB8>> const& getRGB8() const { return rgb8; }
+    TypedImage<Pixel<RGBA8>> const& getRGBA8() const { return rgba8; }
     glo::Texture const& getTexture() const { return texture; }
 
 private:
@@ -42,10 +42,10 @@ private:
     void Fill();
 
     std::vector<std::string> urls;
-    TypedImage<Pixel<L8> > l8;
-    TypedImage<Pixel<LA8> > la8;
-    TypedImage<Pixel<RGB8> > rgb8;
-    TypedImage<Pixel<RGBA8> > rgba8;
+    TypedImage<Pixel<L8>> l8;
+    TypedImage<Pixel<LA8>> la8;
+    TypedImage<Pixel<RGB8>> rgb8;
+    TypedImage<Pixel<RGBA8>> rgba8;
     glo::Texture texture;
 };
 

@@ -35,7 +35,7 @@ void X3DIndexedFaceSet::Load(Element element, X3D* model)
 void X3DIndexedFaceSet::GenerateNormals()
 {
     X3DCoordinate const* const points = coordinates();
-    std::vector<Vector<float, 3u> > face;
+    std::vector<Vector<float, 3u>> face;
     auto finish = [&]() {
         Vector<float, 3u> n(0.0f, 0.0f, 1.0f);
         for (std::size_t m = 0; m + 2 < face.size(); ++m) {
@@ -82,7 +82,7 @@ void X3DIndexedFaceSet::renderIn(ViewState const& state)
         bool const smooth = normalPerVertex && !normal;
         // Positions sharing a coordinate index, with their face numbers,
         // for the smoothing of generated normals.
-        std::unordered_map<int, std::vector<std::pair<std::size_t, int> > > shared;
+        std::unordered_map<int, std::vector<std::pair<std::size_t, int>>> shared;
         if (smooth) {
             if (generatedNormals.empty())
                 GenerateNormals();

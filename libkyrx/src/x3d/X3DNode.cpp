@@ -27,7 +27,7 @@ void X3DNode::Load(Element element, X3D* model, SFNode node)
 {
     if (!node)
         return;
-    xml::Base<rapidxml::xml_attribute<char> > const use = element.GetFirstAttribute("USE");
+    xml::Base<rapidxml::xml_attribute<char>> const use = element.GetFirstAttribute("USE");
     if (use) {
         node->useName = use.Value();
         SFNode target = model->getNode(node->useName);
@@ -39,7 +39,7 @@ void X3DNode::Load(Element element, X3D* model, SFNode node)
         node->useTarget = target;
         return;
     }
-    xml::Base<rapidxml::xml_attribute<char> > const def = element.GetFirstAttribute("DEF");
+    xml::Base<rapidxml::xml_attribute<char>> const def = element.GetFirstAttribute("DEF");
     if (def) {
         node->defName = def.Value();
         model->registerNode(node->defName, node);
@@ -69,7 +69,7 @@ SFNode X3DNode::newNode(std::string const& name, Element element, X3D* model)
     if (name == "TouchSensor")
         return SFNode(new X3DTouchSensor, element, model);
     if (name == "ProtoInstance") {
-        xml::Base<rapidxml::xml_attribute<char> > const type = element.GetFirstAttribute("name");
+        xml::Base<rapidxml::xml_attribute<char>> const type = element.GetFirstAttribute("name");
         X3D::CreateFunction const create = model->getCreateMethod(type ? type.Value() : std::string());
         if (create)
             return create(element, model);
@@ -94,7 +94,7 @@ X3DGroupingNode* X3DNode::getGroupingNode()
 
 void X3DNode::LoadArray(Element element, std::string const& name, std::vector<std::string>& strings)
 {
-    xml::Base<rapidxml::xml_attribute<char> > const attribute = element.GetFirstAttribute(name);
+    xml::Base<rapidxml::xml_attribute<char>> const attribute = element.GetFirstAttribute(name);
     if (!attribute)
         return;
     std::string const text = attribute.Value();

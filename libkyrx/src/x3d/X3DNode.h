@@ -55,7 +55,7 @@ public:
     template <class T>
     static bool LoadItem(Element element, std::string const& name, T& value)
     {
-        xml::Base<rapidxml::xml_attribute<char> > const attribute = element.GetFirstAttribute(name);
+        xml::Base<rapidxml::xml_attribute<char>> const attribute = element.GetFirstAttribute(name);
         if (!attribute)
             return false;
         std::istringstream stream(attribute.Value());
@@ -70,7 +70,7 @@ public:
     template <class T>
     static void LoadArray(Element element, std::string const& name, std::vector<T>& values)
     {
-        xml::Base<rapidxml::xml_attribute<char> > const attribute = element.GetFirstAttribute(name);
+        xml::Base<rapidxml::xml_attribute<char>> const attribute = element.GetFirstAttribute(name);
         if (!attribute)
             return;
         std::string text = attribute.Value();
@@ -119,7 +119,7 @@ private:
 template <>
 inline bool X3DNode::LoadItem<bool>(Element element, std::string const& name, bool& value)
 {
-    xml::Base<rapidxml::xml_attribute<char> > const attribute = element.GetFirstAttribute(name);
+    xml::Base<rapidxml::xml_attribute<char>> const attribute = element.GetFirstAttribute(name);
     if (!attribute)
         return false;
     value = IsTrue(attribute.Value());

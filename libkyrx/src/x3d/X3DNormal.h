@@ -12,7 +12,7 @@ namespace kyrx {
 /// A Normal element: normal vectors ("vector").
 class X3DNormal : public X3DNormalNode {
 public:
-    typedef std::vector<Vector<float, 3u> > Vectors;
+    typedef std::vector<Vector<float, 3u>> Vectors;
 
     X3DNormal() = default;
     ~X3DNormal() override;

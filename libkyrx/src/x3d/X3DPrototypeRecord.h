@@ -12,7 +12,7 @@ namespace kyrx {
 /// ("kyrx://" and a type name), the create function of that node type.
 class X3DPrototypeRecord {
 public:
-    typedef xml::Base<rapidxml::xml_node<char> > Element;
+    typedef xml::Base<rapidxml::xml_node<char>> Element;
     typedef SFNode (*CreateFunction)(Element element, X3D* model);
 
     X3DPrototypeRecord() : create(nullptr) {}

@@ -12,7 +12,7 @@ namespace kyrx {
 /// A TextureCoordinate element: (s, t) per vertex ("point").
 class X3DTextureCoordinate : public X3DTextureCoordinateNode {
 public:
-    typedef std::vector<Vector<float, 2u> > Points;
+    typedef std::vector<Vector<float, 2u>> Points;
 
     X3DTextureCoordinate() = default;
     ~X3DTextureCoordinate() override;

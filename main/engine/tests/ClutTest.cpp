@@ -5,8 +5,8 @@
 
 #include "GLTest.h"
 
-#include <tcl.h>
 #include "TempFolder.h"
+#include <tcl.h>
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST(Clut, NodeListKeepsItsOrderAndNeverEmpties)
     EXPECT_EQ(t.GetColorAtIndex(29), nullptr);
     clutnode stranger{};
     EXPECT_EQ(t.GetIndexOf(&stranger), -1);
-    EXPECT_EQ(t.GetNodePtr(1.0f)->value, 50);     // the node at or above
+    EXPECT_EQ(t.GetNodePtr(1.0f)->value, 50);       // the node at or above
     EXPECT_EQ(t.GetNodePtr(99999.0f)->value, 9000); // or the last
 
     clutnode* moved = t.GetNodePtrAtIndex(0);

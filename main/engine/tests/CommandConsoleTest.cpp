@@ -1,5 +1,5 @@
-#include "ProgramRun.h"
 #include "engine/CommandConsole.h"
+#include "ProgramRun.h"
 #include "engine/ToglWindow.h"
 #include "io/TCPSocket.h"
 

@@ -47,8 +47,7 @@ public:
     {
         port = freeLoopbackPort();
         run.console = true;
-        run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings +
-                                              "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");
+        run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings + "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");
         worker = std::thread([this] { status = run.run({}, 90); });
     }
     ~Program()
@@ -248,41 +247,41 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
         "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag is found, "
         "indicating the object will take care of initializing its position.";
     expectReplies(*client, {
-        {"ky", "1\nvalid options are as follows:\n" + options + "\n"},
-        {"ky foo", "1\nky: Unknown option: foo.\nvalid options are as follows:\n" + options + "\n"},
-        {"ky ping", "0\npong\n"},
-        {"ky saveClipboard", "1\nsaveClipboard command disabled\n"},
-        {"ky tellObject", "1\nInvalid object: \n"},
-        {"ky tellObject nowhere list", "1\nInvalid address: nowhere\n"},
-        {"ky tellObjects a", "1\nusage: ky tellObjects <address-pattern> <command> [<argument>]*\n"},
-        {"ky tellObjects nomatch getName", "1\nNo object found that match the pattern nomatch\n"},
-        {"ky newobject ObjectCollection harbour 1 2", "1\n" + newobjectUsage + "\n"},
-        {"ky newobject ObjectCollection harbour 1.5 2x -3", "0\n\n"},
-        {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
-        {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
-        {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
-        {"ky tellObjects {*} getName", "0\n.Posable.Object.harbour .Posable.Object.quay\n"},
-        {"ky tellObjects .Posable.Object.* respondToPress2 5", "0\n5 5\n"},
-        {"ky tellObject harbour setPosition 1 2", "1\nUsage: setPosition x y z\n"},
-        {"ky setTransparentBlendThreshold 1.01", "1\nArgument expected between 0.0 and 1.0\n"},
-        {"ky setTransparentBlendThreshold", "1\nArgument expected between 0.0 and 1.0\n"},
-        {"ky setTransparentBlendThreshold 0.25", "0\n\n"},
-        {"ky tarnBaseColor", "0\n1.000000 1.000000 1.000000 1.000000\n"},
-        {"ky tarnBaseColor 0.5abc", "0\n0.500000 1.000000 1.000000 1.000000\n"},
-        {"ky clutEditorFont", "0\n7\n"},
-        {"ky defaultTides", "0\n{}\n"},
-        {"ky defaultTides harbour", "1\nharbour is not of type DynamicTides.  Discarding.\n"},
-        {"ky defaultTides {{}}", "0\n{}\n"},
-        {"ky maxTransparencyLevel", "0\n1\n"},
-        {"ky maxTransparencyLevel -1", "1\n\n"},
-        {"ky maxTransparencyLevel 65537", "0\n\n"},
-        {"ky maxTransparencyLevel", "0\n1\n"},
-        {"ky setGlobalWindowContext main", "0\n\n"},
-        {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
-        {"ky loadobject nothing.unknownkind", "0\n\n"},
-        {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
-        {"ky getobjext 999999", "0\n\n"},
-    });
+                               {"ky", "1\nvalid options are as follows:\n" + options + "\n"},
+                               {"ky foo", "1\nky: Unknown option: foo.\nvalid options are as follows:\n" + options + "\n"},
+                               {"ky ping", "0\npong\n"},
+                               {"ky saveClipboard", "1\nsaveClipboard command disabled\n"},
+                               {"ky tellObject", "1\nInvalid object: \n"},
+                               {"ky tellObject nowhere list", "1\nInvalid address: nowhere\n"},
+                               {"ky tellObjects a", "1\nusage: ky tellObjects <address-pattern> <command> [<argument>]*\n"},
+                               {"ky tellObjects nomatch getName", "1\nNo object found that match the pattern nomatch\n"},
+                               {"ky newobject ObjectCollection harbour 1 2", "1\n" + newobjectUsage + "\n"},
+                               {"ky newobject ObjectCollection harbour 1.5 2x -3", "0\n\n"},
+                               {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
+                               {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
+                               {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
+                               {"ky tellObjects {*} getName", "0\n.Posable.Object.harbour .Posable.Object.quay\n"},
+                               {"ky tellObjects .Posable.Object.* respondToPress2 5", "0\n5 5\n"},
+                               {"ky tellObject harbour setPosition 1 2", "1\nUsage: setPosition x y z\n"},
+                               {"ky setTransparentBlendThreshold 1.01", "1\nArgument expected between 0.0 and 1.0\n"},
+                               {"ky setTransparentBlendThreshold", "1\nArgument expected between 0.0 and 1.0\n"},
+                               {"ky setTransparentBlendThreshold 0.25", "0\n\n"},
+                               {"ky tarnBaseColor", "0\n1.000000 1.000000 1.000000 1.000000\n"},
+                               {"ky tarnBaseColor 0.5abc", "0\n0.500000 1.000000 1.000000 1.000000\n"},
+                               {"ky clutEditorFont", "0\n7\n"},
+                               {"ky defaultTides", "0\n{}\n"},
+                               {"ky defaultTides harbour", "1\nharbour is not of type DynamicTides.  Discarding.\n"},
+                               {"ky defaultTides {{}}", "0\n{}\n"},
+                               {"ky maxTransparencyLevel", "0\n1\n"},
+                               {"ky maxTransparencyLevel -1", "1\n\n"},
+                               {"ky maxTransparencyLevel 65537", "0\n\n"},
+                               {"ky maxTransparencyLevel", "0\n1\n"},
+                               {"ky setGlobalWindowContext main", "0\n\n"},
+                               {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
+                               {"ky loadobject nothing.unknownkind", "0\n\n"},
+                               {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
+                               {"ky getobjext 999999", "0\n\n"},
+                           });
 
     // By index: the id under which the interface lists the object.
     std::string idReply = Program::ask(*client, "foreach {id v} [array get kyObjectClass] "
@@ -290,18 +289,18 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
     ASSERT_EQ(idReply.substr(0, 2), "0\n") << idReply;
     const std::string id = idReply.substr(2, idReply.size() - 3);
     expectReplies(*client, {
-        {"ky tellObject " + id + " getName", "0\n.Posable.Object.harbour\n"},
-        {"ky tellObject " + id + "xyz getName", "0\n.Posable.Object.harbour\n"},
-        {"ky tellObject harbour hide", "0\n\n"},
-        {"ky showobject " + id, "0\n\n"},
-        {"ky hideobject " + id, "0\n\n"},
-        {"ky savescene saved.kyx", "1\nusage: ky savescene <file> <directory>\n"},
-        {"ky savescene saved.kyx .", "0\n\n"},
-        {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx\n"},
-        {"set outfile [open built.kyx w]; ky buildscene .; close $outfile", "0\n\n"},
-        {"ky deleteobject " + id, "0\n\n"},
-        {"ky clearScene", "0\n\n"},
-    });
+                               {"ky tellObject " + id + " getName", "0\n.Posable.Object.harbour\n"},
+                               {"ky tellObject " + id + "xyz getName", "0\n.Posable.Object.harbour\n"},
+                               {"ky tellObject harbour hide", "0\n\n"},
+                               {"ky showobject " + id, "0\n\n"},
+                               {"ky hideobject " + id, "0\n\n"},
+                               {"ky savescene saved.kyx", "1\nusage: ky savescene <file> <directory>\n"},
+                               {"ky savescene saved.kyx .", "0\n\n"},
+                               {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx\n"},
+                               {"set outfile [open built.kyx w]; ky buildscene .; close $outfile", "0\n\n"},
+                               {"ky deleteobject " + id, "0\n\n"},
+                               {"ky clearScene", "0\n\n"},
+                           });
     EXPECT_EQ(program.finish(), 0) << program.run.err;
     EXPECT_NE(program.run.err.find("No object loaded!"), std::string::npos) << program.run.err;
     for (const char* file : {"work/saved.kyx", "work/built.kyx"}) {
@@ -332,17 +331,16 @@ TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
     std::string now = Program::ask(*client, "expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}\n");
     EXPECT_EQ(now, "0\n1\n");
     expectReplies(*client, {
-        {"set ioBindAddress", "0\nLOOPBACK\n"},
-        {"kytime timescale", "0\n1.000000\n"},
-        {"kytime timescale 1 2", "1\nUsage: kytime timescale [newscale]\n"},
-        {"kytime multscale", "1\n\n"},
-        {"kytime", "1\n\n"},
-        {"kytime foo 1", "0\n\n"},
-        {"set KYtime", "0\n1.0\n"},
-        {"expr {$currentKYtime > 1.7e9}", "0\n1\n"},
-        {"regexp {^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]{4}$} $KYtimestr",
-         "0\n1\n"},
-    });
+                               {"set ioBindAddress", "0\nLOOPBACK\n"},
+                               {"kytime timescale", "0\n1.000000\n"},
+                               {"kytime timescale 1 2", "1\nUsage: kytime timescale [newscale]\n"},
+                               {"kytime multscale", "1\n\n"},
+                               {"kytime", "1\n\n"},
+                               {"kytime foo 1", "0\n\n"},
+                               {"set KYtime", "0\n1.0\n"},
+                               {"expr {$currentKYtime > 1.7e9}", "0\n1\n"},
+                               {"regexp {^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]{4}$} $KYtimestr", "0\n1\n"},
+                           });
 
     // Without a time range setting the clock has no lasting effect: after
     // the next idle cycle it shows the wall clock again, and the speed is 1.
@@ -370,33 +368,33 @@ TEST(KytimeProgram, ClockRunsInTheSceneTimeRange)
     ASSERT_TRUE(client) << program.run.err;
     // An object whose track spans 100 s gives the scene its time range.
     expectReplies(*client, {
-        {"ky newobject ObjectCollection track", "0\n\n"},
-        {"ky tellObject track setPositionTime 0 0 0 1300000000", "0\n\n"},
-        {"ky tellObject track setPositionTime 10 0 0 1300000100", "0\n\n"},
-        {"proc cycle {} { after 150; $::toglPath(main) idleCallBack; update }", "0\n\n"},
-        // Running: forward at the scale, backward after rev, and held to
-        // the loop interval.
-        {"kytime set 1300000010 1; cycle; cycle; expr {[kytime get] > 1300000010.2}", "0\n1\n"},
-        {"set t [kytime get]; kytime rev; cycle; cycle; expr {[kytime get] < $t - 0.2}", "0\n1\n"},
-        {"kytime set 1300000020 1; kytime startloop; kytime set 1300000021 1; kytime endloop; kytime loop; "
-         "kytime multscale 4; cycle; cycle; cycle; set t [kytime get]; expr {$t >= 1300000020 && $t <= 1300000021}",
-         "0\n1\n"},
-        {"kytime dontloop; kytime stop; kytime timescale 0.5; kytime get", "0\n1300000050.000000\n"},
-        // Paused, the clock holds still across idle cycles; play sets the
-        // speed but leaves it paused.
-        {"cycle; cycle; kytime play; cycle; kytime get", "0\n1300000050.000000\n"},
-        {"set KYtime", "0\n0.5\n"},
-        {"kytime set 1300000060 2; cycle; kytime get", "0\n1300000060.000000\n"},
-        {"kytime timescale", "0\n2.000000\n"},
-        // Before the range: the end with repeat, the start without.
-        {"kytime set 0; kytime get", "0\n1300000100.000000\n"},
-        {"kytime dontrepeat; kytime set 0; kytime get", "0\n1300000000.000000\n"},
-        {"kytime multscale 0; kytime timescale", "0\n-0.000001\n"},
-        {"kytime multscale -2; kytime timescale", "0\n0.000002\n"},
-        {"kytime timezone -3.5", "0\n\n"},
-        {"kytime timezone", "1\n\n"},
-        {"kytime set 1300000050 1; kytime get", "0\n1300000050.000000\n"},
-    });
+                               {"ky newobject ObjectCollection track", "0\n\n"},
+                               {"ky tellObject track setPositionTime 0 0 0 1300000000", "0\n\n"},
+                               {"ky tellObject track setPositionTime 10 0 0 1300000100", "0\n\n"},
+                               {"proc cycle {} { after 150; $::toglPath(main) idleCallBack; update }", "0\n\n"},
+                               // Running: forward at the scale, backward after rev, and held to
+                               // the loop interval.
+                               {"kytime set 1300000010 1; cycle; cycle; expr {[kytime get] > 1300000010.2}", "0\n1\n"},
+                               {"set t [kytime get]; kytime rev; cycle; cycle; expr {[kytime get] < $t - 0.2}", "0\n1\n"},
+                               {"kytime set 1300000020 1; kytime startloop; kytime set 1300000021 1; kytime endloop; kytime loop; "
+                                "kytime multscale 4; cycle; cycle; cycle; set t [kytime get]; expr {$t >= 1300000020 && $t <= 1300000021}",
+                                "0\n1\n"},
+                               {"kytime dontloop; kytime stop; kytime timescale 0.5; kytime get", "0\n1300000050.000000\n"},
+                               // Paused, the clock holds still across idle cycles; play sets the
+                               // speed but leaves it paused.
+                               {"cycle; cycle; kytime play; cycle; kytime get", "0\n1300000050.000000\n"},
+                               {"set KYtime", "0\n0.5\n"},
+                               {"kytime set 1300000060 2; cycle; kytime get", "0\n1300000060.000000\n"},
+                               {"kytime timescale", "0\n2.000000\n"},
+                               // Before the range: the end with repeat, the start without.
+                               {"kytime set 0; kytime get", "0\n1300000100.000000\n"},
+                               {"kytime dontrepeat; kytime set 0; kytime get", "0\n1300000000.000000\n"},
+                               {"kytime multscale 0; kytime timescale", "0\n-0.000001\n"},
+                               {"kytime multscale -2; kytime timescale", "0\n0.000002\n"},
+                               {"kytime timezone -3.5", "0\n\n"},
+                               {"kytime timezone", "1\n\n"},
+                               {"kytime set 1300000050 1; kytime get", "0\n1300000050.000000\n"},
+                           });
     EXPECT_EQ(program.finish(), 0) << program.run.err;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/EventType.h"
+#include "Exception.h"
 #include "engine/InputInfo.h"
 #include "engine/Interactor.h"
 #include "utilities/DottedAddress.h"
-#include "Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +24,40 @@ TEST(EventType, FixedNamesAndCodes)
 {
     Interactor asker(0);
     const std::pair<const char*, unsigned> names[] = {
-        {"idle", 0x0},          {"keyDown", 0x10},       {"keyUp", 0x20},         {"mouse1Down", 0x1040},
-        {"mouse2Down", 0x1080}, {"mouse3Down", 0x1100},  {"mouse1Up", 0x2040},    {"mouse3Up", 0x2100},
-        {"mouse2Double", 0x4080}, {"mouseMotion", 0x200}, {"mouseEnter", 0x600},  {"mouseLeave", 0xA00},
-        {"mouse4Down", 7},      {"mouse0Up", 7},         {"mouse1Click", 7},      {"mouse", 7},
-        {"Idle", 7},            {"", 7},
+        {"idle", 0x0},
+        {"keyDown", 0x10},
+        {"keyUp", 0x20},
+        {"mouse1Down", 0x1040},
+        {"mouse2Down", 0x1080},
+        {"mouse3Down", 0x1100},
+        {"mouse1Up", 0x2040},
+        {"mouse3Up", 0x2100},
+        {"mouse2Double", 0x4080},
+        {"mouseMotion", 0x200},
+        {"mouseEnter", 0x600},
+        {"mouseLeave", 0xA00},
+        {"mouse4Down", 7},
+        {"mouse0Up", 7},
+        {"mouse1Click", 7},
+        {"mouse", 7},
+        {"Idle", 7},
+        {"", 7},
     };
     for (auto& n : names)
         EXPECT_EQ(asker.valueOfSpecificEventType(n.first), n.second) << n.first;
 
     const std::pair<unsigned, const char*> codes[] = {
-        {0x0, "idle"},        {0x11, "keyDown"},     {0x21, "keyUp"},         {0x1041, "mouse1Down"},
-        {0x2101, "mouse3Up"}, {0x4041, "unknown"},   {0xA01, "mouseLeave"},   {0x601, "mouseEnter"},
-        {0x201, "mouseMotion"}, {0x1, "unknown"},    {0x8000 | (2040 << 4), "unknown"},
+        {0x0, "idle"},
+        {0x11, "keyDown"},
+        {0x21, "keyUp"},
+        {0x1041, "mouse1Down"},
+        {0x2101, "mouse3Up"},
+        {0x4041, "unknown"},
+        {0xA01, "mouseLeave"},
+        {0x601, "mouseEnter"},
+        {0x201, "mouseMotion"},
+        {0x1, "unknown"},
+        {0x8000 | (2040 << 4), "unknown"},
     };
     for (auto& c : codes)
         EXPECT_EQ(asker.nameOfEventType(c.first), c.second) << std::hex << c.first;

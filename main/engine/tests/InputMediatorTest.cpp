@@ -1,6 +1,6 @@
+#include "engine/InputMediator.h"
 #include "engine/EventType.h"
 #include "engine/InputInfo.h"
-#include "engine/InputMediator.h"
 #include "engine/ToglWindow.h"
 #include "engine/WindowMediator.h"
 #include "engine/kyCommandInterface.h"
@@ -138,14 +138,14 @@ TEST_F(MediatorTest, PushPopMoveAndRemoveFollowTheirRules)
     EXPECT_EQ(chain.RemoveInteractor(&a, -1), 1); // the newer one only
     EXPECT_EQ(a.removedFrom.size(), 1u);
     EXPECT_EQ(chain.getHead()->interactor, &b);
-    EXPECT_EQ(chain.PopInteractor(&a, -1), 0);      // not at the head
+    EXPECT_EQ(chain.PopInteractor(&a, -1), 0);        // not at the head
     EXPECT_EQ(chain.BringInteractorToTop(&b, -1), 1); // already there
     EXPECT_EQ(chain.BringInteractorToTop(&a, 3), 0);  // tag does not match
     EXPECT_EQ(chain.BringInteractorToTop(&a, 7), 1);
     EXPECT_EQ(chain.getHead()->interactor, &a);
     EXPECT_EQ(chain.PopInteractor(nullptr, -1), 1);
     EXPECT_EQ(chain.PopInteractor(&b, -1), 1);
-    EXPECT_EQ(a.removedFrom.size(), 1u); // pops never notify
+    EXPECT_EQ(a.removedFrom.size(), 1u);            // pops never notify
     EXPECT_EQ(chain.PopInteractor(nullptr, -1), 0); // the terminal stays
     EXPECT_EQ(chain.RemoveInteractor(InputMediator::passThrough(), -1), 0);
     EXPECT_EQ(chain.BringInteractorToTop(InputMediator::passThrough(), -1), 0);

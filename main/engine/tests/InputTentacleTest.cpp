@@ -1,8 +1,8 @@
+#include "engine/InputTentacle.h"
 #include "engine/DoubleClickInteractor.h"
 #include "engine/EventType.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
-#include "engine/InputTentacle.h"
 #include "engine/kyCommandInterface.h"
 #include "utilities/DottedAddress.h"
 
@@ -80,11 +80,20 @@ TEST_F(TentacleTest, FilterIsABitSetAndCustomCodesMatchByIndex)
     EventType* custom = Interactor::newEventType("tentacleCustom", EventCode::IntValue);
     EventType* other = Interactor::newEventType("tentacleOther", EventCode::IntValue);
     const Case cases[] = {
-        {0x200, 0x201, 7}, {0x200, 0x601, 7}, {0x200, 0xA01, 7}, {0x200, 0x11, 0},
-        {0x30, 0x11, 7},   {0x30, 0x21, 7},   {0x1040, 0x1041, 7}, {0x1040, 0x2041, 7},
-        {0x1040, 0x1081, 7} /* shares the press bit */, {0x201, 0x011, 0} /* value bits only */,
-        {0x200, 0, 0} /* idle not forwarded */, {custom->code, custom->code, 7},
-        {custom->code, other->code, 0}, {0x200, custom->code, 0},
+        {0x200, 0x201, 7},
+        {0x200, 0x601, 7},
+        {0x200, 0xA01, 7},
+        {0x200, 0x11, 0},
+        {0x30, 0x11, 7},
+        {0x30, 0x21, 7},
+        {0x1040, 0x1041, 7},
+        {0x1040, 0x2041, 7},
+        {0x1040, 0x1081, 7} /* shares the press bit */,
+        {0x201, 0x011, 0} /* value bits only */,
+        {0x200, 0, 0} /* idle not forwarded */,
+        {custom->code, custom->code, 7},
+        {custom->code, other->code, 0},
+        {0x200, custom->code, 0},
     };
     for (const Case& c : cases) {
         grabber.setFilter(c.filter, 0);

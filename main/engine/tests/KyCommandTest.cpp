@@ -108,7 +108,8 @@ protected:
         result = Tcl_GetStringResult(in);
         return code;
     }
-    template <typename T = Teller> T* add(const std::string& label)
+    template <typename T = Teller>
+    T* add(const std::string& label)
     {
         T* object = new T;
         scene->AddObject(object, in);
@@ -277,8 +278,14 @@ TEST_F(Ky, LookupsNameTheKindOfThingFound)
 TEST_F(Ky, ProcessWideSettings)
 {
     const std::pair<const char*, int> thresholds[] = {
-        {"0", TCL_OK}, {"1", TCL_OK}, {"0.5", TCL_OK}, {"abc", TCL_OK}, {"1.01", TCL_ERROR},
-        {"-0.01", TCL_ERROR}, {"nan", TCL_ERROR}, {"", TCL_ERROR},
+        {"0", TCL_OK},
+        {"1", TCL_OK},
+        {"0.5", TCL_OK},
+        {"abc", TCL_OK},
+        {"1.01", TCL_ERROR},
+        {"-0.01", TCL_ERROR},
+        {"nan", TCL_ERROR},
+        {"", TCL_ERROR},
     };
     for (const auto& t : thresholds) {
         std::string script = std::string("ky setTransparentBlendThreshold ") + (*t.first ? t.first : "");
@@ -440,11 +447,33 @@ TEST_F(Ky, EverySubcommandAnswersAnyWordsWithoutACrash)
     boost::filesystem::path before = boost::filesystem::current_path();
     boost::filesystem::current_path(dir.path);
     const char* names[] = {
-        "explainobject", "hideobject", "showobject", "loadobject", "newobject", "saveobject", "saveEdited",
-        "deleteobject", "reloadobject", "buildscene", "savescene", "clearScene", "ping", "getObjectTypes",
-        "getObjectExtensions", "getobjext", "postobjectmenu", "tellObject", "tellObjects", "tellSelectedObject",
-        "setTransparentBlendThreshold", "maxTransparencyLevel", "setGlobalWindowContext", "tarnBaseColor",
-        "clutEditorFont", "defaultTides", "saveClipboard",
+        "explainobject",
+        "hideobject",
+        "showobject",
+        "loadobject",
+        "newobject",
+        "saveobject",
+        "saveEdited",
+        "deleteobject",
+        "reloadobject",
+        "buildscene",
+        "savescene",
+        "clearScene",
+        "ping",
+        "getObjectTypes",
+        "getObjectExtensions",
+        "getobjext",
+        "postobjectmenu",
+        "tellObject",
+        "tellObjects",
+        "tellSelectedObject",
+        "setTransparentBlendThreshold",
+        "maxTransparencyLevel",
+        "setGlobalWindowContext",
+        "tarnBaseColor",
+        "clutEditorFont",
+        "defaultTides",
+        "saveClipboard",
     };
     const char* words[] = {"", " {}", " abc", " -1", " 99999999999999999999", " abc def", " 1 2 3 4 5 6 7 8"};
     testing::internal::CaptureStderr();

@@ -1,7 +1,7 @@
 #include "ObjectTestSupport.h"
 
-#include "engine/Window3D.h"
 #include "OffscreenContext.h"
+#include "engine/Window3D.h"
 
 #include <memory>
 
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(Collections, ChildrenArePublishedWithTheirCollection)
 {
-    Marker first;  // the object numbered 0 is the scene's root, published from the start
+    Marker first; // the object numbered 0 is the scene's root, published from the start
     ObjectCollection root(1, 0);
     root.SetLabel("root");
     Marker* a = marker("a b");

@@ -4,8 +4,8 @@
 #include "ObjectTestSupport.h"
 
 #include "engine/FrameGovernor.h"
-#include "engine/MarkerDisc.h"
 #include "engine/MainWindow.h"
+#include "engine/MarkerDisc.h"
 #include "engine/ObjectHistory.h"
 #include "engine/PosableStateBase.h"
 #include "engine/RelationshipManager.h"
@@ -149,9 +149,9 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
     // Bad packets are dropped, the known other kinds quietly.
     testing::internal::CaptureStderr();
     const std::vector<std::vector<char>> bad = {
-        std::vector<char>(10, 'k'),                      // too short
-        positionPacket(1001, 1, 1, 0, 1, 40),            // geographic kind cut short
-        positionPacket(1001, 1, 1, 0, 2),                // another kind
+        std::vector<char>(10, 'k'),           // too short
+        positionPacket(1001, 1, 1, 0, 1, 40), // geographic kind cut short
+        positionPacket(1001, 1, 1, 0, 2),     // another kind
     };
     for (const auto& bytes : bad) {
         Object::Packet packet = packetOf(bytes);
@@ -365,8 +365,7 @@ TEST_F(ObjectLife, HtmlFragmentEscapesAndTablesAttributes)
     m.getHtmlInfo(out, 3);
     std::string html = out.str();
     EXPECT_EQ(0u, html.find("<h3>Object:</h3>"));
-    EXPECT_NE(std::string::npos, html.find("Currently shown: <a href=\"/command/ky/tellObject/" +
-                                           std::to_string(m.GetId()) + "/hide\">hide</a><br>"));
+    EXPECT_NE(std::string::npos, html.find("Currently shown: <a href=\"/command/ky/tellObject/" + std::to_string(m.GetId()) + "/hide\">hide</a><br>"));
     EXPECT_EQ(std::string::npos, html.find("<b>&")) << "labels are escaped";
     EXPECT_NE(std::string::npos, html.find("x&quot;y.marker"));
     // Nine attributes: a row pair of five, then one of four.
@@ -539,8 +538,7 @@ TEST(FrameGovernorTest, ThresholdsOfTheLevelOfDetail)
         int ms;
         float before, after;
         int slept;
-    } cases[] = {{5, 1.0f, 0.855f, 25},  {15, 1.0f, 0.95f, 15}, {35, 0.5f, 0.5f, -1},
-                 {45, 0.05f, 0.101f, -1}, {60, 0.5f, 0.75f, -1}, {60, 0.95f, 0.9595f, -1}};
+    } cases[] = {{5, 1.0f, 0.855f, 25}, {15, 1.0f, 0.95f, 15}, {35, 0.5f, 0.5f, -1}, {45, 0.05f, 0.101f, -1}, {60, 0.5f, 0.75f, -1}, {60, 0.95f, 0.9595f, -1}};
     for (const auto& c : cases) {
         int slept = -1;
         FrameGovernor::Hooks hooks;

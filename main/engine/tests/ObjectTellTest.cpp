@@ -144,8 +144,7 @@ TEST_F(ObjectTell, UsageAndUnrecognisedForms)
     Marker m;
     m.SetLabel("forms");
     const std::string renderUsage = "Usage: renderWindows {all | only <window>}";
-    for (std::vector<const char*> words : {std::vector<const char*>{"renderWindows"}, {"renderWindows", "only"},
-                                           {"renderWindows", "some", "x"}}) {
+    for (std::vector<const char*> words : {std::vector<const char*>{"renderWindows"}, {"renderWindows", "only"}, {"renderWindows", "some", "x"}}) {
         EXPECT_EQ(tell(m, words), TCL_ERROR);
         EXPECT_EQ(result(), renderUsage);
     }

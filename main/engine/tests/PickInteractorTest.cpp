@@ -1,8 +1,8 @@
+#include "engine/PickInteractor.h"
 #include "engine/DoubleClickInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/Object.h"
-#include "engine/PickInteractor.h"
 #include "engine/Pickable.h"
 #include "engine/PosableStateBase.h"
 #include "engine/PosableStateInfo.h"
@@ -207,7 +207,6 @@ TEST_F(PickTest, NoWindowNoPick)
 }
 
 } // namespace
-
 
 namespace {
 

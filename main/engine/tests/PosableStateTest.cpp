@@ -2,8 +2,8 @@
 
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
-#include "engine/SessionRecorder.h"
 #include "engine/RelationshipQueryResult.h"
+#include "engine/SessionRecorder.h"
 #include "utilities/DottedAddress.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,11 @@ TEST(PosableState, WritersAnnounceWhatChanged)
          },
          {0x800300, 0x800300}},
         {"scale is announced even unchanged", [](PosableStateBase& p) { p.setScale(1, 0x800015); }, {0x80003f}},
-        {"zero move is announced", [](PosableStateBase& p) { p.moveBy(0, 0, 0, 0x800f00 | 0x1000000); },
-         {0x800f00}},
+        {"zero move is announced", [](PosableStateBase& p) { p.moveBy(0, 0, 0, 0x800f00 | 0x1000000); }, {0x800f00}},
         {"unchanged angles announce the whole mask",
-         [](PosableStateBase& p) { p.setOrientation(OrientationInfo(), 0xbf0000); }, {0xbf0000}},
-        {"orientation without value class", [](PosableStateBase& p) { p.setOrientation(OrientationInfo(), 0x3f0000); },
-         {}},
+         [](PosableStateBase& p) { p.setOrientation(OrientationInfo(), 0xbf0000); },
+         {0xbf0000}},
+        {"orientation without value class", [](PosableStateBase& p) { p.setOrientation(OrientationInfo(), 0x3f0000); }, {}},
         {"setZ names no value class", [](PosableStateBase& p) { p.setZ(5); }, {}},
         {"one batch for x and scale",
          [](PosableStateBase& p) {
@@ -61,9 +60,9 @@ TEST(PosableState, WritersAnnounceWhatChanged)
         {"rotateBy adds selected angles", [](PosableStateBase& p) { p.rotateBy(1, 2, 3, 0x8c0000); }, {0x8c0000}},
         {"scaleBy", [](PosableStateBase& p) { p.scaleBy(2, 0x800015 | 0x2000000); }, {0x800015}},
         {"home and current copied as one change",
-         [](PosableStateBase& p) { p.setPoseInfoFromTo(0xbf3f3f, 0x7f3f3f); }, {0x7f3f3f}},
-        {"copy within one class does nothing", [](PosableStateBase& p) { p.setPoseInfoFromTo(0x803f00, 0x803f00); },
-         {}},
+         [](PosableStateBase& p) { p.setPoseInfoFromTo(0xbf3f3f, 0x7f3f3f); },
+         {0x7f3f3f}},
+        {"copy within one class does nothing", [](PosableStateBase& p) { p.setPoseInfoFromTo(0x803f00, 0x803f00); }, {}},
     };
     for (const WriteCase& c : cases) {
         RecordingUser user;
@@ -229,10 +228,10 @@ TEST(PosableState, RecordsReplayableLinesWhileRecording)
     buoy.setPosition(1.5, 5, -2, 0x803f00);
     buoy.setPosition(1.5, 5, -2, 0x803f00); // unchanged: nothing
     buoy.setScale(2, 0x40003f);
-    buoy.NotifyPose(0x800000);              // value class only
+    buoy.NotifyPose(0x800000);               // value class only
     nameless.setPosition(1, 1, 1, 0x803f00); // no address
     odd.rotateBy(0, 90, 0, 0x8c0000);
-    loose.setPosition(1, 0, 0, 0x800300);    // not below Posable
+    loose.setPosition(1, 0, 0, 0x800300); // not below Posable
     ++PosableStateBase::supressRecordingRequest;
     buoy.setPosition(9, 9, 9, 0x803f00);
     --PosableStateBase::supressRecordingRequest;

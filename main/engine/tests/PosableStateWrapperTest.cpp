@@ -311,8 +311,18 @@ TEST(PosableStateWrapper, AttributeNumbersSpanIndexSupportAndPoses)
     w.attachTo(&data);
     EXPECT_EQ(w.getNumAttributes(), 3 + 5 + 4 + 3);
     const std::pair<const char*, int> names[] = {
-        {"index2", 2}, {"index7", -1}, {"time", 3},   {"*time", 3}, {"#time", -1}, {"green", 9},
-        {"#green", 9}, {"*green", -1}, {"^x", 14},    {"x", 6},     {"w", 13},     {"^time", -1},
+        {"index2", 2},
+        {"index7", -1},
+        {"time", 3},
+        {"*time", 3},
+        {"#time", -1},
+        {"green", 9},
+        {"#green", 9},
+        {"*green", -1},
+        {"^x", 14},
+        {"x", 6},
+        {"w", 13},
+        {"^time", -1},
     };
     for (auto& n : names)
         EXPECT_EQ(w.getAttributeIndex(n.first), n.second) << n.first;

@@ -22,9 +22,15 @@ TEST(PoseClasses, EachClassKeepsItsOwnValueClasses)
         long asked, granted;
     };
     const Case cases[] = {
-        {&object, 0xffffff, 0xbf3f3f},       {&object, 0x7f3f3f, 0},          {&object, 0x3f3f3f, 0},
-        {&translatable, 0xbf3f3f, 0x803f00}, {&translatable, 0x7f3f3f, 0x403f00}, {&translatable, 0x80, 0},
-        {&exaggeratable, 0xbf3f3f, 0x803f3f}, {&exaggeratable, 0x7f3f3f, 0x403f3f}, {&wrapper, 0x7f3f3f, 0x403f00},
+        {&object, 0xffffff, 0xbf3f3f},
+        {&object, 0x7f3f3f, 0},
+        {&object, 0x3f3f3f, 0},
+        {&translatable, 0xbf3f3f, 0x803f00},
+        {&translatable, 0x7f3f3f, 0x403f00},
+        {&translatable, 0x80, 0},
+        {&exaggeratable, 0xbf3f3f, 0x803f3f},
+        {&exaggeratable, 0x7f3f3f, 0x403f3f},
+        {&wrapper, 0x7f3f3f, 0x403f00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pose->supportMask(c.asked), c.granted) << std::hex << c.asked;

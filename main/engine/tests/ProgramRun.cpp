@@ -220,12 +220,13 @@ std::string whenReadyScript(int delayMs)
 {
     return "proc whenReady {script} {\n"
            "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
-           "        after " + std::to_string(delayMs) + " $script\n"
-           "    } else {\n"
-           "        after 50 [list whenReady $script]\n"
-           "    }\n"
-           "}\n"
-           "after 30000 {puts \"run did not finish\"; exit 3}\n";
+           "        after " +
+        std::to_string(delayMs) + " $script\n"
+                                  "    } else {\n"
+                                  "        after 50 [list whenReady $script]\n"
+                                  "    }\n"
+                                  "}\n"
+                                  "after 30000 {puts \"run did not finish\"; exit 3}\n";
 }
 
 int freeLoopbackPort()

@@ -51,8 +51,8 @@ private:
 };
 
 /// Skips the test where the program cannot run here.
-#define REQUIRE_PROGRAM()                                                  \
-    if (!ProgramRun::available())                                          \
+#define REQUIRE_PROGRAM()         \
+    if (!ProgramRun::available()) \
     GTEST_SKIP() << "needs a display and the built program"
 
 /// Tcl for a configuration file: the procedure whenReady, which runs its

@@ -92,7 +92,8 @@ TEST(ProgramStart, SwitchesChooseTheStartUpScript)
         ProgramRun run;
         run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 puts "$guiMode stereo=$useStereo appdir=$appdir ioPort=$ioPort master=$masterAddress"
-set appdir )" + defaultAppdir + R"(
+set appdir )" + defaultAppdir +
+                      R"(
 whenReady { ky exit }
 )" + std::string(noConsole));
         std::string label;
@@ -319,9 +320,7 @@ whenReady {
         else
             commands.push_back(line);
     }
-    EXPECT_EQ(commands, (std::vector<std::string>{".pane.view.main keyboard 10 20 0 a 0 97",
-                                                  ".pane.view.main mouse 1 2 0 1 0",
-                                                  ".pane.view.main motion 3 4 0 0", "puts {a line}"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{".pane.view.main keyboard 10 20 0 a 0 97", ".pane.view.main mouse 1 2 0 1 0", ".pane.view.main motion 3 4 0 0", "puts {a line}"}));
     EXPECT_EQ(marks, (std::vector<std::string>{" [SESSION BEGUN]", " !{1} [here]", " !{1.1}", " [SESSION ENDED]"}));
 }
 

@@ -3,9 +3,9 @@
 #include "ObjectTestSupport.h"
 
 #include "engine/ObjectHistory.h"
+#include "engine/PosableStateBase.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneTextures.h"
-#include "engine/PosableStateBase.h"
 #include "engine/TextureMap.h"
 #include "engine/Window3D.h"
 
@@ -108,12 +108,12 @@ TEST_F(SceneXml, ElementRunBuildsCollectionsAndLoadsFiles)
                               "  <Object type='.marker' label='made'/>"
                               "</Collection>"
                               "<Object filename='" +
-                              (dir / "abs.marker").string() +
-                              "' label='absolute'/>"
-                              "<Object filename='nested.kyx' label='last_of_nested'/>"
-                              "<Object filename='noextension'/>"
-                              "<Object type='NoSuchType'/>"
-                              "</KY>";
+        (dir / "abs.marker").string() +
+        "' label='absolute'/>"
+        "<Object filename='nested.kyx' label='last_of_nested'/>"
+        "<Object filename='noextension'/>"
+        "<Object type='NoSuchType'/>"
+        "</KY>";
     boost::filesystem::path file = write("s.kyx", scene);
 
     ObjectCollection root(1, 0);
@@ -239,8 +239,7 @@ TEST_F(SceneXml, RootSettingsAndScale)
         const char* text;
         bool ok;
         double scale;
-    } cases[] = {{"1:5000", true, 0.0002}, {"0.5", true, 0.5}, {"2:4", true, 0.5},
-                 {"1:0", false, 0}, {"0:5", false, 0}, {"-1", false, 0}, {"x", false, 0}};
+    } cases[] = {{"1:5000", true, 0.0002}, {"0.5", true, 0.5}, {"2:4", true, 0.5}, {"1:0", false, 0}, {"0:5", false, 0}, {"-1", false, 0}, {"x", false, 0}};
     for (const auto& c : cases) {
         double s = 0;
         EXPECT_EQ(c.ok, SceneFile::ParseScale(c.text, s)) << c.text;
@@ -384,8 +383,7 @@ TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
     testing::internal::GetCapturedStdout();
     Tcl_Eval(interp, "close $outfile");
     std::string text = read(dir / "built.kyx");
-    EXPECT_NE(std::string::npos, text.find("\t<Object filename=\"" + (dir / "a.marker").string() +
-                                           "\" label=\"$x[exit]\" texture=\"default\" transparency=\"2\"/>\n"))
+    EXPECT_NE(std::string::npos, text.find("\t<Object filename=\"" + (dir / "a.marker").string() + "\" label=\"$x[exit]\" texture=\"default\" transparency=\"2\"/>\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("label=\"b\" texture=\"default\"/>\n")) << text;
 }

@@ -36,10 +36,8 @@ TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
                                         "LOCAL_ORIGIN 100 200 -50\n1 2 3\n4 5 6\n");
     run.write("work/part.tarn", begin + "COLS_ROWS 4 2\nCELLSIZE 1\nSHAPE PARTIAL\nUSE_ALTERNATE_DATA OFFSET 10\n"
                                         "LOCAL_ORIGIN 0 0 0\n1 3 5 2 -6 0.25\n0 4 1 1 2 2 3 3 4 4\n");
-    run.write("work/bin.tarn", begin + "COLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\nLOCAL_ORIGIN 0 0 0\n" +
-                                   floats({1.5f, 2.5f, 3.5f}));
-    run.write("work/binpart.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 1\nBINARY\nLOCAL_ORIGIN 0 0 0\n" +
-                                       floats({7, 8}, {1, 3}) + floats({}, {2, 9}));
+    run.write("work/bin.tarn", begin + "COLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\nLOCAL_ORIGIN 0 0 0\n" + floats({1.5f, 2.5f, 3.5f}));
+    run.write("work/binpart.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 1\nBINARY\nLOCAL_ORIGIN 0 0 0\n" + floats({7, 8}, {1, 3}) + floats({}, {2, 9}));
     run.write("work/columns.tarn", begin + "COLS_ROWS 5 2\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n2 7 1 2 3 4 5\n0 1 9\n");
     run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
     run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
@@ -93,7 +91,7 @@ whenReady {
     EXPECT_EQ(run.read("work/resaved_part.tarn"), run.read("work/saved_part.tarn"));
     // Binary rows are written as text; the short last row keeps its empty cell.
     EXPECT_NE(run.read("work/saved_bin.tarn").find("SHAPE FULLGRID\nLOCAL_ORIGIN 0.000000 0.000000 0.000000\n"
-                                                  "1.500000\n2.500000\n3.500000\n0.000000\n"),
+                                                   "1.500000\n2.500000\n3.500000\n0.000000\n"),
               std::string::npos);
     EXPECT_NE(run.read("work/saved_binpart.tarn").find("1 3\n7.000000\n8.000000\n0 0\n"), std::string::npos);
     EXPECT_NE(run.read("work/saved_columns.tarn").find("2 5\n1.000000\n2.000000\n3.000000\n0 1\n9.000000\n"),

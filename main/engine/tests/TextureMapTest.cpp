@@ -1,5 +1,5 @@
-#include "engine/Clut.h"
 #include "engine/TextureMap.h"
+#include "engine/Clut.h"
 
 #include "GLTest.h"
 
@@ -42,9 +42,7 @@ TEST(TextureFactory, ExtensionsNameTheKindWithTheirCase)
     struct {
         const char* name;
         int kind; // -1: no texture
-    } cases[] = {{"terrain.clut", 0}, {"terrain.CLUT", -1}, {"picture.JPG", -1}, {"readme", -1},
-                 {"", -1},            {"site.tfw", 2},      {"stack.nc", 2},     {"a/b.png", 2},
-                 {"clip.mpg", -1},    {"song.mp3", -1},     {"x.mgw", -1},       {"x.gif", -1}};
+    } cases[] = {{"terrain.clut", 0}, {"terrain.CLUT", -1}, {"picture.JPG", -1}, {"readme", -1}, {"", -1}, {"site.tfw", 2}, {"stack.nc", 2}, {"a/b.png", 2}, {"clip.mpg", -1}, {"song.mp3", -1}, {"x.mgw", -1}, {"x.gif", -1}};
     for (const auto& c : cases) {
         boost::shared_ptr<TextureMap> t = CreateTexture(c.name);
         if (c.kind < 0) {
@@ -68,8 +66,7 @@ TEST(TextureMap, FreshTextureAndColourFormats)
         int format;
         int stored;
         unsigned internal;
-    } cases[] = {{0, 0, GL_RGBA16}, {1, 1, GL_RGBA4}, {2, 2, GL_RGB5_A1},
-                 {3, 3, GL_R3_G3_B2}, {7, 0, GL_RGBA16}, {-1, 0, GL_RGBA16}};
+    } cases[] = {{0, 0, GL_RGBA16}, {1, 1, GL_RGBA4}, {2, 2, GL_RGB5_A1}, {3, 3, GL_R3_G3_B2}, {7, 0, GL_RGBA16}, {-1, 0, GL_RGBA16}};
     for (const auto& c : cases) {
         t.setColorFormat(c.format);
         EXPECT_EQ(t.getColorFormat(), c.stored);

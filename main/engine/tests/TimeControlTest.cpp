@@ -1,5 +1,5 @@
-#include "engine/RTSource.h"
 #include "engine/TimeControl.h"
+#include "engine/RTSource.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
 #include "utilities/TimePieces.h"

@@ -1,10 +1,10 @@
+#include "engine/ToglWindow.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
 #include "engine/MainWindow.h"
 #include "engine/PosableStateBase.h"
 #include "engine/PosableStateInfo.h"
 #include "engine/Scene3D.h"
-#include "engine/ToglWindow.h"
 #include "engine/kyCommandInterface.h"
 #include "utilities/DottedAddress.h"
 

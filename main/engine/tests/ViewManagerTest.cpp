@@ -1,6 +1,6 @@
+#include "engine/ViewManager.h"
 #include "engine/InputInfo.h"
 #include "engine/InputMediator.h"
-#include "engine/ViewManager.h"
 #include "engine/Window3D.h"
 #include "engine/WindowPoseState.h"
 

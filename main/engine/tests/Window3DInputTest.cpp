@@ -136,8 +136,7 @@ TEST_F(WindowInput, KeysButtonThreeAndPanes)
     EXPECT_EQ(Window3D::bridgeView, !bridge);
     send(0x11, 0, 0, 'B');
     EXPECT_EQ(Window3D::bridgeView, bridge);
-    EXPECT_EQ(calls(), bridge ? "{paneForget 1} {panePack .plan 1} {paneForget 1} {panePack .bridge 1}"
-                              : "{paneForget 1} {panePack .bridge 1} {paneForget 1} {panePack .plan 1}");
+    EXPECT_EQ(calls(), bridge ? "{paneForget 1} {panePack .plan 1} {paneForget 1} {panePack .bridge 1}" : "{paneForget 1} {panePack .bridge 1} {paneForget 1} {panePack .plan 1}");
 
     clearCalls();
     Object::setSelectedObject(nullptr, 1);
@@ -210,24 +209,19 @@ TEST_F(WindowInput, SubcommandAnswersAndUsage)
         {{"setWatermark", "/no/such/picture.png"}, TCL_ERROR, "error setting watermark"},
         {{"setWatermark"}, TCL_ERROR, "error setting watermark"},
         {{"lockTo", "main"}, TCL_ERROR, "Incorrect use of lockTo subcommand.  Usage options:\n.w lockTo <name> <lock-type>\n"},
-        {{"inParent", "proxy"}, TCL_ERROR,
-         "usage: .w inParent {proxy|tethers|flagpole|eyepoint|center} {show|pick|strength|linewidth} [<val>]"},
+        {{"inParent", "proxy"}, TCL_ERROR, "usage: .w inParent {proxy|tethers|flagpole|eyepoint|center} {show|pick|strength|linewidth} [<val>]"},
         {{"inParent", "proxy", "show"}, TCL_OK, "0"},
         {{"inParent", "proxy", "show", "1"}, TCL_OK, "1"},
         {{"inParent", "proxy", "show"}, TCL_OK, "1"},
         {{"inParent", "tethers", "strength", "0.5"}, TCL_OK, "0.500000"},
-        {{"inParent", "eyepoint", "strength", "1"}, TCL_ERROR,
-         "strength is not a valid action for eyepoint.Use show or strength"},
-        {{"inParent", "proxy", "glow"}, TCL_ERROR,
-         "glow is not a valid action for proxy.Use show, strength, linewidth, or pick"},
+        {{"inParent", "eyepoint", "strength", "1"}, TCL_ERROR, "strength is not a valid action for eyepoint.Use show or strength"},
+        {{"inParent", "proxy", "glow"}, TCL_ERROR, "glow is not a valid action for proxy.Use show, strength, linewidth, or pick"},
         {{"inParent", "sky", "show"}, TCL_ERROR, "Invalid argument sky.  Must be proxy, tethers, or flagpole."},
         {{"plotPoint", "world", "1", "2"}, TCL_ERROR, "usage: .w plotPoint {world|screen} <x> <y> {<z>|<depth>}"},
         {{"plotPoint", "sky", "1", "2", "3"}, TCL_ERROR, "Invalid argument sky.  Must be world or screen."},
         {{"plotPoint", "screen", "10", "10", "-1"}, TCL_OK, ""},
-        {{"clippingPlane", "0"}, TCL_ERROR,
-         "usage: .w clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]"},
-        {{"clippingPlane", "0", "1", "0"}, TCL_ERROR,
-         "usage: .w clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]"},
+        {{"clippingPlane", "0"}, TCL_ERROR, "usage: .w clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]"},
+        {{"clippingPlane", "0", "1", "0"}, TCL_ERROR, "usage: .w clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]"},
         {{"clippingPlane", "0", "OFF"}, TCL_OK, ""},
         {{"clippingPlane", "7", "OFF"}, TCL_ERROR, "Invalid plane 7.  Must be 0 or 1."},
         {{"perspective", "0abc"}, TCL_OK, ""},
@@ -251,8 +245,7 @@ TEST_F(WindowInput, SubcommandAnswersAndUsage)
         {{"priority"}, TCL_OK, "3.000000"},
         {{"priority", "2"}, TCL_OK, "2.000000"},
         {{"priority", "restore"}, TCL_OK, "3.000000"},
-        {{"nonsense"}, TCL_ERROR,
-         "Togl: Unknown option: nonsense\n.w (an instance of CountingWindow) does not support this option."},
+        {{"nonsense"}, TCL_ERROR, "Togl: Unknown option: nonsense\n.w (an instance of CountingWindow) does not support this option."},
     };
     for (const Case& c : cases) {
         std::string words;

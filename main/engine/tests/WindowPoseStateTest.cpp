@@ -147,11 +147,11 @@ TEST_F(WindowPoseTransform, TurnsTheSceneIntoTheEyeFrame)
         double out[3];
     };
     const Case cases[] = {
-        {0, 0, 1, {0, 1, 0}, {0, 0, -1}},  // ahead
-        {0, 0, 1, {0, 0, 1}, {0, 1, 0}},   // up
-        {0, 0, 1, {1, 0, 0}, {1, 0, 0}},   // right
-        {0, 0, 2, {0, 1, 0}, {0, 0, -2}},  // zoomed
-        {0, 90, 1, {1, 0, 0}, {0, 0, -1}}, // heading 90 looks along +x
+        {0, 0, 1, {0, 1, 0}, {0, 0, -1}},   // ahead
+        {0, 0, 1, {0, 0, 1}, {0, 1, 0}},    // up
+        {0, 0, 1, {1, 0, 0}, {1, 0, 0}},    // right
+        {0, 0, 2, {0, 1, 0}, {0, 0, -2}},   // zoomed
+        {0, 90, 1, {1, 0, 0}, {0, 0, -1}},  // heading 90 looks along +x
         {90, 0, 1, {0, 0, -1}, {0, 0, -1}}, // a positive pitch looks down at the ground
     };
     for (const Case& c : cases) {

@@ -10,7 +10,8 @@ namespace {
 
 const std::string readyHelper = std::string(R"(
 set ioPort 0
-)") + whenReadyScript(200) + R"(proc answer {script} {
+)") +
+    whenReadyScript(200) + R"(proc answer {script} {
     set code [catch {uplevel #0 $script} result]
     return "$code {$result}"
 }
@@ -73,7 +74,8 @@ whenReady {
              "wheel=1\n",
              "glide=1 1\n",
          })
-        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out << run.err;
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n"
+                                                     << out << run.err;
 }
 
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)

@@ -1,3 +1,4 @@
+#include "engine/ZoomInteractor.h"
 #include "engine/InputInfo.h"
 #include "engine/PosableStateBase.h"
 #include "engine/PosableStateInfo.h"
@@ -5,7 +6,6 @@
 #include "engine/SessionRecorder.h"
 #include "engine/ViewManager.h"
 #include "engine/Window3D.h"
-#include "engine/ZoomInteractor.h"
 
 #include "GLTest.h"
 
@@ -101,8 +101,7 @@ TEST_F(ZoomTest, WheelStepsByModifier)
         int button, state;
         double factor;
     };
-    const Case cases[] = {{4, 0, 1.25},     {5, 0, 0.8},  {4, 1, 20.0 / 19.0}, {5, 1, 0.95},
-                          {4, 4, 5.0 / 3.0}, {5, 4, 0.6}, {4, 5, 5.0 / 3.0}};
+    const Case cases[] = {{4, 0, 1.25}, {5, 0, 0.8}, {4, 1, 20.0 / 19.0}, {5, 1, 0.95}, {4, 4, 5.0 / 3.0}, {5, 4, 0.6}, {4, 5, 5.0 / 3.0}};
     for (const Case& c : cases) {
         const double before = scale();
         EXPECT_EQ(send(0x1001, 10, 10, c.button, c.state), 1);

@@ -43,8 +43,8 @@ public:
         int cols;
         float cellSize;
         double originX, originY, originZ;
-        float scale;       // vertical scale (0 counts as 1)
-        double boxBottom;  // the grid's lowest and highest data
+        float scale;      // vertical scale (0 counts as 1)
+        double boxBottom; // the grid's lowest and highest data
         double boxTop;
         float zoneExtension;
     };

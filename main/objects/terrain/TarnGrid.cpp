@@ -49,8 +49,6 @@ long long physicalMemory()
     return static_cast<long long>(pages) * size;
 }
 
-
-
 bool isLittleEndian()
 {
     const std::uint32_t one = 1;
@@ -188,8 +186,10 @@ void* TarnGrid::clearedBytes(std::size_t n, std::size_t size, std::size_t& mappe
 void TarnGrid::BlockDelete::operator()(void* p) const
 {
     if (!p) return;
-    if (bytes) munmap(p, bytes);
-    else std::free(p);
+    if (bytes)
+        munmap(p, bytes);
+    else
+        std::free(p);
 }
 
 TarnGrid::TarnGrid(int live)
@@ -343,8 +343,10 @@ void TarnGrid::noteRange(float v)
 
 void TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
 {
-    if (binaryRows) readBinaryRows(file, progress);
-    else readTextRows(file, progress);
+    if (binaryRows)
+        readBinaryRows(file, progress);
+    else
+        readTextRows(file, progress);
 }
 
 void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& progress)
@@ -526,8 +528,7 @@ bool TarnGrid::writeHeader(std::FILE* f) const
     ok = ok && std::fprintf(f, "%s %s\n", TarnNames[CELLSIZE], exactText(cellSize).c_str()) > 0;
     ok = ok && std::fprintf(f, "%s %s\n", TarnNames[SHAPE], TarnNames[shape == FULLGRID ? FULLGRID : PARTIAL]) > 0;
     if (useAlternateData)
-        ok = ok && std::fprintf(f, "%s %s %s\n", TarnNames[USE_ALTERNATE_DATA], TarnNames[OFFSET],
-                                exactText(alternateOffset).c_str()) > 0;
+        ok = ok && std::fprintf(f, "%s %s %s\n", TarnNames[USE_ALTERNATE_DATA], TarnNames[OFFSET], exactText(alternateOffset).c_str()) > 0;
     return ok;
 }
 
@@ -617,7 +618,6 @@ void TarnGrid::copyNormal(int col, int row, const short* from)
     if (n != from) std::memmove(n, from, 3 * sizeof(short));
 }
 
-
 void TarnGrid::normalRows(int from, int to, float e)
 {
     const bool divide = !normalsOnTheFly && shadeExaggeration != 0;
@@ -700,15 +700,22 @@ void TarnGrid::SetValue(int col, int row, double height, bool clearOnZero, doubl
     bool haveNorth = northNeighbour && northNeighbour->hasGrid() && col < northNeighbour->cols;
     bool haveEast = eastNeighbour && eastNeighbour->hasGrid() && row < eastNeighbour->rows;
     if (lastRow && lastCol) {
-        if (haveNorth) copyNormal(col, row, northNeighbour->normalAt(col, 0));
-        else if (haveEast) copyNormal(col, row, eastNeighbour->normalAt(0, row));
-        else if (row > 0) copyNormal(col, row, normalAt(col, row - 1));
+        if (haveNorth)
+            copyNormal(col, row, northNeighbour->normalAt(col, 0));
+        else if (haveEast)
+            copyNormal(col, row, eastNeighbour->normalAt(0, row));
+        else if (row > 0)
+            copyNormal(col, row, normalAt(col, row - 1));
     } else if (lastRow) {
-        if (haveNorth) copyNormal(col, row, northNeighbour->normalAt(col, 0));
-        else if (row > 0) copyNormal(col, row, normalAt(col, row - 1));
+        if (haveNorth)
+            copyNormal(col, row, northNeighbour->normalAt(col, 0));
+        else if (row > 0)
+            copyNormal(col, row, normalAt(col, row - 1));
     } else if (lastCol) {
-        if (haveEast) copyNormal(col, row, eastNeighbour->normalAt(0, row));
-        else if (col > 0) copyNormal(col, row, normalAt(col - 1, row));
+        if (haveEast)
+            copyNormal(col, row, eastNeighbour->normalAt(0, row));
+        else if (col > 0)
+            copyNormal(col, row, normalAt(col - 1, row));
     }
 }
 
@@ -835,10 +842,14 @@ double TarnGrid::GetHeightNear(double x, double y, float radius, int mode, const
         for (int r = r1; r <= r2; ++r) {
             float v = GetValue(c, r);
             if (!(v > 0)) continue;
-            if (count++ == 0) acc = v;
-            else if (mode == 1) acc = std::min<double>(acc, v);
-            else if (mode == 2) acc += v;
-            else acc = std::max<double>(acc, v);
+            if (count++ == 0)
+                acc = v;
+            else if (mode == 1)
+                acc = std::min<double>(acc, v);
+            else if (mode == 2)
+                acc += v;
+            else
+                acc = std::max<double>(acc, v);
         }
     if (!count) return noHeight;
     if (mode == 2) acc /= count;

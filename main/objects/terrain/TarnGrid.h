@@ -41,8 +41,21 @@ public:
 
     /// Keyword indexes of the TARN table.
     enum Keyword {
-        PROJECT = 0, SPATIAL_REFERENCE, LOCAL_ORIGIN, REVERSED_XY, DEGRADATION, ON, OFF,
-        COLS_ROWS, CELLSIZE, SHAPE, FULLGRID, PARTIAL, USE_ALTERNATE_DATA, OFFSET, BINARY,
+        PROJECT = 0,
+        SPATIAL_REFERENCE,
+        LOCAL_ORIGIN,
+        REVERSED_XY,
+        DEGRADATION,
+        ON,
+        OFF,
+        COLS_ROWS,
+        CELLSIZE,
+        SHAPE,
+        FULLGRID,
+        PARTIAL,
+        USE_ALTERNATE_DATA,
+        OFFSET,
+        BINARY,
         SHADE_EXAGGERATION
     };
     /// The keyword table, ended by an empty string.

@@ -50,9 +50,12 @@ void drawTarnStrip(const TarnGrid& g, Out& out, int row, int colFrom, int colTo,
             out.end();
             open = false;
         }
-        if (c + step < colTo - 1) c += step;
-        else if (c < colTo - 1) c = colTo - 1;
-        else break;
+        if (c + step < colTo - 1)
+            c += step;
+        else if (c < colTo - 1)
+            c = colTo - 1;
+        else
+            break;
     }
     if (open) out.end();
 }

@@ -1,5 +1,5 @@
-#include "utilities/Addressable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/Addressable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "utilities/SmallMaths.h"
 #include "utilities/DecimalDegrees.h"
 #include "utilities/Pk_Matrix4.h"
 #include "utilities/Quaternion.h"
-#include "utilities/SmallMaths.h"
 
 #include "TempFolder.h"
 

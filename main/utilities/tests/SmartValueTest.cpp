@@ -1,5 +1,5 @@
-#include "utilities/SmartArray.h"
 #include "utilities/SmartValue.h"
+#include "utilities/SmartArray.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +110,10 @@ SmartArray numbers(SmartMemory::IndexType kind, std::vector<float> values)
     SmartArray a((int)values.size(), kind, 0);
     for (size_t i = 0; i < values.size(); ++i) {
         a[(int)i];
-        if (kind == SmartMemory::Integer) a.set((int)values[i]);
-        else a.set(values[i]);
+        if (kind == SmartMemory::Integer)
+            a.set((int)values[i]);
+        else
+            a.set(values[i]);
     }
     return a;
 }
@@ -178,7 +180,7 @@ TEST(SmartArray, OwningStringArraysKeepTheirOwnCopies)
     EXPECT_STREQ("12", names[1].asString());
 
     names[0];
-    names.set();  // the element's own view written back onto itself
+    names.set(); // the element's own view written back onto itself
     EXPECT_STREQ("first", names[0].asString());
 
     names.insertPosition(1);

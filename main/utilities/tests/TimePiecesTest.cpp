@@ -40,7 +40,7 @@ TEST(TimePieces, DecomposesAndComposesCalendarDates)
 
         // Against the C library's calendar for whole seconds.
         std::time_t whole = static_cast<std::time_t>(std::floor(c.t));
-        std::tm tm {};
+        std::tm tm{};
         gmtime_r(&whole, &tm);
         EXPECT_EQ(p.getYear(), tm.tm_year + 1900);
         EXPECT_EQ(p.getMonth(), tm.tm_mon);

@@ -35,8 +35,7 @@ TEST(UTMZone, CeilingAndClamping)
     const struct {
         double longitude;
         int zone;
-    } cases[] = {{-180, 1}, {-174, 1}, {-173.5, 2}, {-0.5, 30}, {0, 30}, {0.5, 31},
-                 {3, 31},   {177, 60}, {180, 60},   {200, 60},  {-200, 1}};
+    } cases[] = {{-180, 1}, {-174, 1}, {-173.5, 2}, {-0.5, 30}, {0, 30}, {0.5, 31}, {3, 31}, {177, 60}, {180, 60}, {200, 60}, {-200, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(kyrx::geo::UTMZone(c.longitude), c.zone) << c.longitude;
 }

@@ -1,5 +1,5 @@
-#include "glo/Exception.h"
 #include "glo/Framebuffer.h"
+#include "glo/Exception.h"
 #include "glo/PixelTransfer.h"
 #include "glo/Renderbuffer.h"
 #include "glo/Texture.h"

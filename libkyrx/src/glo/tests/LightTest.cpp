@@ -1,5 +1,5 @@
-#include "glo/Context.h"
 #include "glo/Light.h"
+#include "glo/Context.h"
 
 #include "GLTest.h"
 

@@ -13,9 +13,18 @@ unsigned Depth(double d) { return static_cast<unsigned>(d * 4294967296.0); }
 TEST(SelectParse, OrdersHitsFromTheNearestAndKeepsBufferOrderForEqualDepths)
 {
     std::vector<unsigned> buffer = {
-        1, Depth(0.5), Depth(0.75), 7,
-        2, Depth(0.25), Depth(0.5), 3, 4,
-        0, Depth(0.5), Depth(0.5),
+        1,
+        Depth(0.5),
+        Depth(0.75),
+        7,
+        2,
+        Depth(0.25),
+        Depth(0.5),
+        3,
+        4,
+        0,
+        Depth(0.5),
+        Depth(0.5),
     };
     Select::Selections hits = Select::Parse(buffer, 3);
     ASSERT_EQ(hits.size(), 3u);
@@ -73,9 +82,9 @@ TEST_F(SelectTest, PassReportsNamedHitsNearestFirst)
         glEnd();
     };
     glLoadName(1);
-    quad(0.0f);  // window depth 0.5
+    quad(0.0f); // window depth 0.5
     glLoadName(2);
-    quad(0.5f);  // window depth 0.25 (the ortho z axis points into the screen)
+    quad(0.5f); // window depth 0.25 (the ortho z axis points into the screen)
     glLoadName(3);
     glBegin(GL_POINTS);
     glVertex3f(5.0f, 5.0f, 0.0f); // outside the view: no hit

@@ -1,6 +1,6 @@
+#include "glo/Texture.h"
 #include "glo/Exception.h"
 #include "glo/PixelTransfer.h"
-#include "glo/Texture.h"
 
 #include "GLTest.h"
 #include "image/Raster.h"

@@ -14,8 +14,7 @@ TEST(ViewportGeometry, ContainsBothEdges)
         int x, y;
         bool inside;
     };
-    Case const cases[] = {{0, 0, true},    {100, 50, true}, {50, 25, true}, {101, 50, false},
-                          {100, 51, false}, {-1, 0, false},  {0, -1, false}};
+    Case const cases[] = {{0, 0, true}, {100, 50, true}, {50, 25, true}, {101, 50, false}, {100, 51, false}, {-1, 0, false}, {0, -1, false}};
     for (Case const& c : cases)
         EXPECT_EQ(viewport.Contains(c.x, c.y), c.inside) << c.x << ", " << c.y;
     // Far corners do not wrap around.
@@ -58,8 +57,8 @@ TEST_F(ViewportTest, AppliesQueriesAndPicks)
     glGetFloatv(GL_PROJECTION_MATRIX, m);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    EXPECT_FLOAT_EQ(m[0], 10.0f);  // 100 / 10
-    EXPECT_FLOAT_EQ(m[12], 5.0f);  // (100 - 2 (25 - 0)) / 10
+    EXPECT_FLOAT_EQ(m[0], 10.0f); // 100 / 10
+    EXPECT_FLOAT_EQ(m[12], 5.0f); // (100 - 2 (25 - 0)) / 10
 }
 
 } // namespace

@@ -24,10 +24,22 @@ fs::path SuiteFile(char const* name)
 
 TEST(ImageFile, KindComesFromTheLastExtensionOnly)
 {
-    struct Case { char const* name; char const* kind; } const known[] = {
-        {"a.png", "png"}, {"a.PNG", "png"}, {"a.Png", "png"}, {"archive.tar.png", "png"},
-        {"dir.jpg/a.png", "png"}, {".png", "png"}, {"a.tif", "tiff"}, {"a.TIF", "tiff"},
-        {"a.tiff", "tiff"}, {"a.jpg", "jpeg"}, {"a.JPEG", "jpeg"}, {"a.jpeg", "jpeg"},
+    struct Case {
+        char const* name;
+        char const* kind;
+    } const known[] = {
+        {"a.png", "png"},
+        {"a.PNG", "png"},
+        {"a.Png", "png"},
+        {"archive.tar.png", "png"},
+        {"dir.jpg/a.png", "png"},
+        {".png", "png"},
+        {"a.tif", "tiff"},
+        {"a.TIF", "tiff"},
+        {"a.tiff", "tiff"},
+        {"a.jpg", "jpeg"},
+        {"a.JPEG", "jpeg"},
+        {"a.jpeg", "jpeg"},
     };
     for (Case const& c : known)
         EXPECT_EQ(image::filetype(c.name), c.kind) << c.name;
@@ -129,13 +141,22 @@ TEST(ImageFile, SavedLayoutFollowsThePixelType)
     image::save(TypedImage<Pixel<LA8>>(picture), dir / "la.jpg");
     image::save(TypedImage<Pixel<RGB8>>(picture), dir / "rgb.jpg");
     image::save(TypedImage<Pixel<RGBA8>>(picture), dir / "rgba.jpg");
-    struct Case { char const* name; char const* seen; } const cases[] = {
-        {"l.png", "PNG 4x2 8 gray"}, {"la.png", "PNG 4x2 8 graya"},
-        {"rgb.png", "PNG 4x2 8 srgb"}, {"rgba.png", "PNG 4x2 8 srgba"},
-        {"l.tif", "TIFF 4x2 8 gray"}, {"la.tif", "TIFF 4x2 8 graya"},
-        {"rgb.tif", "TIFF 4x2 8 srgb"}, {"rgba.tif", "TIFF 4x2 8 srgba"},
-        {"l.jpg", "JPEG 4x2 8 gray"}, {"la.jpg", "JPEG 4x2 8 gray"},
-        {"rgb.jpg", "JPEG 4x2 8 srgb"}, {"rgba.jpg", "JPEG 4x2 8 srgb"},
+    struct Case {
+        char const* name;
+        char const* seen;
+    } const cases[] = {
+        {"l.png", "PNG 4x2 8 gray"},
+        {"la.png", "PNG 4x2 8 graya"},
+        {"rgb.png", "PNG 4x2 8 srgb"},
+        {"rgba.png", "PNG 4x2 8 srgba"},
+        {"l.tif", "TIFF 4x2 8 gray"},
+        {"la.tif", "TIFF 4x2 8 graya"},
+        {"rgb.tif", "TIFF 4x2 8 srgb"},
+        {"rgba.tif", "TIFF 4x2 8 srgba"},
+        {"l.jpg", "JPEG 4x2 8 gray"},
+        {"la.jpg", "JPEG 4x2 8 gray"},
+        {"rgb.jpg", "JPEG 4x2 8 srgb"},
+        {"rgba.jpg", "JPEG 4x2 8 srgb"},
     };
     for (Case const& c : cases)
         EXPECT_EQ(Capture("identify -format '%m %wx%h %z %[channels]' " + Quote(dir / c.name)), c.seen)
@@ -233,8 +254,7 @@ TEST(ImageFile, FailedSavesReportAndLeaveNoPartialFile)
             else
                 message = FailureOf([&] { image::Tiff("/dev/full").Save(picture); });
             // libtiff already fails to set the file up on the device.
-            bool reported = message == "Error opening file: /dev/full"
-                || message.compare(0, 35, "Error writing image data: /dev/full") == 0;
+            bool reported = message == "Error opening file: /dev/full" || message.compare(0, 35, "Error writing image data: /dev/full") == 0;
             EXPECT_TRUE(reported) << message;
             EXPECT_TRUE(fs::exists("/dev/full"));
         }
@@ -281,8 +301,7 @@ TEST(ImageFile, PicturesWrittenByImageMagickLoadWithTheirPixels)
     WriteBytes(dir / "source.rgb", TopRowFirst(picture));
     for (char const* name : {"magick.png", "magick.tif", "magick.jpg"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(Shell("convert -size 7x5 -depth 8 rgb:" + Quote(dir / "source.rgb") + " -quality 100 "
-                      + Quote(dir / name)), 0);
+        ASSERT_EQ(Shell("convert -size 7x5 -depth 8 rgb:" + Quote(dir / "source.rgb") + " -quality 100 " + Quote(dir / name)), 0);
         TypedImage<Pixel<RGB8>> loaded = image::load<TypedImage<Pixel<RGB8>>>(dir / name);
         ASSERT_TRUE(loaded);
         ASSERT_EQ(loaded.GetRaster().GetColumns(), 7u);

@@ -39,15 +39,14 @@ inline std::string Capture(std::string const& command) { return kyrx::test::comm
 
 inline bool HaveImageMagick()
 {
-    static const bool have = Shell("convert -version >/dev/null 2>&1") == 0
-        && Shell("identify -version >/dev/null 2>&1") == 0;
+    static const bool have = Shell("convert -version >/dev/null 2>&1") == 0 && Shell("identify -version >/dev/null 2>&1") == 0;
     return have;
 }
 
-#define KYRX_REQUIRE_IMAGEMAGICK()                                      \
-    do {                                                                \
-        if (!::kyrx::imagetest::HaveImageMagick())                     \
-            GTEST_SKIP() << "ImageMagick's convert is not installed";   \
+#define KYRX_REQUIRE_IMAGEMAGICK()                                    \
+    do {                                                              \
+        if (!::kyrx::imagetest::HaveImageMagick())                    \
+            GTEST_SKIP() << "ImageMagick's convert is not installed"; \
     } while (0)
 
 inline void WriteBytes(fs::path const& p, std::string const& bytes)

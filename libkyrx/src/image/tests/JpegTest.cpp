@@ -1,5 +1,5 @@
-#include "image/ImageFile.h"
 #include "image/JPEG.h"
+#include "image/ImageFile.h"
 
 #include "ImageTestSupport.h"
 

@@ -98,12 +98,17 @@ TEST(Pixel, ColourToComponentsTruncatesClampsAndComposites)
 TEST(Pixel, ConversionsBetweenFormats)
 {
     Pixel<RGBA8> rgba;
-    rgba[0] = 200; rgba[1] = 100; rgba[2] = 50; rgba[3] = 128;
+    rgba[0] = 200;
+    rgba[1] = 100;
+    rgba[2] = 50;
+    rgba[3] = 128;
     Pixel<RGB8> rgb;
     rgb = rgba;
     EXPECT_EQ(Components(rgb), V({100, 50, 25}));
 
-    rgb[0] = 200; rgb[1] = 100; rgb[2] = 50;
+    rgb[0] = 200;
+    rgb[1] = 100;
+    rgb[2] = 50;
     Pixel<L8> grey;
     grey = rgb;
     EXPECT_EQ(Components(grey), V({116}));
@@ -113,7 +118,8 @@ TEST(Pixel, ConversionsBetweenFormats)
     EXPECT_EQ(Components(rgba), V({77, 77, 77, 255}));
 
     Pixel<LA8> la;
-    la[0] = 200; la[1] = 51;
+    la[0] = 200;
+    la[1] = 51;
     rgb = la;
     EXPECT_EQ(Components(rgb), V({40, 40, 40}));
     rgba = la;
@@ -121,12 +127,17 @@ TEST(Pixel, ConversionsBetweenFormats)
     grey = la;
     EXPECT_EQ(Components(grey), V({40}));
 
-    rgb[0] = 10; rgb[1] = 20; rgb[2] = 31;
+    rgb[0] = 10;
+    rgb[1] = 20;
+    rgb[2] = 31;
     la = rgb;
     EXPECT_EQ(Components(la), V({20, 255}));
 
     Pixel<RGBA5_5_5_1> packed;
-    rgba[0] = 255; rgba[1] = 0; rgba[2] = 0; rgba[3] = 0;
+    rgba[0] = 255;
+    rgba[1] = 0;
+    rgba[2] = 0;
+    rgba[3] = 0;
     packed = rgba;
     EXPECT_EQ(packed[0], 0xF800);
     packed = grey; // 40 of 255 gives 5 of 31, opaque
@@ -142,15 +153,21 @@ TEST(Pixel, EveryByteSurvivesTheColourRoundTrip)
         l2 = static_cast<Color>(l);
         EXPECT_EQ(l2[0], b);
         Pixel<LA8> la, la2;
-        la[0] = b; la[1] = static_cast<unsigned char>(255 - v);
+        la[0] = b;
+        la[1] = static_cast<unsigned char>(255 - v);
         la2 = static_cast<Color>(la);
         EXPECT_EQ(Components(la2), Components(la));
         Pixel<RGB8> rgb, rgb2;
-        rgb[0] = b; rgb[1] = static_cast<unsigned char>(255 - v); rgb[2] = static_cast<unsigned char>(v / 2);
+        rgb[0] = b;
+        rgb[1] = static_cast<unsigned char>(255 - v);
+        rgb[2] = static_cast<unsigned char>(v / 2);
         rgb2 = static_cast<Color>(rgb);
         EXPECT_EQ(Components(rgb2), Components(rgb));
         Pixel<RGBA8> rgba, rgba2;
-        rgba[0] = b; rgba[1] = 1; rgba[2] = static_cast<unsigned char>(255 - v); rgba[3] = b;
+        rgba[0] = b;
+        rgba[1] = 1;
+        rgba[2] = static_cast<unsigned char>(255 - v);
+        rgba[3] = b;
         rgba2 = static_cast<Color>(rgba);
         EXPECT_EQ(Components(rgba2), Components(rgba));
     }
@@ -159,14 +176,17 @@ TEST(Pixel, EveryByteSurvivesTheColourRoundTrip)
 TEST(Pixel, ComponentsToColour)
 {
     Pixel<LA8> la;
-    la[0] = 51; la[1] = 102;
+    la[0] = 51;
+    la[1] = 102;
     Color c = la;
     EXPECT_FLOAT_EQ(c[0], 0.2f);
     EXPECT_FLOAT_EQ(c[1], 0.2f);
     EXPECT_FLOAT_EQ(c[2], 0.2f);
     EXPECT_FLOAT_EQ(c[3], 0.4f);
     Pixel<RGB8> rgb;
-    rgb[0] = 0; rgb[1] = 255; rgb[2] = 51;
+    rgb[0] = 0;
+    rgb[1] = 255;
+    rgb[2] = 51;
     c = rgb;
     EXPECT_FLOAT_EQ(c[0], 0.f);
     EXPECT_FLOAT_EQ(c[1], 1.f);
@@ -176,7 +196,10 @@ TEST(Pixel, ComponentsToColour)
 
 TEST(Pixel, PackedFiveFiveFiveOne)
 {
-    struct Case { Color colour; int word; };
+    struct Case {
+        Color colour;
+        int word;
+    };
     const Case cases[] = {
         {Color(1.f, 1.f, 1.f, 1.f), 0xFFFF},
         {Color(1.f, 0.f, 0.f, 0.f), 0xF800},

@@ -1,5 +1,5 @@
-#include "image/ImageFile.h"
 #include "image/PNG.h"
+#include "image/ImageFile.h"
 
 #include "ImageTestSupport.h"
 
@@ -36,14 +36,21 @@ Promise PromiseOf(std::string const& name)
         p.height = 8;
     if (name.compare(0, 4, "cdsn") == 0)
         p.width = p.height = 8;
-    bool transparency = name.compare(0, 2, "tb") == 0 || name.compare(0, 3, "tp1") == 0
-        || name.compare(0, 3, "tm3") == 0;
+    bool transparency = name.compare(0, 2, "tb") == 0 || name.compare(0, 3, "tp1") == 0 || name.compare(0, 3, "tm3") == 0;
     switch (name[4]) {
-    case '0': p.format = transparency ? "LA" : "L"; break;
+    case '0':
+        p.format = transparency ? "LA" : "L";
+        break;
     case '2':
-    case '3': p.format = transparency ? "RGBA" : "RGB"; break;
-    case '4': p.format = "LA"; break;
-    case '6': p.format = "RGBA"; break;
+    case '3':
+        p.format = transparency ? "RGBA" : "RGB";
+        break;
+    case '4':
+        p.format = "LA";
+        break;
+    case '6':
+        p.format = "RGBA";
+        break;
     }
     p.format += name.substr(6, 2) == "16" ? "16" : "8";
     return p;
@@ -206,7 +213,10 @@ TEST(Png, WrittenFilesAreEightBitNonInterlacedOfTheFormatsColourType)
     image::PNG(dir / "la.png").SaveLA8(Raster<Pixel<LA8>>(rgb));
     image::PNG(dir / "rgb.png").SaveRGB8(rgb);
     image::PNG(dir / "rgba.png").SaveRGBA8(Raster<Pixel<RGBA8>>(rgb));
-    struct Case { char const* file; int colourType; } const cases[] = {
+    struct Case {
+        char const* file;
+        int colourType;
+    } const cases[] = {
         {"l.png", 0}, {"la.png", 4}, {"rgb.png", 2}, {"rgba.png", 6}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,5 +1,5 @@
-#include "image/ImageFile.h"
 #include "image/Tiff.h"
+#include "image/ImageFile.h"
 
 #include "ImageTestSupport.h"
 
@@ -57,8 +57,12 @@ TEST(Tiff, LayoutsLibtiffReadsLoadAsTheirColours)
     // Palette with 8-bit indexes: index 0 orange, 1 teal.
     WriteFixture(dir / "palette.tif", 2, 1, 1, 8, PHOTOMETRIC_PALETTE, {{0, 1}}, [](TIFF* t) {
         std::vector<std::uint16_t> red(256, 0), green(256, 0), blue(256, 0);
-        red[0] = 0xFFFF; green[0] = 0x8080; blue[0] = 0;
-        red[1] = 0; green[1] = 0x8080; blue[1] = 0x8080;
+        red[0] = 0xFFFF;
+        green[0] = 0x8080;
+        blue[0] = 0;
+        red[1] = 0;
+        green[1] = 0x8080;
+        blue[1] = 0x8080;
         TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     });
     // Bilevel, white is zero: 1 0 1 0 ... in the first byte.
@@ -67,9 +71,11 @@ TEST(Tiff, LayoutsLibtiffReadsLoadAsTheirColours)
     WriteFixture(dir / "cmyk.tif", 2, 1, 4, 8, PHOTOMETRIC_SEPARATED, {{255, 0, 0, 0, 0, 0, 0, 255}},
                  [](TIFF* t) { TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK); });
 
-    struct Case { char const* file; char const* format; } const infos[] = {
-        {"rgb8.tif", "RGB8"}, {"rgb16.tif", "RGB16"}, {"palette.tif", "L8"},
-        {"bilevel.tif", "L1"}, {"cmyk.tif", "RGBA8"}};
+    struct Case {
+        char const* file;
+        char const* format;
+    } const infos[] = {
+        {"rgb8.tif", "RGB8"}, {"rgb16.tif", "RGB16"}, {"palette.tif", "L8"}, {"bilevel.tif", "L1"}, {"cmyk.tif", "RGBA8"}};
     for (Case const& c : infos)
         EXPECT_EQ(image::info(dir / c.file).format, c.format) << c.file;
 
@@ -126,9 +132,13 @@ TEST(Tiff, WrittenFilesCarryTheTagsOfTheirFormat)
     image::Tiff(dir / "l.tif").SaveL8(Raster<Pixel<L8>>(picture));
     image::Tiff(dir / "rgba.tif").SaveRGBA8(Raster<Pixel<RGBA8>>(picture));
 
-    struct Case { char const* file; std::uint16_t samples, photometric; bool alpha; char const* format; } const cases[] = {
-        {"rgb.tif", 3, PHOTOMETRIC_RGB, false, "RGB8"}, {"rgba.tif", 4, PHOTOMETRIC_RGB, true, "RGBA8"},
-        {"l.tif", 1, PHOTOMETRIC_MINISBLACK, false, "L8"}, {"la.tif", 2, PHOTOMETRIC_MINISBLACK, true, "LA8"}};
+    struct Case {
+        char const* file;
+        std::uint16_t samples, photometric;
+        bool alpha;
+        char const* format;
+    } const cases[] = {
+        {"rgb.tif", 3, PHOTOMETRIC_RGB, false, "RGB8"}, {"rgba.tif", 4, PHOTOMETRIC_RGB, true, "RGBA8"}, {"l.tif", 1, PHOTOMETRIC_MINISBLACK, false, "L8"}, {"la.tif", 2, PHOTOMETRIC_MINISBLACK, true, "LA8"}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.file);
         TIFF* tiff = TIFFOpen((dir / c.file).c_str(), "r");

@@ -229,7 +229,7 @@ TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
     // The last picture, decoded to RGB: red on top, blue below.
     const fs::path raw = dir / "last.rgb";
     RunCommand("ffmpeg -v error -i '" + file.string() + "' -map 0:v:0 -vf select='eq(n\\,29)' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" +
-        raw.string() + "' 2>/dev/null");
+               raw.string() + "' 2>/dev/null");
     ASSERT_TRUE(fs::exists(raw));
     ASSERT_EQ(fs::file_size(raw), 720u * 480u * 3u);
     std::vector<unsigned char> rgb(720 * 480 * 3);

@@ -79,9 +79,7 @@ struct Validity {
     bool packet, navigation, position, geographic, sonar, channel, bottom, target;
     bool operator==(const Validity& o) const
     {
-        return packet == o.packet && navigation == o.navigation && position == o.position
-            && geographic == o.geographic && sonar == o.sonar && channel == o.channel && bottom == o.bottom
-            && target == o.target;
+        return packet == o.packet && navigation == o.navigation && position == o.position && geographic == o.geographic && sonar == o.sonar && channel == o.channel && bottom == o.bottom && target == o.target;
     }
 };
 
@@ -121,22 +119,15 @@ TEST(PacketRecords, EachDatagramIsRecognisedAsExactlyItsRecords)
         {"longer geographic position", Bytes(100).header(2, 5, 1).datagram(), geographic},
         {"target detection without samples", detection(2, {}).datagram(), target},
         {"bottom detection with samples", detection(1, {1, 2, 3}).datagram(), bottom},
-        {"other navigation kind", Bytes(62).header(2, 5, 2).datagram(),
-         {true, true, true, false, false, false, false, false}},
-        {"other navigation subtype", Bytes(62).header(2, 4, 1).datagram(),
-         {true, true, false, false, false, false, false, false}},
-        {"other sonar kind", Bytes(78).header(3, 1, 3).datagram(),
-         {true, false, false, false, true, true, false, false}},
+        {"other navigation kind", Bytes(62).header(2, 5, 2).datagram(), {true, true, true, false, false, false, false, false}},
+        {"other navigation subtype", Bytes(62).header(2, 4, 1).datagram(), {true, true, false, false, false, false, false, false}},
+        {"other sonar kind", Bytes(78).header(3, 1, 3).datagram(), {true, false, false, false, true, true, false, false}},
         {"other class", Bytes(78).header(4, 1, 1).datagram(), {true, false, false, false, false, false, false, false}},
         // Too short for the record each claims to be.
-        {"geographic position of 61 bytes", Bytes(61).header(2, 5, 1).datagram(),
-         {true, true, true, false, false, false, false, false}},
-        {"detection of 77 bytes", Bytes(77).header(3, 1, 2).datagram(),
-         {true, false, false, false, true, true, false, false}},
-        {"detection claiming 3 samples with 2", Bytes(86).header(3, 1, 1).u16(76, 3).datagram(),
-         {true, false, false, false, true, true, false, false}},
-        {"detection claiming 65535 samples", Bytes(200).header(3, 1, 2).u16(76, 65535).datagram(),
-         {true, false, false, false, true, true, false, false}},
+        {"geographic position of 61 bytes", Bytes(61).header(2, 5, 1).datagram(), {true, true, true, false, false, false, false, false}},
+        {"detection of 77 bytes", Bytes(77).header(3, 1, 2).datagram(), {true, false, false, false, true, true, false, false}},
+        {"detection claiming 3 samples with 2", Bytes(86).header(3, 1, 1).u16(76, 3).datagram(), {true, false, false, false, true, true, false, false}},
+        {"detection claiming 65535 samples", Bytes(200).header(3, 1, 2).u16(76, 65535).datagram(), {true, false, false, false, true, true, false, false}},
         {"header of 24 bytes", Bytes(24).datagram(), none},
         {"magic only", Bytes(4).datagram(), none},
         {"no bytes", Bytes(0).datagram(), none},

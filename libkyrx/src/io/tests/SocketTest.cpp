@@ -62,7 +62,8 @@ struct TcpPair {
     }
 };
 
-template <typename Call> std::string MessageOf(Call call)
+template <typename Call>
+std::string MessageOf(Call call)
 {
     try {
         call();

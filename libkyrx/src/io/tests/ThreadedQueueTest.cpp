@@ -6,8 +6,8 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <map>

@@ -35,7 +35,7 @@ TEST(Box, OnlyAxisZeroDecidesEmptiness)
     EXPECT_FALSE(inverted.empty());
     EXPECT_EQ(inverted.getSizes(), V2(1, -3));
     EXPECT_EQ(inverted.getCenter(), V2(0.5, 3.5));
-    EXPECT_FALSE(inverted.contains(V2(0.5, 3)));  // no y satisfies 5 <= y <= 2
+    EXPECT_FALSE(inverted.contains(V2(0.5, 3))); // no y satisfies 5 <= y <= 2
     EXPECT_TRUE(DBox(V2(1, 1), V2(0, 9)).empty());
 }
 
@@ -66,10 +66,7 @@ TEST(Box, ContainsIncludesFacesAndCorners)
         V2 p;
         bool inside;
     } const cases[] = {
-        {V2(1, 0.5), true},   {V2(0, 0), true},     {V2(2, 1), true},
-        {V2(2, 0.5), true},   {V2(1, 0), true},     {V2(-1e-9, 0.5), false},
-        {V2(2.0001, 0.5), false}, {V2(1, 1.5), false}, {V2(1, -0.5), false},
-        {V2(kyrx::Nan<double>(), 0.5), true},  // NaN passes both tests
+        {V2(1, 0.5), true}, {V2(0, 0), true}, {V2(2, 1), true}, {V2(2, 0.5), true}, {V2(1, 0), true}, {V2(-1e-9, 0.5), false}, {V2(2.0001, 0.5), false}, {V2(1, 1.5), false}, {V2(1, -0.5), false}, {V2(kyrx::Nan<double>(), 0.5), true}, // NaN passes both tests
     };
     for (const Case& c : cases)
         EXPECT_EQ(box.contains(c.p), c.inside) << c.p[0] << ", " << c.p[1];

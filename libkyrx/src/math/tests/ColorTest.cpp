@@ -54,7 +54,7 @@ TEST(Color, Blend)
     }
     const Color from(0.2f, 0.4f, 0.6f, 0.8f);
     from.Blend(kyrx::Black(), 0.5);
-    expectColor(from, 0.2f, 0.4f, 0.6f, 0.8f);  // the source is left alone
+    expectColor(from, 0.2f, 0.4f, 0.6f, 0.8f); // the source is left alone
 }
 
 TEST(Color, VectorOperationsIncludeAlphaAndStayColours)

@@ -1,8 +1,8 @@
+#include "math/Vector.h"
 #include "math/NullDeleter.h"
 #include "math/Numeric.h"
 #include "math/Point.h"
 #include "math/Polygon.h"
-#include "math/Vector.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,7 @@ TEST(Point, ValidityAndHomogeneousForms)
 
 struct ExtractionCase {
     const char* text;
-    int count;            // -1: no exception expected
+    int count; // -1: no exception expected
     const char* message;
     float expected[3];
 };
@@ -266,7 +266,7 @@ TEST(Polygon, HoldsRingsAsGiven)
                      Point<double>(0, 0, 0)};
     polygon.inner.push_back({Point<double>(0.1, 0.1, 0)});
     kyrx::Polygon<Point<double>> copy = polygon;
-    EXPECT_EQ(copy.outer.size(), 4u);  // the closing point is kept
+    EXPECT_EQ(copy.outer.size(), 4u); // the closing point is kept
     ASSERT_EQ(copy.inner.size(), 1u);
     EXPECT_EQ(copy.inner[0][0], Point<double>(0.1, 0.1, 0));
 }
@@ -278,5 +278,5 @@ TEST(NullDeleter, SharedPointerDoesNotOwn)
         boost::shared_ptr<int> view(&owned, kyrx::NullDeleter());
         EXPECT_EQ(*view, 42);
     }
-    EXPECT_EQ(owned, 42);  // still alive, and no double free on the stack object
+    EXPECT_EQ(owned, 42); // still alive, and no double free on the stack object
 }

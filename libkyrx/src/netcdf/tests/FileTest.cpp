@@ -1,5 +1,5 @@
-#include "netcdf/Exception.h"
 #include "netcdf/File.h"
+#include "netcdf/Exception.h"
 #include "netcdf/tests/SampleFile.h"
 
 #include <gtest/gtest.h>

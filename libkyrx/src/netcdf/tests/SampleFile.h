@@ -67,14 +67,14 @@ protected:
 } // namespace kyrx_test
 
 /// Expects the statement to throw a kyrx::netcdf::Exception with that text.
-#define EXPECT_NETCDF_THROW(statement, text)                                                     \
-    do {                                                                                         \
-        try {                                                                                    \
-            statement;                                                                           \
-            ADD_FAILURE() << #statement " did not throw";                                        \
-        } catch (const kyrx::netcdf::Exception& e) {                                             \
-            EXPECT_STREQ(text, e.what()) << #statement;                                          \
-        }                                                                                        \
+#define EXPECT_NETCDF_THROW(statement, text)              \
+    do {                                                  \
+        try {                                             \
+            statement;                                    \
+            ADD_FAILURE() << #statement " did not throw"; \
+        } catch (const kyrx::netcdf::Exception& e) {      \
+            EXPECT_STREQ(text, e.what()) << #statement;   \
+        }                                                 \
     } while (false)
 
 #endif

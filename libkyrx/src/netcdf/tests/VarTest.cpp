@@ -221,8 +221,7 @@ data:
     for (const char* name : {"u", "s", "big"}) {
         const Var var = file.GetVar(name);
         ASSERT_TRUE(var) << name;
-        EXPECT_FALSE(var.Type<signed char>() || var.Type<char>() || var.Type<short>() || var.Type<int>()
-                     || var.Type<float>() || var.Type<double>())
+        EXPECT_FALSE(var.Type<signed char>() || var.Type<char>() || var.Type<short>() || var.Type<int>() || var.Type<float>() || var.Type<double>())
             << name;
         EXPECT_NETCDF_THROW(var.As<double>(0), "Get failed");
         EXPECT_NETCDF_THROW(var.As<std::string>(0), "Get failed");

@@ -174,9 +174,9 @@ TEST_F(OgrDataSource, TypedReads)
     EXPECT_EQ(first["count"].GetValue<int>(), 7);
     EXPECT_EQ(third["count"].GetValue<int>(), -4);
     EXPECT_EQ(first["ratio"].GetValue<double>(), 0.1);
-    EXPECT_EQ(first["ints"].GetValue<std::vector<int> >(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(first["reals"].GetValue<std::vector<double> >(), (std::vector<double>{0.5, 1.25}));
-    EXPECT_EQ(first["words"].GetValue<std::vector<std::string> >(),
+    EXPECT_EQ(first["ints"].GetValue<std::vector<int>>(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(first["reals"].GetValue<std::vector<double>>(), (std::vector<double>{0.5, 1.25}));
+    EXPECT_EQ(first["words"].GetValue<std::vector<std::string>>(),
               (std::vector<std::string>{"red", "green"}));
     EXPECT_EQ(first["name"].GetValue<std::string>(), "buoy");
 }
@@ -191,9 +191,9 @@ TEST_F(OgrDataSource, MissingUnsetAndNullFieldsReadEmpty)
         EXPECT_EQ(field.GetValue<int>(), 0);
         EXPECT_EQ(field.GetValue<double>(), 0.0);
         EXPECT_EQ(field.GetValue<std::string>(), "");
-        EXPECT_TRUE(field.GetValue<std::vector<int> >().empty());
-        EXPECT_TRUE(field.GetValue<std::vector<double> >().empty());
-        EXPECT_TRUE(field.GetValue<std::vector<std::string> >().empty());
+        EXPECT_TRUE(field.GetValue<std::vector<int>>().empty());
+        EXPECT_TRUE(field.GetValue<std::vector<double>>().empty());
+        EXPECT_TRUE(field.GetValue<std::vector<std::string>>().empty());
     }
     EXPECT_EQ(second["absent"].GetIndex(), -1);
     EXPECT_EQ(second["absent"].GetDefinition().GetType(), "Unknown");

@@ -16,7 +16,7 @@ namespace kyrx_test {
 
 /// Twice the signed area of a ring (closed or not): positive when it runs
 /// counter-clockwise.
-inline double signedArea(const std::vector<kyrx::Point<double> >& ring)
+inline double signedArea(const std::vector<kyrx::Point<double>>& ring)
 {
     double sum = 0;
     for (size_t i = 0; i < ring.size(); ++i) {
@@ -39,8 +39,7 @@ public:
     {
         const std::string input = write(output + ".in.geojson", geojson).string();
         const std::string target = file(output);
-        const std::string command = "ogr2ogr -q -f '" + format + "' " + options + " '" + target
-                                    + "' '" + input + "'";
+        const std::string command = "ogr2ogr -q -f '" + format + "' " + options + " '" + target + "' '" + input + "'";
         if (std::system(command.c_str()) != 0)
             return std::string();
         return target;

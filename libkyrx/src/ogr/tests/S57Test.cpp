@@ -41,7 +41,7 @@ TEST(S57Cell, LayersInTheReadersOrder)
     ogr::DataSource source(cell("AA500001.000"));
     ASSERT_TRUE(source);
     const std::vector<std::string> expected{
-        "DSID",   "ACHARE", "BERTHS", "BUISGL", "BUAARE", "CANALS", "CAUSWY", "COALNE", "CTRPNT",
+        "DSID", "ACHARE", "BERTHS", "BUISGL", "BUAARE", "CANALS", "CAUSWY", "COALNE", "CTRPNT",
         "DEPARE", "DEPCNT", "DRGARE", "FLODOC", "LNDARE", "LNDELV", "LNDRGN", "LNDMRK", "MORFAC",
         "OBSTRN", "PILPNT", "PONTON", "PRDARE", "RIVERS", "SBDARE", "SLCONS", "SILTNK", "SLOTOP",
         "SOUNDG", "UWTROC", "VEGATN", "M_COVR", "M_NSYS", "M_QUAL"};
@@ -104,9 +104,9 @@ TEST(S57Cell, AttributesOfOneBeacon)
     EXPECT_EQ(beacon["COLOUR"].GetValue<std::string>(), "6,2,6");
     EXPECT_EQ(beacon["COLOUR"].GetDefinition().GetType(), "String");
     EXPECT_EQ(beacon["LNAM_REFS"].GetValue<std::string>(), "071248152DC50006");
-    EXPECT_EQ(beacon["LNAM_REFS"].GetValue<std::vector<std::string> >(),
+    EXPECT_EQ(beacon["LNAM_REFS"].GetValue<std::vector<std::string>>(),
               std::vector<std::string>{"071248152DC50006"});
-    EXPECT_EQ(beacon["FFPT_RIND"].GetValue<std::vector<int> >(), std::vector<int>{2});
+    EXPECT_EQ(beacon["FFPT_RIND"].GetValue<std::vector<int>>(), std::vector<int>{2});
     EXPECT_EQ(beacon["BCNSHP"].GetValue<int>(), 1);
     EXPECT_EQ(beacon["RCID"].GetValue<int>(), 297);
     EXPECT_FALSE(beacon["CATCAM"]);

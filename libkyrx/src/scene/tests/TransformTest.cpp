@@ -1,5 +1,5 @@
-#include "scene/CreateRenderer.h"
 #include "scene/Transform.h"
+#include "scene/CreateRenderer.h"
 #include "scene/ViewState.h"
 #include "scene/render/Transform.h"
 
@@ -71,9 +71,9 @@ TEST(Transform, ComposesTheFiveParts)
                          Translation<float>(Vector<float, 3>(5, 6, 7)));
     Point<float> const p(0.3f, -2.0f, 1.5f);
     Point<float> const expected = full.translation + full.center +
-                                  full.rotation(full.scaleOrientation(
-                                      Point<float>(Vector<float, 3>(full.scaleOrientation.Inverse()(p - full.center)) *
-                                                   full.scale)));
+        full.rotation(full.scaleOrientation(
+            Point<float>(Vector<float, 3>(full.scaleOrientation.Inverse()(p - full.center)) *
+                         full.scale)));
     ExpectNear(Apply(full.GetMatrix(), p), expected, 1e-4f);
     ExpectNear(full.GetMatrix() * full.GetInverseMatrix(), M4::Identity());
     ExpectNear(full.GetInverseMatrix() * full.GetMatrix(), M4::Identity());

@@ -40,7 +40,7 @@ public:
     }
     int draws = 0;
     float frustumWidth = 0;
-    std::vector<Point<float> > positions;
+    std::vector<Point<float>> positions;
     std::vector<ui::Pick> picks;
 };
 

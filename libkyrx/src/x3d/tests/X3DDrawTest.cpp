@@ -16,9 +16,9 @@
 #include "GLTest.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -262,9 +262,9 @@ public:
 TEST_F(X3DDrawTest, AppearanceSetsMaterialTextureAndLineState)
 {
     X3DFolder folder;
-    Raster<Pixel<RGB8> > picture;
+    Raster<Pixel<RGB8>> picture;
     picture.Resize(2, 2);
-    image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "t.png");
+    image::save(TypedImage<Pixel<RGB8>>(picture), folder.path() / "t.png");
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Shape><Appearance DEF='plain'/></Shape>"
@@ -321,13 +321,13 @@ TEST_F(X3DDrawTest, AppearanceSetsMaterialTextureAndLineState)
 TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
 {
     X3DFolder folder;
-    Raster<Pixel<RGB8> > picture;
+    Raster<Pixel<RGB8>> picture;
     picture.Resize(2, 2);
     picture.GetRow(0)[0] = Color(1, 0, 0, 1); // bottom left
     picture.GetRow(0)[1] = Color(0, 1, 0, 1);
     picture.GetRow(1)[0] = Color(0, 0, 1, 1);
     picture.GetRow(1)[1] = Color(1, 1, 1, 1); // top right
-    image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "quads.png");
+    image::save(TypedImage<Pixel<RGB8>>(picture), folder.path() / "quads.png");
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Shape><Appearance><ImageTexture DEF='T' url='\"quads.png\"'/></Appearance><Box size='2 2 2'/></Shape>")));
@@ -427,10 +427,11 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
         X3D model;
         EXPECT_TRUE(model.Load(folder.scene(
             std::string("<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance>"
-                        "<IndexedFaceSet creaseAngle='") + crease + "' coordIndex='"
-            "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0'>"
-            "<Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
-            "</IndexedFaceSet></Shape>")));
+                        "<IndexedFaceSet creaseAngle='") +
+            crease + "' coordIndex='"
+                     "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0'>"
+                     "<Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
+                     "</IndexedFaceSet></Shape>")));
         Ortho();
         glEnable(GL_LIGHT0);
         GLfloat const direction[4] = {0, 0, 1, 0};

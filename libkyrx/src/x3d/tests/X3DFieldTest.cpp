@@ -98,8 +98,7 @@ TEST(X3DField, BooleansUseTheTruthTest)
         char const* text;
         bool value;
     };
-    Case const cases[] = {{"FALSE", false}, {"no", false}, {"0", false}, {"", false},
-                          {"TRUE", true},   {" yes ", true}, {"On", true}, {"t", true}};
+    Case const cases[] = {{"FALSE", false}, {"no", false}, {"0", false}, {"", false}, {"TRUE", true}, {" yes ", true}, {"On", true}, {"t", true}};
     for (Case const& c : cases) {
         Element const e(std::string("enabled='") + c.text + "'");
         bool value = !c.value;
@@ -110,18 +109,17 @@ TEST(X3DField, BooleansUseTheTruthTest)
 
 TEST(X3DField, ArraysTakeWhiteSpaceAndCommasAlikeAndAppend)
 {
-
     struct Case {
         char const* text;
         std::size_t count;
     };
     // Points (3-vectors).
     Case const points[] = {
-        {"1 2 3 4 5 6 7 8", 2},      // the incomplete third point is dropped
-        {"1 2 3, 4 5 6,", 2},        // a trailing comma adds nothing
-        {"1 2 3,, 4 5 6", 2},        // nor does an empty part
-        {"1,2,3,4,5,6", 2},          // commas between every number
-        {"1 2 3 x 4 5 6", 1},        // a non-number ends the list
+        {"1 2 3 4 5 6 7 8", 2}, // the incomplete third point is dropped
+        {"1 2 3, 4 5 6,", 2},   // a trailing comma adds nothing
+        {"1 2 3,, 4 5 6", 2},   // nor does an empty part
+        {"1,2,3,4,5,6", 2},     // commas between every number
+        {"1 2 3 x 4 5 6", 1},   // a non-number ends the list
         {"", 0},
     };
     for (Case const& c : points) {
@@ -140,7 +138,7 @@ TEST(X3DField, ArraysTakeWhiteSpaceAndCommasAlikeAndAppend)
     X3DNode::LoadArray(e.node, "absent", indices);
     EXPECT_EQ(indices.size(), 16u);
 
-    std::vector<Vector<float, 2> > st;
+    std::vector<Vector<float, 2>> st;
     X3DNode::LoadArray(e.node, "tex", st);
     ASSERT_EQ(st.size(), 2u);
     EXPECT_EQ(st[1], (V2(1, 1)));
@@ -158,7 +156,9 @@ TEST(X3DField, StringListsTakeQuotedTextsOrTheWholeText)
         {"url='\"a.png\",\"b.png\"'", {"a.png", "b.png"}},
         {"url='&quot;UTM&quot; &quot;Z19&quot;'", {"UTM", "Z19"}},
         {"url='\"a.png'", {}},
-        {"url='\"a\\\" b\"'", {"a\\", }},
+        {"url='\"a\\\" b\"'", {
+                                  "a\\",
+                              }},
         {"url=''", {""}},
     };
     for (Case const& c : cases) {

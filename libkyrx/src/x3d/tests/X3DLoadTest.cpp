@@ -41,9 +41,9 @@ TEST(X3DLoad, ScenesFillTheRootGroupInOrderAndOtherRootsFail)
     X3DFolder folder;
     X3D model;
     auto const two = folder.write("two.x3d",
-        "<X3D><head><meta name='a' content='b'/></head>"
-        "<Scene><Group/><transform><Shape/></transform><TouchSensor enabled='false'/></Scene>"
-        "<Scene bboxSize='1 2 3'><Transform/><Inline url='\"x.x3d\"'/><Shape/></Scene></X3D>");
+                                  "<X3D><head><meta name='a' content='b'/></head>"
+                                  "<Scene><Group/><transform><Shape/></transform><TouchSensor enabled='false'/></Scene>"
+                                  "<Scene bboxSize='1 2 3'><Transform/><Inline url='\"x.x3d\"'/><Shape/></Scene></X3D>");
     ASSERT_TRUE(model.Load(two));
     std::vector<SFNode> const& children = Children(model);
     ASSERT_EQ(children.size(), 4u);
@@ -79,7 +79,7 @@ TEST(X3DLoad, DefAndUseFollowDocumentOrder)
     X3DFolder folder;
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
-        "<Group USE='G'/>"                           // before any DEF: no target, ever
+        "<Group USE='G'/>" // before any DEF: no target, ever
         "<Group DEF='G'><Shape/></Group>"
         "<Transform USE='G' DEF='H' translation='5 5 5'/>" // USE wins; DEF and fields ignored
         "<Group DEF='G'/>"
@@ -269,9 +269,9 @@ TEST(X3DLoad, ShapesTakeTheLastAppearanceAndGeometry)
 TEST(X3DLoad, ImageTexturesReadTheFirstUrlBesideTheModel)
 {
     X3DFolder folder;
-    Raster<Pixel<RGB8> > picture;
+    Raster<Pixel<RGB8>> picture;
     picture.Resize(4, 2);
-    image::save(TypedImage<Pixel<RGB8> >(picture), folder.path() / "rgb.png");
+    image::save(TypedImage<Pixel<RGB8>>(picture), folder.path() / "rgb.png");
     X3D model;
     ASSERT_TRUE(model.Load(folder.scene(
         "<Shape><Appearance><ImageTexture DEF='T' url='\"rgb.png\" \"never.png\"' repeatS='false'/>"
@@ -290,7 +290,8 @@ TEST(X3DLoad, ImageTexturesReadTheFirstUrlBesideTheModel)
     // A picture the readers refuse fails the load; the earlier nodes stay.
     X3D failing;
     EXPECT_THROW(failing.Load(folder.scene("<Shape/><Shape><Appearance><ImageTexture url='a.gif'/>"
-                                           "</Appearance></Shape>", "gif.x3d")),
+                                           "</Appearance></Shape>",
+                                           "gif.x3d")),
                  kyrx::Exception);
     EXPECT_EQ(Children(failing).size(), 1u);
 }

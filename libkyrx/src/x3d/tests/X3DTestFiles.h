@@ -20,8 +20,7 @@ public:
     /// An X3D document whose Scene holds the given text.
     boost::filesystem::path scene(std::string const& body, std::string const& name = "model.x3d") const
     {
-        return write(name, "<?xml version='1.0'?>\n<X3D profile='Interchange'><head/><Scene>" + body +
-                               "</Scene></X3D>\n");
+        return write(name, "<?xml version='1.0'?>\n<X3D profile='Interchange'><head/><Scene>" + body + "</Scene></X3D>\n");
     }
 };
 

@@ -49,7 +49,12 @@ TEST(CellAggregator, SortedMethodReportsTheLowerMiddle)
         std::vector<float> heights;
         float expected;
     } cases[] = {
-        {{5}, 5}, {{1, 2}, 1}, {{3, 1, 2}, 1}, {{4, 1, 3, 2}, 2}, {{5, 4, 3, 2, 1}, 2}, {{6, 1, 5, 2, 4, 3}, 3},
+        {{5}, 5},
+        {{1, 2}, 1},
+        {{3, 1, 2}, 1},
+        {{4, 1, 3, 2}, 2},
+        {{5, 4, 3, 2, 1}, 2},
+        {{6, 1, 5, 2, 4, 3}, 3},
     };
     for (const Case& c : cases) {
         XYZPoint s;

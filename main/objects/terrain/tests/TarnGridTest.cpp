@@ -1,11 +1,11 @@
-#include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/TarnGrid.h"
+#include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/XYZPointAvg.h"
 
 #include "utilities/Persistence.h"
 
-#include <boost/filesystem.hpp>
 #include "TempFolder.h"
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,7 @@ TEST_F(TarnFiles, BinaryRowsFullAndPartialWithShortAndBadRows)
 {
     Loaded full = load(write("b.tarn", head + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\n"
                                               "LOCAL_ORIGIN 0 0 0\n" +
-                                           binary({1, 2, 3, 4, NAN, 6, 7})));
+                                 binary({1, 2, 3, 4, NAN, 6, 7})));
     ASSERT_EQ(full.result, 0);
     EXPECT_EQ(full.grid->GetValue(2, 0), 3);
     EXPECT_EQ(full.grid->GetValue(1, 1), 0); // not a number: empty
@@ -174,7 +174,7 @@ TEST_F(TarnFiles, BinaryRowsFullAndPartialWithShortAndBadRows)
     EXPECT_EQ(text.find("BINARY"), std::string::npos);
 
     std::string rows = binary({}, {1, 3}) + binary({5, 6}) + binary({}, {0, 0}) + binary({}, {2, 9}) +
-                       binary({8});
+        binary({8});
     Loaded part = load(write("bp.tarn", head + "COLS_ROWS 3 4\nCELLSIZE 1\nBINARY\nLOCAL_ORIGIN 0 0 0\n" + rows));
     ASSERT_EQ(part.result, 0);
     EXPECT_EQ(part.grid->GetValue(1, 0), 5);
@@ -194,8 +194,8 @@ TEST_F(TarnFiles, LargeBinaryGridsReadInBandsLikeSmallOnes)
     values[5 * n + 3] = NAN;
     values[700 * n + 9] = -5000; // hidden, the largest magnitude
     Loaded l = load(write("big.tarn", head + "COLS_ROWS 1024 1024\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\n"
-                                              "LOCAL_ORIGIN 0 0 0\n" +
-                                           binary(values)));
+                                             "LOCAL_ORIGIN 0 0 0\n" +
+                              binary(values)));
     ASSERT_EQ(l.result, 0) << l.errors;
     TarnGrid& g = *l.grid;
     EXPECT_EQ(g.GetValue(0, 0), 1);
@@ -351,10 +351,16 @@ TEST(TarnQueries, HeightsInterpolateOnTwoTrianglesAndMissAsNoHeight)
     struct {
         double x, y, expected;
     } cases[] = {
-        {100, 200, 1 - 5},     {105, 200, 1.5 - 5}, {100, 205, 2.5 - 5}, {105, 205, 3 - 5},
-        {118, 218, 8.2 - 5},   {120, 210, 6 - 5},   // the eastern edge uses the last column
-        {120.5, 210, none},    {99.5, 200, 0.95 - 5}, // truncation maps just west to column 0
-        {90, 200, none},       {100, 230, none},
+        {100, 200, 1 - 5},
+        {105, 200, 1.5 - 5},
+        {100, 205, 2.5 - 5},
+        {105, 205, 3 - 5},
+        {118, 218, 8.2 - 5},
+        {120, 210, 6 - 5}, // the eastern edge uses the last column
+        {120.5, 210, none},
+        {99.5, 200, 0.95 - 5}, // truncation maps just west to column 0
+        {90, 200, none},
+        {100, 230, none},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(g->GetHeightAt(c.x, c.y, nullptr, false, at), c.expected, 1e-6) << c.x << "," << c.y;

@@ -2,8 +2,8 @@
 
 #include "netcdf/File.h"
 
-#include <boost/filesystem.hpp>
 #include "TempFolder.h"
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 

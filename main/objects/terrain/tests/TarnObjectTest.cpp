@@ -9,9 +9,9 @@
 #include "image/Raster.h"
 #include "image/TypedImage.h"
 
+#include "TempFolder.h"
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
-#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
