@@ -7,9 +7,9 @@
 //
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
-#include "engine/Clut.h"
-#include "engine/Scene3D.h"
-#include "engine/Window3D.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/Clut.h"
+#include "engine/window/Window3D.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TarnStrip.h"
 

@@ -6,7 +6,7 @@
 //
 //     make_harbour <folder>
 
-#include "engine/Clut.h"
+#include "engine/texture/Clut.h"
 #include "objects/terrain/Tarn.h"
 
 #include <boost/filesystem.hpp>

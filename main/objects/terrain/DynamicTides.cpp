@@ -1,11 +1,10 @@
 #include "objects/terrain/DynamicTides.h"
 
-#include "engine/kyCommandInterface.h"
+DynamicTides* DynamicTides::defaultTides = nullptr;
 
 DynamicTides::DynamicTides() : Object(1, 0) {}
 
 DynamicTides::~DynamicTides()
 {
-    if (kyCommandInterface::getDefaultTides() == this)
-        kyCommandInterface::setDefaultTides(nullptr);
+    if (defaultTides == this) defaultTides = nullptr;
 }

@@ -1,14 +1,21 @@
 #ifndef KYRX_OBJECTS_TERRAIN_DYNAMICTIDES_H
 #define KYRX_OBJECTS_TERRAIN_DYNAMICTIDES_H
 
-#include "engine/Object.h"
+#include "engine/model/Object.h"
 
-/// The scene-object type of the tide model. The command interface keeps one
-/// of them as the default tide object, which chart buoys read.
+/// The scene-object type of the tide model. One of them may be the default
+/// tide object (set by `ky defaultTides`), which chart buoys read.
 class DynamicTides : public Object {
 public:
     DynamicTides();
     ~DynamicTides() override;
+
+    /// The default tide object, or null; a destroyed one is forgotten.
+    static DynamicTides* getDefault() { return defaultTides; }
+    static void setDefault(DynamicTides* tides) { defaultTides = tides; }
+
+private:
+    static DynamicTides* defaultTides;
 };
 
 #endif

@@ -1,7 +1,7 @@
 #ifndef KYRX_TERRAIN_TARN_H
 #define KYRX_TERRAIN_TARN_H
 
-#include "engine/Object.h"
+#include "engine/model/Object.h"
 #include "objects/terrain/TarnFootprint.h"
 #include "objects/terrain/TarnGrid.h"
 

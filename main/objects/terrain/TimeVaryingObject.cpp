@@ -1,6 +1,6 @@
 #include "objects/terrain/TimeVaryingObject.h"
 
-#include "engine/Scene3D.h"
+#include "engine/scene/Scene3D.h"
 
 TimeVaryingObject::TimeVaryingObject() : ObjectCollection(1, 0x201) {}
 

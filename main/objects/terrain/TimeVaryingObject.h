@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_TERRAIN_TIMEVARYINGOBJECT_H
 #define KYRX_OBJECTS_TERRAIN_TIMEVARYINGOBJECT_H
 
-#include "engine/ObjectCollection.h"
+#include "engine/model/ObjectCollection.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "objects/vessels/NavigationPath.h"
 
-#include "engine/Scene3D.h"
-#include "engine/Window3D.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/window/Window3D.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_VESSELS_NAVIGATIONPATH_H
 #define KYRX_OBJECTS_VESSELS_NAVIGATIONPATH_H
 
-#include "engine/Object.h"
+#include "engine/model/Object.h"
 #include "math/Point.h"
 
 #include <vector>

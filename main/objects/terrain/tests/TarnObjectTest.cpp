@@ -1,8 +1,10 @@
 #include "objects/terrain/Tarn.h"
 
-#include "engine/Clut.h"
-#include "engine/ToglWindow.h"
-#include "engine/Window3D.h"
+#include "objects/ObjectTypes.h"
+
+#include "engine/texture/Clut.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/Window3D.h"
 
 #include "GLTest.h"
 #include "image/Pixel.h"
@@ -32,6 +34,7 @@ namespace {
 
 class TarnObject : public ::testing::Test {
 protected:
+    void SetUp() override { installObjectTypes(); }
     fs::path write(const std::string& name, const std::string& text) { return folder.write(name, text); }
     // Loads through the registry and the object's own Load; the messages of
     // both streams go to out and err.

@@ -1,0 +1,601 @@
+#include "engine/command/kyCommandInterface.h"
+
+#include "engine/event/EventType.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
+#include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/ClutEditor.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
+#include "utilities/DottedAddress.h"
+
+#include "Exception.h"
+
+#include <tcl.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+Tcl_Interp* kyCommandInterface::interp = nullptr;
+void (*kyCommandInterface::exitRequest)() = nullptr;
+kyCommandInterface* ky = nullptr;
+
+namespace {
+
+long uniqueCount = 0;
+
+int kyObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    std::vector<const char*> argv(objc + 1, nullptr);
+    for (int i = 0; i < objc; ++i)
+        argv[i] = Tcl_GetString(objv[i]);
+    return static_cast<kyCommandInterface*>(data)->Ky_Cmd(in, objc, argv.data());
+}
+
+// One line of the options list: names starting at the given columns
+// (counted from 1), a name too long for its cell pushing the next one on.
+std::string optionsLine(std::initializer_list<std::pair<const char*, int>> names, size_t fill)
+{
+    std::string line;
+    for (const auto& name : names) {
+        size_t column = static_cast<size_t>(name.second - 1);
+        if (line.size() < column)
+            line.append(column - line.size(), ' ');
+        line += name.first;
+    }
+    if (line.size() < fill)
+        line.append(fill - line.size(), ' ');
+    return line + "\n";
+}
+
+// Integer and real words as atoi and atof read them.
+int intWord(const char* word)
+{
+    return static_cast<int>(parseLong(word));
+}
+
+double realWord(const char* word)
+{
+    return parseDouble(word);
+}
+
+void setResult(Tcl_Interp* in, const std::string& text)
+{
+    Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+}
+
+void appendMessage(const std::string& a, const std::string& b)
+{
+    if (kyCommandInterface::interp)
+        Tcl_AppendResult(kyCommandInterface::interp, a.c_str(), b.c_str(), (char*)nullptr);
+}
+
+} // namespace
+
+kyCommandInterface::kyCommandInterface() : scene3D(nullptr) {}
+
+kyCommandInterface::~kyCommandInterface() = default;
+
+long kyCommandInterface::getUniqueCount()
+{
+    return uniqueCount++;
+}
+
+std::string kyCommandInterface::optionsList()
+{
+    std::string text;
+    text += optionsLine({{"posable", 3}, {"animator", 19}, {"address", 35}, {"htmlInfo", 51}}, 64);
+    text += optionsLine({{"newobject", 3}, {"loadobject", 19}, {"saveobject", 35}, {"saveEdited", 51}}, 64);
+    text += optionsLine({{"hideobject", 3}, {"showobject", 19}, {"deleteobject", 35}, {"reloadobject", 51}}, 64);
+    text += optionsLine({{"tellObject", 3}, {"tellSelectedObject", 19}, {"explainobject", 51}}, 64);
+    text += optionsLine({{"tellObjects", 3}, {"buildscene", 19}, {"clearScene", 35}, {"getobjext", 51}}, 64);
+    text += optionsLine({{"projection", 3}, {"time", 19}, {"event", 35}, {"widgets", 51}}, 64);
+    text += optionsLine({{"defaultTides", 3}, {"getObjectTypes", 19}, {"getObjectExtensions", 35}}, 64);
+    text += optionsLine({{"setTransparentBlendThreshold", 3}, {"maxTransparencyLevel", 35}}, 64);
+    text += optionsLine({{"setGlobalWindowContext", 3}, {"tarnBaseColor", 35}, {"clutEditorFont", 51}}, 64);
+    text += optionsLine({{"ping", 3}, {"exit", 19}}, 32);
+    return text;
+}
+
+int kyCommandInterface::Ky_Init(Tcl_Interp* in)
+{
+    if (!in)
+        return TCL_ERROR;
+    interp = in;
+    if (Tcl_PkgProvide(in, "Ky", "1.0") != TCL_OK)
+        return TCL_ERROR;
+    Tcl_CreateObjCommand(in, "ky", kyObjCmd, this, nullptr);
+    return TCL_OK;
+}
+
+Scene3D* kyCommandInterface::mainScene() const
+{
+    if (Window3D* window = Window3D::cast(mainWindow))
+        if (Scene3D* scene = window->getScene3D())
+            return scene;
+    return scene3D;
+}
+
+int kyCommandInterface::emptyAnswer()
+{
+    // What the scene evaluated on the way (interface procedures, event
+    // handlers) is not the command's answer.
+    if (interp)
+        Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+namespace {
+
+using KyEntry = CommandEntry<kyCommandInterface>;
+
+int kyPing(kyCommandInterface&, const CommandWords& w) { return w.answer("pong"); }
+
+int kyExit(kyCommandInterface&, const CommandWords&)
+{
+    if (kyCommandInterface::exitRequest)
+        kyCommandInterface::exitRequest();
+    else
+        Window3D::exitNextIdle();
+    return TCL_OK;
+}
+
+// Subcommands whose parts the program does not have answer so.
+int kyMissing(kyCommandInterface&, const CommandWords& w)
+{
+    return notAvailable(w, std::string("The ky subcommands of ") + w[0]);
+}
+
+} // namespace
+
+CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
+{
+    // The subcommands in the order in which they are tried; names are
+    // compared exactly. Argument counts are of the words after the
+    // subcommand.
+    static CommandTable<kyCommandInterface> table{
+        {"explainobject", 1, -1, "usage: ky explainobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ExplainObject(w.argc, w.argv); }},
+        {"hideobject", 1, -1, "usage: ky hideobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.HideObject(w.argc, w.argv); }},
+        {"showobject", 1, -1, "usage: ky showobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ShowObject(w.argc, w.argv); }},
+        {"loadobject", 1, -1, "usage: ky loadobject <file>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.LoadObject(w.argc, w.argv); }},
+        {"newobject", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.NewObject(w.argc, w.argv); }},
+        {"saveobject", 2, -1, "usage: ky saveobject <index> <file>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveObject(w.argc, w.argv); }},
+        {"saveEdited", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveEditedObjects(w.argc, w.argv); }},
+        {"deleteobject", 1, -1, "usage: ky deleteobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.DeleteObject(w.argc, w.argv); }},
+        {"reloadobject", 1, -1, "usage: ky reloadobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ReloadObject(w.argc, w.argv); }},
+        {"buildscene", 1, -1, "usage: ky buildscene <directory>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.BuildScene(w.argc, w.argv); }},
+        {"savescene", 2, -1, "usage: ky savescene <file> <directory>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveScene(w.argc, w.argv); }},
+        {"clearScene", 0, -1, nullptr, [](kyCommandInterface& k, const CommandWords&) { return k.ClearScene(); }},
+        {"ping", 0, -1, nullptr, kyPing},
+        {"getObjectTypes", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetObjectTypes()); }},
+        {"getObjectExtensions", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetObjectExtensions()); }},
+        {"getobjext", 1, -1, "usage: ky getobjext <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetExtension(w.integer(1))); }},
+        {"postobjectmenu", 1, -1, "usage: ky postobjectmenu <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.PostObjectMenu(w.integer(1))); }},
+        {"tellObject", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.TellObject(w.interp, w.argc, w.argv); }},
+        {"tellObjects", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.TellObjects(w.interp, w.argc, w.argv); }},
+        {"tellSelectedObject", 0, -1, nullptr,
+         [](kyCommandInterface&, const CommandWords& w) {
+             return Object::tellSelectedObject(w.argc - 2, w.argv + 2, w.interp);
+         }},
+        {"setTransparentBlendThreshold", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) {
+             return k.SetTransparentBlendThreshold(w.interp, w.argc, w.argv);
+         }},
+        {"maxTransparencyLevel", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.MaxTransparencyLevelCommand(w.argc, w.argv); }},
+        {"setGlobalWindowContext", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) {
+             return k.SetGlobalWindowContext(w.interp, w.argc, w.argv);
+         }},
+        {"clutEditorFont", 0, -1, nullptr,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ClutEditorFont(w.interp, w.argc, w.argv); }},
+        {"exit", 0, -1, nullptr, kyExit},
+        {"saveClipboard", 0, -1, nullptr,
+         [](kyCommandInterface&, const CommandWords& w) { return w.error("saveClipboard command disabled"); }},
+        {"posable", 0, -1, nullptr, kyMissing},
+        {"animator", 0, -1, nullptr, kyMissing},
+        {"address", 0, -1, nullptr, kyMissing},
+        {"htmlInfo", 0, -1, nullptr, kyMissing},
+        {"projection", 0, -1, nullptr, kyMissing},
+        {"time", 0, -1, nullptr, kyMissing},
+        {"event", 0, -1, nullptr, kyMissing},
+        {"widgets", 0, -1, nullptr, kyMissing},
+        {"sendkey", 0, -1, nullptr, kyMissing},
+    };
+    return table;
+}
+
+void kyCommandInterface::addSubcommand(const CommandEntry<kyCommandInterface>& entry)
+{
+    subcommands().add(entry);
+}
+
+int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
+{
+    Tcl_ResetResult(in);
+    if (argc < 2) {
+        setResult(in, "valid options are as follows:\n" + optionsList());
+        return TCL_ERROR;
+    }
+    int code = TCL_OK;
+    try {
+        if (subcommands().run(*this, argc, argv, 1, in, code)) return code;
+    } catch (const kyrx::Exception& e) {
+        setResult(in, e.what());
+        return TCL_ERROR;
+    }
+    setResult(in, std::string("ky: Unknown option: ") + argv[1] + ".\nvalid options are as follows:\n" + optionsList());
+    return TCL_ERROR;
+}
+
+// ---------------------------------------------------------------- telling
+
+int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc < 3) {
+        setResult(in, "Invalid object: ");
+        return TCL_ERROR;
+    }
+    const char* name = argv[2];
+    if (int index = intWord(name))
+        if (Scene3D* scene = mainScene())
+            if (Object* object = scene->GetObjectPtr(index))
+                return object->perform(argc - 3, argv + 3, in);
+    Addressable* found = nullptr;
+    int code = findAddressIn(name, ObjectNeighborhood, found, PosableStateBase::posableNeighborhood());
+    if (code != TCL_OK)
+        return code;
+    return found->perform(argc - 3, argv + 3, in);
+}
+
+int kyCommandInterface::TellObjects(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc < 4) {
+        setResult(in, "usage: ky tellObjects <address-pattern> <command> [<argument>]*");
+        return TCL_ERROR;
+    }
+    const std::string pattern = argv[2];
+    DottedAddress* start = pattern[0] == '.' ? getRootAddress() : ObjectNeighborhood;
+    std::unique_ptr<std::vector<Addressable*>> matches;
+    if (start)
+        matches = start->findItems(pattern, true);
+    if (!matches || matches->empty()) {
+        setResult(in, "No object found that match the pattern " + pattern);
+        return TCL_ERROR;
+    }
+    std::string joined;
+    for (Addressable* item : *matches) {
+        Tcl_ResetResult(in);
+        int code = item->perform(argc - 3, argv + 3, in);
+        if (code != TCL_OK)
+            return code;
+        std::string answer = Tcl_GetStringResult(in);
+        if (answer.find(' ') == std::string::npos) {
+            if (!joined.empty())
+                joined += ' ';
+            joined += answer.empty() ? "{}" : answer;
+        } else {
+            joined += " {" + answer + "}";
+        }
+    }
+    setResult(in, joined);
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- settings
+
+int kyCommandInterface::SetTransparentBlendThreshold(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc >= 3) {
+        float value = static_cast<float>(realWord(argv[2]));
+        if (value >= 0.0f && value <= 1.0f) {
+            TextureMap::setTransparentBlendThreshold(value);
+            return TCL_OK;
+        }
+    }
+    setResult(in, "Argument expected between 0.0 and 1.0");
+    return TCL_ERROR;
+}
+
+int kyCommandInterface::SetGlobalWindowContext(Tcl_Interp*, int argc, const char** argv)
+{
+    Window3D* window = nullptr;
+    if (argc >= 3) {
+        Addressable* found = nullptr;
+        int code = findWindow(argv[2], found, window, 1);
+        if (code != TCL_OK)
+            return code;
+    }
+    if (scene3D)
+        scene3D->setGlobalWindowContext(window);
+    return TCL_OK;
+}
+
+int kyCommandInterface::ClutEditorFont(Tcl_Interp* in, int argc, const char** argv)
+{
+    if (argc >= 3)
+        ClutEditor::displayFont = intWord(argv[2]);
+    setResult(in, formatC("%li", ClutEditor::displayFont));
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- objects and scene
+
+int kyCommandInterface::LoadObject(int argc, const char** argv)
+{
+    if (!scene3D)
+        return TCL_OK;
+    if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr))
+        scene3D->AddObject(object, interp);
+    return emptyAnswer();
+}
+
+int kyCommandInterface::NewObject(int argc, const char** argv)
+{
+    double x = 0, y = 0, z = 0;
+    bool positionSelf = false;
+    bool understood = true;
+    if (argc == 4) {
+    } else if (argc == 5 && std::strcmp(argv[4], "posSelfInit") == 0) {
+        positionSelf = true;
+    } else if (argc == 7) {
+        x = realWord(argv[4]);
+        y = realWord(argv[5]);
+        z = realWord(argv[6]);
+    } else {
+        understood = false;
+    }
+    if (!understood) {
+        setResult(interp, "Usage: newobject type label [posSelfInit| x y z]\n"
+                          "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag "
+                          "is found, indicating the object will take care of initializing its position.");
+        return TCL_ERROR;
+    }
+    if (scene3D)
+        scene3D->NewObject(argv[2], interp, argv[3], x, y, z, positionSelf);
+    return emptyAnswer();
+}
+
+int kyCommandInterface::SaveObject(int argc, const char** argv)
+{
+    if (!scene3D)
+        return TCL_OK;
+    // The object of that index anywhere in the scene saves itself; a save
+    // that does not happen is reported.
+    if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+        if (object->SaveAs(boost::filesystem::path(argv[3])) != 0) {
+            setResult(interp, std::string("Can't save ") + argv[3]);
+            return TCL_ERROR;
+        }
+    return emptyAnswer();
+}
+
+int kyCommandInterface::SaveEditedObjects(int, const char**)
+{
+    if (!scene3D)
+        return TCL_OK;
+    std::string failed;
+    scene3D->ResetIterator();
+    for (Object* object = scene3D->GetObjectPtr(); object; object = scene3D->Next())
+        if (object->wasEdited() && object->save(boost::filesystem::path()) != 0)
+            failed += (failed.empty() ? "" : " ") + object->GetLabel();
+    if (!failed.empty()) {
+        setResult(interp, "Can't save " + failed);
+        return TCL_ERROR;
+    }
+    return emptyAnswer();
+}
+
+int kyCommandInterface::HideObject(int argc, const char** argv)
+{
+    if (scene3D)
+        scene3D->SetInvisible(intWord(argv[2]));
+    return emptyAnswer();
+}
+
+int kyCommandInterface::ShowObject(int argc, const char** argv)
+{
+    if (scene3D)
+        scene3D->SetVisible(intWord(argv[2]));
+    return emptyAnswer();
+}
+
+int kyCommandInterface::DeleteObject(int argc, const char** argv)
+{
+    if (scene3D)
+        if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+            object->Unload();
+    return emptyAnswer();
+}
+
+int kyCommandInterface::ReloadObject(int argc, const char** argv)
+{
+    if (scene3D)
+        scene3D->ReloadObject(scene3D->GetObjectPtr(intWord(argv[2])));
+    return emptyAnswer();
+}
+
+int kyCommandInterface::ExplainObject(int argc, const char** argv)
+{
+    if (scene3D)
+        if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+            object->ShowInfo(nullptr, 0);
+    return emptyAnswer();
+}
+
+int kyCommandInterface::BuildScene(int argc, const char** argv)
+{
+    if (scene3D)
+        scene3D->BuildScene(interp, argv[2]);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int kyCommandInterface::SaveScene(int argc, const char** argv)
+{
+    if (scene3D && !scene3D->SaveScene(interp, boost::filesystem::path(argv[2]), boost::filesystem::path(argv[3]))) {
+        setResult(interp, std::string("Could not write scene file ") + argv[2]);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int kyCommandInterface::ClearScene()
+{
+    if (!scene3D)
+        return TCL_OK;
+    scene3D->ResetIterator();
+    for (Object* object = scene3D->GetObjectPtr(); object; object = scene3D->Next())
+        object->Unload();
+    scene3D->setSpatialReference(kyrx::ogr::SpatialReference(), true);
+    return emptyAnswer();
+}
+
+std::string kyCommandInterface::GetObjectTypes()
+{
+    return scene3D ? scene3D->GetObjectTypes() : std::string();
+}
+
+std::string kyCommandInterface::GetObjectExtensions()
+{
+    return scene3D ? scene3D->GetObjectExtensions() : std::string();
+}
+
+std::string kyCommandInterface::GetExtension(int index)
+{
+    return scene3D ? scene3D->GetExtension(index) : std::string();
+}
+
+std::string kyCommandInterface::PostObjectMenu(int index)
+{
+    if (scene3D)
+        scene3D->PostObjectMenu(index);
+    return std::string();
+}
+
+int kyCommandInterface::MaxTransparencyLevelCommand(int argc, const char** argv)
+{
+    if (!scene3D)
+        return TCL_OK;
+    if (argc >= 3)
+        return scene3D->setMaxTransparencyLevel(static_cast<short>(intWord(argv[2]) & 0xffff));
+    setResult(interp, formatC("%d", scene3D->getMaxTransparencyLevel()));
+    return TCL_OK;
+}
+
+int kyCommandInterface::addObject(Object* object, int)
+{
+    return scene3D ? scene3D->AddObject(object, interp) : -1;
+}
+
+// ---------------------------------------------------------------- look-ups
+
+int kyCommandInterface::findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
+                                      DottedAddress* alsoWhere)
+{
+    if (name.empty())
+        return TCL_ERROR;
+    Addressable* item = nullptr;
+    if (name[0] == '.') {
+        item = getRootAddress()->findItem(name, false);
+    } else {
+        if (where)
+            item = where->findItem(name, false);
+        if (!item && alsoWhere)
+            item = alsoWhere->findItem(name, false);
+    }
+    if (!item) {
+        appendMessage("Invalid address: ", name);
+        return TCL_ERROR;
+    }
+    found = item;
+    return TCL_OK;
+}
+
+int kyCommandInterface::findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
+                                    unsigned char report, DottedAddress* base)
+{
+    pose = nullptr;
+    int code = findAddressIn(name, base, found, nullptr);
+    if (code != TCL_OK)
+        return code;
+    pose = dynamic_cast<PosableStateBase*>(found);
+    if (!pose && report) {
+        appendMessage("Invalid posable: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int kyCommandInterface::findObject(std::string name, Addressable*& found, Object*& object, unsigned char report)
+{
+    object = nullptr;
+    int code = findAddressIn(name, ObjectNeighborhood, found, PosableStateBase::posableNeighborhood());
+    if (code != TCL_OK)
+        return code;
+    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
+        object = dynamic_cast<Object*>(pose->getUser());
+    if (!object && report) {
+        appendMessage("Invalid object: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int kyCommandInterface::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
+{
+    window = nullptr;
+    int code = findAddressIn(name, ToglWindow::windowNeighborhood(), found, nullptr);
+    if (code != TCL_OK)
+        return code;
+    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
+        if (ViewManager* view = dynamic_cast<ViewManager*>(pose->getUser()))
+            window = view->getParentWin();
+    if (!window && report) {
+        appendMessage("Invalid window: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+unsigned kyCommandInterface::convertEvent(std::string name, Interactor* asker)
+{
+    Interactor* naming = asker ? asker : (mainWindow ? mainWindow : defaultInteractor);
+    unsigned code = naming ? naming->valueOfSpecificEventType(name) : EventCode::Unknown;
+    if (code != EventCode::Unknown)
+        return code;
+    if (!name.empty())
+        if (EventType* type = dynamic_cast<EventType*>(Interactor::eventNeighborhood()->findItem(name, false)))
+            return type->code | EventCode::Custom;
+    appendMessage("Invalid event: ", name);
+    return EventCode::Unknown;
+}

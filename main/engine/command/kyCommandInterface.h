@@ -1,0 +1,121 @@
+#ifndef KYRX_ENGINE_KYCOMMANDINTERFACE_H
+#define KYRX_ENGINE_KYCOMMANDINTERFACE_H
+
+#include "utilities/CommandTable.h"
+
+#include <string>
+
+struct Tcl_Interp;
+class Addressable;
+class DottedAddress;
+class Interactor;
+class Object;
+class PosableStateBase;
+class Scene3D;
+class Window3D;
+
+/// The owner of the Tcl command `ky`, the one door through which the
+/// interface scripts, the command console, replayed sessions and the links
+/// of the information pages reach the scene; and the look-ups by dotted
+/// address that every command naming a thing shares. Messages go to the
+/// command interpreter `interp`.
+///
+/// Numeric words are read the way atoi and atof read them: the leading
+/// number, 0 for a word without one, never an error.
+class kyCommandInterface {
+public:
+    kyCommandInterface();
+    ~kyCommandInterface();
+
+    /// The scene the object and scene subcommands work on.
+    void setScene3D(Scene3D* scene) { scene3D = scene; }
+    Scene3D* getScene3D() const { return scene3D; }
+
+    /// Provides the Tcl package "Ky" 1.0 and creates the command `ky` bound
+    /// to this object. Answers the Tcl status.
+    int Ky_Init(Tcl_Interp* interp);
+    /// The `ky` command: argv[0] is "ky", argv[1] the subcommand. A library
+    /// exception thrown on the way is answered as an error with its message.
+    int Ky_Cmd(Tcl_Interp* interp, int argc, const char** argv);
+
+    /// The subcommands of `ky`, in the order in which they are tried.
+    static CommandTable<kyCommandInterface>& subcommands();
+    /// Adds a subcommand of an object family (or replaces one of that name).
+    static void addSubcommand(const CommandEntry<kyCommandInterface>& entry);
+
+    /// A process-wide counter: answers it, then increases it by 1.
+    static long getUniqueCount();
+
+    /// The subcommand list shown by the usage and unknown-option answers.
+    static std::string optionsList();
+
+    // ---- look-ups by address ----
+
+    /// Empty name: 1, no message. A name beginning with "." is searched from
+    /// the root, any other under `where` and then `alsoWhere`. 0 with found
+    /// set, or 1 with "Invalid address: <name>" appended.
+    static int findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
+                             DottedAddress* alsoWhere);
+    /// As findAddressIn from `base`; pose is the found item when it is a pose.
+    /// With report set, a found item that is no pose is an error.
+    static int findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
+                           unsigned char report, DottedAddress* base);
+    /// Searches below the object neighbourhood, then the posable one; the
+    /// object is the owner of the pose found, when that owner is an object.
+    static int findObject(std::string name, Addressable*& found, Object*& object, unsigned char report);
+    /// Searches below the window neighbourhood; the window is the one whose
+    /// view owns the pose found.
+    static int findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report);
+    /// The code of an event name: the fixed names (as `asker` knows them),
+    /// then the named types under "Event" (with bit 0x8000). 7 with
+    /// "Invalid event: <name>" appended when unknown.
+    static unsigned convertEvent(std::string name, Interactor* asker);
+
+    // ---- object and scene subcommands; argv counted from "ky" ----
+
+    int LoadObject(int argc, const char** argv);
+    int NewObject(int argc, const char** argv);
+    int SaveObject(int argc, const char** argv);
+    int SaveEditedObjects(int argc, const char** argv);
+    int HideObject(int argc, const char** argv);
+    int ShowObject(int argc, const char** argv);
+    int DeleteObject(int argc, const char** argv);
+    int ReloadObject(int argc, const char** argv);
+    int ExplainObject(int argc, const char** argv);
+    int BuildScene(int argc, const char** argv);
+    int SaveScene(int argc, const char** argv);
+    int ClearScene();
+    std::string GetObjectTypes();
+    std::string GetObjectExtensions();
+    std::string GetExtension(int index);
+    std::string PostObjectMenu(int index);
+    int MaxTransparencyLevelCommand(int argc, const char** argv);
+    /// Adds the object to the scene; the number is not used.
+    int addObject(Object* object, int unused);
+
+    static Tcl_Interp* interp;
+
+    /// Asks the program to end at the next idle cycle (the `ky exit`
+    /// subcommand); the windows' idle work ends the process when it is set.
+    static void (*exitRequest)();
+
+    // Subcommands reached through the table; argv counted from "ky".
+    int TellObject(Tcl_Interp* interp, int argc, const char** argv);
+    int TellObjects(Tcl_Interp* interp, int argc, const char** argv);
+    int SetTransparentBlendThreshold(Tcl_Interp* interp, int argc, const char** argv);
+    int SetGlobalWindowContext(Tcl_Interp* interp, int argc, const char** argv);
+    int ClutEditorFont(Tcl_Interp* interp, int argc, const char** argv);
+
+private:
+    /// The scene of the main window, else the one set here.
+    Scene3D* mainScene() const;
+    /// Clears the result and answers TCL_OK.
+    int emptyAnswer();
+
+    Scene3D* scene3D;
+};
+
+/// The object behind the Tcl command `ky`; made by main.
+extern kyCommandInterface* ky;
+
+#endif

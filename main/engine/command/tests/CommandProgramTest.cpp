@@ -1,0 +1,401 @@
+// Drives the real program through its TCP command console: the console
+// itself, the ky command and the scene clock's kytime.
+#include "testsupport/ProgramRun.h"
+
+#include "io/TCPSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using kyrx::IPSocket;
+using kyrx::Socket;
+using kyrx::TCPSocket;
+
+namespace {
+
+// The local address (as /proc/net/tcp writes it, in hexadecimal) of the
+// socket listening on the port; empty when none listens.
+std::string listeningAddress(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, "%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == wanted)
+            return local.substr(0, local.size() - 5);
+    }
+    return std::string();
+}
+
+// One run of the program in the background with the console on a free port,
+// and clients that talk to it.
+class Program {
+public:
+    explicit Program(const std::string& settings = "")
+    {
+        port = freeLoopbackPort();
+        run.console = true;
+        run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(port) + "\n" + settings + "\nafter 60000 {puts \"run did not finish\"; exit 3}\n");
+        worker = std::thread([this] { status = run.run({}, 90); });
+    }
+    ~Program()
+    {
+        if (worker.joinable()) {
+            finish();
+        }
+    }
+    /// Asks the program to end and waits for it; answers its exit status.
+    int finish()
+    {
+        if (!finished) {
+            finished = true;
+            try {
+                std::unique_ptr<TCPSocket> client = connect(10);
+                if (client)
+                    send(*client, "ky exit\n");
+            } catch (const std::exception&) {
+            }
+            worker.join();
+        }
+        return status;
+    }
+
+    /// A connected client whose greeting was read, or null when the console
+    /// does not answer within the time.
+    std::unique_ptr<TCPSocket> connect(double seconds = 40)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            try {
+                std::unique_ptr<TCPSocket> client(new TCPSocket());
+                client->Connect(IPSocket::Address("LOOPBACK", port));
+                client->SetNonBlocking();
+                greeting = readAtLeast(*client, 31, 20);
+                return client;
+            } catch (const Socket::Exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return nullptr;
+    }
+    static void send(Socket& client, const std::string& text) { client.Send(text); }
+    /// Reads until at least count bytes arrived, the peer closed, or the
+    /// time is up.
+    static std::string readAtLeast(Socket& client, std::size_t count, double seconds)
+    {
+        std::string text;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (text.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::string part(4096, '\0');
+            try {
+                client.Recv(part);
+                text += part;
+            } catch (const Socket::WouldBlockException&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } catch (const Socket::Exception&) {
+                break;
+            }
+        }
+        return text;
+    }
+    /// Sends a command and reads one answer: the code line and the result,
+    /// which ends with a newline after which nothing more arrives.
+    static std::string ask(Socket& client, const std::string& command)
+    {
+        send(client, command);
+        std::string text = readAtLeast(client, 3, 20);
+        for (;;) {
+            std::string more = readAtLeast(client, 1, 0.3);
+            if (more.empty() && !text.empty() && text.back() == '\n')
+                break;
+            if (more.empty() && text.size() > 1 << 20)
+                break;
+            text += more;
+        }
+        return text;
+    }
+
+    ProgramRun run;
+    int port = 0;
+    int status = -2;
+    std::string greeting;
+
+private:
+    std::thread worker;
+    bool finished = false;
+};
+
+TEST(CommandConsoleProgram, GreetsAnswersAndSurvivesItsClients)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(program.greeting, "---   Welcome to KyronaX   ---\n");
+    EXPECT_EQ(listeningAddress(program.port), "0100007F");
+
+    EXPECT_EQ(Program::ask(*client, "expr 1+2\n"), "0\n3\n");
+    EXPECT_EQ(Program::ask(*client, "nosuchcommand 1\n"), "1\ninvalid command name \"nosuchcommand\"\n");
+
+    // A command in three pieces runs once, whole.
+    Program::send(*client, "incr pieces; list a {b\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Program::send(*client, "c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Program::ask(*client, "}\n"), "0\na {b\nc}\n");
+    EXPECT_EQ(Program::ask(*client, "set pieces\n"), "0\n1\n");
+
+    // A second client leaves in the middle of a command; a third leaves
+    // without a word. The first is still served.
+    {
+        auto second = program.connect();
+        ASSERT_TRUE(second);
+        Program::send(*second, "incr pieces; list {unfinished");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto third = program.connect();
+        ASSERT_TRUE(third);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Program::ask(*client, "set pieces\n"), "0\n1\n");
+    EXPECT_EQ(Program::ask(*client, "ky ping\n"), "0\npong\n");
+
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    EXPECT_NE(program.run.err.find("IO port: " + std::to_string(program.port) + "\n"), std::string::npos)
+        << program.run.err;
+    EXPECT_NE(program.run.out.find("Connection from 127.0.0.1\n"), std::string::npos) << program.run.out;
+}
+
+TEST(CommandConsoleProgram, BindAddressAndPortZeroSettings)
+{
+    REQUIRE_PROGRAM();
+    {
+        Program open("set ioBindAddress ANY");
+        auto client = open.connect();
+        ASSERT_TRUE(client) << open.run.err;
+        EXPECT_EQ(listeningAddress(open.port), "00000000");
+        EXPECT_EQ(open.finish(), 0);
+    }
+    // Port 0: the console stays off and the program runs on until a script
+    // ends it.
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", R"(
+set ioPort 0
+proc whenReady {script} {
+    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {
+        after 500 $script
+    } else {
+        after 50 [list whenReady $script]
+    }
+}
+whenReady { puts "still running"; ky exit }
+after 30000 {puts "run did not finish"; exit 3}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("IO port: 0\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("still running"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Connection from"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+const char* const optionLines =
+    "  posable         animator        address         htmlInfo      \n"
+    "  newobject       loadobject      saveobject      saveEdited    \n"
+    "  hideobject      showobject      deleteobject    reloadobject  \n"
+    "  tellObject      tellSelectedObject              explainobject \n"
+    "  tellObjects     buildscene      clearScene      getobjext     \n"
+    "  projection      time            event           widgets       \n"
+    "  defaultTides    getObjectTypes  getObjectExtensions           \n"
+    "  setTransparentBlendThreshold    maxTransparencyLevel          \n"
+    "  setGlobalWindowContext          tarnBaseColor   clutEditorFont\n"
+    "  ping            exit          \n";
+
+struct Exchange {
+    std::string command;
+    std::string reply;
+};
+
+void expectReplies(Socket& client, const std::vector<Exchange>& exchanges)
+{
+    for (const Exchange& e : exchanges)
+        EXPECT_EQ(Program::ask(client, e.command + "\n"), e.reply) << e.command;
+}
+
+TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    const std::string options = optionLines;
+    const std::string newobjectUsage =
+        "Usage: newobject type label [posSelfInit| x y z]\n"
+        "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag is found, "
+        "indicating the object will take care of initializing its position.";
+    expectReplies(*client, {
+                               {"ky", "1\nvalid options are as follows:\n" + options + "\n"},
+                               {"ky foo", "1\nky: Unknown option: foo.\nvalid options are as follows:\n" + options + "\n"},
+                               {"ky ping", "0\npong\n"},
+                               {"ky saveClipboard", "1\nsaveClipboard command disabled\n"},
+                               {"ky tellObject", "1\nInvalid object: \n"},
+                               {"ky tellObject nowhere list", "1\nInvalid address: nowhere\n"},
+                               {"ky tellObjects a", "1\nusage: ky tellObjects <address-pattern> <command> [<argument>]*\n"},
+                               {"ky tellObjects nomatch getName", "1\nNo object found that match the pattern nomatch\n"},
+                               {"ky newobject ObjectCollection harbour 1 2", "1\n" + newobjectUsage + "\n"},
+                               {"ky newobject ObjectCollection harbour 1.5 2x -3", "0\n\n"},
+                               {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
+                               {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
+                               {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
+                               {"ky tellObjects {*} getName", "0\n.Posable.Object.harbour .Posable.Object.quay\n"},
+                               {"ky tellObjects .Posable.Object.* respondToPress2 5", "0\n5 5\n"},
+                               {"ky tellObject harbour setPosition 1 2", "1\nUsage: setPosition x y z\n"},
+                               {"ky setTransparentBlendThreshold 1.01", "1\nArgument expected between 0.0 and 1.0\n"},
+                               {"ky setTransparentBlendThreshold", "1\nArgument expected between 0.0 and 1.0\n"},
+                               {"ky setTransparentBlendThreshold 0.25", "0\n\n"},
+                               {"ky tarnBaseColor", "0\n1.000000 1.000000 1.000000 1.000000\n"},
+                               {"ky tarnBaseColor 0.5abc", "0\n0.500000 1.000000 1.000000 1.000000\n"},
+                               {"ky clutEditorFont", "0\n7\n"},
+                               {"ky defaultTides", "0\n{}\n"},
+                               {"ky defaultTides harbour", "1\nharbour is not of type DynamicTides.  Discarding.\n"},
+                               {"ky defaultTides {{}}", "0\n{}\n"},
+                               {"ky maxTransparencyLevel", "0\n1\n"},
+                               {"ky maxTransparencyLevel -1", "1\n\n"},
+                               {"ky maxTransparencyLevel 65537", "0\n\n"},
+                               {"ky maxTransparencyLevel", "0\n1\n"},
+                               {"ky setGlobalWindowContext main", "0\n\n"},
+                               {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
+                               {"ky loadobject nothing.unknownkind", "0\n\n"},
+                               {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
+                               {"ky getobjext 999999", "0\n\n"},
+                           });
+
+    // By index: the id under which the interface lists the object.
+    std::string idReply = Program::ask(*client, "foreach {id v} [array get kyObjectClass] "
+                                                "{if {[lindex $v 1] eq \"harbour\"} {set found $id}}; set found\n");
+    ASSERT_EQ(idReply.substr(0, 2), "0\n") << idReply;
+    const std::string id = idReply.substr(2, idReply.size() - 3);
+    expectReplies(*client, {
+                               {"ky tellObject " + id + " getName", "0\n.Posable.Object.harbour\n"},
+                               {"ky tellObject " + id + "xyz getName", "0\n.Posable.Object.harbour\n"},
+                               {"ky tellObject harbour hide", "0\n\n"},
+                               {"ky showobject " + id, "0\n\n"},
+                               {"ky hideobject " + id, "0\n\n"},
+                               {"ky savescene saved.kyx", "1\nusage: ky savescene <file> <directory>\n"},
+                               {"ky savescene saved.kyx .", "0\n\n"},
+                               {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx\n"},
+                               {"set outfile [open built.kyx w]; ky buildscene .; close $outfile", "0\n\n"},
+                               {"ky deleteobject " + id, "0\n\n"},
+                               {"ky clearScene", "0\n\n"},
+                           });
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    EXPECT_NE(program.run.err.find("No object loaded!"), std::string::npos) << program.run.err;
+    for (const char* file : {"work/saved.kyx", "work/built.kyx"}) {
+        std::string scene = program.run.read(file);
+        EXPECT_NE(scene.find("<KY"), std::string::npos) << file << scene;
+        EXPECT_NE(scene.find("harbour"), std::string::npos) << file << scene;
+    }
+}
+
+TEST(KyCommandProgram, ExitEndsTheProgramAtTheNextIdle)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(Program::ask(*client, "ky exit\n"), "0\n\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
+TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+
+    // An empty scene has no time range: the clock shows wall-clock time.
+    std::string now = Program::ask(*client, "expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}\n");
+    EXPECT_EQ(now, "0\n1\n");
+    expectReplies(*client, {
+                               {"set ioBindAddress", "0\nLOOPBACK\n"},
+                               {"kytime timescale", "0\n1.000000\n"},
+                               {"kytime timescale 1 2", "1\nUsage: kytime timescale [newscale]\n"},
+                               {"kytime multscale", "1\n\n"},
+                               {"kytime", "1\n\n"},
+                               {"kytime foo 1", "0\n\n"},
+                               {"set KYtime", "0\n1.0\n"},
+                               {"expr {$currentKYtime > 1.7e9}", "0\n1\n"},
+                               {"regexp {^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]{4}$} $KYtimestr", "0\n1\n"},
+                           });
+
+    // Without a time range setting the clock has no lasting effect: after
+    // the next idle cycle it shows the wall clock again, and the speed is 1.
+    EXPECT_EQ(Program::ask(*client, "kytime stop; kytime set 5 3; $toglPath(main) idleCallBack; "
+                                    "list [expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}] "
+                                    "[kytime timescale]\n"),
+              "0\n1 1.000000\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    EXPECT_NE(program.run.err.find("kytime foo 1 \nnot yet supported\n"
+                                   "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
+                                   "loop, dontloop, startloop, multscale, timezone, get, and set.\n"),
+              std::string::npos)
+        << program.run.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST(KytimeProgram, ClockRunsInTheSceneTimeRange)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    // An object whose track spans 100 s gives the scene its time range.
+    expectReplies(*client, {
+                               {"ky newobject ObjectCollection track", "0\n\n"},
+                               {"ky tellObject track setPositionTime 0 0 0 1300000000", "0\n\n"},
+                               {"ky tellObject track setPositionTime 10 0 0 1300000100", "0\n\n"},
+                               {"proc cycle {} { after 150; $::toglPath(main) idleCallBack; update }", "0\n\n"},
+                               // Running: forward at the scale, backward after rev, and held to
+                               // the loop interval.
+                               {"kytime set 1300000010 1; cycle; cycle; expr {[kytime get] > 1300000010.2}", "0\n1\n"},
+                               {"set t [kytime get]; kytime rev; cycle; cycle; expr {[kytime get] < $t - 0.2}", "0\n1\n"},
+                               {"kytime set 1300000020 1; kytime startloop; kytime set 1300000021 1; kytime endloop; kytime loop; "
+                                "kytime multscale 4; cycle; cycle; cycle; set t [kytime get]; expr {$t >= 1300000020 && $t <= 1300000021}",
+                                "0\n1\n"},
+                               {"kytime dontloop; kytime stop; kytime timescale 0.5; kytime get", "0\n1300000050.000000\n"},
+                               // Paused, the clock holds still across idle cycles; play sets the
+                               // speed but leaves it paused.
+                               {"cycle; cycle; kytime play; cycle; kytime get", "0\n1300000050.000000\n"},
+                               {"set KYtime", "0\n0.5\n"},
+                               {"kytime set 1300000060 2; cycle; kytime get", "0\n1300000060.000000\n"},
+                               {"kytime timescale", "0\n2.000000\n"},
+                               // Before the range: the end with repeat, the start without.
+                               {"kytime set 0; kytime get", "0\n1300000100.000000\n"},
+                               {"kytime dontrepeat; kytime set 0; kytime get", "0\n1300000000.000000\n"},
+                               {"kytime multscale 0; kytime timescale", "0\n-0.000001\n"},
+                               {"kytime multscale -2; kytime timescale", "0\n0.000002\n"},
+                               {"kytime timezone -3.5", "0\n\n"},
+                               {"kytime timezone", "1\n\n"},
+                               {"kytime set 1300000050 1; kytime get", "0\n1300000050.000000\n"},
+                           });
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
+} // namespace

@@ -1,0 +1,493 @@
+#include "testsupport/SceneTestSupport.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/ClutEditor.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/Tarn.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/ProgramInterp.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A scene object that answers "say <text>" with the text and "fail" with an
+// error, and counts what it is told.
+class Teller : public ScenePiece {
+public:
+    int perform(int argc, const char** argv, Tcl_Interp* in) override
+    {
+        ++told;
+        if (argc >= 1 && std::strcmp(argv[0], "say") == 0) {
+            Tcl_SetResult(in, const_cast<char*>(argc >= 2 ? argv[1] : ""), TCL_VOLATILE);
+            return TCL_OK;
+        }
+        if (argc >= 1 && std::strcmp(argv[0], "fail") == 0) {
+            Tcl_SetResult(in, const_cast<char*>("failed here"), TCL_STATIC);
+            return TCL_ERROR;
+        }
+        return ScenePiece::perform(argc, argv, in);
+    }
+    int told = 0;
+};
+
+class Tides : public DynamicTides {
+public:
+    ObjectRegistrationEntry* getRegistrationEntry() override { return ScenePiece::entry; }
+    void DrawLowRes(float, Window3D*) override {}
+};
+
+class Counter : public Interactor {
+public:
+    explicit Counter(unsigned c) : Interactor(0), code(c) { globalInputMediator->PushInteractor(this, -1); }
+    ~Counter() override { globalInputMediator->RemoveInteractor(this, -1); }
+    int HandleInput(unsigned c, InputInfo*) override
+    {
+        if (c == code)
+            ++count;
+        return 0;
+    }
+    unsigned code;
+    int count = 0;
+};
+
+// The ky command on a scene with a main window whose view is published as
+// Window.kyview, in an interpreter of its own.
+class Ky : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScenePiece::registerType();
+        in = Tcl_CreateInterp();
+        Tcl_Eval(in, "proc addobj args {}\nproc removeobj args {}\n"
+                     "proc appendObjectInfo args {lappend ::info {*}$args}\nproc clearObjectInfo args {}\n");
+        setProgramInterp(in);
+        window = new Window3D("kyTestMain");
+        savedMain = mainWindow;
+        mainWindow = window;
+        scene = new Scene3D;
+        window->setScene3D(scene);
+        // The address tree as the program hangs it.
+        if (!PosableStateBase::posableNeighborhood()->getParent())
+            getRootAddress()->addChild(PosableStateBase::posableNeighborhood());
+        if (!Interactor::interactorNeighborhood()->getParent())
+            getRootAddress()->addChild(Interactor::interactorNeighborhood());
+        if (!ToglWindow::windowNeighborhood()->getParent())
+            PosableStateBase::posableNeighborhood()->addChild(ToglWindow::windowNeighborhood());
+        window->getPoseInfo()->publishName("kyview");
+        window->getPoseInfo()->getAddress()->reparent(ToglWindow::windowNeighborhood());
+        command.setScene3D(scene);
+        ASSERT_EQ(command.Ky_Init(in), TCL_OK);
+    }
+    void TearDown() override
+    {
+        // The window goes first: it lets go of the scene's lock as it goes.
+        mainWindow = savedMain;
+        delete window;
+        delete scene;
+        setProgramInterp(nullptr);
+        kyCommandInterface::interp = nullptr;
+        Tcl_DeleteInterp(in);
+    }
+    int run(const std::string& script)
+    {
+        int code = Tcl_Eval(in, script.c_str());
+        result = Tcl_GetStringResult(in);
+        return code;
+    }
+    template <typename T = Teller>
+    T* add(const std::string& label)
+    {
+        T* object = new T;
+        scene->AddObject(object, in);
+        object->SetLabel(label);
+        return object;
+    }
+    std::string id(Object* object) { return std::to_string(object->GetId()); }
+
+    Tcl_Interp* in = nullptr;
+    Window3D* window = nullptr;
+    ToglWindow* savedMain = nullptr;
+    Scene3D* scene = nullptr;
+    kyCommandInterface command;
+    std::string result;
+};
+
+TEST_F(Ky, OptionListAndDispatchAnswers)
+{
+    const std::string list = kyCommandInterface::optionsList();
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find('\n', start);
+        lines.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "  posable         animator        address         htmlInfo      ");
+    EXPECT_EQ(lines[3], "  tellObject      tellSelectedObject              explainobject ");
+    EXPECT_EQ(lines[7], "  setTransparentBlendThreshold    maxTransparencyLevel          ");
+    EXPECT_EQ(lines[9], "  ping            exit          ");
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(lines[i].size(), 64u) << i;
+
+    EXPECT_EQ(run("ky"), TCL_ERROR);
+    EXPECT_EQ(result, "valid options are as follows:\n" + list);
+    EXPECT_EQ(run("ky foo"), TCL_ERROR);
+    EXPECT_EQ(result, "ky: Unknown option: foo.\nvalid options are as follows:\n" + list);
+    EXPECT_EQ(run("ky Ping"), TCL_ERROR);
+    EXPECT_EQ(run("ky ping"), TCL_OK);
+    EXPECT_EQ(result, "pong");
+    EXPECT_EQ(run("ky saveClipboard"), TCL_ERROR);
+    EXPECT_EQ(result, "saveClipboard command disabled");
+    EXPECT_EQ(run("package present Ky"), TCL_OK);
+    EXPECT_EQ(result, "1.0");
+}
+
+TEST_F(Ky, TellObjectByIndexThenByAddress)
+{
+    Teller* buoy = add("buoy");
+    Teller* named12 = add("12");
+    Teller* named0 = add("0");
+
+    EXPECT_EQ(run("ky tellObject"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid object: ");
+    EXPECT_EQ(run("ky tellObject " + id(buoy) + " say hello"), TCL_OK);
+    EXPECT_EQ(result, "hello");
+    EXPECT_EQ(buoy->told, 1);
+    // Leading digits are the index.
+    EXPECT_EQ(run("ky tellObject " + id(buoy) + "abc say again"), TCL_OK);
+    EXPECT_EQ(buoy->told, 2);
+    // By label below the object neighbourhood, or by full address; the pose
+    // hands the object the words it does not know.
+    EXPECT_EQ(run("ky tellObject buoy say label"), TCL_OK);
+    EXPECT_EQ(result, "label");
+    EXPECT_EQ(run("ky tellObject .Posable.Object.buoy say full"), TCL_OK);
+    EXPECT_EQ(buoy->told, 4);
+    // "0" is an address; an index without an object too.
+    EXPECT_EQ(run("ky tellObject 0 say zero"), TCL_OK);
+    EXPECT_EQ(named0->told, 1);
+    if (!scene->GetObjectPtr(12)) {
+        EXPECT_EQ(run("ky tellObject 12 say twelve"), TCL_OK);
+        EXPECT_EQ(named12->told, 1);
+    }
+    EXPECT_EQ(run("ky tellObject nowhere say x"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid address: nowhere");
+    EXPECT_EQ(run("ky tellObject {} say x"), TCL_ERROR);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(run("ky tellObject buoy fail"), TCL_ERROR);
+    EXPECT_EQ(result, "failed here");
+}
+
+TEST_F(Ky, TellObjectsJoinsTheAnswersOfEveryMatch)
+{
+    Teller* p = add("p1");
+    Teller* p2 = add("p2");
+    add("p3");
+    EXPECT_EQ(run("ky tellObjects p*"), TCL_ERROR);
+    EXPECT_EQ(result, "usage: ky tellObjects <address-pattern> <command> [<argument>]*");
+    EXPECT_EQ(run("ky tellObjects nomatch say x"), TCL_ERROR);
+    EXPECT_EQ(result, "No object found that match the pattern nomatch");
+
+    // Each match answers what it is told; here all three say the same.
+    EXPECT_EQ(run("ky tellObjects p* say {q r}"), TCL_OK);
+    EXPECT_EQ(result, " {q r} {q r} {q r}");
+    EXPECT_EQ(run("ky tellObjects p* say p"), TCL_OK);
+    EXPECT_EQ(result, "p p p");
+    EXPECT_EQ(run("ky tellObjects .Posable.Object.p* say {}"), TCL_OK);
+    EXPECT_EQ(result, "{} {} {}");
+    EXPECT_EQ(run("ky tellObjects p1 say {q r}"), TCL_OK);
+    EXPECT_EQ(result, " {q r}");
+    EXPECT_EQ(run("ky tellObjects p* fail"), TCL_ERROR);
+    EXPECT_EQ(result, "failed here");
+    // The first failure ends the command: p2 never hears it.
+    EXPECT_EQ(p->told, 5);
+    EXPECT_EQ(p2->told, 3);
+}
+
+TEST_F(Ky, LookupsNameTheKindOfThingFound)
+{
+    Teller* buoy = add("buoy");
+    Addressable* found = nullptr;
+    Object* object = nullptr;
+    Window3D* win = nullptr;
+    PosableStateBase* pose = nullptr;
+
+    struct Case {
+        std::function<int()> call;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { return kyCommandInterface::findObject("", found, object, 1); }, TCL_ERROR, ""},
+        {[&] { return kyCommandInterface::findObject("buoy", found, object, 1); }, TCL_OK, ""},
+        {[&] { return kyCommandInterface::findObject("Window.kyview", found, object, 1); }, TCL_ERROR,
+         "Invalid object: Window.kyview"},
+        {[&] { return kyCommandInterface::findObject("Window.kyview", found, object, 0); }, TCL_OK, ""},
+        {[&] { return kyCommandInterface::findWindow("kyview", found, win, 1); }, TCL_OK, ""},
+        {[&] { return kyCommandInterface::findWindow("nosuch", found, win, 1); }, TCL_ERROR,
+         "Invalid address: nosuch"},
+        {[&] { return kyCommandInterface::findWindow(".Posable.Object.buoy", found, win, 1); }, TCL_ERROR,
+         "Invalid window: .Posable.Object.buoy"},
+        {[&] {
+             return kyCommandInterface::findPosable(".Interactor", found, pose, 1,
+                                                    PosableStateBase::posableNeighborhood());
+         },
+         TCL_ERROR, "Invalid posable: .Interactor"},
+        {[&] {
+             return kyCommandInterface::findPosable("buoy", found, pose, 1, PosableStateBase::posableNeighborhood());
+         },
+         TCL_ERROR, "Invalid address: buoy"},
+        {[&] {
+             return kyCommandInterface::findPosable("Object.buoy", found, pose, 1,
+                                                    PosableStateBase::posableNeighborhood());
+         },
+         TCL_OK, ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        Tcl_ResetResult(in);
+        EXPECT_EQ(c.call(), c.code) << i;
+        EXPECT_STREQ(Tcl_GetStringResult(in), c.message) << i;
+        ++i;
+    }
+    EXPECT_EQ(kyCommandInterface::findObject("buoy", found, object, 1), TCL_OK);
+    EXPECT_EQ(object, buoy);
+    EXPECT_EQ(kyCommandInterface::findObject("Window.kyview", found, object, 0), TCL_OK);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(found, window->getPoseInfo());
+    EXPECT_EQ(kyCommandInterface::findWindow("kyview", found, win, 1), TCL_OK);
+    EXPECT_EQ(win, window);
+    EXPECT_EQ(kyCommandInterface::findPosable("Object.buoy", found, pose, 1, PosableStateBase::posableNeighborhood()),
+              TCL_OK);
+    EXPECT_EQ(pose, buoy->getPosable());
+}
+
+TEST_F(Ky, ProcessWideSettings)
+{
+    const std::pair<const char*, int> thresholds[] = {
+        {"0", TCL_OK},
+        {"1", TCL_OK},
+        {"0.5", TCL_OK},
+        {"abc", TCL_OK},
+        {"1.01", TCL_ERROR},
+        {"-0.01", TCL_ERROR},
+        {"nan", TCL_ERROR},
+        {"", TCL_ERROR},
+    };
+    for (const auto& t : thresholds) {
+        std::string script = std::string("ky setTransparentBlendThreshold ") + (*t.first ? t.first : "");
+        EXPECT_EQ(run(script), t.second) << script;
+        EXPECT_EQ(result, t.second == TCL_OK ? "" : "Argument expected between 0.0 and 1.0") << script;
+    }
+    EXPECT_EQ(TextureMap::transparentBlendThreshold, 0.0f);
+
+    Counter changed(Scene3D::objectChangedEvent());
+    EXPECT_EQ(run("ky tarnBaseColor"), TCL_OK);
+    EXPECT_EQ(result, "1.000000 1.000000 1.000000 1.000000");
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(run("ky tarnBaseColor 0.5"), TCL_OK);
+    EXPECT_EQ(result, "0.500000 1.000000 1.000000 1.000000");
+    EXPECT_EQ(run("ky tarnBaseColor 0.1 0.2 0.3 0.4 0.9"), TCL_OK);
+    EXPECT_EQ(result, "0.100000 0.200000 0.300000 0.400000");
+    for (float& c : Tarn::surfaceColor)
+        c = 1.0f;
+
+    EXPECT_EQ(run("ky clutEditorFont"), TCL_OK);
+    EXPECT_EQ(result, "7");
+    EXPECT_EQ(run("ky clutEditorFont 8x"), TCL_OK);
+    EXPECT_EQ(result, "8");
+    ClutEditor::displayFont = 7;
+
+    EXPECT_EQ(run("ky setGlobalWindowContext nosuch"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid address: nosuch");
+    EXPECT_EQ(run("ky setGlobalWindowContext kyview"), TCL_OK);
+    EXPECT_EQ(run("ky setGlobalWindowContext"), TCL_OK);
+}
+
+TEST_F(Ky, DefaultTidesMustBeATideObject)
+{
+    Tides* tides = add<Tides>("tides");
+    add("buoy");
+    EXPECT_EQ(run("ky defaultTides"), TCL_OK);
+    EXPECT_EQ(result, "{}");
+    EXPECT_EQ(run("ky defaultTides tides"), TCL_OK);
+    EXPECT_EQ(result, ".Posable.Object.tides");
+    EXPECT_EQ(DynamicTides::getDefault(), tides);
+    EXPECT_EQ(run("ky defaultTides buoy"), TCL_ERROR);
+    EXPECT_EQ(result, "buoy is not of type DynamicTides.  Discarding.");
+    EXPECT_EQ(run("ky defaultTides Window.kyview"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid object: Window.kyview");
+    EXPECT_EQ(DynamicTides::getDefault(), tides);
+    EXPECT_EQ(run("ky defaultTides {{}}"), TCL_OK);
+    EXPECT_EQ(result, "{}");
+    EXPECT_EQ(DynamicTides::getDefault(), nullptr);
+    run("ky defaultTides tides");
+    delete tides;
+    EXPECT_EQ(DynamicTides::getDefault(), nullptr);
+}
+
+TEST_F(Ky, ObjectAndSceneSubcommands)
+{
+    const std::string usage = "Usage: newobject type label [posSelfInit| x y z]\n"
+                              "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag "
+                              "is found, indicating the object will take care of initializing its position.";
+    for (const char* words : {"ky newobject", "ky newobject ScenePiece", "ky newobject ScenePiece a other",
+                              "ky newobject ScenePiece a 1 2"}) {
+        EXPECT_EQ(run(words), TCL_ERROR) << words;
+        EXPECT_EQ(result, usage) << words;
+    }
+    ASSERT_EQ(run("ky newobject ScenePiece placed 1.5 2abc -3"), TCL_OK);
+    EXPECT_EQ(result, "");
+    Object* placed = scene->GetObjectPtr("placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetPosition(0), 1.5);
+    EXPECT_EQ(placed->GetPosition(1), 2.0);
+    EXPECT_EQ(placed->GetPosition(2), -3.0);
+    ASSERT_EQ(run("ky newobject .piece selfplaced posSelfInit"), TCL_OK);
+    EXPECT_NE(scene->GetObjectPtr("selfplaced"), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("ky newobject NoSuchType x"), TCL_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object created!\n");
+
+    EXPECT_EQ(run("ky getobjext " + id(placed)), TCL_OK);
+    EXPECT_EQ(result, ".piece");
+    EXPECT_EQ(run("ky getobjext 99999"), TCL_OK);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(run("ky getObjectTypes"), TCL_OK);
+    EXPECT_NE((" " + result + " ").find(" ScenePiece "), std::string::npos) << result;
+
+    EXPECT_EQ(run("ky hideobject " + id(placed)), TCL_OK);
+    EXPECT_FALSE(placed->isVisible());
+    EXPECT_EQ(run("ky showobject " + id(placed)), TCL_OK);
+    EXPECT_TRUE(placed->isVisible());
+    // The information goes to the interface; the answer stays empty.
+    EXPECT_EQ(run("ky explainobject " + id(placed)), TCL_OK);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(run("string match *placed* $::info"), TCL_OK);
+    EXPECT_EQ(result, "1");
+    EXPECT_EQ(run("ky deleteobject " + id(placed)), TCL_OK);
+    EXPECT_TRUE(placed->IsGarbage());
+    EXPECT_EQ(run("ky deleteobject 99999"), TCL_OK);
+    EXPECT_EQ(run("ky explainobject 99999"), TCL_OK);
+
+    EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
+    EXPECT_EQ(result, "1");
+    EXPECT_EQ(run("ky maxTransparencyLevel -1"), TCL_ERROR);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(run("ky maxTransparencyLevel 65537"), TCL_OK);
+    EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
+    EXPECT_EQ(result, "1");
+    EXPECT_EQ(run("ky maxTransparencyLevel 3"), TCL_OK);
+    EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
+    EXPECT_EQ(result, "3");
+
+    // Words the subcommands need are checked.
+    const std::pair<const char*, const char*> missing[] = {
+        {"ky loadobject", "usage: ky loadobject <file>"},
+        {"ky saveobject 3", "usage: ky saveobject <index> <file>"},
+        {"ky hideobject", "usage: ky hideobject <index>"},
+        {"ky reloadobject", "usage: ky reloadobject <index>"},
+        {"ky getobjext", "usage: ky getobjext <index>"},
+    };
+    for (const auto& m : missing) {
+        EXPECT_EQ(run(m.first), TCL_ERROR) << m.first;
+        EXPECT_EQ(result, m.second) << m.first;
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("ky loadobject nothing.unknownkind"), TCL_OK);
+    EXPECT_EQ(result, "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("No object loaded!"), std::string::npos);
+
+    Object* kept = scene->GetObjectPtr("selfplaced");
+    EXPECT_EQ(run("ky clearScene"), TCL_OK);
+    EXPECT_TRUE(kept->IsGarbage());
+}
+
+TEST_F(Ky, SaveObjectReportsASaveThatFails)
+{
+    Teller* buoy = add("buoy");
+    EXPECT_EQ(run("ky saveobject " + id(buoy) + " /nonexistent-folder/buoy.piece"), TCL_ERROR);
+    EXPECT_EQ(result, "Can't save /nonexistent-folder/buoy.piece");
+    EXPECT_EQ(run("ky saveobject 99999 /nonexistent-folder/x.piece"), TCL_OK);
+}
+
+TEST_F(Ky, TellSelectedObject)
+{
+    Teller* buoy = add("buoy");
+    EXPECT_EQ(run("ky tellSelectedObject say x"), TCL_OK);
+    EXPECT_EQ(result, "");
+    Object::setSelectedObject(buoy, 1);
+    EXPECT_EQ(run("ky tellSelectedObject say picked"), TCL_OK);
+    EXPECT_EQ(result, "picked");
+    EXPECT_EQ(Object::getSelectedObject(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Ky, EverySubcommandAnswersAnyWordsWithoutACrash)
+{
+    add("buoy");
+    TempDir dir;
+    boost::filesystem::path before = boost::filesystem::current_path();
+    boost::filesystem::current_path(dir.path);
+    const char* names[] = {
+        "explainobject",
+        "hideobject",
+        "showobject",
+        "loadobject",
+        "newobject",
+        "saveobject",
+        "saveEdited",
+        "deleteobject",
+        "reloadobject",
+        "buildscene",
+        "savescene",
+        "clearScene",
+        "ping",
+        "getObjectTypes",
+        "getObjectExtensions",
+        "getobjext",
+        "postobjectmenu",
+        "tellObject",
+        "tellObjects",
+        "tellSelectedObject",
+        "setTransparentBlendThreshold",
+        "maxTransparencyLevel",
+        "setGlobalWindowContext",
+        "tarnBaseColor",
+        "clutEditorFont",
+        "defaultTides",
+        "saveClipboard",
+    };
+    const char* words[] = {"", " {}", " abc", " -1", " 99999999999999999999", " abc def", " 1 2 3 4 5 6 7 8"};
+    testing::internal::CaptureStderr();
+    for (const char* name : names)
+        for (const char* w : words) {
+            std::string script = std::string("ky ") + name + w;
+            int code = run(script);
+            EXPECT_TRUE(code == TCL_OK || code == TCL_ERROR) << script;
+        }
+    testing::internal::GetCapturedStderr();
+    boost::filesystem::current_path(before);
+    for (float& c : Tarn::surfaceColor)
+        c = 1.0f;
+    ClutEditor::displayFont = 7;
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "engine/event/InputInfo.h"
+
+int InputInfo::serialNumberGenerator = 0;
+
+InputInfo::InputInfo(ToglWindow* w, int c, int n, int s)
+{
+    init(w, c, n, s);
+}
+
+InputInfo::InputInfo(int c, int n, int s)
+{
+    init(nullptr, c, n, s);
+}
+
+void InputInfo::init(ToglWindow* w, int c, int n, int s)
+{
+    code = static_cast<unsigned>(c);
+    serialNumber = serialNumberGenerator++;
+    synthetic = s;
+    window = w;
+    source = nullptr;
+    numValues = n > 0 ? n : 0;
+    value1.pointer = nullptr;
+    value2.pointer = nullptr;
+    x.pointer = nullptr;
+    y.pointer = nullptr;
+    z.pointer = nullptr;
+    values = nullptr;
+    if (numValues > 0) {
+        values = new polyInfo[numValues];
+        for (int i = 0; i < numValues; ++i)
+            values[i].pointer = nullptr;
+    }
+}
+
+InputInfo::~InputInfo()
+{
+    delete[] values;
+}

@@ -1,0 +1,449 @@
+#include "engine/event/InputMediator.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/Neighborhood.h"
+#include "engine/window/ToglWindow.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+
+#include <tcl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+InputMediator* interactorEventMediator = nullptr;
+InputMediator* globalInputMediator = nullptr;
+InputMediator* highLevelEventMediator = nullptr;
+DottedAddress* EventMediatorNeighborhood = nullptr;
+Addressable* EventMediatorNeighborhoodAnchor = nullptr;
+Interactor* passThroughSentinel = nullptr;
+
+namespace {
+
+bool makingGlobals = false;
+
+// The process-wide mediators live until the process ends; they are never
+// destroyed, so nothing that outlives a static object can reach a dead one.
+void makeGlobalMediators()
+{
+    if (interactorEventMediator || makingGlobals)
+        return;
+    makingGlobals = true;
+    InputMediator::eventMediatorNeighborhood();
+    interactorEventMediator = new InputMediator("interactor", 1);
+    globalInputMediator = new InputMediator("internal", 1);
+    highLevelEventMediator = new InputMediator("user", 1);
+    InputMediator::passThrough();
+    makingGlobals = false;
+}
+
+struct GlobalMediators {
+    GlobalMediators() { makeGlobalMediators(); }
+} globalMediators;
+
+} // namespace
+
+DottedAddress* InputMediator::eventMediatorNeighborhood()
+{
+    if (!EventMediatorNeighborhood)
+        EventMediatorNeighborhood = makeNeighborhood(EventMediatorNeighborhoodAnchor, "EventMediator");
+    return EventMediatorNeighborhood;
+}
+
+Interactor* InputMediator::passThrough()
+{
+    if (!passThroughSentinel)
+        passThroughSentinel = new Interactor(0);
+    return passThroughSentinel;
+}
+
+InputMediator::InputMediator(int mode)
+    : Interactor(0), isSystem(true), head(nullptr), priority(nullptr)
+{
+    init(mode);
+}
+
+InputMediator::InputMediator(std::string name, int mode)
+    : Interactor(name, 0), isSystem(true), head(nullptr), priority(nullptr)
+{
+    if (getAddress() && !name.empty())
+        getAddress()->reparent(eventMediatorNeighborhood());
+    init(mode);
+}
+
+void InputMediator::init(int mode)
+{
+    isSystem = true;
+    Interactor* terminal;
+    if (mode == 1) {
+        if (!defaultInteractor)
+            defaultInteractor = new Interactor(1);
+        terminal = defaultInteractor;
+    } else {
+        terminal = passThrough();
+    }
+    head = new InteractorList{terminal, -1, nullptr, nullptr};
+    priority = nullptr;
+    if (!makingGlobals)
+        makeGlobalMediators();
+    if (interactorEventMediator && interactorEventMediator != this)
+        interactorEventMediator->PushInteractor(this, -1);
+}
+
+InputMediator::~InputMediator()
+{
+    if (interactorEventMediator == this)
+        interactorEventMediator = nullptr;
+    if (globalInputMediator == this)
+        globalInputMediator = nullptr;
+    if (highLevelEventMediator == this)
+        highLevelEventMediator = nullptr;
+    delete priority;
+    priority = nullptr;
+    for (Walk* w : walks) {
+        w->current = nullptr;
+        w->currentRemoved = true;
+        w->resume = nullptr;
+    }
+    while (head) {
+        InteractorList* next = head->next;
+        delete head;
+        head = next;
+    }
+    if (interactorEventMediator)
+        interactorEventMediator->RemoveInteractor(this, -1);
+}
+
+void InputMediator::unlink(InteractorList* node)
+{
+    for (Walk* w : walks) {
+        if (w->current == node && !w->currentRemoved) {
+            w->currentRemoved = true;
+            w->resume = node->next;
+        } else if (w->currentRemoved && w->resume == node) {
+            w->resume = node->next;
+        }
+    }
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        head = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    node->previous = node->next = nullptr;
+}
+
+void InputMediator::linkAtHead(InteractorList* node)
+{
+    node->previous = nullptr;
+    node->next = head;
+    head->previous = node;
+    head = node;
+}
+
+int InputMediator::PushInteractor(Interactor* interactor, int tag)
+{
+    if (!interactor)
+        return 0;
+    linkAtHead(new InteractorList{interactor, tag, nullptr, nullptr});
+    return 1;
+}
+
+int InputMediator::PopInteractor(Interactor* interactor, int tag)
+{
+    if (isTerminal(head))
+        return 0;
+    if (interactor && (head->interactor != interactor || (tag != -1 && head->tag != tag)))
+        return 0;
+    return removeListMember(head, false);
+}
+
+int InputMediator::BringInteractorToTop(Interactor* interactor, int tag)
+{
+    InteractorList* node = findInteractor(interactor, tag);
+    if (!node || isTerminal(node))
+        return 0;
+    if (node == head)
+        return 1;
+    unlink(node);
+    linkAtHead(node);
+    return 1;
+}
+
+int InputMediator::RemoveInteractor(Interactor* interactor, int tag)
+{
+    InteractorList* node = findInteractor(interactor, tag);
+    if (!node || isTerminal(node))
+        return 0;
+    return removeListMember(node, true);
+}
+
+InputMediator::InteractorList* InputMediator::findInteractor(Interactor* interactor, int tag)
+{
+    if (!interactor)
+        return nullptr;
+    for (InteractorList* node = head; node; node = node->next)
+        if (node->interactor == interactor && (tag == -1 || node->tag == tag))
+            return node;
+    return nullptr;
+}
+
+int InputMediator::removeListMember(InteractorList* node, bool notify)
+{
+    if (!node || isTerminal(node))
+        return 0;
+    unlink(node);
+    Interactor* interactor = node->interactor;
+    delete node;
+    if (notify)
+        interactor->RemovalNotify(this);
+    return 1;
+}
+
+DottedAddress* InputMediator::getClientAddress(Interactor* interactor)
+{
+    return interactor ? interactor->getAddress() : nullptr;
+}
+
+InputMediator* InputMediator::getPriorityMediator()
+{
+    if (!priority) {
+        priority = new InputMediator("priority", 0);
+        if (getAddress() && priority->getAddress())
+            priority->getAddress()->reparent(getAddress());
+    }
+    return priority;
+}
+
+int InputMediator::HandleInput(unsigned code, InputInfo* info)
+{
+    if (info && info->source && info->source == interactorEventMediator &&
+        interactorDestroyedInputType && code == interactorDestroyedInputType->code) {
+        Addressable* gone = info->value1.address;
+        // Every node holding the destroyed interactor goes, not just the
+        // newest: a second push would otherwise be left dangling.
+        for (InteractorList* node = head; node;) {
+            InteractorList* next = node->next;
+            if (!isTerminal(node) && static_cast<Addressable*>(node->interactor) == gone)
+                removeListMember(node, false);
+            node = next;
+        }
+        if (priority && static_cast<Addressable*>(priority) == gone)
+            priority = nullptr;
+        if (this != interactorEventMediator)
+            return 0;
+    }
+
+    int result = 0;
+    if (priority) {
+        result = priority->HandleInput(code, info);
+        if (info)
+            code = info->code;
+    }
+
+    Walk walk{head, false, nullptr};
+    walks.push_back(&walk);
+    while (result == 0 && walk.current) {
+        InteractorList* node = walk.current;
+        int answer = node->interactor->HandleInput(code, info);
+        if (walk.currentRemoved) {
+            // The node left the chain while its interactor was busy.
+            walk.currentRemoved = false;
+            walk.current = walk.resume;
+            result = answer == -1 ? 1 : answer;
+            continue;
+        }
+        if (answer == -1) {
+            walk.current = node->next;
+            removeListMember(node, true);
+            result = 1;
+        } else {
+            result = answer;
+            walk.current = node->next;
+        }
+    }
+    walks.erase(std::remove(walks.begin(), walks.end(), &walk), walks.end());
+    return result;
+}
+
+void InputMediator::Trigger(unsigned code, void* value1, void* value2)
+{
+    InputInfo record(static_cast<int>(code), 0, 1);
+    if (code & EventCode::ValueTypeMask) {
+        record.value1.pointer = value1;
+        record.value2.pointer = value2;
+    }
+    record.source = this;
+    HandleInput(code, &record);
+}
+
+std::string InputMediator::listOrder()
+{
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(list);
+    for (InteractorList* node = head; node; node = node->next) {
+        DottedAddress* address = getClientAddress(node->interactor);
+        std::string text = address ? address->getAddress() : std::string();
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.c_str(), -1));
+    }
+    std::string answer = Tcl_GetString(list);
+    Tcl_DecrRefCount(list);
+    return answer;
+}
+
+int InputMediator::packArgument(void*& value, const char* flag, const char* text, Tcl_Interp* interp,
+                                unsigned* valueType)
+{
+    value = nullptr;
+    if (valueType)
+        *valueType = 0;
+    if (!flag || !text) {
+        Tcl_AppendResult(interp, "Missing flag or value", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (flag[0] != '-')
+        return TCL_OK;
+    unsigned type = 0;
+    switch (flag[1]) {
+    case 'i':
+        value = reinterpret_cast<void*>(static_cast<intptr_t>(static_cast<int>(parseLong(text))));
+        type = EventCode::IntValue;
+        break;
+    case 'c':
+        value = reinterpret_cast<void*>(static_cast<intptr_t>(static_cast<unsigned char>(text[0])));
+        type = EventCode::IntValue;
+        break;
+    case 'l':
+        value = reinterpret_cast<void*>(static_cast<intptr_t>(parseLong(text)));
+        type = EventCode::LongValue;
+        break;
+    case 's':
+        value = const_cast<char*>(text);
+        type = EventCode::StringValue;
+        break;
+    case 'a': {
+        Addressable* found = nullptr;
+        if (kyCommandInterface::findAddressIn(text, getRootAddress(), found, nullptr) != TCL_OK)
+            return TCL_ERROR;
+        value = found;
+        type = EventCode::AddressValue;
+        break;
+    }
+    case 'p':
+        // A raw address typed by a script would be dereferenced by whoever
+        // receives the event; pointer values only come from the program.
+        Tcl_AppendResult(interp, "Pointer values cannot be given from a script", (char*)nullptr);
+        return TCL_ERROR;
+    default:
+        Tcl_AppendResult(interp, "Bad flag.  Must be -i, -l, -a, -s, or -p", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (valueType)
+        *valueType = type;
+    return TCL_OK;
+}
+
+namespace {
+
+// Whether an event can reach `target` from `from`, through chains,
+// priority mediators and window chains.
+bool reaches(Interactor* from, InputMediator* target, std::vector<Interactor*>& seen)
+{
+    if (!from)
+        return false;
+    if (from == target)
+        return true;
+    if (std::find(seen.begin(), seen.end(), from) != seen.end())
+        return false;
+    seen.push_back(from);
+    if (ToglWindow* window = dynamic_cast<ToglWindow*>(from))
+        return reaches(window->getMediator(), target, seen);
+    InputMediator* mediator = dynamic_cast<InputMediator*>(from);
+    if (!mediator)
+        return false;
+    for (InputMediator::InteractorList* node = mediator->getHead(); node; node = node->next)
+        if (reaches(node->interactor, target, seen))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    if (argc >= 1 && std::strcmp(argv[0], "listOrder") == 0) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, listOrder().c_str(), (char*)nullptr);
+        return TCL_OK;
+    }
+    if (argc >= 2 && std::strcmp(argv[0], "trigger") == 0) {
+        unsigned code = kyCommandInterface::convertEvent(argv[1], this);
+        if (code == EventCode::Unknown)
+            return TCL_ERROR;
+        unsigned own = code & EventCode::ValueTypeMask;
+        if (own == EventCode::PointerValue || own == EventCode::DoubleValue) {
+            // Such values (records, interpreters) are made by the program only.
+            Tcl_AppendResult(interp, "Event ", argv[1], " cannot be triggered from a script", (char*)nullptr);
+            return TCL_ERROR;
+        }
+        void* values[2] = {nullptr, nullptr};
+        for (int v = 0; v < 2; ++v) {
+            int at = 2 + 2 * v;
+            if (argc <= at)
+                break;
+            unsigned type = 0;
+            if (packArgument(values[v], argv[at], argc > at + 1 ? argv[at + 1] : nullptr, interp, &type) != TCL_OK)
+                return TCL_ERROR;
+            bool numeric = (own == EventCode::IntValue || own == EventCode::LongValue) &&
+                (type == EventCode::IntValue || type == EventCode::LongValue);
+            if (own != 0 && type != 0 && type != own && !numeric) {
+                // A receiver would read the value as an address or a text.
+                Tcl_AppendResult(interp, "Wrong value type for event ", argv[1], (char*)nullptr);
+                return TCL_ERROR;
+            }
+            if (v == 0 && own == 0)
+                code |= type;
+        }
+        Trigger(code, values[0], values[1]);
+        return TCL_OK;
+    }
+    if (argc >= 2 && (std::strcmp(argv[0], "push") == 0 || std::strcmp(argv[0], "pop") == 0 || std::strcmp(argv[0], "moveToTop") == 0 || std::strcmp(argv[0], "remove") == 0)) {
+        Addressable* found = nullptr;
+        if (kyCommandInterface::findAddressIn(argv[1], Interactor::userHandlerNeighborhood(), found,
+                                              Interactor::interactorNeighborhood()) != TCL_OK)
+            return TCL_ERROR;
+        Interactor* interactor = dynamic_cast<Interactor*>(found);
+        if (!interactor) {
+            Tcl_AppendResult(interp, "Invalid interactor: ", argv[1], (char*)nullptr);
+            return TCL_ERROR;
+        }
+        int done = 0;
+        if (std::strcmp(argv[0], "push") == 0) {
+            std::vector<Interactor*> seen;
+            // A chain that would offer events back to itself never ends.
+            if (!reaches(interactor, this, seen))
+                done = PushInteractor(interactor, -1);
+        } else if (std::strcmp(argv[0], "pop") == 0) {
+            done = PopInteractor(interactor, -1);
+        } else if (std::strcmp(argv[0], "moveToTop") == 0) {
+            done = BringInteractorToTop(interactor, -1);
+        } else {
+            done = RemoveInteractor(interactor, -1);
+        }
+        if (!done) {
+            Tcl_AppendResult(interp, "Unable to ", argv[0], " ", argv[1], "!", (char*)nullptr);
+            return TCL_ERROR;
+        }
+        return TCL_OK;
+    }
+    return Interactor::perform(argc, argv, interp);
+}
+
+int InputMediator::list(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp, "push pop moveToTop remove trigger listOrder ", (char*)nullptr);
+    return Interactor::list(interp);
+}

@@ -1,0 +1,33 @@
+#include "engine/event/Neighborhood.h"
+
+#include "utilities/Addressable.h"
+#include "utilities/DottedAddress.h"
+
+DottedAddress* makeNeighborhood(Addressable*& anchor, const std::string& name)
+{
+    if (!anchor)
+        anchor = new Addressable(static_cast<DottedAddress*>(nullptr));
+    return new DottedAddress(anchor, name);
+}
+
+DottedAddress* AnimatorNeighborhood = nullptr;
+DottedAddress* CouplingNeighborhood = nullptr;
+
+namespace {
+Addressable* AnimatorNeighborhoodAnchor = nullptr;
+Addressable* CouplingNeighborhoodAnchor = nullptr;
+} // namespace
+
+DottedAddress* animatorNeighborhood()
+{
+    if (!AnimatorNeighborhood)
+        AnimatorNeighborhood = makeNeighborhood(AnimatorNeighborhoodAnchor, "Animator");
+    return AnimatorNeighborhood;
+}
+
+DottedAddress* couplingNeighborhood()
+{
+    if (!CouplingNeighborhood)
+        CouplingNeighborhood = makeNeighborhood(CouplingNeighborhoodAnchor, "Coupling");
+    return CouplingNeighborhood;
+}

@@ -1,0 +1,354 @@
+#include "engine/event/InputMediator.h"
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/input/WindowMediator.h"
+#include "engine/window/ToglWindow.h"
+#include "utilities/DottedAddress.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Hangs the neighbourhoods under the root as the program's start-up does.
+void placeNeighborhoods()
+{
+    for (DottedAddress* node : {Interactor::interactorNeighborhood(), InputMediator::eventMediatorNeighborhood(),
+                                Interactor::eventNeighborhood()})
+        if (!node->getParent())
+            getRootAddress()->addChild(node);
+}
+
+// An interactor that answers a fixed result and writes down what it saw.
+class Probe : public Interactor {
+public:
+    Probe(std::string name, int answer, std::vector<std::string>* log = nullptr)
+        : Interactor(name, 0), answer(answer), log(log), label(name)
+    {
+    }
+    int HandleInput(unsigned code, InputInfo* info) override
+    {
+        codes.push_back(code);
+        if (info)
+            records.push_back(*info);
+        if (log)
+            log->push_back(label);
+        return answer;
+    }
+    void RemovalNotify(InputMediator* mediator) override { removedFrom.push_back(mediator); }
+
+    struct Seen {
+        Seen(const InputInfo& i) : window(i.window), value1(i.value1), value2(i.value2) {}
+        ToglWindow* window;
+        InputInfo::polyInfo value1, value2;
+    };
+    int answer;
+    std::vector<std::string>* log;
+    std::string label;
+    std::vector<unsigned> codes;
+    std::vector<Seen> records;
+    std::vector<InputMediator*> removedFrom;
+};
+
+// Whether any node of the chain holds the interactor that had this address.
+bool holds(InputMediator& chain, std::uintptr_t key)
+{
+    for (InputMediator::InteractorList* node = chain.getHead(); node; node = node->next)
+        if (reinterpret_cast<std::uintptr_t>(node->interactor) == key)
+            return true;
+    return false;
+}
+
+class MediatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        placeNeighborhoods();
+        interp = Tcl_CreateInterp();
+        kyCommandInterface::interp = interp;
+    }
+    void TearDown() override
+    {
+        kyCommandInterface::interp = nullptr;
+        Tcl_DeleteInterp(interp);
+    }
+    // Tells the mediator one command; answers the code, leaves the result.
+    int tell(InputMediator& m, std::vector<const char*> words)
+    {
+        Tcl_ResetResult(interp);
+        return m.perform(static_cast<int>(words.size()), words.data(), interp);
+    }
+    std::string result() { return Tcl_GetStringResult(interp); }
+
+    Tcl_Interp* interp = nullptr;
+};
+
+TEST_F(MediatorTest, ChainsAskNewestFirstAndListThemselves)
+{
+    InputMediator chain("chainA", 1);
+    EXPECT_EQ(chain.getAddress()->getAddress(), ".EventMediator.chainA");
+    EXPECT_EQ(tell(chain, {"listOrder"}), TCL_OK);
+    EXPECT_EQ(result(), "{}");
+
+    std::vector<std::string> log;
+    Probe zoom("zoomA", 0, &log), pick("pickA", 0, &log);
+    EXPECT_EQ(tell(chain, {"push", "zoomA"}), TCL_OK);
+    EXPECT_EQ(tell(chain, {"listOrder"}), TCL_OK);
+    EXPECT_EQ(result(), ".Interactor.zoomA {}");
+    tell(chain, {"push", ".Interactor.pickA"});
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 1); // the consume-all terminal decides
+    EXPECT_EQ(log, (std::vector<std::string>{"pickA", "zoomA"}));
+
+    // The priority mediator is asked first and may change the code.
+    class Marker : public Interactor {
+    public:
+        Marker() : Interactor(0) {}
+        int HandleInput(unsigned, InputInfo* info) override
+        {
+            info->code |= 0x4000;
+            return 0;
+        }
+    } marker;
+    chain.getPriorityMediator()->PushInteractor(&marker, -1);
+    EXPECT_EQ(chain.getPriorityMediator()->getAddress()->getAddress(), ".EventMediator.chainA.priority");
+    InputInfo click(0x1041, 0, 0);
+    chain.HandleInput(0x1041, &click);
+    EXPECT_EQ(zoom.codes.back(), 0x5041u);
+
+    EXPECT_EQ(tell(chain, {"list"}), TCL_OK);
+    EXPECT_EQ(result().rfind("push pop moveToTop remove trigger listOrder getName list", 0), 0u);
+    EXPECT_EQ(tell(chain, {"push"}), TCL_ERROR); // too few words: the base answers
+}
+
+TEST_F(MediatorTest, PushPopMoveAndRemoveFollowTheirRules)
+{
+    InputMediator chain(0); // pass-through terminal
+    Probe a("probeA", 0), b("probeB", 0);
+    chain.PushInteractor(&a, 7);
+    chain.PushInteractor(&b, -1);
+    chain.PushInteractor(&a, 7);
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 0);
+    EXPECT_EQ(a.codes.size(), 2u);
+
+    EXPECT_EQ(chain.RemoveInteractor(&a, -1), 1); // the newer one only
+    EXPECT_EQ(a.removedFrom.size(), 1u);
+    EXPECT_EQ(chain.getHead()->interactor, &b);
+    EXPECT_EQ(chain.PopInteractor(&a, -1), 0);        // not at the head
+    EXPECT_EQ(chain.BringInteractorToTop(&b, -1), 1); // already there
+    EXPECT_EQ(chain.BringInteractorToTop(&a, 3), 0);  // tag does not match
+    EXPECT_EQ(chain.BringInteractorToTop(&a, 7), 1);
+    EXPECT_EQ(chain.getHead()->interactor, &a);
+    EXPECT_EQ(chain.PopInteractor(nullptr, -1), 1);
+    EXPECT_EQ(chain.PopInteractor(&b, -1), 1);
+    EXPECT_EQ(a.removedFrom.size(), 1u);            // pops never notify
+    EXPECT_EQ(chain.PopInteractor(nullptr, -1), 0); // the terminal stays
+    EXPECT_EQ(chain.RemoveInteractor(InputMediator::passThrough(), -1), 0);
+    EXPECT_EQ(chain.BringInteractorToTop(InputMediator::passThrough(), -1), 0);
+    EXPECT_NE(chain.findInteractor(InputMediator::passThrough(), -1), nullptr);
+
+    InputMediator named("chainB", 1);
+    EXPECT_EQ(tell(named, {"pop", "probeA"}), TCL_ERROR);
+    EXPECT_EQ(result(), "Unable to pop probeA!");
+    EXPECT_EQ(tell(named, {"moveToTop", "probeB"}), TCL_ERROR);
+    EXPECT_EQ(result(), "Unable to moveToTop probeB!");
+    EXPECT_EQ(tell(named, {"push", "nowhere"}), TCL_ERROR);
+    EXPECT_EQ(result(), "Invalid address: nowhere");
+    EXPECT_EQ(tell(named, {"push", ".Event.beginIdle"}), TCL_ERROR);
+    EXPECT_EQ(result(), "Invalid interactor: .Event.beginIdle");
+    // A chain that would hand events back to itself is refused.
+    EXPECT_EQ(tell(named, {"push", ".EventMediator.chainB"}), TCL_ERROR);
+    InputMediator outer("chainC", 1);
+    tell(outer, {"push", ".EventMediator.chainB"});
+    EXPECT_EQ(tell(named, {"push", ".EventMediator.chainC"}), TCL_ERROR);
+    EXPECT_EQ(result(), "Unable to push .EventMediator.chainC!");
+}
+
+TEST_F(MediatorTest, AnInteractorAskingToLeaveIsRemovedAndTold)
+{
+    InputMediator chain(0);
+    Probe stays("stays", 0), leaves("leaves", -1);
+    chain.PushInteractor(&stays, -1);
+    chain.PushInteractor(&leaves, -1);
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 1);
+    EXPECT_TRUE(stays.codes.empty());
+    EXPECT_EQ(leaves.removedFrom, std::vector<InputMediator*>{&chain});
+    EXPECT_EQ(chain.findInteractor(&leaves, -1), nullptr);
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 0);
+    EXPECT_EQ(stays.codes.size(), 1u);
+}
+
+// Destroys itself (or a neighbour) in the middle of the walk.
+class Destroyer : public Interactor {
+public:
+    explicit Destroyer(Interactor* victim) : Interactor(0), victim(victim) {}
+    int HandleInput(unsigned, InputInfo*) override
+    {
+        Interactor* v = victim ? victim : this;
+        victim = nullptr;
+        delete v;
+        return 0;
+    }
+    Interactor* victim;
+};
+
+TEST_F(MediatorTest, DestroyedInteractorsLeaveEveryChain)
+{
+    InputMediator chain(1);
+    InputMediator other("chainD", 0);
+    ToglWindow window("winD");
+    WindowMediator windows("WindowsD");
+    windows.PushWindow(&window, -1);
+    auto* gone = new Probe("goneD", 0);
+    chain.PushInteractor(gone, -1);
+    chain.PushInteractor(gone, -1);
+    other.getPriorityMediator()->PushInteractor(gone, -1);
+    window.getMediator()->PushInteractor(gone, -1);
+    const std::uintptr_t goneKey = reinterpret_cast<std::uintptr_t>(gone);
+    delete gone;
+    EXPECT_FALSE(holds(chain, goneKey));
+    EXPECT_FALSE(holds(*other.getPriorityMediator(), goneKey));
+    EXPECT_FALSE(holds(*window.getMediator(), goneKey));
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 1);
+
+    // From a script: the interactor stays alive but leaves every chain.
+    Probe kept("keptD", 0);
+    chain.PushInteractor(&kept, -1);
+    other.PushInteractor(&kept, -1);
+    EXPECT_EQ(tell(*interactorEventMediator, {"trigger", "interactorDestroyed", "-a", ".Interactor.keptD"}), TCL_OK);
+    EXPECT_EQ(chain.findInteractor(&kept, -1), nullptr);
+    EXPECT_EQ(other.findInteractor(&kept, -1), nullptr);
+    EXPECT_TRUE(kept.removedFrom.empty());
+
+    // Destroyed during the walk: the walk goes on with the rest.
+    Probe last("lastD", 0);
+    chain.PushInteractor(&last, -1);
+    auto* victim = new Probe("victimD", 0);
+    const std::uintptr_t victimKey = reinterpret_cast<std::uintptr_t>(victim);
+    chain.PushInteractor(victim, -1);
+    auto* killer = new Destroyer(victim);
+    chain.PushInteractor(killer, -1);
+    auto* suicidal = new Destroyer(nullptr);
+    const std::uintptr_t suicidalKey = reinterpret_cast<std::uintptr_t>(suicidal);
+    chain.PushInteractor(suicidal, -1);
+    EXPECT_EQ(chain.HandleInput(0x11, nullptr), 1);
+    EXPECT_EQ(last.codes.size(), 1u);
+    EXPECT_FALSE(holds(chain, victimKey));
+    EXPECT_FALSE(holds(chain, suicidalKey));
+    EXPECT_EQ(chain.getHead()->interactor, killer);
+    delete killer;
+    EXPECT_EQ(chain.getHead()->interactor, &last);
+
+    // A destroyed mediator leaves the chains it was pushed on.
+    auto* inner = new InputMediator("innerD", 0);
+    const std::uintptr_t innerKey = reinterpret_cast<std::uintptr_t>(static_cast<Interactor*>(inner));
+    other.PushInteractor(inner, -1);
+    EXPECT_TRUE(holds(*interactorEventMediator, innerKey));
+    delete inner;
+    EXPECT_FALSE(holds(other, innerKey));
+    EXPECT_FALSE(holds(*interactorEventMediator, innerKey));
+}
+
+TEST_F(MediatorTest, TriggerPacksTypedValues)
+{
+    EventType* untyped = Interactor::newEventType("plainE", 0);
+    EventType* longType = Interactor::newEventType("longE", 2);
+    EventType* addressType = Interactor::newEventType("addressE", 4);
+    EventType* pointerType = Interactor::newEventType("pointerE", 6);
+    InputMediator chain("chainE", 1);
+    Probe probe("probeE", 0);
+    chain.PushInteractor(&probe, -1);
+
+    struct Case {
+        std::vector<const char*> words;
+        int code;
+        unsigned expectCode;
+        long value1, value2;
+        const char* message;
+    };
+    const unsigned plain = untyped->code | 0x8000, longC = longType->code | 0x8000;
+    const std::vector<Case> cases = {
+        {{"trigger", "longE", "-l", "5"}, TCL_OK, longC, 5, 0, ""},
+        {{"trigger", "plainE", "-l", "5", "-i", "9"}, TCL_OK, plain | 2, 5, 9, ""},
+        {{"trigger", "plainE", "-c", "A"}, TCL_OK, plain | 1, 'A', 0, ""},
+        {{"trigger", "plainE"}, TCL_OK, plain, 0, 0, ""},
+        {{"trigger", "plainE", "x", "3"}, TCL_OK, plain, 0, 0, ""},
+        {{"trigger", "plainE", "-x", "1"}, TCL_ERROR, 0, 0, 0, "Bad flag.  Must be -i, -l, -a, -s, or -p"},
+        {{"trigger", "plainE", "-i"}, TCL_ERROR, 0, 0, 0, "Missing flag or value"},
+        {{"trigger", "plainE", "-i", "1", "-l"}, TCL_ERROR, 0, 0, 0, "Missing flag or value"},
+        {{"trigger", "nosuch"}, TCL_ERROR, 0, 0, 0, "Invalid event: nosuch"},
+        {{"trigger", "plainE", "-a", "nowhere"}, TCL_ERROR, 0, 0, 0, "Invalid address: nowhere"},
+        {{"trigger", "plainE", "-p", "@1234"}, TCL_ERROR, 0, 0, 0, "Pointer values cannot be given from a script"},
+        {{"trigger", "addressE", "-i", "5"}, TCL_ERROR, 0, 0, 0, "Wrong value type for event addressE"},
+        {{"trigger", "pointerE"}, TCL_ERROR, 0, 0, 0, "Event pointerE cannot be triggered from a script"},
+        {{"trigger", "mouse1Down"}, TCL_OK, 0x1040, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        size_t before = probe.codes.size();
+        EXPECT_EQ(tell(chain, c.words), c.code) << c.words[1];
+        EXPECT_EQ(result(), c.message) << c.words[1];
+        if (c.code == TCL_OK) {
+            ASSERT_EQ(probe.codes.size(), before + 1) << c.words[1];
+            EXPECT_EQ(probe.codes.back(), c.expectCode) << c.words[1];
+            EXPECT_EQ(probe.records.back().value1.longValue, c.value1) << c.words[1];
+            EXPECT_EQ(probe.records.back().value2.longValue, c.value2) << c.words[1];
+        } else {
+            EXPECT_EQ(probe.codes.size(), before) << c.words[1];
+        }
+    }
+    EXPECT_EQ(tell(chain, {"trigger", "addressE", "-a", ".Interactor.probeE", "-a", ".EventMediator.chainE"}),
+              TCL_OK);
+    EXPECT_EQ(probe.records.back().value1.address, &probe);
+    EXPECT_EQ(probe.records.back().value2.address, &chain);
+    EXPECT_EQ(tell(chain, {"trigger", "addressE", "-a", ".Interactor.probeE", "-s", "text"}), TCL_ERROR);
+    EXPECT_EQ(tell(chain, {"trigger", "plainE", "-s", "words", "-i", "2"}), TCL_OK);
+    EXPECT_EQ(probe.codes.back(), plain | 5);
+    EXPECT_STREQ(probe.records.back().value1.string, "words");
+
+    // Nothing pushed on "user": the terminal consumes.
+    InputInfo record(static_cast<int>(plain), 0, 1);
+    EXPECT_EQ(highLevelEventMediator->HandleInput(plain, &record), 1);
+    (void)pointerType;
+    (void)addressType;
+}
+
+TEST_F(MediatorTest, WindowMediatorDispatchesByWindow)
+{
+    WindowMediator windows("WindowF");
+    EXPECT_EQ(windows.getAddress()->getAddress(), ".EventMediator.WindowF");
+    ToglWindow one("oneF"), two("twoF");
+    windows.PushWindow(&one, -1);
+    windows.PushWindow(&two, -1);
+    EXPECT_EQ(one.getMediator()->getAddress()->getAddress(), ".EventMediator.WindowF.oneF");
+    Probe inOne("inOneF", 0), inTwo("inTwoF", 0);
+    one.getMediator()->PushInteractor(&inOne, -1);
+    two.getMediator()->PushInteractor(&inTwo, -1);
+
+    InputInfo idle(nullptr, 0, 0, 0);
+    EXPECT_EQ(windows.HandleInput(0, &idle), 1);
+    ASSERT_EQ(inOne.records.size(), 1u);
+    ASSERT_EQ(inTwo.records.size(), 1u);
+    EXPECT_EQ(inOne.records[0].window, &one);
+    EXPECT_EQ(inTwo.records[0].window, &two);
+
+    InputInfo key(&one, 0x11, 0, 0);
+    EXPECT_EQ(windows.HandleInput(0x11, &key), 1);
+    EXPECT_EQ(inOne.records.size(), 2u);
+    EXPECT_EQ(inTwo.records.size(), 1u);
+
+    EXPECT_EQ(tell(windows, {"listOrder"}), TCL_OK);
+    EXPECT_EQ(result(), ".EventMediator.WindowF.twoF .EventMediator.WindowF.oneF {}");
+    for (const char* word : {"push", "pop", "moveToTop", "remove"}) {
+        EXPECT_EQ(tell(windows, {word, "inOneF"}), TCL_ERROR);
+        EXPECT_EQ(result(), std::string("Unable to ") + word + " inOneF!");
+    }
+    EXPECT_EQ(windows.RemoveWindow(&two, -1), 1);
+    EXPECT_EQ(tell(windows, {"listOrder"}), TCL_OK);
+    EXPECT_EQ(result(), ".EventMediator.WindowF.oneF {}");
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "engine/input/PickInteractor.h"
+
+#include "engine/event/InputInfo.h"
+#include "engine/input/DoubleClickInteractor.h"
+#include "engine/model/Pickable.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <vector>
+
+PickInteractor* PickInteractor::instance = nullptr;
+bool PickInteractor::enabled = true;
+
+PickInteractor::PickInteractor() : Interactor("pickInteractor", 0), view(nullptr), window(nullptr) {}
+
+PickInteractor::~PickInteractor()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+PickInteractor* PickInteractor::getInstance()
+{
+    if (!instance)
+        instance = new PickInteractor();
+    return instance;
+}
+
+PickInteractor* PickInteractor::existingInstance()
+{
+    return instance;
+}
+
+void PickInteractor::registerPickableObject(Pickable* pickable, unsigned short mask)
+{
+    if (!pickable)
+        return;
+    unsigned id = static_cast<unsigned>(pickable->getPickID());
+    pickables[id] = pickable;
+    entries.emplace_back(mask, id);
+}
+
+void PickInteractor::removePickableObject(Pickable* pickable)
+{
+    if (!pickable)
+        return;
+    unsigned id = static_cast<unsigned>(pickable->getPickID());
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [id](const std::pair<unsigned short, unsigned>& e) { return e.second == id; }),
+                  entries.end());
+    pickables.erase(id);
+}
+
+void PickInteractor::removePickableObject(Pickable* pickable, unsigned short mask)
+{
+    if (!pickable)
+        return;
+    unsigned id = static_cast<unsigned>(pickable->getPickID());
+    for (auto& e : entries)
+        if (e.second == id)
+            e.first = static_cast<unsigned short>(e.first & ~mask);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [id](const std::pair<unsigned short, unsigned>& e) {
+                                     return e.second == id && e.first == 0;
+                                 }),
+                  entries.end());
+}
+
+Pickable* PickInteractor::find(unsigned id) const
+{
+    auto it = pickables.find(id);
+    return it == pickables.end() ? nullptr : it->second;
+}
+
+unsigned short PickInteractor::maskOf(unsigned id) const
+{
+    unsigned short mask = 0;
+    for (const auto& e : entries)
+        if (e.second == id)
+            mask = static_cast<unsigned short>(mask | e.first);
+    return mask;
+}
+
+int PickInteractor::HandleInput(unsigned code, InputInfo* info)
+{
+    if (!enabled)
+        return 0;
+    InputInfo* record = nullptr;
+    unsigned short mask = 0;
+    if (code & EventCode::Custom) {
+        if (code != DoubleClickInteractor::clickEvent() && code != DoubleClickInteractor::doubleClickEvent())
+            return 0;
+        // A click event carries the release record that completed it; one
+        // triggered without such a record (from a script) picks nothing.
+        if (!info || !info->value1.pointer || info->value1.pointer != DoubleClickInteractor::recordInFlight())
+            return 0;
+        record = static_cast<InputInfo*>(info->value1.pointer);
+        mask = code == DoubleClickInteractor::clickEvent() ? 0x111 : 0x444;
+    } else if (code & EventCode::ButtonDown) {
+        record = info;
+        mask = 0x222;
+    } else {
+        return 0;
+    }
+    if (!record || record->value1.intValue > 3)
+        return 0;
+    if (record->code & EventCode::Button1)
+        mask &= 0x00f;
+    else if (record->code & EventCode::Button2)
+        mask &= 0x0f0;
+    else if (record->code & EventCode::Button3)
+        mask &= 0xf00;
+
+    Window3D* target = dynamic_cast<Window3D*>(record->window);
+    if (!target)
+        return 0;
+    window = target;
+    view = target->getViewInfo();
+    target->startPickingRound(static_cast<unsigned char>(mask & 0xff));
+    return rePick(mask, record);
+}
+
+int PickInteractor::rePick(unsigned short mask, InputInfo* info)
+{
+    if (!info)
+        return 0;
+    Window3D* target = dynamic_cast<Window3D*>(info->window);
+    if (!target)
+        return 0;
+    Window3D* outer = window;
+    window = target;
+    std::vector<unsigned int> buffer(BufferSize, 0u);
+    bool consumed = false;
+    if (renderAllPickableObjects(mask, buffer.data(), info))
+        consumed = processPickedObjects(mask, buffer.data(), info);
+    window = outer ? outer : target;
+    return consumed && (info->code & EventCode::Button1) ? 1 : 0;
+}
+
+bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int* buffer, InputInfo* info)
+{
+    if (entries.empty() || !window)
+        return false;
+    glSelectBuffer(BufferSize, buffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+
+    const double hint = Scene3D::interactivityHint;
+    if (hint < 0.5)
+        Scene3D::interactivityHint = 0.5;
+    short level = window->getTransparencyLevel();
+    window->setTransparencyLevel(0);
+    bool rendered = false;
+    // A pickable may register or withdraw while it draws: walk a copy.
+    const Entries round = entries;
+    for (const auto& e : round) {
+        if (!(e.first & mask))
+            continue;
+        Pickable* pickable = find(e.second);
+        if (!pickable)
+            continue;
+        setUpMatrices();
+        setUpPickWindow(info->x.intValue, info->y.intValue);
+        bool asObject = pickable->pickAsObject();
+        if (asObject)
+            setUpRenderingTransformations();
+        else
+            glMatrixMode(GL_MODELVIEW);
+        glPushName(e.second);
+        pickable->renderPickableObject(window);
+        glPopName();
+        if (asObject)
+            restoreRenderingTransformations();
+        else
+            glFlush();
+        restoreMatrices();
+        rendered = true;
+    }
+    window->setTransparencyLevel(level);
+    Scene3D::interactivityHint = hint;
+    if (!rendered)
+        glRenderMode(GL_RENDER);
+    return rendered;
+}
+
+bool PickInteractor::processPickedObjects(unsigned short mask, unsigned int* buffer, InputInfo* info)
+{
+    GLint hits = glRenderMode(GL_RENDER);
+    return offerHits(mask, buffer, BufferSize, hits, info);
+}
+
+bool PickInteractor::offerHits(unsigned short mask, const unsigned int* buffer, int size, int hits, InputInfo* info)
+{
+    bool consumed = false;
+    bool haveCandidate = false;
+    unsigned candidate = 0;
+    unsigned candidateDepth = 0xffffffffu;
+    std::vector<unsigned int> names;
+    int recordCount = 0;
+
+    auto offer = [&]() {
+        if (consumed || !haveCandidate)
+            return;
+        if (Pickable* pickable = find(candidate))
+            if (pickable->pickAction(mask, info, names.data(), recordCount) != 0)
+                consumed = true;
+    };
+
+    int at = 0;
+    for (int i = 0; i < hits; ++i) {
+        if (at + 3 > size)
+            break;
+        unsigned n = buffer[at];
+        unsigned minDepth = buffer[at + 1];
+        unsigned maxDepth = buffer[at + 2];
+        if (n == 0 || at + 3 + static_cast<int>(n) > size)
+            break;
+        const unsigned* recordNames = buffer + at + 3;
+        unsigned depth = (minDepth == 0 && maxDepth == 0) ? 0xffffffffu : minDepth;
+        if (depth <= candidateDepth) {
+            if (depth == candidateDepth && haveCandidate)
+                offer();
+            haveCandidate = true;
+            candidate = recordNames[0];
+            candidateDepth = depth;
+            names.assign(1, n - 1);
+            names.insert(names.end(), recordNames + 1, recordNames + n);
+            recordCount = 0;
+        }
+        ++recordCount;
+        at += 3 + static_cast<int>(n);
+    }
+    offer();
+    return consumed;
+}
+
+void PickInteractor::setUpMatrices()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+}
+
+void PickInteractor::setUpPickWindow(int x, int y)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    gluPickMatrix(x, viewport[3] - y, 5.0, 5.0, viewport);
+}
+
+void PickInteractor::setUpRenderingTransformations()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (view)
+        view->pushView(false);
+}
+
+void PickInteractor::restoreRenderingTransformations()
+{
+    if (view)
+        view->popView();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glFlush();
+}
+
+void PickInteractor::restoreMatrices()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}

@@ -1,0 +1,74 @@
+#ifndef KYRX_ENGINE_PICKINTERACTOR_H
+#define KYRX_ENGINE_PICKINTERACTOR_H
+
+#include "engine/event/Interactor.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class Pickable;
+class ViewManager;
+class Window3D;
+
+/// The one interactor that picks: on a button press, and on the "click"
+/// and "doubleClick" events of the double-click detector, it draws every
+/// pickable registered for that action into an OpenGL selection buffer
+/// restricted to 5 by 5 pixels around the pointer, and offers the pick to
+/// the nearest hit (hits at the same depth in drawing order, until one
+/// consumes). Only button-1 picks consume the event.
+class PickInteractor : public Interactor {
+public:
+    /// Entries: (mask, pick identity), in registration order.
+    typedef std::vector<std::pair<unsigned short, unsigned>> Entries;
+
+    /// The instance, made on the first call.
+    static PickInteractor* getInstance();
+    /// The instance, or null when there is none (yet, or any more).
+    static PickInteractor* existingInstance();
+
+    int HandleInput(unsigned code, InputInfo* info) override;
+
+    void registerPickableObject(Pickable* pickable, unsigned short mask);
+    void removePickableObject(Pickable* pickable);
+    void removePickableObject(Pickable* pickable, unsigned short mask);
+    Pickable* find(unsigned id) const;
+    unsigned short maskOf(unsigned id) const;
+    const Entries& getEntries() const { return entries; }
+
+    static void enable() { enabled = true; }
+    static void disable() { enabled = false; }
+
+    /// One picking round for the mask on the window of the record, with the
+    /// view of the round under way; 1 when a pickable consumed a button-1
+    /// pick, else 0.
+    int rePick(unsigned short mask, InputInfo* info);
+    bool renderAllPickableObjects(unsigned short mask, unsigned int* buffer, InputInfo* info);
+    bool processPickedObjects(unsigned short mask, unsigned int* buffer, InputInfo* info);
+    /// Chooses among hit records (as OpenGL writes them) and offers the pick;
+    /// true when a pickable consumed it. hits below 0 means none.
+    bool offerHits(unsigned short mask, const unsigned int* buffer, int size, int hits, InputInfo* info);
+
+    // Matrix helpers of a picking round.
+    void setUpMatrices();
+    void setUpPickWindow(int x, int y);
+    void setUpRenderingTransformations();
+    void restoreRenderingTransformations();
+    void restoreMatrices();
+
+    static bool enabled;
+    static constexpr int BufferSize = 2048;
+
+private:
+    PickInteractor();
+    ~PickInteractor() override;
+
+    std::map<unsigned, Pickable*> pickables;
+    Entries entries;
+    ViewManager* view;
+    Window3D* window;
+
+    static PickInteractor* instance;
+};
+
+#endif

@@ -1,0 +1,60 @@
+#include "engine/input/WindowMediator.h"
+
+#include "engine/event/InputInfo.h"
+#include "engine/window/ToglWindow.h"
+#include "utilities/DottedAddress.h"
+
+WindowMediator* windowMediator = nullptr;
+
+WindowMediator::WindowMediator(std::string name) : InputMediator(name, 1) {}
+
+int WindowMediator::PushInteractor(Interactor*, int) { return 0; }
+int WindowMediator::PopInteractor(Interactor*, int) { return 0; }
+int WindowMediator::BringInteractorToTop(Interactor*, int) { return 0; }
+int WindowMediator::RemoveInteractor(Interactor*, int) { return 0; }
+
+DottedAddress* WindowMediator::getClientAddress(Interactor* interactor)
+{
+    if (ToglWindow* window = dynamic_cast<ToglWindow*>(interactor))
+        if (window->getMediator())
+            return window->getMediator()->getAddress();
+    return InputMediator::getClientAddress(interactor);
+}
+
+void WindowMediator::PushWindow(ToglWindow* window, int tag)
+{
+    if (!window)
+        return;
+    InputMediator* own = window->getMediator();
+    if (own && own->getAddress() && getAddress())
+        own->getAddress()->reparent(getAddress());
+    InputMediator::PushInteractor(window, tag);
+}
+
+int WindowMediator::RemoveWindow(ToglWindow* window, int tag)
+{
+    return InputMediator::RemoveInteractor(window, tag);
+}
+
+int WindowMediator::HandleInput(unsigned code, InputInfo* info)
+{
+    if (!info || info->source == interactorEventMediator)
+        return InputMediator::HandleInput(code, info);
+    if (code != 0 && info->window) {
+        InputMediator* own = info->window->getMediator();
+        if (!own)
+            return 0;
+        return own->HandleInput(code, info) ? 1 : 0;
+    }
+    for (InteractorList* node = getHead(); node && node->next;) {
+        InteractorList* next = node->next;
+        ToglWindow* window = dynamic_cast<ToglWindow*>(node->interactor);
+        if (window && window->getMediator()) {
+            info->window = window;
+            if (window->getMediator()->HandleInput(code, info) == -1)
+                removeListMember(node, true);
+        }
+        node = next;
+    }
+    return 1;
+}

@@ -1,0 +1,768 @@
+#include "engine/model/Object.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputMediator.h"
+#include "engine/model/MarkerDisc.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/pose/TranslatableState.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/Window3D.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/ProgramInterp.h"
+#include "utilities/SmallMaths.h"
+
+#include "geo/Projection.h"
+#include "io/UDPSocket.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+const char* const Object::DefaultObjectNames[] = {
+    "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF", ""};
+
+const char* const Object::ObjectAttributeNames[] = {
+    "wireframe", "visible", "clutMode", "useTextures", "isEditable", "respondToPress",
+    "respondToPress2", "degradation", "hud"};
+
+const char* const Object::defaultContextMenu =
+    "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} "
+    "{Solid} {wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} "
+    "{hud 1} {hud off} {hud 0} }";
+
+const float Object::invalidHeight = -1.0e7f;
+float Object::lastHeightExaggeration = 1.0f;
+boost::shared_ptr<boost::shared_ptr<TextureMap>> Object::defaulttextureptr(
+    new boost::shared_ptr<TextureMap>());
+Object* Object::selectedObject = nullptr;
+Object* Object::frameOfReference = nullptr;
+
+namespace {
+
+enum CommonKeyword { Project = 0,
+                     SpatialReference,
+                     LocalOrigin,
+                     ReversedXY,
+                     Degradation,
+                     On,
+                     Off };
+
+void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void* second = nullptr)
+{
+    if (mediator) mediator->Trigger(code, first, second);
+}
+
+} // namespace
+
+Object::Object(unsigned char makePose, int pickMask)
+    : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1),
+      visibilityRanges(nullptr), lastHistoryTime(0.0), showTimeBounds(1), outsideTimeBounds(0),
+      preShowTime(10.0f), postShowTime(10.0f), published(0), originFixed(0), edited(0),
+      geographic(0), reversedXY(0), referable(0), timeIndex(-1), treePath(nullptr),
+      parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(On),
+      highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
+      editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
+      respondToPress(0), respondToPress2(0), respondToClick(1), useTextures(1), clutMode(1),
+      renderWindow(nullptr), spheroid(0), acousticDisc(nullptr), hud(0), garbage(0), acousticRadius(0.0f)
+{
+    spheroidAxes[0] = spheroidAxes[1] = spheroidAxes[2] = 0.0f;
+    spheroidColor[0] = spheroidColor[1] = spheroidColor[2] = 0.0f;
+    attributeCount = 9;
+    attributeNames = ObjectAttributeNames;
+    if (!GetKeywordTable()) SetKeywordTable(DefaultObjectNames);
+    if (makePose) posable = new TranslatableState(this, "");
+}
+
+Object::~Object()
+{
+    if (edited) Scene3D::objectEdited(false);
+    if (selectedObject == this) setSelectedObject(nullptr, 1);
+    if (frameOfReference == this) frameOfReference = nullptr;
+    // No collection may keep a pointer to an object that is gone.
+    if (parent) {
+        ObjectCollection* holder = parent;
+        parent = nullptr;
+        holder->detachChild(this);
+    }
+    releaseRanges();
+    delete acousticDisc;
+    delete parentLock;
+    std::free(treePath);
+}
+
+namespace {
+
+int usageError(Tcl_Interp* interp, const char* text)
+{
+    Tcl_AppendResult(interp, text, (char*)nullptr);
+    return TCL_ERROR;
+}
+
+void answer(Tcl_Interp* interp, const std::string& text)
+{
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), -1));
+}
+
+int leadingInt(const char* text)
+{
+    return static_cast<int>(parseLong(text));
+}
+
+void fireObjectChanged()
+{
+    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+}
+
+} // namespace
+
+int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    if (argc < 1)
+        return PosableStateUser::perform(argc, argv, interp);
+    const std::string word = argv[0];
+    const bool hasValue = argc > 1;
+
+    if (word == "setPositionOrientationTime") {
+        if (argc != 8)
+            return usageError(interp, "Usage: setPositionOrientationTime x y z heading pitch roll time");
+        double x = parseDouble(argv[1]), y = parseDouble(argv[2]), z = parseDouble(argv[3]);
+        if (geographic)
+            geographicToScene(x, y);
+        OrientationInfo orientation;
+        orientation.type = OrientationInfo::YawPitchRoll;
+        orientation.axis[1] = parseDouble(argv[4]);
+        orientation.axis[0] = parseDouble(argv[5]);
+        orientation.axis[2] = parseDouble(argv[6]);
+        SetPositionOrientation(x, y, z, orientation, parseDouble(argv[7]), -1);
+        return TCL_OK;
+    }
+    if (word == "setPosition") {
+        if (argc != 4)
+            return usageError(interp, "Usage: setPosition x y z");
+        SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]));
+        return TCL_OK;
+    }
+    if (word == "setPositionTime") {
+        if (argc != 5)
+            return usageError(interp, "Usage: setPositionTime x y z t");
+        SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]), parseDouble(argv[4]), -1);
+        return TCL_OK;
+    }
+    if (word == "setRT") {
+        if (Scene3D::timeControl) {
+            Scene3D::timeControl->setRTsource(this);
+            Scene3D::timeControl->useRT();
+        }
+        return TCL_OK;
+    }
+    if (word == "hide") {
+        SetInvisible(-1);
+        fireObjectChanged();
+        return TCL_OK;
+    }
+    if (word == "show") {
+        SetVisible(-1);
+        fireObjectChanged();
+        return TCL_OK;
+    }
+    if (word == "info") {
+        ShowInfo(nullptr, 0);
+        return TCL_OK;
+    }
+    if (word == "save")
+        return TCL_OK;
+    if (word == "reload") {
+        if (Scene3D::mainScene)
+            Scene3D::mainScene->ReloadObject(this);
+        else if (parent)
+            parent->ReloadObject(this);
+        return TCL_OK;
+    }
+    if (word == "delete") {
+        Unload();
+        return TCL_OK;
+    }
+    if (word == "wireframe") {
+        if (hasValue) {
+            wireframe = isTrue(argv[1]) ? 1 : 0;
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d", wireframe));
+        return TCL_OK;
+    }
+    if (word == "minimumPixelsPerMeter") {
+        if (!posable)
+            return PosableStateUser::perform(argc, argv, interp);
+        if (hasValue) {
+            posable->setMinimumPixelsPerMeter(parseDouble(argv[1]));
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%f", posable->getMinimumPixelsPerMeter()));
+        return TCL_OK;
+    }
+    if (word == "path") {
+        if (!history) return usageError(interp, "This object doesn't have a path.");
+        return history->perform(argc - 1, argv + 1, interp);
+    }
+    if (word == "hud") {
+        if (hasValue) {
+            hud = isTrue(argv[1]) ? 1 : 0;
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d\n", hud));
+        return TCL_OK;
+    }
+    if (word == "clutMode") {
+        if (hasValue) {
+            clutMode = leadingInt(argv[1]);
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d", clutMode));
+        return TCL_OK;
+    }
+    if (word == "edit") {
+        if (hasValue)
+            editable = leadingInt(argv[1]) != 0 ? 1 : 0;
+        if (editable) {
+            setSelectedObject(nullptr, 1);
+            setSelectedObject(this, 0);
+        } else if (selected) {
+            setSelectedObject(nullptr, 0);
+        }
+        return TCL_OK;
+    }
+    if (word == "transparencyLevel") {
+        if (hasValue) {
+            transparencyLevel = static_cast<short>(leadingInt(argv[1]));
+            fireObjectChanged();
+        }
+        answer(interp, formatC("%d", transparencyLevel));
+        return TCL_OK;
+    }
+    if (word == "respondToPress" || word == "respondToPress1") {
+        if (hasValue) {
+            respondToPress = static_cast<unsigned char>(leadingInt(argv[1]));
+            if (respondToPress) {
+                respondTo(2);
+                ignore(1);
+            } else {
+                respondTo(1);
+                ignore(2);
+            }
+        }
+        answer(interp, formatC("%d", respondToPress));
+        return TCL_OK;
+    }
+    if (word == "respondToPress2") {
+        if (hasValue) {
+            int value = leadingInt(argv[1]);
+            respondToPress2 = static_cast<unsigned char>(value);
+            if (value == 1)
+                respondTo(32);
+            else
+                ignore(32);
+        }
+        answer(interp, formatC("%d", respondToPress2));
+        return TCL_OK;
+    }
+    if (word.compare(0, 14, "respondToPress") == 0)
+        return TellableInterface::perform(argc, argv, interp);
+    if (word == "respondToClick") {
+        if (hasValue) {
+            unsigned char value = static_cast<unsigned char>(leadingInt(argv[1]));
+            if (value == respondToClick)
+                return TCL_OK;
+            respondToClick = value;
+            if (value)
+                respondTo(1);
+            else
+                ignore(1);
+        }
+        answer(interp, formatC("%d", respondToClick));
+        return TCL_OK;
+    }
+    if (word == "renderWindows") {
+        const char* const usage = "Usage: renderWindows {all | only <window>}";
+        if (argc == 2 && std::strcmp(argv[1], "all") == 0) {
+            renderWindow = nullptr;
+            fireObjectChanged();
+            return TCL_OK;
+        }
+        if (argc == 3 && std::strcmp(argv[1], "only") == 0) {
+            Addressable* found = nullptr;
+            Window3D* window = nullptr;
+            int code = kyCommandInterface::findWindow(argv[2], found, window, 1);
+            if (code != TCL_OK)
+                return code;
+            if (!window)
+                return usageError(interp, usage);
+            renderWindow = window;
+            fireObjectChanged();
+            return TCL_OK;
+        }
+        return usageError(interp, usage);
+    }
+    if (word == "goto") {
+        if (Window3D* main = Window3D::cast(mainWindow))
+            if (PosableStateBase* view = main->getPoseInfo())
+                view->setPosition(getPreferredOffset(), PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
+        trigger(globalInputMediator, Scene3D::sceneChangedEvent());
+        return TCL_OK;
+    }
+    if (word == "connect") {
+        int port = connectFeed();
+        if (port < 0)
+            return usageError(interp, "Could not open a packet feed.");
+        answer(interp, formatC("%d", port));
+        return TCL_OK;
+    }
+    if (word == "projection") {
+        if (argc == 2 && std::strcmp(argv[1], "Geographic") == 0)
+            geographic = 1;
+        return TCL_OK;
+    }
+    if (word == "setTexture" && argc == 2) {
+        boost::shared_ptr<TextureMap> texture;
+        if (Scene3D::mainScene)
+            texture = Scene3D::mainScene->GetTexturePtr(argv[1]);
+        if (texture)
+            SetCustomTexture(texture);
+        return TCL_OK;
+    }
+    if (word == "select" && argc == 2) {
+        if (leadingInt(argv[1]) != 0)
+            setSelectedObject(this, 1);
+        else
+            setSelectedObject(nullptr, 0);
+        answer(interp, formatC("%d", selected));
+        return TCL_OK;
+    }
+    return PosableStateUser::perform(argc, argv, interp);
+}
+
+int Object::list(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp,
+                     "hide show info reload delete wireframe edit clutMode transparencyLevel respondToPress "
+                     "respondToPress2 respondToClick renderWindows goto select ",
+                     (char*)nullptr);
+    return PosableStateUser::list(interp);
+}
+
+void Object::geographicToScene(double& x, double& y)
+{
+    autoProjection(x, y);
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene || !spatialReference || !scene->getSpatialReference())
+        return;
+    kyrx::geo::Projection projection(spatialReference, scene->getSpatialReference());
+    if (!projection)
+        return;
+    kyrx::Point<double> p = projection(y, x, 0);
+    if (p.IsValid()) {
+        x = p[0];
+        y = p[1];
+    }
+}
+
+int Object::connectFeed()
+{
+    try {
+        kyrx::UDPSocket socket;
+        socket.Bind(kyrx::UDPSocket::Address("ANY", 0));
+        kyrx::Socket::Address local;
+        socket.GetLocalAddress(local);
+        // The old receiver stops before its queue goes.
+        packetReceiver.reset();
+        packetQueue.reset(new PacketQueue());
+        packetReceiver.reset(new kyrx::SocketReceiver(socket));
+        packetReceiver->AddOutQueue(packetQueue);
+        return local.GetPort();
+    } catch (const kyrx::Exception&) {
+        return -1;
+    }
+}
+
+void Object::PoseChanged(PosableStateBase* pose, long mask)
+{
+    if (editable && !edited) setEdited(1);
+    if (!editable && !respondToPress2) {
+        respondTo(32);
+        respondToPress2 = 1;
+    }
+    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(highLevelEventMediator, objectPoseChangedEvent(), pose, reinterpret_cast<void*>(mask));
+    if (parent) parent->setBBoxStale();
+}
+
+BBox Object::GetBoundingBox()
+{
+    return bbox;
+}
+
+void Object::expandBBoxTime(double time)
+{
+    bbox.expandTime(time);
+    if (parent) parent->setBBoxStale();
+}
+
+void Object::SetInvisible(int id)
+{
+    if (id != -1 && id != GetId()) return;
+    visible = 0;
+    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+}
+
+void Object::SetVisible(int id)
+{
+    if (id != -1 && id != GetId()) return;
+    visible = 1;
+    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+}
+
+// ---------------------------------------------------------------------------
+// Keyword files
+
+int Object::Load()
+{
+    if (Open(boost::filesystem::path())) return 1;
+    int result = readFrom(readFile);
+    Close();
+    registerLabel();
+    return result;
+}
+
+int Object::readFrom(std::FILE*)
+{
+    std::cout << "Loading " << filename.string() << " ..." << std::endl;
+    while (char** line = NextLine(0, 0)) {
+        int index = Lookup(line[0], 1, 0);
+        if (index < 0) return 1;
+        int result = processField(index, line);
+        if (result == 1) return 1;
+        if (result == -1) return 0;
+    }
+    return 0;
+}
+
+int Object::processField(int keyword, char** line)
+{
+    switch (keyword) {
+    case Project:
+        std::cerr << "PROJECT no longer supported, use SPATIAL_REFERENCE" << std::endl;
+        return 1;
+    case SpatialReference: {
+        std::string text;
+        for (int i = 1; i < getNumFields() && line[i]; ++i) text += (i > 1 ? " " : "") + std::string(line[i]);
+        spatialReference.reset();
+        spatialReference.init();
+        if (spatialReference.SetFromUserInput(text) != OGRERR_NONE) spatialReference.reset();
+        return 0;
+    }
+    case LocalOrigin: {
+        int count = 1;
+        double xyz[3];
+        ConvertDoublePoint(xyz, count, reversedXY != 0);
+        if (getNumFields() > 4 && line[4] && std::strcmp(line[4], "IN") == 0) {
+            std::cerr << "IN ... not longer supported, use SPATIAL_REFERENCE" << std::endl;
+            return 1;
+        }
+        SetPosition(xyz[0], xyz[1], xyz[2]);
+        return -1;
+    }
+    case ReversedXY:
+        reversedXY = 1;
+        return 0;
+    case Degradation: {
+        if (getNumFields() < 2 || !line[1]) return 1;
+        int index = Lookup(line[1], 1, 0);
+        if (index < 0) return 1;
+        degradation = index;
+        return 0;
+    }
+    default:
+        std::cout << "Invalid keyword " << (line && line[0] ? line[0] : "") << std::endl;
+        return 1;
+    }
+}
+
+int Object::SaveAs(const boost::filesystem::path& path)
+{
+    SetFilename(path);
+    return save(boost::filesystem::path());
+}
+
+int Object::save(const boost::filesystem::path&)
+{
+    boost::filesystem::path target = filename;
+    if (target.empty()) {
+        ObjectRegistrationEntry* entry = getRegistrationEntry();
+        std::string className = entry ? entry->className : getClassName();
+        std::string extension = entry ? entry->extension : std::string();
+        // A short piece of the label tells default-named files apart.
+        size_t run = 0;
+        while (run < label.size() && std::isalnum(static_cast<unsigned char>(label[run]))) ++run;
+        std::string piece = run > 1 ? "_" + label.substr(0, std::min<size_t>(run, 6) - 1) : "";
+        for (int counter = 0;; ++counter) {
+            boost::filesystem::path candidate =
+                boost::filesystem::current_path() /
+                (className + formatC("%4d", counter) + piece + "." + extension);
+            boost::system::error_code error;
+            if (!boost::filesystem::exists(candidate, error)) {
+                target = candidate;
+                break;
+            }
+        }
+        SetFilename(target);
+    }
+    if (OpenWrite(target)) return 1;
+    int result;
+    {
+        CLocaleScope scope;
+        std::fprintf(writeFile, "BEGIN %s %d.%d\n", GetType() ? GetType() : "", GetVersion(),
+                     GetRevision());
+        result = writeTo(writeFile);
+    }
+    // A save that could not write everything reports failure.
+    if (std::ferror(writeFile)) result = 1;
+    if (std::fflush(writeFile) != 0) result = 1;
+    CloseWrite();
+    if (result == 0) setEdited(0);
+    return result;
+}
+
+int Object::writeTo(std::FILE* file)
+{
+    CLocaleScope scope;
+    if (degradation != On)
+        std::fprintf(file, "%s %s\n", Keyword(Degradation), Keyword(degradation) ? Keyword(degradation) : "");
+    kyrx::Point<double> p =
+        posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>();
+    std::fprintf(file, "%s %.6f %.6f %.6f\n", Keyword(LocalOrigin), p[0], p[1], p[2]);
+    return 0;
+}
+
+int Object::SaveObject(int id, const boost::filesystem::path& path)
+{
+    if (id == GetId()) return SaveAs(path);
+    return 0;
+}
+
+std::string Object::GetSuffix()
+{
+    std::string extension = filename.extension().string();
+    if (!extension.empty()) return extension;
+    ObjectRegistrationEntry* entry = getRegistrationEntry();
+    return "." + (entry ? entry->extension : std::string());
+}
+
+void Object::setEdited(unsigned char flag)
+{
+    if ((edited != 0) == (flag != 0)) return;
+    edited = flag ? 1 : 0;
+    Scene3D::objectEdited(edited != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Label, address and identity
+
+bool Object::SetLabel(const std::string& newLabel)
+{
+    bool hadLabel = !label.empty();
+    DottedAddress* address = getAddress();
+    Persistence::SetLabel(newLabel);
+    SanitizeLabel();
+    if (!posable) return false;
+    if (hadLabel && address && !label.empty())
+        address->assumeName(label);
+    else
+        registerLabel();
+    return true;
+}
+
+void Object::registerLabel()
+{
+    SanitizeLabel();
+    if (!posable) return;
+    posable->publishName(label);
+    DottedAddress* address = getAddress();
+    if (!address) return;
+    DottedAddress* home = nullptr;
+    if (parent)
+        home = parent->getAddress();
+    else
+        home = ObjectNeighborhood;
+    if (home && address->getParent() != home) address->reparent(home);
+    initializingLabel();
+}
+
+void Object::initializingLabel() {}
+
+void Object::initializeAs(const std::string&) {}
+
+void Object::replace(Object* old)
+{
+    if (!old || old == this) return;
+    id = old->GetId();
+    delete old;
+}
+
+std::string Object::getClassName()
+{
+    ObjectRegistrationEntry* entry = getRegistrationEntry();
+    return entry ? entry->className : std::string();
+}
+
+double Object::getPreferredScale()
+{
+    BBox box = GetBoundingBox();
+    if (!box.hasVolume()) return 0.0;
+    double extent = std::max(box.north - box.south, box.east - box.west);
+    return extent > 0.0 ? 0.25 / extent : 0.0;
+}
+
+kyrx::Point<double> Object::getPreferredOffset()
+{
+    if (!posable) return kyrx::Point<double>();
+    return posable->getPosition(PoseMask::CurrentPosition);
+}
+
+Object* Object::GetObjectPtr(int objectId)
+{
+    return (objectId == -1 || objectId == GetId()) ? this : nullptr;
+}
+
+Object* Object::GetObjectPtr(const std::string& text)
+{
+    return (!label.empty() && label == text) ? this : nullptr;
+}
+
+int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
+{
+    Object* object = selectedObject;
+    if (!object)
+        return TCL_OK;
+    int code = TCL_OK;
+    if (PosableStateBase* pose = object->getPosable())
+        code = pose->perform(argc, argv, interp);
+    else
+        code = object->perform(argc, argv, interp);
+    if (selectedObject == object && !object->isEditable())
+        setSelectedObject(nullptr, 1);
+    return code;
+}
+
+void Object::SetTreePath(const char* path)
+{
+    std::free(treePath);
+    treePath = path ? strdup(path) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Positions and drawing
+
+double Object::GetPosition(int axis)
+{
+    if (!posable || axis < 0 || axis > 2) return 0.0;
+    return posable->getPosition(PoseMask::CurrentPosition)[axis];
+}
+
+void Object::SetPosition(const double* xyz)
+{
+    if (xyz) SetPosition(xyz[0], xyz[1], xyz[2]);
+}
+
+void Object::SetPosition(double x, double y, double z)
+{
+    if (posable) posable->setPosition(x, y, z, PoseMask::CurrentPosition);
+}
+
+void Object::DrawOrtho() {}
+
+int Object::DrawHighRes(int pass, Window3D* window)
+{
+    if (!highResDone) {
+        DrawLowRes(0.0f, window);
+        if (pass == 2 || pass == ToglWindow::dominantEye) highResDone = 1;
+    }
+    return highResDone;
+}
+
+void Object::Fuse(Object*) {}
+
+void Object::useNewHeightExaggeration(float exaggeration)
+{
+    lastHeightExaggeration = exaggeration;
+}
+
+void Object::ResetHighRes()
+{
+    highResDone = 0;
+}
+
+PosableStateBase* Object::getSelectedPose()
+{
+    return nullptr;
+}
+
+void Object::SetCustomTexture(boost::shared_ptr<TextureMap>& texture)
+{
+    customTexture = texture;
+    UpdateTexture();
+}
+
+void Object::SetCustomTexture(int objectId, boost::shared_ptr<TextureMap>& texture)
+{
+    if (objectId == -1 || objectId == GetId()) SetCustomTexture(texture);
+}
+
+void Object::DontUseTextures()
+{
+    useTextures = 0;
+}
+
+void Object::UseTextures()
+{
+    useTextures = 1;
+}
+
+float Object::GetHeightAt(double, double, double*, unsigned char)
+{
+    return invalidHeight;
+}
+
+float Object::GetHeightNear(double, double, float, int)
+{
+    return invalidHeight;
+}
+
+void Object::Unload()
+{
+    garbage = 1;
+}
+
+void Object::UpdateTexture(boost::shared_ptr<TextureMap>&) {}
+
+void Object::UpdateTexture()
+{
+    if (customTexture)
+        UpdateTexture(customTexture);
+    else if (defaulttextureptr)
+        UpdateTexture(*defaulttextureptr);
+}
+
+boost::shared_ptr<TextureMap> Object::GetCurrentTexture() const
+{
+    if (customTexture) return customTexture;
+    return defaulttextureptr ? *defaulttextureptr : boost::shared_ptr<TextureMap>();
+}

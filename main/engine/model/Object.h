@@ -1,0 +1,386 @@
+#ifndef KYRX_ENGINE_OBJECT_H
+#define KYRX_ENGINE_OBJECT_H
+
+#include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/model/Pickable.h"
+#include "engine/pose/OrientationInfo.h"
+#include "engine/pose/PosableStateUser.h"
+#include "engine/pose/RTSource.h"
+#include "utilities/BBox.h"
+#include "utilities/Persistence.h"
+
+#include "XmlBase.h"
+#include "engine/pose/OrientationInfo.h"
+#include "io/SocketReceiver.h"
+#include "io/ThreadedQueue.h"
+#include "math/Point.h"
+#include "netcdf/File.h"
+#include "ogr/SpatialReference.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class EventType;
+class InputInfo;
+class MarkerDisc;
+class ObjectCollection;
+class ObjectHistory;
+class PosableStateBase;
+class PosableStateLock;
+class SmartValue;
+class TextureMap;
+class Window3D;
+
+/// The base of every scene object. It joins the owner side of a pose (with
+/// the attributes scripts read and set by name), a pickable part, the
+/// keyword-file reader (file name, label and unique id; a virtual base, so
+/// one object has exactly one) and a real-time source part, and keeps the
+/// state that every object shares. Object itself is abstract: each type
+/// supplies its registry entry and its fast drawing.
+class Object : public PosableStateUser, public Pickable, public virtual Persistence, public RTSource {
+public:
+    typedef boost::shared_ptr<std::vector<char>> Packet;
+    typedef kyrx::ThreadedQueue<Packet> PacketQueue;
+    struct VisibilityRanges;
+
+    /// With makePose the object gets a translatable pose of its own; a type
+    /// that passes 0 must give the object a pose before its label is set.
+    Object(unsigned char makePose, int pickMask);
+    ~Object() override;
+
+    // The tell protocol and the pose's owner side.
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void PoseChanged(PosableStateBase* pose, long mask) override;
+    void PoseContinuouslyChanging(PosableStateBase* pose, unsigned char changing) override;
+    void getHtmlInfo(std::stringstream& out, short level) override;
+
+    // Extent and visibility.
+    virtual BBox GetBoundingBox();
+    virtual void expandBBoxTime(double time);
+    virtual void SetInvisible(int id);
+    virtual void SetVisible(int id);
+
+    // Keyword files.
+    virtual int Load();
+    virtual int readFrom(std::FILE* file);
+    virtual int SaveAs(const boost::filesystem::path& path);
+    virtual int save(const boost::filesystem::path& path);
+    virtual int writeTo(std::FILE* file);
+    virtual int SaveObject(int id, const boost::filesystem::path& path);
+
+    /// Stores the label (sanitised) and keeps the address tree in step;
+    /// false for an object without a pose.
+    bool SetLabel(const std::string& label) override;
+
+    virtual void publish(int parentId);
+    virtual void setTimeIndex(int index) { timeIndex = index; }
+    virtual double getPreferredScale();
+    virtual kyrx::Point<double> getPreferredOffset();
+    virtual Object* GetObjectPtr(int id);
+    virtual Object* GetObjectPtr(const std::string& label);
+    virtual void setParent(ObjectCollection* collection);
+
+    // What every type supplies.
+    virtual ObjectRegistrationEntry* getRegistrationEntry() = 0;
+    virtual void DrawLowRes(float detail, Window3D* window) = 0;
+    virtual void DrawOrtho();
+    virtual int DrawHighRes(int pass, Window3D* window);
+    virtual void Fuse(Object* other);
+    virtual void useNewHeightExaggeration(float exaggeration);
+    virtual void ResetHighRes();
+    virtual void ShowInfo(unsigned* names, int count);
+    virtual void setPriority(float value) { priority = value; }
+    virtual void Idle(double time);
+    int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
+    void renderPickableObject(Window3D* window) override;
+    virtual void PostMenu(int id);
+    virtual PosableStateBase* getSelectedPose();
+    virtual void SetCustomTexture(boost::shared_ptr<TextureMap>& texture);
+    virtual void SetCustomTexture(int id, boost::shared_ptr<TextureMap>& texture);
+    virtual void DontUseTextures();
+    virtual void UseTextures();
+    virtual float GetHeightAt(double x, double y, double* height, unsigned char flag);
+    virtual float GetHeightNear(double x, double y, float radius, int mode);
+    virtual void Unload();
+    virtual std::string GetHUDString();
+    virtual void HandlePacket(Packet& packet);
+    /// Opens a packet feed on a free UDP port, replacing the previous
+    /// receiver and queue; answers the port, or -1 when no socket opened.
+    int connectFeed();
+    /// Longitude x and latitude y become scene coordinates, through the
+    /// object's reference (made first when missing) and the scene's.
+    void geographicToScene(double& x, double& y);
+    /// Gives the pose its address under the label, hung below the parent
+    /// collection (or the object neighbourhood).
+    virtual void registerLabel();
+    virtual void initializeAs(const std::string& name);
+    /// The common keywords: 0 go on, 1 error, -1 end of the keyword part.
+    virtual int processField(int keyword, char** fields);
+    virtual void initializingLabel();
+    virtual void UpdateTexture(boost::shared_ptr<TextureMap>& texture);
+
+    /// Re-applies the custom texture, else the default texture of all objects.
+    void UpdateTexture();
+    /// The texture in use: the custom texture, else the default one.
+    boost::shared_ptr<TextureMap> GetCurrentTexture() const;
+    /// What every object may carry drawn before its own geometry.
+    void drawObjectExtras(float detail, Window3D* window);
+    /// The object takes over the identity of old, which is destroyed.
+    void replace(Object* old);
+
+    /// The suffix of the file name with its dot, else "." + the registry
+    /// extension.
+    std::string GetSuffix();
+    void setEdited(unsigned char flag);
+    unsigned char wasEdited() const { return edited; }
+
+    double GetPosition(int axis);
+    void SetPosition(const double* xyz);
+    void SetPosition(double x, double y, double z);
+    /// A timed sample of position (orientation 0, 0, 0) for the history;
+    /// the pose moves there at the idle that reaches the time. A negative
+    /// aboveGround means none.
+    virtual void SetPosition(double x, double y, double z, double time, float aboveGround);
+    /// A timed sample of position and orientation (pitch, heading, roll).
+    virtual void SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
+                                        double time, float aboveGround);
+
+    /// Visible in the window (any window when null).
+    bool isVisible(Window3D* window = nullptr) const;
+    std::string getClassName();
+
+    // One-field accessors.
+    unsigned char isEditable() const { return editable; }
+    void setEditable(unsigned char flag) { editable = flag; }
+    unsigned char isSelected() const { return selected; }
+    unsigned char asWireframe() const { return wireframe; }
+    void setWireframe(bool flag) { wireframe = flag; }
+    void dontPublish() { published = -1; }
+    int getPublished() const { return published; }
+    float getPriority() const { return priority; }
+    unsigned char isReferable() const { return referable; }
+    void useInternalHandle(unsigned char flag) { internalHandle = flag; }
+    unsigned char isUsingInternalHandle() const { return internalHandle; }
+    unsigned char fullReloadRequired() const { return fullReload; }
+    int getDegradationFlag() const { return degradation; }
+    void setRespondToPress2(unsigned char flag) { respondToPress2 = flag; }
+    unsigned char getRespondToPress2() const { return respondToPress2; }
+    int isOutsideTimeBounds() const { return outsideTimeBounds; }
+    short getTransparencyLevel() const { return transparencyLevel; }
+    void setTransparencyLevel(short level) { transparencyLevel = level; }
+    unsigned char getAllowBaseExternalEdit() const { return allowBaseExternalEdit; }
+    int IsGarbage() const { return garbage; }
+    ObjectCollection* getParent() const { return parent; }
+    kyrx::ogr::SpatialReference getSpatialReference() const { return spatialReference; }
+    boost::shared_ptr<TextureMap> GetCustomTexture() const { return customTexture; }
+    int isHighResDone() const { return highResDone; }
+    void SetTreePath(const char* path);
+    const char* GetTreePath() const { return treePath; }
+    int getTimeIndex() const { return timeIndex; }
+
+    static Object* getSelectedObject() { return selectedObject; }
+    static Object* getFrameOfReference() { return frameOfReference; }
+    /// Makes the object the selected one (a non-editable object only when
+    /// forced; otherwise nothing is selected).
+    static void setSelectedObject(Object* object, unsigned char force);
+    /// Tells the selected object's pose the words and answers its code (0 with
+    /// the result untouched when nothing is selected); a selected object that
+    /// is not editable is deselected afterwards.
+    static int tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp);
+
+    // The object-type registry.
+    static ObjectRegistrationEntry* registerObject(const char* className, const char* extension,
+                                                   Object* (*instantiate)(), const char* menu);
+    static ObjectRegistrationEntry* registerAlias(const char* alias, const char* target,
+                                                  const char* extension);
+    static ObjectRegistrationEntry* getRegistryEntry(const std::string& className);
+    static ObjectRegistrationEntry* getRegistryEntryFromExt(const std::string& extension);
+    static Object* createFromClassname(const std::string& className);
+    static Object* createFromExtension(const std::string& extension);
+    static ObjectRegistrationEntry** getObjectRegistry();
+    static int getObjectRegistrySize();
+    static int getObjectRegistryCapacity() { return maxEntries; }
+
+    // ---- Scene files: the common attributes of an Object element.
+    typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
+    /// Reads the common attributes and the File children; answers itself.
+    virtual Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    /// Writes one empty Object element.
+    virtual void SaveXML(std::FILE* file, const boost::filesystem::path& dir);
+    /// Writes the common attributes the writer keeps (label, texture).
+    virtual void SaveXMLattributes(std::FILE* file);
+    const std::deque<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
+    const std::string& getPendingTextureName() const { return pendingTextureName; }
+    MarkerDisc* getAcousticDisc() const { return acousticDisc; }
+    float getAcousticDiscRadius() const { return acousticRadius; }
+
+    // ---- Projection of geographic coordinates into the scene.
+    /// Makes sure the scene and the object have reference systems.
+    int autoProjection(double longitude, double latitude);
+    /// The object's reference becomes that UTM zone; true when the scene's
+    /// reference is (now) the same.
+    bool setUTMProjection(int zone, bool north);
+    /// Longitudes and latitudes become offsets from the object's origin in
+    /// scene units; with done set, later calls leave their points alone.
+    void projectXY(int n, double* xs, double* ys, unsigned char done);
+    void projectXY(std::vector<kyrx::Point<double>>& points, unsigned char done);
+    void setGeographic(unsigned char flag) { geographic = flag; }
+    unsigned char isGeographic() const { return geographic; }
+    unsigned char isOriginFixed() const { return originFixed; }
+
+    // ---- Packet feeds, replay files and timed samples.
+    void SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll);
+    ObjectHistory* getHistory() const { return history.get(); }
+    /// The history, made when the object has none.
+    ObjectHistory* ensureHistory();
+    void queueReplayFile(const boost::filesystem::path& path) { replayFiles.push_back(path); }
+    bool isReplaying() const { return static_cast<bool>(replayStream); }
+    /// Records of at most this many bytes are accepted from feeds and files.
+    static const std::size_t maxPacketSize = 65000;
+    /// Records handed over from a replay file per idle.
+    static const int replayRecordsPerIdle = 50;
+
+    // ---- Textures, attributes and positions.
+    static void SetDefaultTexture(const boost::shared_ptr<boost::shared_ptr<TextureMap>>& holder);
+    void EnableTexture(int mode);
+    void DisableTexture();
+    /// The colour of a value under the current colour table; white when none.
+    const unsigned char* GetColorAtValue(float value);
+    int getAttribute(SmartValue& value, int index) override;
+    int setAttribute(SmartValue& value, int index) override;
+    void SetPosition(const kyrx::Point<double>& point);
+    kyrx::Point<double> GetPosition();
+    void GetPosition(double (&xyz)[3]);
+    void MergeBBox(const BBox& box);
+    BBox* GetBoundingBoxPtr() { return &bbox; }
+    int getClutMode() const { return clutMode; }
+    int getUseTextures() const { return useTextures; }
+    static const float palette[12][3];
+
+    // ---- Information, picking, selection, menus and visibility.
+    void setRenderWindow(Window3D* window);
+    Window3D* getRenderWindow() const { return renderWindow; }
+    void setHeadingRange(float from, float to);
+    void setDistanceRange(float a, float b);
+    void setScaleRange(float a, float b);
+    void startCommonRange(const double centre[3]);
+    static void endCommonRange(int n);
+    /// Whether the ranges let the object show from the eye at the scale.
+    bool inVisibilityRanges(double eyeX, double eyeY, double scale) const;
+    const VisibilityRanges* getVisibilityRanges() const { return visibilityRanges; }
+    /// Posts the object's context menu at the pointer of the event.
+    void postContextMenu(InputInfo* info);
+    static void setFrameOfReference(Object* object) { frameOfReference = object; }
+    unsigned char getRespondToPress() const { return respondToPress; }
+    unsigned char getRespondToClick() const { return respondToClick; }
+    unsigned char getHud() const { return hud; }
+    void setHud(unsigned char flag) { hud = flag; }
+
+    // ---- The object events.
+    static unsigned objectClickedEvent();
+    static unsigned objectSelectedEvent();
+    static unsigned objectPoseChangedEvent();
+    static unsigned objectStabilizedEvent();
+    static EventType* objectClickedInputType();
+    static EventType* objectSelectedInputType();
+    static EventType* objectPoseChangedInputType();
+    static EventType* objectStabilizedInputType();
+    PosableStateLock* getParentLock() const { return parentLock; }
+
+    static const char* const DefaultObjectNames[];
+    static const char* const ObjectAttributeNames[];
+    static const char* const defaultContextMenu;
+    static const float invalidHeight;
+    static float lastHeightExaggeration;
+    /// The holder of every object's default texture.
+    static boost::shared_ptr<boost::shared_ptr<TextureMap>> defaulttextureptr;
+
+protected:
+    BBox bbox;
+    int visible;
+    VisibilityRanges* visibilityRanges;
+    double lastHistoryTime;
+    unsigned char showTimeBounds;
+    int outsideTimeBounds;
+    float preShowTime;
+    float postShowTime;
+    int published;
+    boost::shared_ptr<kyrx::SocketReceiver> packetReceiver;
+    boost::shared_ptr<PacketQueue> packetQueue;
+    unsigned char originFixed;
+    unsigned char edited;
+    kyrx::ogr::SpatialReference spatialReference;
+    unsigned char geographic;
+    unsigned char reversedXY;
+    unsigned char referable;
+    int timeIndex;
+    char* treePath;
+    ObjectCollection* parent;
+    PosableStateLock* parentLock;
+    unsigned char fullReload;
+    unsigned char wireframe;
+    int degradation;
+    int highResDone;
+    short transparencyLevel;
+    unsigned char picking;
+    float priority;
+    unsigned char selected;
+    unsigned char editable;
+    unsigned char internalHandle;
+    unsigned char pickableWhenSelected;
+    unsigned char allowBaseExternalEdit;
+    unsigned char respondToPress;
+    unsigned char respondToPress2;
+    unsigned char respondToClick;
+    boost::shared_ptr<TextureMap> customTexture;
+    int useTextures;
+    int clutMode;
+    boost::shared_ptr<ObjectHistory> history;
+    Window3D* renderWindow;
+    unsigned char spheroid;
+    float spheroidAxes[3];
+    float spheroidColor[3];
+    MarkerDisc* acousticDisc;
+    unsigned char hud;
+    std::string pendingTextureName;
+    int garbage;
+    std::deque<boost::filesystem::path> replayFiles;
+    boost::shared_ptr<std::ifstream> replayStream;
+    float acousticRadius;
+
+    void releaseRanges();
+    /// Plays up to replayRecordsPerIdle records of the replay files.
+    void playReplay();
+    /// Applies the history at the time (the motion guard first).
+    void applyHistory(double time);
+
+    static Object* selectedObject;
+    static Object* frameOfReference;
+    static ObjectRegistrationEntry** objectRegistry;
+    static int numEntries;
+    static int maxEntries;
+
+private:
+    friend class ObjectCollection;
+    static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
+    static ObjectRegistrationEntry* findEntry(const std::string& className);
+};
+
+/// The program's list of object types: a function that registers each type
+/// in the registry's fixed order. The engine knows no type beyond its own
+/// collection; the program installs the list before anything is looked up.
+void setObjectTypeList(void (*list)());
+/// Registers every object type of the installed list, once. Lookups call it
+/// first, so no static initialisation order matters; without a list it does
+/// nothing.
+void registerObjectTypes();
+
+#endif

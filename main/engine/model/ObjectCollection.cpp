@@ -1,0 +1,603 @@
+#include "engine/model/ObjectCollection.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/window/Window3D.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/MarkupText.h"
+#include "utilities/ProgramInterp.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <iostream>
+
+ObjectRegistrationEntry* ObjectCollectionRegistrationEntry = nullptr;
+const char* ObjectCollection::contextMenu = Object::defaultContextMenu;
+
+namespace {
+
+void fireSceneChanged()
+{
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+}
+
+void removedFromInterface(Object* object)
+{
+    if (Tcl_Interp* interp = programInterp())
+        evalWords(interp, {"removeobj", std::to_string(object->GetId())});
+}
+
+} // namespace
+
+ObjectCollection::ObjectCollection(unsigned char makePose, int pickMask)
+    : Object(makePose, pickMask), extraBounds(nullptr), head(nullptr), passCursor(nullptr),
+      iteration(nullptr), tail(nullptr), boxStale(1)
+{
+    transparencyLevel = -1;
+    if (GetId() == 0) published = 1;
+}
+
+ObjectCollection::~ObjectCollection()
+{
+    // The children still held go with their collection, so that none is
+    // left referring to it.
+    while (head) {
+        Node* node = head;
+        Object* child = node->child;
+        unlink(node);
+        if (child) {
+            if (child->parent == this) child->parent = nullptr;
+            delete child;
+        }
+    }
+    delete extraBounds;
+}
+
+Object* ObjectCollection::instantiate()
+{
+    return new ObjectCollection(1, 513);
+}
+
+void ObjectCollection::registerType()
+{
+    ObjectCollectionRegistrationEntry =
+        Object::registerObject("ObjectCollection", "", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* ObjectCollection::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return ObjectCollectionRegistrationEntry;
+}
+
+template <class Visit>
+void ObjectCollection::forEachChild(Visit visit)
+{
+    // The pass cursor moves on before each visit, so that a child that
+    // leaves the list during its visit does not break the walk.
+    Node* saved = passCursor;
+    for (Node* node = head; node; node = passCursor) {
+        passCursor = node->next;
+        if (node->child) visit(node->child);
+    }
+    passCursor = saved;
+}
+
+void ObjectCollection::unlink(Node* node)
+{
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        head = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        tail = node->previous;
+    if (passCursor == node) passCursor = node->next;
+    if (iteration == node) iteration = nullptr;
+    delete node;
+}
+
+// ---------------------------------------------------------------------------
+// Children
+
+int ObjectCollection::AddObject(Object* child, int publishIt)
+{
+    if (!child) return 1;
+    child->setEdited(0);
+    child->setRespondToPress2(0);
+    child->setParent(this);
+    setBBoxStale();
+    child->UpdateTexture();
+    Node* node = new Node{child, nullptr, tail};
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    if (!publishIt)
+        child->dontPublish();
+    else if (published == 1)
+        child->publish(GetId());
+    return 0;
+}
+
+int ObjectCollection::RemoveObject(Object* child)
+{
+    bool removed = false;
+    for (Node* node = head; node;) {
+        Node* next = node->next;
+        Object* object = node->child;
+        if (object && (object == child || object->IsGarbage())) {
+            removedFromInterface(object);
+            unlink(node);
+            removed = true;
+            if (object->parent == this) object->parent = nullptr;
+            if (object != child) {
+                if (Object::getSelectedObject() == object) Object::setSelectedObject(nullptr, 0);
+                delete object;
+            }
+        }
+        node = next;
+    }
+    if (removed) boxStale = 1;
+    if (!child && !removed) return 0;
+    if (IsEmpty()) {
+        fireSceneChanged();
+        if (Scene3D::mainScene) Scene3D::mainScene->Reset();
+        bbox.reset();
+    } else if (child) {
+        fireSceneChanged();
+    }
+    return 0;
+}
+
+void ObjectCollection::detachChild(Object* child)
+{
+    bool removed = false;
+    for (Node* node = head; node;) {
+        Node* next = node->next;
+        if (node->child == child) {
+            unlink(node);
+            removed = true;
+        }
+        node = next;
+    }
+    if (!removed) return;
+    if (child->getPublished() == 1) removedFromInterface(child);
+    setBBoxStale();
+}
+
+int ObjectCollection::ReloadObject(Object* child)
+{
+    if (child && child->IsGarbage()) return 1;
+    bool notFound = child != nullptr;
+    bool rebuilt = false;
+    for (Node* node = head; node; node = node->next) {
+        Object* old = node->child;
+        if (!old || (child && old != child)) continue;
+        if (child) notFound = false;
+        if (Object::getSelectedObject() == old) Object::setSelectedObject(nullptr, 1);
+
+        if (old->fullReloadRequired()) {
+            if (Object* fresh = LoadObject(old->GetFilename())) {
+                (void)fresh;
+                RemoveObject(old);
+                // Taken out by name, the old object is ours to dispose of.
+                delete old;
+                break;
+            }
+            continue;
+        }
+
+        ObjectRegistrationEntry* entry = old->getRegistrationEntry();
+        Object* fresh = entry && entry->instantiate ? entry->instantiate() : nullptr;
+        if (!fresh) continue;
+        fresh->setParent(this);
+        if (fresh->SetFilename(old->GetFilename())) {
+            fresh->parent = nullptr;
+            delete fresh;
+            std::cerr << "Error finding original file!\n";
+            continue;
+        }
+        boost::shared_ptr<TextureMap> texture = old->GetCustomTexture();
+        if (texture) fresh->SetCustomTexture(texture);
+        if (old->isVisible())
+            fresh->SetVisible(-1);
+        else
+            fresh->SetInvisible(-1);
+        if (fresh->Load()) {
+            fresh->parent = nullptr;
+            delete fresh;
+            std::cerr << "Error reloading object!\n";
+            continue;
+        }
+        std::string oldLabel = old->GetLabel();
+        if (!oldLabel.empty()) fresh->SetLabel(oldLabel);
+        node->child = fresh;
+        old->parent = nullptr;
+        fresh->replace(old);
+        rebuilt = true;
+    }
+    if (rebuilt) fireSceneChanged();
+    return notFound ? 1 : 0;
+}
+
+Object* ObjectCollection::loadFile(const boost::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    if (extension.empty()) return nullptr;
+    // Scene files are read by the scene-file reader of collections.
+    if (extension == ".kyx") return nullptr;
+    return Scene3D::mainScene ? Scene3D::mainScene->LoadObject(path) : nullptr;
+}
+
+Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
+{
+    Object* object = loadFile(path);
+    if (!object) {
+        std::cerr << "Problem loading " << path.string();
+        return nullptr;
+    }
+    AddObject(object, 1);
+    return object;
+}
+
+// ---------------------------------------------------------------------------
+// Tcl
+
+int ObjectCollection::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    if (argc > 0 && std::strcmp(argv[0], "loadobject") == 0) {
+        if (argc != 2) {
+            Tcl_SetResult(interp, const_cast<char*>("Usage: loadobject filename"), TCL_STATIC);
+            return TCL_ERROR;
+        }
+        Object* object = loadFile(argv[1]);
+        if (!object) {
+            Tcl_ResetResult(interp);
+            Tcl_AppendResult(interp, "Problem loading ", argv[1], (char*)nullptr);
+            return TCL_ERROR;
+        }
+        AddObject(object, 1);
+        DottedAddress* address = object->getAddress();
+        std::string answer = address ? address->getAddress() : std::to_string(object->GetId());
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(answer.data(), static_cast<int>(answer.size())));
+        return TCL_OK;
+    }
+    if (argc > 0 && std::strcmp(argv[0], "newobject") == 0) {
+        Object* object = argc == 3 ? Object::createFromClassname(argv[1]) : nullptr;
+        if (!object) {
+            Tcl_SetResult(interp, const_cast<char*>("Usage: newobject type label"), TCL_STATIC);
+            return TCL_ERROR;
+        }
+        object->SetLabel(argv[2]);
+        AddObject(object, 1);
+        fireSceneChanged();
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(object->GetId()));
+        return TCL_OK;
+    }
+    return Object::perform(argc, argv, interp);
+}
+
+void ObjectCollection::getHtmlInfo(std::stringstream& out, short level)
+{
+    Object::getHtmlInfo(out, level);
+    out << "<h" << level << ">ObjectCollection:</h" << level << ">";
+    for (Node* node = head; node; node = node->next) {
+        Object* child = node->child;
+        if (!child) continue;
+        int id = child->GetId();
+        out << "<a href=\"/object/" << id << "\">" << id << ": " << escapeMarkup(child->GetLabel())
+            << "</a>";
+        if (child->isVisible())
+            out << " visible <a href=\"/command/ky/tellObject/" << id << "/hide\">hide</a><br>";
+        else
+            out << " hidden <a href=\"/command/ky/tellObject/" << id << "/show\">show</a><br>";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Extent
+
+void ObjectCollection::setBBoxStale()
+{
+    for (ObjectCollection* c = this; c; c = c->getParent()) c->boxStale = 1;
+}
+
+BBox ObjectCollection::GetBoundingBox()
+{
+    if (boxStale) {
+        if (extraBounds)
+            bbox.set(*extraBounds);
+        else if (head && head->child)
+            bbox.set(head->child->GetBoundingBox());
+        if (extraBounds || head)
+            forEachChild([this](Object* child) { bbox.merge(child->GetBoundingBox()); });
+        boxStale = 0;
+    }
+    return bbox;
+}
+
+void ObjectCollection::expandBBoxTime(double time)
+{
+    if (!extraBounds) extraBounds = new BBox();
+    extraBounds->expandTime(time);
+    setBBoxStale();
+}
+
+float ObjectCollection::GetHeightAt(double x, double y, double* height, unsigned char flag)
+{
+    float answer = Object::GetHeightAt(x, y, height, flag);
+    forEachChild([&](Object* child) {
+        float h = child->GetHeightAt(x, y, height, flag);
+        if (h != invalidHeight) answer = h;
+    });
+    return answer;
+}
+
+float ObjectCollection::GetHeightNear(double x, double y, float radius, int mode)
+{
+    float best = invalidHeight;
+    float sum = 0.0f;
+    int count = 0;
+    forEachChild([&](Object* child) {
+        float h = child->GetHeightNear(x, y, radius, mode);
+        if (h <= invalidHeight) return;
+        if (count == 0)
+            best = h;
+        else if (mode == 1 ? h < best : h > best)
+            best = h;
+        sum += h;
+        ++count;
+    });
+    if (count == 0) return invalidHeight;
+    return mode == 2 ? sum / static_cast<float>(count) : best;
+}
+
+// ---------------------------------------------------------------------------
+// Identifier-addressed requests
+
+void ObjectCollection::SetVisible(int id)
+{
+    Object::SetVisible(id);
+    if (id != -1 && id != GetId()) forEachChild([id](Object* child) { child->SetVisible(id); });
+}
+
+void ObjectCollection::SetInvisible(int id)
+{
+    Object::SetInvisible(id);
+    if (id != -1 && id != GetId()) forEachChild([id](Object* child) { child->SetInvisible(id); });
+}
+
+void ObjectCollection::SetCustomTexture(boost::shared_ptr<TextureMap>& texture)
+{
+    Object::SetCustomTexture(texture);
+    forEachChild([&texture](Object* child) { child->SetCustomTexture(texture); });
+}
+
+void ObjectCollection::SetCustomTexture(int id, boost::shared_ptr<TextureMap>& texture)
+{
+    if (id == GetId()) SetCustomTexture(texture);
+    forEachChild([id, &texture](Object* child) { child->SetCustomTexture(id, texture); });
+}
+
+void ObjectCollection::PostMenu(int id)
+{
+    Object::PostMenu(id);
+    forEachChild([id](Object* child) { child->PostMenu(id); });
+}
+
+int ObjectCollection::SaveObject(int id, const boost::filesystem::path& path)
+{
+    Object::SaveObject(id, path);
+    forEachChild([id, &path](Object* child) { child->SaveObject(id, path); });
+    return 0;
+}
+
+Object* ObjectCollection::GetObjectPtr(int id)
+{
+    if (Object* self = Object::GetObjectPtr(id)) return self;
+    for (Node* node = head; node; node = node->next)
+        if (node->child)
+            if (Object* found = node->child->GetObjectPtr(id)) return found;
+    return nullptr;
+}
+
+Object* ObjectCollection::GetObjectPtr(const std::string& text)
+{
+    if (Object* self = Object::GetObjectPtr(text)) return self;
+    for (Node* node = head; node; node = node->next)
+        if (node->child)
+            if (Object* found = node->child->GetObjectPtr(text)) return found;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Publication and whole-collection passes
+
+void ObjectCollection::publish(int parentId)
+{
+    Object::publish(parentId);
+    if (published == 1) forEachChild([this](Object* child) { child->publish(GetId()); });
+}
+
+void ObjectCollection::Idle(double time)
+{
+    Object::Idle(time);
+    forEachChild([time](Object* child) {
+        if (!child->IsGarbage()) child->Idle(time);
+    });
+}
+
+void ObjectCollection::UseTextures()
+{
+    useTextures = 1;
+    forEachChild([](Object* child) {
+        if (!child->IsGarbage()) child->UseTextures();
+    });
+}
+
+void ObjectCollection::DontUseTextures()
+{
+    useTextures = 0;
+    forEachChild([](Object* child) {
+        if (!child->IsGarbage()) child->DontUseTextures();
+    });
+}
+
+void ObjectCollection::Fuse(Object* other)
+{
+    forEachChild([other](Object* child) {
+        if (other)
+            child->Fuse(other);
+        else if (Scene3D::mainScene)
+            Scene3D::mainScene->Fuse(child);
+    });
+}
+
+void ObjectCollection::DrawOrtho()
+{
+    forEachChild([](Object* child) { child->DrawOrtho(); });
+}
+
+void ObjectCollection::ResetHighRes()
+{
+    forEachChild([](Object* child) {
+        if (!child->IsGarbage() && child->isVisible()) child->ResetHighRes();
+    });
+    Object::ResetHighRes();
+}
+
+int ObjectCollection::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
+{
+    if (action == 32) return 0;
+    return Object::pickAction(action, info, names, count);
+}
+
+void ObjectCollection::setHeightExaggeration(float exaggeration)
+{
+    forEachChild([exaggeration](Object* child) { child->useNewHeightExaggeration(exaggeration); });
+    fireSceneChanged();
+}
+
+void ObjectCollection::UpdateObjectsUsing(boost::shared_ptr<TextureMap>& texture)
+{
+    forEachChild([&texture](Object* child) {
+        if (child->GetCurrentTexture() == texture) child->UpdateTexture();
+    });
+}
+
+void ObjectCollection::SetDefaultTexture(int id)
+{
+    boost::shared_ptr<TextureMap> none;
+    SetCustomTexture(id, none);
+}
+
+void ObjectCollection::SaveEditedObjects()
+{
+    forEachChild([](Object* child) {
+        if (child->wasEdited()) child->save(boost::filesystem::path());
+    });
+}
+
+std::string ObjectCollection::GetExtension(int id)
+{
+    for (Node* node = head; node; node = node->next)
+        if (node->child && node->child->GetId() == id) return node->child->GetSuffix();
+    return std::string();
+}
+
+int ObjectCollection::Reset()
+{
+    iteration = head;
+    return head ? 0 : 1;
+}
+
+Object* ObjectCollection::Next()
+{
+    if (!iteration) return nullptr;
+    iteration = iteration->next;
+    return iteration ? iteration->child : nullptr;
+}
+
+Object* ObjectCollection::GetObjectPtr()
+{
+    return iteration ? iteration->child : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void ObjectCollection::preTransformChild() {}
+
+void ObjectCollection::postTransformChild() {}
+
+bool ObjectCollection::skipChild(Object* child, Window3D* window) const
+{
+    if (child->isReferable() || child->IsGarbage() || !child->isVisible(window) ||
+        child->isOutsideTimeBounds())
+        return true;
+    short level = child->getTransparencyLevel();
+    return level >= 0 && window && level != window->getTransparencyLevel();
+}
+
+namespace {
+
+/// Draws one child under its own pose, in wire-frame when it asks, with the
+/// window's transparency pass at 0 for children of a higher level.
+template <class Draw>
+void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Draw draw)
+{
+    short saved = window ? window->getTransparencyLevel() : 0;
+    if (window && child->getTransparencyLevel() > 0) window->setTransparencyLevel(0);
+    glPushMatrix();
+    glLoadIdentity();
+    collection->postTransformChild();
+    if (PosableStateBase* pose = child->getPosable())
+        pose->applyTransforms(window ? window->getViewInfo() : nullptr);
+    collection->preTransformChild();
+    if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    draw();
+    if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLoadIdentity();
+    glPopMatrix();
+    if (window) window->setTransparencyLevel(saved);
+}
+
+} // namespace
+
+void ObjectCollection::DrawObjectLowRes(Object* child, float detail, Window3D* window)
+{
+    if (skipChild(child, window)) return;
+    drawChild(this, child, window, [&]() {
+        child->drawObjectExtras(detail, window);
+        child->DrawLowRes(child->getDegradationFlag() == 6 ? 0.0f : detail, window);
+    });
+}
+
+int ObjectCollection::DrawObjectHighRes(Object* child, int pass, Window3D* window)
+{
+    if (skipChild(child, window)) return 1;
+    int done = 1;
+    drawChild(this, child, window, [&]() {
+        child->drawObjectExtras(0.0f, window);
+        done = child->DrawHighRes(pass, window);
+    });
+    return done;
+}
+
+void ObjectCollection::DrawLowRes(float detail, Window3D* window)
+{
+    forEachChild([&](Object* child) { DrawObjectLowRes(child, detail, window); });
+}
+
+int ObjectCollection::DrawHighRes(int pass, Window3D* window)
+{
+    if (highResDone) return highResDone;
+    highResDone = 1;
+    forEachChild([&](Object* child) { highResDone &= DrawObjectHighRes(child, pass, window); });
+    return highResDone;
+}

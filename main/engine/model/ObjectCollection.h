@@ -1,0 +1,119 @@
+#ifndef KYRX_ENGINE_OBJECTCOLLECTION_H
+#define KYRX_ENGINE_OBJECTCOLLECTION_H
+
+#include "engine/model/Object.h"
+
+/// An object that holds other objects and stands for them: it draws them,
+/// gives them their idle time, answers height and bounding-box queries for
+/// them, passes identifier-addressed requests down, publishes them to the
+/// interface and sweeps the ones marked as garbage. Children are kept in
+/// insertion order; a garbage child is destroyed by the sweep, a child taken
+/// out by name is handed back. Destroying a collection destroys the children
+/// it still holds.
+class ObjectCollection : public Object {
+public:
+    struct Node {
+        Object* child;
+        Node* next;
+        Node* previous;
+    };
+
+    ObjectCollection(unsigned char makePose, int pickMask);
+    ~ObjectCollection() override;
+
+    static Object* instantiate();
+    /// Adds the type's entry to the registry (called by registerObjectTypes).
+    static void registerType();
+    static const char* contextMenu;
+
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    void getHtmlInfo(std::stringstream& out, short level) override;
+    BBox GetBoundingBox() override;
+    void expandBBoxTime(double time) override;
+    void SetInvisible(int id) override;
+    void SetVisible(int id) override;
+    int SaveObject(int id, const boost::filesystem::path& path) override;
+    void publish(int parentId) override;
+    Object* GetObjectPtr(int id) override;
+    Object* GetObjectPtr(const std::string& label) override;
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    void DrawOrtho() override;
+    int DrawHighRes(int pass, Window3D* window) override;
+    void Fuse(Object* other) override;
+    void ResetHighRes() override;
+    void Idle(double time) override;
+    int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
+    void PostMenu(int id) override;
+    void SetCustomTexture(boost::shared_ptr<TextureMap>& texture) override;
+    void SetCustomTexture(int id, boost::shared_ptr<TextureMap>& texture) override;
+    void DontUseTextures() override;
+    void UseTextures() override;
+    float GetHeightAt(double x, double y, double* height, unsigned char flag) override;
+    float GetHeightNear(double x, double y, float radius, int mode) override;
+
+    // Scene XML: the run of Texture, Object, Collection, Script and Animator
+    // elements that begins at node is read into this collection; answers
+    // the object or collection of the run's last Object or Collection
+    // element (null when that made nothing).
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// Reads the element run of a scene file's KY root into this collection.
+    virtual Object* LoadXML(const boost::filesystem::path& file);
+    virtual Object* LoadXMLObject(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    void SaveXML(std::FILE* out, const boost::filesystem::path& dir) override;
+    virtual void SaveXMLChildren(std::FILE* out, const boost::filesystem::path& dir);
+    /// Writes every direct child as one Object line through the Tcl channel
+    /// in the variable outfile.
+    virtual void WriteToScene(std::string dir);
+
+    virtual void DrawObjectLowRes(Object* child, float detail, Window3D* window);
+    virtual int DrawObjectHighRes(Object* child, int pass, Window3D* window);
+    /// Appends a child: 0 done, 1 refused (no child).
+    virtual int AddObject(Object* child, int publish);
+    /// Takes out the named child (handed back alive) and every garbage
+    /// child (destroyed); always 0.
+    virtual int RemoveObject(Object* child);
+    /// Reloads the named child or all: 1 when the named child was not found
+    /// or is garbage.
+    virtual int ReloadObject(Object* child);
+    /// Loads a file and adds the object; null when nothing was loaded.
+    virtual Object* LoadObject(const boost::filesystem::path& path);
+    virtual void preTransformChild();
+    virtual void postTransformChild();
+
+    /// Outside iteration: Reset answers 1 when empty; Next advances and
+    /// answers the child there; GetObjectPtr() the child at the cursor.
+    int Reset();
+    Object* Next();
+    Object* GetObjectPtr();
+    int IsEmpty() const { return head ? 0 : 1; }
+    /// Marks this box and every ancestor's stale.
+    void setBBoxStale();
+    int isBBoxStale() const { return boxStale; }
+    void setHeightExaggeration(float exaggeration);
+    void UpdateObjectsUsing(boost::shared_ptr<TextureMap>& texture);
+    void SetDefaultTexture(int id);
+    void SaveEditedObjects();
+    std::string GetExtension(int id);
+    /// Forgets a child that is being destroyed elsewhere.
+    void detachChild(Object* child);
+
+protected:
+    /// Steps 1 to 3 of loading: the object for the file, not yet added.
+    Object* loadFile(const boost::filesystem::path& path);
+    bool skipChild(Object* child, Window3D* window) const;
+    void unlink(Node* node);
+    template <class Visit>
+    void forEachChild(Visit visit);
+
+    BBox* extraBounds;
+    Node* head;
+    Node* passCursor;
+    Node* iteration;
+    Node* tail;
+    int boxStale;
+};
+
+extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;
+
+#endif

@@ -1,0 +1,155 @@
+// Scene XML below a collection: the element run reader and the writers.
+#include "engine/model/ObjectCollection.h"
+
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/texture/TextureMap.h"
+#include "utilities/MarkupText.h"
+#include "utilities/ProgramInterp.h"
+
+#include "FromText.h"
+#include "XmlDoc.h"
+
+#include <iostream>
+
+namespace {
+
+// A new object for a type: a leading "." names a file extension.
+Object* newObjectOfType(const std::string& type)
+{
+    if (!type.empty() && type[0] == '.') return Object::createFromExtension(type);
+    return Object::createFromClassname(type);
+}
+
+} // namespace
+
+Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object* answer = nullptr;
+    for (; node; ++node) {
+        if (node.GetPtr()->type() != rapidxml::node_element) continue;
+        const std::string name = node.Name();
+        if (name == "Texture") {
+            SceneFile::LoadXMLTexture(node, dir, file);
+        } else if (name == "Object") {
+            answer = LoadXMLObject(node, dir, file);
+        } else if (name == "Collection") {
+            ObjectCollection* collection = new ObjectCollection(1, 0);
+            answer = collection;
+            if (auto a = node.GetFirstAttribute("label")) collection->SetLabel(a.Value());
+            if (auto a = node.GetFirstAttribute("priority")) {
+                try {
+                    collection->setPriority(kyrx::FromText<float>(a.Value()));
+                } catch (const std::exception&) {
+                    std::cerr << "Collection priority \"" << a.Value() << "\" is not a number; ignored"
+                              << std::endl;
+                }
+            }
+            collection->LoadXML(node.GetFirstNode(), dir, file);
+            AddObject(collection, 1);
+        } else if (name == "Script") {
+            SceneFile::LoadXMLScript(node, dir, file);
+        } else if (name == "Animator") {
+            SceneFile::LoadXMLAnimator(node, dir, file);
+        }
+    }
+    return answer;
+}
+
+Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object* object = nullptr;
+    if (auto type = node.GetFirstAttribute("type")) {
+        object = newObjectOfType(type.Value());
+        if (!object) {
+            std::cerr << "Error creating object of type " << type.Value() << std::endl;
+            return nullptr;
+        }
+        if (ObjectCollection* collection = dynamic_cast<ObjectCollection*>(object)) {
+            // A plain collection reads the children of its own element
+            // rather than the element again.
+            if (typeid(*collection) == typeid(ObjectCollection)) {
+                collection->Object::LoadXML(node, dir, file);
+                collection->LoadXML(node.GetFirstNode(), dir, file);
+            } else {
+                object->LoadXML(node, dir, file);
+            }
+        } else {
+            // An object whose element it cannot use destroys itself and
+            // answers null: nothing is added.
+            object = object->LoadXML(node, dir, file);
+            if (!object) return nullptr;
+        }
+    } else if (auto name = node.GetFirstAttribute("filename")) {
+        boost::filesystem::path path = SceneFile::Resolve(dir, name.Value());
+        const std::string extension = path.extension().string();
+        if (extension.empty()) return nullptr;
+        if (extension == ".kyx") {
+            Object* last = LoadXML(path);
+            if (last) last->Object::LoadXML(node, dir, file);
+            return last;
+        }
+        object = Scene3D::mainScene ? Scene3D::mainScene->LoadObject(path) : nullptr;
+        if (!object) return nullptr;
+        object->Object::LoadXML(node, dir, file);
+    } else {
+        return nullptr;
+    }
+    ObjectCollection* home = object->getParent() ? object->getParent() : this;
+    home->AddObject(object, 1);
+    return object;
+}
+
+Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
+{
+    kyrx::xml::Doc doc;
+    try {
+        doc.ParseFile(file);
+    } catch (const std::exception&) {
+        std::cerr << "Error parsing " << file.string() << std::endl;
+        return nullptr;
+    }
+    XmlNode root = doc.GetFirstNode("KY");
+    if (!root) return nullptr;
+    return LoadXML(root.GetFirstNode(), file.parent_path(), kyrx::netcdf::File());
+}
+
+void ObjectCollection::SaveXML(std::FILE* out, const boost::filesystem::path& dir)
+{
+    if (!out) return;
+    if (parent) {
+        std::fputs("<Collection ", out);
+        SaveXMLattributes(out);
+        std::fputs(">\n", out);
+    }
+    SaveXMLChildren(out, dir);
+    if (parent) std::fputs("</Collection>\n", out);
+}
+
+void ObjectCollection::SaveXMLChildren(std::FILE* out, const boost::filesystem::path& dir)
+{
+    for (Node* node = head; node; node = node->next)
+        if (node->child) node->child->SaveXML(out, dir);
+}
+
+void ObjectCollection::WriteToScene(std::string dir)
+{
+    Tcl_Interp* interp = programInterp();
+    if (!interp) return;
+    for (Node* node = head; node; node = node->next) {
+        Object* child = node->child;
+        if (!child) continue;
+        if (child->GetFilename().empty() || child->wasEdited()) child->save(dir);
+        std::string texture = child->GetCustomTexture() ? child->GetCustomTexture()->GetLabel() : "default";
+        std::string line = "\t<Object filename=\"" +
+            escapeMarkup((boost::filesystem::path(dir) / child->GetFilename()).string()) +
+            "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
+            escapeMarkup(texture) + "\"";
+        if (child->getTransparencyLevel() != 0)
+            line += " transparency=\"" + std::to_string(child->getTransparencyLevel()) + "\"";
+        line += "/>";
+        // The line is one literal word: nothing in it is substituted.
+        Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
+        evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
+    }
+}

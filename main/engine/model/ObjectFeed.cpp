@@ -1,0 +1,287 @@
+// Geographic coordinates projected into the scene, and the samples that
+// move an object through time: live packet feeds, packet-replay files and
+// direct calls, applied once per idle cycle.
+#include "engine/model/Object.h"
+
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/scene/TimeControl.h"
+#include "geo/Projection.h"
+#include "io/NavigationPacket.h"
+
+#include <ogr_spatialref.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// A reference of its own with the same definition (copies of a handle
+// share one definition).
+kyrx::ogr::SpatialReference copyOf(const kyrx::ogr::SpatialReference& reference)
+{
+    if (!reference) return kyrx::ogr::SpatialReference();
+    return kyrx::ogr::SpatialReference(reference.get()->Clone());
+}
+
+// The scene seconds that pass per real second.
+double sceneTimeScale()
+{
+    return Scene3D::timeControl ? Scene3D::timeControl->getScale() : 1.0;
+}
+
+std::uint32_t lengthField(const unsigned char* header)
+{
+    return static_cast<std::uint32_t>(header[6]) | (static_cast<std::uint32_t>(header[7]) << 8) |
+        (static_cast<std::uint32_t>(header[8]) << 16) | (static_cast<std::uint32_t>(header[9]) << 24);
+}
+
+const std::size_t headerBytes = 26;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Projection
+
+int Object::autoProjection(double longitude, double latitude)
+{
+    Scene3D* scene = Scene3D::mainScene;
+    if (scene && !scene->getSpatialReference()) {
+        kyrx::ogr::SpatialReference reference;
+        if (spatialReference) {
+            reference = copyOf(spatialReference);
+        } else {
+            reference.init();
+            reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
+        }
+        scene->setSpatialReference(reference, false);
+    }
+    if (!spatialReference) {
+        spatialReference.init();
+        spatialReference.SetWellKnownGeogCS("WGS84");
+    }
+    return 0;
+}
+
+bool Object::setUTMProjection(int zone, bool north)
+{
+    spatialReference.reset();
+    spatialReference.init();
+    spatialReference.SetUTM(zone, north);
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene) return false;
+    kyrx::ogr::SpatialReference sceneReference = scene->getSpatialReference();
+    if (sceneReference) return sceneReference.IsSame(spatialReference);
+    scene->setSpatialReference(copyOf(spatialReference), false);
+    return true;
+}
+
+void Object::projectXY(int n, double* xs, double* ys, unsigned char done)
+{
+    if (n <= 0 || !xs || !ys || !geographic) return;
+    if (!originFixed) autoProjection(xs[0], ys[0]);
+    Scene3D* scene = Scene3D::mainScene;
+    kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    kyrx::geo::Projection projection(spatialReference, target);
+    double originX, originY;
+    if (originFixed) {
+        kyrx::Point<double> p = GetPosition();
+        originX = p[0];
+        originY = p[1];
+    } else {
+        kyrx::Point<double> first = projection(ys[0], xs[0], 0.0);
+        SetPosition(first);
+        originX = first[0];
+        originY = first[1];
+        originFixed = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        kyrx::Point<double> p = projection(ys[i], xs[i], 0.0);
+        xs[i] = static_cast<float>(p[0] - originX);
+        ys[i] = static_cast<float>(p[1] - originY);
+    }
+    if (done) geographic = 0;
+}
+
+void Object::projectXY(std::vector<kyrx::Point<double>>& points, unsigned char done)
+{
+    if (points.empty() || !geographic) return;
+    std::vector<double> xs(points.size()), ys(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        xs[i] = points[i][0];
+        ys[i] = points[i][1];
+    }
+    projectXY(static_cast<int>(points.size()), xs.data(), ys.data(), done);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i][0] = xs[i];
+        points[i][1] = ys[i];
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Feeds and samples
+
+ObjectHistory* Object::ensureHistory()
+{
+    if (!history) history.reset(new ObjectHistory(this));
+    return history.get();
+}
+
+void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
+                                    double time, float aboveGround)
+{
+    ensureHistory()->insert(time, x, y, z, orientation, aboveGround);
+    tick = time;
+    expandBBoxTime(time);
+}
+
+void Object::SetPosition(double x, double y, double z, double time, float aboveGround)
+{
+    SetPositionOrientation(x, y, z, OrientationInfo(), time, aboveGround);
+}
+
+void Object::SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll)
+{
+    autoProjection(lon, lat);
+    Scene3D* scene = Scene3D::mainScene;
+    kyrx::ogr::SpatialReference wgs84;
+    wgs84.init();
+    wgs84.SetWellKnownGeogCS("WGS84");
+    kyrx::geo::Projection projection(wgs84, scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference());
+    kyrx::Point<double> p = projection(lat, lon, 0.0);
+    OrientationInfo orientation;
+    orientation.axis = kyrx::Point<double>(pitch, heading, roll);
+    SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);
+}
+
+void Object::HandlePacket(Packet& packet)
+{
+    if (!packet) return;
+    const std::vector<char>& bytes = *packet;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < headerBytes || std::memcmp(data, "kyrx", 4) != 0) {
+        std::cerr << "Packet of " << bytes.size() << " bytes dropped: not a kyrx packet" << std::endl;
+        return;
+    }
+    if (lengthField(data) != bytes.size()) {
+        std::cerr << "Packet dropped: its length field says " << lengthField(data) << " bytes, "
+                  << bytes.size() << " arrived" << std::endl;
+        return;
+    }
+    kyrx::binary::Navigation::Position6DOF::Geographic position(bytes.data(), bytes.size());
+    if (data[22] == 2 && data[23] == 5 && data[24] == 1 && !position.IsValid()) {
+        std::cerr << "Packet dropped: a geographic position needs "
+                  << kyrx::binary::Navigation::Position6DOF::Geographic::recordSize << " bytes, "
+                  << bytes.size() << " arrived" << std::endl;
+        return;
+    }
+    if (!position.IsValid()) return;
+    double latitude = position.GetLatitude();
+    double longitude = position.GetLongitude();
+    if (std::isnan(latitude) || std::isnan(longitude)) return;
+    float height = position.GetHeight();
+    if (std::isnan(height)) height = 0.0f;
+    double x = longitude, y = latitude;
+    if (geographic) {
+        autoProjection(longitude, latitude);
+        Scene3D* scene = Scene3D::mainScene;
+        kyrx::geo::Projection projection(spatialReference,
+                                         scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference());
+        kyrx::Point<double> p = projection(latitude, longitude, 0.0);
+        x = p[0];
+        y = p[1];
+    }
+    OrientationInfo orientation;
+    orientation.axis = kyrx::Point<double>(position.GetPitch(), position.GetYaw(), position.GetRoll());
+    SetPositionOrientation(x, y, height, orientation, static_cast<double>(position.GetTime()), -1.0f);
+}
+
+void Object::playReplay()
+{
+    if (!replayFiles.empty() && !replayStream) {
+        replayStream.reset(new std::ifstream());
+        std::cerr << replayFiles.front().string() << std::endl;
+        replayStream->open(replayFiles.front().string(), std::ios::binary);
+        replayFiles.pop_front();
+    }
+    if (!replayStream) return;
+    std::ifstream& in = *replayStream;
+    in.clear();
+    for (int played = 0; played < replayRecordsPerIdle && in.good(); ++played) {
+        std::streampos start = in.tellg();
+        Packet packet(new std::vector<char>(headerBytes, 0));
+        in.read(packet->data(), headerBytes);
+        if (in.gcount() != static_cast<std::streamsize>(headerBytes)) {
+            // A record still being written is read again from its start.
+            in.clear();
+            if (start != std::streampos(-1)) in.seekg(start);
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(packet->data()));
+        if (length < headerBytes || length > maxPacketSize) {
+            std::cerr << "Bad record length " << length << " in replay file; the rest of the file is skipped"
+                      << std::endl;
+            replayStream.reset();
+            return;
+        }
+        packet->resize(length);
+        in.read(packet->data() + headerBytes, length - headerBytes);
+        if (in.gcount() != static_cast<std::streamsize>(length - headerBytes)) {
+            in.clear();
+            if (start != std::streampos(-1)) in.seekg(start);
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        HandlePacket(packet);
+    }
+    if (in.eof() && !replayFiles.empty()) replayStream.reset();
+}
+
+void Object::applyHistory(double time)
+{
+    const double s = sceneTimeScale();
+    if (lastHistoryTime > time - s / 1000.0 && lastHistoryTime < time + s / 1000.0) return;
+    lastHistoryTime = time;
+    if (!history) return;
+    const double offset = history->getTimeOffset();
+    if (showTimeBounds) {
+        outsideTimeBounds = (history->getStartTime() > time + offset + preShowTime ||
+                             time + offset - postShowTime > history->getEndTime())
+            ? 1
+            : 0;
+    }
+    kyrx::Point<double> position;
+    OrientationInfo orientation;
+    float aboveGround = -1.0f;
+    if (!history->getPositionOrientation(time, position, orientation, aboveGround)) return;
+    if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround && Scene3D::mainScene) {
+        double out = 0.0;
+        float ground = Scene3D::mainScene->GetHeightAt(position[0], position[1], &out, false);
+        if (ground != invalidHeight) position[2] = ground + aboveGround;
+    }
+    if (std::isnan(position[0]) || std::isnan(position[1]) || std::isnan(position[2]) || !posable) return;
+    posable->AccumulateNotifications();
+    posable->setPosition(position, PoseMask::CurrentPosition);
+    posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    posable->FlushNotifications();
+}
+
+void Object::Idle(double time)
+{
+    if (!pendingTextureName.empty()) {
+        boost::shared_ptr<TextureMap> texture = SceneTextures::main().GetTexturePtr(pendingTextureName);
+        SetCustomTexture(texture);
+        pendingTextureName.clear();
+    }
+    while (packetQueue && !packetQueue->empty()) {
+        Packet packet = packetQueue->pop();
+        HandlePacket(packet);
+    }
+    playReplay();
+    applyHistory(time);
+}

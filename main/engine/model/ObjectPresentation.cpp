@@ -1,0 +1,346 @@
+// How an object presents itself and answers the mouse: the information
+// panel, the HTML fragment, picking, the selection, context menus and
+// visibility.
+#include "engine/model/Object.h"
+
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/input/DoubleClickInteractor.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/MarkupText.h"
+#include "utilities/ProgramInterp.h"
+#include "utilities/SmartValue.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <locale>
+
+/// Optional limits of visibility by heading, distance and scale, with an
+/// optional centre shared between objects.
+struct Object::VisibilityRanges {
+    float headingMin = 0, headingMax = 0;
+    float scaleMin = 0, scaleMax = 0;
+    float distanceMin = 0, distanceMax = 0;
+    unsigned char useHeading = 0, useScale = 0, useDistance = 0;
+    boost::shared_ptr<double> commonCentre;
+};
+
+namespace {
+
+// The centre handed to range settings while a common range is open, and
+// how many settings may still take it (negative: until stopped).
+boost::shared_ptr<double> handedCentre;
+int handsLeft = 0;
+
+void fire(InputMediator* mediator, unsigned code, void* first = nullptr, void* second = nullptr)
+{
+    if (mediator) mediator->Trigger(code, first, second);
+}
+
+std::string positionText(PosableStateBase* pose)
+{
+    kyrx::Point<double> p = pose ? pose->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << p[0] << ", " << p[1] << ", " << p[2];
+    return out.str();
+}
+
+// The eye point and scale of the window's view.
+bool viewEyeAndScale(Window3D* window, double& x, double& y, double& scale)
+{
+    ViewManager* view = window ? window->getViewInfo() : nullptr;
+    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
+    if (!view || !pose) return false;
+    x = view->getEyeX();
+    y = view->getEyeY();
+    scale = pose->getScale(PoseMask::CurrentScale);
+    return true;
+}
+
+} // namespace
+
+void Object::releaseRanges()
+{
+    delete visibilityRanges;
+    visibilityRanges = nullptr;
+}
+
+namespace {
+
+void takeHandedCentre(boost::shared_ptr<double>& centre)
+{
+    if (!handedCentre || handsLeft == 0) return;
+    centre = handedCentre;
+    if (handsLeft > 0 && --handsLeft == 0) handedCentre.reset();
+}
+
+} // namespace
+
+void Object::setHeadingRange(float from, float to)
+{
+    if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
+    while (from < 0.0f) from += 360.0f;
+    while (from >= 360.0f) from -= 360.0f;
+    while (to <= 0.0f) to += 360.0f;
+    while (to > 360.0f) to -= 360.0f;
+    if (from == to) {
+        from = 0.0f;
+        to = 360.0f;
+    }
+    visibilityRanges->headingMin = from;
+    visibilityRanges->headingMax = to;
+    visibilityRanges->useHeading = 1;
+    takeHandedCentre(visibilityRanges->commonCentre);
+}
+
+namespace {
+
+// Negative ends are made positive; the smaller becomes the minimum.
+void orderedRange(float a, float b, float& minimum, float& maximum, unsigned char& use)
+{
+    a = std::fabs(a);
+    b = std::fabs(b);
+    minimum = std::min(a, b);
+    maximum = std::max(a, b);
+    use = 1;
+}
+
+} // namespace
+
+void Object::setDistanceRange(float a, float b)
+{
+    if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
+    orderedRange(a, b, visibilityRanges->distanceMin, visibilityRanges->distanceMax, visibilityRanges->useDistance);
+    takeHandedCentre(visibilityRanges->commonCentre);
+}
+
+void Object::setScaleRange(float a, float b)
+{
+    if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
+    orderedRange(a, b, visibilityRanges->scaleMin, visibilityRanges->scaleMax, visibilityRanges->useScale);
+    takeHandedCentre(visibilityRanges->commonCentre);
+}
+
+void Object::startCommonRange(const double centre[3])
+{
+    if (!visibilityRanges || !centre) return;
+    boost::shared_ptr<double> made(new double[3], [](double* p) { delete[] p; });
+    for (int i = 0; i < 3; ++i) made.get()[i] = centre[i];
+    visibilityRanges->commonCentre = made;
+    handedCentre = made;
+    handsLeft = -1;
+}
+
+void Object::endCommonRange(int n)
+{
+    if (n <= 0) {
+        handedCentre.reset();
+        handsLeft = 0;
+    } else {
+        handsLeft = n;
+    }
+}
+
+bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
+{
+    const VisibilityRanges* r = visibilityRanges;
+    if (!r) return true;
+    double cx, cy;
+    if (r->commonCentre) {
+        cx = r->commonCentre.get()[0];
+        cy = r->commonCentre.get()[1];
+    } else {
+        kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
+        cx = p[0];
+        cy = p[1];
+    }
+    if (r->useHeading) {
+        float angle = static_cast<float>(std::atan2(cx - eyeX, cy - eyeY) * 180.0 / M_PI);
+        if (angle < 0.0f) angle += 360.0f;
+        bool inside = r->headingMin <= r->headingMax ? (r->headingMin <= angle && angle < r->headingMax)
+                                                     : (angle >= r->headingMin || angle < r->headingMax);
+        if (!inside) return false;
+    }
+    if (r->useDistance) {
+        float dx = static_cast<float>(cx - eyeX), dy = static_cast<float>(cy - eyeY);
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (!(r->distanceMin <= d && d < r->distanceMax)) return false;
+    }
+    if (r->useScale) {
+        float s = static_cast<float>(scale);
+        if (!(r->scaleMin <= s && s < r->scaleMax)) return false;
+    }
+    return true;
+}
+
+bool Object::isVisible(Window3D* window) const
+{
+    if (!visible) return false;
+    if (window && renderWindow && renderWindow != window) return false;
+    double eyeX, eyeY, scale;
+    if (visibilityRanges && window && viewEyeAndScale(window, eyeX, eyeY, scale)) {
+        if (!inVisibilityRanges(eyeX, eyeY, scale)) return false;
+    }
+    if (parent && !parent->isVisible(window)) return false;
+    return true;
+}
+
+void Object::setRenderWindow(Window3D* window)
+{
+    if (window == renderWindow) return;
+    renderWindow = window;
+    fire(globalInputMediator, Scene3D::sceneChangedEvent());
+}
+
+void Object::ShowInfo(unsigned*, int)
+{
+    if (MainWindow::getInterfaceType() == 2) return;
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene) return;
+    std::string file = filename.empty() ? std::string("<none>") : filename.string();
+    scene->appendInfo("Type:\t" + getClassName() + "\n", false);
+    scene->appendInfo("Name:\t" + label + "\n", false);
+    scene->appendInfo("File:\t" + file, true);
+    scene->appendInfo("Base Position:\t" + positionText(posable) + "\n", false);
+    scene->appendInfo("Texture:" + (customTexture ? customTexture->GetLabel() : std::string("<default>")), true);
+    scene->appendInfo("--------------------\n", false);
+}
+
+void Object::getHtmlInfo(std::stringstream& out, short level)
+{
+    const std::string id = std::to_string(GetId());
+    DottedAddress* address = getAddress();
+    const std::string where = address ? escapeMarkup(address->getAddress()) : std::string();
+    out << "<h" << level << ">Object:</h" << level << ">";
+    if (address) out << "<a href=\"/address/" << where << "\">" << where << "</a><br>";
+    out << "<a href=\"/object/" << id << "\">Object: " << id << "</a><br>";
+    if (visible)
+        out << "Currently shown: <a href=\"/command/ky/tellObject/" << id << "/hide\">hide</a><br>";
+    else
+        out << "Currently hidden: <a href=\"/command/ky/tellObject/" << id << "/show\">show</a><br>";
+    if (posable) {
+        if (address)
+            out << "Pose:  <a href=\"/address/" << where << "\">" << where << "</a><br>";
+        else
+            out << "Pose:  No address!<br>";
+        std::ostringstream pixels;
+        pixels.imbue(std::locale::classic());
+        pixels << posable->getMinimumPixelsPerMeter();
+        out << "<form action=\"/command/ky/tellObject/" << id
+            << "/minimumPixelsPerMeter/i\">Minimum Pixels per Meter: <input type=\"text\" name=\"i\" value=\""
+            << pixels.str() << "\"/>(Set to 0 to dissable)<input type=\"submit\" value=\"Set\"/></form>";
+    } else {
+        out << "Pose:  NULL<br>";
+    }
+    if (history) history->getHtmlInfo(out, level);
+    out << "<table><tr><th>Type</th><th>Name</th><th>File</th><th>Base Position</th><th>Texture</th></tr><tr>";
+    out << "<td>" << escapeMarkup(getClassName()) << "</td>";
+    out << "<td>" << escapeMarkup(label) << "</td>";
+    out << "<td>" << (filename.empty() ? std::string("&lt;none&gt;") : escapeMarkup(filename.string())) << "</td>";
+    out << "<td>" << positionText(posable) << "</td>";
+    out << "<td>" << (customTexture ? escapeMarkup(customTexture->GetLabel()) : std::string("&lt;default&gt;"))
+        << "</td></tr></table>";
+    const int count = getNumAttributes();
+    if (count > 0 && attributeNames) {
+        out << "<h" << level - 2 << ">Attributes</h" << level - 2 << "><table>";
+        for (int row = 0; row <= count / 5; ++row) {
+            out << "<tr>";
+            for (int i = 5 * row; i < 5 * row + 5 && i < count; ++i)
+                out << "<th>" << escapeMarkup(getAttributeName(i)) << "</th>";
+            out << "</tr><tr>";
+            for (int i = 5 * row; i < 5 * row + 5 && i < count; ++i) {
+                SmartValue value;
+                getAttribute(value, i);
+                out << "<td>" << escapeMarkup(value.asString() ? value.asString() : "") << "</td>";
+            }
+            out << "</tr>";
+        }
+        out << "</table>";
+    }
+}
+
+int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
+{
+    if (action == 1 || (action == 2 && respondToPress)) {
+        if (action == 2 && Scene3D::mainScene) Scene3D::mainScene->resetInfo();
+        ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
+        if (action == 1) fire(highLevelEventMediator, objectClickedEvent(), posable, reinterpret_cast<void*>(-1L));
+        setSelectedObject(this, 0);
+        fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
+        if (action == 2 && DoubleClickInteractor::localInstance) DoubleClickInteractor::localInstance->reset();
+        return 1;
+    }
+    if (action == 32) {
+        Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr;
+        if (!window || !window->getViewInfo()) return 0;
+        frameOfReference = this;
+        return 1;
+    }
+    if (action == 512) {
+        setSelectedObject(this, 1);
+        return 1;
+    }
+    return 0;
+}
+
+void Object::setSelectedObject(Object* object, unsigned char force)
+{
+    if (object && !object->editable && !force) object = nullptr;
+    if (object == selectedObject) return;
+    if (selectedObject) {
+        selectedObject->selected = 0;
+        selectedObject->internalHandle = 0;
+    }
+    selectedObject = object;
+    if (object) object->selected = 1;
+    if (!force || (object && object->editable)) fire(globalInputMediator, Scene3D::objectChangedEvent());
+}
+
+void Object::renderPickableObject(Window3D* window)
+{
+    if (!isVisible(window) || garbage) return;
+    picking = 1;
+    int wasDone = highResDone;
+    if ((!selected || pickableWhenSelected) && posable) {
+        glPushName(0);
+        glPushMatrix();
+        glLoadIdentity();
+        posable->applyTransforms(window ? window->getViewInfo() : nullptr);
+        DrawLowRes(0.5f, window);
+        glPopMatrix();
+        glPopName();
+    }
+    picking = 0;
+    highResDone = wasDone;
+}
+
+void Object::postContextMenu(InputInfo* info)
+{
+    ToglWindow* window = info ? info->window : nullptr;
+    Tcl_Interp* interp = programInterp();
+    if (interp) {
+        evalWords(interp, {"postObjectMenu", window ? window->getWidgetPath() : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
+    }
+    setSelectedObject(this, 1);
+}
+
+void Object::PostMenu(int objectId)
+{
+    if (objectId != GetId()) return;
+    if (Tcl_Interp* interp = programInterp()) {
+        const char* frame = Tcl_GetVar(interp, "objframe", TCL_GLOBAL_ONLY);
+        evalWords(interp, {"postObjectMenu", std::string(frame ? frame : "") + ".objects.listframe.objTree", getClassName(), label, "0", "0", ""});
+    }
+    setSelectedObject(this, 1);
+}

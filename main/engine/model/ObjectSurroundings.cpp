@@ -1,0 +1,333 @@
+// What ties an object into its surroundings: publication, the parent
+// collection, the extras drawn before its geometry, the object events, and
+// the texture, attribute and position services every type uses.
+#include "engine/model/Object.h"
+
+#include "engine/event/EventType.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
+#include "engine/model/MarkerDisc.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/Clut.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/ProgramInterp.h"
+#include "utilities/SmartValue.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+const float Object::palette[12][3] = {
+    {0.0f, 0.0f, 0.0f}, {0.1f, 0.5f, 0.1f}, {0.2f, 0.8f, 0.2f}, {0.2f, 0.9f, 0.9f}, {0.3f, 0.3f, 1.0f}, {0.6f, 0.6f, 0.6f}, {0.7f, 0.1f, 0.7f}, {0.8f, 0.6f, 0.2f}, {0.8f, 0.8f, 1.0f}, {0.9f, 1.0f, 0.0f}, {1.0f, 0.2f, 0.2f}, {1.0f, 1.0f, 1.0f}};
+
+namespace {
+
+void fire(InputMediator* mediator, unsigned code, void* first = nullptr, void* second = nullptr)
+{
+    if (mediator) mediator->Trigger(code, first, second);
+}
+
+const unsigned char noColour[4] = {255, 255, 255, 255};
+
+enum AttributeIndex { Wireframe = 0,
+                      Visible,
+                      ClutMode,
+                      UseTexturesAttr,
+                      IsEditable,
+                      RespondToPress,
+                      RespondToPress2,
+                      DegradationAttr,
+                      Hud };
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Events
+
+EventType* Object::objectClickedInputType()
+{
+    static EventType* type = Interactor::newEventType("objectClicked", 4);
+    return type;
+}
+
+EventType* Object::objectSelectedInputType()
+{
+    static EventType* type = Interactor::newEventType("objectSelected", 4);
+    return type;
+}
+
+EventType* Object::objectPoseChangedInputType()
+{
+    static EventType* type = Interactor::newEventType("objectPoseChanged", 4);
+    return type;
+}
+
+EventType* Object::objectStabilizedInputType()
+{
+    static EventType* type = Interactor::newEventType("objectStabilized", 4);
+    return type;
+}
+
+unsigned Object::objectClickedEvent() { return objectClickedInputType()->code; }
+unsigned Object::objectSelectedEvent() { return objectSelectedInputType()->code; }
+unsigned Object::objectPoseChangedEvent() { return objectPoseChangedInputType()->code; }
+unsigned Object::objectStabilizedEvent() { return objectStabilizedInputType()->code; }
+
+void Object::PoseContinuouslyChanging(PosableStateBase* pose, unsigned char changing)
+{
+    if (!changing && pose && pose == posable) fire(highLevelEventMediator, objectStabilizedEvent(), pose, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Publication and parent
+
+void Object::publish(int parentId)
+{
+    if (published != 0) return;
+    if (MainWindow::getInterfaceType() == 1) {
+        published = 1;
+        return;
+    }
+    Tcl_Interp* interp = programInterp();
+    if (!interp) return;
+    evalWords(interp, {"addobj", "end", parentId == 0 ? std::string("root") : std::to_string(parentId), std::to_string(GetId()), label, getClassName()});
+    published = 1;
+}
+
+void Object::setParent(ObjectCollection* collection)
+{
+    DottedAddress* address = getAddress();
+    DottedAddress* home = collection ? collection->getAddress() : nullptr;
+    if (address && home && address->getParent() != home) {
+        if (address->getParent())
+            address->reparent(home);
+        else
+            home->addChild(address);
+    }
+    ObjectCollection* previous = parent;
+    parent = collection;
+    // A new parent replaces the coupling to the previous one, so that the
+    // object follows the collection it is in.
+    if (parentLock && previous != collection) {
+        delete parentLock;
+        parentLock = nullptr;
+    }
+    if (!parentLock && collection && collection->getPosable() && posable) {
+        parentLock = new PosableStateLock(this, collection->getPosable(), posable, 0);
+        parentLock->lock(0x2a2a2a2a | PosableStateLock::TargetFollowsOwner, posable);
+    }
+    if (collection && priority == 0.0f) priority = collection->getPriority();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing extras
+
+void Object::drawObjectExtras(float detail, Window3D* window)
+{
+    if (spheroid) {
+        glPushMatrix();
+        glColor3fv(spheroidColor);
+        glScalef(spheroidAxes[0], spheroidAxes[1], spheroidAxes[2]);
+        GLUquadric* quadric = gluNewQuadric();
+        gluQuadricDrawStyle(quadric, GLU_LINE);
+        gluSphere(quadric, 1.0, 10, 10);
+        gluDeleteQuadric(quadric);
+        glPopMatrix();
+    }
+    if (acousticDisc) acousticDisc->draw();
+    if (history) {
+        glPushMatrix();
+        glLoadIdentity();
+        if (window && window->getViewInfo() && posable) {
+            // The path is drawn in scene coordinates.
+            kyrx::Point<double> reference = window->getViewInfo()->getReferencePoint();
+            glTranslated(-reference[0], -reference[1], -reference[2]);
+        }
+        history->Draw(lastHistoryTime, detail, window);
+        glPopMatrix();
+    }
+    if (hud) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluOrtho2D(0, 1, 0, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glDisable(GL_LIGHTING);
+        if (mainWindow)
+            mainWindow->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
+        glEnable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+}
+
+std::string Object::GetHUDString()
+{
+    kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
+    std::string text = formatC("E%.1f, N%.1f   Depth: %.1f", p[0], p[1], p[2]);
+    if (Scene3D::mainScene) {
+        double out = 0.0;
+        float height = Scene3D::mainScene->GetHeightAt(p[0], p[1], &out, false);
+        if (height != invalidHeight) text += formatC("   Altitude: %.1f", p[2] - height);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+void Object::SetDefaultTexture(const boost::shared_ptr<boost::shared_ptr<TextureMap>>& holder)
+{
+    defaulttextureptr = holder ? holder : boost::shared_ptr<boost::shared_ptr<TextureMap>>(new boost::shared_ptr<TextureMap>());
+}
+
+void Object::EnableTexture(int mode)
+{
+    if (!useTextures) return;
+    boost::shared_ptr<TextureMap> texture = GetCurrentTexture();
+    if (!texture) return;
+    if (mode == 0) mode = clutMode;
+    if (mode == 1) {
+        double xyz[3];
+        GetPosition(xyz);
+        texture->Enable(xyz);
+    } else {
+        texture->Enable();
+    }
+}
+
+void Object::DisableTexture()
+{
+    boost::shared_ptr<TextureMap> texture = GetCurrentTexture();
+    if (texture) texture->Disable();
+}
+
+const unsigned char* Object::GetColorAtValue(float value)
+{
+    boost::shared_ptr<TextureMap> texture = GetCurrentTexture();
+    if (Clut* clut = dynamic_cast<Clut*>(texture.get())) {
+        if (const unsigned char* colour = clut->GetColorAtValue(value)) return colour;
+    }
+    return noColour;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+int Object::getAttribute(SmartValue& value, int index)
+{
+    switch (index) {
+    case Wireframe:
+        value.set(static_cast<bool>(wireframe));
+        return 0;
+    case Visible:
+        value.set(visible);
+        return 0;
+    case ClutMode:
+        value.set(clutMode);
+        return 0;
+    case UseTexturesAttr:
+        value.set(useTextures);
+        return 0;
+    case IsEditable:
+        value.set(static_cast<bool>(editable));
+        return 0;
+    case RespondToPress:
+        value.set(static_cast<int>(respondToPress));
+        return 0;
+    case RespondToPress2:
+        value.set(static_cast<int>(respondToPress2));
+        return 0;
+    case DegradationAttr: {
+        const char* word = GetKeywordTable() ? Keyword(degradation) : nullptr;
+        value.set(word ? word : "OFF");
+        return 0;
+    }
+    case Hud:
+        value.set(static_cast<bool>(hud));
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+int Object::setAttribute(SmartValue& value, int index)
+{
+    switch (index) {
+    case Wireframe:
+        wireframe = value.asBool() ? 1 : 0;
+        break;
+    case Visible:
+        visible = value.asInteger();
+        break;
+    case ClutMode:
+        clutMode = value.asInteger();
+        break;
+    case UseTexturesAttr:
+        useTextures = value.asInteger();
+        break;
+    case IsEditable:
+        editable = value.asBool() ? 1 : 0;
+        break;
+    case RespondToPress:
+        respondToPress = static_cast<unsigned char>(value.asInteger());
+        return 0;
+    case RespondToPress2:
+        respondToPress2 = static_cast<unsigned char>(value.asInteger());
+        return 0;
+    case DegradationAttr: {
+        const char* text = value.asString();
+        int found = Lookup(text ? text : "", 1, 1);
+        if (found < 0) return 1;
+        degradation = found;
+        break;
+    }
+    case Hud:
+        hud = value.asBool() ? 1 : 0;
+        break;
+    default:
+        return 1;
+    }
+    fire(globalInputMediator, Scene3D::objectChangedEvent());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Positions and bounding box
+
+void Object::SetPosition(const kyrx::Point<double>& point)
+{
+    SetPosition(point[0], point[1], point[2]);
+}
+
+kyrx::Point<double> Object::GetPosition()
+{
+    return posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
+}
+
+void Object::GetPosition(double (&xyz)[3])
+{
+    kyrx::Point<double> p = GetPosition();
+    for (int i = 0; i < 3; ++i) xyz[i] = p[i];
+}
+
+void Object::MergeBBox(const BBox& box)
+{
+    if (bbox.merge(box) && parent) parent->setBBoxStale();
+}

@@ -1,0 +1,250 @@
+// The attributes common to every Object element of a scene file.
+#include "engine/model/Object.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/model/MarkerDisc.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/TimeControl.h"
+#include "engine/texture/TextureMap.h"
+#include "utilities/MarkupText.h"
+
+#include "FromText.h"
+#include "IsTrue.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <ogr_spatialref.h>
+
+#include <cmath>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+// Reads n numbers separated by white space; false (and a message) when the
+// text does not hold them.
+template <class T>
+bool readNumbers(const XmlAttribute& attribute, T* values, int n)
+{
+    std::istringstream in(attribute.Value());
+    in.imbue(std::locale::classic());
+    T read[4];
+    for (int i = 0; i < n; ++i) {
+        if (!(in >> read[i])) {
+            std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" needs " << n
+                      << (n == 1 ? " number" : " numbers") << "; ignored" << std::endl;
+            return false;
+        }
+    }
+    std::string rest;
+    if (n == 1 && (in >> rest)) {
+        std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                  << "\" is not a number; ignored" << std::endl;
+        return false;
+    }
+    for (int i = 0; i < n; ++i) values[i] = read[i];
+    return true;
+}
+
+// Reads up to three numbers into the colour; the ones the text leaves out
+// keep their values.
+void readColour(const XmlAttribute& attribute, float* colour)
+{
+    std::istringstream in(attribute.Value());
+    in.imbue(std::locale::classic());
+    for (int i = 0; i < 3; ++i) {
+        float value;
+        if (!(in >> value)) return;
+        colour[i] = value;
+    }
+}
+
+// A whole-text number; false (and a message) when the text is not one.
+template <class T>
+bool readNumber(const XmlAttribute& attribute, T& value)
+{
+    try {
+        value = kyrx::FromText<T>(attribute.Value());
+        return true;
+    } catch (const std::exception&) {
+        std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                  << "\" is not a number; ignored" << std::endl;
+        return false;
+    }
+}
+
+ObjectCollection* collectionAt(const std::string& address)
+{
+    Addressable* found = nullptr;
+    PosableStateBase* pose = nullptr;
+    if (kyCommandInterface::findPosable(address, found, pose, 0, nullptr) != 0 || !found) return nullptr;
+    if (!pose) pose = dynamic_cast<PosableStateBase*>(found);
+    if (!pose) return nullptr;
+    return dynamic_cast<ObjectCollection*>(pose->getUser());
+}
+
+// The scene clock follows the object's samples.
+void adoptAsRealTimeSource(Object* object)
+{
+    if (!Scene3D::timeControl) return;
+    Scene3D::timeControl->setRTsource(object);
+    Scene3D::timeControl->useRT();
+}
+
+// The nested collection of a dotted path below the root, made when missing.
+ObjectCollection* ensureCollection(const std::string& path)
+{
+    return Scene3D::mainScene ? Scene3D::mainScene->ensureObjectCollectionPath(path) : nullptr;
+}
+
+// The main window's view follows the object.
+void lockMainViewTo(Object* object)
+{
+    Object::setFrameOfReference(object);
+}
+
+} // namespace
+
+Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File)
+{
+    if (!node) return this;
+    XmlAttribute a;
+    if ((a = node.GetFirstAttribute("texture"))) pendingTextureName = a.Value();
+    if ((a = node.GetFirstAttribute("usetexture"))) {
+        if (kyrx::IsTrue(a.Value()))
+            UseTextures();
+        else
+            DontUseTextures();
+    }
+    if ((a = node.GetFirstAttribute("rt")) && kyrx::IsTrue(a.Value())) {
+        adoptAsRealTimeSource(this);
+    }
+    if ((a = node.GetFirstAttribute("parent"))) {
+        ObjectCollection* collection = collectionAt(a.Value());
+        if (!collection && Scene3D::mainScene) collection = ensureCollection(a.Value());
+        if (collection && collection != this) setParent(collection);
+    }
+    if ((a = node.GetFirstAttribute("label"))) SetLabel(a.Value());
+    int zone;
+    if ((a = node.GetFirstAttribute("utm_zone")) && readNumber(a, zone)) setUTMProjection(zone, true);
+    if ((a = node.GetFirstAttribute("spatial_reference"))) {
+        spatialReference.reset();
+        spatialReference.init();
+        if (spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
+            std::cerr << "Unusable spatial_reference \"" << a.Value() << "\"" << std::endl;
+            spatialReference.reset();
+        } else if (Scene3D::mainScene) {
+            Scene3D::mainScene->setSpatialReference(
+                kyrx::ogr::SpatialReference(spatialReference.get()->Clone()), false);
+        }
+    }
+    double origin[3];
+    if ((a = node.GetFirstAttribute("local_origin")) && readNumbers(a, origin, 3)) SetPosition(origin);
+    if ((a = node.GetFirstAttribute("lockview")) && kyrx::IsTrue(a.Value())) lockMainViewTo(this);
+    if ((a = node.GetFirstAttribute("referable"))) referable = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    short level;
+    if ((a = node.GetFirstAttribute("transparency")) && readNumber(a, level)) transparencyLevel = level;
+    if ((a = node.GetFirstAttribute("spheroid"))) spheroid = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    float value;
+    if ((a = node.GetFirstAttribute("spheroidx")) && readNumber(a, value)) spheroidAxes[0] = value;
+    if ((a = node.GetFirstAttribute("spheroidy")) && readNumber(a, value)) spheroidAxes[1] = value;
+    if ((a = node.GetFirstAttribute("spheroidz")) && readNumber(a, value)) spheroidAxes[2] = value;
+    float colour[3];
+    if ((a = node.GetFirstAttribute("spheroidcolor")) && readNumbers(a, colour, 3))
+        for (int i = 0; i < 3; ++i) spheroidColor[i] = colour[i];
+    if ((a = node.GetFirstAttribute("path")) && kyrx::IsTrue(a.Value())) {
+        ObjectHistory* path = ensureHistory();
+        path->setVisible(true);
+        // The two path colours share one value: what one leaves out, the
+        // other keeps.
+        float shared[3] = {1.0f, 1.0f, 1.0f};
+        if ((a = node.GetFirstAttribute("pathColor"))) {
+            readColour(a, shared);
+            path->setColor(shared);
+        }
+        if ((a = node.GetFirstAttribute("pathHighLightColor"))) {
+            readColour(a, shared);
+            path->setHighlightColor(shared);
+        }
+        double t;
+        if ((a = node.GetFirstAttribute("pathStartOffset")) && readNumber(a, t)) path->setStartShow(t);
+        if ((a = node.GetFirstAttribute("pathEndOffset")) && readNumber(a, t)) path->setEndShow(t);
+        if ((a = node.GetFirstAttribute("pathStartHighlight")) && readNumber(a, t)) path->setStartHighlight(t);
+        if ((a = node.GetFirstAttribute("pathEndHighlight")) && readNumber(a, t)) path->setEndHighlight(t);
+    }
+    double pixels;
+    if ((a = node.GetFirstAttribute("minimumPixelsPerMeter")) && readNumber(a, pixels) && posable)
+        posable->setMinimumPixelsPerMeter(pixels);
+    if ((a = node.GetFirstAttribute("acoustic_signature"))) {
+        // A positive number is the disc's radius; the true words give the
+        // default radius.
+        float radius = 0.0f;
+        try {
+            radius = kyrx::FromText<float>(a.Value());
+        } catch (const std::exception&) {
+            radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
+        }
+        if (radius > 0.0f && std::isfinite(radius)) {
+            delete acousticDisc;
+            acousticDisc = new MarkerDisc(20, radius);
+            acousticRadius = radius;
+        }
+    }
+    if ((a = node.GetFirstAttribute("visible"))) visible = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("respondToClick"))) {
+        respondToClick = kyrx::IsTrue(a.Value()) ? 1 : 0;
+        if (respondToClick) {
+            respondTo(1);
+            ignore(2);
+        } else {
+            ignore(1);
+        }
+    }
+    if ((a = node.GetFirstAttribute("respondToPress"))) {
+        respondToPress = kyrx::IsTrue(a.Value()) ? 1 : 0;
+        if (respondToPress) {
+            respondTo(2);
+            ignore(1);
+        } else {
+            ignore(2);
+        }
+    }
+    if ((a = node.GetFirstAttribute("respondToPress2"))) {
+        respondToPress2 = kyrx::IsTrue(a.Value()) ? 1 : 0;
+        if (respondToPress2)
+            respondTo(32);
+        else
+            ignore(32);
+    }
+    if ((a = node.GetFirstAttribute("wireframe"))) wireframe = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("preshowtime")) && readNumber(a, value)) preShowTime = value;
+    if ((a = node.GetFirstAttribute("postshowtime")) && readNumber(a, value)) postShowTime = value;
+    if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) priority = value;
+    if (parent && priority == 0.0f) priority = parent->getPriority();
+    for (XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
+        replayFiles.push_back(SceneFile::Resolve(dir, file.Value()));
+    return this;
+}
+
+void Object::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
+{
+    if (!file) return;
+    std::fputs("<Object ", file);
+    if (!filename.empty())
+        std::fprintf(file, "filename=\"%s\" ", escapeMarkup((dir / filename).string()).c_str());
+    SaveXMLattributes(file);
+    std::fputs("/>\n", file);
+}
+
+void Object::SaveXMLattributes(std::FILE* file)
+{
+    if (!file) return;
+    if (!label.empty()) std::fprintf(file, "label=\"%s\" ", escapeMarkup(label).c_str());
+    if (customTexture) std::fprintf(file, "texture=\"%s\" ", escapeMarkup(customTexture->GetLabel()).c_str());
+}

@@ -1,0 +1,341 @@
+#include "testsupport/ObjectTestSupport.h"
+
+#include "OffscreenContext.h"
+#include "engine/window/Window3D.h"
+
+#include <memory>
+
+namespace {
+
+BBox box(double w, double e, double s, double n)
+{
+    BBox b;
+    b.west = w;
+    b.east = e;
+    b.south = s;
+    b.north = n;
+    return b;
+}
+
+class Collections : public ObjectFixture {
+protected:
+    Marker* marker(const std::string& label)
+    {
+        auto* m = new Marker;
+        m->SetLabel(label);
+        return m;
+    }
+    std::vector<Object*> children(ObjectCollection& c)
+    {
+        std::vector<Object*> out;
+        if (c.Reset()) return out;
+        for (Object* o = c.GetObjectPtr(); o; o = c.Next()) out.push_back(o);
+        return out;
+    }
+    int tell(Object& o, std::vector<const char*> words)
+    {
+        Tcl_ResetResult(interp);
+        return o.perform(static_cast<int>(words.size()), words.data(), interp);
+    }
+    std::string result() { return Tcl_GetStringResult(interp); }
+};
+
+TEST_F(Collections, ChildrenArePublishedWithTheirCollection)
+{
+    Marker first; // the object numbered 0 is the scene's root, published from the start
+    ObjectCollection root(1, 0);
+    root.SetLabel("root");
+    Marker* a = marker("a b");
+    EXPECT_EQ(1, root.AddObject(nullptr, 1));
+    EXPECT_EQ(0, root.AddObject(a, 1));
+    EXPECT_EQ(&root, a->getParent());
+    EXPECT_EQ(".Objects.root.a_b", a->getAddress()->getAddress()) << "the address moves under the collection";
+    EXPECT_EQ("", calls()) << "an unpublished collection announces nothing yet";
+
+    Marker* hidden = marker("hidden");
+    root.AddObject(hidden, 0);
+    EXPECT_EQ(-1, hidden->getPublished());
+
+    root.publish(0);
+    std::string id = std::to_string(root.GetId());
+    EXPECT_EQ("{addobj end root " + id + " root ObjectCollection} {addobj end " + id + " " +
+                  std::to_string(a->GetId()) + " a_b Marker}",
+              calls());
+    clearCalls();
+    Marker* late = marker("[late] {$x}");
+    root.AddObject(late, 1);
+    EXPECT_EQ("{addobj end " + id + " " + std::to_string(late->GetId()) + " {[late]_{$x}} Marker}", calls())
+        << "labels reach the procedure as one literal word";
+    root.publish(0);
+    EXPECT_EQ(1, late->getPublished());
+}
+
+TEST_F(Collections, SweepingDestroysGarbageAndAnnouncesIt)
+{
+    CountingScene scene;
+    EventRecorder events(globalInputMediator);
+    const unsigned changed = Scene3D::sceneChangedEvent();
+    ObjectCollection root(1, 0);
+    root.SetLabel("root");
+    Marker* a = marker("a");
+    root.AddObject(a, 1);
+    int aliveBefore = Marker::alive;
+
+    EXPECT_EQ(0, root.RemoveObject(nullptr));
+    EXPECT_EQ(0, events.count(changed)) << "nothing to sweep fires nothing";
+
+    a->markSelectable();
+    Object::setSelectedObject(a, 0);
+    int id = a->GetId();
+    a->Unload();
+    clearCalls();
+    EXPECT_EQ(0, root.RemoveObject(nullptr));
+    EXPECT_EQ(aliveBefore - 1, Marker::alive);
+    EXPECT_EQ(nullptr, Object::getSelectedObject());
+    EXPECT_EQ("{removeobj " + std::to_string(id) + "}", calls());
+    EXPECT_EQ(1, events.count(changed));
+    EXPECT_EQ(1, scene.resets) << "an emptied collection resets the scene";
+    EXPECT_TRUE(root.IsEmpty());
+    EXPECT_EQ(nullptr, getRootAddress()->find(".Objects.root.a"));
+
+    // A named child is handed back alive; garbage goes in the same walk.
+    Marker* keep = marker("keep");
+    Marker* junk = marker("junk");
+    Marker* stay = marker("stay");
+    root.AddObject(keep, 1);
+    root.AddObject(junk, 1);
+    root.AddObject(stay, 1);
+    junk->Unload();
+    EXPECT_EQ(0, root.RemoveObject(keep));
+    std::unique_ptr<Marker> owned(keep);
+    EXPECT_EQ(std::vector<Object*>{stay}, children(root));
+    EXPECT_EQ(nullptr, keep->getParent());
+    EXPECT_EQ(2, events.count(changed));
+    EXPECT_EQ(1, scene.resets);
+}
+
+TEST_F(Collections, NothingDanglesWhenObjectsOrCollectionsGo)
+{
+    auto* outer = new ObjectCollection(1, 0);
+    outer->SetLabel("outer");
+    auto* inner = new ObjectCollection(1, 0);
+    inner->SetLabel("inner");
+    outer->AddObject(inner, 1);
+    Marker* deep = marker("deep");
+    inner->AddObject(deep, 1);
+    Marker* direct = marker("direct");
+    outer->AddObject(direct, 1);
+    EXPECT_EQ(deep, getRootAddress()->findItem(".Objects.outer.inner.deep") ? deep : nullptr);
+
+    delete direct;
+    EXPECT_EQ(std::vector<Object*>{inner}, children(*outer)) << "a destroyed child leaves its collection";
+
+    int before = Marker::alive;
+    testing::internal::CaptureStdout();
+    delete outer;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(before - 1, Marker::alive) << "the collection takes its children with it";
+    EXPECT_EQ(nullptr, getRootAddress()->find(".Objects.outer"));
+    EXPECT_EQ(0, neighbourhood->getNumChildren());
+}
+
+TEST_F(Collections, BoundsHeightsAndIdentifierRequests)
+{
+    ObjectCollection root(1, 0);
+    ObjectCollection* sub = new ObjectCollection(1, 0);
+    root.AddObject(sub, 1);
+    Marker* a = marker("a");
+    Marker* b = marker("b");
+    Marker* c = marker("c");
+    root.AddObject(a, 1);
+    root.AddObject(b, 1);
+    sub->AddObject(c, 1);
+    a->setBox(box(0, 1, 0, 1));
+    b->setBox(box(5, 6, -2, 0));
+    c->setBox(box(-3, -2, 0, 1));
+
+    BBox all = root.GetBoundingBox();
+    EXPECT_EQ(-3, all.west);
+    EXPECT_EQ(6, all.east);
+    EXPECT_EQ(-2, all.south);
+    EXPECT_EQ(1, all.north);
+    EXPECT_FALSE(root.isBBoxStale());
+    c->expandBBoxTime(100.0);
+    sub->expandBBoxTime(50.0);
+    EXPECT_TRUE(root.isBBoxStale()) << "a child's change climbs to the root";
+
+    a->height = 5;
+    b->height = 7;
+    EXPECT_EQ(7.0f, root.GetHeightAt(0, 0, nullptr, 0)) << "the last height wins";
+    a->height = 10;
+    b->height = 20;
+    EXPECT_EQ(15.0f, root.GetHeightNear(0, 0, 1, 2)) << "the mean, the child without height ignored";
+    EXPECT_EQ(10.0f, root.GetHeightNear(0, 0, 1, 1));
+    EXPECT_EQ(20.0f, root.GetHeightNear(0, 0, 1, 0));
+    a->height = b->height = Object::invalidHeight;
+    EXPECT_EQ(Object::invalidHeight, root.GetHeightNear(0, 0, 1, 2));
+
+    root.SetInvisible(-1);
+    EXPECT_FALSE(root.isVisible());
+    EXPECT_FALSE(a->isVisible()) << "a hidden collection hides its children";
+    root.SetVisible(-1);
+    EXPECT_TRUE(a->isVisible()) << "-1 addresses only the receiver: the child's own flag stayed set";
+    root.SetInvisible(c->GetId());
+    EXPECT_FALSE(c->isVisible()) << "an id reaches a grandchild";
+    EXPECT_TRUE(a->isVisible());
+
+    EXPECT_EQ(c, root.GetObjectPtr(c->GetId()));
+    EXPECT_EQ(b, root.GetObjectPtr("b"));
+    EXPECT_EQ(&root, root.GetObjectPtr(root.GetId()));
+    EXPECT_EQ(nullptr, root.GetObjectPtr(""));
+    EXPECT_EQ(".marker", root.GetExtension(a->GetId()));
+    EXPECT_EQ("", root.GetExtension(c->GetId())) << "only direct children";
+
+    std::stringstream html;
+    b->SetInvisible(-1);
+    root.getHtmlInfo(html, 2);
+    std::string text = html.str();
+    std::string bid = std::to_string(b->GetId());
+    EXPECT_NE(std::string::npos, text.find("<h2>ObjectCollection:</h2>"));
+    EXPECT_NE(std::string::npos,
+              text.find("<a href=\"/object/" + bid + "\">" + bid + ": b</a> hidden <a href=\"/command/ky/tellObject/" +
+                        bid + "/show\">show</a><br>"));
+}
+
+TEST_F(Collections, PassesReachEveryLiveChild)
+{
+    ObjectCollection root(1, 0);
+    auto* sub = new ObjectCollection(1, 0);
+    root.AddObject(sub, 1);
+    Marker* a = marker("a");
+    Marker* junk = marker("junk");
+    Marker* deep = marker("deep");
+    root.AddObject(a, 1);
+    root.AddObject(junk, 1);
+    sub->AddObject(deep, 1);
+    junk->Unload();
+
+    root.Idle(12.5);
+    root.UseTextures();
+    EXPECT_EQ(std::vector<double>{12.5}, a->idled);
+    EXPECT_EQ(std::vector<double>{12.5}, deep->idled) << "nested collections pass it on";
+    EXPECT_TRUE(junk->idled.empty()) << "garbage waits for its sweep";
+    EXPECT_EQ(1, a->textureSwitches);
+    EXPECT_EQ(0, junk->textureSwitches);
+}
+
+TEST_F(Collections, TclWordsMakeAndLoadObjects)
+{
+    CountingScene scene;
+    ObjectCollection root(1, 0);
+    root.SetLabel("root");
+    EXPECT_EQ(TCL_ERROR, tell(root, {"newobject", "Marker"}));
+    EXPECT_EQ("Usage: newobject type label", result());
+    EXPECT_EQ(TCL_ERROR, tell(root, {"newobject", "NoSuchType", "x"}));
+    EXPECT_EQ("Usage: newobject type label", result());
+    ASSERT_EQ(TCL_OK, tell(root, {"newobject", "Marker", "made"}));
+    Object* made = root.GetObjectPtr("made");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::to_string(made->GetId()), result());
+
+    boost::filesystem::path file = write("buoy.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 7 8 9\n");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(TCL_OK, tell(root, {"loadobject", file.string().c_str()}));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(".Objects.root.buoy_marker", result());
+    Object* loaded = root.GetObjectPtr("buoy_marker");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(7.0, loaded->GetPosition(0));
+
+    EXPECT_EQ(TCL_ERROR, tell(root, {"loadobject"}));
+    EXPECT_EQ("Usage: loadobject filename", result());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TCL_ERROR, tell(root, {"loadobject", "nothing.here"}));
+    EXPECT_EQ("Problem loading nothing.here", result());
+    EXPECT_EQ(nullptr, root.LoadObject("noextension"));
+    // The scene echoes the file it loads and says when no object results.
+    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension",
+              testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(TCL_OK, tell(root, {"getName"}));
+    EXPECT_EQ(".Objects.root", result()) << "other words go to the object";
+}
+
+TEST_F(Collections, ReloadRebuildsChildrenInPlace)
+{
+    CountingScene scene;
+    ObjectCollection root(1, 0);
+    root.SetLabel("root");
+    boost::filesystem::path file = write("r.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 1 1 1\n");
+    auto* m = new Marker;
+    m->SetFilename(file);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, m->Load());
+    root.AddObject(m, 1);
+    m->SetLabel("renamed");
+    int id = m->GetId();
+    write("r.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 2 3 4\n");
+    EXPECT_EQ(0, root.ReloadObject(m));
+    testing::internal::GetCapturedStdout();
+    std::vector<Object*> now = children(root);
+    ASSERT_EQ(1u, now.size());
+    EXPECT_NE(m, now[0]);
+    EXPECT_EQ(id, now[0]->GetId()) << "the new object keeps the identity";
+    EXPECT_EQ("renamed", now[0]->GetLabel());
+    EXPECT_EQ(3.0, now[0]->GetPosition(1));
+    EXPECT_EQ(&root, now[0]->getParent());
+
+    Marker outside;
+    EXPECT_EQ(1, root.ReloadObject(&outside)) << "not a child";
+    now[0]->Unload();
+    EXPECT_EQ(1, root.ReloadObject(now[0]));
+
+    boost::filesystem::remove(file);
+    static_cast<Marker*>(now[0])->keep();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, root.ReloadObject(nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Error reloading object!\n"));
+    EXPECT_EQ(now, children(root)) << "a failed reload keeps the old object";
+}
+
+TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
+{
+    kyrx::test::OffscreenContext& gl = kyrx::test::OffscreenContext::Default();
+    if (!gl.valid() || !gl.makeCurrent()) GTEST_SKIP() << gl.error();
+    Window3D window("drawing");
+    ObjectCollection root(1, 0);
+    Marker* plain = marker("plain");
+    Marker* glass = marker("glass");
+    Marker* always = marker("always");
+    root.AddObject(plain, 1);
+    root.AddObject(glass, 1);
+    root.AddObject(always, 1);
+    glass->setRenderLevel(2);
+    always->setRenderLevel(-1);
+
+    for (short level : {0, 1, 2}) {
+        window.setTransparencyLevel(level);
+        root.DrawLowRes(0.5f, &window);
+        EXPECT_EQ(level, window.getTransparencyLevel()) << "the window's level is restored";
+    }
+    EXPECT_EQ(std::vector<short>{0}, plain->drawnAtLevel);
+    EXPECT_EQ(std::vector<short>{0}, glass->drawnAtLevel) << "drawn in its pass, at level 0";
+    EXPECT_EQ((std::vector<short>{0, 1, 2}), always->drawnAtLevel);
+
+    // Refinement: complete once every child is, then quiet until reset.
+    window.setTransparencyLevel(0);
+    glass->setRenderLevel(0);
+    plain->Unload();
+    size_t drawnBefore = always->drawn.size();
+    EXPECT_EQ(1, root.DrawHighRes(2, &window));
+    EXPECT_EQ(1, root.DrawHighRes(2, &window));
+    EXPECT_EQ(drawnBefore + 1, always->drawn.size());
+    root.ResetHighRes();
+    EXPECT_EQ(0, root.DrawHighRes(5, &window));
+    EXPECT_EQ(0, root.DrawHighRes(5, &window));
+    EXPECT_EQ(drawnBefore + 3, always->drawn.size());
+}
+
+} // namespace

@@ -1,0 +1,574 @@
+// An object's life in the scene: projection of geographic coordinates,
+// packet feeds and replay files, information and picking, publication and
+// parents, attributes, the marker disc, scene textures and the governor.
+#include "testsupport/ObjectTestSupport.h"
+
+#include "engine/model/MarkerDisc.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
+#include "engine/scene/FrameGovernor.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/MainWindow.h"
+#include "io/UDPSocket.h"
+#include "utilities/SmartValue.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace {
+
+// A navigation record: geographic six-degree-of-freedom position.
+std::vector<char> positionPacket(double time, double lat, double lon, float height, unsigned char kind = 1,
+                                 std::uint32_t size = 62)
+{
+    std::vector<char> p(size, 0);
+    std::memcpy(p.data(), "kyrx", 4);
+    std::memcpy(p.data() + 6, &size, 4);
+    if (size >= 22) std::memcpy(p.data() + 14, &time, 8);
+    if (size >= 25) {
+        p[22] = 2;
+        p[23] = 5;
+        p[24] = static_cast<char>(kind);
+    }
+    if (size >= 62) {
+        std::memcpy(p.data() + 30, &lat, 8);
+        std::memcpy(p.data() + 38, &lon, 8);
+        std::memcpy(p.data() + 46, &height, 4);
+        float pitch = 1, yaw = 90, roll = 3;
+        std::memcpy(p.data() + 50, &pitch, 4);
+        std::memcpy(p.data() + 54, &yaw, 4);
+        std::memcpy(p.data() + 58, &roll, 4);
+    }
+    return p;
+}
+
+Object::Packet packetOf(const std::vector<char>& bytes)
+{
+    return Object::Packet(new std::vector<char>(bytes));
+}
+
+// An object whose idle is the base one.
+class Mover : public Marker {
+public:
+    void Idle(double time) override { Object::Idle(time); }
+    int handled = 0;
+    void HandlePacket(Packet& packet) override
+    {
+        ++handled;
+        Object::HandlePacket(packet);
+    }
+    void setShowTimeBounds(unsigned char flag) { showTimeBounds = flag; }
+};
+
+class ObjectLife : public ObjectFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        Tcl_Eval(interp, "proc appendObjectInfo args {lappend ::calls [list info {*}$args]}\n"
+                         "proc clearObjectInfo args {lappend ::calls clear}\n"
+                         "proc postObjectMenu args {lappend ::calls [list menu {*}$args]}\n"
+                         "proc addtexture args {lappend ::calls [list addtexture {*}$args]}\n");
+        SceneTextures::main().clear();
+    }
+    void TearDown() override
+    {
+        Object::setSelectedObject(nullptr, 1);
+        SceneTextures::main().clear();
+        ObjectFixture::TearDown();
+    }
+    Scene3D scene;
+};
+
+kyrx::ogr::SpatialReference utm(int zone)
+{
+    kyrx::ogr::SpatialReference r;
+    r.init();
+    r.SetUTM(zone, true);
+    return r;
+}
+
+TEST_F(ObjectLife, GeographicPointsBecomeOffsetsFromTheFirst)
+{
+    Marker a;
+    a.setGeographic(1);
+    double xs[2] = {-63.6, -63.5}, ys[2] = {44.6, 44.6};
+    a.projectXY(2, xs, ys, 0);
+    ASSERT_TRUE(scene.getSpatialReference());
+    EXPECT_TRUE(scene.getSpatialReference().IsSame(utm(20))) << "zone from the first longitude";
+    EXPECT_EQ(0.0, xs[0]);
+    EXPECT_EQ(0.0, ys[0]);
+    EXPECT_NEAR(7900, xs[1], 100) << "a tenth of a degree east at 44.6 N";
+    kyrx::Point<double> origin = a.GetPosition();
+    EXPECT_NEAR(451000, origin[0], 2000);
+    EXPECT_NEAR(4939000, origin[1], 2000);
+
+    // Later points share the origin; done stops further projection.
+    std::vector<kyrx::Point<double>> more = {kyrx::Point<double>(-63.6, 44.6, 5)};
+    a.projectXY(more, 1);
+    EXPECT_NEAR(0.0, more[0][0], 1e-3);
+    EXPECT_EQ(5.0, more[0][2]);
+    std::vector<kyrx::Point<double>> after = {kyrx::Point<double>(-63.6, 44.6, 0)};
+    a.projectXY(after, 0);
+    EXPECT_EQ(-63.6, after[0][0]);
+
+    Marker b;
+    b.setGeographic(1);
+    double bx[1] = {-70}, by[1] = {44};
+    b.projectXY(1, bx, by, 1);
+    EXPECT_TRUE(scene.getSpatialReference().IsSame(utm(20))) << "the first object fixed the scene";
+
+    EXPECT_TRUE(b.setUTMProjection(20, true));
+    EXPECT_FALSE(b.setUTMProjection(19, true));
+    EXPECT_TRUE(scene.getSpatialReference().IsSame(utm(20)));
+}
+
+TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
+{
+    Mover m;
+    m.setGeographic(1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Object::Packet good = packetOf(positionPacket(1000.0, 44.6, -63.6, nan));
+    m.HandlePacket(good);
+    ASSERT_NE(nullptr, m.getHistory());
+    EXPECT_EQ(1u, m.getHistory()->size());
+    EXPECT_EQ(1000.0, m.GetTickCount());
+    EXPECT_TRUE(scene.getSpatialReference().IsSame(utm(20)));
+
+    m.Idle(1000.0);
+    kyrx::Point<double> p = m.GetPosition();
+    EXPECT_NEAR(451000, p[0], 2000);
+    EXPECT_EQ(0.0, p[2]) << "a NaN height is 0";
+
+    // Bad packets are dropped, the known other kinds quietly.
+    testing::internal::CaptureStderr();
+    const std::vector<std::vector<char>> bad = {
+        std::vector<char>(10, 'k'),           // too short
+        positionPacket(1001, 1, 1, 0, 1, 40), // geographic kind cut short
+        positionPacket(1001, 1, 1, 0, 2),     // another kind
+    };
+    for (const auto& bytes : bad) {
+        Object::Packet packet = packetOf(bytes);
+        m.HandlePacket(packet);
+    }
+    std::vector<char> lying = positionPacket(1001, 1, 1, 0);
+    lying[6] = 100;
+    Object::Packet liar = packetOf(lying);
+    m.HandlePacket(liar);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1u, m.getHistory()->size());
+    EXPECT_NE(std::string::npos, messages.find("10 bytes dropped")) << messages;
+    EXPECT_NE(std::string::npos, messages.find("needs 62 bytes, 40 arrived")) << messages;
+    EXPECT_NE(std::string::npos, messages.find("length field says 100")) << messages;
+}
+
+TEST_F(ObjectLife, ConnectedFeedDeliversAtTheNextIdle)
+{
+    Mover m;
+    const char* argv[] = {"connect"};
+    ASSERT_EQ(TCL_OK, m.perform(1, argv, interp));
+    int port = std::atoi(Tcl_GetStringResult(interp));
+    ASSERT_GT(port, 0);
+    kyrx::UDPSocket sender;
+    std::vector<char> packet = positionPacket(500.0, 10.0, 20.0, 3.0f);
+    sender.SendTo(packet, kyrx::IPSocket::Address("127.0.0.1", port));
+    sender.SendTo(std::vector<char>(5, 'x'), kyrx::IPSocket::Address("127.0.0.1", port));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200 && m.handled < 2; ++i) {
+        m.Idle(500.0 + i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(2, m.handled);
+    ASSERT_NE(nullptr, m.getHistory());
+    m.Idle(400.0);
+    EXPECT_DOUBLE_EQ(20.0, m.GetPosition(0)) << "not geographic: longitude as x";
+    EXPECT_DOUBLE_EQ(10.0, m.GetPosition(1));
+    EXPECT_DOUBLE_EQ(3.0, m.GetPosition(2));
+}
+
+TEST_F(ObjectLife, ReplayFilesPlayFiftyRecordsPerIdle)
+{
+    std::string first, second;
+    for (int i = 0; i < 120; ++i) {
+        std::vector<char> p = positionPacket(i, 1, i, 0);
+        first.append(p.begin(), p.end());
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::vector<char> p = positionPacket(200 + i, 1, 1, 0);
+        second.append(p.begin(), p.end());
+    }
+    Mover m;
+    m.queueReplayFile(write("one.bin", first));
+    m.queueReplayFile(write("two.bin", second));
+    testing::internal::CaptureStderr();
+    const int expected[] = {50, 100, 120, 123};
+    for (int idle = 0; idle < 4; ++idle) {
+        m.Idle(idle);
+        EXPECT_EQ(expected[idle], m.handled) << "idle " << idle;
+    }
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, messages.find("one.bin"));
+    EXPECT_TRUE(m.isReplaying()) << "the last file stays open";
+
+    // A record appended to the last file later is played as it arrives,
+    // also when it arrives in two pieces.
+    std::vector<char> late = positionPacket(300, 1, 1, 0);
+    {
+        std::ofstream out((dir / "two.bin").string(), std::ios::binary | std::ios::app);
+        out.write(late.data(), 30);
+    }
+    m.Idle(5);
+    EXPECT_EQ(123, m.handled);
+    {
+        std::ofstream out((dir / "two.bin").string(), std::ios::binary | std::ios::app);
+        out.write(late.data() + 30, late.size() - 30);
+    }
+    m.Idle(6);
+    EXPECT_EQ(124, m.handled);
+    EXPECT_EQ(300.0, m.GetTickCount());
+}
+
+TEST_F(ObjectLife, ReplayRecordWithImpossibleLengthClosesTheFile)
+{
+    std::vector<char> p = positionPacket(1, 1, 1, 0);
+    std::uint32_t huge = 0xffffff00u;
+    std::memcpy(p.data() + 6, &huge, 4);
+    Mover m;
+    m.queueReplayFile(write("bad.bin", std::string(p.begin(), p.end())));
+    testing::internal::CaptureStderr();
+    m.Idle(0);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, m.handled);
+    EXPECT_FALSE(m.isReplaying());
+    EXPECT_NE(std::string::npos, messages.find("Bad record length")) << messages;
+}
+
+TEST_F(ObjectLife, HistoryBoundsAndPoseUpdates)
+{
+    Mover m;
+    m.SetPosition(1, 2, 3, 100.0, -1.0f);
+    m.SetPosition(3, 2, 3, 200.0, -1.0f);
+    m.Idle(150.0);
+    EXPECT_DOUBLE_EQ(2.0, m.GetPosition(0));
+    EXPECT_EQ(0, m.isOutsideTimeBounds());
+    m.Idle(85.0);
+    EXPECT_EQ(1, m.isOutsideTimeBounds()) << "more than 10 s before the first sample";
+    m.Idle(95.0);
+    EXPECT_EQ(0, m.isOutsideTimeBounds());
+    m.Idle(211.0);
+    EXPECT_EQ(1, m.isOutsideTimeBounds());
+
+    Marker other;
+    other.SetLatLon(44.6, -63.6, 45, 10.0, 0, 0);
+    kyrx::Point<double> p;
+    OrientationInfo o;
+    float above;
+    ASSERT_TRUE(other.getHistory()->getPositionOrientation(10.0, p, o, above));
+    EXPECT_EQ(0.0, p[2]);
+    EXPECT_EQ(45.0, o.axis[1]);
+}
+
+TEST_F(ObjectLife, VisibilityFollowsWindowsParentsAndRanges)
+{
+    ObjectCollection group(1, 0);
+    Marker* m = new Marker;
+    group.AddObject(m, 0);
+    EXPECT_TRUE(m->isVisible());
+    group.SetInvisible(-1);
+    EXPECT_FALSE(m->isVisible()) << "a hidden collection hides its children";
+    group.SetVisible(-1);
+
+    m->SetPosition(0, 0, 0);
+    m->setHeadingRange(350, 10);
+    const struct {
+        double eyeX, eyeY;
+        bool visible;
+    } headings[] = {{std::sin(-5 * M_PI / 180) * -100, -100 * std::cos(-5 * M_PI / 180), true},
+                    {-std::sin(5 * M_PI / 180) * 100, -std::cos(5 * M_PI / 180) * 100, true},
+                    {0, 100, false}};
+    for (const auto& h : headings)
+        EXPECT_EQ(h.visible, m->inVisibilityRanges(h.eyeX, h.eyeY, 1)) << h.eyeX << " " << h.eyeY;
+    m->setHeadingRange(10, 10);
+    EXPECT_TRUE(m->inVisibilityRanges(0, 100, 1)) << "equal ends: the full circle";
+
+    m->setDistanceRange(100, 20);
+    EXPECT_TRUE(m->inVisibilityRanges(0, -20, 1));
+    EXPECT_FALSE(m->inVisibilityRanges(0, -100, 1));
+    EXPECT_FALSE(m->inVisibilityRanges(0, -10, 1));
+    m->setScaleRange(-0.5, 0.1);
+    EXPECT_TRUE(m->inVisibilityRanges(0, -50, 0.2));
+    EXPECT_FALSE(m->inVisibilityRanges(0, -50, 0.5));
+
+    // A common centre is tested instead of the object's position.
+    double centre[3] = {0, -1000, 0};
+    m->startCommonRange(centre);
+    Marker n;
+    n.setDistanceRange(0, 50);
+    Object::endCommonRange(0);
+    EXPECT_TRUE(n.inVisibilityRanges(0, -1010, 1)) << "measured from the shared centre";
+    EXPECT_FALSE(n.inVisibilityRanges(0, 0, 1));
+}
+
+TEST_F(ObjectLife, PickingSelectsAndShowsInformation)
+{
+    EventRecorder clicked(highLevelEventMediator);
+    Marker m;
+    m.SetLabel("buoy");
+    const unsigned click = Object::objectClickedEvent(), selected = Object::objectSelectedEvent();
+    Object::setSelectedObject(nullptr, 1);
+    EXPECT_EQ(1, m.pickAction(1, nullptr, nullptr, 0));
+    EXPECT_EQ(nullptr, Object::getSelectedObject()) << "a click on a non-editable object selects nothing";
+    EXPECT_EQ(1, clicked.count(click));
+    EXPECT_EQ(1, clicked.count(selected));
+    EXPECT_EQ(1, m.pickAction(512, nullptr, nullptr, 0));
+    EXPECT_EQ(&m, Object::getSelectedObject()) << "select forces";
+    EXPECT_TRUE(m.isSelected());
+    EXPECT_EQ(0, m.pickAction(4, nullptr, nullptr, 0));
+
+    std::string shown = calls();
+    EXPECT_NE(std::string::npos, shown.find("{Type:\tMarker\n}")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("{File:\t<none>\n}")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("{Base Position:\t0, 0, 0\n}")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("{Texture:<default>\n}")) << shown;
+
+    // A press answers only objects that respond to presses, and starts
+    // with a clean panel.
+    clearCalls();
+    EXPECT_EQ(0, m.pickAction(2, nullptr, nullptr, 0));
+    SmartValue yes;
+    yes.set(1);
+    m.setAttribute(yes, 5);
+    EXPECT_EQ(1, m.pickAction(2, nullptr, nullptr, 0));
+    EXPECT_EQ(0u, calls().find("clear {info")) << calls();
+
+    clearCalls();
+    Marker odd;
+    odd.SetLabel("a{b");
+    odd.PostMenu(odd.GetId());
+    std::string menu = calls();
+    EXPECT_NE(std::string::npos, menu.find("Marker a\\{b 0 0 {}")) << menu;
+}
+
+TEST_F(ObjectLife, HtmlFragmentEscapesAndTablesAttributes)
+{
+    Marker m;
+    m.SetLabel("<b>&");
+    m.SetFilename(dir / "x\"y.marker");
+    std::stringstream out;
+    m.getHtmlInfo(out, 3);
+    std::string html = out.str();
+    EXPECT_EQ(0u, html.find("<h3>Object:</h3>"));
+    EXPECT_NE(std::string::npos, html.find("Currently shown: <a href=\"/command/ky/tellObject/" + std::to_string(m.GetId()) + "/hide\">hide</a><br>"));
+    EXPECT_EQ(std::string::npos, html.find("<b>&")) << "labels are escaped";
+    EXPECT_NE(std::string::npos, html.find("x&quot;y.marker"));
+    // Nine attributes: a row pair of five, then one of four.
+    EXPECT_NE(std::string::npos, html.find("<h1>Attributes</h1><table><tr><th>wireframe</th>"));
+    size_t rows = 0;
+    for (size_t at = html.find("<tr><th>"); at != std::string::npos; at = html.find("<tr><th>", at + 1)) ++rows;
+    EXPECT_EQ(3u, rows) << "the summary row and two attribute rows";
+    EXPECT_NE(std::string::npos, html.find("<th>hud</th></tr><tr>"));
+}
+
+TEST_F(ObjectLife, PublicationAndParents)
+{
+    Marker m;
+    m.SetLabel("buoy_1");
+    m.publish(0);
+    m.publish(0);
+    EXPECT_EQ("{addobj end root " + std::to_string(m.GetId()) + " buoy_1 Marker}", calls());
+    clearCalls();
+    Marker t;
+    t.SetLabel("[exit]$x");
+    t.publish(3);
+    EXPECT_EQ("{addobj end 3 " + std::to_string(t.GetId()) + " {[exit]$x} Marker}", calls());
+    clearCalls();
+    Marker never;
+    never.dontPublish();
+    never.publish(0);
+    MainWindow::interfaceType = 1;
+    Marker nav;
+    nav.publish(0);
+    MainWindow::interfaceType = 0;
+    EXPECT_EQ("", calls());
+    EXPECT_EQ(1, nav.getPublished());
+
+    // Couplings deliver as they would with the window's context current.
+    bool (*probe)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = [] { return true; };
+    ObjectCollection first(1, 0), second(1, 0);
+    first.SetLabel("first");
+    second.SetLabel("second");
+    second.setPriority(5);
+    Marker child;
+    child.SetLabel("child");
+    child.setParent(&first);
+    child.setParent(&second);
+    EXPECT_EQ(&second, child.getParent());
+    EXPECT_EQ(second.getAddress(), child.getAddress()->getParent());
+    EXPECT_EQ(5.0f, child.getPriority());
+    // The object follows the collection it is in.
+    second.SetPosition(10, 0, 0);
+    EXPECT_DOUBLE_EQ(10.0, child.GetPosition(0));
+    first.SetPosition(100, 0, 0);
+    EXPECT_DOUBLE_EQ(10.0, child.GetPosition(0)) << "no longer coupled to the first parent";
+    child.setParent(nullptr);
+    RelationshipManager::contextProbe = probe;
+}
+
+TEST_F(ObjectLife, PoseEventsAndHeadsUpText)
+{
+    EventRecorder high(highLevelEventMediator);
+    Marker m;
+    m.SetPosition(512.21, 733.76, -12.34);
+    EXPECT_EQ("E512.2, N733.8   Depth: -12.3", m.GetHUDString());
+    EXPECT_GE(high.count(Object::objectPoseChangedEvent()), 1);
+    EXPECT_EQ(0x20, m.getPickMask() & 0x20) << "a non-editable object answers press-2 picks once moved";
+
+    Marker other;
+    m.PoseContinuouslyChanging(other.getPosable(), 0);
+    EXPECT_EQ(0, high.count(Object::objectStabilizedEvent()));
+    m.PoseContinuouslyChanging(m.getPosable(), 0);
+    EXPECT_EQ(1, high.count(Object::objectStabilizedEvent()));
+}
+
+TEST_F(ObjectLife, AttributesReadAndSet)
+{
+    Marker m;
+    SmartValue v;
+    EXPECT_EQ(1, m.getAttribute(v, 9));
+    EXPECT_EQ(1, m.setAttribute(v, 9));
+    EXPECT_EQ(0, m.getAttribute(v, 7));
+    EXPECT_STREQ("ON", v.asString());
+    const struct {
+        const char* text;
+        int result;
+        int stored;
+    } degradations[] = {{"OFF", 0, 6}, {"off", 0, 6}, {"12", 0, 0}, {"bogus", 1, 0}};
+    for (const auto& d : degradations) {
+        v.set(d.text);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(d.result, m.setAttribute(v, 7)) << d.text;
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(d.stored, m.getDegradationFlag()) << d.text;
+    }
+    v.set(0);
+    m.setAttribute(v, 5);
+    EXPECT_EQ(0, m.getRespondToPress());
+    v.set(true);
+    m.setAttribute(v, 8);
+    EXPECT_TRUE(m.getHud());
+
+    BBox box;
+    box.set(kyrx::Point<double>(0, 0, 0));
+    box.expand(kyrx::Point<double>(2000, 500, 10));
+    m.setBox(box);
+    EXPECT_DOUBLE_EQ(0.000125, m.getPreferredScale());
+}
+
+TEST_F(ObjectLife, SceneTextureTables)
+{
+    SceneTextures& t = SceneTextures::main();
+    write("a.clut", "clut1.0\n0 0 0 0\n1 255 0 0\ndone\n");
+    write("b.clut", "clut1.0\n0 0 0 0\n1 0 255 0\ndone\n");
+    SceneTextures::TexturePtr a = t.LoadTexture(dir / "a.clut", interp);
+    SceneTextures::TexturePtr b = t.LoadTexture(dir / "b.clut", interp);
+    ASSERT_TRUE(a && b);
+    b->SetLabel(a->GetLabel());
+    EXPECT_EQ(0, t.AddTexture(a));
+    EXPECT_EQ(1, t.AddTexture(b)) << "a label is registered once";
+    EXPECT_EQ(1, t.AddTexture(SceneTextures::TexturePtr()));
+    EXPECT_EQ("{addtexture {" + std::to_string(a->GetId()) + " - " + a->GetLabel() + "}}", calls());
+    EXPECT_FALSE(t.GetTexture(-5));
+    EXPECT_EQ(1, t.GetTextureCount());
+    EXPECT_FALSE(t.LoadTexture(dir / "none.xyz", interp));
+
+    ObjectCollection root(1, 0);
+    t.SetGlobalTexture(12345, &root);
+    EXPECT_FALSE(*t.GetDefaultTexturePtrPtr()) << "an unknown id empties the slot";
+    t.SetGlobalTexture(a->GetId(), &root);
+    EXPECT_EQ(a, Marker().GetCurrentTexture());
+
+    EXPECT_EQ(1, t.DeleteTexture(-1));
+    EXPECT_EQ(0, t.DeleteTexture(a->GetId()));
+    EXPECT_FALSE(t.GetTexture(a->GetId()));
+    EXPECT_EQ(0, t.GetTextureCount());
+}
+
+TEST_F(ObjectLife, MarkerDiscRimPhaseAndTexels)
+{
+    MarkerDisc disc(20, 2.0f);
+    EXPECT_EQ(21, disc.getCount());
+    EXPECT_FLOAT_EQ(0.0f, disc.getRimX()[0]);
+    EXPECT_FLOAT_EQ(1.0f, disc.getRimY()[0]);
+    EXPECT_NEAR(0.0f, disc.getRimX()[20], 1e-5);
+    EXPECT_NEAR(1.0f, disc.getRimY()[20], 1e-5);
+    float phase = 0.0f;
+    for (int call = 1; call <= 11; ++call) {
+        phase = MarkerDisc::nextPhase(phase);
+        if (call == 1 || call == 11) {
+            EXPECT_FLOAT_EQ(0.10001f, phase) << call;
+        }
+        if (call == 10) {
+            EXPECT_EQ(0.0f, phase);
+        }
+    }
+    const unsigned char* centre = disc.texel(0, 0);
+    EXPECT_EQ(255, centre[0]);
+    EXPECT_EQ(64, centre[1]);
+    EXPECT_EQ(0, centre[2]);
+    EXPECT_EQ(60, centre[3]);
+    EXPECT_EQ(119, disc.texel(0, 15)[3]);
+    const unsigned char* rim = disc.texel(31, 0);
+    EXPECT_EQ(80, rim[2]);
+    EXPECT_EQ(7, rim[3]);
+}
+
+TEST(FrameGovernorTest, ThresholdsOfTheLevelOfDetail)
+{
+    const struct {
+        int ms;
+        float before, after;
+        int slept;
+    } cases[] = {{5, 1.0f, 0.855f, 25}, {15, 1.0f, 0.95f, 15}, {35, 0.5f, 0.5f, -1}, {45, 0.05f, 0.101f, -1}, {60, 0.5f, 0.75f, -1}, {60, 0.95f, 0.9595f, -1}};
+    for (const auto& c : cases) {
+        int slept = -1;
+        FrameGovernor::Hooks hooks;
+        hooks.frameBoundary = [&] { return c.ms / 1000.0 + 0.0001; };
+        hooks.sleep = [&](int ms) { slept = ms; };
+        float f = c.before;
+        EXPECT_EQ(c.ms, FrameGovernor::endIdle(f, true, false, false, hooks)) << c.ms;
+        EXPECT_NEAR(c.after, f, 1e-5) << c.ms << " ms from " << c.before;
+        EXPECT_EQ(c.slept, slept) << c.ms;
+    }
+    // No low-resolution frame, or an empty scene: the factor stays, the
+    // sweep still runs unless a refinement was drawn.
+    int sweeps = 0;
+    FrameGovernor::Hooks hooks;
+    hooks.frameBoundary = [] { return 0.005; };
+    hooks.sweep = [&] { ++sweeps; };
+    float f = 1.0f;
+    FrameGovernor::endIdle(f, false, false, false, hooks);
+    FrameGovernor::endIdle(f, true, false, true, hooks);
+    EXPECT_EQ(1.0f, f);
+    EXPECT_EQ(2, sweeps);
+    FrameGovernor::endIdle(f, false, true, false, hooks);
+    EXPECT_EQ(2, sweeps) << "no sweep in a cycle with a high-resolution pass";
+
+    int previous = 30;
+    EXPECT_EQ(39, FrameGovernor::smoothed(100, previous, false));
+    EXPECT_EQ(50, FrameGovernor::smoothed(100, previous, false));
+    EXPECT_EQ(65, FrameGovernor::smoothed(100, previous, false));
+    EXPECT_EQ(40, FrameGovernor::smoothed(100, previous, true));
+    EXPECT_EQ(65, previous);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#ifndef KYRX_ENGINE_POSABLESTATEBASE_H
+#define KYRX_ENGINE_POSABLESTATEBASE_H
+
+#include "engine/pose/PosableStateInfo.h"
+#include "utilities/Addressable.h"
+
+#include <sstream>
+#include <string>
+
+class DottedAddress;
+class EventType;
+class PosableStateUser;
+class SmartValue;
+class ViewManager;
+
+/// The base of every pose: position, orientation and scale in the value
+/// classes that the concrete class keeps (it hands out storage through
+/// pointerForMask), change notification with batching, continuous change,
+/// and the one place where every change is announced: to the user, to the
+/// relationship manager and, while a session is recorded, to the recorder.
+class PosableStateBase : public Addressable {
+public:
+    PosableStateBase(PosableStateUser* user, std::string name);
+    /// First step of building a pose that replaces `other`: takes its serial
+    /// number; no user, no address, not registered (replace announces it).
+    explicit PosableStateBase(PosableStateBase* other);
+    /// Relinquishes the pose's couplings, then triggers "posableDeleted" on
+    /// the global input mediator with this pose as first value.
+    ~PosableStateBase() override;
+
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void publishName(const std::string& name) override;
+    void getHtmlInfo(std::stringstream& out, short level) override;
+
+    // Reading; the mask names the value class and the components.
+    virtual void getPoseInfo(kyrx::Point<double>& position, OrientationInfo& orientation, double& scale,
+                             long mask);
+    virtual void getPoseInfo(PosableStateInfo& info, long mask);
+    virtual kyrx::Point<double> getPosition(long mask);
+    virtual double getOrientationMagnitude(long mask);
+    virtual kyrx::Point<double> getOrientationAxis(long mask);
+    virtual OrientationInfo* getOrientation(long mask);
+    virtual double getScale(long mask);
+    /// The part of mask that this pose class keeps for the value class that
+    /// mask names, or 0.
+    virtual long supportMask(long mask) = 0;
+    virtual void getFocusInfoUsing(kyrx::Point<double>& position, OrientationInfo& orientation, double& scale);
+    virtual void getContextInfoUsing(kyrx::Point<double>& position, OrientationInfo& orientation, double& scale);
+
+    // Attributes, answered by the user.
+    virtual int getNumAttributes();
+    virtual int getAttributeIndex(std::string name);
+    virtual std::string getAttributeName(int index);
+    virtual int getAttribute(SmartValue& value, int index);
+    virtual int setAttribute(SmartValue& value, int index);
+
+    // Writing; a class the pose does not keep is ignored.
+    virtual void setPosition(const kyrx::Point<double>& position, long mask);
+    virtual void setPosition(double x, double y, double z, long mask);
+    virtual void setPosition(const double* xyz, long mask);
+    virtual void setX(double x);
+    virtual void setY(double y);
+    virtual void setZ(double z);
+    virtual void setOrientation(const OrientationInfo& orientation, long mask);
+    virtual void setOrientation(double pitch, double heading, long mask);
+    virtual void setScale(double scale, long mask);
+    virtual void moveBy(double dx, double dy, double dz, long mask);
+    virtual void moveBy(const kyrx::Point<double>& delta, long mask);
+    virtual void rotateBy(double dpitch, double dheading, double droll, long mask);
+    virtual void rotateBy(const OrientationInfo& orientation, long mask);
+    virtual void scaleBy(double factor, long mask);
+    /// Multiplies the current OpenGL matrix by the pose's transform for
+    /// drawing in that view.
+    virtual void applyTransforms(ViewManager* view) = 0;
+
+    // Notification.
+    virtual void NotifyPose(long mask);
+    virtual void AccumulateNotifications();
+    virtual void FlushNotifications();
+    virtual void PurgeNotifications();
+    virtual void ResumeSingularNotification(bool purge);
+
+    virtual PosableStateInfo getPoseInfo(long mask);
+    virtual void setPoseInfo(const PosableStateInfo& info, long mask);
+    virtual void setPoseInfoFromTo(long fromMask, long toMask);
+    virtual void offsetPoseInfoBy(const PosableStateInfo& info, long mask);
+    virtual void unsetPoseInfo(long mask);
+    virtual void getFocusInfoUsing(PosableStateInfo& info);
+    virtual void getContextInfoUsing(PosableStateInfo& info);
+
+    virtual void setContinuousChange(unsigned char on);
+    virtual bool isInContinuousChange();
+
+    /// Storage of the value class that mask names, or null. Every
+    /// implementation clears askingPointerForSet before it returns.
+    virtual PosableStateInfo* pointerForMask(long mask);
+
+    /// This pose takes over old's address, values, user and couplings and
+    /// deletes old.
+    virtual void replace(PosableStateBase* old);
+
+    PosableStateUser* getUser() const { return user; }
+    int getSerialNumber() const { return serialNumber; }
+    double getMinimumPixelsPerMeter() const { return minimumPixelsPerMeter; }
+    void setMinimumPixelsPerMeter(double value) { minimumPixelsPerMeter = value; }
+    bool isAccumulating() const { return accumulating; }
+    long getPendingMask() const { return pendingMask; }
+    int getContinuousChangeDepth() const { return continuousChangeDepth; }
+
+    static unsigned PosableDeletedEvent();
+    /// The node "Posable", made on first use.
+    static DottedAddress* posableNeighborhood();
+
+    static bool askingPointerForSet;
+    static int supressRecordingRequest;
+    static EventType* posableDeletedInputType;
+
+protected:
+    /// The line recorded for a change, relative to "Posable"; empty when
+    /// the change is not recorded.
+    void recordChange(long mask);
+    /// Storage for writing: pointerForMask asked with askingPointerForSet raised.
+    PosableStateInfo* storageForSet(long mask);
+
+    int continuousChangeDepth;
+    long pendingMask;
+    bool accumulating;
+    PosableStateUser* user;
+    int serialNumber;
+    double minimumPixelsPerMeter;
+
+private:
+    friend class PosableStateUser;
+};
+
+extern Addressable* PosableNeighborhoodAnchor;
+/// The node "Posable"; null until first needed (posableNeighborhood()).
+extern DottedAddress* PosableNeighborhood;
+
+#endif

@@ -1,0 +1,3 @@
+#include "engine/pose/RTSource.h"
+
+RTSource::~RTSource() = default;

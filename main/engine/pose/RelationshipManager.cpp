@@ -1,0 +1,242 @@
+#include "engine/pose/RelationshipManager.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateRelationship.h"
+#include "engine/pose/RelationshipQueryResult.h"
+#include "engine/window/ToglWindow.h"
+
+RelationshipManager* relationshipManager = RelationshipManager::instance();
+
+bool (*RelationshipManager::contextProbe)() = &RelationshipManager::mainWindowContext;
+
+namespace {
+constexpr int RecordStep = 35;
+constexpr int RelationshipStep = 20;
+} // namespace
+
+RelationshipManager* RelationshipManager::instance()
+{
+    static RelationshipManager* manager = new RelationshipManager;
+    return manager;
+}
+
+bool RelationshipManager::mainWindowContext()
+{
+    return mainWindow && mainWindow->establishValidContext();
+}
+
+RelationshipManager::RelationshipManager()
+    : records(nullptr),
+      recordCount(0),
+      recordCapacity(0),
+      managedCount(0),
+      changesPending(false),
+      relationships(nullptr),
+      relationshipCount(0),
+      lastRelationshipSlot(-1),
+      deliveryDepth(0)
+{
+}
+
+RelationshipManager::~RelationshipManager()
+{
+    for (int i = 0; i < recordCount; ++i)
+        delete records[i].relationships;
+    delete[] records;
+    delete[] relationships;
+}
+
+void RelationshipManager::prepareTableForNewRecord()
+{
+    if (recordCount < recordCapacity)
+        return;
+    int capacity = recordCapacity + RecordStep;
+    PoseRecord* grown = new PoseRecord[capacity];
+    for (int i = 0; i < capacity; ++i)
+        grown[i] = i < recordCount ? records[i] : PoseRecord{nullptr, nullptr, 0};
+    delete[] records;
+    records = grown;
+    recordCapacity = capacity;
+}
+
+void RelationshipManager::prepareTableForNewRelationship()
+{
+    if (lastRelationshipSlot >= relationshipCount)
+        return;
+    int capacity = lastRelationshipSlot + 1 + RelationshipStep;
+    PosableStateRelationship** grown = new PosableStateRelationship*[capacity];
+    for (int i = 0; i < capacity; ++i)
+        grown[i] = i < relationshipCount ? relationships[i] : nullptr;
+    delete[] relationships;
+    relationships = grown;
+    lastRelationshipSlot = capacity - 1;
+}
+
+int RelationshipManager::manage(PosableStateBase* pose)
+{
+    prepareTableForNewRecord();
+    int serial = recordCount++;
+    records[serial] = PoseRecord{pose, new RelationshipQueryResult, 0};
+    ++managedCount;
+    return serial;
+}
+
+RelationshipManager::PoseRecord* RelationshipManager::recordFor(PosableStateBase* pose)
+{
+    if (!pose)
+        return nullptr;
+    int serial = pose->getSerialNumber();
+    if (serial < 0 || serial >= recordCount || records[serial].pose != pose)
+        return nullptr;
+    return &records[serial];
+}
+
+void RelationshipManager::relinquish(PosableStateBase* pose)
+{
+    PoseRecord* record = recordFor(pose);
+    if (!record)
+        return;
+    int serial = pose->getSerialNumber();
+    record->pose = nullptr;
+    record->accumulatedMask = 0;
+    RelationshipQueryResult* list = record->relationships;
+    while (list && list->numResults() > 0) {
+        PosableStateRelationship* relationship = list->first();
+        relationship->relinquish(pose);
+        // A relationship that did not detach itself is taken off here, so
+        // that the loop ends and the list never names a relationship that
+        // no longer concerns the pose.
+        if (records[serial].relationships->contains(relationship))
+            records[serial].relationships->removeResult(relationship);
+        if (relationship->numManaging() < relationship->getDeleteThreshold())
+            delete relationship;
+        list = records[serial].relationships;
+    }
+    // The list may still be walked by a delivery under way; it is empty
+    // and is kept until no delivery runs.
+    if (deliveryDepth == 0) {
+        delete records[serial].relationships;
+        records[serial].relationships = nullptr;
+    }
+    --managedCount;
+}
+
+void RelationshipManager::replace(PosableStateBase* old, PosableStateBase* replacement)
+{
+    PoseRecord* record = recordFor(old);
+    if (!record || !replacement)
+        return;
+    record->pose = replacement;
+    RelationshipQueryResult* list = record->relationships;
+    if (!list)
+        return;
+    for (PosableStateRelationship* r = list->first(); r; r = list->next())
+        r->replace(old, replacement);
+}
+
+int RelationshipManager::numManaging()
+{
+    return managedCount;
+}
+
+void RelationshipManager::deliver(PoseRecord& record, PosableStateBase* pose, long mask)
+{
+    RelationshipQueryResult* list = record.relationships;
+    if (!list)
+        return;
+    ++deliveryDepth;
+    for (PosableStateRelationship* r = list->first(); r; r = list->next())
+        r->PoseChanged(pose, mask);
+    --deliveryDepth;
+}
+
+void RelationshipManager::poseChanged(PosableStateBase* pose, long mask)
+{
+    PoseRecord* record = recordFor(pose);
+    if (!record)
+        return;
+    if (!contextProbe || !contextProbe()) {
+        record->accumulatedMask |= mask;
+        changesPending = true;
+        return;
+    }
+    mask |= record->accumulatedMask;
+    record->accumulatedMask = 0;
+    int serial = pose->getSerialNumber();
+    deliver(records[serial], pose, mask);
+}
+
+void RelationshipManager::flush()
+{
+    if (!changesPending)
+        return;
+    if (!contextProbe || !contextProbe())
+        return;
+    for (int i = 0; i < recordCount; ++i) {
+        long mask = records[i].accumulatedMask;
+        if (mask == 0 || !records[i].pose)
+            continue;
+        records[i].accumulatedMask = 0;
+        deliver(records[i], records[i].pose, mask);
+    }
+    changesPending = false;
+}
+
+void RelationshipManager::attach(PosableStateRelationship* relationship, PosableStateBase* pose)
+{
+    if (!relationship)
+        return;
+    PoseRecord* record = recordFor(pose);
+    if (record && record->relationships)
+        record->relationships->addResult(relationship);
+}
+
+void RelationshipManager::detach(PosableStateRelationship* relationship, PosableStateBase* pose)
+{
+    if (!relationship)
+        return;
+    PoseRecord* record = recordFor(pose);
+    if (record && record->relationships)
+        record->relationships->removeResult(relationship);
+}
+
+void RelationshipManager::registerRelationship(PosableStateRelationship* relationship)
+{
+    if (!relationship)
+        return;
+    for (int i = 0; i < relationshipCount; ++i)
+        if (relationships[i] == relationship)
+            return;
+    prepareTableForNewRelationship();
+    relationships[relationshipCount++] = relationship;
+}
+
+void RelationshipManager::unregisterRelationship(PosableStateRelationship* relationship)
+{
+    for (int i = 0; i < relationshipCount; ++i)
+        if (relationships[i] == relationship) {
+            relationships[i] = relationships[relationshipCount - 1];
+            relationships[relationshipCount - 1] = nullptr;
+            --relationshipCount;
+            return;
+        }
+}
+
+void RelationshipManager::forget(PosableStateRelationship* relationship)
+{
+    unregisterRelationship(relationship);
+    for (int i = 0; i < recordCount; ++i)
+        if (records[i].relationships)
+            records[i].relationships->removeResult(relationship);
+}
+
+RelationshipQueryResult* RelationshipManager::getConcerning(PosableStateBase* pose)
+{
+    PoseRecord* record = recordFor(pose);
+    return record ? record->relationships : nullptr;
+}
+
+PosableStateRelationship* RelationshipManager::getRelationship(int slot) const
+{
+    return slot >= 0 && slot <= lastRelationshipSlot ? relationships[slot] : nullptr;
+}

@@ -1,0 +1,27 @@
+#ifndef KYRX_ENGINE_TRANSLATABLESTATE_H
+#define KYRX_ENGINE_TRANSLATABLESTATE_H
+
+#include "engine/pose/PosableStateBase.h"
+#include "math/Vector.h"
+
+/// A pose that can only be moved: current and home positions.
+class TranslatableState : public virtual PosableStateBase {
+public:
+    TranslatableState(PosableStateUser* user, std::string name);
+    /// Takes over `existing` when takeOver is set.
+    TranslatableState(PosableStateBase* existing, unsigned char takeOver);
+    ~TranslatableState() override;
+
+    long supportMask(long mask) override;
+    void applyTransforms(ViewManager* view) override;
+    PosableStateInfo* pointerForMask(long mask) override;
+
+    kyrx::Vector<double, 3> drawTranslation(ViewManager* view);
+
+protected:
+    // Only the positions of these records are used.
+    PosableStateInfo current;
+    PosableStateInfo home;
+};
+
+#endif

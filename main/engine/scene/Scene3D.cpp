@@ -1,0 +1,668 @@
+#include "engine/scene/Scene3D.h"
+
+#include "engine/command/CommandConsole.h"
+#include "engine/command/SessionRecorder.h"
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/FrameGovernor.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/scene/TimeControl.h"
+#include "engine/texture/Clut.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/Window3D.h"
+#include "io/IPSocket.h"
+#include "io/UDPSocket.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/ProgramInterp.h"
+
+#include <GL/gl.h>
+#include <tcl.h>
+
+#include <iostream>
+
+TimeControl* Scene3D::timeControl = nullptr;
+int Scene3D::frametime = 0;
+double Scene3D::interactivityHint = 0.5;
+int Scene3D::numEditedObjects = 0;
+int Scene3D::continuouslyChanging = 0;
+Scene3D* Scene3D::mainScene = nullptr;
+DottedAddress* ObjectNeighborhood = nullptr;
+
+namespace {
+
+struct StartupSceneEvents {
+    StartupSceneEvents()
+    {
+        Scene3D::addObjectEvent();
+        Scene3D::sceneChangedEvent();
+        Scene3D::sceneResetEvent();
+        Scene3D::objectChangedEvent();
+    }
+} startupSceneEvents;
+
+void triggerGlobal(unsigned code)
+{
+    if (globalInputMediator)
+        globalInputMediator->Trigger(code, nullptr, nullptr);
+}
+
+PosableStateBase* mainViewPose()
+{
+    Window3D* main = Window3D::cast(mainWindow);
+    return main ? main->getPoseInfo() : nullptr;
+}
+
+} // namespace
+
+EventType* Scene3D::addObjectInputType()
+{
+    static EventType* type = Interactor::newEventType("addObject", EventCode::NoValue);
+    return type;
+}
+
+EventType* Scene3D::sceneChangedInputType()
+{
+    static EventType* type = Interactor::newEventType("sceneChanged", EventCode::NoValue);
+    return type;
+}
+
+EventType* Scene3D::sceneResetInputType()
+{
+    static EventType* type = Interactor::newEventType("sceneReset", EventCode::NoValue);
+    return type;
+}
+
+EventType* Scene3D::objectChangedInputType()
+{
+    static EventType* type = Interactor::newEventType("objectChanged", EventCode::NoValue);
+    return type;
+}
+
+unsigned Scene3D::addObjectEvent() { return addObjectInputType()->code; }
+unsigned Scene3D::sceneChangedEvent() { return sceneChangedInputType()->code; }
+unsigned Scene3D::sceneResetEvent() { return sceneResetInputType()->code; }
+unsigned Scene3D::objectChangedEvent() { return objectChangedInputType()->code; }
+
+Scene3D::Scene3D(int&, char**) : Interactor("ky", 1)
+{
+    init();
+}
+
+Scene3D::Scene3D() : Interactor("ky", 1)
+{
+    init();
+}
+
+void Scene3D::init()
+{
+    maxTransparencyLevel = 1;
+    registrySizeAtLastBuild = 0;
+    degradationFactor = 1.0f;
+    drewLowRes = 0;
+    drewHighRes = 0;
+    bufferFactor = 0;
+    bufferAmount = 0;
+    bufferFront = true;
+    bufferBack = true;
+    widgetsVisible = true;
+    highResHolder = nullptr;
+    highResHolderMirror = 0;
+    tide = nullptr;
+    navigationPath = nullptr;
+    globalWindowContext = nullptr;
+    registeredWithTcl = false;
+
+    root = new ObjectCollection(1, 0);
+    root->SetTreePath("");
+    root->ignore(1 | 32 | 512);
+    root->SetLabel("Object");
+    if (DottedAddress* node = root->getAddress()) {
+        PosableStateBase::posableNeighborhood()->addChild(node);
+        if (!ObjectNeighborhood)
+            ObjectNeighborhood = node;
+    }
+    if (!mainScene)
+        mainScene = this;
+}
+
+Scene3D::~Scene3D()
+{
+    if (mainScene == this)
+        mainScene = nullptr;
+    if (ObjectNeighborhood && root && ObjectNeighborhood == root->getAddress())
+        ObjectNeighborhood = nullptr;
+    // Tcl and the clock must not keep pointers into a scene that is gone.
+    if (registeredWithTcl) {
+        ToglWindow::Tcl_UnlinkVar_Root("highResMutexHolder");
+        ToglWindow::Tcl_UnlinkVar_Root("drewLowRes");
+        if (timeControl) {
+            timeControl->updateSceneBBox = nullptr;
+            timeControl->setContinuousChange = nullptr;
+            timeControl->setBBox(nullptr);
+        }
+    }
+    delete root;
+    root = nullptr;
+}
+
+int Scene3D::RegisterWithTcl(Window3D*)
+{
+    registeredWithTcl = true;
+    ToglWindow::Tcl_LinkVar_Root("highResMutexHolder", &highResHolderMirror, TCL_LINK_INT | TCL_LINK_READ_ONLY);
+    ToglWindow::Tcl_LinkVar_Root("drewLowRes", &drewLowRes, TCL_LINK_INT);
+    ToglWindow::Tcl_LinkVar_Root("interactivityHint", &interactivityHint, TCL_LINK_DOUBLE);
+    ToglWindow::Tcl_LinkVar_Root("numEditedObjects", &numEditedObjects, TCL_LINK_INT | TCL_LINK_READ_ONLY);
+    if (Tcl_Interp* interp = programInterp())
+        evalWords(interp, {"addOption", "Interactivity Hint", "cascade", "{{ Best Interactivity} 1.0} {{ High Interactivity} 0.75} {{ Balanced} 0.5} "
+                                                                         "{{ High Resolution} 0.25} {{ Best Resolution} 0.0}",
+                           "interactivityHint"});
+    if (!timeControl) {
+        timeControl = new TimeControl;
+        timeControl->updateSceneBBox = [this] { UpdateBBox(); };
+        timeControl->setContinuousChange = [this](bool on) { setContinuousChange(on); };
+        timeControl->isCapturingFrame = [] {
+            Window3D* main = Window3D::cast(mainWindow);
+            return main && main->isRecording();
+        };
+        timeControl->RegisterWithTcl();
+    }
+    UpdateBBox();
+    timeControl->setBBox(&sceneBox);
+    return 0;
+}
+
+// --- loading and adding ------------------------------------------------------
+
+Object* Scene3D::LoadObject(const boost::filesystem::path& file)
+{
+    return LoadObject(file, programInterp(), nullptr, false, nullptr);
+}
+
+Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
+                            bool sendToSlaves, ObjectCollection* collection)
+{
+    std::cerr << file.native() << std::endl;
+    if (sendToSlaves && ToglWindow::getMasterPort() != 0) {
+        try {
+            kyrx::UDPSocket socket;
+            socket.SetOption(kyrx::Socket::Broadcast, 1);
+            const char* host = ToglWindow::getMasterAddress();
+            socket.SendTo(file.native(), kyrx::IPSocket::Address(host ? host : "LOOPBACK", ToglWindow::getMasterPort()));
+        } catch (const std::exception& e) {
+            std::cerr << "Master send error: " << e.what() << std::endl;
+        }
+    }
+    const std::string extension = file.extension().string();
+    // Scene files and textures are taken here and yield no object.
+    if ((extension == ".kyx" || extension == ".kyn") && LoadXML(file, interp, collection))
+        return nullptr;
+    if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
+        SceneTextures::main().AddTexture(texture);
+        return nullptr;
+    }
+    Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
+    if (!object) {
+        std::cerr << "No object loaded!" << std::endl;
+        return nullptr;
+    }
+    if (object->SetFilename(file) != 0 || object->Load() != 0) {
+        delete object;
+        return nullptr;
+    }
+    if (label)
+        object->SetLabel(label);
+    return object;
+}
+
+int Scene3D::AddObject(Object* object, Tcl_Interp*)
+{
+    const bool wasEmpty = root->IsEmpty() != 0;
+    if (!object)
+        return -1;
+    if (!spatialReference) {
+        kyrx::ogr::SpatialReference theirs = object->getSpatialReference();
+        if (theirs)
+            setSpatialReference(theirs, false);
+    }
+    const int result = root->AddObject(object, 1);
+    PostAddObject(object);
+    if (wasEmpty)
+        applyFirstObjectView(object);
+    return result;
+}
+
+void Scene3D::applyFirstObjectView(Object* object)
+{
+    PosableStateBase* view = mainViewPose();
+    if (!view || !object)
+        return;
+    if (view->getScale(PoseMask::CurrentScale) != 1 ||
+        !(view->getPosition(PoseMask::CurrentPosition) == kyrx::Point<double>(0, 0, 0)))
+        return;
+    const double s = object->getPreferredScale();
+    if (s == 0)
+        return;
+    view->setScale(s, PoseMask::CurrentScale);
+    const kyrx::Point<double> offset = object->getPreferredOffset();
+    if (offset.IsValid())
+        view->setPosition(offset, PoseMask::CurrentPosition);
+    view->setOrientation(20, 0, 0x830000);
+}
+
+void Scene3D::PostAddObject(Object*)
+{
+    triggerGlobal(addObjectEvent());
+}
+
+Object* Scene3D::NewObject(const std::string& type)
+{
+    if (!type.empty() && type[0] == '.')
+        return Object::createFromExtension(type);
+    return Object::createFromClassname(type);
+}
+
+Object* Scene3D::NewObject(const std::string& type, Tcl_Interp* interp, const std::string& label, double x,
+                           double y, double z, bool selfPositioned)
+{
+    Object* object = NewObject(type);
+    if (!object) {
+        std::cerr << "No object created!\n";
+        return nullptr;
+    }
+    object->SetLabel(label);
+    if (!selfPositioned)
+        object->SetPosition(x, y, z);
+    AddObject(object, interp);
+    triggerGlobal(sceneChangedEvent());
+    return object;
+}
+
+ObjectCollection* Scene3D::ensureObjectCollectionPath(const std::string& path)
+{
+    ObjectCollection* parentCollection = root;
+    std::string name = path;
+    const std::string::size_type dot = path.rfind('.');
+    if (dot != std::string::npos) {
+        name = path.substr(dot + 1);
+        parentCollection = ensureObjectCollectionPath(path.substr(0, dot));
+    }
+    if (!parentCollection || name.empty())
+        return nullptr;
+    DottedAddress* node = parentCollection->getAddress();
+    Addressable* found = node ? node->findItem(name, false) : nullptr;
+    if (!found) {
+        auto* collection = new ObjectCollection(1, 0x201);
+        collection->SetLabel(name);
+        parentCollection->AddObject(collection, 1);
+        return collection;
+    }
+    // Address nodes hold poses: an existing collection is found through the
+    // owner of its pose.
+    if (auto* pose = dynamic_cast<PosableStateBase*>(found))
+        return dynamic_cast<ObjectCollection*>(pose->getUser());
+    return dynamic_cast<ObjectCollection*>(found);
+}
+
+// --- forwarding --------------------------------------------------------------
+
+int Scene3D::ReloadObject(Object* object) { return root->ReloadObject(object); }
+void Scene3D::Fuse(Object* object) { root->Fuse(object); }
+int Scene3D::ResetIterator() { return root->Reset(); }
+Object* Scene3D::Next() { return root->Next(); }
+Object* Scene3D::GetObjectPtr() { return root->GetObjectPtr(); }
+Object* Scene3D::GetObjectPtr(int id) { return root->GetObjectPtr(id); }
+Object* Scene3D::GetObjectPtr(std::string name) { return root->GetObjectPtr(name); }
+int Scene3D::SaveObject(int id, const char* file) { return root->SaveObject(id, file ? file : ""); }
+void Scene3D::SaveEditedObjects() { root->SaveEditedObjects(); }
+void Scene3D::SetVisible(int id) { root->SetVisible(id); }
+void Scene3D::SetInvisible(int id) { root->SetInvisible(id); }
+std::string Scene3D::GetExtension(int id) { return root->GetExtension(id); }
+void Scene3D::PostObjectMenu(int id) { root->PostMenu(id); }
+
+float Scene3D::GetHeightAt(double x, double y, double* height, bool flag)
+{
+    return root->GetHeightAt(x, y, height, flag ? 1 : 0);
+}
+
+void Scene3D::setHeightExaggeration(float exaggeration) { root->setHeightExaggeration(exaggeration); }
+void Scene3D::UpdateBBox() { sceneBox = root->GetBoundingBox(); }
+
+// --- queries and settings ----------------------------------------------------
+
+void Scene3D::updateObjectStrings()
+{
+    const int size = Object::getObjectRegistrySize();
+    if (size == registrySizeAtLastBuild)
+        return;
+    registrySizeAtLastBuild = size;
+    objectTypes.clear();
+    objectExtensions.clear();
+    ObjectRegistrationEntry** entries = Object::getObjectRegistry();
+    for (int i = 0; i < size; ++i) {
+        const ObjectRegistrationEntry* e = entries[i];
+        if (!e || !e->aliasTarget.empty())
+            continue;
+        if (!objectTypes.empty()) {
+            objectTypes += ' ';
+            objectExtensions += ' ';
+        }
+        objectTypes += e->className;
+        objectExtensions += e->extension.empty() ? std::string("{}") : e->extension;
+    }
+}
+
+std::string Scene3D::GetObjectTypes()
+{
+    updateObjectStrings();
+    return objectTypes;
+}
+
+std::string Scene3D::GetObjectExtensions()
+{
+    updateObjectStrings();
+    return objectExtensions;
+}
+
+bool Scene3D::setSpatialReference(kyrx::ogr::SpatialReference sr, bool force)
+{
+    if (spatialReference && sr && spatialReference.IsSame(sr))
+        return true;
+    if (spatialReference && !force)
+        return false;
+    spatialReference = sr;
+    projectionText = sr ? sr.exportToProj4() : std::string();
+    if (Tcl_Interp* interp = programInterp())
+        Tcl_SetVar(interp, "currentProjection", projectionText.c_str(), TCL_GLOBAL_ONLY);
+    return true;
+}
+
+void Scene3D::setContinuousChange(bool on)
+{
+    if (on)
+        ++continuouslyChanging;
+    else if (continuouslyChanging > 0)
+        --continuouslyChanging;
+}
+
+void Scene3D::objectEdited(bool edited)
+{
+    if (edited)
+        ++numEditedObjects;
+    else if (numEditedObjects > 0)
+        --numEditedObjects;
+}
+
+void Scene3D::SetTide(TimeVaryingObject* t)
+{
+    if (tide)
+        std::cerr << "Uh-oh! Tides are already present, but the new ones will replace them...\n";
+    tide = t;
+}
+
+void Scene3D::SetNavPath(NavigationPath* path)
+{
+    if (navigationPath)
+        std::cerr << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
+    navigationPath = path;
+}
+
+void Scene3D::SetWidgetsVisible(bool visible)
+{
+    widgetsVisible = visible;
+    triggerGlobal(sceneChangedEvent());
+}
+
+int Scene3D::setMaxTransparencyLevel(short n)
+{
+    if (n < 0)
+        return 1;
+    maxTransparencyLevel = n;
+    triggerGlobal(sceneChangedEvent());
+    return 0;
+}
+
+void Scene3D::resetInfo()
+{
+    if (Tcl_Interp* interp = programInterp())
+        evalWords(interp, {"clearObjectInfo"});
+}
+
+void Scene3D::appendInfo(std::string text, bool newline)
+{
+    if (newline)
+        text += '\n';
+    if (Tcl_Interp* interp = programInterp())
+        evalWords(interp, {"appendObjectInfo", text});
+}
+
+void Scene3D::requestNewSubwindow(Object*, Window3D*)
+{
+    // Sub-windows that follow an object are made by the sub-window
+    // support, which the program does not have yet.
+}
+
+void Scene3D::createStackedSubwindows() {}
+
+double Scene3D::timeBufferAmount(double x)
+{
+    if (x >= 0) {
+        bufferAmount = x;
+        bufferFactor = 0;
+    }
+    return bufferAmount;
+}
+
+double Scene3D::timeBufferFactor(double x)
+{
+    if (x >= 0) {
+        bufferFactor = x;
+        bufferAmount = 0;
+    }
+    return bufferFactor;
+}
+
+bool Scene3D::timeBufferFront(int n)
+{
+    if (n >= 0)
+        bufferFront = n != 0;
+    return bufferFront;
+}
+
+bool Scene3D::timeBufferBack(int n)
+{
+    if (n >= 0)
+        bufferBack = n != 0;
+    return bufferBack;
+}
+
+bool Scene3D::Reset()
+{
+    const bool empty = root->Reset() != 0;
+    if (empty) {
+        if (PosableStateBase* view = mainViewPose()) {
+            view->setScale(1, PoseMask::CurrentScale);
+            view->setPosition(0, 0, 0, PoseMask::CurrentPosition);
+            view->setOrientation(0, 0, 0xbf0000);
+            view->setPoseInfoFromTo(0xbf3f3f, 0x7f3f3f);
+        }
+        triggerGlobal(sceneResetEvent());
+    }
+    root->Reset();
+    return empty;
+}
+
+// --- idle ----------------------------------------------------------------------
+
+int Scene3D::HandleInput(unsigned code, InputInfo* info)
+{
+    if (!(code & EventCode::Custom))
+        return 0;
+    if (code == EventCode::BeginIdle) {
+        if (timeControl)
+            timeControl->updateCurrentTime(0);
+        drewLowRes = 0;
+        drewHighRes = 0;
+        createStackedSubwindows();
+        CallObjectIdle();
+        return 1;
+    }
+    if (code == EventCode::EndIdle) {
+        if (mainWindow)
+            glFinish();
+        UpdateBBox();
+        FrameGovernor::Hooks hooks;
+        hooks.frameBoundary = [] {
+            if (!timeControl)
+                return 0.0;
+            timeControl->updateCurrentTime(1);
+            return timeControl->getFrameTime();
+        };
+        hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
+        hooks.sweep = [this] { root->RemoveObject(nullptr); };
+        frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
+                                           root->IsEmpty() != 0, hooks);
+        return 1;
+    }
+    if (code == Clut::clutChangedEvent()) {
+        // An edited colour table was rebuilt: every object drawn with it
+        // applies it again. Others may want the event too, so it passes on.
+        if (info) {
+            boost::shared_ptr<TextureMap> texture =
+                SceneTextures::main().GetTexture(static_cast<int>(info->value1.longValue));
+            if (texture)
+                root->UpdateObjectsUsing(texture);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void Scene3D::InitSockets()
+{
+    if (!console)
+        console.reset(new CommandConsole);
+    console->open(ToglWindow::getIOPort(), ToglWindow::getIOBindAddress());
+}
+
+void Scene3D::CheckSockets()
+{
+    if (console)
+        console->poll();
+}
+
+int Scene3D::timeForLastFrame()
+{
+    static int previous = 30;
+    return FrameGovernor::smoothed(frametime, previous, sessionRecorder && sessionRecorder->getRecordingState() != 0);
+}
+
+boost::shared_ptr<TextureMap> Scene3D::GetTexturePtr(const std::string& label)
+{
+    return SceneTextures::main().GetTexturePtr(label);
+}
+
+int Scene3D::AddTexture(const boost::shared_ptr<TextureMap>& texture)
+{
+    return SceneTextures::main().AddTexture(texture);
+}
+
+void Scene3D::InitTexture(Tcl_Interp* interp)
+{
+    SceneTextures::main().InitTexture(interp);
+}
+
+bool Scene3D::LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection)
+{
+    return SceneFile::LoadXML(file, interp, collection ? collection : root);
+}
+
+bool Scene3D::SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir)
+{
+    return SceneFile::SaveScene(interp, fileName, dir, root);
+}
+
+void Scene3D::BuildScene(Tcl_Interp* interp, const std::string& dir)
+{
+    SceneFile::BuildScene(interp, dir, root);
+}
+
+void Scene3D::CallObjectIdle()
+{
+    CheckSockets();
+    const double t = TimeControl::getKYTime();
+    // Textures that change with time (videos, image stacks) advance first.
+    for (int changed = SceneTextures::main().TextureIdle(t); changed > 0; --changed)
+        triggerGlobal(objectChangedEvent());
+    UpdateBBox();
+    root->Idle(t);
+}
+
+// --- drawing and the high-resolution lock --------------------------------------
+
+void Scene3D::DrawAllLowRes(Window3D* window)
+{
+    if (degradationFactor > 1)
+        degradationFactor = 1;
+    if (degradationFactor < 0.001f)
+        degradationFactor = 0.001f;
+    if (globalWindowContext)
+        window = globalWindowContext;
+    glPushMatrix();
+    root->DrawLowRes(window && window->isRecording() ? 0.0f : degradationFactor, window);
+    glPopMatrix();
+    drewLowRes = 1;
+}
+
+int Scene3D::DrawAllHighRes(int eye, Window3D* window)
+{
+    glPushMatrix();
+    const int done = root->DrawHighRes(eye, window);
+    glPopMatrix();
+    drewHighRes = 1;
+    return done;
+}
+
+int Scene3D::DrawAllOrtho()
+{
+    root->DrawOrtho();
+    return 0;
+}
+
+int Scene3D::ResetAllHighRes()
+{
+    root->ResetHighRes();
+    return 0;
+}
+
+bool Scene3D::AssertLockHighRes(Window3D* who)
+{
+    if (!highResHolder) {
+        highResHolder = who;
+        highResHolderMirror = who ? 1 : 0;
+    }
+    return highResHolder == who;
+}
+
+bool Scene3D::UnlockHighRes(Window3D* who)
+{
+    if (highResHolder == who) {
+        highResHolder = nullptr;
+        highResHolderMirror = 0;
+    }
+    return false;
+}
+
+bool Scene3D::ForceLockHighRes(Window3D* who)
+{
+    const bool taken = highResHolder && highResHolder != who;
+    highResHolder = who;
+    highResHolderMirror = who ? 1 : 0;
+    return taken;
+}

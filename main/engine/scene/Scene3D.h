@@ -1,0 +1,215 @@
+#ifndef KYRX_ENGINE_SCENE3D_H
+#define KYRX_ENGINE_SCENE3D_H
+
+#include "engine/event/Interactor.h"
+#include "ogr/SpatialReference.h"
+#include "utilities/BBox.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <memory>
+#include <string>
+
+struct Tcl_Interp;
+class EventType;
+class NavigationPath;
+class Object;
+class ObjectCollection;
+class TextureMap;
+class TimeControl;
+class TimeVaryingObject;
+class Window3D;
+
+/// The one scene of the process: the root collection that holds every
+/// loaded object, the scene's spatial reference and the scene-wide drawing
+/// state. It is the entry point for loading a file into the running program
+/// (LoadObject, then AddObject), and on the idle events it gives every
+/// object its idle work.
+class CommandConsole;
+
+class Scene3D : public Interactor {
+public:
+    Scene3D(int& argc, char** argv);
+    Scene3D();
+    ~Scene3D() override;
+    Scene3D(const Scene3D&) = delete;
+    Scene3D& operator=(const Scene3D&) = delete;
+
+    /// Begin idle: clock, idle work of the objects; end idle: frame time.
+    int HandleInput(unsigned code, InputInfo* info) override;
+
+    /// Links the scene's Tcl variables and adds its options; makes the clock.
+    int RegisterWithTcl(Window3D* window);
+
+    // Loading and adding.
+    /// Makes and loads the object for a file, chosen by its extension, and
+    /// answers it not yet added; null when no object results.
+    virtual Object* LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
+                               bool sendToSlaves, ObjectCollection* collection);
+    /// As above for a collection loading a child file.
+    virtual Object* LoadObject(const boost::filesystem::path& file);
+    /// Adds an object to the root collection; -1 for none.
+    int AddObject(Object* object, Tcl_Interp* interp);
+    void PostAddObject(Object* object);
+    Object* NewObject(const std::string& type, Tcl_Interp* interp, const std::string& label, double x, double y,
+                      double z, bool selfPositioned);
+    Object* NewObject(const std::string& type);
+    /// Finds or makes the nested collection of a dotted path below the root.
+    ObjectCollection* ensureObjectCollectionPath(const std::string& path);
+    /// The view of the main window takes the object's preferred scale and
+    /// offset and a pitch of 20 degrees, while the view is untouched.
+    void applyFirstObjectView(Object* object);
+
+    // Forwarded to the root collection.
+    int ReloadObject(Object* object);
+    virtual void Fuse(Object* object);
+    int ResetIterator();
+    Object* Next();
+    Object* GetObjectPtr();
+    Object* GetObjectPtr(int id);
+    Object* GetObjectPtr(std::string name);
+    int SaveObject(int id, const char* file);
+    void SaveEditedObjects();
+    void SetVisible(int id);
+    void SetInvisible(int id);
+    std::string GetExtension(int id);
+    void PostObjectMenu(int id);
+    float GetHeightAt(double x, double y, double* height, bool flag);
+    void setHeightExaggeration(float exaggeration);
+    void UpdateBBox();
+    ObjectCollection* getRootCollection() const { return root; }
+
+    // Queries and small settings.
+    std::string GetObjectTypes();
+    std::string GetObjectExtensions();
+    kyrx::ogr::SpatialReference getSpatialReference() const { return spatialReference; }
+    bool setSpatialReference(kyrx::ogr::SpatialReference sr, bool force);
+    const std::string& getProjectionText() const { return projectionText; }
+    void setContinuousChange(bool on);
+    bool isInContinuousChange() const { return continuouslyChanging > 0; }
+    static void objectEdited(bool edited);
+    void SetTide(TimeVaryingObject* tide);
+    void SetNavPath(NavigationPath* path);
+    /// A tide or path that goes away is forgotten when it is the scene's.
+    void forgetTide(TimeVaryingObject* t)
+    {
+        if (tide == t)
+            tide = nullptr;
+    }
+    void forgetNavPath(NavigationPath* path)
+    {
+        if (navigationPath == path)
+            navigationPath = nullptr;
+    }
+    TimeVaryingObject* GetTide() const { return tide; }
+    NavigationPath* GetNavPath() const { return navigationPath; }
+    void SetWidgetsVisible(bool visible);
+    bool AreWidgetsVisible() const { return widgetsVisible; }
+    bool* GetWidgetsVisibleFlag() { return &widgetsVisible; }
+    int setMaxTransparencyLevel(short n);
+    short getMaxTransparencyLevel() const { return maxTransparencyLevel; }
+    void resetInfo();
+    void appendInfo(std::string text, bool newline);
+    void requestNewSubwindow(Object* object, Window3D* window);
+    /// Returns an empty scene's main view to its start; true when empty.
+    virtual bool Reset();
+    /// Gives every object its idle work; the command console is served first.
+    void CallObjectIdle();
+    /// Opens the command console on the ioPort and ioBindAddress settings
+    /// (the main window's set-up calls it once).
+    void InitSockets();
+    /// Serves the command console, once per begin-idle event.
+    void CheckSockets();
+    CommandConsole* getConsole() const { return console.get(); }
+
+    double timeBufferAmount(double x);
+    double timeBufferFactor(double x);
+    bool timeBufferFront(int n);
+    bool timeBufferBack(int n);
+
+    /// The frame time interactors scale their motion by (milliseconds).
+    int timeForLastFrame();
+
+    // Scene textures (the tables live in SceneTextures::main()).
+    boost::shared_ptr<TextureMap> GetTexturePtr(const std::string& label);
+    int AddTexture(const boost::shared_ptr<TextureMap>& texture);
+    void InitTexture(Tcl_Interp* interp);
+
+    // Scene files.
+    /// Reads a scene file into the collection (the root when null); true
+    /// when it gave at least one object or collection.
+    bool LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection);
+    /// Writes the scene's textures and objects; false when not all written.
+    bool SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir);
+    void BuildScene(Tcl_Interp* interp, const std::string& dir);
+
+    // Drawing entry points and the one-window high-resolution lock.
+    void DrawAllLowRes(Window3D* window);
+    int DrawAllHighRes(int eye, Window3D* window);
+    int DrawAllOrtho();
+    int ResetAllHighRes();
+    void setGlobalWindowContext(Window3D* window) { globalWindowContext = window; }
+    void VisChange() { degradationFactor = 1.0f; }
+    bool AssertLockHighRes(Window3D* who);
+    bool UnlockHighRes(Window3D* who);
+    bool ForceLockHighRes(Window3D* who);
+    Window3D* whoHasLockHighRes() const { return highResHolder; }
+    float getDegradationFactor() const { return degradationFactor; }
+    int getDrewLowRes() const { return drewLowRes; }
+    int getDrewHighRes() const { return drewHighRes; }
+
+    static unsigned addObjectEvent();
+    static unsigned sceneChangedEvent();
+    static unsigned sceneResetEvent();
+    static unsigned objectChangedEvent();
+    static EventType* addObjectInputType();
+    static EventType* sceneChangedInputType();
+    static EventType* sceneResetInputType();
+    static EventType* objectChangedInputType();
+
+    static TimeControl* timeControl;
+    static int frametime;
+    static double interactivityHint;
+    static int numEditedObjects;
+    static int continuouslyChanging;
+    /// The scene of the main window; null while there is none.
+    static Scene3D* mainScene;
+
+private:
+    void init();
+    void updateObjectStrings();
+    void createStackedSubwindows();
+
+    std::unique_ptr<CommandConsole> console;
+    std::string projectionText;
+    ObjectCollection* root;
+    /// The root's box as last asked for; the clock's time range.
+    BBox sceneBox;
+    short maxTransparencyLevel;
+    std::string objectTypes;
+    std::string objectExtensions;
+    int registrySizeAtLastBuild;
+    kyrx::ogr::SpatialReference spatialReference;
+    float degradationFactor;
+    int drewLowRes;
+    int drewHighRes;
+    double bufferFactor;
+    double bufferAmount;
+    bool bufferFront;
+    bool bufferBack;
+    bool widgetsVisible;
+    Window3D* highResHolder;
+    /// Mirror of the lock for Tcl: 0 free, 1 held.
+    int highResHolderMirror;
+    TimeVaryingObject* tide;
+    NavigationPath* navigationPath;
+    Window3D* globalWindowContext;
+    bool registeredWithTcl;
+};
+
+/// The address node of the scene's root collection, under which the poses
+/// of parentless objects hang; null until the scene makes it.
+extern DottedAddress* ObjectNeighborhood;
+
+#endif

@@ -1,0 +1,272 @@
+#include "engine/scene/SceneFile.h"
+
+#include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/ToglWindow.h"
+#include "engine/window/Window3D.h"
+#include "utilities/MarkupText.h"
+#include "utilities/ProgramInterp.h"
+
+#include "XmlDoc.h"
+#include "netcdf/Att.h"
+
+#include <ogr_spatialref.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+std::string literal(Tcl_Interp* interp, const std::vector<std::string>& words)
+{
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(list);
+    for (const std::string& word : words)
+        Tcl_ListObjAppendElement(interp, list, Tcl_NewStringObj(word.c_str(), static_cast<int>(word.size())));
+    std::string text = Tcl_GetString(list);
+    Tcl_DecrRefCount(list);
+    return text;
+}
+
+// Writes one line to the channel in the variable outfile; the text is
+// written literally.
+void putLine(Tcl_Interp* interp, const std::string& line)
+{
+    Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
+    evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
+}
+
+std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
+{
+    return (boost::filesystem::path(dir) / texture->GetFilename()).string();
+}
+
+// The main window's scale and its view's home scale.
+void setMainViewScale(double scale)
+{
+    Window3D* main = Window3D::cast(mainWindow);
+    PosableStateBase* pose = main ? main->getPoseInfo() : nullptr;
+    if (!pose) return;
+    pose->setScale(scale, PoseMask::CurrentScale);
+    pose->setScale(scale, 0x40003f);
+}
+
+} // namespace
+
+boost::filesystem::path SceneFile::Resolve(const boost::filesystem::path& dir, const std::string& name)
+{
+    if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
+    return dir / name;
+}
+
+bool SceneFile::ParseScale(const std::string& text, double& scale)
+{
+    float n = 0.0f, d = 1.0f;
+    int read = std::sscanf(text.c_str(), "%f:%f", &n, &d);
+    if (read < 1) return false;
+    if (read < 2) d = 1.0f;
+    if (!(n > 0.0f) || !(d > 0.0f) || !std::isfinite(n) || !std::isfinite(d)) return false;
+    double s = static_cast<double>(n) / static_cast<double>(d);
+    if (!std::isfinite(s) || s <= 0.0) return false;
+    scale = s;
+    return true;
+}
+
+SceneFile::Settings SceneFile::ReadSettings(XmlNode root)
+{
+    Settings settings;
+    if (XmlAttribute a = root.GetFirstAttribute("bgcolor")) {
+        std::istringstream in(a.Value());
+        in.imbue(std::locale::classic());
+        double rgb[3];
+        if (in >> rgb[0] >> rgb[1] >> rgb[2]) {
+            settings.hasBackground = true;
+            for (int i = 0; i < 3; ++i) settings.background[i] = rgb[i];
+        } else {
+            std::cerr << "bgcolor \"" << a.Value() << "\" needs three numbers; ignored" << std::endl;
+        }
+    }
+    if (XmlAttribute a = root.GetFirstAttribute("scale")) {
+        if (ParseScale(a.Value(), settings.scale))
+            settings.hasScale = true;
+        else
+            std::cerr << "scale \"" << a.Value() << "\" is not a positive scale; ignored" << std::endl;
+    }
+    if (XmlAttribute a = root.GetFirstAttribute("spatial_reference")) {
+        settings.hasSpatialReference = true;
+        settings.spatialReference = a.Value();
+    }
+    return settings;
+}
+
+void SceneFile::ApplySettings(const Settings& settings)
+{
+    if (settings.hasBackground && mainWindow)
+        mainWindow->BackgroundColor(settings.background[0], settings.background[1], settings.background[2]);
+    if (settings.hasScale) setMainViewScale(settings.scale);
+    if (settings.hasSpatialReference && Scene3D::mainScene) {
+        kyrx::ogr::SpatialReference reference;
+        reference.init();
+        if (reference.SetFromUserInput(settings.spatialReference) == OGRERR_NONE)
+            Scene3D::mainScene->setSpatialReference(reference, false);
+        else
+            std::cerr << "Unusable spatial_reference \"" << settings.spatialReference << "\"" << std::endl;
+    }
+}
+
+void SceneFile::ProcessKY(XmlNode root)
+{
+    ApplySettings(ReadSettings(root));
+}
+
+bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, ObjectCollection* collection)
+{
+    kyrx::netcdf::File netcdf(file);
+    kyrx::xml::Doc doc;
+    if (!netcdf.IsValid()) {
+        try {
+            doc.ParseFile(file);
+        } catch (const std::exception&) {
+            std::cerr << "Not a netCDF or xml file: " << file.string() << std::endl;
+            return false;
+        }
+    } else {
+        try {
+            kyrx::netcdf::Att text = netcdf.GetAtt("kyx");
+            if (!text.IsValid()) throw std::runtime_error("no kyx");
+            doc.Parse(text.As<std::string>(0));
+        } catch (const std::exception&) {
+            std::cerr << "kyx attribute not found in netCDF file: " << file.string() << std::endl;
+            return false;
+        }
+    }
+    XmlNode root = doc.GetFirstNode("KY");
+    if (!root) {
+        std::cerr << "KY root not found in xml file: " << file.string() << std::endl;
+        return false;
+    }
+    Scene3D* scene = Scene3D::mainScene;
+    ObjectCollection* target = collection;
+    if (!target && scene) target = scene->getRootCollection();
+    if (!target) return false;
+    const bool emptyRoot = scene && target == scene->getRootCollection() && target->IsEmpty();
+    ProcessKY(root);
+    if (!netcdf.IsValid()) netcdf = kyrx::netcdf::File();
+    Object* answer = target->LoadXML(root.GetFirstNode(), file.parent_path(), netcdf);
+    if (!answer) return false;
+    if (scene) {
+        scene->PostAddObject(answer);
+        if (emptyRoot) scene->applyFirstObjectView(answer);
+    }
+    return true;
+}
+
+void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File)
+{
+    XmlAttribute name = element.GetFirstAttribute("filename");
+    if (!name) {
+        std::cerr << "XML texture support still under construction...\n";
+        return;
+    }
+    SceneTextures& textures = SceneTextures::main();
+    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(Resolve(dir, name.Value()), programInterp());
+    if (!texture) return;
+    if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
+    textures.AddTexture(texture);
+    if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);
+}
+
+bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File)
+{
+    Tcl_Interp* interp = programInterp();
+    bool named = false;
+    if (XmlAttribute name = element.GetFirstAttribute("filename")) {
+        named = true;
+        std::string path = Resolve(dir, name.Value()).string();
+        if (interp) {
+            Tcl_SetVar(interp, "kySourceFile", path.c_str(), TCL_GLOBAL_ONLY);
+            if (evalWords(interp, {"source", path}) != TCL_OK)
+                std::cerr << Tcl_GetStringResult(interp) << std::endl;
+        }
+    }
+    std::string text = element.Value();
+    if (!text.empty() && interp) {
+        if (Tcl_EvalEx(interp, text.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
+            std::cerr << Tcl_GetStringResult(interp) << std::endl;
+    }
+    return named;
+}
+
+void SceneFile::LoadXMLAnimator(XmlNode element, const boost::filesystem::path&, kyrx::netcdf::File)
+{
+    XmlAttribute type = element.GetFirstAttribute("type");
+    if (!type) {
+        std::cerr << "No animator type given in XML Animator tag!\n";
+        return;
+    }
+    // No animator class is registered in this program yet.
+    std::cerr << "Invalid Animator type " << type.Value() << " in XML file.\n";
+}
+
+bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
+                          ObjectCollection* root)
+{
+    std::FILE* out = std::fopen(fileName.string().c_str(), "w");
+    if (!out) {
+        std::cerr << "Cannot write scene file " << fileName.string() << std::endl;
+        return false;
+    }
+    std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
+    const SceneTextures& textures = SceneTextures::main();
+    for (const auto& entry : textures.getById()) {
+        const boost::shared_ptr<TextureMap>& texture = entry.second;
+        if (!texture) continue;
+        std::fprintf(out, "<Texture filename=\"%s\" label=\"%s\" ",
+                     escapeMarkup(textureFile(dir.string(), texture)).c_str(),
+                     escapeMarkup(texture->GetLabel()).c_str());
+        if (textures.isDefault(texture)) std::fputs("default=\"true\" ", out);
+        std::fputs("/>\n", out);
+    }
+    if (root) root->SaveXML(out, dir);
+    std::fputs("</KY>\n", out);
+    bool failed = std::ferror(out) != 0;
+    failed = (std::fclose(out) != 0) || failed;
+    if (failed) std::cerr << "Could not write all of scene file " << fileName.string() << std::endl;
+    return !failed;
+}
+
+void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCollection* root)
+{
+    if (!interp) return;
+    putLine(interp, "<?xml version=\"1.0\"?>\n<KY>");
+    const SceneTextures& textures = SceneTextures::main();
+    for (const auto& entry : textures.getById()) {
+        const boost::shared_ptr<TextureMap>& texture = entry.second;
+        if (!texture) continue;
+        std::string line = "\t<Texture filename=\"" + escapeMarkup(textureFile(dir, texture)) + "\" label=\"" +
+            escapeMarkup(texture->GetLabel()) + "\"";
+        if (textures.isDefault(texture)) line += " default=\"true\"";
+        line += "/>";
+        putLine(interp, line);
+    }
+    if (root) root->WriteToScene(dir);
+    // The view's values are read now and written into the script.
+    std::string view, home;
+    if (evalWords(interp, {"ky", "posable", "get", "Window.main", "xyzhpS"}) == TCL_OK)
+        view = Tcl_GetStringResult(interp);
+    if (evalWords(interp, {"ky", "posable", "get", "Window.main", "HxyzhpS"}) == TCL_OK)
+        home = Tcl_GetStringResult(interp);
+    Tcl_ResetResult(interp);
+    putLine(interp, "\t<Script>" + escapeMarkup(literal(interp, {"ky", "posable", "set", "Window.main", "xyzhpS"}) + " " + view));
+    putLine(interp, "\t\t" + escapeMarkup(literal(interp, {"ky", "posable", "set", "Window.main", "HxyzhpS"}) + " " + home) + "</Script>");
+    putLine(interp, "</KY>");
+}

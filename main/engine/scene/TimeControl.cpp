@@ -1,0 +1,378 @@
+#include "engine/scene/TimeControl.h"
+
+#include "engine/pose/RTSource.h"
+#include "utilities/BBox.h"
+#include "utilities/CLocale.h"
+#include "utilities/TimePieces.h"
+
+#include <tcl.h>
+#include <togl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+double TimeControl::currentKYTime = 0.0;
+double TimeControl::KYtimeFraction = 0.0;
+char* TimeControl::KYtimestr = nullptr;
+char* TimeControl::oldKYtimestr = nullptr;
+int TimeControl::tcl = 0;
+
+namespace {
+
+const int timeTextSize = 126;
+const double smallestScale = 0.000001;
+
+double limitScale(double s)
+{
+    if (std::fabs(s) < smallestScale)
+        return s > 0 ? smallestScale : -smallestScale;
+    return s;
+}
+
+// The longest decimal number at the start of the word (blanks skipped);
+// 0 when there is none. Names such as "nan" or "inf" and hexadecimal forms
+// are not numbers here.
+double leadingDecimal(const char* word)
+{
+    if (!word)
+        return 0.0;
+    const char* p = word;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+        ++p;
+        digits = true;
+    }
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (*q >= '0' && *q <= '9') {
+            while (*q >= '0' && *q <= '9')
+                ++q;
+            p = q;
+        }
+    }
+    return parseDouble(std::string(start, p).c_str());
+}
+
+int kytimeObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    std::vector<const char*> argv(objc + 1, nullptr);
+    for (int i = 0; i < objc; ++i)
+        argv[i] = Tcl_GetString(objv[i]);
+    return static_cast<TimeControl*>(data)->kytimeCommand(in, objc, argv.data());
+}
+
+} // namespace
+
+TimeControl::TimeControl()
+    : ToglWindow("timecontrol"), scrubX(-1), sliderDragX(-1), timePieces(new TimePieces(NAN)), sysTime(0),
+      lastSysTime(0), lastKYTime(0), scale(1.0), offset(0.0), frameTime(0), bbox(nullptr), rtSource(nullptr),
+      useRealTime(0), loopStart(0), loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0)
+{
+    timePieces->decompose(0, 0);
+    if (!KYtimestr) {
+        KYtimestr = new char[timeTextSize];
+        KYtimestr[0] = '\0';
+    }
+    if (!oldKYtimestr) {
+        oldKYtimestr = new char[timeTextSize];
+        oldKYtimestr[0] = '\0';
+    }
+}
+
+TimeControl::~TimeControl()
+{
+    if (interp)
+        Tcl_DeleteCommand(interp, "kytime");
+    delete timePieces;
+}
+
+double TimeControl::systemClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1000000) / 1000.0;
+}
+
+void TimeControl::updateCurrentTime(int measure)
+{
+    double reading = clockSource ? clockSource() : systemClock();
+    sysTime = reading;
+    if (measure) {
+        frameTime = sysTime - lastSysTime;
+        lastSysTime = sysTime;
+    }
+    if (isRT() && rtSource)
+        sysTime = rtSource->GetTickCount();
+
+    lastKYTime = currentKYTime;
+    if (paused || scrubX >= 0 || sliderDragX >= 0 || recording)
+        offset = lastKYTime - scale * sysTime;
+    currentKYTime = offset + scale * sysTime;
+
+    if (updateSceneBBox)
+        updateSceneBBox();
+    if (bbox)
+        applyRange(currentKYTime);
+
+    timePieces->decompose(currentKYTime, timezone);
+    timePieces->getString(KYtimestr, timezone, scale);
+    publish();
+}
+
+void TimeControl::applyRange(double t)
+{
+    const double min = bbox->start;
+    const double max = bbox->end;
+    const double oldOffset = offset;
+    const double oldScale = scale;
+    if (max == min) {
+        offset = 0;
+        scale = 1;
+    } else {
+        if (t > max) {
+            if (repeating) {
+                offset = min - scale * sysTime;
+            } else {
+                offset = max - scale * sysTime;
+                paused = 1;
+            }
+        }
+        if (t < min) {
+            if (repeating) {
+                offset = max - scale * sysTime;
+            } else {
+                offset = min - scale * sysTime;
+                paused = 1;
+            }
+        }
+        if (looping) {
+            if (t > loopEnd)
+                offset = loopStart - scale * sysTime;
+            if (t < loopStart)
+                offset = loopEnd - scale * sysTime;
+        }
+    }
+    if (offset != oldOffset || scale != oldScale)
+        currentKYTime = offset + scale * sysTime;
+    KYtimeFraction = max > min ? (currentKYTime - min) / (max - min) : 1.0;
+    if (tcl)
+        Tcl_UpdateLinkedVar("KYtime");
+}
+
+void TimeControl::publish()
+{
+    if (std::strcmp(KYtimestr, oldKYtimestr) != 0) {
+        std::strncpy(oldKYtimestr, KYtimestr, timeTextSize - 1);
+        oldKYtimestr[timeTextSize - 1] = '\0';
+        if (tcl)
+            Tcl_UpdateLinkedVar("KYtimestr");
+        bool capturing = isCapturingFrame && isCapturingFrame();
+        if (!capturing && togl)
+            Togl_PostRedisplay(togl);
+    }
+    if (tcl)
+        Tcl_UpdateLinkedVar("currentKYtime");
+}
+
+void TimeControl::setKYTime(double t, int normalised)
+{
+    double target = t;
+    if (normalised) {
+        if (!bbox)
+            return;
+        target = bbox->start + (bbox->end - bbox->start) * t;
+    }
+    currentKYTime = target;
+    updateCurrentTime(0);
+    offset = target - scale * sysTime;
+    // A running clock computed its time from the old offset above: update
+    // once more so that the new time, held to the range, shows at once.
+    updateCurrentTime(0);
+}
+
+void TimeControl::setTimeAndScale(double t, double s)
+{
+    scale = limitScale(s);
+    setKYTime(t, 0);
+}
+
+void TimeControl::multiplyScale(double factor)
+{
+    scale = limitScale(scale * factor);
+    offset = currentKYTime - scale * sysTime;
+}
+
+void TimeControl::play()
+{
+    scale = 1;
+    offset = currentKYTime - sysTime;
+    if (useRealTime && setContinuousChange)
+        setContinuousChange(false);
+    useRealTime = 0;
+}
+
+void TimeControl::rev()
+{
+    scale = -scale;
+    offset = currentKYTime - scale * sysTime;
+}
+
+void TimeControl::loop()
+{
+    if (loopStart != loopEnd)
+        looping = 1;
+}
+
+void TimeControl::useRT()
+{
+    if (!useRealTime && setContinuousChange)
+        setContinuousChange(true);
+    useRealTime = 1;
+    scale = 1;
+    offset = 0;
+}
+
+int TimeControl::isRT() const
+{
+    return useRealTime && scale == 1.0 && offset == 0.0 ? 1 : 0;
+}
+
+void TimeControl::setTimezone(float hours)
+{
+    timezone = hours;
+    // The calendar fields follow the new offset at the next update even when
+    // scene time stands still.
+    *timePieces = TimePieces(NAN);
+}
+
+void TimeControl::getTimeStr(char* buffer, double t)
+{
+    if (!buffer)
+        return;
+    buffer[0] = '\0';
+    if (!std::isfinite(t))
+        return;
+    std::time_t whole = static_cast<std::time_t>(std::floor(t));
+    char text[64];
+    if (!ctime_r(&whole, text))
+        return;
+    size_t n = std::strcspn(text, "\n");
+    if (n > 25)
+        n = 25;
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}
+
+void TimeControl::print(double t)
+{
+    char text[64];
+    getTimeStr(text, t);
+    std::fprintf(stderr, "%s\n\n", text);
+    std::fflush(stderr);
+}
+
+int TimeControl::isLeap(long year)
+{
+    return TimePieces::isLeap(year) ? 1 : 0;
+}
+
+int TimeControl::RegisterWithTcl()
+{
+    if (!tcl) {
+        Tcl_LinkVar("currentKYtime", &currentKYTime, TCL_LINK_DOUBLE | TCL_LINK_READ_ONLY);
+        Tcl_LinkVar("KYtime", &KYtimeFraction, TCL_LINK_DOUBLE);
+        Tcl_LinkVar("KYtimestr", &KYtimestr, TCL_LINK_STRING | TCL_LINK_READ_ONLY);
+        tcl = 1;
+    }
+    if (Tcl_Interp* in = widgetInterp())
+        Tcl_CreateObjCommand(in, "kytime", kytimeObjCmd, this, nullptr);
+    return 0;
+}
+
+int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
+{
+    Tcl_ResetResult(in);
+    if (argc < 2)
+        return TCL_ERROR;
+    const std::string word = argv[1];
+    if (word == "timescale") {
+        if (argc == 3) {
+            setKYTime(leadingDecimal(argv[2]), 1);
+            return TCL_OK;
+        }
+        if (argc == 2) {
+            Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", scale).c_str(), -1));
+            return TCL_OK;
+        }
+        Tcl_SetObjResult(in, Tcl_NewStringObj("Usage: kytime timescale [newscale]", -1));
+        return TCL_ERROR;
+    }
+    if (word == "play") {
+        play();
+    } else if (word == "stop") {
+        stop();
+    } else if (word == "rev") {
+        rev();
+    } else if (word == "repeat") {
+        repeat();
+    } else if (word == "dontrepeat") {
+        dontRepeat();
+    } else if (word == "rt") {
+        useRT();
+    } else if (word == "endloop") {
+        setLoopEnd();
+    } else if (word == "loop") {
+        loop();
+    } else if (word == "dontloop") {
+        dontLoop();
+    } else if (word == "startloop") {
+        setLoopStart();
+    } else if (word == "multscale") {
+        if (argc != 3)
+            return TCL_ERROR;
+        multiplyScale(leadingDecimal(argv[2]));
+    } else if (word == "timezone") {
+        if (argc != 3)
+            return TCL_ERROR;
+        setTimezone(static_cast<float>(leadingDecimal(argv[2])));
+    } else if (word == "get") {
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", currentKYTime).c_str(), -1));
+    } else if (word == "set") {
+        if (argc < 3)
+            return TCL_ERROR;
+        double s = argc == 4 ? leadingDecimal(argv[3]) : scale;
+        setTimeAndScale(leadingDecimal(argv[2]), s);
+    } else {
+        std::string line;
+        for (int i = 0; i < argc; ++i) {
+            line += argv[i];
+            line += ' ';
+        }
+        std::fprintf(stderr, "%s\nnot yet supported\n"
+                             "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
+                             "loop, dontloop, startloop, multscale, timezone, get, and set.\n",
+                     line.c_str());
+        std::fflush(stderr);
+    }
+    return TCL_OK;
+}

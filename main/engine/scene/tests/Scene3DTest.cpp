@@ -1,0 +1,411 @@
+#include "testsupport/SceneTestSupport.h"
+
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/Clut.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/terrain/TimeVaryingObject.h"
+#include "objects/vessels/NavigationPath.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/ProgramInterp.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// Counts the named events that reach the global mediator.
+class GlobalEvents : public Interactor {
+public:
+    GlobalEvents() : Interactor(0) { globalInputMediator->PushInteractor(this, -1); }
+    ~GlobalEvents() override { globalInputMediator->RemoveInteractor(this, -1); }
+    int HandleInput(unsigned code, InputInfo*) override
+    {
+        ++counts[code];
+        return 0;
+    }
+    std::map<unsigned, int> counts;
+};
+
+// A scene with a main window and an interpreter whose interface procedures
+// record their calls.
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScenePiece::registerType();
+        interp = Tcl_CreateInterp();
+        Tcl_Eval(interp, "set calls {}\n"
+                         "proc addobj args {lappend ::calls [list addobj {*}$args]}\n"
+                         "proc removeobj args {lappend ::calls [list removeobj {*}$args]}\n"
+                         "proc appendObjectInfo args {lappend ::calls [list appendObjectInfo {*}$args]}\n"
+                         "proc clearObjectInfo args {lappend ::calls clearObjectInfo}\n");
+        setProgramInterp(interp);
+        window = new Window3D("sceneTestMain");
+        savedMain = mainWindow;
+        mainWindow = window;
+        scene = new Scene3D;
+        window->setScene3D(scene);
+    }
+    void TearDown() override
+    {
+        // The window goes first: it lets go of the scene's lock as it goes.
+        mainWindow = savedMain;
+        delete window;
+        delete scene;
+        setProgramInterp(nullptr);
+        Tcl_DeleteInterp(interp);
+    }
+    PosableStateBase* view() { return window->getPoseInfo(); }
+    std::string calls() { return Tcl_GetVar(interp, "calls", TCL_GLOBAL_ONLY); }
+    Object* load(const boost::filesystem::path& p)
+    {
+        testing::internal::CaptureStderr();
+        Object* o = scene->LoadObject(p, interp, nullptr, false, nullptr);
+        errors = testing::internal::GetCapturedStderr();
+        return o;
+    }
+
+    TempDir dir;
+    Tcl_Interp* interp = nullptr;
+    Window3D* window = nullptr;
+    ToglWindow* savedMain = nullptr;
+    Scene3D* scene = nullptr;
+    std::string errors;
+};
+
+TEST_F(SceneTest, RootCollectionHangsUnderPosableAsObject)
+{
+    ObjectCollection* root = scene->getRootCollection();
+    ASSERT_TRUE(root->getAddress());
+    EXPECT_EQ(root->getAddress()->getParent(), PosableStateBase::posableNeighborhood());
+    EXPECT_EQ(root->getAddress(), ObjectNeighborhood);
+    EXPECT_EQ(root->GetLabel(), "Object");
+    EXPECT_EQ(Scene3D::mainScene, scene);
+}
+
+TEST_F(SceneTest, LoadingChoosesTheTypeByExtensionAndReportsFailures)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        bool loads;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plain.piece", "2", true, ""},
+        {"noextension", "2", false, "No object loaded!\n"},
+        {"unknown.nothing", "2", false, "No object loaded!\n"},
+        {"broken.piece", "fail", false, ""},
+    };
+    for (const Case& c : cases) {
+        boost::filesystem::path p = dir.write(c.name, c.content);
+        Object* o = load(p);
+        EXPECT_EQ(o != nullptr, c.loads) << c.name;
+        // The file name is always echoed first.
+        EXPECT_EQ(errors, p.native() + "\n" + c.message) << c.name;
+        delete o;
+    }
+    // A loaded object is not yet part of the scene.
+    EXPECT_EQ(scene->ResetIterator(), 1);
+}
+
+TEST_F(SceneTest, AddingAnnouncesTheObjectAndFiresAddObject)
+{
+    GlobalEvents events;
+    Object* o = load(dir.write("first.piece", "0"));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(scene->AddObject(o, interp), 0);
+    EXPECT_EQ(events.counts[Scene3D::addObjectEvent()], 1);
+    // The root announces its children only as the process's first object
+    // (identifier 0); the program's own start-up test sees the addobj call.
+    EXPECT_EQ(o->getParent(), scene->getRootCollection());
+    EXPECT_EQ(scene->GetObjectPtr(o->GetId()), o);
+    EXPECT_EQ(scene->AddObject(nullptr, interp), -1);
+    EXPECT_EQ(events.counts[Scene3D::addObjectEvent()], 1);
+}
+
+TEST_F(SceneTest, FirstObjectSetsAnUntouchedView)
+{
+    struct Case {
+        const char* what;
+        const char* firstFile;
+        std::function<void(PosableStateBase*)> before;
+        double scale;
+        kyrx::Point<double> position;
+        double pitch;
+    };
+    const Case cases[] = {
+        {"untouched view takes scale, offset and pitch", "0.5 10 20 -3", [](PosableStateBase*) {}, 0.5,
+         kyrx::Point<double>(10, 20, -3), 20},
+        {"no offset: scale and pitch only", "0.5", [](PosableStateBase*) {}, 0.5, kyrx::Point<double>(0, 0, 0),
+         20},
+        {"preferred scale 0 leaves the view", "0 10 20 -3", [](PosableStateBase*) {}, 1,
+         kyrx::Point<double>(0, 0, 0), 0},
+        {"a scaled view is left alone", "0.5 10 20 -3",
+         [](PosableStateBase* v) { v->setScale(2, 0x80003f); }, 2, kyrx::Point<double>(0, 0, 0), 0},
+        {"a moved view is left alone", "0.5 10 20 -3",
+         [](PosableStateBase* v) { v->setPosition(1, 0, 0, 0x803f00); }, 1, kyrx::Point<double>(1, 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        view()->setOrientation(0, 45, 0x8c0000);
+        c.before(view());
+        scene->AddObject(load(dir.write("a.piece", c.firstFile)), interp);
+        EXPECT_DOUBLE_EQ(view()->getScale(0x80003f), c.scale) << c.what;
+        EXPECT_EQ(view()->getPosition(0x803f00), c.position) << c.what;
+        EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0xbf0000)[0], c.pitch) << c.what;
+        // The rule names the pitch only: the heading stays.
+        EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0xbf0000)[1], 45) << c.what;
+    }
+    // The second object does not move the view.
+    scene->AddObject(load(dir.write("b.piece", "0.01 99 99 99")), interp);
+    EXPECT_EQ(view()->getPosition(0x803f00), kyrx::Point<double>(1, 0, 0));
+}
+
+TEST_F(SceneTest, FirstSpatialReferenceIsAdoptedAndForcedOnlyByRequest)
+{
+    scene->AddObject(load(dir.write("a.piece", "0 0 0 0 EPSG:32620")), interp);
+    kyrx::ogr::SpatialReference zone20;
+    zone20.init();
+    zone20.SetUTM(20, true);
+    ASSERT_TRUE(scene->getSpatialReference());
+    EXPECT_TRUE(scene->getSpatialReference().IsSame(zone20));
+    const char* shown = Tcl_GetVar(interp, "currentProjection", TCL_GLOBAL_ONLY);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, scene->getProjectionText());
+    EXPECT_NE(scene->getProjectionText().find("+zone=20"), std::string::npos);
+
+    scene->AddObject(load(dir.write("b.piece", "0 0 0 0 EPSG:32619")), interp);
+    EXPECT_TRUE(scene->getSpatialReference().IsSame(zone20));
+
+    kyrx::ogr::SpatialReference zone19;
+    zone19.init();
+    zone19.SetUTM(19, true);
+    EXPECT_FALSE(scene->setSpatialReference(zone19, false));
+    EXPECT_TRUE(scene->setSpatialReference(zone20, false)); // the same one
+    EXPECT_TRUE(scene->setSpatialReference(zone19, true));
+    EXPECT_TRUE(scene->getSpatialReference().IsSame(zone19));
+}
+
+TEST_F(SceneTest, NestedCollectionPaths)
+{
+    ObjectCollection* b = scene->ensureObjectCollectionPath("a.b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetLabel(), "b");
+    ASSERT_TRUE(b->getParent());
+    EXPECT_EQ(b->getParent()->GetLabel(), "a");
+    EXPECT_EQ(b->getParent()->getParent(), scene->getRootCollection());
+    // Existing collections on the way are reused.
+    EXPECT_EQ(scene->ensureObjectCollectionPath("a.b"), b);
+    ObjectCollection* c = scene->ensureObjectCollectionPath("a.c");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->getParent(), b->getParent());
+}
+
+TEST_F(SceneTest, CountersNeverGoBelowZero)
+{
+    const int edited = Scene3D::numEditedObjects;
+    Scene3D::numEditedObjects = 0;
+    Scene3D::objectEdited(false);
+    EXPECT_EQ(Scene3D::numEditedObjects, 0);
+    Scene3D::objectEdited(true);
+    EXPECT_EQ(Scene3D::numEditedObjects, 1);
+    Scene3D::numEditedObjects = edited;
+
+    scene->setContinuousChange(false);
+    EXPECT_FALSE(scene->isInContinuousChange());
+    scene->setContinuousChange(true);
+    EXPECT_TRUE(scene->isInContinuousChange());
+    scene->setContinuousChange(false);
+    scene->setContinuousChange(false);
+    EXPECT_FALSE(scene->isInContinuousChange());
+
+    EXPECT_EQ(scene->setMaxTransparencyLevel(-1), 1);
+    EXPECT_EQ(scene->getMaxTransparencyLevel(), 1);
+    EXPECT_EQ(scene->setMaxTransparencyLevel(3), 0);
+    EXPECT_EQ(scene->getMaxTransparencyLevel(), 3);
+
+    // Time-buffer settings: a negative argument only reads.
+    EXPECT_EQ(scene->timeBufferFactor(2), 2);
+    EXPECT_EQ(scene->timeBufferAmount(5), 5);
+    EXPECT_EQ(scene->timeBufferFactor(-1), 0);
+    EXPECT_FALSE(scene->timeBufferFront(0));
+    EXPECT_FALSE(scene->timeBufferFront(-1));
+}
+
+TEST_F(SceneTest, ResetReturnsOnlyAnEmptySceneToItsStart)
+{
+    GlobalEvents events;
+    scene->AddObject(load(dir.write("a.piece", "0.5 1 2 3")), interp);
+    EXPECT_FALSE(scene->Reset());
+    EXPECT_DOUBLE_EQ(view()->getScale(0x80003f), 0.5);
+    EXPECT_EQ(events.counts[Scene3D::sceneResetEvent()], 0);
+
+    TearDown();
+    SetUp();
+    GlobalEvents fresh;
+    view()->setScale(3, 0x80003f);
+    view()->setPosition(4, 5, 6, 0x803f00);
+    view()->setOrientation(10, 20, 0x8f0000);
+    EXPECT_TRUE(scene->Reset());
+    EXPECT_DOUBLE_EQ(view()->getScale(0x80003f), 1);
+    EXPECT_EQ(view()->getPosition(0x803f00), kyrx::Point<double>(0, 0, 0));
+    EXPECT_EQ(view()->getOrientationAxis(0xbf0000), kyrx::Point<double>(0, 0, 0));
+    EXPECT_DOUBLE_EQ(view()->getScale(0x40003f), 1);
+    EXPECT_EQ(fresh.counts[Scene3D::sceneResetEvent()], 1);
+}
+
+TEST_F(SceneTest, InformationPanelTextsAreLiteral)
+{
+    scene->resetInfo();
+    scene->appendInfo("depth [exit] $x {", true);
+    Tcl_Eval(interp, "llength $calls");
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "2");
+    Tcl_Eval(interp, "lindex $calls 0");
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "clearObjectInfo");
+    Tcl_Eval(interp, "lindex $calls 1 1");
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "depth [exit] $x {\n");
+}
+
+TEST_F(SceneTest, TheHighResolutionLockHasOneHolder)
+{
+    Window3D other("sceneTestOther");
+    EXPECT_TRUE(scene->AssertLockHighRes(window));
+    EXPECT_FALSE(scene->AssertLockHighRes(&other));
+    EXPECT_FALSE(scene->UnlockHighRes(&other));
+    EXPECT_EQ(scene->whoHasLockHighRes(), window);
+    EXPECT_TRUE(scene->ForceLockHighRes(&other));
+    EXPECT_EQ(scene->whoHasLockHighRes(), &other);
+    EXPECT_FALSE(scene->ForceLockHighRes(&other));
+    scene->UnlockHighRes(&other);
+    EXPECT_EQ(scene->whoHasLockHighRes(), nullptr);
+}
+
+TEST_F(SceneTest, BeginIdleGivesEveryObjectItsIdleWork)
+{
+    struct IdleProbe : ScenePiece {
+        void Idle(double time) override { times.push_back(time); }
+        std::vector<double> times;
+    };
+    auto* probe = new IdleProbe;
+    scene->AddObject(probe, interp);
+    globalInputMediator->PushInteractor(scene, -1);
+    globalInputMediator->Trigger(EventCode::BeginIdle, nullptr, nullptr);
+    globalInputMediator->Trigger(EventCode::EndIdle, nullptr, nullptr);
+    globalInputMediator->RemoveInteractor(scene, -1);
+    EXPECT_EQ(probe->times.size(), 1u);
+    EXPECT_EQ(scene->getDrewLowRes(), 0);
+}
+
+TEST_F(SceneTest, AnEditedColourTableIsAppliedAgainByTheObjectsUsingIt)
+{
+    struct TextureProbe : ScenePiece {
+        void UpdateTexture(boost::shared_ptr<TextureMap>& texture) override
+        {
+            applied.push_back(texture.get());
+        }
+        std::vector<TextureMap*> applied;
+    };
+    boost::shared_ptr<TextureMap> edited(new Clut), other(new Clut);
+    edited->SetLabel("edited");
+    other->SetLabel("other");
+    SceneTextures& textures = SceneTextures::main();
+    ASSERT_EQ(0, textures.AddTexture(edited));
+    ASSERT_EQ(0, textures.AddTexture(other));
+    auto* user = new TextureProbe;
+    auto* bystander = new TextureProbe;
+    scene->AddObject(user, interp);
+    scene->AddObject(bystander, interp);
+    user->SetCustomTexture(edited);
+    bystander->SetCustomTexture(other);
+    user->applied.clear();
+    bystander->applied.clear();
+
+    globalInputMediator->PushInteractor(scene, -1);
+    void* id = reinterpret_cast<void*>(static_cast<std::intptr_t>(edited->GetId()));
+    globalInputMediator->Trigger(Clut::clutChangedEvent(), id, nullptr);
+    // An id no texture has changes nothing.
+    globalInputMediator->Trigger(Clut::clutChangedEvent(), reinterpret_cast<void*>(std::intptr_t(-5)), nullptr);
+    globalInputMediator->RemoveInteractor(scene, -1);
+
+    EXPECT_EQ(user->applied, std::vector<TextureMap*>{edited.get()});
+    EXPECT_TRUE(bystander->applied.empty());
+    textures.clear();
+}
+
+TEST_F(SceneTest, TideAndNavigationPathRegisterThemselves)
+{
+    TimeVaryingObject plain;
+    EXPECT_EQ(scene->GetTide(), nullptr);
+    {
+        TimeVaryingObject tide, second;
+        tide.initializeAs("Tide");
+        EXPECT_EQ(scene->GetTide(), &tide);
+        testing::internal::CaptureStderr();
+        second.initializeAs("Tide");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Uh-oh! Tides are already present, but the new ones will replace them...\n");
+        EXPECT_EQ(scene->GetTide(), &second);
+    }
+    EXPECT_EQ(scene->GetTide(), nullptr) << "a destroyed tide is forgotten";
+
+    {
+        NavigationPath path;
+        EXPECT_EQ(scene->GetNavPath(), &path);
+        path.insert(20, 2, 0, 0);
+        path.insert(10, 1, 0, 0);
+        ASSERT_EQ(path.getWaypoints().size(), 2u);
+        EXPECT_EQ(path.getWaypoints()[0].time, 10);
+        testing::internal::CaptureStderr();
+        NavigationPath other;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Uh-oh! A navigation path is already present, but the new ones will replace it...\n");
+        EXPECT_EQ(scene->GetNavPath(), &other);
+    }
+    EXPECT_EQ(scene->GetNavPath(), nullptr);
+}
+
+TEST_F(SceneTest, RegisteringLinksTheSceneVariablesAndOffersTheInteractivityHint)
+{
+    Tcl_Eval(interp, "proc addOption args {lappend ::calls [list addOption {*}$args]}");
+    Tcl_Interp* savedInterp = ToglWindow::interp;
+    ToglWindow::interp = interp;
+    ASSERT_EQ(scene->RegisterWithTcl(window), 0);
+    ASSERT_TRUE(Scene3D::timeControl);
+
+    Tcl_Eval(interp, "lindex $calls end");
+    EXPECT_STREQ(Tcl_GetStringResult(interp),
+                 "addOption {Interactivity Hint} cascade {{{ Best Interactivity} 1.0} {{ High Interactivity} 0.75} "
+                 "{{ Balanced} 0.5} {{ High Resolution} 0.25} {{ Best Resolution} 0.0}} interactivityHint");
+    EXPECT_EQ(Tcl_Eval(interp, "set interactivityHint 0.25"), TCL_OK);
+    EXPECT_EQ(Scene3D::interactivityHint, 0.25);
+    Scene3D::interactivityHint = 0.5;
+
+    // The lock holder shows as 0 or 1 and cannot be written from Tcl.
+    scene->AssertLockHighRes(window);
+    EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "1");
+    EXPECT_EQ(Tcl_Eval(interp, "set highResMutexHolder 7"), TCL_ERROR);
+    scene->UnlockHighRes(window);
+    EXPECT_STREQ(Tcl_GetVar(interp, "highResMutexHolder", TCL_GLOBAL_ONLY), "0");
+    EXPECT_EQ(Tcl_Eval(interp, "set numEditedObjects 3"), TCL_ERROR);
+
+    // A scene that goes leaves no link into itself.
+    window->setScene3D(nullptr);
+    delete scene;
+    scene = nullptr;
+    EXPECT_EQ(Tcl_Eval(interp, "set highResMutexHolder 7"), TCL_OK);
+    ToglWindow::interp = savedInterp;
+}
+
+} // namespace

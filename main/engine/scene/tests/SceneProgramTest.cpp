@@ -1,0 +1,67 @@
+// Scene files in the running program (labels take underscores for blanks): loading from the command line,
+// ky savescene, and files that are no scenes.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string whenReady = whenReadyScript(300) + R"(proc walk {tree item} {
+    set out {}
+    foreach child [$tree children $item] {
+        lappend out [$tree item $child -text] [walk $tree $child]
+    }
+    return $out
+}
+)";
+
+TEST(SceneProgram, ScenesLoadFromTheCommandLineAndSaveBack)
+{
+    if (!ProgramRun::available()) GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    const std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 0 0 0\n1 2 3\n4 5 6\n";
+    run.write("work/a.tarn", grid);
+    run.write("work/b.tarn", grid);
+    run.write("work/scene.kyx", "<?xml version=\"1.0\"?>\n<KY scale=\"1:5000\" bgcolor=\"0 0 1\">\n"
+                                "<Collection label=\"harbour &amp; &quot;co&quot;\">\n"
+                                "<Object filename=\"a.tarn\" label=\"a&lt;1&gt;\"/>\n</Collection>\n"
+                                "<Object filename=\"b.tarn\"/>\n</KY>\n");
+    run.write("work/junk.kyx", "neither netCDF nor XML <<");
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
+whenReady {
+    puts "tree=[walk $objframe.objects.listframe.objTree {}]"
+    puts "save=[catch {ky savescene saved.kyx {}} m]$m"
+    puts "bad=[catch {ky savescene /no/such/dir/x.kyx {}} m] $m"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"scene.kyx", "junk.kyx"})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("tree=harbour_&_\\\"co\\\" {a<1> {}} b_tarn {}"))
+        << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("save=0\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("bad=1 Could not write scene file /no/such/dir/x.kyx")) << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("Not a netCDF or xml file: junk.kyx\n")) << run.err;
+
+    // The saved scene loads back to the same tree in a new run.
+    std::string saved = run.read("work/saved.kyx");
+    EXPECT_NE(std::string::npos, saved.find("<Collection label=\"harbour_&amp;_&quot;co&quot;\" >")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("label=\"a&lt;1&gt;\"")) << saved;
+    ProgramRun again;
+    again.write("work/a.tarn", grid);
+    again.write("work/b.tarn", grid);
+    again.write("work/saved.kyx", saved);
+    again.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
+whenReady {
+    puts "tree=[walk $objframe.objects.listframe.objTree {}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, again.run({"saved.kyx"})) << again.out << again.err;
+    EXPECT_NE(std::string::npos, again.out.find("tree=harbour_&_\\\"co\\\" {a<1> {}} b_tarn {}"))
+        << again.out << again.err;
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// Scene XML: the common attributes of Object elements, element runs under
+// collections, scene files in XML and netCDF, and the writers.
+#include "testsupport/ObjectTestSupport.h"
+
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/Window3D.h"
+
+#include "XmlDoc.h"
+
+#include <netcdf.h>
+
+#include <cstdio>
+
+namespace {
+
+class SceneXml : public ObjectFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        SceneTextures::main().clear();
+        Tcl_Eval(interp, "proc addtexture args {lappend ::calls [list addtexture {*}$args]}\n");
+    }
+    void TearDown() override
+    {
+        SceneTextures::main().clear();
+        ObjectFixture::TearDown();
+    }
+    // The first element of a parsed text.
+    Object::XmlNode element(const std::string& text)
+    {
+        doc.Parse(text);
+        return doc.GetFirstNode();
+    }
+    kyrx::xml::Doc doc;
+    Scene3D scene;
+};
+
+TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
+{
+    Marker m;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(&m, m.LoadXML(element("<Object/>"), dir, kyrx::netcdf::File()));
+    EXPECT_EQ(0, m.textureSwitches) << "no attributes change nothing";
+
+    m.LoadXML(element("<Object usetexture='YES ' label='buoy &amp; co' texture='sea' transparency='2' "
+                      "local_origin='1 2 3' spheroid='on' spheroidx='4' wireframe='t' priority='oops' "
+                      "respondToClick='true' respondToPress='true' pathColor='1 0 0'>"
+                      "<File>a.bin</File><Other/><File>b.bin</File><File>c.bin</File></Object>"),
+              dir, kyrx::netcdf::File());
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, m.textureSwitches) << "YES with a trailing blank is true";
+    EXPECT_EQ(0u, m.GetLabel().find("buoy")) << m.GetLabel();
+    EXPECT_EQ("sea", m.getPendingTextureName());
+    EXPECT_EQ(2, m.getTransparencyLevel());
+    EXPECT_DOUBLE_EQ(2.0, m.GetPosition(1));
+    EXPECT_TRUE(m.asWireframe());
+    EXPECT_NE(std::string::npos, messages.find("priority=\"oops\" is not a number")) << messages;
+    EXPECT_EQ(0.0f, m.getPriority()) << "a bad number is skipped";
+    EXPECT_TRUE(m.getRespondToPress());
+    EXPECT_EQ(0x2, m.getPickMask() & 0x3) << "click then press: press picking only";
+    EXPECT_EQ(nullptr, m.getHistory()) << "pathColor without a true path does nothing";
+    ASSERT_EQ(3u, m.getReplayFiles().size());
+    EXPECT_EQ(dir / "a.bin", m.getReplayFiles()[0]);
+    EXPECT_EQ(dir / "c.bin", m.getReplayFiles()[2]);
+
+    m.LoadXML(element("<Object usetexture='no' path='1' pathColor='0.5' pathHighLightColor='0 0.25'/>"), dir,
+              kyrx::netcdf::File());
+    ASSERT_NE(nullptr, m.getHistory());
+    EXPECT_TRUE(m.getHistory()->isVisible());
+    EXPECT_FLOAT_EQ(0.5f, m.getHistory()->getColor()[0]);
+    EXPECT_FLOAT_EQ(1.0f, m.getHistory()->getColor()[1]);
+    // The highlight colour starts from what pathColor left.
+    EXPECT_FLOAT_EQ(0.0f, m.getHistory()->getHighlightColor()[0]);
+    EXPECT_FLOAT_EQ(0.25f, m.getHistory()->getHighlightColor()[1]);
+    EXPECT_FLOAT_EQ(1.0f, m.getHistory()->getHighlightColor()[2]);
+}
+
+TEST_F(SceneXml, ChildTakesItsParentsPriority)
+{
+    ObjectCollection parent(1, 0);
+    parent.SetLabel("group");
+    parent.setPriority(5);
+    Marker m;
+    m.setParent(&parent);
+    m.LoadXML(element("<Object label='x'/>"), dir, kyrx::netcdf::File());
+    EXPECT_EQ(5.0f, m.getPriority());
+    m.setPriority(0);
+    m.LoadXML(element("<Object priority='2'/>"), dir, kyrx::netcdf::File());
+    EXPECT_EQ(2.0f, m.getPriority());
+    parent.detachChild(&m);
+}
+
+TEST_F(SceneXml, ElementRunBuildsCollectionsAndLoadsFiles)
+{
+    write("a.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 1 0 0\n");
+    boost::filesystem::create_directories(dir / "sub");
+    write("sub/b.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 2 0 0\n");
+    write("abs.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 3 0 0\n");
+    write("nested.kyx", "<KY><Object filename='a.marker' label='n1'/><Object filename='a.marker'/></KY>");
+    const std::string scene = "<?xml version='1.0'?><KY>text<Unknown/>"
+                              "<Collection label='harbour' priority='3'>"
+                              "  <Object filename='a.marker' label='first'/>"
+                              "  <Object type='.marker' label='made'/>"
+                              "</Collection>"
+                              "<Object filename='" +
+        (dir / "abs.marker").string() +
+        "' label='absolute'/>"
+        "<Object filename='nested.kyx' label='last_of_nested'/>"
+        "<Object filename='noextension'/>"
+        "<Object type='NoSuchType'/>"
+        "</KY>";
+    boost::filesystem::path file = write("s.kyx", scene);
+
+    ObjectCollection root(1, 0);
+    root.SetLabel("Object");
+    root.publish(0);
+    clearCalls();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    Object* last = root.LoadXML(file);
+    testing::internal::GetCapturedStdout();
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nullptr, last) << "the run's last Object element made nothing";
+    EXPECT_NE(std::string::npos, messages.find("Error creating object of type NoSuchType")) << messages;
+
+    ASSERT_EQ(4, [&] {
+        if (root.Reset()) return 0;
+        int n = 1;
+        while (root.Next()) ++n;
+        return n;
+    }()) << "collection, absolute, and the nested file's two objects";
+    ObjectCollection* harbour = dynamic_cast<ObjectCollection*>(root.GetObjectPtr("harbour"));
+    ASSERT_NE(nullptr, harbour);
+    EXPECT_EQ(3.0f, harbour->getPriority());
+    ASSERT_NE(nullptr, harbour->GetObjectPtr("first"));
+    EXPECT_DOUBLE_EQ(1.0, harbour->GetObjectPtr("first")->GetPosition(0));
+    ASSERT_NE(nullptr, harbour->GetObjectPtr("made")) << "a type with a dot is an extension";
+    EXPECT_EQ(3.0f, harbour->GetObjectPtr("made")->getPriority()) << "children take the collection's priority";
+    ASSERT_NE(nullptr, root.GetObjectPtr("absolute"));
+    EXPECT_DOUBLE_EQ(3.0, root.GetObjectPtr("absolute")->GetPosition(0));
+    EXPECT_NE(nullptr, root.GetObjectPtr("n1"));
+    EXPECT_NE(nullptr, root.GetObjectPtr("last_of_nested")) << "the attributes land on the nested file's last";
+
+    // The collection is announced before its children.
+    std::string announced = calls();
+    size_t collection = announced.find("harbour ObjectCollection");
+    size_t child = announced.find("first Marker");
+    ASSERT_NE(std::string::npos, collection) << announced;
+    ASSERT_NE(std::string::npos, child) << announced;
+    EXPECT_LT(collection, child);
+}
+
+TEST_F(SceneXml, PlainCollectionTypeReadsItsOwnChildren)
+{
+    write("a.marker", "BEGIN MARKER 1.0\n");
+    boost::filesystem::path file =
+        write("t.kyx", "<KY><Object type='ObjectCollection' label='box'><Object filename='a.marker' "
+                       "label='inside'/></Object></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStdout();
+    Object* last = root.LoadXML(file);
+    testing::internal::GetCapturedStdout();
+    ObjectCollection* box = dynamic_cast<ObjectCollection*>(last);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("box", box->GetLabel());
+    EXPECT_NE(nullptr, box->GetObjectPtr("inside"));
+}
+
+TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
+{
+    const std::string awkward = "q\"uote & <angle>";
+    boost::filesystem::path markerFile = write("m & <1>.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 4 5 6\n");
+    write("tex.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
+
+    ObjectCollection root(1, 0);
+    Marker* plain = new Marker;
+    plain->SetFilename(markerFile);
+    plain->SetLabel(awkward);
+    root.AddObject(plain, 0);
+    ObjectCollection* group = new ObjectCollection(1, 0);
+    group->SetLabel("group");
+    Marker* inner = new Marker;
+    inner->SetFilename(markerFile);
+    inner->SetLabel("inner");
+    group->AddObject(inner, 0);
+    root.AddObject(group, 0);
+
+    SceneTextures& textures = SceneTextures::main();
+    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(dir / "tex.clut", interp);
+    ASSERT_TRUE(texture);
+    texture->SetLabel(awkward);
+    ASSERT_EQ(0, textures.AddTexture(texture));
+    textures.SetDefaultSlotContent(texture);
+    plain->SetCustomTexture(texture);
+
+    boost::filesystem::path saved = dir / "saved.kyx";
+    ASSERT_TRUE(SceneFile::SaveScene(interp, saved, "", &root));
+    std::string text = read(saved);
+    EXPECT_NE(std::string::npos, text.find("label=\"q&quot;uote &amp; &lt;angle&gt;\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("default=\"true\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("<Collection label=\"group\" >")) << text;
+
+    // Read back into an empty scene.
+    textures.clear();
+    ObjectCollection again(1, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneFile::LoadXML(saved, interp, &again));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(1, textures.GetTextureCount());
+    EXPECT_EQ(awkward, textures.GetTexturePtr(0)->GetLabel());
+    EXPECT_TRUE(textures.isDefault(textures.GetTexturePtr(0)));
+    Object* back = again.GetObjectPtr(plain->GetLabel());
+    ASSERT_NE(nullptr, back) << "label " << plain->GetLabel();
+    EXPECT_EQ(markerFile, back->GetFilename());
+    EXPECT_DOUBLE_EQ(5.0, back->GetPosition(1));
+    EXPECT_EQ(awkward, back->getPendingTextureName());
+    ObjectCollection* groupBack = dynamic_cast<ObjectCollection*>(again.GetObjectPtr("group"));
+    ASSERT_NE(nullptr, groupBack);
+    EXPECT_NE(nullptr, groupBack->GetObjectPtr("inner"));
+}
+
+TEST_F(SceneXml, SaveThatCannotWriteFails)
+{
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SceneFile::SaveScene(interp, dir / "no" / "such" / "dir.kyx", "", &root));
+    EXPECT_FALSE(SceneFile::SaveScene(interp, "/dev/full", "", &root));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(SceneXml, RootSettingsAndScale)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double scale;
+    } cases[] = {{"1:5000", true, 0.0002}, {"0.5", true, 0.5}, {"2:4", true, 0.5}, {"1:0", false, 0}, {"0:5", false, 0}, {"-1", false, 0}, {"x", false, 0}};
+    for (const auto& c : cases) {
+        double s = 0;
+        EXPECT_EQ(c.ok, SceneFile::ParseScale(c.text, s)) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(c.scale, s, 1e-9) << c.text;
+        }
+    }
+    testing::internal::CaptureStderr();
+    SceneFile::Settings settings =
+        SceneFile::ReadSettings(element("<KY bgcolor='0 0 1' scale='1:5000' spatial_reference='EPSG:32620'/>"));
+    EXPECT_TRUE(settings.hasBackground);
+    EXPECT_EQ(1.0, settings.background[2]);
+    EXPECT_TRUE(settings.hasScale);
+    EXPECT_NEAR(0.0002, settings.scale, 1e-9);
+    SceneFile::Settings bad = SceneFile::ReadSettings(element("<KY bgcolor='0 1' scale='1:0'/>"));
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(bad.hasBackground);
+    EXPECT_FALSE(bad.hasScale);
+    EXPECT_NE(std::string::npos, messages.find("scale \"1:0\"")) << messages;
+
+    // The scene takes the reference only while it has none.
+    SceneFile::ApplySettings(settings);
+    ASSERT_TRUE(scene.getSpatialReference());
+    SceneFile::ApplySettings(SceneFile::ReadSettings(element("<KY spatial_reference='EPSG:32619'/>")));
+    kyrx::ogr::SpatialReference zone20;
+    zone20.init();
+    zone20.SetUTM(20, true);
+    EXPECT_TRUE(scene.getSpatialReference().IsSame(zone20));
+}
+
+TEST_F(SceneXml, RootScaleReachesTheMainViewAndItsHome)
+{
+    Window3D window("sceneFileMain");
+    ToglWindow* saved = mainWindow;
+    mainWindow = &window;
+    boost::filesystem::path file = write("scaled.kyx", "<KY scale='1:5000'><Object type='.marker' label='m'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
+    testing::internal::GetCapturedStderr();
+    PosableStateBase* view = window.getPoseInfo();
+    ASSERT_NE(nullptr, view);
+    EXPECT_NEAR(0.0002, view->getScale(PoseMask::CurrentScale), 1e-12);
+    EXPECT_NEAR(0.0002, view->getScale(0x40003f), 1e-12);
+    mainWindow = saved;
+}
+
+TEST_F(SceneXml, FilesThatAreNoScenes)
+{
+    boost::filesystem::path junk = write("junk.kyx", "this is not xml <<<");
+    boost::filesystem::path rootless = write("rootless.kyx", "<NotKY/>");
+    boost::filesystem::path empty = write("empty.kyx", "<KY><Script>set ::ran 1</Script></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SceneFile::LoadXML(junk, interp, &root));
+    EXPECT_FALSE(SceneFile::LoadXML(rootless, interp, &root));
+    EXPECT_FALSE(SceneFile::LoadXML(empty, interp, &root)) << "scripts alone give no object";
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, messages.find("Not a netCDF or xml file: " + junk.string() + "\n")) << messages;
+    EXPECT_NE(std::string::npos, messages.find("KY root not found in xml file: " + rootless.string())) << messages;
+    EXPECT_STREQ("1", Tcl_GetVar(interp, "ran", TCL_GLOBAL_ONLY)) << "the script ran all the same";
+}
+
+TEST_F(SceneXml, SceneInsideANetcdfAttribute)
+{
+    write("a.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 9 0 0\n");
+    // A netCDF file named like an XML scene: the content decides.
+    const std::string withScene = (dir / "inside.kyx").string();
+    const std::string without = (dir / "plain.kyn").string();
+    const std::string xml = "<KY><Object filename='a.marker' label='from_nc'/></KY>";
+    for (const std::string& path : {withScene, without}) {
+        int id;
+        ASSERT_EQ(NC_NOERR, nc_create(path.c_str(), NC_CLOBBER, &id));
+        if (path == withScene) nc_put_att_text(id, NC_GLOBAL, "kyx", xml.size(), xml.c_str());
+        nc_enddef(id);
+        nc_close(id);
+    }
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneFile::LoadXML(withScene, interp, &root));
+    EXPECT_FALSE(SceneFile::LoadXML(without, interp, &root));
+    testing::internal::GetCapturedStdout();
+    std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_NE(nullptr, root.GetObjectPtr("from_nc"));
+    EXPECT_DOUBLE_EQ(9.0, root.GetObjectPtr("from_nc")->GetPosition(0));
+    EXPECT_NE(std::string::npos, messages.find("kyx attribute not found in netCDF file: " + without)) << messages;
+
+    // A .kyn file that is plain XML is read as XML.
+    boost::filesystem::path xmlKyn = write("x.kyn", xml);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneFile::LoadXML(xmlKyn, interp, &root));
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(SceneXml, TextureScriptAndAnimatorElements)
+{
+    write("t.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
+    write("s.tcl", "set ::sourced [info exists ::kySourceFile]\n");
+    boost::filesystem::path file = write(
+        "e.kyx", "<KY><Texture/><Texture filename='t.clut' label='sea' default='no'/>"
+                 "<Texture filename='missing.clut'/><Script filename='s.tcl'>set ::after $::sourced</Script>"
+                 "<Animator/><Animator type='Foo'/><Object type='.marker' label='o' texture='sea'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, messages.find("XML texture support still under construction...\n"));
+    EXPECT_NE(std::string::npos, messages.find("No animator type given in XML Animator tag!\n"));
+    EXPECT_NE(std::string::npos, messages.find("Invalid Animator type Foo in XML file.\n"));
+    SceneTextures& textures = SceneTextures::main();
+    ASSERT_EQ(1, textures.GetTextureCount());
+    EXPECT_TRUE(textures.isDefault(textures.GetTexturePtr("sea"))) << "default whatever its value";
+    EXPECT_STREQ((dir / "s.tcl").string().c_str(), Tcl_GetVar(interp, "kySourceFile", TCL_GLOBAL_ONLY));
+    EXPECT_STREQ("1", Tcl_GetVar(interp, "after", TCL_GLOBAL_ONLY)) << "the file first, then the text";
+    EXPECT_NE(std::string::npos, calls().find("addtexture")) << calls();
+
+    // The pending texture name is applied at the next idle.
+    Object* o = root.GetObjectPtr("o");
+    ASSERT_NE(nullptr, o);
+    o->Object::Idle(0);
+    EXPECT_EQ(textures.GetTexturePtr("sea"), o->GetCustomTexture());
+    EXPECT_EQ("", o->getPendingTextureName());
+}
+
+TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
+{
+    Tcl_Eval(interp, ("set outfile [open {" + (dir / "built.kyx").string() + "} w]").c_str());
+    ObjectCollection root(1, 0);
+    Marker* a = new Marker;
+    a->SetFilename(dir / "a.marker");
+    a->SetLabel("$x[exit]");
+    a->setRenderLevel(2);
+    root.AddObject(a, 0);
+    Marker* b = new Marker;
+    b->SetFilename(dir / "b.marker");
+    b->SetLabel("b");
+    root.AddObject(b, 0);
+    testing::internal::CaptureStdout();
+    root.WriteToScene("");
+    testing::internal::GetCapturedStdout();
+    Tcl_Eval(interp, "close $outfile");
+    std::string text = read(dir / "built.kyx");
+    EXPECT_NE(std::string::npos, text.find("\t<Object filename=\"" + (dir / "a.marker").string() + "\" label=\"$x[exit]\" texture=\"default\" transparency=\"2\"/>\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("label=\"b\" texture=\"default\"/>\n")) << text;
+}
+
+} // namespace

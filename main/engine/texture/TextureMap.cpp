@@ -1,0 +1,115 @@
+#include "engine/texture/TextureMap.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/Clut.h"
+
+#include <GL/glew.h>
+
+float TextureMap::transparentBlendThreshold = 0.0f;
+
+TextureMap::TextureMap()
+    : kind(0), built(0), textureName(0), loaded(0), envMode(GL_DECAL), image(nullptr),
+      textureWidth(0), textureHeight(0), extentX(0), extentY(0), repeatX(0), repeatY(0), width(0),
+      height(0), sScale(1.0f), tScale(1.0f), internalFormat(GL_RGBA16), colorFormat(0)
+{
+    setColorFormat(0);
+}
+
+TextureMap::~TextureMap()
+{
+    delete[] image;
+    if (textureName) glDeleteTextures(1, &textureName);
+}
+
+void TextureMap::EnsureBuilt()
+{
+    if (!built) Build();
+}
+
+int TextureMap::TextureIdle(double) { return 0; }
+void TextureMap::Fuse(Tarn*, float) {}
+bool TextureMap::IsPlaying() { return false; }
+void TextureMap::Play() {}
+void TextureMap::Stop() {}
+void TextureMap::Pause() {}
+void TextureMap::Loop(unsigned char) {}
+
+void TextureMap::SetDims(int w, int h)
+{
+    width = w;
+    height = h;
+}
+
+float TextureMap::GetTexT(float t) { return t * tScale; }
+void TextureMap::SetHeight(double) {}
+
+void TextureMap::beginTextureOffset(float x, float y, float z, float scale)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glTranslatef(x / repeatX, y / repeatY, z);
+    glScalef(scale, scale, scale);
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+void TextureMap::endTextureOffset()
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+int TextureMap::Reload()
+{
+    Destroy();
+    return Load();
+}
+
+void TextureMap::setColorFormat(int format)
+{
+    static const unsigned formats[] = {GL_RGBA16, GL_RGBA4, GL_RGB5_A1, GL_R3_G3_B2};
+    if (format < 0 || format > 3) format = 0;
+    colorFormat = format;
+    internalFormat = formats[format];
+}
+
+void TextureMap::setTransparentBlendThreshold(float threshold)
+{
+    transparentBlendThreshold = threshold;
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+}
+
+namespace {
+
+TextureMaker makers[4] = {nullptr, nullptr, nullptr, nullptr}; // the colour table is made directly
+
+} // namespace
+
+void setTextureMaker(int kind, TextureMaker maker)
+{
+    if (kind >= 0 && kind < 4) makers[kind] = maker;
+}
+
+boost::shared_ptr<TextureMap> CreateTexture(const boost::filesystem::path& file)
+{
+    // The extensions in the order they are tried, with the kind each makes
+    // (-1: recognised, but no texture).
+    static const struct {
+        const char* extension;
+        int kind;
+    } table[] = {{"clut", 0}, {"grid", 1}, {"lat", 3}, {"tfw", 2}, {"jgw", 2}, {"jpg", 2}, {"tif", 2}, {"mgw", -1}, {"mpg", -1}, {"mp3", -1}, {"nc", 2}, {"png", 2}, {"pgw", 2}, {"", -1}};
+    if (file.empty()) return boost::shared_ptr<TextureMap>();
+    std::string extension = file.extension().string();
+    for (int i = 0; table[i].extension[0]; ++i) {
+        if (table[i].kind < 0 || extension != std::string(".") + table[i].extension) continue;
+        if (table[i].kind == 0) return boost::shared_ptr<TextureMap>(new Clut());
+        TextureMaker maker = makers[table[i].kind];
+        return boost::shared_ptr<TextureMap>(maker ? maker() : nullptr);
+    }
+    return boost::shared_ptr<TextureMap>();
+}

@@ -1,0 +1,297 @@
+#include "engine/window/MainWindow.h"
+
+#include "engine/command/SessionRecorder.h"
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/input/DoubleClickInteractor.h"
+#include "engine/input/PickInteractor.h"
+#include "engine/input/WindowMediator.h"
+#include "engine/model/Object.h"
+#include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/Clut.h"
+#include "engine/texture/ClutEditor.h"
+#include "utilities/DottedAddress.h"
+
+#include <GL/gl.h>
+#include <tcl.h>
+#include <togl.h>
+
+#include <cstdio>
+#include <cstring>
+
+const char* KyronaVersion = "4.0.2862";
+
+int MainWindow::interfaceType = 0;
+
+namespace {
+
+// Tcl replaces a linked string it is allowed to write, so the version lives
+// in Tcl-owned storage.
+char* versionText = nullptr;
+
+} // namespace
+
+// What every start-up script does after its own settings: source the
+// configuration files from $KYRONAX, ~/.KyronaX/ and the working directory,
+// in that order, then derive the remaining settings. A failing file is
+// reported on the error stream and the start-up goes on without the rest of
+// it, so that the interface still comes up.
+#define KY_CONFIGURATION_STEPS                                                \
+    "proc kySourceConfiguration {file} {\n"                                   \
+    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                     \
+    "    puts stderr \"Error in $file: $::errorInfo\"\n"                      \
+    "    flush stderr\n"                                                      \
+    "  }\n"                                                                   \
+    "}\n"                                                                     \
+    "set cfpath {}\n"                                                         \
+    "if {[info exists env(KYRONAX)]} {\n"                                     \
+    "  set configfilepath $env(KYRONAX)\n"                                    \
+    "  if {[file exists [file join $configfilepath $configfilename]]} {\n"    \
+    "    kySourceConfiguration [file join $configfilepath $configfilename]\n" \
+    "    puts \"$configfilename found in $configfilepath \"\n"                \
+    "    set cfpath $configfilepath\n"                                        \
+    "  }\n"                                                                   \
+    "}\n"                                                                     \
+    "set configfilepath ~/.KyronaX/\n"                                        \
+    "if {[file exists [file join $configfilepath $configfilename]]} {\n"      \
+    "  kySourceConfiguration [file join $configfilepath $configfilename]\n"   \
+    "  puts \"$configfilename found in $configfilepath \"\n"                  \
+    "  set cfpath $configfilepath\n"                                          \
+    "}\n"                                                                     \
+    "set configfilepath {}\n"                                                 \
+    "if {[file exists $configfilename]} {\n"                                  \
+    "  kySourceConfiguration $configfilename\n"                               \
+    "  puts \"$configfilename found in working directory $configfilepath\"\n" \
+    "  set cfpath [pwd]\n"                                                    \
+    "}\n"                                                                     \
+    "set configfilepath $cfpath\n"                                            \
+    "set appdir [file nativename $appdir]\n"                                  \
+    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"    \
+    "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                 \
+    "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n"
+
+#define KY_DEFAULT_APPDIR \
+    "set appdir [file normalize [file join [file dirname [info nameofexecutable]] ../lib/KyronaX]]\n"
+
+const char* const MainWindow::KyronaScript =
+    "set useStereo false\n" KY_DEFAULT_APPDIR
+    "set datadir {}\n"
+    "set masterAddress 255.255.255.255\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set guiMode rona\n" KY_CONFIGURATION_STEPS;
+
+const char* const MainWindow::SornetScript =
+    "set useStereo true\n"
+    "set appdir {}\n"
+    "set datadir {}\n"
+    "set iorFilename {}\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set guiMode nav\n" KY_CONFIGURATION_STEPS;
+
+const char* const MainWindow::BrevanScript =
+    "set useStereo true\n" KY_DEFAULT_APPDIR
+    "set datadir {}\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set guiMode wall\n" KY_CONFIGURATION_STEPS;
+
+const char* const MainWindow::QuilmarScript =
+    "set useStereo true\n" KY_DEFAULT_APPDIR
+    "set datadir {}\n"
+    "set mainScreen {}\n"
+    "set configfilename KyronaX.conf\n"
+    "set ioPort 0\n"
+    "set guiMode hb\n" KY_CONFIGURATION_STEPS;
+
+MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), colorKey(nullptr)
+{
+    if (!windowMediator)
+        windowMediator = new WindowMediator("Window");
+    if (globalInputMediator && !globalInputMediator->findInteractor(windowMediator, -1)) {
+        globalInputMediator->PushInteractor(windowMediator, -1);
+        pushedWindows = true;
+    }
+    // Picks come before the windows; the click detector sees every event first.
+    if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
+        globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
+        pushedPicker = true;
+    }
+    if (!DoubleClickInteractor::localInstance) {
+        DoubleClickInteractor::localInstance = new DoubleClickInteractor();
+        doubleClickInteractor = DoubleClickInteractor::localInstance;
+        madeDetector = true;
+        if (globalInputMediator)
+            globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
+    }
+    kyCommandInterface::exitRequest = &Window3D::exitNextIdle;
+
+    // The main view is the posable Window.main, and where it starts is home.
+    if (viewPose) {
+        viewPose->setPoseInfoFromTo(0xBF3F3F, 0x7F3F3F);
+        viewPose->publishName("main");
+        if (viewPose->getAddress())
+            viewPose->getAddress()->reparent(ToglWindow::windowNeighborhood());
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    if (kyCommandInterface::exitRequest == &Window3D::exitNextIdle)
+        kyCommandInterface::exitRequest = nullptr;
+    if (scene && globalInputMediator)
+        globalInputMediator->RemoveInteractor(scene, -1);
+    if (globalInputMediator) {
+        if (pushedPicker)
+            globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
+        if (pushedWindows && windowMediator)
+            globalInputMediator->RemoveInteractor(windowMediator, -1);
+    }
+    if (madeDetector && DoubleClickInteractor::localInstance) {
+        if (globalInputMediator)
+            globalInputMediator->getPriorityMediator()->RemoveInteractor(DoubleClickInteractor::localInstance, -1);
+        if (doubleClickInteractor == DoubleClickInteractor::localInstance)
+            doubleClickInteractor = nullptr;
+        delete DoubleClickInteractor::localInstance;
+        DoubleClickInteractor::localInstance = nullptr;
+    }
+}
+
+void MainWindow::parseCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc && argv; ++i) {
+        const char* arg = argv[i];
+        if (!arg)
+            continue;
+        if (std::strcmp(arg, "-nav") == 0) {
+            setupScript = SornetScript;
+            interfaceType = 1;
+        } else if (std::strcmp(arg, "-hb") == 0) {
+            setupScript = QuilmarScript;
+            interfaceType = 2;
+        } else if (std::strcmp(arg, "-wall") == 0) {
+            setupScript = BrevanScript;
+        } else {
+            filesToLoad.push_back(arg);
+        }
+    }
+    hbInterface = interfaceType == 2;
+}
+
+int MainWindow::Init(int argc, char** argv)
+{
+    setupScript = KyronaScript;
+    parseCommandLine(argc, argv);
+    Window3D::Init(argc, argv);
+
+    // The second pass: the interface has created the main view.
+    if (!versionText) {
+        versionText = Tcl_Alloc(std::strlen(KyronaVersion) + 1);
+        std::strcpy(versionText, KyronaVersion);
+    }
+    Tcl_LinkVar(
+        "KyronaVersion", &versionText, TCL_LINK_STRING | TCL_LINK_READ_ONLY, true);
+    // The scene's textures with the default colour table; the colour
+    // tables' windows work on the scene's first texture when it is one.
+    Clut* table = nullptr;
+    if (scene) {
+        scene->InitTexture(interp);
+        table = dynamic_cast<Clut*>(SceneTextures::main().GetTexturePtr(0).get());
+    }
+    clutEditor = new ClutEditor("ClutEditor", interp, table, false);
+    clutEditor->setScene3D(scene);
+    clutEditor->SetTargetToglPtr(togl);
+    if (sessionRecorder)
+        sessionRecorder->RegisterWithTcl(this);
+    if (scene) {
+        scene->InitSockets();
+        scene->RegisterWithTcl(this);
+    }
+    Tcl_Eval("addTool");
+    colorKey = new ClutEditor("ColorKey", interp, table, true);
+    colorKey->setScene3D(scene);
+    colorKey->SetTargetToglPtr(togl);
+    createObjectMenus();
+    return 0;
+}
+
+int MainWindow::initTkCallBack(Tcl_Interp*)
+{
+    return TCL_OK;
+}
+
+void MainWindow::setScene3D(Scene3D* newScene)
+{
+    if (scene && globalInputMediator)
+        globalInputMediator->RemoveInteractor(scene, -1);
+    Window3D::setScene3D(newScene);
+    if (scene && globalInputMediator)
+        globalInputMediator->PushInteractor(scene, -1);
+    if (clutEditor)
+        clutEditor->setScene3D(scene);
+}
+
+void MainWindow::forgetEditor(ClutEditor* editor)
+{
+    if (clutEditor == editor)
+        clutEditor = nullptr;
+    if (colorKey == editor)
+        colorKey = nullptr;
+}
+
+void MainWindow::setClutEditor(ClutEditor* editor)
+{
+    clutEditor = editor;
+    if (clutEditor)
+        clutEditor->setScene3D(scene);
+}
+
+void MainWindow::createObjectMenus()
+{
+    ObjectRegistrationEntry** registry = Object::getObjectRegistry();
+    const int count = Object::getObjectRegistrySize();
+    for (int i = 0; i < count && registry; ++i) {
+        const ObjectRegistrationEntry* entry = registry[i];
+        if (!entry || !entry->aliasTarget.empty())
+            continue;
+        // The class name is one word; the description is a Tcl list in
+        // braces and reaches the procedure as its own argument.
+        const char* words[2] = {"createObjectMenu", entry->className.c_str()};
+        char* head = Tcl_Merge(2, words);
+        std::string script = std::string(head) + " " + entry->contextMenu;
+        Tcl_Free(head);
+        Tcl_Eval(script.c_str());
+    }
+}
+
+void MainWindow::loadCommandLineFiles()
+{
+    std::vector<std::string> files;
+    files.swap(filesToLoad);
+    for (const std::string& file : files) {
+        if (!scene) {
+            std::fprintf(stderr, "%s: no scene to load into\n", file.c_str());
+            continue;
+        }
+        // A file that yields no object is reported by the loader; the
+        // scene ignores the missing object and the next file follows.
+        Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
+        scene->AddObject(object, interp);
+    }
+    std::fflush(stderr);
+}
+
+int MainWindow::HandleInput(unsigned code, InputInfo* info)
+{
+    if (code == EventCode::Idle && !filesToLoad.empty())
+        loadCommandLineFiles();
+    // A reset scene takes the view back to its home pose.
+    if ((code & EventCode::Custom) && code == Scene3D::sceneResetEvent() && viewPose)
+        viewPose->setPoseInfoFromTo(0x7F3F3F, 0xBF3F3F);
+    return Window3D::HandleInput(code, info);
+}

@@ -1,0 +1,1151 @@
+#include "engine/window/ToglWindow.h"
+
+#include "engine/command/SessionRecorder.h"
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Neighborhood.h"
+#include "engine/input/WindowMediator.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
+#include "utilities/ClassName.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/ProgramInterp.h"
+
+#include <GL/glew.h>
+#include <GL/glut.h>
+#include <GL/glx.h>
+#include <tcl.h>
+#include <tk.h>
+#include <togl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+ToglWindow* mainWindow = nullptr;
+
+Tcl_Interp* ToglWindow::interp = nullptr;
+int ToglWindow::tkInitialized = 0;
+ToglWindow* ToglWindow::creatingWindow = nullptr;
+bool ToglWindow::toglIsValid = false;
+ToglWindow* ToglWindow::pointerForRetrieval = nullptr;
+QPN_Cursor* ToglWindow::qpncursor = nullptr;
+std::string ToglWindow::setupScript;
+float ToglWindow::bgColor[3] = {0, 0, 0};
+bool ToglWindow::mouseTracking = false;
+
+int ToglWindow::fishtankVR_flag = -1;
+int ToglWindow::headtracking_flag = -1;
+int ToglWindow::stereo_flag = -1;
+int ToglWindow::ssstereo_flag = -1;
+int ToglWindow::dominantEye = 0;
+int ToglWindow::oneEyedFlag = 0;
+char* ToglWindow::datadir = nullptr;
+char* ToglWindow::appdir = nullptr;
+int ToglWindow::masterPort = 0;
+char* ToglWindow::masterAddress = nullptr;
+int ToglWindow::slavePort = 0;
+int ToglWindow::ioPort = 1974;
+char* ToglWindow::ioBindAddress = nullptr;
+int ToglWindow::screenWidth_pix = 1600;
+int ToglWindow::screenHeight_pix = 1200;
+double ToglWindow::screenLeft = -0.2;
+double ToglWindow::screenRight = 0.2;
+double ToglWindow::screenTop = 0.15;
+double ToglWindow::screenBottom = -0.15;
+double ToglWindow::eyeX = 0;
+double ToglWindow::eyeY = 0;
+double ToglWindow::eyeZ = 0.5;
+int ToglWindow::mainRight = 0;
+int ToglWindow::disableRTVideo = 1;
+
+namespace {
+
+DottedAddress* InteractorWindowNeighborhood = nullptr;
+Addressable* InteractorWindowNeighborhoodAnchor = nullptr;
+DottedAddress* WindowNeighborhood = nullptr;
+Addressable* WindowNeighborhoodAnchor = nullptr;
+
+bool baseThreadRecorded = false;
+std::thread::id baseThread;
+
+// The widget subcommands handed to the windows; every other word goes to
+// Togl's own widget command.
+std::set<std::string>& subCommandNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// Paths of the widgets whose commands we replaced, so that the destroy
+// handler finds them even when Tk has already let go of the window.
+std::map<Togl*, std::string>& widgetPaths()
+{
+    static std::map<Togl*, std::string> paths;
+    return paths;
+}
+
+// Global, because Togl hands its callbacks the command name without its
+// namespace.
+std::string hiddenName(const std::string& path) { return "::kyToglWidget" + path; }
+
+Tcl_Interp* anyInterp(Togl* togl)
+{
+    if (togl)
+        if (Tcl_Interp* in = Togl_Interp(togl))
+            return in;
+    return ToglWindow::interp;
+}
+
+// The subcommands of the Togl widget itself.
+bool isToglOwnSubCommand(const char* word)
+{
+    static const char* const own[] = {
+        "cget",
+        "configure",
+        "extensions",
+        "postredisplay",
+        "render",
+        "swapbuffers",
+        "makecurrent",
+        "takephoto",
+        "loadbitmapfont",
+        "unloadbitmapfont",
+        "write",
+        "uselayer",
+        "showoverlay",
+        "hideoverlay",
+        "postredisplayoverlay",
+        "renderoverlay",
+        "existsoverlay",
+        "ismappedoverlay",
+        "getoverlaytransparentvalue",
+        "drawbuffer",
+        "clear",
+        "frustum",
+        "ortho",
+        "numeyes",
+        "contexttag",
+    };
+    for (const char* name : own)
+        if (std::strcmp(word, name) == 0)
+            return true;
+    return false;
+}
+
+// Our command at the widget's path: registered subcommands go to the bound
+// window, the widget's own to the renamed Togl command, and anything else is
+// refused.
+int widgetCommand(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    Togl* togl = static_cast<Togl*>(data);
+    if (objc >= 2 && ToglWindow::isRegisteredSubCommand(Tcl_GetString(objv[1]))) {
+        std::vector<const char*> argv(objc + 1, nullptr);
+        for (int i = 0; i < objc; ++i)
+            argv[i] = Tcl_GetString(objv[i]);
+        return ToglWindow::SubCommandCallBack(togl, objc, argv.data());
+    }
+    if (objc >= 2 && !isToglOwnSubCommand(Tcl_GetString(objv[1]))) {
+        // Neither ours nor the widget's own: refused as Togl refuses names
+        // that were never registered.
+        Tcl_ResetResult(in);
+        Tcl_AppendResult(in, "Togl: Unknown option: ", Tcl_GetString(objv[1]), (char*)nullptr);
+        return TCL_ERROR;
+    }
+    std::vector<Tcl_Obj*> words(objv, objv + objc);
+    auto it = widgetPaths().find(togl);
+    std::string target = hiddenName(it != widgetPaths().end() ? it->second : Tcl_GetString(objv[0]));
+    Tcl_Obj* name = Tcl_NewStringObj(target.c_str(), -1);
+    Tcl_IncrRefCount(name);
+    words[0] = name;
+    int code = Tcl_EvalObjv(in, objc, words.data(), TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(name);
+    return code;
+}
+
+void installWidgetCommand(Tcl_Interp* in, Togl* togl)
+{
+    std::string path = ToglWindow::pathOf(togl);
+    std::string hidden = hiddenName(path);
+    if (Tcl_Eval(in, "namespace eval ::ky {}") != TCL_OK)
+        return;
+    Tcl_Obj* words[3] = {Tcl_NewStringObj("rename", -1), Tcl_NewStringObj(path.c_str(), -1),
+                         Tcl_NewStringObj(hidden.c_str(), -1)};
+    for (Tcl_Obj* w : words)
+        Tcl_IncrRefCount(w);
+    int code = Tcl_EvalObjv(in, 3, words, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* w : words)
+        Tcl_DecrRefCount(w);
+    if (code != TCL_OK)
+        return;
+    widgetPaths()[togl] = path;
+    Tcl_CreateObjCommand(in, path.c_str(), widgetCommand, togl, nullptr);
+    Tcl_ResetResult(in);
+}
+
+void removeWidgetCommand(Tcl_Interp* in, Togl* togl)
+{
+    auto it = widgetPaths().find(togl);
+    if (it == widgetPaths().end())
+        return;
+    Tcl_CmdInfo info;
+    if (Tcl_GetCommandInfo(in, it->second.c_str(), &info) && info.objProc == widgetCommand &&
+        info.objClientData == togl)
+        Tcl_DeleteCommand(in, it->second.c_str());
+    widgetPaths().erase(it);
+}
+
+// The widget a callback names: Togl's own command, or ours at the path.
+Togl* toglFromArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    if (objc < 2)
+        return nullptr;
+    Tcl_CmdInfo info;
+    if (Tcl_GetCommandInfo(in, Tcl_GetString(objv[objc - 1]), &info) && info.objProc == widgetCommand)
+        return static_cast<Togl*>(info.objClientData);
+    Togl* togl = nullptr;
+    if (Togl_GetToglFromObj(in, objv[objc - 1], &togl) != TCL_OK) {
+        Tcl_ResetResult(in);
+        return nullptr;
+    }
+    return togl;
+}
+
+int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    Togl* togl = toglFromArgs(in, objc, objv);
+    if (!togl)
+        return TCL_ERROR;
+    installWidgetCommand(in, togl);
+    ToglWindow::InitToglCallBack(togl);
+    return TCL_OK;
+}
+
+int toglDisplayCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    if (Togl* togl = toglFromArgs(in, objc, objv))
+        ToglWindow::DisplayCallBack(togl);
+    return TCL_OK;
+}
+
+int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    if (Togl* togl = toglFromArgs(in, objc, objv))
+        ToglWindow::ReshapeCallBack(togl);
+    return TCL_OK;
+}
+
+int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
+{
+    if (Togl* togl = toglFromArgs(in, objc, objv)) {
+        ToglWindow::ZapCallBack(togl);
+        removeWidgetCommand(in, togl);
+    }
+    return TCL_OK;
+}
+
+int parseInt(const char* text)
+{
+    return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
+}
+
+int usage(Tcl_Interp* in, const char* path, const char* words)
+{
+    if (in) {
+        Tcl_ResetResult(in);
+        Tcl_AppendResult(in, "usage: ", path, " ", words, (char*)nullptr);
+    }
+    return TCL_ERROR;
+}
+
+// The settings the start-up script and the configuration files set.
+struct LinkedSetting {
+    const char* name;
+    void* address;
+    int type;
+};
+
+const LinkedSetting linkedSettings[] = {
+    {"fishtankVRflag", &ToglWindow::fishtankVR_flag, TCL_LINK_INT},
+    {"headtrackingflag", &ToglWindow::headtracking_flag, TCL_LINK_INT},
+    {"stereoflag", &ToglWindow::stereo_flag, TCL_LINK_INT},
+    {"ssstereoflag", &ToglWindow::ssstereo_flag, TCL_LINK_INT},
+    {"dominantEye", &ToglWindow::dominantEye, TCL_LINK_INT},
+    {"oneEyedFlag", &ToglWindow::oneEyedFlag, TCL_LINK_INT},
+    {"datadir", &ToglWindow::datadir, TCL_LINK_STRING},
+    {"appdir", &ToglWindow::appdir, TCL_LINK_STRING},
+    {"masterPort", &ToglWindow::masterPort, TCL_LINK_INT},
+    {"masterAddress", &ToglWindow::masterAddress, TCL_LINK_STRING},
+    {"slavePort", &ToglWindow::slavePort, TCL_LINK_INT},
+    {"ioPort", &ToglWindow::ioPort, TCL_LINK_INT},
+    {"ioBindAddress", &ToglWindow::ioBindAddress, TCL_LINK_STRING},
+    {"screenWidth_pix", &ToglWindow::screenWidth_pix, TCL_LINK_INT},
+    {"screenHeight_pix", &ToglWindow::screenHeight_pix, TCL_LINK_INT},
+    {"screenLeft", &ToglWindow::screenLeft, TCL_LINK_DOUBLE},
+    {"screenRight", &ToglWindow::screenRight, TCL_LINK_DOUBLE},
+    {"screenTop", &ToglWindow::screenTop, TCL_LINK_DOUBLE},
+    {"screenBottom", &ToglWindow::screenBottom, TCL_LINK_DOUBLE},
+    {"eyeX", &ToglWindow::eyeX, TCL_LINK_DOUBLE},
+    {"eyeY", &ToglWindow::eyeY, TCL_LINK_DOUBLE},
+    {"eyeZ", &ToglWindow::eyeZ, TCL_LINK_DOUBLE},
+    {"mainRight", &ToglWindow::mainRight, TCL_LINK_INT},
+    {"disableRTVideo", &ToglWindow::disableRTVideo, TCL_LINK_INT},
+};
+
+const char* const baseSubCommands[] = {
+    "keyboard",
+    "mouse",
+    "motion",
+    "idleCallBack",
+    "bgcolor",
+    "setPointerForRetrieval",
+    "recordCommand",
+    "recordTimestamp",
+    "recorder",
+    "recordBookmark",
+    "caption",
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- instances
+
+ToglWindow::ToglWindow(std::string name)
+    : Interactor(name, 1), mediator(new InputMediator(name, 1)), width(400), height(300),
+      viewportX(0), viewportY(0), togl(nullptr)
+{
+    creatingWindow = this;
+    mediator->PushInteractor(this, -1);
+    if (!name.empty() && getAddress())
+        getAddress()->reparent(interactorWindowNeighborhood());
+}
+
+ToglWindow::~ToglWindow()
+{
+    if (windowMediator)
+        windowMediator->RemoveWindow(this, -1);
+    if (mainWindow == this)
+        mainWindow = nullptr;
+    if (creatingWindow == this)
+        creatingWindow = nullptr;
+    if (pointerForRetrieval == this)
+        pointerForRetrieval = nullptr;
+    if (togl && Togl_GetClientData(togl) == this)
+        Togl_SetClientData(togl, nullptr);
+    InputMediator* own = mediator;
+    mediator = nullptr;
+    delete own;
+}
+
+std::string ToglWindow::getWidgetPath() const
+{
+    return togl ? pathOf(togl) : std::string();
+}
+
+Tcl_Interp* ToglWindow::widgetInterp() const
+{
+    return anyInterp(togl);
+}
+
+void ToglWindow::setResult(const std::string& text) const
+{
+    if (Tcl_Interp* in = widgetInterp())
+        Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+}
+
+int ToglWindow::Init(int argc, char** argv)
+{
+    if (!tkInitialized) {
+        tkInitialized = 1;
+        Tcl_FindExecutable(argc > 0 && argv ? argv[0] : nullptr);
+        Tcl_Interp* created = Tcl_CreateInterp();
+        char* programOnly[2] = {argc > 0 && argv ? argv[0] : const_cast<char*>("kyronax"), nullptr};
+        Tk_MainEx(1, programOnly, &ToglWindow::InitTkCallBack, created);
+        return 0;
+    }
+    if (togl)
+        interp = Togl_Interp(togl);
+    return 0;
+}
+
+void ToglWindow::startPickingRound(unsigned char) {}
+
+void ToglWindow::Zap()
+{
+    if (togl && Togl_GetClientData(togl) == this)
+        Togl_SetClientData(togl, nullptr);
+    togl = nullptr;
+    delete this;
+}
+
+void ToglWindow::Reshape(int x, int y, int w, int h)
+{
+    if (w != 0 && h != 0) {
+        width = w;
+        height = h;
+    } else if (togl) {
+        Togl_MakeCurrent(togl);
+        width = Togl_Width(togl);
+        height = Togl_Height(togl);
+    }
+    viewportX = x;
+    viewportY = y;
+    if (glXGetCurrentContext())
+        glViewport(viewportX, viewportY, width, height);
+}
+
+void ToglWindow::Display() {}
+
+int ToglWindow::initTkCallBack(Tcl_Interp*) { return TCL_OK; }
+
+void ToglWindow::InitTogl(Togl* widget)
+{
+    Togl_MakeCurrent(widget);
+    togl = widget;
+    Togl_SetClientData(widget, this);
+    Init(0, nullptr);
+}
+
+bool ToglWindow::establishValidContext()
+{
+    if (!isBaseThread() || !togl)
+        return false;
+    SetTogl(togl);
+    return contextIsValid();
+}
+
+int ToglWindow::HandleInput(unsigned code, InputInfo* info)
+{
+    if ((code & EventCode::Custom) || !(code & EventCode::KeyDown))
+        return 0;
+    if (info && info->value1.intValue == 's') {
+        stereo_flag = -stereo_flag;
+        if (togl)
+            Togl_PostRedisplay(togl);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- input
+
+int ToglWindow::InputCallback(unsigned code, InputInfo* info)
+{
+    return globalInputMediator ? globalInputMediator->HandleInput(code, info) : 0;
+}
+
+int ToglWindow::Keyboard(int argc, const char** argv)
+{
+    if (argc < 8)
+        return usage(widgetInterp(), argv[0], "keyboard <x> <y> <state> <char> <up> <keynum>");
+    if (togl)
+        Togl_MakeCurrent(togl);
+    unsigned code = (parseInt(argv[6]) == 1 ? EventCode::KeyUp : EventCode::KeyDown) + EventCode::IntValue;
+    InputInfo info(this, static_cast<int>(code), 0, 0);
+    info.x.intValue = parseInt(argv[2]);
+    info.y.intValue = parseInt(argv[3]);
+    int keynum = parseInt(argv[7]);
+    info.value1.intValue = keynum > 256 ? keynum : static_cast<unsigned char>(argv[5][0]);
+    info.value2.intValue = parseInt(argv[4]);
+    InputCallback(code, &info);
+    return TCL_OK;
+}
+
+int ToglWindow::Mouse(int argc, const char** argv)
+{
+    if (argc < 7)
+        return usage(widgetInterp(), argv[0], "mouse <x> <y> <state> <button> <action>");
+    int button = parseInt(argv[5]);
+    int action = parseInt(argv[6]);
+    // Only press, release and double click exist; a larger shift would reach
+    // the bit of the named events.
+    if (action < 0 || action > 2)
+        return usage(widgetInterp(), argv[0], "mouse <x> <y> <state> <button> <0|1|2>");
+    unsigned code = ((button >= 1 && button <= 3) ? (0x20u << button) : 0u) +
+        (static_cast<unsigned>(EventCode::ButtonDown) << action) + EventCode::IntValue;
+    InputInfo info(this, static_cast<int>(code), 0, 0);
+    info.x.intValue = parseInt(argv[2]);
+    info.y.intValue = parseInt(argv[3]);
+    info.value1.intValue = button;
+    info.value2.intValue = parseInt(argv[4]);
+    InputCallback(code, &info);
+    return TCL_OK;
+}
+
+int ToglWindow::Motion(int argc, const char** argv)
+{
+    if (argc < 6)
+        return usage(widgetInterp(), argv[0], "motion <x> <y> <state> <mode>");
+    int mode = parseInt(argv[5]);
+    unsigned code = mode == 1 ? 0x601u : (mode == -1 ? 0xA01u : 0x201u);
+    InputInfo info(this, static_cast<int>(code), 0, 0);
+    info.x.intValue = parseInt(argv[2]);
+    info.y.intValue = parseInt(argv[3]);
+    info.value2.intValue = parseInt(argv[4]);
+    InputCallback(code, &info);
+    return TCL_OK;
+}
+
+int ToglWindow::Idle(int, const char**)
+{
+    InputInfo* record = new InputInfo(this, EventCode::Idle, 0, 0);
+    if (globalInputMediator)
+        globalInputMediator->Trigger(EventCode::BeginIdle, nullptr, nullptr);
+    if (relationshipManager)
+        relationshipManager->flush();
+    InputCallback(EventCode::Idle, record);
+    delete record;
+    if (globalInputMediator)
+        globalInputMediator->Trigger(EventCode::EndIdle, widgetInterp(), nullptr);
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- subcommands
+
+int ToglWindow::SubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    const char* path = argv[0];
+    const std::string word = argc >= 2 ? argv[1] : "";
+    if (word == "idleCallBack")
+        return Idle(argc, argv);
+    if (word == "keyboard")
+        return Keyboard(argc, argv);
+    if (word == "mouse")
+        return Mouse(argc, argv);
+    if (word == "motion")
+        return Motion(argc, argv);
+    if (word == "bgcolor")
+        return BgColor(argc, argv);
+    if (word == "setPointerForRetrieval") {
+        pointerForRetrieval = this;
+        return TCL_OK;
+    }
+    if (word == "recordCommand") {
+        if (argc < 3)
+            return usage(in, path, "recordCommand <command>");
+        return sessionRecorder && sessionRecorder->recordCommand(argv[2]) == 0 ? TCL_OK : TCL_ERROR;
+    }
+    if (word == "recordTimestamp")
+        return sessionRecorder && sessionRecorder->recordTimestamp(argc >= 3 ? argv[2] : nullptr) == 0
+            ? TCL_OK
+            : TCL_ERROR;
+    if (word == "recordBookmark") {
+        if (argc < 3)
+            return usage(in, path, "recordBookmark <path> [<level>]");
+        int level = argc >= 4 ? parseInt(argv[3]) : 0;
+        return sessionRecorder && sessionRecorder->recordBookmark(argv[2], level) == 0 ? TCL_OK : TCL_ERROR;
+    }
+    if (word == "recorder")
+        return Recorder(argc, argv);
+    if (in) {
+        Tcl_ResetResult(in);
+        std::string cls = classNameOf(*this);
+        Tcl_AppendResult(in, "Togl: Unknown option: ", word.c_str(), "\n", path, " (an instance of ",
+                         cls.c_str(), ") does not support this option.", (char*)nullptr);
+    }
+    return TCL_ERROR;
+}
+
+int ToglWindow::BgColor(int argc, const char** argv)
+{
+    if (argc < 3 || argv[2][0] == '\0')
+        return usage(widgetInterp(), argv[0], "bgcolor #rrggbb");
+    if (togl)
+        Togl_MakeCurrent(togl);
+    unsigned long rgb = std::strtoul(argv[2] + 1, nullptr, 16);
+    BackgroundColor(((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+    return TCL_OK;
+}
+
+void ToglWindow::BackgroundColor(double r, double g, double b)
+{
+    bgColor[0] = static_cast<float>(r);
+    bgColor[1] = static_cast<float>(g);
+    bgColor[2] = static_cast<float>(b);
+    if (glXGetCurrentContext())
+        glClearColor(bgColor[0], bgColor[1], bgColor[2], 0.0f);
+}
+
+int ToglWindow::Recorder(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc < 3 || !sessionRecorder)
+        return TCL_ERROR;
+    const std::string word = argv[2];
+    const char* name = argc >= 4 ? argv[3] : nullptr;
+    if (word == "file")
+        return sessionRecorder->setSessionFile(name);
+    if (word == "record")
+        return sessionRecorder->record(name);
+    if (word == "play") {
+        int code = sessionRecorder->play(name, in);
+        if (code == 0 && globalInputMediator)
+            globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
+        return code;
+    }
+    if (word == "pause")
+        return sessionRecorder->pause();
+    if (word == "stop")
+        return sessionRecorder->stop();
+    if (word == "time") {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", sessionRecorder->getSessionTime());
+        setResult(text);
+        return TCL_OK;
+    }
+    return TCL_OK;
+}
+
+// ---------------------------------------------------------------- process-wide
+
+void ToglWindow::registerSubCommand(const char* name)
+{
+    if (name && *name)
+        subCommandNames().insert(name);
+}
+
+bool ToglWindow::isRegisteredSubCommand(const char* name)
+{
+    return name && subCommandNames().count(name) != 0;
+}
+
+ToglWindow* ToglWindow::windowOf(Togl* togl)
+{
+    return togl ? static_cast<ToglWindow*>(Togl_GetClientData(togl)) : nullptr;
+}
+
+std::string ToglWindow::pathOf(Togl* togl)
+{
+    if (!togl)
+        return std::string();
+    if (Tk_Window win = Togl_TkWin(togl))
+        if (const char* path = Tk_PathName(win))
+            return path;
+    auto it = widgetPaths().find(togl);
+    return it != widgetPaths().end() ? it->second : std::string();
+}
+
+int ToglWindow::InitTkCallBack(Tcl_Interp* in)
+{
+    interp = in;
+    setProgramInterp(in);
+    kyCommandInterface::interp = in;
+    if (::Tcl_Init(in) == TCL_ERROR)
+        return TCL_ERROR;
+    if (Tk_Init(in) == TCL_ERROR)
+        return TCL_ERROR;
+    if (!Tcl_PkgRequire(in, "Togl", "2.0", 0))
+        return TCL_ERROR;
+    if (ky && ky->Ky_Init(in) == TCL_ERROR)
+        return TCL_ERROR;
+
+    ::Tcl_Eval(in, "namespace eval ::ky {}");
+    Tcl_CreateObjCommand(in, "::ky::toglCreate", toglCreateCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(in, "::ky::toglDestroy", toglDestroyCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(in, "::ky::toglDisplay", toglDisplayCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(in, "::ky::toglReshape", toglReshapeCmd, nullptr, nullptr);
+
+    for (const char* name : baseSubCommands)
+        registerSubCommand(name);
+
+    // A setting that cannot be linked has been reported; the others and
+    // the start-up still go on.
+    // The console's bind address reads as its default until a script sets
+    // it; Tcl owns the text from here on.
+    if (!ioBindAddress) {
+        ioBindAddress = Tcl_Alloc(sizeof "LOOPBACK");
+        std::strcpy(ioBindAddress, "LOOPBACK");
+    }
+    for (const LinkedSetting& s : linkedSettings)
+        Tcl_LinkVar_Root(s.name, s.address, s.type);
+
+    Tcl_SetVar(in, "tcl_rcFileName", "./visualizer.tcl", TCL_GLOBAL_ONLY);
+
+    // The script's result is not acted on, but a failing configuration file
+    // stops the rest of the script, so say why.
+    if (!setupScript.empty() &&
+        Tcl_EvalEx(in, setupScript.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+        const char* info = Tcl_GetVar(in, "errorInfo", TCL_GLOBAL_ONLY);
+        std::fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(in));
+        std::fflush(stderr);
+    }
+    Tcl_ResetResult(in);
+
+    if (creatingWindow)
+        creatingWindow->initTkCallBack(in);
+    return TCL_OK;
+}
+
+void ToglWindow::InitToglCallBack(Togl* togl)
+{
+    if (!creatingWindow)
+        return;
+    ToglWindow* window = creatingWindow;
+    creatingWindow = nullptr;
+    window->InitTogl(togl);
+}
+
+void ToglWindow::ZapCallBack(Togl* togl)
+{
+    if (ToglWindow* window = windowOf(togl))
+        window->Zap();
+}
+
+void ToglWindow::ReshapeCallBack(Togl* togl)
+{
+    if (ToglWindow* window = windowOf(togl))
+        window->Reshape(0, 0, 0, 0);
+}
+
+void ToglWindow::DisplayCallBack(Togl* togl)
+{
+    if (ToglWindow* window = windowOf(togl))
+        window->Display();
+}
+
+int ToglWindow::SubCommandCallBack(Togl* togl, int argc, const char** argv)
+{
+    Tcl_Interp* in = anyInterp(togl);
+    ToglWindow* window = windowOf(togl);
+    if (!window) {
+        if (in) {
+            Tcl_ResetResult(in);
+            Tcl_AppendResult(in, "Togl: Non-C++ widget ", pathOf(togl).c_str(), " used with\n",
+                             "a C++-only subcommand", (char*)nullptr);
+        }
+        return TCL_ERROR;
+    }
+    if (sessionRecorder && sessionRecorder->getRecordingState() == 1 && argc >= 2) {
+        const char* word = argv[1];
+        bool skip = std::strncmp(word, "record", 6) == 0 || std::strncmp(word, "idle", 4) == 0 ||
+            std::strncmp(word, "plot", 4) == 0 || std::strncmp(word, "get", 3) == 0 ||
+            std::strcmp(word, "posable") == 0 ||
+            (std::strcmp(word, "mouse") == 0 && argc >= 6 && argv[5][0] == '2');
+        if (!skip)
+            sessionRecorder->recordCommand(argc, argv);
+    }
+    return window->SubCommand(argc, argv);
+}
+
+void ToglWindow::SetTogl(Togl* togl)
+{
+    if (!togl) {
+        toglIsValid = false;
+        return;
+    }
+    Togl_MakeCurrent(togl);
+    Tk_Window win = Togl_TkWin(togl);
+    toglIsValid = glXGetCurrentContext() != nullptr && win &&
+        glXGetCurrentDrawable() == static_cast<GLXDrawable>(Tk_WindowId(win));
+    if (ToglWindow* window = windowOf(togl))
+        if (toglIsValid)
+            glViewport(window->viewportX, window->viewportY, window->width, window->height);
+}
+
+void ToglWindow::recordBaseThread()
+{
+    baseThread = std::this_thread::get_id();
+    baseThreadRecorded = true;
+}
+
+bool ToglWindow::isBaseThread()
+{
+    return !baseThreadRecorded || std::this_thread::get_id() == baseThread || hbInterface;
+}
+
+bool ToglWindow::hbInterface = false;
+
+// ---------------------------------------------------------------- Tcl helpers
+
+int ToglWindow::Tcl_Eval(const char* script, std::string& result)
+{
+    Tcl_Interp* in = interp;
+    if (!in) {
+        result = "no interpreter";
+        return 1;
+    }
+    if (Tcl_EvalEx(in, script, -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+        result = Tcl_GetStringResult(in);
+        return 0;
+    }
+    result = Tcl_GetStringResult(in);
+    Tcl_Obj* call[2] = {Tcl_NewStringObj("bgerror", -1), Tcl_NewStringObj(result.c_str(), -1)};
+    for (Tcl_Obj* w : call)
+        Tcl_IncrRefCount(w);
+    Tcl_EvalObjv(in, 2, call, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* w : call)
+        Tcl_DecrRefCount(w);
+    Tcl_SetObjResult(in, Tcl_NewStringObj(result.c_str(), -1));
+    return 1;
+}
+
+int ToglWindow::Tcl_Eval(const char* script)
+{
+    std::string ignored;
+    return Tcl_Eval(script, ignored);
+}
+
+static int linkIn(Tcl_Interp* in, const char* name, void* address, int type, bool publish)
+{
+    if (!in)
+        return 1;
+    if (::Tcl_LinkVar(in, name, static_cast<char*>(address), type) != TCL_OK) {
+        Tcl_EvalEx(in, "puts \"$errorInfo\"", -1, TCL_EVAL_GLOBAL);
+        return 1;
+    }
+    if (publish)
+        Tcl_SetVar(in, "globalVariables", name,
+                   TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
+    return 0;
+}
+
+static int unlinkIn(Tcl_Interp* in, const char* name)
+{
+    if (!in)
+        return 0;
+    ::Tcl_UnlinkVar(in, name);
+    Tcl_Obj* list = Tcl_GetVar2Ex(in, "globalVariables", nullptr, TCL_GLOBAL_ONLY);
+    if (!list)
+        return 0;
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (Tcl_ListObjGetElements(in, list, &count, &items) != TCL_OK)
+        return 0;
+    Tcl_Obj* kept = Tcl_NewListObj(0, nullptr);
+    bool removed = false;
+    for (int i = 0; i < count; ++i) {
+        if (!removed && std::strcmp(Tcl_GetString(items[i]), name) == 0) {
+            removed = true;
+            continue;
+        }
+        Tcl_ListObjAppendElement(in, kept, items[i]);
+    }
+    Tcl_SetVar2Ex(in, "globalVariables", nullptr, kept, TCL_GLOBAL_ONLY);
+    return 0;
+}
+
+int ToglWindow::Tcl_LinkVar(const char* name, void* address, int type, bool publish)
+{
+    return linkIn(widgetInterp(), name, address, type, publish);
+}
+
+int ToglWindow::Tcl_LinkVar_Root(const char* name, void* address, int type)
+{
+    return linkIn(interp, name, address, type, true);
+}
+
+int ToglWindow::Tcl_UnlinkVar(const char* name) { return unlinkIn(widgetInterp(), name); }
+
+int ToglWindow::Tcl_UnlinkVar_Root(const char* name) { return unlinkIn(interp, name); }
+
+int ToglWindow::Tcl_UpdateLinkedVar(const char* name)
+{
+    if (Tcl_Interp* in = widgetInterp())
+        ::Tcl_UpdateLinkedVar(in, name);
+    return 0;
+}
+
+int ToglWindow::Tcl_UpdateLinkedVar_Root(const char* name)
+{
+    if (interp)
+        ::Tcl_UpdateLinkedVar(interp, name);
+    return 0;
+}
+
+int ToglWindow::MoveMouse(int x, int y)
+{
+    if (!togl)
+        return 1;
+    Tcl_Interp* in = widgetInterp();
+    const char* path = Tcl_GetVar2(in, "toglPath", Togl_Ident(togl), TCL_GLOBAL_ONLY);
+    if (!path)
+        return 1;
+    std::vector<std::string> words = {"event", "generate", path, "<Motion>", "-warp", "1",
+                                      "-x", std::to_string(x), "-y", std::to_string(y)};
+    return evalWords(in, words) == TCL_OK ? 0 : 1;
+}
+
+ToglWindow* ToglWindow::GetToglWindow(Tcl_Interp* in, const char* ident)
+{
+    pointerForRetrieval = nullptr;
+    if (!in || !ident)
+        return nullptr;
+    const char* path = Tcl_GetVar2(in, "toglPath", ident, TCL_GLOBAL_ONLY);
+    if (!path)
+        return nullptr;
+    evalWords(in, {path, "setPointerForRetrieval"});
+    Tcl_ResetResult(in);
+    return pointerForRetrieval;
+}
+
+int ToglWindow::toggleMouseTracking()
+{
+    mouseTracking = !mouseTracking;
+    return mouseTracking ? 1 : 0;
+}
+
+int ToglWindow::getMouseTracking() { return mouseTracking ? 1 : 0; }
+
+DottedAddress* ToglWindow::interactorWindowNeighborhood()
+{
+    if (!InteractorWindowNeighborhood) {
+        InteractorWindowNeighborhood = makeNeighborhood(InteractorWindowNeighborhoodAnchor, "Window");
+        Interactor::interactorNeighborhood()->addChild(InteractorWindowNeighborhood);
+    }
+    return InteractorWindowNeighborhood;
+}
+
+DottedAddress* ToglWindow::windowNeighborhood()
+{
+    if (!WindowNeighborhood) {
+        WindowNeighborhood = makeNeighborhood(WindowNeighborhoodAnchor, "Window");
+        PosableStateBase::posableNeighborhood()->addChild(WindowNeighborhood);
+    }
+    return WindowNeighborhood;
+}
+
+// ---------------------------------------------------------------- text
+
+bool ToglWindow::beginRaster2D(double& x, double& y, double& z)
+{
+    glRasterPos3d(x, y, z);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid)
+        return false;
+    GLdouble pos[4];
+    GLint viewport[4];
+    glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    x = viewport[2] > 0 ? 2.0 * pos[0] / viewport[2] - 1.0 : 0.0;
+    y = viewport[3] > 0 ? 2.0 * pos[1] / viewport[3] - 1.0 : 0.0;
+    z = -1.0;
+    glRasterPos3d(x, y, z);
+    return true;
+}
+
+bool ToglWindow::beginRaster2D(double x, double y)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos3d(x, y, -1.0);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    return valid == GL_TRUE;
+}
+
+void ToglWindow::endRaster2D()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+int ToglWindow::printingWidth(const char* text, void* font)
+{
+    int sum = 0;
+    for (const char* c = text; c && *c; ++c)
+        sum += glutBitmapWidth(font, static_cast<unsigned char>(*c));
+    return sum;
+}
+
+namespace {
+
+void drawText(const char* text, void* font)
+{
+    for (const char* c = text; *c; ++c)
+        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
+}
+
+int fontHeight(void* font)
+{
+    if (font == GLUT_BITMAP_9_BY_15)
+        return 19;
+    if (font == GLUT_BITMAP_TIMES_ROMAN_10 || font == GLUT_BITMAP_HELVETICA_10)
+        return 14;
+    if (font == GLUT_BITMAP_TIMES_ROMAN_24)
+        return 28;
+    if (font == GLUT_BITMAP_HELVETICA_12)
+        return 16;
+    if (font == GLUT_BITMAP_HELVETICA_18)
+        return 22;
+    return 17;
+}
+
+// Moves the raster position by whole pixels without changing it otherwise.
+void nudgeRaster(double dx, double dy)
+{
+    glBitmap(0, 0, 0, 0, static_cast<GLfloat>(dx), static_cast<GLfloat>(dy), nullptr);
+}
+
+struct RasterPoint {
+    double x, y, z;
+};
+
+RasterPoint rasterPoint()
+{
+    GLdouble pos[4];
+    glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
+    return {pos[0], pos[1], pos[2]};
+}
+
+// Places the raster position at a window point, which also takes the
+// current colour for the bitmaps drawn from there.
+void moveRasterTo(RasterPoint target, double dx = 0, double dy = 0)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0)
+        return;
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Half a pixel in, so that rounding keeps the intended pixel.
+    glRasterPos3d(2.0 * (target.x + dx + 0.5 - viewport[0]) / viewport[2] - 1.0,
+                  2.0 * (target.y + dy + 0.5 - viewport[1]) / viewport[3] - 1.0, 2.0 * target.z - 1.0);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+unsigned char* boxBitmap()
+{
+    static unsigned char bits[16384];
+    static bool filled = false;
+    if (!filled) {
+        std::memset(bits, 0xff, sizeof bits);
+        filled = true;
+    }
+    return bits;
+}
+
+// The box or outline behind a text at the point; the raster position is
+// back at the point afterwards.
+void drawBackdrop(RasterPoint point, const char* text, int style, void* font, int xoff, int yoff)
+{
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    if (style == 2) {
+        int w = ToglWindow::printingWidth(text, font) + 1;
+        int h = fontHeight(font);
+        // The bitmap holds 16384 bytes; keep the box inside it.
+        int rowBytes = (w + 7) / 8;
+        if (rowBytes * h > 16384)
+            h = 16384 / rowBytes;
+        glColor4f(0, 0, 0, 0.5f);
+        moveRasterTo(point, xoff, yoff);
+        glBitmap(w, h, 0, 0, 0, 0, boxBitmap());
+    } else {
+        glColor4f(0, 0, 0, colour[3]);
+        for (int i = 0; i <= 2; i += 2)
+            for (int j = 0; j <= 2; j += 2) {
+                moveRasterTo(point, xoff + i, yoff + j);
+                drawText(text, font);
+            }
+    }
+    glColor4fv(colour);
+    moveRasterTo(point);
+}
+
+bool rasterValid()
+{
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    return valid == GL_TRUE;
+}
+
+} // namespace
+
+bool ToglWindow::printAt(double x, double y, double z, const char* text, int style, void* font,
+                         int xoff, int yoff, bool use2D)
+{
+    if (!text || !*text)
+        return false;
+    if (use2D) {
+        if (!beginRaster2D(x, y, z))
+            return false;
+    } else {
+        glRasterPos3d(x, y, z);
+        if (!rasterValid())
+            return false;
+    }
+    RasterPoint point = rasterPoint();
+    if (style != 0)
+        nudgeRaster(xoff + 1, yoff + 1);
+    else if (xoff != 0 || yoff != 0)
+        nudgeRaster(xoff, yoff);
+    RasterPoint textStart = rasterPoint();
+    bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    if (depth)
+        drawText(text, font);
+    if (style != 0) {
+        drawBackdrop(point, text, style, font, xoff, yoff);
+        moveRasterTo(textStart);
+    }
+    if (!depth)
+        drawText(text, font);
+    if (use2D)
+        endRaster2D();
+    return true;
+}
+
+bool ToglWindow::printAt(double x, double y, const char* text, int style, void* font)
+{
+    if (!text || !*text)
+        return false;
+    if (!beginRaster2D(x, y)) {
+        endRaster2D();
+        return false;
+    }
+    RasterPoint point = rasterPoint();
+    if (style != 0)
+        nudgeRaster(1, 1);
+    drawText(text, font);
+    if (style != 0)
+        drawBackdrop(point, text, style, font, 0, 0);
+    endRaster2D();
+    return true;
+}
+
+bool ToglWindow::printOver(double x, double y, double z, const char* text, int style, void* font,
+                           int xoff, int yoff)
+{
+    return printAt(x, y, z, text, style, font, xoff, yoff, true);
+}
+
+void ToglWindow::printFtvrAt(double x, double y, double z, const char* text, int, double angle)
+{
+    if (!text)
+        return;
+    glPushMatrix();
+    glScaled(0.15, 0.15, -0.15);
+    glDisable(GL_LINE_SMOOTH);
+    glLineWidth(1.0f);
+    glTranslated(x / 0.15, y / 0.15, z / 0.15);
+    glRotated(-angle, 1.0, 0.0, 0.0);
+    for (const char* c = text; *c; ++c)
+        glutStrokeCharacter(GLUT_STROKE_ROMAN, static_cast<unsigned char>(*c));
+    glPopMatrix();
+}

@@ -1,0 +1,1451 @@
+#include "engine/window/Window3D.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/InputTentacle.h"
+#include "engine/input/WindowMediator.h"
+#include "engine/input/ZoomInteractor.h"
+#include "engine/model/Object.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/WindowPoseState.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/QPN_Light.h"
+#include "engine/window/ViewManager.h"
+#include "geo/Projection.h"
+#include "ogr/SpatialReference.h"
+#include "utilities/CLocale.h"
+#include "utilities/DecimalDegrees.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/SmallMaths.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+// Xlib names a geometry flag NoValue; the event value types use that name.
+#undef NoValue
+#include <tcl.h>
+#include <togl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int Window3D::windowToglInitialized = 0;
+EventType* Window3D::windowChangedInputType = nullptr;
+int Window3D::usePriorities = 0;
+float Window3D::currentPriorityTotal = 0;
+int Window3D::priorityParticipants = 0;
+bool Window3D::exitFlag = false;
+bool Window3D::bridgeView = true;
+boost::shared_ptr<TextureMap> Window3D::watermark;
+
+namespace {
+
+struct StartupWindowEvents {
+    StartupWindowEvents() { Window3D::windowChangedEvent(); }
+} startupWindowEvents;
+
+int idleCallTime = 0;
+
+// The passes of one frame: the colour buffers drawn, with the eye index
+// handed to the objects when they refine.
+struct Pass {
+    GLenum buffer;
+    int eyeIndex;
+};
+
+} // namespace
+
+unsigned Window3D::windowChangedEvent()
+{
+    if (!windowChangedInputType)
+        windowChangedInputType = Interactor::newEventType("windowChanged", EventCode::NoValue);
+    return windowChangedInputType->code;
+}
+
+void Window3D::setBridgeView(bool bridge)
+{
+    if (bridge == bridgeView)
+        return;
+    ToglWindow::Tcl_Eval("paneForget 1");
+    bridgeView = bridge;
+    if (bridge)
+        ToglWindow::Tcl_Eval("panePack $bridgeWindow 1");
+    else
+        ToglWindow::Tcl_Eval("global pathPlanWindow; panePack $pathPlanWindow 1");
+}
+
+Window3D* Window3D::cast(ToglWindow* window)
+{
+    return dynamic_cast<Window3D*>(window);
+}
+
+Window3D::Window3D(std::string name, Window3D* parentWindow)
+    : ToglWindow(name),
+      viewManager(nullptr),
+      viewPose(nullptr),
+      scene(nullptr),
+      parent(parentWindow),
+      drawingWindow(this),
+      clippingPlanes{nullptr, nullptr},
+      currentPriority(1),
+      defaultPriority(1),
+      priorityCredit(0),
+      pointerX(0),
+      pointerY(0),
+      pointerInside(false),
+      motionGrabber(nullptr),
+      refinementState(0),
+      refinementDone(0),
+      wireframe(false),
+      transparencyLevel(0),
+      updateRequested(0),
+      recordedFrame(false),
+      surfaceColor(0, 0, 0, 0),
+      lastIdleSerial(-1),
+      surfacePoint(0, 0, 0),
+      surfacePointValid(false),
+      nearPoint(0, 0, 0),
+      farPoint(0, 0, 0),
+      rayHeightDifference(0),
+      rayState(0),
+      planePoint(0, 0, 0),
+      zoomInteractor(nullptr),
+      light(nullptr),
+      ownEye(nullptr),
+      ownScreenSize(nullptr),
+      ownScreenEdges(nullptr)
+{
+    for (auto& row : inParent)
+        for (int k = 0; k < 4; ++k)
+            row[k].value = k < 2 ? 0 : 1;
+    viewManager = new ViewManager(&width, &height, this, &ToglWindow::fishtankVR_flag,
+                                  &ToglWindow::headtracking_flag, &ToglWindow::stereo_flag,
+                                  &ToglWindow::ssstereo_flag);
+    viewManager->setMeasurments(&ToglWindow::screenWidth_pix, &ToglWindow::screenHeight_pix,
+                                &ToglWindow::screenLeft, &ToglWindow::screenRight, &ToglWindow::screenTop,
+                                &ToglWindow::screenBottom, &ToglWindow::mainRight);
+    viewManager->setEyeX(&ToglWindow::eyeX);
+    viewManager->setEyeY(&ToglWindow::eyeY);
+    viewManager->setEyeZ(&ToglWindow::eyeZ);
+    viewPose = viewManager->getPosable();
+    motionGrabber = new InputTentacle("mouseMotionGrabber");
+    motionGrabber->setOwner(this);
+    motionGrabber->setFilter(EventCode::Motion, 1);
+    currentPriorityTotal += 1;
+    priorityParticipants += 1;
+}
+
+Window3D::~Window3D()
+{
+    if (scene)
+        scene->UnlockHighRes(this);
+    if (windowMediator)
+        windowMediator->RemoveWindow(this, -1);
+    if (getMediator()) {
+        getMediator()->RemoveInteractor(this, -1);
+        if (viewManager)
+            getMediator()->getPriorityMediator()->RemoveInteractor(viewManager, -1);
+        getMediator()->getPriorityMediator()->RemoveInteractor(motionGrabber, -1);
+    }
+    if (getMediator() && zoomInteractor)
+        getMediator()->RemoveInteractor(zoomInteractor, -1);
+    delete zoomInteractor;
+    zoomInteractor = nullptr;
+    delete motionGrabber;
+    motionGrabber = nullptr;
+    delete light;
+    light = nullptr;
+    delete viewManager;
+    viewManager = nullptr;
+    delete[] ownEye;
+    delete[] ownScreenSize;
+    delete[] ownScreenEdges;
+    viewPose = nullptr;
+    currentPriorityTotal -= currentPriority;
+    if (currentPriority != 0)
+        priorityParticipants -= 1;
+    for (double*& plane : clippingPlanes) {
+        delete[] plane;
+        plane = nullptr;
+    }
+}
+
+int Window3D::Init(int argc, char** argv)
+{
+    ToglWindow::Init(argc, argv);
+    if (!windowToglInitialized) {
+        windowToglInitialized = 1;
+        Tcl_LinkVar_Root("viewMovesWithWindow", &ViewManager::viewMovesWithWindow, TCL_LINK_INT);
+        ToglWindow::Tcl_Eval("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
+        ToglWindow::Tcl_Eval("addOption {}");
+        ZoomInteractor::RegisterWithTcl(this);
+    }
+    registerSubCommands();
+    // The view's perspective pose is filed under the view pose's address.
+    if (viewPose && viewPose->getAddress() && viewManager->getPerspectivePosable() &&
+        viewManager->getPerspectivePosable()->getAddress())
+        viewManager->getPerspectivePosable()->getAddress()->reparent(viewPose->getAddress());
+
+    if (!zoomInteractor) {
+        zoomInteractor = new ZoomInteractor(viewManager, 0);
+        if (getMediator())
+            getMediator()->PushInteractor(zoomInteractor, -1);
+    }
+    // The view manager and the motion grabber see every event of the
+    // window first.
+    if (getMediator()) {
+        InputMediator* priority = getMediator()->getPriorityMediator();
+        if (!priority->findInteractor(viewManager, -1))
+            priority->PushInteractor(viewManager, -1);
+        if (!priority->findInteractor(motionGrabber, -1))
+            priority->PushInteractor(motionGrabber, -1);
+    }
+    if (windowMediator && !windowMediator->findInteractor(this, -1))
+        windowMediator->PushWindow(this, -1);
+
+    if (!light)
+        light = new QPN_Light;
+    if (togl) {
+        SetTogl(togl);
+        glViewport(0, 0, width, height);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 0);
+        glMatrixMode(GL_PROJECTION);
+        glEnable(GL_NORMALIZE);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_BLEND);
+        light->Init();
+        viewManager->applyFrustum(true);
+    }
+    return 0;
+}
+
+void Window3D::publishName(const std::string& name)
+{
+    ToglWindow::publishName(name);
+    if (getAddress() && motionGrabber && motionGrabber->getAddress())
+        motionGrabber->getAddress()->reparent(getAddress());
+}
+
+void Window3D::addObject(Object* object, int)
+{
+    if (scene)
+        scene->AddObject(object, ToglWindow::interp);
+}
+
+int Window3D::getX(unsigned char)
+{
+    return 0;
+}
+
+int Window3D::getY(unsigned char)
+{
+    return 0;
+}
+
+void Window3D::updatePosableState()
+{
+    if (viewManager)
+        viewPose = viewManager->getPosable();
+}
+
+void Window3D::requestNewSubwindow(Object* object, Window3D* window)
+{
+    if (scene)
+        scene->requestNewSubwindow(object, window);
+}
+
+void Window3D::Reshape(int x, int y, int w, int h)
+{
+    ToglWindow::Reshape(x, y, w, h);
+    viewManager->resetViewportOffsets(x, y);
+    viewManager->viewUpdated();
+    requestUpdate();
+}
+
+bool Window3D::globalPrintAt(double x, double y, double z, const char* text, int style, void* font, int xoff,
+                             int yoff, bool use2D)
+{
+    kyrx::Point<double> origin = viewPose->getPosition(PoseMask::CurrentPosition);
+    return printAt(x - origin[0], y - origin[1], z - origin[2], text, style, font, xoff, yoff, use2D);
+}
+
+// --- priorities ------------------------------------------------------------
+
+void Window3D::setCurrentPriority(float p)
+{
+    if (p < 0)
+        p = 0;
+    if (p == currentPriority)
+        return;
+    usePriorities = 1;
+    if (currentPriority == 0)
+        priorityParticipants += 1;
+    currentPriorityTotal += p - currentPriority;
+    currentPriority = p;
+    if (p == 0)
+        priorityParticipants -= 1;
+}
+
+void Window3D::setDefaultPriority(float p)
+{
+    if (p != defaultPriority || defaultPriority != currentPriority)
+        setCurrentPriority(p);
+    defaultPriority = p;
+}
+
+void Window3D::restoreDefaultPriority()
+{
+    setCurrentPriority(defaultPriority);
+}
+
+void Window3D::setPriorityInteractive()
+{
+    if (usePriorities)
+        setCurrentPriority(priorityParticipants * currentPriorityTotal + 1);
+}
+
+// --- drawing helpers ---------------------------------------------------------
+
+bool Window3D::makeCurrent()
+{
+    if (togl) {
+        SetTogl(togl);
+        return contextIsValid();
+    }
+    // A window without a widget draws into whatever context is current.
+    return glXGetCurrentContext() != nullptr;
+}
+
+void Window3D::swapBuffers()
+{
+    if (togl)
+        Togl_SwapBuffers(togl);
+}
+
+void Window3D::setClippingPlane(int i, const double* plane)
+{
+    if (i < 0 || i > 1)
+        return;
+    if (!plane) {
+        delete[] clippingPlanes[i];
+        clippingPlanes[i] = nullptr;
+        return;
+    }
+    if (!clippingPlanes[i])
+        clippingPlanes[i] = new double[4];
+    for (int k = 0; k < 4; ++k)
+        clippingPlanes[i][k] = plane[k];
+}
+
+void Window3D::PushTransform(int buffer, int clearDepth, int flag)
+{
+    glDrawBuffer(buffer);
+    glReadBuffer(buffer);
+    if (clearDepth)
+        glClear(GL_DEPTH_BUFFER_BIT);
+    viewManager->setEye(buffer, flag != 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    viewManager->applyTransforms(true);
+    EnableClippingPlanes();
+}
+
+void Window3D::PopTransform()
+{
+    DisableClippingPlanes();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    viewManager->invalidateSavedMatrices();
+}
+
+int Window3D::EnableClippingPlanes()
+{
+    int enabled = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!clippingPlanes[i])
+            continue;
+        glPushMatrix();
+        kyrx::Point<double> p = viewPose->getPosition(PoseMask::CurrentPosition);
+        glTranslated(p[0], p[1], p[2]);
+        glRotated(-viewPose->getOrientationAxis(PoseMask::CurrentOrientation)[1], 0, 0, 1);
+        glClipPlane(GL_CLIP_PLANE0 + i, clippingPlanes[i]);
+        glEnable(GL_CLIP_PLANE0 + i);
+        glPopMatrix();
+        ++enabled;
+    }
+    return enabled;
+}
+
+void Window3D::DisableClippingPlanes()
+{
+    for (int i = 0; i < 2; ++i)
+        if (clippingPlanes[i])
+            glDisable(GL_CLIP_PLANE0 + i);
+}
+
+void Window3D::DrawSurface()
+{
+    if (!(surfaceColor[3] > 0))
+        return;
+    glPushAttrib(GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const kyrx::Point<double> ref = viewManager->getReferencePoint();
+    glColor4f(surfaceColor[0], surfaceColor[1], surfaceColor[2], surfaceColor[3]);
+    const float R = 6371000.0f;
+    const double degree = M_PI / 180;
+    for (int a = 0; a < 45; ++a) {
+        const double r0 = R * std::sin(a * degree), r1 = R * std::sin((a + 1) * degree);
+        const double z0 = (R * std::cos(a * degree) - R) - ref[2];
+        const double z1 = (R * std::cos((a + 1) * degree) - R) - ref[2];
+        glBegin(GL_QUAD_STRIP);
+        for (int h = 0; h <= 360; h += 12) {
+            const double s = std::sin(h * degree), c = std::cos(h * degree);
+            glVertex3d(r1 * s, r1 * c, z1);
+            glVertex3d(r0 * s, r0 * c, z0);
+        }
+        glEnd();
+    }
+    glPopAttrib();
+}
+
+void Window3D::BlankLowResResidue()
+{
+    const double corners[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
+    kyrx::Point<double> world[4];
+    for (int i = 0; i < 4; ++i)
+        if (!viewManager->getWorldPoint(kyrx::Point<double>(corners[i][0], corners[i][1], 0.9999), world[i]))
+            return;
+    const kyrx::Point<double> origin = viewPose->getPosition(PoseMask::CurrentPosition);
+    glColor4f(ToglWindow::bgColor[0], ToglWindow::bgColor[1], ToglWindow::bgColor[2], 1);
+    GLint depthFunc;
+    GLboolean depthMask;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBegin(GL_QUADS);
+    for (const auto& p : world)
+        glVertex3d(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
+    glEnd();
+    glDepthFunc(depthFunc);
+    glDepthMask(depthMask);
+}
+
+void Window3D::drawOrtho()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (scene)
+        scene->DrawAllOrtho();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// --- the two stages ----------------------------------------------------------
+
+void Window3D::drawLowResPass(int buffer, int index)
+{
+    transparencyLevel = 0;
+    PushTransform(buffer, index != 0, 1);
+    if (light)
+        light->Draw();
+    if (wireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (scene)
+        scene->DrawAllLowRes(drawingWindow);
+    if (wireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    PopTransform();
+
+    PushTransform(buffer, 0, 1);
+    const short maximum = scene ? scene->getMaxTransparencyLevel() : 0;
+    for (transparencyLevel = 1; transparencyLevel <= maximum; ++transparencyLevel) {
+        if (wireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        scene->DrawAllLowRes(drawingWindow);
+        if (wireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    DrawSurface();
+    PopTransform();
+}
+
+void Window3D::Display()
+{
+    const double savedHint = Scene3D::interactivityHint;
+    if (!makeCurrent())
+        return;
+    if (recordedFrame) {
+        Scene3D::interactivityHint = 0;
+        viewManager->updateViewInfo();
+    } else {
+        glDrawBuffer(GL_BACK);
+    }
+    glClearColor(ToglWindow::bgColor[0], ToglWindow::bgColor[1], ToglWindow::bgColor[2], 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (usePriorities) {
+        bool draw = currentPriority > 0;
+        if (draw) {
+            priorityCredit += currentPriority;
+            const float share = priorityParticipants > 0 ? currentPriorityTotal / priorityParticipants : 0;
+            if (priorityCredit < share) {
+                draw = false;
+            } else {
+                priorityCredit -= share;
+                if (priorityCredit > share)
+                    priorityCredit = share;
+            }
+        }
+        if (!draw) {
+            if (recordedFrame)
+                Scene3D::interactivityHint = savedHint;
+            return;
+        }
+    }
+
+    if (scene)
+        scene->UnlockHighRes(this);
+    refinementDone = 0;
+    updateRequested = 0;
+
+    Pass passes[2];
+    int numPasses = 1;
+    if (ToglWindow::stereo_flag == 1 && !recordedFrame) {
+        // The dominant eye is drawn last.
+        const int dominant = ToglWindow::dominantEye;
+        passes[0] = {GLenum(dominant == 0 ? GL_BACK_RIGHT : GL_BACK_LEFT), 0};
+        passes[1] = {GLenum(dominant == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT), 0};
+        numPasses = 2;
+    } else {
+        passes[0] = {GLenum(recordedFrame ? GL_COLOR_ATTACHMENT0 : GL_BACK), 0};
+    }
+    for (int i = 0; i < numPasses; ++i)
+        drawLowResPass(passes[i].buffer, i);
+
+    if (!recordedFrame)
+        glDrawBuffer(GL_BACK);
+    refinementState = 1;
+    transparencyLevel = 0;
+    drawOrtho();
+    if (!recordedFrame) {
+        copyFrameToFront();
+        swapBuffers();
+    } else {
+        Scene3D::interactivityHint = savedHint;
+    }
+}
+
+void Window3D::copyFrameToFront()
+{
+    // Refinement draws into the front buffer over the frame just shown.
+    // Where a swap copies the back buffer to the screen but leaves the
+    // front buffer the program draws into behind (software GL on a virtual
+    // display), the refinement would land on the frame before; copying the
+    // finished frame into the front first holds on every kind of swap.
+    if (!togl)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_FRONT);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);
+    glCopyPixels(0, 0, width, height, GL_COLOR);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glPopAttrib();
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+}
+
+void Window3D::Idle()
+{
+    if (exitFlag) {
+        ToglWindow::Tcl_Eval("exit 0");
+        std::exit(0);
+    }
+    if (refinementDone && !updateRequested)
+        return;
+    if ((viewPose && viewPose->isInContinuousChange()) || (scene && scene->isInContinuousChange()) ||
+        updateRequested) {
+        Display();
+        return;
+    }
+    if (refinementState == 1) {
+        // One idle cycle is skipped after a low-resolution frame, so that a
+        // change arriving at once is drawn in low resolution first.
+        refinementState = -2;
+        return;
+    }
+    if (!scene || !scene->AssertLockHighRes(this))
+        return;
+    if (!makeCurrent())
+        return;
+    bool firstPass = false;
+    if (refinementState != 0) {
+        glDrawBuffer(GL_FRONT_AND_BACK);
+        glClear(GL_DEPTH_BUFFER_BIT);
+
+        refinementState = 0;
+        firstPass = true;
+        scene->ResetAllHighRes();
+    }
+    (void)firstPass;
+
+    Pass passes[2];
+    int numPasses = 1;
+    if (ToglWindow::stereo_flag == 1) {
+        const int e = ToglWindow::dominantEye;
+        passes[0] = {GLenum(e == 0 ? GL_FRONT_RIGHT : GL_FRONT_LEFT), 1 - e};
+        passes[1] = {GLenum(e == 0 ? GL_FRONT_LEFT : GL_FRONT_RIGHT), e};
+        numPasses = 2;
+    } else {
+        passes[0] = {GL_FRONT, 2};
+    }
+
+    int complete = 1;
+    for (int i = 0; i < numPasses; ++i) {
+        PushTransform(passes[i].buffer, 0, 1);
+        if (light)
+            light->Draw();
+        if (wireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        complete = scene->DrawAllHighRes(passes[i].eyeIndex, drawingWindow) && complete;
+        if (wireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (complete)
+            DrawSurface();
+        PopTransform();
+    }
+
+    if (complete) {
+        ++transparencyLevel;
+        if (transparencyLevel > scene->getMaxTransparencyLevel()) {
+            drawOrtho();
+            refinementDone = 1;
+            scene->UnlockHighRes(this);
+        } else {
+            scene->ResetAllHighRes();
+        }
+    }
+    glFlush();
+
+    if (idleCallTime == 40)
+        idleCallTime = 0;
+    else
+        ++idleCallTime;
+}
+
+// --- input ---------------------------------------------------------------
+
+void Window3D::invalidatePointerCaches()
+{
+    surfacePointValid = false;
+    rayState = 0;
+}
+
+int Window3D::HandleInput(unsigned code, InputInfo* info)
+{
+    if (code & EventCode::Custom) {
+        if (code == Scene3D::addObjectEvent()) {
+            refinementDone = 0;
+        } else if (code == Scene3D::sceneChangedEvent()) {
+            Display();
+        } else if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent()) {
+            requestUpdate();
+        } else if (code == ViewManager::viewChangedEvent()) {
+            requestUpdate();
+            invalidatePointerCaches();
+            sendWorkspaceReadouts(info ? info->value2.longValue : 0);
+            return 1;
+        }
+        return ToglWindow::HandleInput(code, info);
+    }
+
+    if (info && motionGrabber) {
+        // The window is reached through its own chain and through the
+        // motion grabber; the serial keeps idle work to one run a cycle.
+        if (code == EventCode::Idle && info->serialNumber != motionGrabber->getIgnoreBefore()) {
+            motionGrabber->ignoreBefore(info->serialNumber);
+            Idle();
+            return 0;
+        }
+        motionGrabber->ignoreBefore(info->serialNumber);
+    } else if (code == EventCode::Idle) {
+        if (!info || info->serialNumber != lastIdleSerial) {
+            if (info)
+                lastIdleSerial = info->serialNumber;
+            Idle();
+            return 0;
+        }
+    }
+    if (code == EventCode::Idle)
+        return ToglWindow::HandleInput(code, info);
+
+    if ((code & EventCode::KeyDown) && info) {
+        switch (info->value1.intValue) {
+        case 'B':
+            setBridgeView(!bridgeView);
+            break;
+        case 'c':
+            toggleMouseTracking();
+            break;
+        case 'f':
+            if (scene)
+                scene->Fuse(nullptr);
+            if (globalInputMediator)
+                globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+            return 1;
+        case 'h':
+            if (viewPose)
+                viewPose->setPoseInfoFromTo(PoseMask::AllHome, PoseMask::AllCurrent);
+            requestUpdate();
+            return 1;
+        case 'm': {
+            kyrx::Point<double> point;
+            if (getSelectedLocation(info, point, nullptr, true) && viewManager)
+                std::cout << viewManager->getPixelSizeAt(point) << std::endl;
+            break;
+        }
+        case 'o':
+            if (viewManager)
+                viewManager->setPerspective(0);
+            break;
+        case 'p':
+            if (viewManager)
+                viewManager->setPerspective(1);
+            break;
+        case 'w':
+            if (scene)
+                scene->SetWidgetsVisible(!scene->AreWidgetsVisible());
+            requestUpdate();
+            if (globalInputMediator)
+                globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+            return 1;
+        default:
+            break;
+        }
+        return ToglWindow::HandleInput(code, info);
+    }
+
+    // Xlib names the button numbers, so the bits are spelt out: a press of button 3.
+    if ((code & 0x1100u) == 0x1100u) {
+        if (Object* selected = Object::getSelectedObject())
+            selected->PostMenu(-1);
+        else if (info)
+            PostOptionMenu(info->x.intValue, info->y.intValue);
+        return 1;
+    }
+
+    if (code & EventCode::Motion) {
+        invalidatePointerCaches();
+        if ((code & 0xA00) == 0xA00) {
+            pointerInside = false;
+        } else if (info) {
+            pointerInside = true;
+            pointerX = info->x.intValue;
+            pointerY = info->y.intValue;
+            if (MainWindow::getInterfaceType() == 1)
+                sendPointerReadouts(info);
+        }
+    }
+    return ToglWindow::HandleInput(code, info);
+}
+
+namespace {
+
+// Evaluates a command made of words, each one word whatever it holds.
+void evalWords(const std::vector<std::string>& words)
+{
+    if (!ToglWindow::interp)
+        return;
+    std::vector<Tcl_Obj*> objs;
+    for (const std::string& w : words) {
+        objs.push_back(Tcl_NewStringObj(w.c_str(), -1));
+        Tcl_IncrRefCount(objs.back());
+    }
+    if (Tcl_EvalObjv(ToglWindow::interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL) != TCL_OK)
+        Tcl_ResetResult(ToglWindow::interp);
+    for (Tcl_Obj* o : objs)
+        Tcl_DecrRefCount(o);
+}
+
+// Latitude and longitude of a scene point: through the scene's reference
+// when it is a projected one, otherwise x and y themselves.
+void toLatLon(Scene3D* scene, double x, double y, double& lat, double& lon)
+{
+    lat = y;
+    lon = x;
+    if (!scene)
+        return;
+    kyrx::ogr::SpatialReference reference = scene->getSpatialReference();
+    if (!reference || reference.IsGeographic())
+        return;
+    kyrx::ogr::SpatialReference wgs84;
+    wgs84.SetWellKnownGeogCS("WGS84");
+    kyrx::geo::Projection projection(wgs84, reference);
+    if (!projection)
+        return;
+    kyrx::geo::Position<double> p = projection.inverse(x, y);
+    if (std::isfinite(p[0]) && std::isfinite(p[1])) {
+        lat = p[0];
+        lon = p[1];
+    }
+}
+
+} // namespace
+
+std::string Window3D::toglIdent() const
+{
+    if (togl)
+        if (const char* ident = Togl_Ident(togl))
+            if (*ident)
+                return ident;
+    return getWidgetPath();
+}
+
+void Window3D::sendWorkspaceReadouts(long mask)
+{
+    if (!scene || !viewPose)
+        return;
+    const std::string ident = toglIdent();
+    if (mask & PoseMask::Position) {
+        kyrx::Point<double> p = viewPose->getPosition(PoseMask::CurrentPosition);
+        double lat, lon;
+        toLatLon(scene, p[0], p[1], lat, lon);
+        evalWords({"setWorkspaceLocation", ident,
+                   formatC("%.2f, %.2f, %.2f (%f, %f)", p[0], p[1], p[2], lat, lon)});
+        if (MainWindow::getInterfaceType() == 2) {
+            DecimalDegrees text(lat, lon, "\"", false);
+            evalWords({"updateLatLon", formatC("%d", static_cast<int>(lat)), text.latitudeText,
+                       formatC("%d", static_cast<int>(lon)), text.longitudeText, formatC("%.6f", lat),
+                       formatC("%6f", lon)});
+        }
+    }
+    if (mask & PoseMask::Orientation) {
+        kyrx::Point<double> angles = viewPose->getOrientationAxis(PoseMask::CurrentOrientation);
+        if (mask & PoseMask::Heading) {
+            double heading = angles[1] < 0 ? angles[1] + 360 : angles[1];
+            evalWords({"setWorkspaceHeading", ident, formatC("%.2f", heading)});
+        }
+        if (mask & PoseMask::Pitch)
+            evalWords({"setWorkspacePitch", ident, formatC("%.2f", angles[0])});
+    }
+}
+
+void Window3D::sendPointerReadouts(InputInfo* info)
+{
+    double px = 0, py = 0;
+    bool onPlane = getCursorPosOnPlane(px, py, 0);
+    double lat, lon;
+    toLatLon(scene, px, py, lat, lon);
+    DecimalDegrees text(lat, lon, "\"", true);
+    evalWords({"updateLatLon", formatC("%d", static_cast<int>(lat)), text.latitudeText,
+               formatC("%d", static_cast<int>(lon)), text.longitudeText, formatC("%.6f", lat),
+               formatC("%6f", lon)});
+
+    kyrx::Point<double> surface;
+    bool found = getSelectedLocation(info, surface, nullptr, false);
+    double z = found ? surface[2] : Object::invalidHeight;
+    long whole = static_cast<long>(z);
+    std::string depth = whole == 0 ? "000.0m" : (whole < -10000000 || !found ? " " : formatC("%05.1fm", z));
+    evalWords({"updateDepth", depth});
+
+    kyrx::Point<double> eye = viewPose ? viewPose->getPosition(PoseMask::CurrentPosition)
+                                       : kyrx::Point<double>(0, 0, 0);
+    double distance = found ? std::sqrt((surface[0] - eye[0]) * (surface[0] - eye[0]) +
+                                        (surface[1] - eye[1]) * (surface[1] - eye[1]) +
+                                        (surface[2] - eye[2]) * (surface[2] - eye[2]))
+                            : 2e9;
+    evalWords({"updateDistance", distance > 1e9 ? std::string("---.-m") : formatC("%05.1fm", distance)});
+
+    double bearing = 0;
+    if (onPlane) {
+        bearing = std::atan2(px - eye[0], py - eye[1]) * 180.0 / M_PI;
+        if (bearing < 0)
+            bearing += 360;
+        if (static_cast<int>(bearing) == 360)
+            bearing = 0;
+    }
+    evalWords({"updateBearing", formatC("%03.0f", bearing)});
+    evalWords({"updaterBearing", formatC("%03.0f", 205.64)});
+    const int etr = 46865;
+    evalWords({"updateETR", formatC("  %03d:%02d:%02d", etr / 3600, (etr / 60) % 60, etr % 60)});
+}
+
+void Window3D::startPickingRound(unsigned char kind)
+{
+    switch (kind) {
+    case 2:
+        // View anchors of sub-windows join the round once they exist.
+        break;
+    case 1:
+        Object::setSelectedObject(nullptr, 0);
+        if (scene)
+            scene->resetInfo();
+        break;
+    case 32:
+        Object::setFrameOfReference(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void Window3D::enablePicking() {}
+
+bool Window3D::getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, double* depth, bool redraw)
+{
+    if (!info || !viewManager)
+        return false;
+    kyrx::Point<double> windowPoint(info->x.intValue, info->y.intValue, -1);
+    bool found = viewManager->getWorldPoint(windowPoint, point);
+    if (!found && redraw) {
+        Display();
+        windowPoint = kyrx::Point<double>(info->x.intValue, info->y.intValue, -1);
+        found = viewManager->getWorldPoint(windowPoint, point);
+    }
+    if (found && depth)
+        *depth = windowPoint[2];
+    return found;
+}
+
+kyrx::Point<double> Window3D::getCursorPosOnSurface(bool redraw)
+{
+    if (surfacePointValid)
+        return surfacePoint;
+    if (!pointerInside)
+        return kyrx::Point<double>::Invalid();
+    InputInfo record(0, 0, 1);
+    record.window = this;
+    record.x.intValue = pointerX;
+    record.y.intValue = pointerY;
+    kyrx::Point<double> point;
+    if (!getSelectedLocation(&record, point, nullptr, redraw))
+        return kyrx::Point<double>::Invalid();
+    surfacePoint = point;
+    surfacePointValid = true;
+    return surfacePoint;
+}
+
+bool Window3D::getCursorPosOnPlane(double& x, double& y, double z)
+{
+    if (rayState != 1) {
+        if (!pointerInside || rayState == -1 || !viewManager)
+            return false;
+        kyrx::Point<double> nearWindow(pointerX, pointerY, 0), farWindow(pointerX, pointerY, 0.25);
+        if (!viewManager->getWorldPoint(nearWindow, nearPoint) || !viewManager->getWorldPoint(farWindow, farPoint))
+            return false;
+        rayHeightDifference = nearPoint[2] - farPoint[2];
+        if (rayHeightDifference > -1e-6 && rayHeightDifference < 1e-6) {
+            rayState = -1;
+            return false;
+        }
+        rayState = 1;
+    }
+    const double t = (z - farPoint[2]) / rayHeightDifference;
+    x = farPoint[0] + (nearPoint[0] - farPoint[0]) * t;
+    y = farPoint[1] + (nearPoint[1] - farPoint[1]) * t;
+    return true;
+}
+
+kyrx::Point<double> Window3D::getCursorPosOnSurfaceOrPlane(double z, bool redraw)
+{
+    kyrx::Point<double> p = getCursorPosOnSurface(redraw);
+    if (p.IsValid())
+        return p;
+    double x, y;
+    if (!getCursorPosOnPlane(x, y, z))
+        return kyrx::Point<double>::Invalid();
+    planePoint = kyrx::Point<double>(x, y, z);
+    return planePoint;
+}
+
+void Window3D::PostOptionMenu(int x, int y)
+{
+    // Without sub-windows there is nothing to restore.
+    evalWords({"postSubToglMenu", toglIdent(), formatC("%d", x), formatC("%d", y),
+               "entryconfigure {Restore Subwindows} -state disabled"});
+}
+
+void Window3D::SetScale(float scale)
+{
+    if (zoomInteractor)
+        zoomInteractor->SetScale(scale);
+}
+
+// --- widget subcommands ----------------------------------------------------
+
+namespace {
+
+const char* const windowSubCommands[] = {
+    "overview",
+    "restoreSubwindows",
+    "limitScale",
+    "createSubwindow",
+    "lockTo",
+    "inParent",
+    "debugWindow",
+    "setHeightExaggeration",
+    "plotPoint",
+    "clippingPlane",
+    "getHeightExaggeration",
+    "useHeightExaggeration",
+    "distanceToFarPlane",
+    "getEyepoint",
+    "perspective",
+    "wireframe",
+    "localHeightExaggeration",
+    "maxHeadingChange",
+    "priority",
+    "perspectiveWidthRatio",
+    "perspectiveHeightRatio",
+    "screenSpecs",
+    "screenToEye",
+    "videoRecorder",
+    "showWatermark",
+    "setWatermark",
+    "showCompass",
+    "screenShot",
+    "surfaceColor",
+};
+
+double number(const char* text)
+{
+    return parseDouble(text);
+}
+
+int whole(const char* text)
+{
+    return static_cast<int>(parseLong(text));
+}
+
+} // namespace
+
+void Window3D::registerSubCommands()
+{
+    for (const char* name : windowSubCommands)
+        registerSubCommand(name);
+}
+
+int Window3D::SubCommand(int argc, const char** argv)
+{
+    if (argc < 2)
+        return ToglWindow::SubCommand(argc, argv);
+    Tcl_Interp* in = widgetInterp();
+    const std::string path = argv[0];
+    const std::string word = argv[1];
+    auto reply = [&](const std::string& text) {
+        Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+        return TCL_OK;
+    };
+    auto usage = [&](const std::string& text) {
+        Tcl_AppendResult(in, text.c_str(), (char*)nullptr);
+        return TCL_ERROR;
+    };
+    ViewManager* vm = viewManager;
+
+    if (word == "restoreSubwindows")
+        return TCL_OK;
+    if (word == "overview")
+        return TCL_OK;
+    if (word == "videoRecorder")
+        return usage("Movie recording is not available.");
+    if (word == "screenShot") {
+        if (argc != 5)
+            return usage("usage: " + path + " screenShot width height filename");
+        return TCL_OK;
+    }
+    if (word == "surfaceColor") {
+        if (argc != 6)
+            return usage("usage: " + path + " surfaceColor r g b a");
+        setSurfaceColor(kyrx::Color(static_cast<float>(number(argv[2])), static_cast<float>(number(argv[3])),
+                                    static_cast<float>(number(argv[4])), static_cast<float>(number(argv[5]))));
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "setWatermark") {
+        if (argc == 3) {
+            boost::shared_ptr<TextureMap> texture = CreateTexture(argv[2]);
+            if (texture) {
+                texture->SetFilename(argv[2]);
+                bool loaded = false;
+                try {
+                    loaded = texture->Load() == 0;
+                } catch (const std::exception&) {
+                    loaded = false;
+                }
+                if (loaded) {
+                    watermark = texture;
+                    return TCL_OK;
+                }
+            }
+        }
+        return usage("error setting watermark");
+    }
+    if (word == "showWatermark")
+        return showOverlay(argc, argv, false);
+    if (word == "showCompass")
+        return showOverlay(argc, argv, true);
+    if (word == "limitScale") {
+        if (argc < 4)
+            return usage("usage: " + path + " limitScale <min> <max>");
+        const double low = number(argv[2]), high = number(argv[3]);
+        if (viewPose) {
+            if (low != 0)
+                viewPose->setScale(low, 0x7F);
+            else
+                viewPose->unsetPoseInfo(0x7F);
+            if (high != 0)
+                viewPose->setScale(high, 0xBF);
+            else
+                viewPose->unsetPoseInfo(0xBF);
+        }
+        return TCL_OK;
+    }
+    if (word == "setHeightExaggeration" || word == "useHeightExaggeration") {
+        if (argc < 3)
+            return usage("usage: " + path + " " + word + " <value>");
+        const float value = static_cast<float>(number(argv[2]));
+        if (value != 0) {
+            vm->setHeightExaggeration(value);
+            if (word == "useHeightExaggeration" && scene)
+                scene->setHeightExaggeration(value);
+            requestUpdate();
+        }
+        return TCL_OK;
+    }
+    if (word == "getHeightExaggeration")
+        return reply(formatC("%f", vm->getHeightExaggeration()));
+    if (word == "localHeightExaggeration") {
+        if (argc >= 3) {
+            vm->setLocalHeightExaggeration(static_cast<float>(number(argv[2])));
+            requestUpdate();
+        }
+        return reply(formatC("%f", vm->getHeightExaggeration()));
+    }
+    if (word == "maxHeadingChange") {
+        if (argc >= 3)
+            vm->resetMaxOrientationChange(static_cast<float>(number(argv[2])));
+        return reply(formatC("%f", vm->getMaxOrientationChange()));
+    }
+    if (word == "createSubwindow")
+        return usage("Sub-windows are not available.");
+    if (word == "lockTo")
+        return lockToSubCommand(argc, argv);
+    if (word == "distanceToFarPlane") {
+        if (argc < 3)
+            return reply(formatC("%f", vm->getDistanceToFarPlane()));
+        vm->setDistanceToFarPlane(number(argv[2]));
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "getEyepoint") {
+        kyrx::Point<double> e = vm->getEyePoint();
+        return reply(formatC("%f %f %f", e[0], e[1], e[2]));
+    }
+    if (word == "inParent")
+        return inParentSubCommand(argc, argv);
+    if (word == "plotPoint")
+        return plotPointSubCommand(argc, argv);
+    if (word == "clippingPlane")
+        return clippingPlaneSubCommand(argc, argv);
+    if (word == "perspective") {
+        if (argc < 3)
+            return reply(formatC("%d", vm->getPerspective()));
+        vm->setPerspective(whole(argv[2]));
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "wireframe") {
+        if (argc < 3)
+            return reply(formatC("%d", wireframe ? 1 : 0));
+        wireframe = whole(argv[2]) != 0;
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "priority")
+        return prioritySubCommand(argc, argv);
+    if (word == "perspectiveWidthRatio") {
+        if (argc >= 3) {
+            vm->setPerspectiveWidthRatio(static_cast<float>(number(argv[2])));
+            requestUpdate();
+        }
+        return reply(formatC("%f", vm->getPerspectiveWidthRatio()));
+    }
+    if (word == "perspectiveHeightRatio") {
+        if (argc >= 3) {
+            vm->setPerspectiveHeightRatio(static_cast<float>(number(argv[2])));
+            requestUpdate();
+        }
+        return reply(formatC("%f", vm->getPerspectiveHeightRatio()));
+    }
+    if (word == "screenToEye") {
+        if (argc == 2)
+            return reply(formatC("%f %f %f", vm->getEyeX(), vm->getEyeY(), vm->getEyeZ()));
+        if (argc < 5)
+            return usage("usage: " + path + " screenToEye <x> <y> <z>");
+        if (!ownEye)
+            ownEye = new double[3];
+        for (int i = 0; i < 3; ++i)
+            ownEye[i] = number(argv[2 + i]);
+        vm->setEyeX(&ownEye[0]);
+        vm->setEyeY(&ownEye[1]);
+        vm->setEyeZ(&ownEye[2]);
+        vm->viewUpdated();
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "screenSpecs") {
+        if (argc == 2)
+            return reply(formatC("%i %i %f %f %f %f", vm->getScreenWidth(), vm->getScreenHeight(),
+                                 vm->getScreenLeft(), vm->getScreenRight(), vm->getScreenTop(),
+                                 vm->getScreenBottom()));
+        if (argc < 8)
+            return usage("usage: " + path + " screenSpecs <width> <height> <left> <right> <top> <bottom>");
+        if (!ownScreenSize)
+            ownScreenSize = new int[2];
+        if (!ownScreenEdges)
+            ownScreenEdges = new double[4];
+        ownScreenSize[0] = whole(argv[2]);
+        ownScreenSize[1] = whole(argv[3]);
+        for (int i = 0; i < 4; ++i)
+            ownScreenEdges[i] = number(argv[4 + i]);
+        vm->setMeasurments(&ownScreenSize[0], &ownScreenSize[1], &ownScreenEdges[0], &ownScreenEdges[1],
+                           &ownScreenEdges[2], &ownScreenEdges[3], &ToglWindow::mainRight);
+        vm->viewUpdated();
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (word == "debugWindow") {
+        if (argc != 3)
+            return usage("usage: " + path + " debugWindow <window>");
+        Addressable* found = nullptr;
+        Window3D* other = nullptr;
+        int code = kyCommandInterface::findWindow(argv[2], found, other, 1);
+        if (code != TCL_OK)
+            return code;
+        if (other)
+            setDrawingWindow(other);
+        requestUpdate();
+        return TCL_OK;
+    }
+    return ToglWindow::SubCommand(argc, argv);
+}
+
+int Window3D::showOverlay(int argc, const char** argv, bool compass)
+{
+    Overlay& o = compass ? compassOverlay : watermarkOverlay;
+    Tcl_Interp* in = widgetInterp();
+    requestUpdate();
+    if (argc == 2) {
+        o.shown = true;
+        return TCL_OK;
+    }
+    int i = 2;
+    float* fields[3] = {&o.x, &o.y, &o.s};
+    const char* letters[3] = {"X", "Y", "S"};
+    for (int k = 0; k < 3 && i < argc; ++k) {
+        if (std::strcmp(argv[i], letters[k]) != 0)
+            continue;
+        if (i + 1 >= argc) {
+            Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", *fields[k]).c_str(), -1));
+            return TCL_OK;
+        }
+        *fields[k] = static_cast<float>(number(argv[i + 1]));
+        o.shown = true;
+        i += 2;
+    }
+    if (i < argc)
+        o.shown = isTrue(argv[i]);
+    return TCL_OK;
+}
+
+int Window3D::lockToSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc != 4) {
+        Tcl_AppendResult(in, "Incorrect use of lockTo subcommand.  Usage options:\n", argv[0],
+                         " lockTo <name> <lock-type>\n", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    Addressable* found = nullptr;
+    PosableStateBase* pose = nullptr;
+    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableNeighborhood);
+    if (code != TCL_OK)
+        return code;
+    Tcl_AppendResult(in, "Couplings are not available.", (char*)nullptr);
+    return TCL_ERROR;
+}
+
+int Window3D::inParentSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc < 4) {
+        Tcl_AppendResult(in, "usage: ", argv[0],
+                         " inParent {proxy|tethers|flagpole|eyepoint|center} {show|pick|strength|linewidth} [<val>]",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    }
+    const std::string what = argv[2], action = argv[3];
+    const double value = argc >= 5 ? number(argv[4]) : -2;
+    static const char* const targets[] = {"proxy", "tethers", "flagpole", "eyepoint", "center"};
+    // Which actions each target has: show, pick, strength, linewidth.
+    static const bool actions[5][4] = {{true, true, true, true},
+                                       {true, false, true, false},
+                                       {true, false, true, false},
+                                       {true, false, false, false},
+                                       {true, false, true, false}};
+    int row = -1;
+    for (int i = 0; i < 5; ++i)
+        if (what == targets[i])
+            row = i;
+    if (row < 0) {
+        Tcl_AppendResult(in, "Invalid argument ", what.c_str(), ".  Must be proxy, tethers, or flagpole.",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    }
+    static const char* const actionNames[] = {"show", "pick", "strength", "linewidth"};
+    int column = -1;
+    for (int i = 0; i < 4; ++i)
+        if (action == actionNames[i])
+            column = i;
+    if (column < 0 || !actions[row][column]) {
+        Tcl_AppendResult(in, action.c_str(), " is not a valid action for ", what.c_str(), ".",
+                         what[0] == 'p' ? "Use show, strength, linewidth, or pick" : "Use show or strength",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    }
+    InParentSetting& setting = inParent[row][column];
+    if (column < 2) {
+        if (static_cast<int>(value) != -2)
+            setting.value = static_cast<int>(value);
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%d", static_cast<int>(setting.value)).c_str(), -1));
+    } else {
+        if (value != -2)
+            setting.value = value;
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", setting.value).c_str(), -1));
+    }
+    requestUpdate();
+    return TCL_OK;
+}
+
+int Window3D::plotPointSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    if (argc < 6) {
+        Tcl_AppendResult(in, "usage: ", argv[0], " plotPoint {world|screen} <x> <y> {<z>|<depth>}", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    const std::string kind = argv[2];
+    kyrx::Point<double> p(number(argv[3]), number(argv[4]), number(argv[5])), out;
+    bool converted;
+    if (kind == "world") {
+        converted = viewManager->plotWorldPoint(p, out);
+    } else if (kind == "screen") {
+        if (!makeCurrent())
+            return TCL_OK;
+        converted = viewManager->getWorldPoint(p, out);
+    } else {
+        Tcl_AppendResult(in, "Invalid argument ", kind.c_str(), ".  Must be world or screen.", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (converted)
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f %f %f", out[0], out[1], out[2]).c_str(), -1));
+    else
+        Tcl_ResetResult(in);
+    return TCL_OK;
+}
+
+int Window3D::clippingPlaneSubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    auto usage = [&]() {
+        Tcl_AppendResult(in, "usage: ", argv[0], " clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]",
+                         (char*)nullptr);
+        return TCL_ERROR;
+    };
+    if (argc < 4)
+        return usage();
+    const int plane = whole(argv[2]);
+    if (plane < 0 || plane > 1) {
+        Tcl_AppendResult(in, "Invalid plane ", argv[2], ".  Must be 0 or 1.", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (std::strcmp(argv[3], "OFF") == 0) {
+        setClippingPlane(plane, nullptr);
+        requestUpdate();
+        return TCL_OK;
+    }
+    if (argc < 6)
+        return usage();
+    const double equation[4] = {number(argv[3]), number(argv[4]), 0, number(argv[5])};
+    setClippingPlane(plane, equation);
+    requestUpdate();
+    return TCL_OK;
+}
+
+int Window3D::prioritySubCommand(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    auto reply = [&](float value) {
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", value).c_str(), -1));
+        return TCL_OK;
+    };
+    if (argc == 2)
+        return reply(getCurrentPriority());
+    const std::string word = argv[2];
+    if (word == "default") {
+        if (argc >= 4)
+            setDefaultPriority(static_cast<float>(number(argv[3])));
+        return reply(getDefaultPriority());
+    }
+    if (word == "restore") {
+        restoreDefaultPriority();
+        return reply(getCurrentPriority());
+    }
+    if (word == "nudge") {
+        priorityCredit += argc >= 4 ? static_cast<float>(number(argv[3])) : 1.0f;
+        return reply(getCurrentPriority());
+    }
+    setCurrentPriority(static_cast<float>(number(argv[2])));
+    return reply(getCurrentPriority());
+}

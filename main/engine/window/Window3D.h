@@ -1,0 +1,226 @@
+#ifndef KYRX_ENGINE_WINDOW3D_H
+#define KYRX_ENGINE_WINDOW3D_H
+
+#include "engine/window/ToglWindow.h"
+#include "math/Color.h"
+#include "math/Point.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+class EventType;
+class InputTentacle;
+class PosableStateBase;
+class QPN_Light;
+class ZoomInteractor;
+class Scene3D;
+class ViewManager;
+class Object;
+class TextureMap;
+
+/// The OpenGL window that shows the scene, with its own view. It draws in
+/// two stages: Display draws a fast low-resolution picture of every object
+/// into the back buffer and swaps; while nothing changes, Idle refines the
+/// picture in high resolution in the front buffer, one transparency level
+/// per idle cycle. Only one window of the process refines at a time (the
+/// scene's high-resolution lock), because the objects keep one set of
+/// refinement flags for the whole scene.
+class Window3D : public ToglWindow {
+public:
+    Window3D(std::string name, Window3D* parent = nullptr);
+    ~Window3D() override;
+
+    int Init(int argc, char** argv) override;
+    void Reshape(int x, int y, int w, int h) override;
+    /// The low-resolution frame.
+    void Display() override;
+    /// Offers idle events to Idle (once per cycle) and turns the change
+    /// events into redraws.
+    int HandleInput(unsigned code, InputInfo* info) override;
+    void publishName(const std::string& name) override;
+    /// The 3-D window's widget subcommands; others go to ToglWindow.
+    int SubCommand(int argc, const char** argv) override;
+    /// Registers the 3-D window's subcommand names (once per process).
+    static void registerSubCommands();
+
+    // Picking rounds and pointer positions.
+    /// 2 anchors, 1 objects, 32 the frame of reference; others nothing.
+    void startPickingRound(unsigned char kind) override;
+    void enablePicking();
+    /// The world point under the record's position, read through the depth
+    /// buffer; with redraw, one redraw and a second try when none was found.
+    bool getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, double* depth, bool redraw);
+    /// The world point under the pointer (cached until the pointer or the
+    /// view moves), or the invalid point.
+    kyrx::Point<double> getCursorPosOnSurface(bool redraw);
+    /// The pointer's ray meets the horizontal plane at height z.
+    bool getCursorPosOnPlane(double& x, double& y, double z);
+    kyrx::Point<double> getCursorPosOnSurfaceOrPlane(double z, bool redraw);
+    /// Posts the window's option menu at a window position.
+    virtual void PostOptionMenu(int x, int y);
+    void SetScale(float scale);
+    ZoomInteractor* getZoomInteractor() const { return zoomInteractor; }
+    /// The window's light; none until Init.
+    QPN_Light* getLight() const { return light; }
+    InputTentacle* getMotionGrabber() const { return motionGrabber; }
+    float getPriorityCredit() const { return priorityCredit; }
+    /// Whether the pointer is inside the window, and where it was last.
+    bool isPointerInside() const { return pointerInside; }
+
+    virtual void setScene3D(Scene3D* scene) { this->scene = scene; }
+    Scene3D* getScene3D() const { return scene; }
+    virtual void addObject(Object* object, int flag);
+    virtual int getX(unsigned char absolute);
+    virtual int getY(unsigned char absolute);
+    /// One step of the drawing state machine, run once per idle cycle.
+    virtual void Idle();
+
+    ViewManager* getViewInfo() const { return viewManager; }
+    /// Keeps pointer motion and the idle events coming to the window.
+    PosableStateBase* getPoseInfo() const { return viewPose; }
+    void updatePosableState();
+    Window3D* GetParent() const { return parent; }
+    Window3D* getDrawingWindow() const { return drawingWindow; }
+    void setDrawingWindow(Window3D* w) { drawingWindow = w ? w : this; }
+
+    void requestUpdate() { updateRequested = 1; }
+    bool isUpdateRequested() const { return updateRequested != 0; }
+    short getTransparencyLevel() const { return transparencyLevel; }
+    void setTransparencyLevel(short level) { transparencyLevel = level; }
+    int getRefinementState() const { return refinementState; }
+    bool isRefinementDone() const { return refinementDone != 0; }
+    void setWireframe(bool on) { wireframe = on; }
+    bool getWireframe() const { return wireframe; }
+
+    /// True while a movie frame or a screenshot is drawn offscreen.
+    bool isRecording() const { return recordedFrame; }
+    void setRecordedFrame(bool on) { recordedFrame = on; }
+
+    /// Plane i (0 or 1) as four coefficients, relative to the view's centre
+    /// and heading; null clears it.
+    void setClippingPlane(int i, const double* plane);
+    const kyrx::Color& getSurfaceColor() const { return surfaceColor; }
+    void setSurfaceColor(const kyrx::Color& c) { surfaceColor = c; }
+
+    // Drawing helpers.
+    void PushTransform(int buffer, int clearDepth, int flag);
+    void PopTransform();
+    int EnableClippingPlanes();
+    void DisableClippingPlanes();
+    void DrawSurface();
+    void BlankLowResResidue();
+    void drawOrtho();
+    /// Prints a text at a world point.
+    bool globalPrintAt(double x, double y, double z, const char* text, int style, void* font, int xoff = 0,
+                       int yoff = 0, bool use2D = false);
+
+    // Priorities: a window draws its share of the low-resolution frames.
+    void setCurrentPriority(float p);
+    void setDefaultPriority(float p);
+    void restoreDefaultPriority();
+    void setPriorityInteractive();
+    float getCurrentPriority() const { return currentPriority; }
+    float getDefaultPriority() const { return defaultPriority; }
+
+    void requestNewSubwindow(Object* object, Window3D* window);
+
+    static Window3D* cast(ToglWindow* window);
+    static void exitNextIdle() { exitFlag = true; }
+    /// Shows the bridge pane (true) or the path-planning pane of the
+    /// navigation interface.
+    static void setBridgeView(bool bridge);
+    static unsigned windowChangedEvent();
+
+    static int windowToglInitialized;
+    static EventType* windowChangedInputType;
+    static int usePriorities;
+    static float currentPriorityTotal;
+    static int priorityParticipants;
+    static bool exitFlag;
+    static bool bridgeView;
+
+protected:
+    /// Makes the window's context current; true when there is one to draw
+    /// into (a window without a widget draws into whatever is current).
+    bool makeCurrent();
+    void swapBuffers();
+    void copyFrameToFront();
+    void drawLowResPass(int buffer, int index);
+
+    ViewManager* viewManager;
+    PosableStateBase* viewPose;
+    Scene3D* scene;
+    Window3D* parent;
+    Window3D* drawingWindow;
+    double* clippingPlanes[2];
+    float currentPriority;
+    float defaultPriority;
+    float priorityCredit;
+    int pointerX;
+    int pointerY;
+    bool pointerInside;
+    InputTentacle* motionGrabber;
+    int refinementState;
+    int refinementDone;
+    bool wireframe;
+    short transparencyLevel;
+    int updateRequested;
+    bool recordedFrame;
+    kyrx::Color surfaceColor;
+    int lastIdleSerial;
+
+    // Pointer caches, cleared by every motion event and view change.
+    kyrx::Point<double> surfacePoint;
+    bool surfacePointValid;
+    kyrx::Point<double> nearPoint;
+    kyrx::Point<double> farPoint;
+    double rayHeightDifference;
+    short rayState;
+    kyrx::Point<double> planePoint;
+    ZoomInteractor* zoomInteractor;
+    QPN_Light* light;
+    /// The eye and screen values once a subcommand gave them instead of
+    /// the linked variables.
+    double* ownEye;
+    int* ownScreenSize;
+    double* ownScreenEdges;
+
+public:
+    /// Placement (0 left/bottom to 1 right/top), size divisor and
+    /// visibility of an overlay picture.
+    struct Overlay {
+        float x = 1, y = 0, s = 4;
+        bool shown = false;
+    };
+    Overlay& getWatermarkSettings() { return watermarkOverlay; }
+    Overlay& getCompassSettings() { return compassOverlay; }
+    /// The watermark texture of all windows; null until one is set.
+    static boost::shared_ptr<TextureMap> watermark;
+
+protected:
+    Overlay watermarkOverlay;
+    Overlay compassOverlay;
+
+    /// The settings of how the view shows in its parent window, by target
+    /// (proxy, tethers, flagpole, eyepoint, center) and action (show, pick,
+    /// strength, linewidth).
+    struct InParentSetting {
+        double value;
+    };
+    InParentSetting inParent[5][4];
+
+private:
+    std::string toglIdent() const;
+    void invalidatePointerCaches();
+    void sendWorkspaceReadouts(long mask);
+    void sendPointerReadouts(InputInfo* info);
+    int showOverlay(int argc, const char** argv, bool compass);
+    int lockToSubCommand(int argc, const char** argv);
+    int inParentSubCommand(int argc, const char** argv);
+    int plotPointSubCommand(int argc, const char** argv);
+    int clippingPlaneSubCommand(int argc, const char** argv);
+    int prioritySubCommand(int argc, const char** argv);
+};
+
+#endif

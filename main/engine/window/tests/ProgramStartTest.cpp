@@ -1,0 +1,376 @@
+// Starts the real program under the test display with configuration files
+// that check what they see and then ask the program to end.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the script once the interface has built the main view; a run that
+// does not finish ends itself.
+const std::string readyHelper = whenReadyScript(200);
+
+// Appended to every configuration: runs side by side must not compete for
+// the console's port, so none opens it.
+const char* const noConsole = "\nset ioPort 0\n";
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(ProgramStart, ConfigurationFilesComeFromKyronaxHomeAndWorkingFolderInThatOrder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "lappend ::order kyronax\nset eyeX 1\nset eyeZ 0.75\n");
+    run.write("home/.KyronaX/KyronaX.conf", "lappend ::order home\nset eyeX 2\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+lappend ::order work
+set eyeX 3
+puts "sourced with appdir=$appdir"
+whenReady {
+    puts "order=$order eyeX=$eyeX eyeZ=$eyeZ cfpath=$configfilepath"
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_GE(lines.size(), 5u) << run.out;
+    // Each file is sourced before its message, so the working folder's own
+    // output comes first among the last two.
+    EXPECT_EQ(lines[0], "KyronaX.conf found in " + run.kyronax + " ");
+    EXPECT_EQ(lines[1], "KyronaX.conf found in ~/.KyronaX/ ");
+    EXPECT_EQ(lines[2], "sourced with appdir=" + std::string(KYRX_BINARY_DIR) + "/lib/KyronaX");
+    EXPECT_EQ(lines[3], "KyronaX.conf found in working directory ");
+    EXPECT_EQ(lines[4], "order=kyronax home work eyeX=3 eyeZ=0.75 cfpath=" + run.work);
+}
+
+TEST(ProgramStart, AFailingConfigurationFileIsReportedAndTheStartUpGoesOn)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "set eyeX 5\nerror {broken setting}\nset eyeX 6\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + "whenReady { puts \"eyeX=$eyeX\"; ky exit }\n" + noConsole);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Error in " + run.kyronax + "/KyronaX.conf: broken setting"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("KyronaX.conf found in " + run.kyronax + " \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("eyeX=5\n"), std::string::npos) << run.out;
+}
+
+TEST(ProgramStart, SwitchesChooseTheStartUpScript)
+{
+    REQUIRE_PROGRAM();
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::string defaultAppdir = std::string(KYRX_BINARY_DIR) + "/lib/KyronaX";
+    const std::vector<Case> cases = {
+        {{}, "rona stereo=false appdir=" + defaultAppdir + " ioPort=1974 master=255.255.255.255"},
+        {{"-nav"}, "nav stereo=true appdir= ioPort=1974 master=NULL"},
+        {{"-wall"}, "wall stereo=true appdir=" + defaultAppdir + " ioPort=1974 master=NULL"},
+        {{"-hb"}, "hb stereo=true appdir=" + defaultAppdir + " ioPort=0 master=NULL"},
+        {{"-hb", "-wall"}, "wall stereo=true appdir=" + defaultAppdir + " ioPort=1974 master=NULL"},
+        {{"-wall", "-hb"}, "hb stereo=true appdir=" + defaultAppdir + " ioPort=0 master=NULL"},
+        {{"-nav", "-wall"}, "wall stereo=true appdir=" + defaultAppdir + " ioPort=1974 master=NULL"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+puts "$guiMode stereo=$useStereo appdir=$appdir ioPort=$ioPort master=$masterAddress"
+set appdir )" + defaultAppdir +
+                      R"(
+whenReady { ky exit }
+)" + std::string(noConsole));
+        std::string label;
+        for (const std::string& a : c.args)
+            label += a + " ";
+        ASSERT_EQ(run.run(c.args), 0) << label << run.out << run.err;
+        std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_FALSE(lines.empty()) << label;
+        EXPECT_EQ(lines[0], c.expected) << label;
+        EXPECT_EQ(run.err.find("Cannot open"), std::string::npos) << label << run.err;
+    }
+}
+
+TEST(ProgramStart, SettingsAreLinkedAndTheSecondSetUpAnnouncesObjectTypes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+puts "defaults=$fishtankVRflag $stereoflag $dominantEye $ioPort $screenWidth_pix $screenLeft $eyeZ $disableRTVideo"
+puts "refused=[catch {set ioPort port} message] $message"
+whenReady {
+    puts "published=[lrange $globalVariables 0 23]"
+    puts "version=$KyronaVersion [catch {set KyronaVersion 5}]"
+    puts "also=[expr {[lsearch $globalVariables KyronaVersion] >= 0}] [expr {[lsearch $globalVariables recordingState] >= 0}]"
+    puts "menu=[lrange $kyObjectMenu(ObjectCollection) 0 3]"
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_GE(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[0], "defaults=-1 -1 0 1974 1600 -0.2 0.5 1");
+    EXPECT_EQ(lines[1], "refused=1 can't set \"ioPort\": variable must have integer value");
+    EXPECT_EQ(lines[3], "published=fishtankVRflag headtrackingflag stereoflag ssstereoflag dominantEye "
+                        "oneEyedFlag datadir appdir masterPort masterAddress slavePort ioPort ioBindAddress "
+                        "screenWidth_pix screenHeight_pix screenLeft screenRight screenTop screenBottom "
+                        "eyeX eyeY eyeZ mainRight disableRTVideo");
+    EXPECT_EQ(lines[4], "version=4.0.2862 1");
+    EXPECT_EQ(lines[5], "also=1 1");
+    // The second set-up pass announces the object types to the interface.
+    ASSERT_GE(lines.size(), 7u) << run.out;
+    EXPECT_EQ(lines[6], "menu=Attributes {attribute panel show} {} {}");
+}
+
+TEST(ProgramStart, ViewsBindToThePendingWindowAndAnswerTheirSubcommands)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "path=$w bound=[catch {$w setPointerForRetrieval}]"
+    puts "forwarded=[$w cget -ident]"
+    catch {$w caption} message
+    puts "caption=$message"
+    kyTogl .loose -width 20 -height 20
+    pack .loose
+    catch {.loose idleCallBack} message
+    puts "loose=$message"
+    puts "recorder=[catch {$w recorder}] [catch {$w recorder nonsense}]"
+    puts "bad=[catch {$w mouse 1 2} message] $message"
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("path=.pane.view.main bound=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("forwarded=main\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("caption=Togl: Unknown option: caption\n.pane.view.main (an instance of "
+                           "MainWindow) does not support this option.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("loose=Togl: Non-C++ widget .loose used with\na C++-only subcommand\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("recorder=1 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bad=1 usage: .pane.view.main mouse"), std::string::npos) << run.out;
+}
+
+TEST(ProgramStart, ViewsDrawThroughTheirCallbacksAndLeaveWithTheirWidgets)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // The pixels are read off the screen, where the windows of other tests
+    // must not cover ours.
+    run.ownDisplay = true;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc pixel {widget x y} {
+    set file [file join [pwd] shot.png]
+    # Other programs share the test display: be on top when the screen is read.
+    raise [winfo toplevel $widget]
+    update
+    exec import -window [winfo id $widget] $file
+    return [lindex [exec convert $file -crop 1x1+$x+$y txt:-] end-1]
+}
+# Asks for a redraw until the view shows more than black or the grey of an
+# undrawn window, for at most a few seconds: drawing follows the mapping.
+proc shown {widget x y tries} {
+    set colour [pixel $widget $x $y]
+    if {$colour ni {#000000 #D9D9D9} || $tries <= 0} { return $colour }
+    $widget postredisplay
+    update
+    after 200
+    return [shown $widget $x $y [expr {$tries - 1}]]
+}
+whenReady {
+    wm deiconify .key
+    $toglPath(main) bgcolor #ff8000
+    after 500 {
+        puts "main=[shown $toglPath(main) 20 20 25]"
+        # Refinement passes draw over the picture on screen and keep it.
+        proc kyIdle {} {}
+        for {set i 0} {$i < 8} {incr i} { $toglPath(main) idleCallBack }
+        puts "refined=[pixel $toglPath(main) 20 20]"
+        puts "key=[shown .key.togl 10 60 25]"
+        destroy .key
+        update
+        puts "gone=[llength [info commands .key.togl]] [info exists toglPath(.key.togl)]"
+        ky exit
+        $toglPath(main) idleCallBack
+    }
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("main=#FF8000\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("refined=#FF8000\n"), std::string::npos) << run.out << run.err;
+    // The colour key shows its table's colours, neither black nor Tk's grey.
+    size_t key = run.out.find("key=#");
+    ASSERT_NE(key, std::string::npos) << run.out << run.err;
+    std::string colour = run.out.substr(key + 4, 7);
+    EXPECT_NE(colour, "#000000");
+    EXPECT_NE(colour, "#D9D9D9");
+    EXPECT_NE(run.out.find("gone=0 0\n"), std::string::npos) << run.out;
+}
+
+TEST(ProgramStart, InterfaceProceduresDoWhatTheProgramAsksOfThem)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    set label "odd \[label\] \$x \{ \\"
+    addobj end root 7 $label ObjectCollection
+    addobj end 7 8 inner Tarn
+    addobj end 99 9 orphan Tarn
+    puts "tree=[$tree children {}] | [$tree children obj7] | [$tree item obj7 -text]"
+    removeobj 7
+    removeobj 42
+    puts "removed=[$tree children {}]"
+
+    appendObjectInfo "first line\n"
+    appendObjectInfo {[not run]}
+    puts "info=[string trim [.pane.side.info.text get 1.0 end]]"
+    clearObjectInfo
+    puts "cleared=[string length [string trim [.pane.side.info.text get 1.0 end]]]"
+
+    set before [.menubar.options index end]
+    addOption {Interactivity Hint} cascade {{ Best} 1.0 { Balanced} 0.5} interactivityHint
+    addOption {}
+    addOption {Tracking} checkbutton {} trackingFlag
+    set last [.menubar.options index end]
+    set kinds {}
+    for {set i [expr {$before eq "none" ? 0 : $before + 1}]} {$i <= $last} {incr i} {
+        lappend kinds [.menubar.options type $i]
+    }
+    puts "options=$kinds"
+
+    set ::objProg 0
+    ProgressDlg .objProgress -maximum 100 -variable objProg -title "Loading a" -parent .
+    Dialog::configure .objProgress -title "Loading b"
+    puts "progress=[wm title .objProgress]"
+    destroy .objProgress
+
+    set started [clock milliseconds]
+    bgerror "something failed"
+    puts "bgerror=[winfo exists .bgerror] [expr {[clock milliseconds] - $started < 2000}]"
+
+    createObjectMenu Probe {{Hide} hide {} {} {Goto} goto}
+    catch {postObjectMenu main Probe buoy 10 10 {}}
+    set m [kyMenuName Probe]
+    puts "menu=[$m entrycget 0 -label] [$m type 1] [$m entrycget 2 -label] [$m type 3] [$m entrycget 4 -label]"
+    $m unpost
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("tree=obj7 obj9 | obj8 | odd [label] $x { \\\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("removed=obj9\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("info=first line\n[not run]\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("cleared=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("options=cascade separator checkbutton\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("progress=Loading b\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bgerror=1 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("something failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("menu=buoy separator Hide separator Goto\n"), std::string::npos) << run.out << run.err;
+}
+
+TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    $w recorder record [file join [pwd] session.tcl]
+    $w keyboard 10 20 0 a 0 97
+    $w mouse 1 2 0 2 0
+    $w mouse 1 2 0 2 1
+    $w mouse 1 2 0 1 0
+    $w motion 3 4 0 0
+    $w idleCallBack
+    $w recordCommand {puts {a line}}
+    $w recordBookmark here 0
+    $w recordBookmark {} 1
+    $w recorder stop
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> commands, marks;
+    for (const std::string& line : linesOf(run.read("work/session.tcl"))) {
+        if (line.compare(0, 2, "#:") == 0)
+            marks.push_back(line.substr(line.find(' ') == std::string::npos ? line.size() : line.find(' ')));
+        else
+            commands.push_back(line);
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{".pane.view.main keyboard 10 20 0 a 0 97", ".pane.view.main mouse 1 2 0 1 0", ".pane.view.main motion 3 4 0 0", "puts {a line}"}));
+    EXPECT_EQ(marks, (std::vector<std::string>{" [SESSION BEGUN]", " !{1} [here]", " !{1.1}", " [SESSION ENDED]"}));
+}
+
+TEST(ProgramStart, FilesOnTheCommandLineLoadOnceAtTheFirstIdleInCommandLineOrder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 0 0 0\n1 2 3\n4 5 6\n";
+    run.write("work/second.tarn", grid);
+    run.write("work/first.tarn", grid);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    set labels {}
+    foreach item [$tree children {}] { lappend labels [$tree item $item -text] [$tree set $item class] }
+    puts "listed=$labels"
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({"second.tarn", "-foo", "missing.tarn", "first.tarn"}), 0) << run.out << run.err;
+    // Every idle before the check has passed; each file is there once.
+    EXPECT_NE(run.out.find("listed=second_tarn Tarn first_tarn Tarn\n"), std::string::npos) << run.out;
+    size_t second = run.err.find("second.tarn");
+    size_t foo = run.err.find("-foo\nNo object loaded!");
+    size_t missing = run.err.find("missing.tarn");
+    size_t first = run.err.find("first.tarn");
+    ASSERT_NE(second, std::string::npos) << run.err;
+    EXPECT_LT(second, foo) << run.err;
+    EXPECT_LT(foo, missing) << run.err;
+    EXPECT_LT(missing, first) << run.err;
+}
+
+TEST(ProgramStart, BadCommandLineWordsAreReportedAndTheProgramRunsOnUntilAskedToEnd)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    puts "running"
+    flush stdout
+    ky exit
+    after 5000 {puts "still running"; exit 4}
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({"-foo", "missing.xyz"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("running\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("still running"), std::string::npos);
+    EXPECT_NE(run.err.find("-foo"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("missing.xyz"), std::string::npos) << run.err;
+}
+
+} // namespace

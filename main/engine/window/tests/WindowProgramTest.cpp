@@ -1,0 +1,116 @@
+// Drives the real program's main view through Tk events and its widget
+// subcommands under the test display.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string readyHelper = std::string(R"(
+set ioPort 0
+)") +
+    whenReadyScript(200) + R"(proc answer {script} {
+    set code [catch {uplevel #0 $script} result]
+    return "$code {$result}"
+}
+)";
+
+TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "unknown=[answer [list $w nonsense]]"
+    puts "exaggeration=[answer [list $w getHeightExaggeration]]"
+    puts "eye=[answer [list $w screenToEye 1 2]]"
+    puts "plane=[answer [list $w clippingPlane 0]]"
+    puts "priority=[answer [list $w priority default 3]] [answer [list $w priority]]"
+    puts "ratio=[answer [list $w perspectiveWidthRatio 2abc]]"
+    puts "tell=[answer {ky newobject ObjectCollection harbour 1 2 3}] [answer {ky tellObject harbour setPosition 1 2}]"
+
+    focus -force $w
+    update
+    event generate $w <KeyPress> -keysym o -x 5 -y 5
+    puts "orthographic=[$w perspective]"
+    event generate $w <KeyPress> -keysym p -x 5 -y 5
+    puts "perspective=[$w perspective]"
+
+    set before [$w plotPoint world 10 100 0]
+    event generate $w <ButtonPress> -button 4 -x 200 -y 200
+    event generate $w <ButtonRelease> -button 4 -x 200 -y 200
+    $w idleCallBack
+    set zoomed [$w plotPoint world 10 100 0]
+    puts "wheel=[expr {$zoomed ne $before}]"
+
+    # Button 2 held off the centre glides the view; after the release the
+    # view stays where it is.
+    event generate $w <Motion> -x 100 -y 400
+    event generate $w <ButtonPress> -button 2 -x 100 -y 400
+    for {set i 0} {$i < 10} {incr i} { $w idleCallBack }
+    event generate $w <ButtonRelease> -button 2 -x 100 -y 400
+    set glided [$w plotPoint world 10 100 0]
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack }
+    puts "glide=[expr {$glided ne $zoomed}] [expr {[$w plotPoint world 10 100 0] eq $glided}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string& out = run.out;
+    for (const char* line : {
+             "unknown=1 {Togl: Unknown option: nonsense}\n",
+             "exaggeration=0 {1.000000}\n",
+             "eye=1 {usage: .pane.view.main screenToEye <x> <y> <z>}\n",
+             "plane=1 {usage: .pane.view.main clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]}\n",
+             "priority=0 {3.000000} 0 {3.000000}\n",
+             "ratio=0 {2.000000}\n",
+             "tell=0 {} 1 {Usage: setPosition x y z}\n",
+             "orthographic=0\n",
+             "perspective=1\n",
+             "wheel=1\n",
+             "glide=1 1\n",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n"
+                                                     << out << run.err;
+}
+
+TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    set centre [$w plotPoint world 515 615 0]
+    set x [expr {int([lindex $centre 0])}]
+    set y [expr {int([lindex $centre 1])}]
+    # Editable, so that a click selects it; nothing selected to begin with.
+    ky tellObjects {*} edit 1
+    ky tellObjects {*} select 0
+    puts "before=[answer {ky tellSelectedObject getName}]"
+    # A click beside the terrain picks nothing.
+    event generate $w <ButtonPress> -button 1 -x 2 -y 2
+    event generate $w <ButtonRelease> -button 1 -x 2 -y 2
+    puts "beside=[answer {ky tellSelectedObject getName}]"
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y
+    puts "after=[answer {ky tellSelectedObject getName}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("before=0 {}\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("beside=0 {}\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("after=0 {.Posable.Object.g_tarn}\n"), std::string::npos) << run.out << run.err;
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
+#include "engine/event/Neighborhood.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ToglWindow.h"
+#include "objects/ObjectTypes.h"
+#include "utilities/DottedAddress.h"
+
+#include <GL/glut.h>
+
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    ToglWindow::recordBaseThread();
+    installObjectTypes();
+
+    // freeglut serves the fonts only; it may take X options out of what it
+    // is given, so it gets a copy.
+    std::vector<char*> glutArgs(argv, argv + argc);
+    glutArgs.push_back(nullptr);
+    int glutCount = argc;
+    glutInit(&glutCount, glutArgs.data());
+
+    Scene3D scene(argc, argv);
+
+    DottedAddress* root = getRootAddress();
+    root->addChild(PosableStateBase::posableNeighborhood());
+    root->addChild(animatorNeighborhood());
+    root->addChild(couplingNeighborhood());
+    root->addChild(Interactor::interactorNeighborhood());
+    Interactor::interactorNeighborhood()->addChild(ToglWindow::interactorWindowNeighborhood());
+    root->addChild(InputMediator::eventMediatorNeighborhood());
+    root->addChild(Interactor::eventNeighborhood());
+    PosableStateBase::posableNeighborhood()->addChild(ToglWindow::windowNeighborhood());
+
+    MainWindow* window = new MainWindow();
+    mainWindow = window;
+    ky = new kyCommandInterface();
+    ky->setScene3D(&scene);
+    window->setScene3D(&scene);
+
+    window->Init(argc, argv);
+    return 0;
+}

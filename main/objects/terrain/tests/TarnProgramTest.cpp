@@ -1,0 +1,230 @@
+// Terrain grids through the real program: ky loadobject and saveobject on
+// TARN files of every form, and bad files that the program refuses or reads
+// in part while it goes on running.
+#include "testsupport/ProgramRun.h"
+
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string floats(const std::vector<float>& v, const std::vector<std::int32_t>& ints = {})
+{
+    std::string s(ints.size() * 4 + v.size() * 4, '\0');
+    std::memcpy(&s[0], ints.data(), ints.size() * 4);
+    std::memcpy(&s[ints.size() * 4], v.data(), v.size() * 4);
+    return s;
+}
+
+TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string begin = "BEGIN TARN 1.1\n";
+    run.write("work/full.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
+                                        "LOCAL_ORIGIN 100 200 -50\n1 2 3\n4 5 6\n");
+    run.write("work/part.tarn", begin + "COLS_ROWS 4 2\nCELLSIZE 1\nSHAPE PARTIAL\nUSE_ALTERNATE_DATA OFFSET 10\n"
+                                        "LOCAL_ORIGIN 0 0 0\n1 3 5 2 -6 0.25\n0 4 1 1 2 2 3 3 4 4\n");
+    run.write("work/bin.tarn", begin + "COLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nBINARY\nLOCAL_ORIGIN 0 0 0\n" + floats({1.5f, 2.5f, 3.5f}));
+    run.write("work/binpart.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 1\nBINARY\nLOCAL_ORIGIN 0 0 0\n" + floats({7, 8}, {1, 3}) + floats({}, {2, 9}));
+    run.write("work/columns.tarn", begin + "COLS_ROWS 5 2\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n2 7 1 2 3 4 5\n0 1 9\n");
+    run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
+    run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
+    run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+proc lastId {} {
+    set items [$::objframe.objects.listframe.objTree children {}]
+    return [string range [lindex $items end] 3 end]
+}
+whenReady {
+    foreach f {full part bin binpart columns negative huge version} {
+        set before [lastId]
+        ky loadobject $f.tarn
+        set id [lastId]
+        if {$id ne $before} {
+            puts "loaded $f"
+            ky saveobject $id saved_$f.tarn
+        } else {
+            puts "refused $f"
+        }
+    }
+    ky loadobject saved_part.tarn
+    ky saveobject [lastId] resaved_part.tarn
+    puts "running"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const char* f : {"full", "part", "bin", "binpart", "columns"})
+        EXPECT_NE(run.out.find(std::string("loaded ") + f + "\n"), std::string::npos) << f << run.out << run.err;
+    for (const char* f : {"negative", "huge", "version"})
+        EXPECT_NE(run.out.find(std::string("refused ") + f + "\n"), std::string::npos) << f << run.out;
+    EXPECT_NE(run.out.find("running\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
+
+    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0)\nBad row or column value in file (6, 0)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Bad row or column value in file (2, 9) in binary row 1"), std::string::npos);
+    EXPECT_NE(run.err.find("Invalid grid size -5 x 3"), std::string::npos);
+    EXPECT_NE(run.err.find("does not match the"), std::string::npos);
+    EXPECT_NE(run.err.find("Incorrect version or revision! Expecting 1.1 in version.tarn!"), std::string::npos);
+
+    EXPECT_EQ(run.read("work/saved_full.tarn"), begin + "COLS_ROWS 3 2\nCELLSIZE 2.500000\nSHAPE FULLGRID\n"
+                                                        "LOCAL_ORIGIN 100.000000 200.000000 -50.000000\n"
+                                                        "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
+    EXPECT_EQ(run.read("work/saved_part.tarn"),
+              begin + "COLS_ROWS 4 2\nCELLSIZE 1.000000\nSHAPE PARTIAL\nUSE_ALTERNATE_DATA OFFSET 10.000000\n"
+                      "LOCAL_ORIGIN 0.000000 0.000000 0.000000\n1 3\n5.000000 2.000000\n-6.000000 0.250000\n"
+                      "0 4\n1.000000 1.000000\n2.000000 2.000000\n3.000000 3.000000\n4.000000 4.000000\n");
+    EXPECT_EQ(run.read("work/resaved_part.tarn"), run.read("work/saved_part.tarn"));
+    // Binary rows are written as text; the short last row keeps its empty cell.
+    EXPECT_NE(run.read("work/saved_bin.tarn").find("SHAPE FULLGRID\nLOCAL_ORIGIN 0.000000 0.000000 0.000000\n"
+                                                   "1.500000\n2.500000\n3.500000\n0.000000\n"),
+              std::string::npos);
+    EXPECT_NE(run.read("work/saved_binpart.tarn").find("1 3\n7.000000\n8.000000\n0 0\n"), std::string::npos);
+    EXPECT_NE(run.read("work/saved_columns.tarn").find("2 5\n1.000000\n2.000000\n3.000000\n0 1\n9.000000\n"),
+              std::string::npos)
+        << run.read("work/saved_columns.tarn");
+}
+
+TEST(TarnProgram, GridsComeFromNetcdfVariablesNamedInTheScene)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs ncgen";
+    ProgramRun run;
+    run.write("work/scene.cdl", R"(netcdf scene {
+dimensions: time = 2 ; row = 2 ; col = 3 ;
+variables:
+  float depth(row, col) ; depth:cellsize = 50.f ;
+  float series(time, row, col) ;
+:localx = 1000. ; :localy = 2000. ; :localz = -30. ; :cellsize = 25.f ;
+:kyx = "<KY><Object type=\"Tarn\" label=\"bay\" ncvar=\"depth\"/><Object type=\"Tarn\" label=\"nothing\"/><Object type=\"Tarn\" label=\"steps\" ncvar=\"series\"/></KY>" ;
+data:
+  depth = 1, 2, 3, 4, 5, 6 ;
+  series = 1,1,1,1,1,1, 2,2,2,2,2,2 ;
+}
+)");
+    ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/scene.kyn") + "' '" + run.path("work/scene.cdl") + "'").c_str()), 0);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    ky loadobject scene.kyn
+    set tree $::objframe.objects.listframe.objTree
+    foreach item [$tree children {}] {
+        puts "listed [$tree item $item -text]"
+        ky saveobject [string range $item 3 end] saved_[$tree item $item -text].tarn
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("listed bay\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.out.find("listed nothing"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("listed steps"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Tarn element without ncvar"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("variable series does not hold 2 x 3 cells"), std::string::npos) << run.err;
+    EXPECT_EQ(run.read("work/saved_bay.tarn"), "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 50.000000\nSHAPE FULLGRID\n"
+                                               "LOCAL_ORIGIN 1000.000000 2000.000000 -30.000000\n"
+                                               "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
+}
+
+// Opens the working folder's grid.tarn and photographs the main view.
+void photographGrid(ProgramRun& run, kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>>& shot)
+{
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + R"(
+whenReady {
+    update
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write shot.png -format png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+}
+
+TEST(TarnProgram, TheViewShowsTheGridColouredByTheColourTable)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // Depths in the west red, in the east blue, through the working
+    // folder's default colour table.
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 200; ++c) grid += (c < 100 ? "20" : "40") + std::string(c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-30 255 0 0 255\n-20 255 0 0 255\n-10 0 0 255 255\n0 0 0 255 255\ndone\n");
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_FATAL_FAILURE(photographGrid(run, shot));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    // The flat floor is lit at a slant by the window's light, so the table's
+    // colours come out somewhat darker than they are.
+    long red = 0, blue = 0;
+    for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) {
+        if (p[0] > 150 && p[1] < 40 && p[2] < 40) ++red;
+        if (p[2] > 150 && p[0] < 40 && p[1] < 40) ++blue;
+    }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 1000);
+}
+
+TEST(TarnProgram, SlopesAreShadedByTheWindowLight)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // A ridge running north-south in one colour: the western slope faces
+    // the light, which comes from the south-west and above, the eastern
+    // slope turns away from it.
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 200; ++c)
+            grid += std::to_string(20 + 2 * (100 - std::abs(c - 100))) + (c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-1000 255 255 255 255\n1000 255 255 255 255\ndone\n");
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_FATAL_FAILURE(photographGrid(run, shot));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* pixels = static_cast<const unsigned char*>(raster.raw());
+    const unsigned columns = raster.GetColumns(), rows = raster.GetRows();
+    auto grey = [&](unsigned x, unsigned y) { return pixels[3 * (y * columns + x)]; };
+    // The ridge's extent on screen, then the mean brightness of its outer
+    // thirds.
+    unsigned left = columns, right = 0;
+    for (unsigned y = 0; y < rows; ++y)
+        for (unsigned x = 0; x < columns; ++x)
+            if (grey(x, y) > 10) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LT(left + 30, right) << "no ridge on screen";
+    const unsigned third = (right - left) / 3;
+    auto mean = [&](unsigned from, unsigned to) {
+        double sum = 0;
+        long count = 0;
+        for (unsigned y = 0; y < rows; ++y)
+            for (unsigned x = from; x < to; ++x)
+                if (grey(x, y) > 10) {
+                    sum += grey(x, y);
+                    ++count;
+                }
+        return count ? sum / count : 0.0;
+    };
+    const double west = mean(left, left + third), east = mean(right - third, right + 1);
+    EXPECT_GT(west, east + 40) << "west " << west << ", east " << east;
+    EXPECT_GT(east, 40) << "the slope turned away is still lit by the ambient light";
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "testsupport/ProgramRun.h"
+
+#include "io/IPSocket.h"
+#include "io/TCPSocket.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+void makeDirs(const std::string& dir)
+{
+    std::string partial;
+    std::stringstream parts(dir);
+    std::string piece;
+    while (std::getline(parts, piece, '/')) {
+        partial += piece + "/";
+        ::mkdir(partial.c_str(), 0700);
+    }
+}
+
+std::string slurp(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A display server of our own (Xvfb) for the length of one run; it picks a
+// free display number itself and writes it to us.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        server = ::fork();
+        if (server == 0) {
+            ::close(fds[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        // Xvfb writes the number once it accepts connections; it closes
+        // the pipe unwritten when it fails to start.
+        while (server > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            name = ":" + number;
+    }
+    ~PrivateDisplay()
+    {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    pid_t server = -1;
+    std::string name;
+};
+
+} // namespace
+
+ProgramRun::ProgramRun()
+{
+    char pattern[] = "/tmp/kyronax-run-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("cannot make a temporary folder");
+    root = pattern;
+    home = root + "/home";
+    kyronax = root + "/kyronax";
+    work = root + "/work";
+    makeDirs(home);
+    makeDirs(kyronax);
+    makeDirs(work);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (!std::getenv("KYRX_KEEP_RUNS"))
+        std::system(("rm -rf '" + root + "'").c_str());
+}
+
+void ProgramRun::write(const std::string& relative, const std::string& text) const
+{
+    std::string file = path(relative);
+    makeDirs(file.substr(0, file.rfind('/')));
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ProgramRun::read(const std::string& relative) const { return slurp(path(relative)); }
+
+std::string ProgramRun::program() { return std::string(KYRX_BINARY_DIR) + "/bin/kyronax"; }
+
+bool ProgramRun::available()
+{
+    return std::getenv("DISPLAY") && ::access(program().c_str(), X_OK) == 0;
+}
+
+void ProgramRun::keepConsoleOff() const
+{
+    // At the end of the last configuration file the program reads, so that
+    // what the run's own files show while they are read stays as it is; a
+    // KYRONAX folder file of its own when the run wrote none.
+    static const std::string off = "\nset ioPort 0\n";
+    for (const char* file : {"work/KyronaX.conf", "home/.KyronaX/KyronaX.conf", "kyronax/KyronaX.conf"}) {
+        if (::access(path(file).c_str(), F_OK) != 0)
+            continue;
+        const std::string text = read(file);
+        if (text.size() < off.size() || text.compare(text.size() - off.size(), off.size(), off) != 0)
+            std::ofstream(path(file), std::ios::binary | std::ios::app) << off;
+        return;
+    }
+    write("kyronax/KyronaX.conf", off);
+}
+
+int ProgramRun::run(const std::vector<std::string>& args, double timeoutSeconds)
+{
+    // The shared test display now and then refuses a connection while many
+    // tests open theirs at once; such a run never started, so try again.
+    if (!console)
+        keepConsoleOff();
+    int status = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        status = runOnce(args, timeoutSeconds);
+        if (!(status == 1 && err.find("failed to open display") != std::string::npos))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return status;
+}
+
+int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeconds)
+{
+    const std::string outFile = root + "/stdout.txt";
+    const std::string errFile = root + "/stderr.txt";
+    std::vector<std::string> words = {program()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::unique_ptr<PrivateDisplay> display;
+    if (ownDisplay) {
+        display.reset(new PrivateDisplay);
+        if (display->name.empty()) {
+            out.clear();
+            err = "cannot start a display server of the run's own (Xvfb)";
+            return -1;
+        }
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        // A group of its own, so that a run that has to be killed takes
+        // the programs it started with it.
+        ::setpgid(0, 0);
+        if (::chdir(work.c_str()) != 0)
+            ::_exit(126);
+        if (display)
+            ::setenv("DISPLAY", display->name.c_str(), 1);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("KYRONAX", kyronax.c_str(), 1);
+        for (const auto& e : env)
+            ::setenv(e.first.c_str(), e.second.c_str(), 1);
+        int in = ::open("/dev/null", O_RDONLY);
+        int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(child, child);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    bool killed = false;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            killed = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    out = slurp(outFile);
+    err = slurp(errFile);
+    if (killed || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string whenReadyScript(int delayMs)
+{
+    return "proc whenReady {script} {\n"
+           "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
+           "        after " +
+        std::to_string(delayMs) + " $script\n"
+                                  "    } else {\n"
+                                  "        after 50 [list whenReady $script]\n"
+                                  "    }\n"
+                                  "}\n"
+                                  "after 30000 {puts \"run did not finish\"; exit 3}\n";
+}
+
+int freeLoopbackPort()
+{
+    kyrx::TCPSocket probe;
+    probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+    kyrx::Socket::Address local;
+    probe.GetLocalAddress(local);
+    return local.GetPort();
+}

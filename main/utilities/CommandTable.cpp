@@ -1,0 +1,35 @@
+#include "utilities/CommandTable.h"
+
+#include "utilities/CLocale.h"
+
+int getOrSetInt(const CommandWords& words, int& value, const char* format, const std::function<void()>& changed)
+{
+    if (words.count() >= 1) {
+        value = words.integer(1);
+        if (changed) changed();
+    }
+    return words.answer(formatC(format, value));
+}
+
+int getOrSetReal(const CommandWords& words, double& value, const char* format, const std::function<void()>& changed)
+{
+    if (words.count() >= 1) {
+        value = words.real(1);
+        if (changed) changed();
+    }
+    return words.answer(formatC(format, value));
+}
+
+int getOrSetFloat(const CommandWords& words, float& value, const char* format, const std::function<void()>& changed)
+{
+    if (words.count() >= 1) {
+        value = static_cast<float>(words.real(1));
+        if (changed) changed();
+    }
+    return words.answer(formatC(format, static_cast<double>(value)));
+}
+
+int notAvailable(const CommandWords& words, const std::string& what)
+{
+    return words.error(std::string(words[0]) + ": " + what + " are not available.");
+}
