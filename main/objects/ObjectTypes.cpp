@@ -6,8 +6,10 @@
 
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
+#include "objects/terrain/TimeVaryingObject.h"
 
 namespace {
 
@@ -16,7 +18,9 @@ void registerAll()
     // Line; the sonar, chart, drawing, vessel, terrain, data and tool
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
+    TimeVaryingObject::registerType();
     Tarn::registerType();
+    DynamicTides::registerType();
 }
 
 } // namespace

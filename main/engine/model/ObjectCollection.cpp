@@ -33,7 +33,7 @@ void removedFromInterface(Object* object)
 
 ObjectCollection::ObjectCollection(unsigned char makePose, int pickMask)
     : Object(makePose, pickMask), extraBounds(nullptr), head(nullptr), passCursor(nullptr),
-      iteration(nullptr), tail(nullptr), boxStale(1)
+      iteration(nullptr), tail(nullptr), boxStale(1), dying(false)
 {
     transparencyLevel = -1;
     if (GetId() == 0) published = 1;
@@ -43,6 +43,7 @@ ObjectCollection::~ObjectCollection()
 {
     // The children still held go with their collection, so that none is
     // left referring to it.
+    dying = true;
     while (head) {
         Node* node = head;
         Object* child = node->child;
@@ -97,7 +98,9 @@ void ObjectCollection::unlink(Node* node)
         tail = node->previous;
     if (passCursor == node) passCursor = node->next;
     if (iteration == node) iteration = nullptr;
+    Object* child = node->child;
     delete node;
+    if (!dying && child) childLeft(child);
 }
 
 // ---------------------------------------------------------------------------

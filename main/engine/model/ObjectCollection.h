@@ -103,6 +103,10 @@ protected:
     Object* loadFile(const boost::filesystem::path& path);
     bool skipChild(Object* child, Window3D* window) const;
     void unlink(Node* node);
+    /// Told of every child that leaves the list (taken out, swept or
+    /// destroyed elsewhere), after it left; not while the collection itself
+    /// is destroyed.
+    virtual void childLeft(Object*) {}
     template <class Visit>
     void forEachChild(Visit visit);
 
@@ -112,6 +116,9 @@ protected:
     Node* iteration;
     Node* tail;
     int boxStale;
+
+private:
+    bool dying;
 };
 
 extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;

@@ -72,7 +72,10 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
                 collection->Object::LoadXML(node, dir, file);
                 collection->LoadXML(node.GetFirstNode(), dir, file);
             } else {
-                object->LoadXML(node, dir, file);
+                // A collection of its own kind that cannot use its element
+                // destroys itself and answers null.
+                object = object->LoadXML(node, dir, file);
+                if (!object) return nullptr;
             }
         } else {
             // An object whose element it cannot use destroys itself and

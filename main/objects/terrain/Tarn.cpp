@@ -127,7 +127,7 @@ int Tarn::useHighResZone = 0;
 
 Tarn::Tarn(int live)
     : Object(1, 0x201), TarnGrid(live), stripsDrawn(0), verticesSent(0), view{}, haveView(false),
-      haveFootprint(false), drawing(nullptr), coloursOn(false), stripMode(0), stripZScale(1)
+      haveFootprint(false), drawing(nullptr), coloursOn(false), stripMode(0), stripZScale(1), dynamicTides(nullptr)
 {
     SetTypeAndVersion("TARN", 1, 1);
     SetKeywordTable(TarnNames);

@@ -7,6 +7,9 @@
 
 #include <string>
 
+class DynamicTides;
+struct CommandWords;
+
 namespace kyrx {
 namespace netcdf {
 class File;
@@ -90,6 +93,35 @@ public:
     static void lowResSteps(double pixelSize, float cellSize, double heightAbove, float detail,
                             double hint, int& nearStep, int& farStep);
 
+    // Editing: fusion holes, hidden and shown cells, copies
+    /// Hides this grid's cells that a finer terrain grid covers.
+    void Fuse(Object* other) override;
+    /// Shows every hidden cell again.
+    void RestoreFusionHoles();
+    /// Hides (hole) or shows (restore) the cells of columns c1 up to c2 and
+    /// rows r1 up to r2, the far column and row excluded; the ranges are
+    /// clipped to the grid. Answers the number of cells changed.
+    long holeCells(int c1, int r1, int c2, int r2);
+    long restoreCells(int c1, int r1, int c2, int r2);
+    /// A new grid of columns c1 to c2 and rows r1 to r2, both ends
+    /// included (c2 or r2 negative or past the grid: to its edge), added to
+    /// the main scene; null for a range that starts outside the grid or
+    /// when the grid cannot be allocated.
+    Tarn* createCopy(int c1, int r1, int c2, int r2);
+
+    // Tcl and the information panel
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void ShowInfo(unsigned* names, int count) override;
+    /// Writes every cell value to the error stream, a row a line.
+    void print();
+    /// The attached tide model, or null (also once it has gone).
+    DynamicTides* getDynamicTides() const;
+    void setDynamicTides(DynamicTides* tides) { dynamicTides = tides; }
+    /// The baseColor word of every grid (and of ky tarnBaseColor): each
+    /// given component replaces that of the surface colour; answers the four.
+    static int baseColorWord(const CommandWords& words);
+
     static const char* const contextMenu;
     static float surfaceColor[4];
     /// 0 footprint, 1 high-resolution zone, 2 hybrid.
@@ -116,6 +148,7 @@ private:
     int stripMode;
     float stripZScale;
     boost::shared_ptr<TextureMap> stripTexture;
+    DynamicTides* dynamicTides;
 };
 
 #endif

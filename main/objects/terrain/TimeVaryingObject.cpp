@@ -1,17 +1,271 @@
 #include "objects/terrain/TimeVaryingObject.h"
 
+#include "engine/event/InputMediator.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneFile.h"
+#include "utilities/Report.h"
 
-TimeVaryingObject::TimeVaryingObject() : ObjectCollection(1, 0x201) {}
+#include "FromText.h"
+#include "netcdf/Dim.h"
+#include "netcdf/Exception.h"
+#include "netcdf/Var.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+ObjectRegistrationEntry* TimeVaryingObjectRegistrationEntry = nullptr;
+
+const double noHeight = -10000000.0;
+
+} // namespace
+
+TimeVaryingObject::TimeVaryingObject()
+    : ObjectCollection(1, 0x201), childType("Tarn"), tide(false), current(nullptr), indexStart(0),
+      indexStep(0), lastTime(0)
+{
+    transparencyLevel = 0;
+}
 
 TimeVaryingObject::~TimeVaryingObject()
 {
-    if (Scene3D::mainScene)
-        Scene3D::mainScene->forgetTide(this);
+    if (Scene3D::mainScene) Scene3D::mainScene->forgetTide(this);
+}
+
+Object* TimeVaryingObject::instantiate() { return new TimeVaryingObject; }
+
+void TimeVaryingObject::registerType()
+{
+    if (TimeVaryingObjectRegistrationEntry) return;
+    TimeVaryingObjectRegistrationEntry =
+        Object::registerObject("TimeVaryingObject", "", instantiate, defaultContextMenu);
+    Object::registerAlias("TVTarn", "TimeVaryingObject", "");
+    Object::registerAlias("Tide", "TimeVaryingObject", "");
+}
+
+ObjectRegistrationEntry* TimeVaryingObject::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return TimeVaryingObjectRegistrationEntry;
 }
 
 void TimeVaryingObject::initializeAs(const std::string& name)
 {
-    if (name == "Tide" && Scene3D::mainScene)
-        Scene3D::mainScene->SetTide(this);
+    if (name != "Tide") return;
+    tide = true;
+    if (Scene3D::mainScene) Scene3D::mainScene->SetTide(this);
+    SetInvisible(-1);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TimeVaryingObject::addStep(Object* child, double time)
+{
+    BBox box = *child->GetBoundingBoxPtr();
+    box.start = box.end = time;
+    child->MergeBBox(box);
+    AddObject(child, 1);
+    order.push_back(child);
+    if (!current) current = child;
+}
+
+Object* TimeVaryingObject::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    Object* answer = file ? loadFromNetCDF(node, dir, file) : loadTimesteps(node, dir);
+    if (!answer) delete this;
+    return answer;
+}
+
+Object* TimeVaryingObject::loadTimesteps(XmlNode node, const boost::filesystem::path& dir)
+{
+    double time = 0;
+    for (XmlNode step = node; step; ++step) {
+        if (step.GetPtr()->type() != rapidxml::node_element) continue;
+        if (step.GetPtr() != node.GetPtr() && std::string(step.Name()) != "Timestep") continue;
+        if (auto a = step.GetFirstAttribute("time")) {
+            try {
+                time = kyrx::FromText<double>(a.Value());
+            } catch (const std::exception&) {
+                reportError(std::string("Timestep time \"") + a.Value() + "\" is not a number; the time before it is kept");
+            }
+        }
+        auto name = step.GetFirstAttribute("filename");
+        if (!name) continue;
+        boost::filesystem::path path = SceneFile::Resolve(dir, name.Value());
+        std::string extension = path.extension().string();
+        if (extension.size() < 2) continue;
+        Object* child = Object::createFromExtension(extension);
+        if (!child) continue;
+        child->ignore(1);
+        child->ignore(0x200);
+        if (child->SetFilename(path) != 0) {
+            delete child;
+            continue;
+        }
+        if (tide) child->disableProgress();
+        if (child->Load() != 0) {
+            delete child;
+            continue;
+        }
+        addStep(child, time);
+    }
+    sortAndIndex();
+    return this;
+}
+
+Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    std::vector<double> times;
+    try {
+        kyrx::netcdf::Dim dim = file.GetDim("time");
+        kyrx::netcdf::Var var = file.GetVar("time");
+        if (!dim || !var || var.NumDims() != 1 || var.GetDim(0).Size() != dim.Size()) {
+            reportError("Time-varying object: the netCDF file has no variable \"time\" along a dimension \"time\"");
+            return nullptr;
+        }
+        times.resize(static_cast<std::size_t>(dim.Size()));
+        if (!times.empty()) var.Get(times);
+    } catch (const kyrx::Exception& e) {
+        reportError(std::string("Time-varying object: the times cannot be read: ") + e.what());
+        return nullptr;
+    }
+    auto variable = node.GetFirstAttribute("ncvar");
+    if (!variable) return nullptr;
+    SetLabel(variable.Value());
+    if (auto type = node.GetFirstAttribute("type")) {
+        ObjectRegistrationEntry* entry = Object::getRegistryEntry(type.Value());
+        if (!entry) return nullptr;
+        childType = entry->className;
+    }
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        Object* child = Object::createFromClassname(childType == "Tide" ? "Tarn" : childType);
+        if (!child) break;
+        child->setTimeIndex(static_cast<int>(i));
+        child = child->LoadXML(node, dir, file);
+        if (!child) continue;
+        if (tide) {
+            child->ignore(1);
+            child->ignore(0x200);
+        }
+        addStep(child, times[i]);
+    }
+    return this;
+}
+
+void TimeVaryingObject::sortAndIndex()
+{
+    slots.clear();
+    if (!head) return;
+    // The list is re-linked in the order of the children's start times.
+    std::vector<Node*> nodes;
+    for (Node* n = head; n; n = n->next) nodes.push_back(n);
+    std::stable_sort(nodes.begin(), nodes.end(), [](Node* a, Node* b) {
+        return a->child->GetBoundingBoxPtr()->start < b->child->GetBoundingBoxPtr()->start;
+    });
+    head = nodes.front();
+    tail = nodes.back();
+    order.clear();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->previous = i ? nodes[i - 1] : nullptr;
+        nodes[i]->next = i + 1 < nodes.size() ? nodes[i + 1] : nullptr;
+        order.push_back(nodes[i]->child);
+    }
+    const int n = static_cast<int>(order.size());
+    indexStart = order.front()->GetBoundingBoxPtr()->start;
+    indexStep = (order.back()->GetBoundingBoxPtr()->start - indexStart) / n;
+    slots.assign(n, 0);
+    int recorded = 0, cursor = 1;
+    for (int i = 1; i < n; ++i) {
+        if (cursor < n && order[cursor]->GetBoundingBoxPtr()->start <= indexStart + indexStep * i) recorded = cursor++;
+        slots[i] = recorded;
+    }
+}
+
+void TimeVaryingObject::childLeft(Object* child)
+{
+    auto at = std::find(order.begin(), order.end(), child);
+    if (at == order.end()) return;
+    bool indexed = !slots.empty();
+    order.erase(at);
+    if (current == child) current = order.empty() ? nullptr : order.front();
+    if (indexed) sortAndIndex();
+}
+
+// ---------------------------------------------------------------- time
+
+double TimeVaryingObject::timeDistance(Object* child, double t)
+{
+    const BBox* box = child->GetBoundingBoxPtr();
+    if (t < box->start) return box->start - t;
+    if (t > box->end) return t - box->end;
+    return 0;
+}
+
+Object* TimeVaryingObject::GetCurrent(double t)
+{
+    Object* best = current;
+    double bestDistance = 0;
+    if (best) {
+        bestDistance = timeDistance(best, t);
+        if (bestDistance == 0) return best;
+    }
+    if (order.empty()) return best;
+    std::size_t from = 0;
+    bool indexed = false;
+    if (!slots.empty()) {
+        // In double: a step of 0 or a time far away gives no slot.
+        double k = (t - indexStart) / indexStep - 0.000001;
+        if (k >= 0 && k < static_cast<double>(slots.size())) {
+            from = static_cast<std::size_t>(slots[static_cast<std::size_t>(k)]);
+            indexed = true;
+        }
+    }
+    for (std::size_t i = from; i < order.size(); ++i) {
+        double d = timeDistance(order[i], t);
+        if (d < bestDistance || !best) {
+            best = order[i];
+            bestDistance = d;
+        } else if (indexed) {
+            return best;
+        }
+    }
+    return best;
+}
+
+Object* TimeVaryingObject::GetOffsetFromCurrent(double dt)
+{
+    if (dt == 0) return current;
+    return GetCurrent(lastTime + dt);
+}
+
+void TimeVaryingObject::Idle(double t)
+{
+    Object::Idle(t);
+    Object* next = GetCurrent(t);
+    lastTime = t;
+    if (next == current) return;
+    current = next;
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------- drawing and heights
+
+void TimeVaryingObject::DrawLowRes(float detail, Window3D* window)
+{
+    if (current) DrawObjectLowRes(current, detail, window);
+}
+
+int TimeVaryingObject::DrawHighRes(int pass, Window3D* window)
+{
+    if (!current) return 1;
+    return DrawObjectHighRes(current, pass, window);
+}
+
+float TimeVaryingObject::GetHeightAt(double x, double y, double* out, unsigned char flag)
+{
+    if (!current) return static_cast<float>(noHeight);
+    return current->GetHeightAt(x, y, out, flag);
 }
