@@ -7,6 +7,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/Srtm.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
@@ -19,6 +20,7 @@ void registerAll()
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
     TimeVaryingObject::registerType();
+    Srtm::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
 }
