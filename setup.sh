@@ -20,7 +20,7 @@ packages=(
   # display server for running and testing without a screen
   xvfb xauth x11-utils x11-apps
   # tools the tests call
-  netcdf-bin gdal-bin proj-bin imagemagick ffmpeg
+  netcdf-bin gdal-bin proj-bin imagemagick ffmpeg gmt gmt-gshhg-low
 )
 
 missing=()
