@@ -228,7 +228,10 @@ Object* TimeVaryingObject::GetCurrent(double t)
         if (d < bestDistance || !best) {
             best = order[i];
             bestDistance = d;
-        } else if (indexed) {
+        } else if (indexed && order[i]->GetBoundingBoxPtr()->start > t) {
+            // Steps are in start order: none after one that begins after t
+            // and is not nearer can be nearer. One that begins before t
+            // does not end the scan, since a later one may end nearer.
             return best;
         }
     }

@@ -1,0 +1,118 @@
+// Time-varying objects: time steps from scene elements, their order and
+// index, and the choice of the current step.
+#include "objects/terrain/TimeVaryingObject.h"
+
+#include "testsupport/ObjectTestSupport.h"
+
+#include "XmlDoc.h"
+#include "objects/terrain/Tarn.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TimeVaryingTest : public ObjectFixture {
+protected:
+    // A one-cell grid file per height.
+    void grids(std::vector<int> heights)
+    {
+        for (int h : heights)
+            write("g" + std::to_string(h) + ".tarn", "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                                                     "LOCAL_ORIGIN 0 0 0\n" +
+                      std::to_string(h) + " " + std::to_string(h) + " " + std::to_string(h) + " " + std::to_string(h) + "\n");
+    }
+    TimeVaryingObject* load(const std::string& elements, const char* type = "TVTarn")
+    {
+        doc.Parse(std::string("<KY><Object type=\"") + type + "\" label=\"steps\"/>" + elements + "</KY>");
+        Object* o = Object::createFromClassname(type);
+        tvo.reset(dynamic_cast<TimeVaryingObject*>(o));
+        testing::internal::CaptureStdout();
+        Object* answer = tvo->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, kyrx::netcdf::File());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(answer, tvo.get());
+        return tvo.get();
+    }
+    std::vector<double> starts()
+    {
+        std::vector<double> s;
+        for (Object* child : tvo->getOrder()) s.push_back(child->GetBoundingBoxPtr()->start);
+        return s;
+    }
+    kyrx::xml::Doc doc;
+    std::unique_ptr<TimeVaryingObject> tvo;
+};
+
+TEST_F(TimeVaryingTest, StepsLoadInTimeOrderWithTheirTimes)
+{
+    grids({1, 2, 3});
+    TimeVaryingObject* t = load("<Timestep time=\"20\" filename=\"g3.tarn\"/><Other/>"
+                                "<Timestep time=\"10\" filename=\"g2.tarn\"/>"
+                                "<Timestep filename=\"g2.tarn\"/>"
+                                "<Timestep time=\"0\" filename=\"g1.tarn\"/>"
+                                "<Timestep time=\"5\" filename=\"noextension\"/>"
+                                "<Timestep time=\"6\" filename=\"missing.tarn\"/>"
+                                "<Timestep time=\"7\" filename=\"g1.unknown\"/>");
+    EXPECT_EQ(starts(), (std::vector<double>{0, 10, 10, 20})) << "a step without time takes the one before";
+    EXPECT_EQ(t->getIndexCount(), 4);
+    EXPECT_EQ(t->getIndexStart(), 0);
+    EXPECT_EQ(t->getIndexStep(), 5);
+    EXPECT_FALSE(t->isTide());
+    EXPECT_EQ(t->GetCurrent()->GetBoundingBoxPtr()->start, 20) << "the first step added is current";
+    // All at one time: every slot records a child at that time.
+    load("<Timestep time=\"7\" filename=\"g1.tarn\"/><Timestep filename=\"g2.tarn\"/>");
+    EXPECT_EQ(starts(), (std::vector<double>{7, 7}));
+    EXPECT_EQ(tvo->GetCurrent(100), tvo->GetCurrent());
+    // The first step without a time is at 0.
+    load("<Timestep filename=\"g1.tarn\"/>");
+    EXPECT_EQ(starts(), (std::vector<double>{0}));
+}
+
+TEST_F(TimeVaryingTest, TheNearestStepBecomesCurrentAndAnswersTheHeights)
+{
+    grids({1, 2, 3});
+    TimeVaryingObject* t = load("<Timestep time=\"0\" filename=\"g1.tarn\"/><Timestep time=\"10\" filename=\"g2.tarn\"/>"
+                                "<Timestep time=\"20\" filename=\"g3.tarn\"/>");
+    auto heightAt = [&](double time) {
+        t->Idle(time);
+        return t->GetHeightAt(5, 5, nullptr, 0);
+    };
+    EXPECT_EQ(heightAt(0), 1);
+    EXPECT_EQ(heightAt(15), 2) << "from the step at 0, time 15 selects the one at 10";
+    EXPECT_EQ(heightAt(25), 3);
+    EXPECT_EQ(heightAt(15), 3) << "from the step at 20, an equally near step does not win";
+    EXPECT_EQ(heightAt(-1000), 1) << "far before: a scan from the first";
+    EXPECT_EQ(heightAt(1e12), 3) << "far after";
+    t->Idle(0);
+    EXPECT_EQ(t->GetOffsetFromCurrent(0), t->GetCurrent());
+    EXPECT_EQ(t->GetOffsetFromCurrent(20)->GetBoundingBoxPtr()->start, 20);
+    EXPECT_EQ(t->GetCurrent(9)->GetBoundingBoxPtr()->start, 10);
+    EXPECT_EQ(t->GetCurrent()->GetBoundingBoxPtr()->start, 0) << "asking changes nothing";
+
+    // A step that goes away is never current again.
+    Object* middle = t->GetCurrent(10);
+    t->Idle(10);
+    delete middle;
+    EXPECT_EQ(starts(), (std::vector<double>{0, 20}));
+    EXPECT_NE(t->GetCurrent(), nullptr);
+    EXPECT_EQ(heightAt(12), 3) << "20 is nearer to 12 than 0";
+
+    // Without children: nothing is drawn and there is no height.
+    TimeVaryingObject empty;
+    EXPECT_EQ(empty.GetHeightAt(5, 5, nullptr, 0), -10000000.0f);
+    EXPECT_EQ(empty.DrawHighRes(2, nullptr), 1);
+    EXPECT_EQ(empty.GetCurrent(5), nullptr);
+}
+
+TEST_F(TimeVaryingTest, OnlyTheTideAliasMakesATide)
+{
+    std::unique_ptr<Object> plain(Object::createFromClassname("TVTarn"));
+    std::unique_ptr<Object> tide(Object::createFromClassname("Tide"));
+    EXPECT_FALSE(dynamic_cast<TimeVaryingObject*>(plain.get())->isTide());
+    EXPECT_TRUE(dynamic_cast<TimeVaryingObject*>(tide.get())->isTide());
+    EXPECT_FALSE(tide->isVisible());
+    EXPECT_EQ(tide->getRegistrationEntry()->className, "TimeVaryingObject");
+}
+
+} // namespace
