@@ -272,3 +272,8 @@ float TimeVaryingObject::GetHeightAt(double x, double y, double* out, unsigned c
     if (!current) return static_cast<float>(noHeight);
     return current->GetHeightAt(x, y, out, flag);
 }
+
+kyrx::Point<double> TimeVaryingObject::getPreferredOffset()
+{
+    return current ? current->getPreferredOffset() : ObjectCollection::getPreferredOffset();
+}

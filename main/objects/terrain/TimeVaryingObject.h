@@ -33,6 +33,8 @@ public:
     void Fuse(Object*) override {}
     void Idle(double time) override;
     float GetHeightAt(double x, double y, double* out, unsigned char flag) override;
+    /// Where the view goes to see the object: the current step's place.
+    kyrx::Point<double> getPreferredOffset() override;
 
     Object* GetCurrent() const { return current; }
     /// The child nearest the time; the current child stays against an
