@@ -196,14 +196,19 @@ int Srtm::Load()
         unsigned short u = static_cast<unsigned short>(s);
         s = static_cast<short>(static_cast<unsigned short>((u >> 8) | (u << 8)));
     }
+    // The corner is in the name without its extension (whose "s" would
+    // otherwise be taken for the southern hemisphere).
     std::string name = filename.filename().string();
-    if (!cornerOf(name, west, north)) {
+    if (!cornerOf(filename.stem().string(), west, north)) {
         reportError(name + ": the name of an SRTM tile gives its north-west corner, as in w140n40");
         return 1;
     }
     reportNotice("north:" + number(north) + "\twest: " + number(west));
     reportNotice("Projecting...");
-    autoProjection(west + 2400 * cellDegrees, north);
+    // The central longitude in double precision: 2400 float cells of
+    // 1/120 degree come to a little more than 20 degrees, which on a zone
+    // boundary would pick the zone east of it.
+    autoProjection(west + 2400.0 / 120.0, north);
     kyrx::geo::Projection toScene(spatialReference, Scene3D::mainScene ? Scene3D::mainScene->getSpatialReference() : kyrx::ogr::SpatialReference());
     kyrx::Point<double> origin = toScene ? toScene(north, west, 0) : kyrx::Point<double>::Invalid();
     if (!origin.IsValid() || !projectVertices(origin[0], origin[1])) {
