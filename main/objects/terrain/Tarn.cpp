@@ -11,6 +11,7 @@
 #include "engine/window/Window3D.h"
 #include "netcdf/File.h"
 #include "objects/terrain/TarnStrip.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 
@@ -188,6 +189,8 @@ int Tarn::readFrom(std::FILE* file)
             killProgress();
             return failed;
         }
+        std::string shortText = shortfallText(leafName());
+        if (!shortText.empty()) reportWarning(shortText);
     }
     Placement at = placement();
     setBoxFromRange(at.x, at.y);

@@ -174,7 +174,10 @@ void* TarnGrid::clearedBytes(std::size_t n, std::size_t size, std::size_t& mappe
     if (n == 0) n = 1;
     if (n > std::numeric_limits<std::size_t>::max() / size) return nullptr;
     std::size_t bytes = n * size;
-    if (bytes < (1u << 20)) return std::calloc(n, size);
+    // Blocks up to a few tens of megabytes come from the heap, which hands
+    // back the pages of earlier grids: fresh pages fault one by one when
+    // first written, a fixed cost of milliseconds for a small grid.
+    if (bytes < (std::size_t(64) << 20)) return std::calloc(n, size);
     // Zero pages that cost nothing until written; the bands of a large
     // load write (and so clear) theirs side by side.
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -343,6 +346,7 @@ void TarnGrid::noteRange(float v)
 
 void TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
 {
+    shortfall = Shortfall();
     if (binaryRows)
         readBinaryRows(file, progress);
     else
@@ -357,7 +361,8 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
         if (progress && percent != lastPercent) progress(lastPercent = percent);
     };
-    for (int r = 0; r < rows && !in.atEnd(); ++r) {
+    int r = 0;
+    for (; r < rows && !in.atEnd(); ++r) {
         float* row = heights.get() + index(0, r);
         float* alt = alternates ? alternates.get() + index(0, r) : nullptr;
         int first = 0, last = cols;
@@ -368,13 +373,15 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
                 // The row stays empty.
                 firstColumn[r] = 0;
                 lastColumn[r] = 0;
+                if (in.atEnd()) ++shortfall.rows;
                 report(r);
                 continue;
             }
             first = truncInt(a);
             last = truncInt(b);
         }
-        for (long long c = first; c < last && !in.atEnd(); ++c) {
+        long long c = first;
+        for (; c < last && !in.atEnd(); ++c) {
             double v, w = 0;
             bool okV = in.next(v);
             bool okW = !useAlternateData || in.next(w);
@@ -391,10 +398,12 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
                 if (alt) alt[c] = static_cast<float>(w) + alternateOffset;
             }
         }
+        if (c < last) shortfall.cells += last - c;
         firstColumn[r] = std::max(0, std::min(first, cols));
         lastColumn[r] = std::max(0, std::min(last, cols));
         report(r);
     }
+    shortfall.rows += rows - r;
     if (in.overlongTokens())
         std::cerr << in.overlongTokens() << " overlong words in the grid rows were read as empty cells"
                   << std::endl;
@@ -414,10 +423,11 @@ bool TarnGrid::readBinaryBands(std::FILE* file)
     int fd = fileno(file);
     std::vector<std::thread> bands;
     std::vector<float> lows(workers, std::numeric_limits<float>::infinity()), highs(workers, 0);
+    std::vector<long long> missing(workers, 0);
     for (unsigned i = 0; i < workers; ++i) {
         int from = static_cast<int>(static_cast<long long>(rows) * i / workers);
         int to = static_cast<int>(static_cast<long long>(rows) * (i + 1) / workers);
-        bands.emplace_back([this, fd, start, from, to, i, &lows, &highs] {
+        bands.emplace_back([this, fd, start, from, to, i, &lows, &highs, &missing] {
             char* at = reinterpret_cast<char*>(heights.get() + index(0, from));
             std::size_t want = static_cast<std::size_t>(to - from) * cols * 4, got = 0;
             off_t offset = start + static_cast<off_t>(index(0, from)) * 4;
@@ -426,12 +436,14 @@ bool TarnGrid::readBinaryBands(std::FILE* file)
                 if (n <= 0) break; // the file ends: the rest stays empty
                 got += static_cast<std::size_t>(n);
             }
+            missing[i] = static_cast<long long>((want - got) / 4);
             std::size_t values = got / 4;
             fromLittleEndian(at, values);
             scanRange(reinterpret_cast<float*>(at), values, lows[i], highs[i]);
         });
     }
     for (std::thread& t : bands) t.join();
+    for (long long m : missing) shortfall.cells += m;
     for (unsigned i = 0; i < workers; ++i)
         if (highs[i] > 0) {
             dataMin = std::min(dataMin, lows[i]);
@@ -448,14 +460,16 @@ void TarnGrid::readBinaryRows(std::FILE* file, const std::function<void(int)>& p
         return;
     }
     int lastPercent = -1;
-    bool live = true;
-    for (int r = 0; r < rows && live; ++r) {
+    bool live = true, ended = false;
+    int r = 0;
+    for (; r < rows && live; ++r) {
         float* row = heights.get() + index(0, r);
         int first = 0, last = cols;
         if (shape != FULLGRID) {
             std::int32_t range[2];
             if (std::fread(range, 4, 2, file) != 2) {
                 firstColumn[r] = lastColumn[r] = 0;
+                ended = true;
                 break;
             }
             fromLittleEndian(range, 2);
@@ -481,10 +495,31 @@ void TarnGrid::readBinaryRows(std::FILE* file, const std::function<void(int)>& p
         }
         firstColumn[r] = first;
         lastColumn[r] = last;
-        if (got < want) live = false; // the file ends inside this row
+        if (got < want) {
+            live = false; // the file ends inside this row
+            ended = true;
+            shortfall.cells += static_cast<long long>(want - got);
+        }
         int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
         if (progress && percent != lastPercent) progress(lastPercent = percent);
     }
+    if (ended) shortfall.rows += rows - r;
+}
+
+std::string TarnGrid::shortfallText(const std::string& name) const
+{
+    if (!shortfall.any()) return std::string();
+    char text[512];
+    if (shape == FULLGRID) {
+        long long missing = shortfall.cells + static_cast<long long>(shortfall.rows) * cols;
+        long long all = static_cast<long long>(rows) * cols;
+        std::snprintf(text, sizeof text, "%s ends early: %lld of its %lld cells (%.1f%%) are missing", name.c_str(),
+                      missing, all, 100.0 * missing / all);
+    } else {
+        std::snprintf(text, sizeof text, "%s ends early: %d of its %d rows are missing, and %lld cells of the rows it holds",
+                      name.c_str(), shortfall.rows, rows, shortfall.cells);
+    }
+    return text;
 }
 
 long long TarnGrid::remainingBytes(std::FILE* file)

@@ -116,6 +116,17 @@ public:
     /// arrays already keeps them and reads nothing. 0 on success, 1 with a
     /// message when the size is refused or memory runs out.
     int readBody(std::FILE* file, const std::function<void(int)>& progress = {});
+    /// What the last read of rows missed because the file ended early: the
+    /// cells of the rows it began and the rows it never reached.
+    struct Shortfall {
+        long long cells = 0;
+        int rows = 0;
+        bool any() const { return cells > 0 || rows > 0; }
+    };
+    const Shortfall& getShortfall() const { return shortfall; }
+    /// The message for a shortfall: how much of the claimed data was
+    /// missing; empty when nothing was.
+    std::string shortfallText(const std::string& fileName) const;
     /// Reads the grid from a netCDF variable (row, col), or its slice t of
     /// (time, row, col) when t >= 0, with the file's dimensions "col" and
     /// "row" and the attributes localx, localy, localz and cellsize (global
@@ -237,6 +248,7 @@ protected:
     BBox gridBox;
     float dataMin;
     float dataMax;
+    Shortfall shortfall;
 };
 
 #endif

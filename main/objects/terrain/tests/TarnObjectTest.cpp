@@ -367,3 +367,47 @@ TEST_F(TarnDrawing, RefinementCompletesInTenRowSlicesOfTheDominantEye)
 }
 
 } // namespace
+
+namespace {
+
+std::string binaryFloats(int n, float v)
+{
+    std::string s(4 * n, '\0');
+    for (int i = 0; i < n; ++i) std::memcpy(&s[4 * i], &v, 4);
+    return s;
+}
+
+TEST_F(TarnObject, AFileThatEndsEarlySaysHowMuchOfItsDataIsMissing)
+{
+    const std::string full = "BEGIN TARN 1.1\nCOLS_ROWS 4 3\nCELLSIZE 1\nSHAPE FULLGRID\n";
+    const std::string partial = "BEGIN TARN 1.1\nCOLS_ROWS 4 3\nCELLSIZE 1\nSHAPE PARTIAL\n";
+    std::int32_t range[2] = {1, 3};
+    std::string binaryRange(reinterpret_cast<const char*>(range), 8);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message; // empty: none
+    } cases[] = {
+        {"whole.tarn", full + "LOCAL_ORIGIN 0 0 0\n1 2 3 4\n5 6 7 8\n9 10 11 12\n", ""},
+        {"text.tarn", full + "LOCAL_ORIGIN 0 0 0\n1 2 3 4\n5 6\n", "text.tarn ends early: 6 of its 12 cells (50.0%) are missing"},
+        {"rows.tarn", partial + "LOCAL_ORIGIN 0 0 0\n0 4 1 2 3 4\n1 3 5\n",
+         "rows.tarn ends early: 1 of its 3 rows are missing, and 1 cells of the rows it holds"},
+        {"binary.tarn", full + "BINARY\nLOCAL_ORIGIN 0 0 0\n" + binaryFloats(7, 2.5f),
+         "binary.tarn ends early: 5 of its 12 cells (41.7%) are missing"},
+        {"binrows.tarn", partial + "BINARY\nLOCAL_ORIGIN 0 0 0\n" + binaryRange + binaryFloats(2, 1) + binaryRange + binaryFloats(1, 1),
+         "binrows.tarn ends early: 1 of its 3 rows are missing, and 1 cells of the rows it holds"},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        auto tarn = load(write(c.name, c.text), &result);
+        EXPECT_EQ(result, 0) << c.name << err;
+        if (*c.message)
+            EXPECT_NE(err.find(std::string(c.message) + "\n"), std::string::npos) << c.name << "\n"
+                                                                                  << err;
+        else
+            EXPECT_EQ(err.find("ends early"), std::string::npos) << c.name << "\n"
+                                                                 << err;
+    }
+}
+
+} // namespace
