@@ -2,6 +2,7 @@
 
 #include "x3d/X3DAppearance.h"
 #include "x3d/X3DImageTexture.h"
+#include "x3d/X3DMatrixStack.h"
 #include "x3d/X3DShapeNode.h"
 
 #include "glo/Context.h"
@@ -106,6 +107,7 @@ void X3D::renderIn(ViewState const& state)
             glShadeModel(GL_SMOOTH);
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_NORMALIZE);
+            X3DMatrixStack::Reset();
             root.renderIn(state);
             glPopMatrix();
         } catch (...) {
