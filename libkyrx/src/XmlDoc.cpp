@@ -34,72 +34,149 @@ void NormalizeLineEnds(char* text)
     *out = '\0';
 }
 
-char* SkipPast(char* p, const char* end)
-{
-    char* found = std::strstr(p, end);
-    return found ? found + std::strlen(end) : p + std::strlen(p);
-}
-
 bool StartsWith(const char* p, const char* prefix)
 {
     return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+/// Characters of element names as the parser takes them.
+bool IsNameChar(char c) { return c && !IsBlank(c) && c != '/' && c != '>' && c != '?'; }
+
+/// Characters of attribute names as the parser takes them.
+bool IsAttributeNameChar(char c) { return IsNameChar(c) && c != '<' && c != '=' && c != '!'; }
+
+void SkipBlanks(char*& p)
+{
+    while (IsBlank(*p))
+        ++p;
+}
+
+/// Moves p past the end mark; false when the text ends first.
+bool SkipPast(char*& p, const char* end)
+{
+    char* found = std::strstr(p, end);
+    if (!found)
+        return false;
+    p = found + std::strlen(end);
+    return true;
+}
+
+/// Moves p past a document type declaration, whose bracketed internal
+/// subset may hold '>' characters; false when the text ends first.
+bool SkipDoctype(char*& p)
+{
+    while (*p != '>') {
+        if (!*p)
+            return false;
+        if (*p++ != '[')
+            continue;
+        for (int depth = 1; depth > 0; ++p) {
+            if (!*p)
+                return false;
+            if (*p == '[')
+                ++depth;
+            else if (*p == ']')
+                --depth;
+        }
+    }
+    ++p;
+    return true;
+}
+
+/// Moves p past the attributes of a start tag; false when one is malformed.
+bool SkipAttributes(char*& p)
+{
+    while (IsAttributeNameChar(*p)) {
+        while (IsAttributeNameChar(*p))
+            ++p;
+        SkipBlanks(p);
+        if (*p++ != '=')
+            return false;
+        SkipBlanks(p);
+        const char quote = *p++;
+        if (quote != '\'' && quote != '"')
+            return false;
+        while (*p && *p != quote)
+            ++p;
+        if (*p++ != quote)
+            return false;
+        SkipBlanks(p);
+    }
+    return true;
+}
+
 /// The start tag at which elements nest deeper than the limit, or null.
-/// Comments, CDATA sections, processing instructions, declarations and
-/// quoted attribute values are passed over as the parser does.
+/// This walks the text exactly as the parser does with the flags Parse
+/// uses, with a counter in place of the parser's recursion, so whatever
+/// the parser passes over (comments, CDATA, processing instructions,
+/// declarations of any kind, attribute values) hides no element from the
+/// count. Where the parser would stop with an error the walk stops too:
+/// the parser then never reaches a deeper level.
 char* FindTooDeep(char* text, unsigned limit)
 {
     unsigned depth = 0;
     char* p = text;
-    while (*p) {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        char* start = p;
-        if (StartsWith(p, "<!--")) {
-            p = SkipPast(p + 4, "-->");
-        } else if (StartsWith(p, "<![CDATA[")) {
-            p = SkipPast(p + 9, "]]>");
-        } else if (StartsWith(p, "<?")) {
-            p = SkipPast(p + 2, "?>");
-        } else if (StartsWith(p, "<!")) {
-            int brackets = 0;
-            for (++p; *p && !(*p == '>' && brackets == 0); ++p) {
-                if (*p == '[')
-                    ++brackets;
-                else if (*p == ']' && brackets > 0)
-                    --brackets;
-            }
-            if (*p)
-                ++p;
-        } else if (p[1] == '/') {
-            if (depth > 0)
-                --depth;
-            p = SkipPast(p + 2, ">");
+    if (StartsWith(p, "\xEF\xBB\xBF"))
+        p += 3;
+    for (;;) {
+        if (depth == 0) {
+            // Between top-level nodes only blanks may stand.
+            SkipBlanks(p);
+            if (*p != '<')
+                return nullptr;
         } else {
-            char quote = 0;
-            char previous = 0;
-            for (++p; *p; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    break;
-                }
-                previous = *p;
-            }
+            // Text up to the next tag; a closing tag ends this level.
+            while (*p && *p != '<')
+                ++p;
             if (!*p)
-                break;
-            ++p;
-            if (previous != '/' && ++depth > limit)
-                return start;
+                return nullptr;
+            if (p[1] == '/') {
+                p += 2;
+                while (IsNameChar(*p))
+                    ++p;
+                SkipBlanks(p);
+                if (*p++ != '>')
+                    return nullptr;
+                --depth;
+                continue;
+            }
         }
+        char* start = p++;
+        bool ok = true;
+        if (*p == '?') {
+            ok = SkipPast(++p, "?>");
+        } else if (StartsWith(p, "!--")) {
+            ok = SkipPast(p += 3, "-->");
+        } else if (StartsWith(p, "![CDATA[")) {
+            ok = SkipPast(p += 8, "]]>");
+        } else if (StartsWith(p, "!DOCTYPE") && IsBlank(p[8])) {
+            ok = SkipDoctype(p += 9);
+        } else if (*p == '!') {
+            ok = SkipPast(++p, ">");
+        } else {
+            char* name = p;
+            while (IsNameChar(*p))
+                ++p;
+            if (p == name)
+                return nullptr;
+            SkipBlanks(p);
+            if (!SkipAttributes(p))
+                return nullptr;
+            if (*p == '>') {
+                ++p;
+                if (++depth > limit)
+                    return start;
+            } else if (p[0] == '/' && p[1] == '>') {
+                p += 2;
+            } else {
+                return nullptr;
+            }
+        }
+        if (!ok)
+            return nullptr;
     }
-    return nullptr;
 }
 
 /// A zero-terminated copy of the text in the document's memory.

@@ -1,9 +1,12 @@
 #include "image/CodecErrors.h"
 
+#include "image/PictureSizeLimit.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 #include <jerror.h>
 
@@ -32,8 +35,14 @@ void JpegErrorExit(j_common_ptr codec)
 void JpegEmitMessage(j_common_ptr codec, int level)
 {
     JpegErrorManager* manager = reinterpret_cast<JpegErrorManager*>(codec->err);
-    if (level < 0 && codec->err->msg_code == JWRN_JPEG_EOF)
+    const int code = codec->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        // The decoder would go on with blank data: the caller fails instead.
+        if (!manager->prematureEnd)
+            (*codec->err->format_message)(codec, manager->ending);
         manager->prematureEnd = true;
+        return;
+    }
     // The standard behaviour: warnings once (or all with tracing), traces by
     // trace level.
     jpeg_error_mgr* err = codec->err;
@@ -66,6 +75,7 @@ jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager)
     manager.base.emit_message = JpegEmitMessage;
     manager.message[0] = '\0';
     manager.prematureEnd = false;
+    manager.ending[0] = '\0';
     return &manager.base;
 }
 
@@ -75,6 +85,10 @@ TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorS
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffRecordError, &sink);
+    // No buffer of libtiff's own may pass the picture size limit either.
+    const std::uint64_t limit = PictureSizeLimit::Get();
+    const std::uint64_t largest = std::uint64_t(std::numeric_limits<tmsize_t>::max());
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(limit < largest ? limit : largest));
     TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
     TIFFOpenOptionsFree(options);
     return tiff;

@@ -31,13 +31,16 @@ struct PngErrorSink {
 void PngErrorExit(png_structp png, png_const_charp message);
 
 /// libjpeg error manager whose fatal exit records the message and jumps to
-/// `jump`; warnings go to libjpeg's standard output, and a premature end of
-/// the data is remembered so that a cut-off picture is not taken as whole.
+/// `jump`. Warnings go to libjpeg's standard output, except those of data
+/// that end early (at the end of the file, or at a marker inside the coded
+/// data): they are recorded in `ending`, so that the caller fails a cut-off
+/// picture instead of taking it as whole.
 struct JpegErrorManager {
     jpeg_error_mgr base; // first, so that libjpeg's pointer leads back here
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool prematureEnd;
+    char ending[JMSG_LENGTH_MAX];
 };
 
 /// Installs the standard error manager with the recovering exit; returns the

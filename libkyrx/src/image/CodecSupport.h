@@ -4,33 +4,43 @@
 // Helpers that the three codecs share for reaching a requested pixel type.
 
 #include "Exception.h"
+#include "image/CodecErrors.h"
+#include "image/PictureSizeLimit.h"
 #include "image/TypedImage.h"
 
 #include <boost/filesystem/path.hpp>
 
+#include <new>
 #include <type_traits>
 
 namespace kyrx {
 namespace image {
 
 /// The typed image of a freshly read raster: shared when the formats agree,
-/// else converted pixel by pixel through their colours.
+/// else converted pixel by pixel through their colours, into a raster that
+/// must stay within the picture size limit as well.
 template <class Image, class Q>
-Image ImageFrom(boost::shared_ptr<Raster<Q>> const& raster, std::true_type)
+Image ImageFrom(boost::shared_ptr<Raster<Q>> const& raster, boost::filesystem::path const&, std::true_type)
 {
     return Image(raster);
 }
 
 template <class Image, class Q>
-Image ImageFrom(boost::shared_ptr<Raster<Q>> const& raster, std::false_type)
+Image ImageFrom(boost::shared_ptr<Raster<Q>> const& raster, boost::filesystem::path const& path, std::false_type)
 {
-    return Image(*raster);
+    typedef typename Image::PixelType P;
+    PictureSizeLimit::Require(path, raster->GetColumns(), raster->GetRows(), sizeof(P), 0);
+    try {
+        return Image(*raster);
+    } catch (std::bad_alloc const&) {
+        throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
+    }
 }
 
 template <class Image, class Q>
-Image ImageFrom(boost::shared_ptr<Raster<Q>> const& raster)
+Image ImageFrom(boost::shared_ptr<Raster<Q>> const& raster, boost::filesystem::path const& path)
 {
-    return ImageFrom<Image>(raster, std::is_same<Q, typename Image::PixelType>());
+    return ImageFrom<Image>(raster, path, std::is_same<Q, typename Image::PixelType>());
 }
 
 /// A raster in format F: the source itself when it already is, else a

@@ -63,7 +63,8 @@ typename Raster<Pixel<F>>::Ptr Decode(boost::filesystem::path const& path, J_COL
     std::uint32_t height = context.info.output_height;
     try {
         raster = boost::make_shared<R>();
-        raster->Resize(context.info.output_width, height);
+        // Every row is decoded into the raster, or the load fails.
+        raster->Allocate(context.info.output_width, height);
         rows.resize(height);
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
@@ -130,9 +131,9 @@ Image JPEG::Load() const
 {
     std::string format = GetInfo().format;
     if (format.compare(0, 1, "L") == 0)
-        return ImageFrom<Image>(LoadL8());
+        return ImageFrom<Image>(LoadL8(), path_);
     if (format.compare(0, 3, "RGB") == 0)
-        return ImageFrom<Image>(LoadRGB8());
+        return ImageFrom<Image>(LoadRGB8(), path_);
     throw Exception("Unsupported Jpeg format");
 }
 

@@ -1,8 +1,10 @@
 #include "image/JPEG_ReadContext.h"
 
 #include "Exception.h"
+#include "image/PictureSizeLimit.h"
 
 #include <cstring>
+#include <limits>
 
 namespace kyrx {
 namespace image {
@@ -13,10 +15,23 @@ JPEG_ReadContext::JPEG_ReadContext(boost::filesystem::path const& path, bool sta
     std::memset(&info, 0, sizeof info);
     file_ = OpenForReading(path);
     info.err = InstallJpegErrors(errors_);
-    if (!Open(start)) {
+    if (!Open()) {
         std::string message = errors_.message;
         jpeg_destroy_decompress(&info);
         throw Exception(CodecMessage("Error reading header: ", path_, message));
+    }
+    if (!start)
+        return;
+    try {
+        RequireFits();
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
+    }
+    if (!Start()) {
+        std::string message = errors_.message;
+        jpeg_destroy_decompress(&info);
+        throw Exception(CodecMessage("Error reading image data: ", path_, message));
     }
 }
 
@@ -28,8 +43,28 @@ JPEG_ReadContext::~JPEG_ReadContext()
         jpeg_destroy_decompress(&info);
 }
 
+void JPEG_ReadContext::RequireFits()
+{
+    // With Huffman coding every block of 8 x 8 samples of every component
+    // takes at least one bit; arithmetic coding has no such bound.
+    std::uint64_t leastBytes = 0;
+    if (!info.arith_code) {
+        std::uint64_t blocks = 0;
+        for (int i = 0; i < info.num_components; ++i)
+            blocks += std::uint64_t(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+        leastBytes = blocks / 8;
+    }
+    PictureSizeLimit::Require(path_, info.output_width, info.output_height, unsigned(info.output_components),
+                              leastBytes);
+    // The decoder's own buffers (all coefficients of a progressive file) stay
+    // within the limit too: past it, decompression fails instead.
+    const std::uint64_t limit = PictureSizeLimit::Get();
+    const std::uint64_t largest = std::uint64_t(std::numeric_limits<long>::max());
+    info.mem->max_memory_to_use = long(limit < largest ? limit : largest);
+}
+
 // These hold no object with a destructor: libjpeg may jump back to setjmp.
-bool JPEG_ReadContext::Open(bool start)
+bool JPEG_ReadContext::Open()
 {
     if (setjmp(errors_.jump))
         return false;
@@ -38,10 +73,15 @@ bool JPEG_ReadContext::Open(bool start)
     jpeg_stdio_src(&info, file_.get());
     jpeg_read_header(&info, TRUE);
     jpeg_calc_output_dimensions(&info);
-    if (start) {
-        jpeg_start_decompress(&info);
-        started_ = true;
-    }
+    return true;
+}
+
+bool JPEG_ReadContext::Start()
+{
+    if (setjmp(errors_.jump))
+        return false;
+    jpeg_start_decompress(&info);
+    started_ = true;
     return true;
 }
 
@@ -68,9 +108,10 @@ void JPEG_ReadContext::ReadLines(JSAMPROW* rows)
 {
     if (!Read(rows))
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.message));
-    if (errors_.prematureEnd || info.output_scanline != info.output_height)
-        throw Exception(CodecMessage("Error reading image data: ", path_,
-                                     "Premature end of JPEG file"));
+    if (errors_.prematureEnd)
+        throw Exception(CodecMessage("Error reading image data: ", path_, errors_.ending));
+    if (info.output_scanline != info.output_height)
+        throw Exception(CodecMessage("Error reading image data: ", path_, "Premature end of JPEG file"));
 }
 
 } // namespace image

@@ -10,8 +10,10 @@ namespace kyrx {
 namespace image {
 
 /// One decoding of a JPEG file: opens it and reads its header, so that the
-/// output size and colour space are known; optionally starts decompression.
-/// libjpeg's fatal errors come back as thrown kyrx::Exceptions.
+/// output size and colour space are known; optionally starts decompression,
+/// after the size the header claims has passed the picture size limit and
+/// the file is large enough to hold it. libjpeg's fatal errors come back as
+/// thrown kyrx::Exceptions.
 class JPEG_ReadContext {
 public:
     JPEG_ReadContext(boost::filesystem::path const& path, bool start);
@@ -26,7 +28,9 @@ public:
     void ReadLines(JSAMPROW* rows);
 
 private:
-    bool Open(bool start);
+    bool Open();
+    bool Start();
+    void RequireFits();
     bool Read(JSAMPROW* rows);
     bool Finish();
 

@@ -63,13 +63,13 @@ Image PNG::Load() const
     // 16-bit files are delivered at 8 bits, so they load like their 8-bit twins.
     std::string format = GetInfo().format;
     if (format == "L8" || format == "L16")
-        return ImageFrom<Image>(LoadL8());
+        return ImageFrom<Image>(LoadL8(), path_);
     if (format == "LA8" || format == "LA16")
-        return ImageFrom<Image>(LoadLA8());
+        return ImageFrom<Image>(LoadLA8(), path_);
     if (format == "RGB8" || format == "RGB16")
-        return ImageFrom<Image>(LoadRGB8());
+        return ImageFrom<Image>(LoadRGB8(), path_);
     if (format == "RGBA8" || format == "RGBA16")
-        return ImageFrom<Image>(LoadRGBA8());
+        return ImageFrom<Image>(LoadRGBA8(), path_);
     throw Exception(CodecMessage("Error reading image data: ", path_, "unsupported layout " + format));
 }
 

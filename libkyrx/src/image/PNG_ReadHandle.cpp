@@ -1,6 +1,7 @@
 #include "image/PNG_ReadHandle.h"
 
 #include "Exception.h"
+#include "image/PictureSizeLimit.h"
 
 #include <boost/make_shared.hpp>
 
@@ -9,6 +10,14 @@
 
 namespace kyrx {
 namespace image {
+
+namespace {
+
+/// The most that deflate, the coding of the pixel data, expands: a match
+/// of 258 bytes in two bits.
+const std::uint64_t kDeflateRatio = 1032;
+
+} // namespace
 
 PNG_ReadHandle::PNG_ReadHandle(boost::filesystem::path const& path)
     : PNG_Handle(path, false)
@@ -46,6 +55,7 @@ bool PNG_ReadHandle::ReadHeader()
     int depth = 0, type = 0;
     png_get_IHDR(png_, info_, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
     fileBitDepth = depth;
+    fileRowBytes = png_get_rowbytes(png_, info_);
     if (type == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png_);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8)
@@ -85,9 +95,12 @@ typename Raster<Pixel<F>>::Ptr PNG_ReadHandle::Load()
                                      "the file does not hold " + F().String() + " pixels"));
     typename R::Ptr raster;
     std::vector<png_bytep> rows;
+    // Every row is filtered and deflated: the file holds at least its bytes
+    // divided by the most that deflate can expand.
+    PictureSizeLimit::Require(path_, width, height, sizeof(Pixel<F>), height * fileRowBytes / kDeflateRatio);
     try {
         raster = boost::make_shared<R>();
-        raster->Resize(width, height);
+        raster->Allocate(width, height);
         rows.resize(height);
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));

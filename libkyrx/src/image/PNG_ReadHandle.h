@@ -17,6 +17,8 @@ public:
     explicit PNG_ReadHandle(boost::filesystem::path const& path);
 
     std::int32_t fileBitDepth = 0;
+    /// Bytes of one row as the file stores it, before any widening.
+    std::uint64_t fileRowBytes = 0;
 
     /// Reads the picture into a new raster, the file's top row into the last
     /// raster row. Throws when the rows delivered are not of format F.

@@ -5,11 +5,46 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kyrx {
+
+/// The allocator of raster pixels: it leaves new pixels unset, so that the
+/// raster decides which ones get a value (a picture reader writes every
+/// pixel itself, and setting gigabytes first would only cost time).
+template <class T>
+class PixelAllocator : public std::allocator<T> {
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "pixels are plain values");
+
+public:
+    template <class U>
+    struct rebind {
+        typedef PixelAllocator<U> other;
+    };
+
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(PixelAllocator<U> const&) noexcept
+    {
+    }
+
+    template <class U>
+    void construct(U*) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 /// A rectangular picture in memory: rows of pixels of one format with no gap
 /// between them. Row 0 is the bottom row of the picture (the order of OpenGL
@@ -40,6 +75,16 @@ public:
     /// (they are not laid out again by row), new ones are opaque white.
     void Resize(unsigned columns, unsigned rows)
     {
+        const std::size_t kept = pixels_.size();
+        Allocate(columns, rows);
+        if (pixels_.size() > kept)
+            std::fill(pixels_.begin() + kept, pixels_.end(), P());
+    }
+
+    /// Resizes like Resize but leaves new pixels unset: for a reader that
+    /// writes every pixel before the raster is used.
+    void Allocate(unsigned columns, unsigned rows)
+    {
         pixels_.resize(Count(columns, rows));
         columns_ = columns;
         rows_ = rows;
@@ -65,7 +110,7 @@ private:
         return std::size_t(columns) * std::size_t(rows);
     }
 
-    std::vector<P> pixels_;
+    std::vector<P, PixelAllocator<P>> pixels_;
     std::uint32_t columns_;
     std::uint32_t rows_;
 };

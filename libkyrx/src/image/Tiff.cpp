@@ -4,6 +4,7 @@
 #include "image/CodecErrors.h"
 #include "image/CodecFile.h"
 #include "image/CodecSupport.h"
+#include "image/PictureSizeLimit.h"
 #include "image/TIFF_WriteContext.h"
 
 #include <boost/make_shared.hpp>
@@ -37,6 +38,37 @@ bool GetSize(TIFF* tiff, std::uint32_t& width, std::uint32_t& height)
     width = w;
     height = h;
     return true;
+}
+
+/// The fewest bytes a file needs for its pixel data: the bytes of the
+/// samples divided by the most that the file's compression can expand;
+/// 0 for compressions without such a bound (fax codings, JPEG and others).
+std::uint64_t LeastDataBytes(TIFF* tiff, std::uint32_t width, std::uint32_t height)
+{
+    std::uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    std::uint64_t ratio = 0;
+    switch (compression) {
+    case COMPRESSION_NONE:
+        ratio = 1;
+        break;
+    case COMPRESSION_PACKBITS:
+        ratio = 64; // a run of 128 bytes in two
+        break;
+    case COMPRESSION_LZW:
+        ratio = 4096; // a code of at least 9 bits for at most 4096 bytes
+        break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        ratio = 1032; // a match of 258 bytes in two bits
+        break;
+    default:
+        return 0;
+    }
+    const std::uint64_t rowBytes = (std::uint64_t(width) * bits * samples + 7) / 8;
+    return rowBytes * height / ratio;
 }
 
 } // namespace
@@ -85,10 +117,12 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8() const
     std::uint32_t width = 0, height = 0;
     if (!GetSize(tiff.get(), width, height))
         throw Exception("Error determining image size");
+    PictureSizeLimit::Require(path_, width, height, sizeof(Pixel<RGBA8>), LeastDataBytes(tiff.get(), width, height));
     R::Ptr raster;
     try {
         raster = boost::make_shared<R>();
-        raster->Resize(width, height);
+        // libtiff writes every pixel, also those of strips it cannot decode.
+        raster->Allocate(width, height);
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
@@ -126,7 +160,7 @@ void Tiff::SaveRGBA8(Raster<Pixel<RGBA8>> const& raster) const { Write(raster); 
 template <class Image>
 Image Tiff::Load() const
 {
-    return ImageFrom<Image>(LoadRGBA8());
+    return ImageFrom<Image>(LoadRGBA8(), path_);
 }
 
 template <class Image>

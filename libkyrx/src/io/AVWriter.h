@@ -20,10 +20,12 @@ namespace kyrx {
 /// were added.
 ///
 /// Failures are reported: `Open` throws (and leaves neither a thread nor a
-/// partial file behind), `AddFrame` and `AddAudio` answer false while the
-/// writer is closed or after the encoder has failed, and `Close` throws the
-/// first error the encoder met. `Close` always returns: a failed encoder
-/// drops whatever is still queued.
+/// partial file behind), also for a movie format that cannot carry the
+/// codecs so that players read them; `AddFrame` and `AddAudio` answer false
+/// while the writer is closed or after the encoder has failed, and `Close`
+/// throws the first error the encoder met. `Close` always returns: a failed
+/// encoder drops whatever is still queued. A movie file that no frame
+/// reached (the first one refused, or none added) is removed when it closes.
 class AVWriter {
 public:
     /// Codec identifiers of the settings; 0 means no stream of that kind.
@@ -110,12 +112,15 @@ public:
     /// Creates the movie file (its format chosen by the file's extension,
     /// FFmpeg's "mpeg" format when the extension is unknown) and starts the
     /// encoder thread. A writer still open is closed first. Throws
-    /// `kyrx::Exception` with FFmpeg's message on failure. Returns true.
+    /// `kyrx::Exception` with FFmpeg's message on failure, and before any
+    /// file is made when the format cannot carry the codecs playably (the
+    /// message names the file endings whose formats can). Returns true.
     bool Open(const boost::filesystem::path& file, bool audio);
 
     /// Waits until every queued frame is encoded, stops the encoder thread
     /// and finishes the file. Throws the first error of the encoder or of
-    /// finishing the file; the writer is closed either way. Returns true.
+    /// finishing the file, or, when no frame reached the file, removes it and
+    /// throws; the writer is closed either way. Returns true.
     bool Close();
 
     bool IsOpen() const { return static_cast<bool>(consumer_); }

@@ -13,12 +13,16 @@ extern "C" {
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kyrx {
 
@@ -88,6 +92,15 @@ std::map<std::string, const AVOutputFormat*>& Formats()
 
 std::once_flag initialized;
 
+// Removes a movie file this writer made; a device or anything else that is
+// not a plain file stays.
+void RemoveCreatedFile(const boost::filesystem::path& file)
+{
+    boost::system::error_code ignored;
+    if (boost::filesystem::is_regular_file(file, ignored))
+        boost::filesystem::remove(file, ignored);
+}
+
 AVCodecID VideoCodecId(int id)
 {
     switch (id) {
@@ -108,6 +121,48 @@ AVCodecID AudioCodecId(int id)
     }
 }
 
+// Whether a movie format stores the codec in a way that its readers know,
+// by FFmpeg's own answer at normal compliance. A format that cannot say
+// (the MPEG program and transport streams for most codecs) counts as unable:
+// it would write packets that no reader decodes.
+bool Carries(const AVOutputFormat* format, AVCodecID codec)
+{
+    return avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+// The file-name endings of the formats that carry all the codecs, as
+// ".a, .b or .c"; empty when there is none.
+std::string EndingsCarrying(const std::vector<AVCodecID>& codecs)
+{
+    std::set<std::string> endings;
+    void* iterator = nullptr;
+    while (const AVOutputFormat* format = av_muxer_iterate(&iterator)) {
+        if (!format->extensions || (format->flags & AVFMT_NOFILE))
+            continue;
+        bool all = true;
+        for (AVCodecID codec : codecs)
+            all = all && Carries(format, codec);
+        if (!all)
+            continue;
+        std::string list = format->extensions;
+        for (size_t start = 0; start < list.size();) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            if (comma > start)
+                endings.insert("." + list.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    std::string text;
+    size_t left = endings.size();
+    for (const std::string& ending : endings) {
+        text += ending;
+        --left;
+        text += left > 1 ? ", " : left == 1 ? " or "
+                                            : "";
+    }
+    return text;
+}
+
 const AVCodec* FindEncoder(AVCodecID id)
 {
     const AVCodec* codec = avcodec_find_encoder(id);
@@ -120,6 +175,7 @@ const AVCodec* FindEncoder(AVCodecID id)
 
 struct AVWriter::FormatContext::Impl {
     Parameters parameters;
+    boost::filesystem::path file;
     std::string fileName;
     AVFormatContext* format = nullptr;
     AVStream* videoStream = nullptr;
@@ -131,6 +187,7 @@ struct AVWriter::FormatContext::Impl {
     AVPacket* packet = nullptr;
     int64_t videoPts = 0;
     int64_t audioPts = 0;
+    int64_t packetsWritten = 0;
     int audioFrameSize = 0;
     bool fileOpen = false;
     bool headerWritten = false;
@@ -150,6 +207,7 @@ struct AVWriter::FormatContext::Impl {
 
     void Open(const boost::filesystem::path& file)
     {
+        this->file = file;
         fileName = file.string();
         const Parameters& p = parameters;
         if (p.videoCodec != NoCodec && (p.width <= 0 || p.height <= 0))
@@ -168,6 +226,7 @@ struct AVWriter::FormatContext::Impl {
             muxer = av_guess_format("mpeg", nullptr, nullptr);
         if (!muxer)
             Fail("No movie format for " + fileName);
+        RequirePlayable(muxer);
         Check(avformat_alloc_output_context2(&format, muxer, nullptr, fileName.c_str()),
               "Could not create the movie " + fileName);
 
@@ -188,6 +247,32 @@ struct AVWriter::FormatContext::Impl {
         }
         Check(avformat_write_header(format, nullptr), "Could not write the header of movie file " + fileName);
         headerWritten = true;
+    }
+
+    // Refuses, before the file is made, a format that cannot carry the
+    // movie's codecs so that players read them.
+    void RequirePlayable(const AVOutputFormat* muxer) const
+    {
+        std::vector<std::pair<AVCodecID, const char*>> streams;
+        if (parameters.videoCodec != NoCodec)
+            streams.emplace_back(VideoCodecId(parameters.videoCodec), "video");
+        if (parameters.audioCodec != NoCodec)
+            streams.emplace_back(AudioCodecId(parameters.audioCodec), "sound");
+        std::vector<AVCodecID> codecs;
+        for (const auto& stream : streams)
+            codecs.push_back(stream.first);
+        for (const auto& stream : streams) {
+            if (Carries(muxer, stream.first))
+                continue;
+            std::string message = "Movie file " + fileName + ": the " + muxer->name + " format";
+            if (muxer->long_name)
+                message += std::string(" (") + muxer->long_name + ")";
+            message += std::string(" cannot carry ") + avcodec_get_name(stream.first) + " " + stream.second;
+            const std::string endings = EndingsCarrying(codecs);
+            if (!endings.empty())
+                message += "; a file name ending in " + endings + " can";
+            Fail(message);
+        }
     }
 
     AVStream* NewStream(int id)
@@ -304,6 +389,7 @@ struct AVWriter::FormatContext::Impl {
             const int written = av_interleaved_write_frame(format, packet);
             av_packet_unref(packet);
             Check(written, "Could not write movie file " + fileName);
+            ++packetsWritten;
         }
     }
 
@@ -329,6 +415,13 @@ struct AVWriter::FormatContext::Impl {
             const int closed = avio_closep(&format->pb);
             if (closed < 0 && error.empty())
                 error = "Could not close movie file " + fileName + ": " + ErrorText(closed);
+            // A movie without a single frame (the first one refused, or
+            // none added) is no movie: the file does not stay behind.
+            if (packetsWritten == 0) {
+                RemoveCreatedFile(file);
+                if (error.empty())
+                    error = "No frame reached movie file " + fileName + ", so the file is removed";
+            }
         }
         if (!error.empty())
             throw Exception(error);
@@ -346,9 +439,8 @@ AVWriter::FormatContext::FormatContext(const boost::filesystem::path& file, cons
     } catch (...) {
         const bool created = impl_->fileOpen;
         impl_.reset();
-        boost::system::error_code ignored;
-        if (created && boost::filesystem::is_regular_file(file, ignored))
-            boost::filesystem::remove(file, ignored);
+        if (created)
+            RemoveCreatedFile(file);
         throw;
     }
     ffmpegLog.clear();

@@ -47,7 +47,22 @@ public:
                 it = queues_.erase(it);
             }
         }
-        boost::this_thread::yield();
+    }
+
+    /// Sends the items in order, as Send of each would, with one lock of
+    /// each queue for all of them.
+    template <typename Iterator>
+    void Send(Iterator first, Iterator last)
+    {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        for (auto it = queues_.begin(); it != queues_.end();) {
+            if (boost::shared_ptr<ThreadedQueue<T>> queue = it->lock()) {
+                queue->push(first, last);
+                ++it;
+            } else {
+                it = queues_.erase(it);
+            }
+        }
     }
 
 private:

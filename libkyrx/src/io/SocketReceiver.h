@@ -12,14 +12,18 @@
 namespace kyrx {
 
 /// Receives datagrams on a thread of its own and hands each one, whole and
-/// as one shared buffer, to every registered queue (AddOutQueue). Consumers
-/// share the buffer and must treat it as read-only.
+/// as one shared buffer of its own length, to every registered queue
+/// (AddOutQueue), in the order they arrived. Consumers share the buffer and
+/// must treat it as read-only.
 ///
 /// The thread works on its own duplicate of the socket, so the caller may
-/// close or replace its socket meanwhile. Empty datagrams and datagrams too
-/// large for the buffer are skipped; any other socket error (or the peer of
-/// a stream closing) ends the thread quietly. Destroying the receiver stops
-/// and joins the thread within about one second.
+/// close or replace its socket meanwhile. It takes as many datagrams per
+/// system call as have arrived (up to a few) and delivers them together,
+/// so that a fast feed costs little more per datagram than a plain receive.
+/// Empty datagrams and datagrams too large for the buffer are skipped; any
+/// other socket error (or the peer of a stream closing) ends the thread
+/// quietly. Destroying the receiver stops and joins the thread within about
+/// one second.
 class SocketReceiver : public Producer<boost::shared_ptr<std::vector<char, std::allocator<char>>>> {
 public:
     /// Largest datagram handed on.
@@ -34,6 +38,9 @@ public:
     void operator()(const Socket& socket);
 
 private:
+    void ReceiveDatagrams(Socket& socket);
+    void ReceiveStream(Socket& socket);
+
     boost::thread thread_;
 };
 

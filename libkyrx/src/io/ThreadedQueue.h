@@ -24,12 +24,31 @@ public:
     ThreadedQueue() = default;
     ~ThreadedQueue() = default;
 
-    /// Appends the item and wakes every waiting thread.
+    /// Appends the item and wakes every waiting thread. Threads wait only
+    /// while the queue is empty, so only the first item into an empty queue
+    /// has anyone to wake.
     void push(T item)
     {
         boost::unique_lock<boost::mutex> lock(mutex_);
+        const bool wasEmpty = items_.empty();
         items_.push(std::move(item));
-        ready_.notify_all();
+        if (wasEmpty)
+            ready_.notify_all();
+    }
+
+    /// Appends the items in order under one lock, waking waiting threads
+    /// as one push does.
+    template <typename Iterator>
+    void push(Iterator first, Iterator last)
+    {
+        if (first == last)
+            return;
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        const bool wasEmpty = items_.empty();
+        for (; first != last; ++first)
+            items_.push(*first);
+        if (wasEmpty)
+            ready_.notify_all();
     }
 
     /// Removes and returns the front item, waiting for one as long as the

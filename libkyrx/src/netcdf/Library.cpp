@@ -5,6 +5,38 @@
 #include <memory>
 #include <vector>
 
+extern "C" {
+
+int __real_nc__open(const char* path, int mode, size_t* chunkSizeHint, int* id);
+
+/// The file opening of the class interface, which is linked to come here
+/// instead of to the netCDF library directly. NcFile keeps its dimensions
+/// and variables in arrays of NC_MAX_DIMS and NC_MAX_VARS entries, limits
+/// that netCDF itself no longer enforces, and fills them right after this
+/// open: a file with more is closed again here and refused, so the class
+/// interface reports it invalid instead of writing past its arrays.
+int __wrap_nc__open(const char* path, int mode, size_t* chunkSizeHint, int* id)
+{
+    const int status = __real_nc__open(path, mode, chunkSizeHint, id);
+    if (status != NC_NOERR)
+        return status;
+    int dims = 0, vars = 0;
+    int refusal = nc_inq_ndims(*id, &dims);
+    if (refusal == NC_NOERR)
+        refusal = nc_inq_nvars(*id, &vars);
+    if (refusal == NC_NOERR && (dims < 0 || dims > NC_MAX_DIMS))
+        refusal = NC_EMAXDIMS;
+    if (refusal == NC_NOERR && (vars < 0 || vars > NC_MAX_VARS))
+        refusal = NC_EMAXVARS;
+    if (refusal != NC_NOERR) {
+        nc_close(*id);
+        *id = -1;
+    }
+    return refusal;
+}
+
+} // extern "C"
+
 namespace kyrx {
 namespace netcdf {
 
@@ -16,21 +48,6 @@ void closeFile(NcFile* file)
     delete file;
 }
 
-/// NcFile keeps its dimensions and variables in arrays of NC_MAX_DIMS and
-/// NC_MAX_VARS entries, limits that netCDF itself no longer enforces; a
-/// file with more would overrun them. Files netCDF cannot open pass: the
-/// class interface then reports them invalid on its own.
-bool countsFit(const char* path)
-{
-    int id = -1;
-    if (nc_open(path, NC_NOWRITE, &id) != NC_NOERR)
-        return true;
-    int dims = 0, vars = 0, atts = 0, unlimited = -1;
-    const int status = nc_inq(id, &dims, &vars, &atts, &unlimited);
-    nc_close(id);
-    return status == NC_NOERR && dims >= 0 && dims <= NC_MAX_DIMS && vars >= 0 && vars <= NC_MAX_VARS && atts >= 0;
-}
-
 } // namespace
 
 Library::Guard::Guard() : error_(NcError::silent_nonfatal) {}
@@ -38,10 +55,7 @@ Library::Guard::Guard() : error_(NcError::silent_nonfatal) {}
 boost::shared_ptr<NcFile> Library::OpenReadOnly(const boost::filesystem::path& path)
 {
     Guard guard;
-    const char* native = path.c_str();
-    if (!countsFit(native))
-        return boost::shared_ptr<NcFile>();
-    return boost::shared_ptr<NcFile>(new NcFile(native, NcFile::ReadOnly, nullptr, 0, NcFile::Classic),
+    return boost::shared_ptr<NcFile>(new NcFile(path.c_str(), NcFile::ReadOnly, nullptr, 0, NcFile::Classic),
                                      closeFile);
 }
 

@@ -27,10 +27,10 @@ public:
         NcError error_;
     };
 
-    /// Opens a file read-only. A file that cannot be opened gives an
-    /// NcFile whose is_valid() is false; a file whose dimension or variable
-    /// counts the class interface cannot hold gives an empty pointer. The
-    /// NcFile is closed (under a Guard) when the last share goes.
+    /// Opens a file read-only, with one open of the file. A file that
+    /// cannot be opened, and one with more dimensions or variables than the
+    /// class interface can hold, give an NcFile whose is_valid() is false.
+    /// The NcFile is closed (under a Guard) when the last share goes.
     static boost::shared_ptr<NcFile> OpenReadOnly(const boost::filesystem::path& path);
 
     /// The n-th value (in file order, over all elements) of a numeric

@@ -21,10 +21,12 @@ void LineString::const_iterator::load() const
 
 const Point LineString::const_iterator::dereference() const
 {
-    // Copies of an iterator share its point, so the point is loaded for this
-    // iterator's index again before it is handed out.
+    // A point of its own, so that a stored point keeps its coordinates
+    // when this iterator (or a copy that shares the walking point) moves.
     load();
-    return current_;
+    Point value;
+    *value.point_ = *current_.point_;
+    return value;
 }
 
 void LineString::const_iterator::move(int n)

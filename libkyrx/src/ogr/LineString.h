@@ -17,8 +17,8 @@ namespace ogr {
 class LineString : public Curve {
 public:
     /// Walks the points of a line through one reused point of its own, so
-    /// walking allocates nothing per point. Dereferencing yields a view of
-    /// that point: read it before the iterator (or a copy of it) moves on.
+    /// moving allocates nothing per point. Dereferencing yields an
+    /// independent point with the coordinates at the iterator's index.
     class const_iterator
         : public boost::iterator_facade<const_iterator, const Point,
                                         boost::random_access_traversal_tag, const Point, int> {

@@ -200,6 +200,65 @@ TEST(XmlDoc, DeepNestingIsRefusedNotOverflowed)
     }
 }
 
+// Constructs the parser passes over in its own way must not hide elements
+// from the nesting limit: each case opens 100000 elements behind one.
+TEST(XmlDoc, NestingLimitSeesElementsBehindEveryConstruct)
+{
+    const std::string deep = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += "<a>";
+        return text;
+    }();
+    const char* hiders[] = {
+        "<r><!x[>",       // a declaration of no known kind ends at the first '>'
+        "<r><![x>",       // '[' that does not start CDATA
+        "<r><!DOCTYPE[>", // DOCTYPE without the blank after it
+        "<r><!-x[>",      // one dash is no comment
+        "<!x[>",          // before the root element
+        "<r><a'>",        // quotes inside element names are name characters
+        "<r><a\">",
+    };
+    for (const char* hider : hiders) {
+        Doc doc;
+        try {
+            doc.Parse(hider + deep);
+            ADD_FAILURE() << hider << ": no error";
+        } catch (const rapidxml::parse_error& e) {
+            EXPECT_STREQ(e.what(), "elements nested too deep") << hider;
+        }
+    }
+}
+
+// The limit counts exactly what the parser descends into: 2000 levels are
+// read, 2001 are not, and markup inside a document type's internal subset
+// or a comment is no element at all.
+TEST(XmlDoc, NestingLimitCountsWhatTheParserDescends)
+{
+    auto nested = [](const std::string& prefix, int depth) {
+        std::string text = prefix;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    std::string subset = "<!DOCTYPE a [";
+    std::string comment = "<!--";
+    for (int i = 0; i < 5000; ++i) {
+        subset += "<!ELEMENT a ANY>";
+        comment += "<b>";
+    }
+    subset += "]>";
+    comment += "-->";
+    Doc doc;
+    EXPECT_NO_THROW(doc.Parse(nested("", 2000)));
+    EXPECT_NO_THROW(doc.Parse(nested(subset, 2000)));
+    EXPECT_NO_THROW(doc.Parse(nested(comment, 2000)));
+    EXPECT_THROW(doc.Parse(nested("", 2001)), rapidxml::parse_error);
+    EXPECT_THROW(doc.Parse(nested(subset, 2001)), rapidxml::parse_error);
+}
+
 TEST(XmlDoc, ParseFileReadsLikeText)
 {
     kyrx::test::TempFolder dir("kyrx-xml");

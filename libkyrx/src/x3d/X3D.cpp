@@ -1,7 +1,9 @@
 #include "x3d/X3D.h"
 
 #include "x3d/X3DAppearance.h"
+#include "x3d/X3DExpansion.h"
 #include "x3d/X3DImageTexture.h"
+#include "x3d/X3DMatrixStack.h"
 #include "x3d/X3DShapeNode.h"
 
 #include "glo/Context.h"
@@ -9,9 +11,15 @@
 #include "glo/PushAttrib.h"
 #include "scene/ViewState.h"
 
+#include "Exception.h"
 #include "XmlDoc.h"
 
 #include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <vector>
 
 namespace kyrx {
 
@@ -23,7 +31,7 @@ boost::shared_ptr<X3D> X3D::New() { return boost::shared_ptr<X3D>(new X3D); }
 
 bool X3D::Load(boost::filesystem::path const& path)
 {
-    filename = path;
+    Before const before = Begin(path);
     xml::Doc document;
     document.ParseFile(path);
     Element const x3d = document.GetFirstNode("X3D");
@@ -31,13 +39,13 @@ bool X3D::Load(boost::filesystem::path const& path)
         return false;
     for (Element scene = x3d.GetFirstNode("Scene"); scene; scene.Next("Scene"))
         root.X3DGroupingNode::Load(scene, this);
-    RebuildLists();
+    Finish(before);
     return true;
 }
 
 bool X3D::LoadFragment(boost::filesystem::path const& path)
 {
-    filename = path;
+    Before const before = Begin(path);
     xml::Doc document;
     document.ParseFile(path);
     Element first = document.GetFirstNode();
@@ -45,8 +53,38 @@ bool X3D::LoadFragment(boost::filesystem::path const& path)
         first.Next();
     if (first)
         root.LoadFragment(first, this);
-    RebuildLists();
+    Finish(before);
     return true;
+}
+
+X3D::Before X3D::Begin(boost::filesystem::path const& path)
+{
+    filename = path;
+    reported.clear();
+    return Before{root.getChildren().size(), defTable, geoNode};
+}
+
+void X3D::Finish(Before const& before)
+{
+    std::uint64_t const limit = X3DExpansion::GetLimit();
+    if (X3DExpansion::Size(&root, limit + 1) > limit) {
+        std::vector<SFNode> const kept(root.getChildren().begin(),
+                                       root.getChildren().begin() + static_cast<std::ptrdiff_t>(before.children));
+        root.Clear();
+        root.addChildren(kept);
+        defTable = before.defTable;
+        geoNode = before.geoNode;
+        throw Exception("X3D model " + filename.string() + " is not loaded: with its USEs expanded it draws more than " +
+                        std::to_string(limit) + " nodes, the limit of a model");
+    }
+    RebuildLists();
+}
+
+void X3D::ReportSkipped(std::string const& name)
+{
+    if (reported.insert(name).second)
+        std::cerr << "X3D model " << filename.string() << ": " << name << " is not supported here and is skipped."
+                  << std::endl;
 }
 
 void X3D::Reset(bool all)
@@ -106,6 +144,7 @@ void X3D::renderIn(ViewState const& state)
             glShadeModel(GL_SMOOTH);
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_NORMALIZE);
+            X3DMatrixStack::Reset();
             root.renderIn(state);
             glPopMatrix();
         } catch (...) {

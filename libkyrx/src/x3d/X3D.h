@@ -46,9 +46,13 @@ public:
 
     /// Appends the scenes of an X3D file to the root group; false when the
     /// document has no X3D root element. Parse errors of the XML layer and
-    /// failures of field values pass out.
+    /// failures of field values pass out. A model that would draw more than
+    /// the expansion limit once its USEs are expanded (X3DExpansion) is
+    /// refused with a kyrx::Exception: the root group, the DEF table and the
+    /// geo node are left as they were before this file.
     bool Load(boost::filesystem::path const& path);
-    /// Appends the node elements found at the top level of a file.
+    /// Appends the node elements found at the top level of a file; refused
+    /// past the expansion limit like Load.
     bool LoadFragment(boost::filesystem::path const& path);
     /// Empties the model; the node-type table too when `all`. The geo node stays.
     void Reset(bool all);
@@ -61,6 +65,12 @@ public:
     /// The create function of a type name, or null (a null entry is made
     /// for an unknown name).
     CreateFunction getCreateMethod(std::string const& name);
+
+    /// Writes one line to the error stream about an element the loader
+    /// passes over (a node outside the supported subset, or one where it
+    /// does not belong): the first time only for one element name in one
+    /// file.
+    void ReportSkipped(std::string const& name);
 
     SFNode GetGeoNode() const { return geoNode; }
     void SetGeoNode(SFNode const& node) { geoNode = node; }
@@ -85,6 +95,17 @@ public:
     DisplayLists const& getDisplayLists() const { return displayLists; }
 
 private:
+    /// What a load may have to undo.
+    struct Before {
+        std::size_t children;
+        DefTable defTable;
+        SFNode geoNode;
+    };
+    /// Starts loading a file: its path, and no element reported yet.
+    Before Begin(boost::filesystem::path const& path);
+    /// Ends a load: refuses a model past the expansion limit, else marks
+    /// the lists for recording.
+    void Finish(Before const& before);
     void RebuildLists();
     /// Creates and fills the textures of the image-texture nodes in the tree.
     static void UploadTextures(X3DNode* node, std::set<X3DNode const*>& visited);
@@ -97,6 +118,7 @@ private:
     SFNode geoNode;
     DisplayLists displayLists;
     boost::filesystem::path filename;
+    std::set<std::string> reported;
 };
 
 } // namespace kyrx

@@ -22,6 +22,8 @@ void X3DAppearance::Load(Element element, X3D* model)
             texture = SFNode(new X3DImageTexture, child, model);
         else if (name == "LineProperties")
             lineProperties = SFNode(new X3DLineProperties, child, model);
+        else
+            PassOver(child, model);
     }
     X3DNode::Load(element, model);
 }

@@ -31,6 +31,8 @@ void X3DComposedGeometryNode::Load(Element element, X3D* model)
             normal = SFNode(new X3DNormal, child, model);
         else if (name == "TextureCoordinate")
             texCoord = SFNode(new X3DTextureCoordinate, child, model);
+        else
+            PassOver(child, model);
     }
     X3DNode::Load(element, model);
 }

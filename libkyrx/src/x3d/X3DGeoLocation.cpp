@@ -1,5 +1,7 @@
 #include "x3d/X3DGeoLocation.h"
 
+#include "x3d/X3DMatrixStack.h"
+
 #include "x3d/X3DGeoOrigin.h"
 
 #include <GL/glew.h>
@@ -22,9 +24,9 @@ void X3DGeoLocation::renderIn(ViewState const& state)
 {
     if (preDraw(state))
         return;
-    glPushMatrix();
+    X3DMatrixStack::Push();
     X3DGroupingNode::renderIn(state);
-    glPopMatrix();
+    X3DMatrixStack::Pop();
 }
 
 } // namespace kyrx

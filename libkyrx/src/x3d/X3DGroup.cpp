@@ -1,6 +1,7 @@
 #include "x3d/X3DGroup.h"
 
 #include "x3d/X3D.h"
+#include "x3d/X3DMatrixStack.h"
 
 #include "glo/Error.h"
 
@@ -32,9 +33,9 @@ void X3DGroup::renderIn(ViewState const& state)
     if (preDraw(state))
         return;
     glo::Error();
-    glPushMatrix();
+    X3DMatrixStack::Push();
     X3DGroupingNode::renderIn(state);
-    glPopMatrix();
+    X3DMatrixStack::Pop();
 }
 
 } // namespace kyrx

@@ -11,9 +11,7 @@ void X3DGroupingNode::Load(Element element, X3D* model)
     for (Element child = element.GetFirstNode(); child; child.Next()) {
         if (child.GetPtr()->type() != rapidxml::node_element)
             continue;
-        SFNode const node = newNode(child.Name(), child, model);
-        if (node)
-            children.push_back(node);
+        Take(child, model);
     }
     X3DBoundedObject::Load(element, model);
 }
@@ -23,10 +21,22 @@ void X3DGroupingNode::LoadFragment(Element element, X3D* model)
     for (Element sibling = element; sibling; sibling.Next()) {
         if (sibling.GetPtr()->type() != rapidxml::node_element)
             continue;
-        SFNode const node = newNode(sibling.Name(), sibling, model);
-        if (node)
-            children.push_back(node);
+        Take(sibling, model);
     }
+}
+
+void X3DGroupingNode::Take(Element element, X3D* model)
+{
+    std::string const name = element.Name();
+    SFNode const node = newNode(name, element, model);
+    if (node) {
+        children.push_back(node);
+        return;
+    }
+    // Declarations are no nodes, a geo-location reads its origin itself, and
+    // a prototype instance without a type has said so already.
+    if (name != "ExternProtoDeclare" && name != "ProtoDeclare" && name != "GeoOrigin" && name != "ProtoInstance")
+        PassOver(element, model);
 }
 
 void X3DGroupingNode::Clear() { children.clear(); }

@@ -35,6 +35,11 @@ public:
 
 protected:
     std::vector<SFNode> children;
+
+private:
+    /// Appends the node that newNode makes of the element, or reports the
+    /// element when it yields none.
+    void Take(Element element, X3D* model);
 };
 
 } // namespace kyrx

@@ -2,6 +2,7 @@
 
 #include "x3d/X3D.h"
 
+#include "Exception.h"
 #include "glo/PushAttrib.h"
 #include "image/ImageFile.h"
 
@@ -20,15 +21,22 @@ void X3DImageTexture::Load(Element element, X3D* model)
     if (urls.empty())
         return;
     boost::filesystem::path const path = model->getFilename().parent_path() / urls.front();
-    std::string const format = image::info(path).format;
-    if (format == "L8" || format == "L16")
-        l8.Load(path);
-    else if (format == "LA8" || format == "LA16")
-        la8.Load(path);
-    else if (format == "RGB8" || format == "RGB16")
-        rgb8.Load(path);
-    else if (format == "RGBA8" || format == "RGBA16")
-        rgba8.Load(path);
+    try {
+        std::string const format = image::info(path).format;
+        if (format == "L8" || format == "L16")
+            l8.Load(path);
+        else if (format == "LA8" || format == "LA16")
+            la8.Load(path);
+        else if (format == "RGB8" || format == "RGB16")
+            rgb8.Load(path);
+        else if (format == "RGBA8" || format == "RGBA16")
+            rgba8.Load(path);
+    } catch (Exception const& e) {
+        // The picture readers' messages need not name the file ("File not
+        // found"); this one does.
+        throw Exception("X3D texture " + path.string() + " of model " + model->getFilename().string() + ": " +
+                        e.what());
+    }
 }
 
 void X3DImageTexture::renderIn(ViewState const& state)

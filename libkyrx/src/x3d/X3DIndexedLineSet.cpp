@@ -16,7 +16,8 @@ void X3DIndexedLineSet::Load(Element element, X3D* model)
     LoadArray(element, "colorIndex", colorIndex);
     LoadArray(element, "coordIndex", coordIndex);
     for (Element child = element.GetFirstNode(); child; child.Next())
-        LoadCoordinateOrColor(child, model, coord, color);
+        if (!LoadCoordinateOrColor(child, model, coord, color))
+            PassOver(child, model);
     X3DNode::Load(element, model);
 }
 

@@ -70,12 +70,20 @@ SFNode X3DNode::newNode(std::string const& name, Element element, X3D* model)
         return SFNode(new X3DTouchSensor, element, model);
     if (name == "ProtoInstance") {
         xml::Base<rapidxml::xml_attribute<char>> const type = element.GetFirstAttribute("name");
-        X3D::CreateFunction const create = model->getCreateMethod(type ? type.Value() : std::string());
+        std::string const typeName = type ? type.Value() : std::string();
+        X3D::CreateFunction const create = model->getCreateMethod(typeName);
         if (create)
             return create(element, model);
+        model->ReportSkipped("ProtoInstance \"" + typeName + "\"");
         return SFNode();
     }
     return SFNode();
+}
+
+void X3DNode::PassOver(Element child, X3D* model)
+{
+    if (child && child.GetPtr()->type() == rapidxml::node_element)
+        model->ReportSkipped(child.Name());
 }
 
 bool X3DNode::preDraw(ViewState const& state)

@@ -40,6 +40,11 @@ public:
     /// the graph cyclic: it gets no target and one message.
     static void Load(Element element, X3D* model, SFNode node);
 
+    /// Reports a child element that the node's loader passes over: one
+    /// message per element name and file (X3D::ReportSkipped). Text
+    /// between elements passes silently.
+    static void PassOver(Element child, X3D* model);
+
     /// Draws the USE target in the node's place; true when there is one.
     bool preDraw(ViewState const& state);
     /// This node as a grouping node, or null.

@@ -13,7 +13,8 @@ X3DPointSet::~X3DPointSet() = default;
 void X3DPointSet::Load(Element element, X3D* model)
 {
     for (Element child = element.GetFirstNode(); child; child.Next())
-        LoadCoordinateOrColor(child, model, coord, color);
+        if (!LoadCoordinateOrColor(child, model, coord, color))
+            PassOver(child, model);
     X3DNode::Load(element, model);
 }
 

@@ -51,6 +51,8 @@ void X3DShapeNode::Load(Element element, X3D* model)
             appearance = SFNode(new X3DAppearance, child, model);
         } else if (X3DNode* const node = NewGeometry(name)) {
             geometry = SFNode(node, child, model);
+        } else {
+            PassOver(child, model);
         }
     }
     X3DNode::Load(element, model);

@@ -1,6 +1,6 @@
 #include "x3d/X3DTransform.h"
 
-#include "glo/Immediate.h"
+#include "x3d/X3DMatrixStack.h"
 
 namespace kyrx {
 
@@ -24,10 +24,9 @@ void X3DTransform::renderIn(ViewState const& state)
 {
     if (preDraw(state))
         return;
-    glPushMatrix();
-    glo::MultMatrix(GetMatrix());
+    X3DMatrixStack::Push(GetMatrix());
     X3DGroupingNode::renderIn(state);
-    glPopMatrix();
+    X3DMatrixStack::Pop();
 }
 
 } // namespace kyrx

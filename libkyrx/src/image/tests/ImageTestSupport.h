@@ -43,10 +43,12 @@ inline bool HaveImageMagick()
     return have;
 }
 
-#define KYRX_REQUIRE_IMAGEMAGICK()                                    \
-    do {                                                              \
-        if (!::kyrx::imagetest::HaveImageMagick())                    \
-            GTEST_SKIP() << "ImageMagick's convert is not installed"; \
+// A test that needs ImageMagick fails without it rather than passing
+// unchecked (setup.sh installs it).
+#define KYRX_REQUIRE_IMAGEMAGICK()                                                                 \
+    do {                                                                                           \
+        if (!::kyrx::imagetest::HaveImageMagick())                                                 \
+            GTEST_FAIL() << "ImageMagick's convert and identify are needed (package imagemagick)"; \
     } while (0)
 
 inline void WriteBytes(fs::path const& p, std::string const& bytes)

@@ -100,6 +100,15 @@ TEST_F(Jpeg, DamagedFilesFailCleanly)
     EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(cut); }),
               "Error reading image data: " + cut.native() + ": Premature end of JPEG file");
 
+    // Cut inside the coded data and closed with the end marker: the decoder
+    // meets the marker too early, and the picture is refused all the same.
+    WriteBytes(cut, whole.substr(0, whole.size() * 2 / 3) + "\xFF\xD9");
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(cut); }),
+              "Error reading image data: " + cut.native() + ": Corrupt JPEG data: premature end of data segment");
+    WriteBytes(cut, whole.substr(0, whole.size() / 3) + "\xFF\xD9");
+    EXPECT_EQ(FailureOf([&] { image::JPEG(cut).LoadRGB8(); }),
+              "Error reading image data: " + cut.native() + ": Corrupt JPEG data: premature end of data segment");
+
     // Cut inside the header, an empty file and a file of another kind.
     WriteBytes(cut, whole.substr(0, 30));
     EXPECT_EQ(FailureOf([&] { image::info(cut); }).compare(0, 22, "Error reading header: "), 0);

@@ -9,10 +9,15 @@
 
 #include <boost/filesystem.hpp>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +35,37 @@ public:
 
 // Runs a command and returns what it writes to its standard output.
 std::string RunCommand(const std::string& command) { return kyrx::test::commandOutput(command); }
+
+std::string RunCommandWithStatus(const std::string& command, int* status)
+{
+    return kyrx::test::commandOutput(command, status);
+}
+
+// The movie tests read what they wrote with FFmpeg's own tools; without
+// them they fail (setup.sh installs them) rather than pass unchecked.
+bool HaveFfmpegTools()
+{
+    static const bool have = std::system("ffmpeg -version >/dev/null 2>&1") == 0 &&
+        std::system("ffprobe -version >/dev/null 2>&1") == 0;
+    return have;
+}
+
+#define REQUIRE_FFMPEG_TOOLS()                                                \
+    do {                                                                      \
+        if (!HaveFfmpegTools())                                               \
+            GTEST_FAIL() << "ffmpeg and ffprobe are needed (package ffmpeg)"; \
+    } while (0)
+
+// What `ffmpeg -v error` says when it decodes the whole file, with its exit
+// status: nothing, and 0, for a movie every frame of which decodes.
+std::string DecodeErrors(const fs::path& file)
+{
+    int status = 0;
+    std::string errors = RunCommandWithStatus("ffmpeg -nostdin -v error -i '" + file.string() + "' -f null - 2>&1", &status);
+    if (status != 0)
+        errors += "(exit status " + std::to_string(status) + ")";
+    return errors;
+}
 
 // ffprobe's "key=value" lines for the given entries.
 std::map<std::string, std::string> Probe(const fs::path& file, const std::string& stream, const std::string& entries)
@@ -118,6 +154,16 @@ AVWriter::VideoFrame Image(int width, int height, int bytesPerPixel)
     return frame;
 }
 
+std::string OpenError(AVWriter& writer, const fs::path& file, bool audio)
+{
+    try {
+        writer.Open(file, audio);
+    } catch (const kyrx::Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 TEST(AVWriterPicture, ColoursGiveStudioRangeLumaAndSummedChroma)
 {
     struct Case {
@@ -180,6 +226,7 @@ TEST(AVWriterPicture, RowsAreTurnedUprightAndSampledWithoutFiltering)
 
 TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
 {
+    REQUIRE_FFMPEG_TOOLS();
     TempDir dir;
     const fs::path file = dir / "movie.avi";
     AVWriter writer;
@@ -225,6 +272,7 @@ TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
     EXPECT_EQ(audio["sample_rate"], "44100");
     EXPECT_EQ(audio["nb_read_frames"], std::to_string(samplesWritten / block));
     EXPECT_EQ(Probe(file, "", "format=format_name")["format_name"], "avi");
+    EXPECT_EQ(DecodeErrors(file), "");
 
     // The last picture, decoded to RGB: red on top, blue below.
     const fs::path raw = dir / "last.rgb";
@@ -249,32 +297,56 @@ TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
     expectColour(700, 300, 0, 0, 255);
 }
 
-TEST(AVWriterMovie, FormatFollowsTheExtension)
+// Every file-name ending that FFmpeg knows a format for, and two it does
+// not: the writer either refuses the name before making a file, or writes a
+// movie whose every frame FFmpeg decodes, with its sound.
+TEST(AVWriterMovie, EveryFormatItAcceptsDecodes)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"clip.avi", "avi"},
-        {"clip.mpg", "mpeg"},
-        {"clip.kyx", "mpeg"}, // unknown extension
-        {"clip", "mpeg"},
-    };
+    REQUIRE_FFMPEG_TOOLS();
+    std::set<std::string> endings = {".kyx", ""};
+    void* iterator = nullptr;
+    while (const AVOutputFormat* format = av_muxer_iterate(&iterator)) {
+        std::istringstream list(format->extensions ? format->extensions : "");
+        for (std::string ending; std::getline(list, ending, ',');)
+            endings.insert("." + ending);
+    }
     TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        const fs::path file = dir / c.first;
+    std::map<std::string, std::string> accepted;
+    for (const std::string& ending : endings) {
+        SCOPED_TRACE(ending);
+        const fs::path file = dir / ("clip" + ending);
         AVWriter writer;
         writer.SetSize(64, 48);
-        ASSERT_TRUE(writer.Open(file, false));
-        EXPECT_EQ(writer.GetAudioFrameSize(), 0);
-        EXPECT_FALSE(writer.AddAudio(std::vector<short>(2304))) << "no sound stream";
-        WriteFrames(writer, 3, 64, 48);
+        writer.SetAudioChannels(2);
+        const std::string refusal = OpenError(writer, file, true);
+        if (!refusal.empty()) {
+            EXPECT_NE(refusal.find("cannot carry"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("ending in"), std::string::npos) << refusal;
+            EXPECT_FALSE(writer.IsOpen());
+            EXPECT_FALSE(fs::exists(file));
+            continue;
+        }
+        const std::vector<unsigned char> pixels = RedOverBlue(64, 48);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(writer.AddAudio(std::vector<short>(static_cast<size_t>(writer.GetAudioFrameSize()) * 2)));
+            ASSERT_TRUE(writer.AddFrame(pixels.data(), 64, 48, 4));
+        }
         ASSERT_TRUE(writer.Close());
-        EXPECT_EQ(Probe(file, "", "format=format_name")["format_name"], c.second);
-        EXPECT_EQ(CountStreams(file), 1) << "no audio stream";
+        EXPECT_EQ(DecodeErrors(file), "");
+        EXPECT_EQ(Probe(file, "v:0", "stream=codec_name,nb_read_frames"),
+                  (std::map<std::string, std::string>{{"codec_name", "msmpeg4v2"}, {"nb_read_frames", "3"}}));
+        EXPECT_EQ(Probe(file, "a:0", "stream=codec_name")["codec_name"], "mp2");
+        accepted[ending] = Probe(file, "", "format=format_name")["format_name"];
     }
+    EXPECT_EQ(accepted[".avi"], "avi");
+    EXPECT_EQ(accepted[".wmv"], "asf");
+    for (const char* refused : {".mpg", ".mpeg", ".vob", ".dat", ".ts", ".kyx", ""})
+        EXPECT_EQ(accepted.count(refused), 0u) << refused;
 }
 
 TEST(AVWriterMovie, NamesThatLookLikeProtocolsAreFiles)
 {
+    REQUIRE_FFMPEG_TOOLS();
     // "pipe:1.avi" would be FFmpeg's standard output, not a file.
     TempDir dir;
     const fs::path here = fs::current_path();
@@ -294,6 +366,7 @@ TEST(AVWriterMovie, NamesThatLookLikeProtocolsAreFiles)
 
 TEST(AVWriterMovie, OpeningAgainFinishesTheMovieStillOpen)
 {
+    REQUIRE_FFMPEG_TOOLS();
     TempDir dir;
     AVWriter writer;
     writer.SetSize(64, 48);
@@ -304,20 +377,12 @@ TEST(AVWriterMovie, OpeningAgainFinishesTheMovieStillOpen)
     ASSERT_TRUE(writer.Close());
     EXPECT_EQ(Probe(dir / "first.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "5");
     EXPECT_EQ(Probe(dir / "second.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "3");
-}
-
-std::string OpenError(AVWriter& writer, const fs::path& file, bool audio)
-{
-    try {
-        writer.Open(file, audio);
-    } catch (const kyrx::Exception& e) {
-        return e.what();
-    }
-    return "";
+    EXPECT_EQ(CountStreams(dir / "first.avi"), 1) << "opened without sound: no audio stream";
 }
 
 TEST(AVWriterMovie, FailuresAreReported)
 {
+    REQUIRE_FFMPEG_TOOLS();
     TempDir dir;
     AVWriter writer;
     std::vector<unsigned char> pixels(64 * 48 * 4);
@@ -338,11 +403,14 @@ TEST(AVWriterMovie, FailuresAreReported)
     EXPECT_FALSE(writer.AddFrame(pixels.data(), 64, 48, 4));
     EXPECT_TRUE(writer.Close());
 
-    // A container that cannot hold the video codec: the header fails and
-    // the partial file is removed.
+    // A container that cannot hold the video codec: refused before a file
+    // is made, with the endings of the formats that can.
     const fs::path mp4 = dir / "movie.mp4";
-    const std::string header = OpenError(writer, mp4, false);
-    EXPECT_NE(header.find("header"), std::string::npos) << header;
+    const std::string format = OpenError(writer, mp4, false);
+    EXPECT_EQ(format.compare(0, format.find(";"), "Movie file " + mp4.string() + ": the mp4 format (MP4 (MPEG-4 Part 14)) cannot carry msmpeg4v2 video"),
+              0)
+        << format;
+    EXPECT_NE(format.find(".avi"), std::string::npos) << format;
     EXPECT_FALSE(fs::exists(mp4));
     EXPECT_FALSE(writer.IsOpen());
 
@@ -365,12 +433,61 @@ TEST(AVWriterMovie, FailuresAreReported)
     EXPECT_EQ(Probe(dir / "ok.avi", "v:0", "stream=nb_read_frames")["nb_read_frames"], "1");
 }
 
+TEST(AVWriterMovie, AMovieThatNoFrameReachedLeavesNoFile)
+{
+    REQUIRE_FFMPEG_TOOLS();
+    TempDir dir;
+    const fs::path file = dir / "movie.avi";
+    const std::vector<unsigned char> pixels(64 * 48 * 4);
+    AVWriter writer;
+    writer.SetSize(64, 48);
+    auto closeError = [&] {
+        try {
+            writer.Close();
+        } catch (const kyrx::Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string removed = "No frame reached movie file " + file.string() + ", so the file is removed";
+
+    // The first frame is refused.
+    ASSERT_TRUE(writer.Open(file, false));
+    EXPECT_THROW(writer.AddFrame(pixels.data(), 64, 48, 1), kyrx::Exception);
+    EXPECT_EQ(closeError(), removed);
+    EXPECT_FALSE(fs::exists(file));
+
+    // None is added at all.
+    ASSERT_TRUE(writer.Open(file, false));
+    EXPECT_EQ(closeError(), removed);
+    EXPECT_FALSE(fs::exists(file));
+
+    // A refused frame before a good one: the movie stays.
+    ASSERT_TRUE(writer.Open(file, false));
+    EXPECT_THROW(writer.AddFrame(pixels.data(), 64, 48, 1), kyrx::Exception);
+    EXPECT_TRUE(writer.AddFrame(pixels.data(), 64, 48, 4));
+    EXPECT_EQ(closeError(), "");
+    EXPECT_EQ(Probe(file, "v:0", "stream=nb_read_frames")["nb_read_frames"], "1");
+
+    // A writer destroyed while open does the same as Close.
+    const fs::path dropped = dir / "dropped.avi";
+    {
+        AVWriter other;
+        other.SetSize(64, 48);
+        ASSERT_TRUE(other.Open(dropped, false));
+    }
+    EXPECT_FALSE(fs::exists(dropped));
+}
+
 TEST(AVWriterMovie, CloseReturnsWhenTheEncoderFails)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const fs::path full = dir / "full.avi";
+    fs::create_symlink("/dev/full", full);
     AVWriter writer;
-    ASSERT_TRUE(writer.Open("/dev/full", false));
+    ASSERT_TRUE(writer.Open(full, false));
     const std::vector<unsigned char> pixels = RedOverBlue(720, 480);
     for (int i = 0; i < 200; ++i)
         writer.AddFrame(pixels.data(), 720, 480, 4);

@@ -63,6 +63,23 @@ TEST(Producer, DeliversTheSameItemToEveryLiveQueue)
     EXPECT_EQ(datagram.use_count(), holders);
 }
 
+TEST(Producer, ARangeGoesToEveryLiveQueueInOrder)
+{
+    kyrx::Producer<Item> producer;
+    auto first = boost::make_shared<Queue>();
+    auto second = boost::make_shared<Queue>();
+    producer.AddOutQueue(first);
+    producer.AddOutQueue(second);
+    std::vector<Item> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(boost::make_shared<std::vector<char>>(i + 1, 'r'));
+    producer.Send(items.begin(), items.begin() + 2);
+    second.reset();
+    producer.Send(items.begin() + 2, items.end());
+    producer.Send(items.end(), items.end()); // nothing at all
+    EXPECT_EQ(Drain(*first), items);         // the same buffers, in order
+}
+
 // Several threads send through one producer while takers drain the queues
 // and a queue is registered meanwhile: both first queues get every item, in
 // one and the same order.

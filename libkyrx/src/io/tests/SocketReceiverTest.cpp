@@ -118,6 +118,36 @@ TEST(SocketReceiver, SkipsEmptyAndOversizeDatagramsAndGoesOn)
     EXPECT_TRUE(queue->empty());
 }
 
+// A burst that the thread takes several datagrams at a time: each arrives
+// in order with its own length, and the empty and oversize ones among them
+// are skipped without disturbing the others.
+TEST(SocketReceiver, BurstsArriveInOrderWithTheirOwnLengths)
+{
+    Feed feed;
+    auto queue = boost::make_shared<Queue>();
+    SocketReceiver receiver(feed.socket);
+    receiver.AddOutQueue(queue);
+
+    std::vector<std::string> sent;
+    for (int i = 0; i < 60; ++i) {
+        std::string datagram = "#" + std::to_string(i) + ":";
+        datagram.resize(datagram.size() + (i * 37) % 700, static_cast<char>('a' + i % 26));
+        sent.push_back(datagram);
+        feed.Send(datagram);
+        if (i == 20)
+            feed.Send("");
+        if (i == 40)
+            feed.Send(std::string(SocketReceiver::BufferSize + 1, 'X'));
+    }
+    for (const std::string& expected : sent) {
+        const Datagram got = Next(*queue);
+        ASSERT_TRUE(got) << "after " << expected.substr(0, 4);
+        EXPECT_EQ(got->size(), expected.size());
+        EXPECT_TRUE(Text(got) == expected) << expected.substr(0, 4);
+    }
+    EXPECT_TRUE(queue->empty());
+}
+
 TEST(SocketReceiver, StopsPromptlyWhenDestroyed)
 {
     // Idle in its receive: stopped within the one-second time-out.

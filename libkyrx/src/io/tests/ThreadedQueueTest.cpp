@@ -97,6 +97,33 @@ TEST(ThreadedQueue, WaitNotEmptyCountsWholeSecondsOnly)
 
 // Several producers and several takers on one queue: every item arrives
 // exactly once, and each taker sees each producer's items in order.
+// Only a push into an empty queue wakes the waiting threads; that wakes
+// them all, so each waiter gets an item of a range pushed at once.
+TEST(ThreadedQueue, EveryWaiterWakesForItemsPushedTogether)
+{
+    kyrx::ThreadedQueue<int> queue;
+    std::vector<std::future<int>> takers;
+    for (int t = 0; t < 3; ++t)
+        takers.push_back(std::async(std::launch::async, [&queue] { return queue.pop(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // all three wait
+    const std::vector<int> items = {7, 8, 9};
+    queue.push(items.begin(), items.end());
+    std::vector<int> got;
+    for (auto& taker : takers) {
+        ASSERT_EQ(taker.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        got.push_back(taker.get());
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, items);
+    EXPECT_TRUE(queue.empty());
+
+    // A range keeps its order behind what is queued already.
+    queue.push(1);
+    queue.push(items.begin(), items.end());
+    for (int expected : {1, 7, 8, 9})
+        EXPECT_EQ(queue.pop(), expected);
+}
+
 TEST(ThreadedQueue, ManyProducersAndTakers)
 {
     const int producers = 4, takers = 3, perProducer = 2000;

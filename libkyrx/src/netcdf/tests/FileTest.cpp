@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <netcdf.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using kyrx::netcdf::Att;
@@ -50,6 +55,51 @@ TEST(NetcdfFileOpen, TooManyVariablesForTheClassInterfaceIsRefused)
     File file(path);
     EXPECT_FALSE(file);
     EXPECT_NETCDF_THROW(file.NumVars(), "Invalid File");
+}
+
+namespace {
+
+/// How often the action opens the file, as the kernel sees it. Closes are
+/// watched too: the kernel merges repeated events that are not yet read.
+int OpensOf(const std::string& path, const std::function<void()>& action)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        ADD_FAILURE() << "inotify cannot watch " << path;
+        return -1;
+    }
+    action();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN)
+                ++opens;
+    }
+    close(watch);
+    return opens;
+}
+
+} // namespace
+
+// A File opens its file as often as one plain open of the netCDF library
+// does: the counts the class interface can hold are checked on that open.
+TEST(NetcdfFileOpen, TheFileIsOpenedOnce)
+{
+    kyrx_test::NetcdfFolder folder;
+    for (const char* kind : {"classic", "nc4"}) {
+        const std::string path = folder.generate(kyrx_test::sampleCdl, std::string("once-") + kind + ".nc", kind);
+        ASSERT_FALSE(path.empty()) << kind;
+        const int plain = OpensOf(path, [&] {
+            int id = -1;
+            ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR);
+            nc_close(id);
+        });
+        ASSERT_GT(plain, 0) << kind;
+        int vars = 0;
+        EXPECT_EQ(OpensOf(path, [&] { vars = File(path).NumVars(); }), plain) << kind;
+        EXPECT_EQ(vars, 8) << kind;
+    }
 }
 
 TEST_F(SampleFile, CountsAndLookupsByNameAndIndex)

@@ -154,6 +154,32 @@ TEST_F(OgrGeometry, LineIterationBothWays)
     EXPECT_FALSE(other.begin() == moved);
 }
 
+TEST_F(OgrGeometry, DereferencedLinePointsAreValuesOfTheirOwn)
+{
+    ogr::LineString line = things[1].GetGeometry();
+    ASSERT_EQ(line.size(), 3);
+    const std::vector<P> forward{P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)};
+
+    // Copied out in one go, every point keeps its own coordinates.
+    const std::vector<ogr::Point> copied(line.begin(), line.end());
+    ASSERT_EQ(copied.size(), 3u);
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        EXPECT_EQ(static_cast<P>(copied[i]), forward[i]) << i;
+
+    // A stored point does not follow the iterator it came from.
+    ogr::LineString::const_iterator it = line.begin();
+    const ogr::Point first = *it;
+    ++it;
+    it += 1;
+    EXPECT_EQ(static_cast<P>(first), forward[0]);
+    EXPECT_EQ(static_cast<P>(*it), forward[2]);
+
+    const std::vector<ogr::Point> backwards(line.rbegin(), line.rend());
+    ASSERT_EQ(backwards.size(), 3u);
+    EXPECT_EQ(static_cast<P>(backwards[0]), forward[2]);
+    EXPECT_EQ(static_cast<P>(backwards[2]), forward[0]);
+}
+
 TEST_F(OgrGeometry, ViewsKeepTheirFeatureAlive)
 {
     ogr::LineString line = things[1].GetGeometry();

@@ -150,6 +150,55 @@ TEST_F(X3DDrawTest, TransformsPlaceTheirChildrenAndUsesDrawUnderTheirOwnParent)
     EXPECT_NEAR(p.count(&Picture::red), 2 * 16 * 96, 2 * 16 * 96 * 0.05);
 }
 
+// Transforms nested deeper than OpenGL's matrix stack: the deep ones are
+// composed without it, so the shape lands where the sum of the moves puts
+// it, the caller's matrix comes back unchanged and no error is left.
+TEST_F(X3DDrawTest, TransformsNestedPastTheMatrixStackDrawWhereTheyBelong)
+{
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &most);
+    std::string nested, closing;
+    const int depth = most + 8;
+    for (int i = 0; i < depth; ++i) {
+        nested += i % 3 == 0 ? "<Group>" : "<Transform translation='0.025 0 0'>";
+        closing = (i % 3 == 0 ? "</Group>" : "</Transform>") + closing;
+    }
+    int moves = 0;
+    for (int i = 0; i < depth; ++i)
+        moves += i % 3 != 0;
+    const std::string shape =
+        "<Shape><Appearance><Material diffuseColor='0 0 0' emissiveColor='1 0 0'/></Appearance>"
+        "<Box size='0.5 0.5 0.5'/></Shape>";
+    X3DFolder folder;
+    X3D deep, flat;
+    ASSERT_TRUE(deep.Load(folder.scene(nested + shape + closing, "deep.x3d")));
+    ASSERT_TRUE(flat.Load(folder.scene("<Transform translation='" + std::to_string(0.025 * moves) + " 0 0'>" +
+                                           shape + "</Transform>",
+                                       "flat.x3d")));
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    Ortho();
+    glTranslatef(0.0f, 0.5f, 0.0f); // the caller's own matrix
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    deep.Draw(); // records the list
+    deep.Draw(); // calls it
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    Picture const drawn = Read();
+
+    Ortho();
+    glTranslatef(0.0f, 0.5f, 0.0f);
+    flat.Draw();
+    Picture const expected = Read();
+    EXPECT_NEAR(drawn.count(&Picture::red), 32 * 32, 32 * 32 * 0.05);
+    EXPECT_TRUE(drawn.rgb == expected.rgb);
+    const int x = 128 + int(64 * 0.025 * moves), y = 128 + 32;
+    EXPECT_TRUE(drawn.red(x, y)) << x << "," << y;
+}
+
 TEST_F(X3DDrawTest, ShapesWithoutAppearanceAreUnlitWhiteAndTransparencyOneIsDiscarded)
 {
     X3DFolder folder;

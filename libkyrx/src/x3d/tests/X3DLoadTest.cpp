@@ -3,6 +3,7 @@
 #include "x3d/X3D.h"
 #include "x3d/X3DAppearance.h"
 #include "x3d/X3DBox.h"
+#include "x3d/X3DExpansion.h"
 #include "x3d/X3DGeoLocation.h"
 #include "x3d/X3DGeoOrigin.h"
 #include "x3d/X3DGroup.h"
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <rapidxml/rapidxml.hpp>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -148,7 +152,9 @@ TEST(X3DLoad, PrototypeDeclarationsAndInstances)
     EXPECT_EQ(errors.text(),
               "No name given for ExternProtoDeclare!\n"
               "ExternProtoDeclare currently only recognizes internal types (beginning with kyrx://)\n"
-              "X3D ProtoDeclare element not implemented at this time.\n");
+              "X3D ProtoDeclare element not implemented at this time.\n"
+              "X3D model " +
+                  model.getFilename().string() + ": ProtoInstance \"Missing\" is not supported here and is skipped.\n");
     X3D::ProtoTable const& protos = model.getProtoTable();
     ASSERT_EQ(protos.size(), 3u);
     EXPECT_EQ(protos.at("Internal")->getCreateFunction(), &MakeBox);
@@ -294,6 +300,97 @@ TEST(X3DLoad, ImageTexturesReadTheFirstUrlBesideTheModel)
                                            "gif.x3d")),
                  kyrx::Exception);
     EXPECT_EQ(Children(failing).size(), 1u);
+
+    // A missing picture: the message names the file.
+    std::string message;
+    try {
+        failing.Load(folder.scene("<Shape><Appearance><ImageTexture url='gone.png'/></Appearance></Shape>", "gone.x3d"));
+    } catch (kyrx::Exception const& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "X3D texture " + (folder.path() / "gone.png").string() + " of model " + (folder.path() / "gone.x3d").string() + ": File not found");
+}
+
+// Nodes outside the subset, and nodes where they do not belong, are passed
+// over with one message per element name and file.
+TEST(X3DLoad, NodesThatAreSkippedAreReportedOncePerTypeAndFile)
+{
+    X3DFolder folder;
+    X3D model;
+    const std::string body =
+        "<Viewpoint position='0 0 10'/><Background skyColor='0 0 1'/>\n"
+        "<HAnimHumanoid name='h'><HAnimJoint/></HAnimHumanoid>"
+        "<Transform><Viewpoint/><Shape><Appearance><Material/><TextureTransform/></Appearance>"
+        "<Text string='\"x\"'/></Shape></Transform>"
+        "<Group><Material/><Shape><IndexedFaceSet coordIndex='0 1 2'><MetadataString/>"
+        "<Coordinate point='0 0 0 1 0 0 0 1 0'/></IndexedFaceSet></Shape></Group>"
+        "<Shape><PointSet><ColorRGBA/></PointSet></Shape>";
+    std::string first;
+    {
+        CaptureErrors errors;
+        ASSERT_TRUE(model.Load(folder.scene(body, "first.x3d")));
+        first = errors.text();
+    }
+    const std::string prefix = "X3D model " + (folder.path() / "first.x3d").string() + ": ";
+    for (const char* name : {"Viewpoint", "Background", "HAnimHumanoid", "TextureTransform", "Text", "Material",
+                             "MetadataString", "ColorRGBA"}) {
+        const std::string line = prefix + name + " is not supported here and is skipped.\n";
+        EXPECT_NE(first.find(line), std::string::npos) << name << "\n"
+                                                       << first;
+        EXPECT_EQ(first.find(line), first.rfind(line)) << name << " twice";
+    }
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 8) << first;
+    EXPECT_EQ(Children(model).size(), 3u); // the Transform, the Group and the Shape
+    // Another file says it again.
+    CaptureErrors again;
+    ASSERT_TRUE(model.Load(folder.scene("<Viewpoint/><Viewpoint/>", "second.x3d")));
+    EXPECT_EQ(again.text(),
+              "X3D model " + (folder.path() / "second.x3d").string() + ": Viewpoint is not supported here and is skipped.\n");
+}
+
+// DEF and USE doubling a subtree at every level: a model that would draw
+// past the expansion limit is refused at once and leaves the model as it was.
+TEST(X3DLoad, DefUseExpansionIsBoundedByTheLimit)
+{
+    auto doubling = [](int levels) {
+        std::string body = "<Group DEF='g0'><Shape><Box/></Shape></Group>";
+        for (int i = 1; i <= levels; ++i)
+            body += "<Group DEF='g" + std::to_string(i) + "'><Group USE='g" + std::to_string(i - 1) + "'/><Group USE='g" +
+                std::to_string(i - 1) + "'/></Group>";
+        return body;
+    };
+    // Each level draws twice the one below and three nodes of its own: the
+    // level i group draws 7 * 2^i - 3 nodes (the box counts two: itself
+    // and its 24 vertices), and the root group one more.
+    auto drawn = [](int levels) { return 1 + 7 * ((std::uint64_t(2) << levels) - 1) - 3 * (levels + 1); };
+    X3DFolder folder;
+    EXPECT_EQ(X3DExpansion::GetLimit(), X3DExpansion::Default());
+    X3D model;
+    ASSERT_TRUE(model.Load(folder.scene("<Shape DEF='kept'><Box/></Shape>", "small.x3d")));
+    ASSERT_TRUE(model.Load(folder.scene(doubling(12), "twelve.x3d")));
+    EXPECT_EQ(X3DExpansion::Size(&model.getRoot(), 1u << 30), drawn(12) + 3);
+    model.Reset(false);
+    ASSERT_TRUE(model.Load(folder.scene("<Shape DEF='kept'><Box/></Shape>", "small.x3d")));
+
+    for (int levels : {16, 40}) {
+        SCOPED_TRACE(levels);
+        std::string message;
+        try {
+            model.Load(folder.scene(doubling(levels), "doubling.x3d"));
+        } catch (kyrx::Exception const& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, "X3D model " + (folder.path() / "doubling.x3d").string() + " is not loaded: with its USEs expanded it draws more than 200000 nodes, the limit of a model");
+        EXPECT_EQ(Children(model).size(), 1u);
+        EXPECT_EQ(model.getDefTable().size(), 1u);
+        EXPECT_TRUE(model.getNode("kept"));
+    }
+
+    // The limit is a setting.
+    X3DExpansion::SetLimit(drawn(5) + 3);
+    EXPECT_TRUE(model.Load(folder.scene(doubling(5), "five.x3d")));
+    EXPECT_THROW(model.Load(folder.scene("<Shape><Box/></Shape>", "one-more.x3d")), kyrx::Exception);
+    X3DExpansion::SetLimit(X3DExpansion::Default());
 }
 
 } // namespace

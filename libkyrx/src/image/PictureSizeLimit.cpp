@@ -1,0 +1,70 @@
+#include "image/PictureSizeLimit.h"
+
+#include "Exception.h"
+#include "image/CodecErrors.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <limits>
+#include <string>
+
+namespace kyrx {
+namespace image {
+
+namespace {
+
+std::uint64_t QuarterOfMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::uint64_t(1) << 30; // unknown: one gigabyte
+    return std::uint64_t(pages) / 4 * std::uint64_t(pageSize);
+}
+
+std::atomic<std::uint64_t>& Limit()
+{
+    static std::atomic<std::uint64_t> limit(QuarterOfMemory());
+    return limit;
+}
+
+std::string Size(std::uint64_t width, std::uint64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+} // namespace
+
+std::uint64_t PictureSizeLimit::Get() { return Limit().load(); }
+
+void PictureSizeLimit::Set(std::uint64_t bytes) { Limit().store(bytes); }
+
+std::uint64_t PictureSizeLimit::Default() { return QuarterOfMemory(); }
+
+void PictureSizeLimit::Require(boost::filesystem::path const& path, std::uint64_t width, std::uint64_t height,
+                               unsigned bytesPerPixel, std::uint64_t leastFileBytes)
+{
+    const std::uint64_t limit = Get();
+    // Both sizes come from 32-bit fields, so the pixel count cannot overflow;
+    // the byte count is compared without multiplying past 64 bits.
+    const std::uint64_t pixels = width * height;
+    if (bytesPerPixel > 0 && pixels > limit / bytesPerPixel)
+        throw Exception(CodecMessage("Error reading image data: ", path,
+                                     Size(width, height) + " of " + std::to_string(bytesPerPixel) +
+                                         " bytes are more than the limit of " + std::to_string(limit) +
+                                         " bytes for a picture"));
+    if (leastFileBytes == 0)
+        return;
+    boost::system::error_code error;
+    const std::uintmax_t fileBytes = boost::filesystem::file_size(path, error);
+    if (!error && fileBytes < leastFileBytes)
+        throw Exception(CodecMessage("Error reading image data: ", path,
+                                     "a file of " + std::to_string(fileBytes) + " bytes cannot hold " +
+                                         Size(width, height)));
+}
+
+} // namespace image
+} // namespace kyrx
