@@ -113,6 +113,9 @@ void CommandConsole::poll()
     // client is being served: leave that to the outer call.
     if (running > 0)
         return;
+    // From the program's first idle cycle on, the event loop also wakes
+    // for the console; before it, nothing is served.
+    awake = true;
     if (listening)
         acceptWaiting();
     const double now = clock();
@@ -410,7 +413,7 @@ void CommandConsole::tidy()
 
 void CommandConsole::watch(Client& c)
 {
-    if (c.gone)
+    if (c.gone || !awake)
         return;
     // A client with commands waiting is not read until they have run, so
     // that its text waits in the system's buffers rather than ours.
@@ -430,7 +433,7 @@ void CommandConsole::watch(Client& c)
 
 void CommandConsole::watchListener(bool on)
 {
-    on = on && listening;
+    on = on && listening && awake;
     if (on == listenerWatched)
         return;
     if (on)

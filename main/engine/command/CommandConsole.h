@@ -38,7 +38,9 @@
 /// that drawing and the interface go on however busy the clients are. The
 /// scene also serves the
 /// console once per idle cycle (poll), which does the same work and runs
-/// the commands that waited out their pause.
+/// the commands that waited out their pause; the event loop wakes for the
+/// console only from the first of these on, so that nothing is served
+/// before the program has finished starting.
 class CommandConsole {
 public:
     CommandConsole();
@@ -129,6 +131,8 @@ private:
     static void idleEvent(void* data);
 
     std::unique_ptr<kyrx::Socket> listening;
+    /// Served once by poll: the event loop wakes for the console.
+    bool awake = false;
     bool listenerWatched = false;
     std::list<std::unique_ptr<Client>> clients;
     /// Depth of commands being run: a command that runs the event loop

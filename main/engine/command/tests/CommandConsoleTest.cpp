@@ -268,8 +268,9 @@ TEST_F(Console, AClientThatDoesNotReadStallsNobodyUntilItIsDropped)
 
 TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
 {
-    // Nothing calls poll: the sockets' file handlers and an idle moment of
-    // the event loop do all the work.
+    // After the first idle cycle nothing calls poll: the sockets' file
+    // handlers and an idle moment of the event loop do all the work.
+    console.poll();
     std::unique_ptr<TCPSocket> first(new TCPSocket()), second(new TCPSocket());
     for (auto* client : {first.get(), second.get()}) {
         client->Connect(IPSocket::Address("LOOPBACK", port));
