@@ -49,6 +49,9 @@ public:
                                bool sendToSlaves, ObjectCollection* collection);
     /// As above for a collection loading a child file.
     virtual Object* LoadObject(const boost::filesystem::path& file);
+    /// Why the last LoadObject loaded nothing; empty when it loaded what
+    /// the file holds (an object, a scene file or a texture).
+    const std::string& lastLoadProblem() const { return loadProblem; }
     /// Adds an object to the root collection; -1 for none.
     int AddObject(Object* object, Tcl_Interp* interp);
     void PostAddObject(Object* object);
@@ -182,6 +185,7 @@ private:
     void createStackedSubwindows();
 
     std::unique_ptr<CommandConsole> console;
+    std::string loadProblem;
     std::string projectionText;
     ObjectCollection* root;
     /// The root's box as last asked for; the clock's time range.
