@@ -267,6 +267,8 @@ void Scene3D::applyFirstObjectView(Object* object)
     if (offset.IsValid())
         view->setPosition(offset, PoseMask::CurrentPosition);
     view->setOrientation(20, 0, 0x830000);
+    // The framing is also the view's home, where the h key returns.
+    view->setPoseInfoFromTo(PoseMask::AllCurrent, PoseMask::AllHome);
 }
 
 void Scene3D::PostAddObject(Object*)

@@ -61,7 +61,8 @@ public:
     /// Finds or makes the nested collection of a dotted path below the root.
     ObjectCollection* ensureObjectCollectionPath(const std::string& path);
     /// The view of the main window takes the object's preferred scale and
-    /// offset and a pitch of 20 degrees, while the view is untouched.
+    /// offset and a pitch of 20 degrees, while the view is untouched; the
+    /// framed view also becomes its home.
     void applyFirstObjectView(Object* object);
 
     // Forwarded to the root collection.

@@ -113,4 +113,39 @@ whenReady {
     EXPECT_NE(run.out.find("after=0 {.Posable.Object.g_tarn}\n"), std::string::npos) << run.out << run.err;
 }
 
+TEST(WindowProgram, HomeKeyReturnsToTheViewFramedForTheFirstObject)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    proc view {w} { list [$w plotPoint world 510 610 0] [$w plotPoint world 500 600 -5] }
+    set framed [view $w]
+    focus -force $w
+    update
+    # Away from the grid, then home.
+    for {set i 0} {$i < 3} {incr i} {
+        event generate $w <ButtonPress> -button 5 -x 20 -y 20
+        event generate $w <ButtonRelease> -button 5 -x 20 -y 20
+    }
+    $w idleCallBack
+    puts "moved=[expr {[view $w] ne $framed}]"
+    event generate $w <KeyPress> -keysym h -x 5 -y 5
+    $w idleCallBack
+    puts "home=[expr {[view $w] eq $framed}] $framed [view $w]"
+    lassign [$w plotPoint world 510 610 0] x y
+    puts "grid in view=[expr {$x > 0 && $x < [winfo width $w] && $y > 0 && $y < [winfo height $w]}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    for (const char* line : {"moved=1\n", "home=1 ", "grid in view=1\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
+}
+
 } // namespace
