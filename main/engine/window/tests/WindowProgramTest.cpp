@@ -153,4 +153,41 @@ whenReady {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
 }
 
+TEST(WindowProgram, TheInformationPanelShowsTheObjectPickedInTheListOnce)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/h.tarn", run.read("work/g.tarn"));
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc panel {} {
+    set text [.pane.side.info.text get 1.0 end]
+    return "[regexp -all {Type:} $text] [regexp -all {Name:\s+g_tarn} $text] [regexp -all {Name:\s+h_tarn} $text]"
+}
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    lassign [$tree children {}] g h
+    update
+    # Select a grid, then right-click it.
+    $tree selection set $g
+    update
+    puts "selected=[panel]"
+    lassign [$tree bbox $g] x y
+    event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
+    update
+    foreach m [winfo children .] { if {[winfo class $m] eq "Menu"} { $m unpost } }
+    puts "right-clicked=[panel]"
+    # Another object replaces what the panel showed.
+    $tree selection set $h
+    update
+    puts "other=[panel]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn", "h.tarn"}, 60), 0) << run.out << run.err;
+    for (const char* line : {"selected=1 1 0\n", "right-clicked=1 1 0\n", "other=1 0 1\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
+}
+
 } // namespace
