@@ -14,15 +14,26 @@
 
 namespace {
 
+// The registry's order, every type and alias of the program; a type takes
+// its place in it when it is built (an alias right after its target):
+//
+//   Line, EK500, S57_sounding, S57_landmark, S57_land, S57_supplemental,
+//   S57_buoy, S57_building, S57_bridge, S57_beacon, S57_area, S57_object,
+//   S57, DataTriangles, DataPoints, DataLines, DXF_BLOCK, DXF_layer, DXF,
+//   VesselPredictor, TimeVaryingObject, TVTarn (alias), Tide (alias),
+//   RulerPost, RubberBandObject, X3D, FishSchool, XYZStream, WhalePath, Vip,
+//   Vessel, SwathStream, Srtm, Reson, Tube, Triangles, TextureScreen, Text,
+//   Sound, Reference, Points, NetCDF, Label, Hugin, Tarn, Flow, Floater,
+//   DynamicTides, Curtain, CurrentLayer, Current, CoordinateGrid, Chart,
+//   Caption, BasicVessel, NavigationPath, CursorObject,
+//   ProximityHighlighter, Boundary, AveragingOverview, ObjectCollection.
 void registerAll()
 {
-    // Line; the sonar, chart, drawing, vessel, terrain, data and tool
-    // types; the proximity highlighter, boundary and averaging overview.
-    ObjectCollection::registerType();
     TimeVaryingObject::registerType();
     Srtm::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
+    ObjectCollection::registerType();
 }
 
 } // namespace

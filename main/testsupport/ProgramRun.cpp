@@ -237,3 +237,18 @@ int freeLoopbackPort()
     probe.GetLocalAddress(local);
     return local.GetPort();
 }
+
+std::string receiveBytes(kyrx::Socket& socket, std::size_t count)
+{
+    std::string text;
+    while (text.size() < count) {
+        std::string part(count - text.size(), '\0');
+        try {
+            socket.Recv(part);
+        } catch (const kyrx::Socket::Exception&) {
+            break;
+        }
+        text += part;
+    }
+    return text;
+}

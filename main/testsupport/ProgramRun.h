@@ -63,4 +63,11 @@ std::string whenReadyScript(int delayMs);
 /// A loopback TCP port that was free a moment ago.
 int freeLoopbackPort();
 
+namespace kyrx {
+class Socket;
+}
+/// Reads from a blocking socket until count bytes arrived; less when the
+/// peer closed or the socket's receive time-out passed.
+std::string receiveBytes(kyrx::Socket& socket, std::size_t count);
+
 #endif

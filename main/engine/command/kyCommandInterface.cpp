@@ -353,8 +353,14 @@ int kyCommandInterface::LoadObject(int argc, const char** argv)
 {
     if (!scene3D)
         return TCL_OK;
-    if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr))
+    if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr)) {
         scene3D->AddObject(object, interp);
+    } else if (!scene3D->lastLoadProblem().empty()) {
+        // A file that loads nothing is an error of the command, so that a
+        // program driving the viewer can tell.
+        setResult(interp, scene3D->lastLoadProblem());
+        return TCL_ERROR;
+    }
     return emptyAnswer();
 }
 

@@ -109,6 +109,7 @@ void ObjectCollection::unlink(Node* node)
 int ObjectCollection::AddObject(Object* child, int publishIt)
 {
     if (!child) return 1;
+    ++additionCount;
     child->setEdited(0);
     child->setRespondToPress2(0);
     child->setParent(this);

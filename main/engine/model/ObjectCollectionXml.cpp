@@ -8,6 +8,7 @@
 #include "utilities/ProgramInterp.h"
 
 #include "FromText.h"
+#include "IsTrue.h"
 #include "XmlDoc.h"
 
 #include <iostream>
@@ -100,11 +101,23 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
     }
     ObjectCollection* home = object->getParent() ? object->getParent() : this;
     home->AddObject(object, 1);
+    // Being added switches the press-2 response off; what the element
+    // asked for holds.
+    if (auto a = node.GetFirstAttribute("respondToPress2")) {
+        const bool on = kyrx::IsTrue(a.Value());
+        object->setRespondToPress2(on ? 1 : 0);
+        if (on)
+            object->respondTo(32);
+        else
+            object->ignore(32);
+    }
     return object;
 }
 
 Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 {
+    SceneFile::Reading reading(file);
+    if (reading.refused()) return nullptr;
     kyrx::xml::Doc doc;
     try {
         doc.ParseFile(file);

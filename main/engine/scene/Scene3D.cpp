@@ -200,24 +200,37 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         }
     }
     const std::string extension = file.extension().string();
-    // Scene files and textures are taken here and yield no object.
-    if ((extension == ".kyx" || extension == ".kyn") && LoadXML(file, interp, collection))
-        return nullptr;
+    // Scene files and textures are taken here and yield no object. (What
+    // a scene file loads comes back through here: the outcome is set on
+    // the way out.)
+    if (extension == ".kyx" || extension == ".kyn") {
+        // A scene whose last element made nothing still loaded what came
+        // before it.
+        const unsigned long before = ObjectCollection::getAdditionCount();
+        if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
+            loadProblem.clear();
+            return nullptr;
+        }
+    }
     if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
         SceneTextures::main().AddTexture(texture);
+        loadProblem.clear();
         return nullptr;
     }
     Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
     if (!object) {
-        std::cerr << "No object loaded!" << std::endl;
+        loadProblem = "No object loaded!";
+        std::cerr << loadProblem << std::endl;
         return nullptr;
     }
     if (object->SetFilename(file) != 0 || object->Load() != 0) {
         delete object;
+        loadProblem = "Problem loading " + file.string();
         return nullptr;
     }
     if (label)
         object->SetLabel(label);
+    loadProblem.clear();
     return object;
 }
 
@@ -254,6 +267,8 @@ void Scene3D::applyFirstObjectView(Object* object)
     if (offset.IsValid())
         view->setPosition(offset, PoseMask::CurrentPosition);
     view->setOrientation(20, 0, 0x830000);
+    // The framing is also the view's home, where the h key returns.
+    view->setPoseInfoFromTo(PoseMask::AllCurrent, PoseMask::AllHome);
 }
 
 void Scene3D::PostAddObject(Object*)

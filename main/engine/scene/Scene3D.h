@@ -49,6 +49,9 @@ public:
                                bool sendToSlaves, ObjectCollection* collection);
     /// As above for a collection loading a child file.
     virtual Object* LoadObject(const boost::filesystem::path& file);
+    /// Why the last LoadObject loaded nothing; empty when it loaded what
+    /// the file holds (an object, a scene file or a texture).
+    const std::string& lastLoadProblem() const { return loadProblem; }
     /// Adds an object to the root collection; -1 for none.
     int AddObject(Object* object, Tcl_Interp* interp);
     void PostAddObject(Object* object);
@@ -58,7 +61,8 @@ public:
     /// Finds or makes the nested collection of a dotted path below the root.
     ObjectCollection* ensureObjectCollectionPath(const std::string& path);
     /// The view of the main window takes the object's preferred scale and
-    /// offset and a pitch of 20 degrees, while the view is untouched.
+    /// offset and a pitch of 20 degrees, while the view is untouched; the
+    /// framed view also becomes its home.
     void applyFirstObjectView(Object* object);
 
     // Forwarded to the root collection.
@@ -182,6 +186,7 @@ private:
     void createStackedSubwindows();
 
     std::unique_ptr<CommandConsole> console;
+    std::string loadProblem;
     std::string projectionText;
     ObjectCollection* root;
     /// The root's box as last asked for; the clock's time range.

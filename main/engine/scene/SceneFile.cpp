@@ -10,10 +10,12 @@
 #include "engine/window/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include "XmlDoc.h"
 #include "netcdf/Att.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <iostream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,21 @@ std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureM
     return (boost::filesystem::path(dir) / texture->GetFilename()).string();
 }
 
+// The scene files being read, outermost first.
+std::vector<boost::filesystem::path>& filesBeingRead()
+{
+    static std::vector<boost::filesystem::path> files;
+    return files;
+}
+
+// The file's one name whatever the spelling ("./", "..", links).
+boost::filesystem::path identity(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    boost::filesystem::path name = boost::filesystem::canonical(file, error);
+    return error ? boost::filesystem::absolute(file).lexically_normal() : name;
+}
+
 // The main window's scale and its view's home scale.
 void setMainViewScale(double scale)
 {
@@ -61,6 +79,30 @@ void setMainViewScale(double scale)
 }
 
 } // namespace
+
+SceneFile::Reading::Reading(const boost::filesystem::path& file)
+{
+    std::vector<boost::filesystem::path>& files = filesBeingRead();
+    const boost::filesystem::path name = identity(file);
+    for (const boost::filesystem::path& open : files) {
+        if (open == name) {
+            reportError("Scene file " + file.string() + " is already being read; not read again");
+            return;
+        }
+    }
+    if (static_cast<int>(files.size()) >= maximumNesting) {
+        reportError("Scene file " + file.string() + " not read: scene files nest at most " +
+                    std::to_string(maximumNesting) + " deep");
+        return;
+    }
+    files.push_back(name);
+    entered = true;
+}
+
+SceneFile::Reading::~Reading()
+{
+    if (entered) filesBeingRead().pop_back();
+}
 
 boost::filesystem::path SceneFile::Resolve(const boost::filesystem::path& dir, const std::string& name)
 {
@@ -130,6 +172,8 @@ void SceneFile::ProcessKY(XmlNode root)
 
 bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, ObjectCollection* collection)
 {
+    Reading reading(file);
+    if (reading.refused()) return false;
     kyrx::netcdf::File netcdf(file);
     kyrx::xml::Doc doc;
     if (!netcdf.IsValid()) {

@@ -34,6 +34,24 @@ public:
     /// name beginning with "/" is used unchanged.
     static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
 
+    /// Scene files read from scene files nest at most this deep.
+    static const int maximumNesting = 32;
+    /// Marks a scene file as being read for as long as it lives. A file
+    /// already being read, or one nested deeper than maximumNesting, is
+    /// refused with a message, so that scenes that include themselves or
+    /// each other are read once.
+    class Reading {
+    public:
+        explicit Reading(const boost::filesystem::path& file);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        bool refused() const { return !entered; }
+
+    private:
+        bool entered = false;
+    };
+
     /// Reads the file into the collection (the main scene's root when
     /// null); true when it gave at least one object or collection.
     static bool LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection);

@@ -5,6 +5,7 @@
 #include "engine/event/Interactor.h"
 #include "utilities/CLocale.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>
@@ -528,25 +529,40 @@ int Clut::Load()
         Close();
         return 1;
     }
+    // Colour values outside a byte are held to its range.
+    int clamped = 0;
+    auto toByte = [&clamped](long& c) {
+        if (c < 0 || c > 255) {
+            ++clamped;
+            c = c < 0 ? 0 : 255;
+        }
+    };
     while (std::fgets(line, sizeof line, f)) {
         StripNewLine(line);
         if (std::strstr(line, "done")) break;
         if (version == 2 && std::strncmp(line, "base", 4) == 0) {
-            int c[4] = {255, 255, 255, 255};
-            if (std::sscanf(line, "%*s %d %d %d %d", &c[0], &c[1], &c[2], &c[3]) >= 3) {
-                for (int i = 0; i < 4; ++i) baseColor[i] = static_cast<float>(c[i] / 255.0);
+            long c[4] = {255, 255, 255, 255};
+            if (std::sscanf(line, "%*s %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3]) >= 3) {
+                for (int i = 0; i < 4; ++i) {
+                    toByte(c[i]);
+                    baseColor[i] = static_cast<float>(c[i] / 255.0);
+                }
                 useBaseColor = true;
             }
             continue;
         }
         double value;
-        int r, g, b, a = 255;
+        long r, g, b, a = 255;
         // A line without a value and three colour numbers is not a node.
-        int got = std::sscanf(line, "%lf %d %d %d %d", &value, &r, &g, &b, &a);
+        int got = std::sscanf(line, "%lf %ld %ld %ld %ld", &value, &r, &g, &b, &a);
         if (got < 4 || !std::isfinite(value)) continue;
         if (version == 1 || got < 5) a = 255;
-        AddNode(newNode(value, r, g, b, a));
+        for (long* c : {&r, &g, &b, &a}) toByte(*c);
+        AddNode(newNode(value, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a)));
     }
+    if (clamped > 0)
+        reportWarning(GetFilename().string() + ": " + std::to_string(clamped) +
+                      " colour values outside 0 to 255 were held to that range");
     SetMinMax();
     Close();
     if (!head) {

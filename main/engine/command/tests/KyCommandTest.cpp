@@ -1,5 +1,7 @@
 #include "testsupport/SceneTestSupport.h"
 
+#include "TempFolder.h"
+
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -407,14 +409,49 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
         EXPECT_EQ(result, m.second) << m.first;
     }
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run("ky loadobject nothing.unknownkind"), TCL_OK);
-    EXPECT_EQ(result, "");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("No object loaded!"), std::string::npos);
-
     Object* kept = scene->GetObjectPtr("selfplaced");
     EXPECT_EQ(run("ky clearScene"), TCL_OK);
     EXPECT_TRUE(kept->IsGarbage());
+}
+
+TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
+{
+    kyrx::test::TempFolder folder("ky-load");
+    folder.write("good.piece", "2\n");
+    folder.write("bad.piece", "fail\n");
+    folder.write("scene.kyx", "<KY><Object filename='good.piece' label='from_scene'/></KY>");
+    folder.write("partial.kyx", "<KY><Object filename='good.piece' label='partial'/><Object filename='bad.piece'/></KY>");
+    folder.write("scripts.kyx", "<KY><Script>set ::scripted 1</Script></KY>");
+    folder.write("junk.kyx", "not a scene");
+    folder.write("t.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
+    struct Case {
+        const char* file;
+        int code;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"good.piece", TCL_OK, ""},
+        {"scene.kyx", TCL_OK, ""},
+        {"partial.kyx", TCL_OK, ""},
+        {"t.clut", TCL_OK, ""},
+        {"nothing.unknownkind", TCL_ERROR, "No object loaded!"},
+        {"noextension", TCL_ERROR, "No object loaded!"},
+        {"scripts.kyx", TCL_ERROR, "No object loaded!"},
+        {"junk.kyx", TCL_ERROR, "No object loaded!"},
+        {"bad.piece", TCL_ERROR, "Problem loading " + folder.file("bad.piece")},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder.file(c.file);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
+        if (c.answer == "No object loaded!")
+            EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
+    }
+    EXPECT_NE(scene->GetObjectPtr("from_scene"), nullptr);
+    EXPECT_NE(scene->GetObjectPtr("partial"), nullptr);
+    EXPECT_STREQ(Tcl_GetVar(in, "scripted", TCL_GLOBAL_ONLY), "1");
 }
 
 TEST_F(Ky, SaveObjectReportsASaveThatFails)

@@ -287,7 +287,7 @@ TEST(ObjectRegistry, CreatesByClassNameAndByExtension)
     EXPECT_EQ(51, Object::getObjectRegistrySize());
     EXPECT_EQ(100, Object::getObjectRegistryCapacity());
     EXPECT_EQ(Marker::entry, Object::getRegistryEntry("Marker")) << "entries survive the growth";
-    EXPECT_EQ(Object::getObjectRegistry()[0], Object::getRegistryEntry("ObjectCollection"));
+    EXPECT_EQ(Object::getObjectRegistry()[0], Object::getRegistryEntry("Tarn"));
 }
 
 } // namespace

@@ -167,6 +167,13 @@ TEST_F(SceneTest, FirstObjectSetsAnUntouchedView)
         EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0xbf0000)[0], c.pitch) << c.what;
         // The rule names the pitch only: the heading stays.
         EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0xbf0000)[1], 45) << c.what;
+        if (c.pitch == 20) {
+            // The framed view is also home, where the h key returns.
+            EXPECT_DOUBLE_EQ(view()->getScale(0x40003f), c.scale) << c.what;
+            EXPECT_EQ(view()->getPosition(0x403f00), c.position) << c.what;
+            EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0x7f0000)[0], 20) << c.what;
+            EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0x7f0000)[1], 45) << c.what;
+        }
     }
     // The second object does not move the view.
     scene->AddObject(load(dir.write("b.piece", "0.01 99 99 99")), interp);

@@ -171,6 +171,30 @@ TEST_F(SceneXml, PlainCollectionTypeReadsItsOwnChildren)
     EXPECT_NE(nullptr, box->GetObjectPtr("inside"));
 }
 
+TEST_F(SceneXml, PressTwoResponseOfTheElementOutlivesBeingAdded)
+{
+    write("a.marker", "BEGIN MARKER 1.0\n");
+    boost::filesystem::path file =
+        write("p.kyx", "<KY><Object filename='a.marker' label='file' respondToPress2='true'/>"
+                       "<Object type='.marker' label='made' respondToPress2='1'/>"
+                       "<Object type='ObjectCollection' label='box' respondToPress2='yes'/>"
+                       "<Object type='.marker' label='off' respondToPress2='false'/>"
+                       "<Object type='.marker' label='unsaid'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    root.LoadXML(file);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    for (const char* label : {"file", "made", "box", "off", "unsaid"}) {
+        Object* object = root.GetObjectPtr(label);
+        ASSERT_NE(nullptr, object) << label;
+        const bool on = std::string(label) != "off" && std::string(label) != "unsaid";
+        EXPECT_EQ(on ? 1 : 0, object->getRespondToPress2()) << label;
+        EXPECT_EQ(on ? 32 : 0, object->getPickMask() & 32) << label;
+    }
+}
+
 TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
 {
     const std::string awkward = "q\"uote & <angle>";
@@ -301,6 +325,70 @@ TEST_F(SceneXml, FilesThatAreNoScenes)
     EXPECT_NE(std::string::npos, messages.find("Not a netCDF or xml file: " + junk.string() + "\n")) << messages;
     EXPECT_NE(std::string::npos, messages.find("KY root not found in xml file: " + rootless.string())) << messages;
     EXPECT_STREQ("1", Tcl_GetVar(interp, "ran", TCL_GLOBAL_ONLY)) << "the script ran all the same";
+}
+
+TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
+{
+    write("a.marker", "BEGIN MARKER 1.0\n");
+    auto scene = [&](const std::string& name, const std::string& label, const std::string& includes) {
+        std::string text = "<KY>";
+        for (const char* spelling : {"", "./"})
+            text += std::string("<Object filename='") + spelling + includes + "'/>";
+        return write(name, text + "<Object filename='a.marker' label='" + label + "'/></KY>");
+    };
+    auto count = [](ObjectCollection& root) {
+        int n = 0;
+        if (!root.Reset())
+            for (n = 1; root.Next(); ++n) {}
+        return n;
+    };
+    const std::string again = " is already being read; not read again";
+    // Itself, under two spellings; through the scene reader, the
+    // collection's reader and the scene's loader (.kyn).
+    const std::vector<std::pair<std::string, std::string>> selves = {
+        {"self.kyx", "scene"}, {"selfc.kyx", "collection"}, {"self.kyn", "scene"}};
+    for (const auto& self : selves) {
+        boost::filesystem::path file = scene(self.first, "only", self.first);
+        ObjectCollection root(1, 0);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        bool loaded = self.second == "scene" ? SceneFile::LoadXML(file, interp, &root) : root.LoadXML(file) != nullptr;
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loaded) << self.first;
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, count(root)) << self.first;
+        EXPECT_NE(std::string::npos, messages.find("Scene file " + file.string() + again)) << messages;
+    }
+    // Each other.
+    {
+        scene("a.kyx", "in_a", "b.kyx");
+        scene("b.kyx", "in_b", "a.kyx");
+        ObjectCollection root(1, 0);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        root.LoadXML(dir / "a.kyx");
+        testing::internal::GetCapturedStdout();
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(nullptr, root.GetObjectPtr("in_a"));
+        EXPECT_NE(nullptr, root.GetObjectPtr("in_b"));
+        EXPECT_EQ(3, count(root)) << "a's marker, and b's once for each of the two spellings";
+        EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "a.kyx").string() + again)) << messages;
+    }
+    // A chain of 40 files, each including the next: 32 are read.
+    for (int i = 0; i < 40; ++i)
+        write("d" + std::to_string(i) + ".kyx", "<KY><Object filename='d" + std::to_string(i + 1) + ".kyx'/><Object filename='a.marker' label='d" + std::to_string(i) + "'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    bool loaded = SceneFile::LoadXML(dir / "d0.kyx", interp, &root);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(loaded);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(32, count(root));
+    EXPECT_NE(nullptr, root.GetObjectPtr("d31"));
+    EXPECT_EQ(nullptr, root.GetObjectPtr("d32"));
+    EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "d32.kyx").string() + " not read: scene files nest at most 32 deep"))
+        << messages;
 }
 
 TEST_F(SceneXml, SceneInsideANetcdfAttribute)

@@ -50,7 +50,7 @@ proc lastId {} {
 whenReady {
     foreach f {full part bin binpart columns negative huge version} {
         set before [lastId]
-        ky loadobject $f.tarn
+        catch {ky loadobject $f.tarn}
         set id [lastId]
         if {$id ne $before} {
             puts "loaded $f"
