@@ -335,8 +335,11 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         boost::shared_ptr<TextureMap> texture;
         if (Scene3D::mainScene)
             texture = Scene3D::mainScene->GetTexturePtr(argv[1]);
-        if (texture)
-            SetCustomTexture(texture);
+        if (!texture) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("No texture is labelled %s", argv[1]));
+            return TCL_ERROR;
+        }
+        SetCustomTexture(texture);
         return TCL_OK;
     }
     if (word == "select" && argc == 2) {

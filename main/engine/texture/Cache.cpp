@@ -119,8 +119,12 @@ float Cache::unloadToAccommodate(float needed)
                 smallestEvicted = *m;
         }
         evicted = true;
+        const float before = loadedSize;
         unloadItem(victim, share);
         limit = maxSize;
+        // A victim that keeps all it had would be chosen again and again.
+        if (loadedSize >= before && loaded.count(victim))
+            break;
     }
     if (evicted)
         purgeLoadRequestsBeyond(smallestEvicted);

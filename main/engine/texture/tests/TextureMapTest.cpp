@@ -54,7 +54,8 @@ TEST(TextureFactory, ExtensionsNameTheKindWithTheirCase)
         }
     }
     setTextureMaker(2, nullptr);
-    EXPECT_FALSE(CreateTexture("site.tfw"));
+    ASSERT_TRUE(CreateTexture("site.tfw"));
+    EXPECT_EQ(CreateTexture("site.tfw")->Type(), 2);
 }
 
 TEST(TextureMap, FreshTextureAndColourFormats)
