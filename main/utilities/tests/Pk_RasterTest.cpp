@@ -4,6 +4,7 @@
 #include "utilities/Pk_Raster.h"
 #include "utilities/Report.h"
 
+#include "testsupport/CaughtMessages.h"
 #include "testsupport/PictureTools.h"
 
 #include "GLTest.h"
@@ -21,16 +22,6 @@
 namespace {
 
 using namespace PictureTools;
-
-struct Messages {
-    Messages()
-    {
-        previous = setReportSink([this](Severity, const std::string& text) { all += text + "\n"; });
-    }
-    ~Messages() { setReportSink(previous); }
-    std::string all;
-    ReportSink previous;
-};
 
 double meanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
 {
@@ -104,7 +95,7 @@ TEST_F(RasterFiles, KindsAreFoundByContentWhateverTheName)
     std::FILE* f = std::fopen(file("gif").c_str(), "rb");
     EXPECT_EQ(Pk_Raster::_FindFileType(f), PKR_GIF);
     std::fclose(f);
-    Messages m;
+    CaughtMessages m;
     EXPECT_EQ(Pk_Raster::FindRasterType(file("none").c_str()), PKR_AUTODETECT);
     EXPECT_NE(m.all.find("FindRasterType() - Error opening file: "), std::string::npos);
     EXPECT_FALSE(Pk_Raster::IsSupported(PKR_EPS));
@@ -130,7 +121,7 @@ TEST_F(RasterFiles, NetpbmFilesReadAsImageMagickDecodesThem)
     EXPECT_NE(output("sed -n 3p " + file("p1.pbm")).find_first_of("01"), std::string::npos);
 
     // The binary bitmap kind is not read.
-    Messages m;
+    CaughtMessages m;
     Pk_Raster r;
     EXPECT_EQ(r.LoadFromFile(file("b.pbm").c_str(), PKR_AUTODETECT), -1);
     EXPECT_NE(m.all.find("Reading PPM4 files is currently unimplemented."), std::string::npos);
@@ -169,7 +160,7 @@ TEST_F(RasterFiles, JpegAndTiffReadInEveryLayoutTheToolsWrite)
         readsAsMagick(file("orient.tif"), "-auto-orient");
     }
     Pk_Raster other;
-    Messages m;
+    CaughtMessages m;
     EXPECT_EQ(other.LoadFromFile(file("tiles.tif").c_str(), PKR_JPEG), -1);
     EXPECT_NE(m.all.find("is not of the requested type."), std::string::npos);
 }
@@ -253,7 +244,7 @@ TEST_F(RasterFiles, ShortAndLyingFilesAreRefusedBeforeAnythingIsAllocated)
     };
     for (const auto& c : cases) {
         write(c.name, c.bytes);
-        Messages m;
+        CaughtMessages m;
         Pk_Raster r;
         EXPECT_EQ(r.LoadFromFile(file(c.name).c_str(), PKR_AUTODETECT), -1) << c.name;
         EXPECT_NE(m.all.find(c.message), std::string::npos) << c.name << ": " << m.all;
@@ -261,7 +252,7 @@ TEST_F(RasterFiles, ShortAndLyingFilesAreRefusedBeforeAnythingIsAllocated)
     // A size beyond the limit is refused even when the file could hold it.
     Pk_Raster::setMaxImageBytes(1000);
     write("big.ppm", "P5\n20 20\n255\n" + std::string(400, 'x'));
-    Messages m;
+    CaughtMessages m;
     Pk_Raster r;
     EXPECT_EQ(r.LoadFromFile(file("big.ppm").c_str(), PKR_AUTODETECT), -1);
     EXPECT_NE(m.all.find("refused: it would not fit in memory"), std::string::npos) << m.all;
@@ -283,7 +274,7 @@ TEST_F(RasterFiles, SizesComeFromJpegAndTiffHeadersOnly)
     w = h = 0;
     EXPECT_TRUE(r.GetSize(file("s.tif").c_str(), w, h, PKR_AUTODETECT));
     EXPECT_EQ(w, 40);
-    Messages m;
+    CaughtMessages m;
     EXPECT_FALSE(r.GetSize(file("s.png").c_str(), w, h, PKR_AUTODETECT));
     EXPECT_FALSE(r.GetSize(ppm.c_str(), w, h, PKR_AUTODETECT));
     EXPECT_NE(m.all.find("Pk_Raster::GetSize() - Unknown file type for "), std::string::npos);
@@ -348,7 +339,7 @@ TEST_F(RasterFiles, WriterEdgeCases)
     EXPECT_NE(s.str().find("colorimage\nffffff\ngrestore\n"), std::string::npos) << s.str();
 
     write("keep.hci", "existing");
-    Messages m;
+    CaughtMessages m;
     EXPECT_EQ(one.SaveToFile(file("keep.hci").c_str(), PKR_RGBHCI), -1);
     EXPECT_EQ(one.SaveToFile(file("keep.hci").c_str(), PKR_PPM3), -1);
     EXPECT_EQ(one.SaveToFile(file("x").c_str(), PKR_AUTODETECT), -1);

@@ -5,6 +5,7 @@
 #include "engine/texture/Cache.h"
 #include "utilities/Report.h"
 
+#include "testsupport/CaughtMessages.h"
 #include "testsupport/PictureTools.h"
 
 #include "GLTest.h"
@@ -21,16 +22,6 @@
 namespace {
 
 using namespace PictureTools;
-
-struct Messages {
-    Messages()
-    {
-        previous = setReportSink([this](Severity, const std::string& text) { all += text + "\n"; });
-    }
-    ~Messages() { setReportSink(previous); }
-    std::string all;
-    ReportSink previous;
-};
 
 // A picture of w x h pixels in the folder, in the format of its extension.
 std::string picture(const kyrx::test::TempFolder& folder, const std::string& name, int w, int h)
@@ -149,7 +140,7 @@ TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
     EXPECT_FLOAT_EQ(placed.getOriginY(), 6);
     EXPECT_FLOAT_EQ(placed.getExtentX(), 40);
 
-    Messages m;
+    CaughtMessages m;
     ImageMap missing;
     missing.SetFilename(folder / "none.png");
     EXPECT_EQ(missing.Load(), 1);
@@ -188,7 +179,7 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
 
     folder.write("bad.cdl", "netcdf bad {\ndimensions:\n row = 2 ;\n column = 3 ;\nvariables:\n int x ;\n}\n");
     ASSERT_TRUE(run("ncgen -o " + folder.file("bad.nc") + " " + folder.file("bad.cdl")));
-    Messages m;
+    CaughtMessages m;
     ImageMap bad;
     bad.SetFilename(folder / "bad.nc");
     EXPECT_EQ(bad.Load(), 1);
