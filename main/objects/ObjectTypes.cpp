@@ -6,6 +6,8 @@
 
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/screens/ScreenCommands.h"
+#include "objects/screens/TextureScreen.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 
@@ -16,6 +18,7 @@ void registerAll()
     // Line; the sonar, chart, drawing, vessel, terrain, data and tool
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
+    TextureScreen::registerType();
     Tarn::registerType();
 }
 
@@ -26,4 +29,5 @@ void installObjectTypes()
     setObjectTypeList(registerAll);
     registerObjectTypes();
     TerrainCommands::install();
+    ScreenCommands::install();
 }

@@ -47,7 +47,9 @@ public:
     bool IsPlaying() override { return !frameTimes.empty(); }
     void Fuse(Tarn* grid, float value) override;
     void InitDims() override;
-    float GetTexT(float t) override { return (1.0f - t) * tScale; }
+    /// The t coordinate of a vertical position from the top (0) to the
+    /// bottom (1) of the picture; Enable() scales it onto the picture.
+    float GetTexT(float t) override { return 1.0f - t; }
 
     /// Makes this texture one reduced image of the block of rows x columns
     /// textures (row 0 at the top), reduced by sx and sy (0: sy = sx).

@@ -253,7 +253,7 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     EXPECT_EQ(map.getTextureHeight(), 256);
     EXPECT_FLOAT_EQ(map.getSScale(), 0.5859375f);
     EXPECT_FLOAT_EQ(map.getTScale(), 0.78125f);
-    EXPECT_FLOAT_EQ(map.GetTexT(0.25f), 0.75f * 0.78125f);
+    EXPECT_FLOAT_EQ(map.GetTexT(0.25f), 0.75f); // Enable() applies tScale
     // Every level of the chain exists, down to 1 x 1, with the picture in
     // its lower-left part and transparent black beside it.
     GLint w = 0, h = 0;
