@@ -340,6 +340,9 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
             return TCL_ERROR;
         }
         SetCustomTexture(texture);
+        // The views show the object with its new texture.
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
         return TCL_OK;
     }
     if (word == "select" && argc == 2) {

@@ -2,6 +2,7 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/texture/Cache.h"
@@ -320,8 +321,9 @@ int ImageMap::Load()
                 }
                 frameCount = static_cast<int>(frameTimes.size());
                 if (!frameTimes.empty()) {
+                    // The scene's time span takes in the stack's.
                     if (Scene3D::mainScene)
-                        if (Object* root = Scene3D::mainScene->GetObjectPtr(0)) {
+                        if (Object* root = Scene3D::mainScene->getRootCollection()) {
                             root->expandBBoxTime(frameTimes.front());
                             root->expandBBoxTime(frameTimes.back());
                         }
