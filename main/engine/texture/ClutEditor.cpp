@@ -10,6 +10,8 @@
 #include "utilities/ProgramInterp.h"
 
 #include <GL/glew.h>
+
+#include <GL/freeglut.h>
 #include <togl.h>
 
 #include <algorithm>
@@ -22,10 +24,10 @@ bool ClutEditor::clutToglInitialized = false;
 
 namespace {
 
-const char* const editorSubcommands[] = {"inittexture",    "loadtexture",       "savetexture",     "deletetexture",
-                                         "defaulttexture", "usedeftexture",     "usecustomtexture", "displaytexture",
-                                         "editclut",       "addclutelement",    "setclutelement",  "deleteclutelement",
-                                         "modifyclutextents", "createclutrange", "clearclut",       "keydisplay",
+const char* const editorSubcommands[] = {"inittexture", "loadtexture", "savetexture", "deletetexture",
+                                         "defaulttexture", "usedeftexture", "usecustomtexture", "displaytexture",
+                                         "editclut", "addclutelement", "setclutelement", "deleteclutelement",
+                                         "modifyclutextents", "createclutrange", "clearclut", "keydisplay",
                                          "clutelement"};
 
 float number(const char* text) { return static_cast<float>(parseDouble(text)); }
@@ -41,6 +43,28 @@ void appendResult(Tcl_Interp* interp, const std::string& text)
 {
     if (interp)
         Tcl_AppendResult(interp, text.c_str(), (char*)nullptr);
+}
+
+// The bitmap font of a font number as GLUT numbers its fonts (2 to 8);
+// other numbers give the 12-point Helvetica.
+void* labelFont()
+{
+    switch (ClutEditor::displayFont) {
+    case 2:
+        return GLUT_BITMAP_9_BY_15;
+    case 3:
+        return GLUT_BITMAP_8_BY_13;
+    case 4:
+        return GLUT_BITMAP_TIMES_ROMAN_10;
+    case 5:
+        return GLUT_BITMAP_TIMES_ROMAN_24;
+    case 6:
+        return GLUT_BITMAP_HELVETICA_10;
+    case 8:
+        return GLUT_BITMAP_HELVETICA_18;
+    default:
+        return GLUT_BITMAP_HELVETICA_12;
+    }
 }
 
 void quad(float x0, float y0, float x1, float y1)
@@ -269,13 +293,26 @@ void ClutEditor::GetRGB(unsigned char* c, float h, float s, float v)
     const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     float rgb[3];
     switch (i) {
-    case 0: rgb[0] = v, rgb[1] = t, rgb[2] = p; break;
-    case 1: rgb[0] = q, rgb[1] = v, rgb[2] = p; break;
-    case 2: rgb[0] = p, rgb[1] = v, rgb[2] = t; break;
-    case 3: rgb[0] = p, rgb[1] = q, rgb[2] = v; break;
-    case 4: rgb[0] = t, rgb[1] = p, rgb[2] = v; break;
-    case 5: rgb[0] = v, rgb[1] = p, rgb[2] = q; break;
-    default: return;
+    case 0:
+        rgb[0] = v, rgb[1] = t, rgb[2] = p;
+        break;
+    case 1:
+        rgb[0] = q, rgb[1] = v, rgb[2] = p;
+        break;
+    case 2:
+        rgb[0] = p, rgb[1] = v, rgb[2] = t;
+        break;
+    case 3:
+        rgb[0] = p, rgb[1] = q, rgb[2] = v;
+        break;
+    case 4:
+        rgb[0] = t, rgb[1] = p, rgb[2] = v;
+        break;
+    case 5:
+        rgb[0] = v, rgb[1] = p, rgb[2] = q;
+        break;
+    default:
+        return;
     }
     for (int k = 0; k < 3; ++k)
         c[k] = static_cast<unsigned char>(static_cast<int>(rgb[k] * 255));
@@ -284,7 +321,8 @@ void ClutEditor::GetRGB(unsigned char* c, float h, float s, float v)
 std::string ClutEditor::labelFormat(float range, int unit)
 {
     if (!(range > 0))
-        return unit == 2 ? "%f ft" : unit == 1 ? "%f m" : "%f";
+        return unit == 2 ? "%f ft" : unit == 1 ? "%f m"
+                                               : "%f";
     int k = 0;
     for (double q = 100; q > range && k < 9; q /= 10)
         ++k;
@@ -380,7 +418,7 @@ void ClutEditor::drawEditor(int w, int h, int k)
 {
     const float R = clutRange;
     auto barY = [&](float v) { return R > 0 ? h * (v - clutMin + 0.1f * R) / (1.2f * R) : 0.0f; };
-    void* font = reinterpret_cast<void*>(displayFont);
+    void* font = labelFont();
     glColor3ub(200, 200, 200);
     line(0.1f * w, barY(zoomLow), 0.2f * w, 0);
     line(0.1f * w, barY(zoomHigh), 0.2f * w, h);
@@ -485,7 +523,7 @@ void ClutEditor::drawKey(int, int h, float barWidth, const std::string& format)
     if (!(R > 0))
         return;
     const float scale = h / (1.2f * R);
-    void* font = reinterpret_cast<void*>(displayFont);
+    void* font = labelFont();
     std::vector<float> ticks;
     if (midtics < 0) {
         if (keyStep > 0 && (keyMax - keyMin) / keyStep <= maxKeyTicks)
@@ -557,8 +595,7 @@ int ClutEditor::HandleInput(unsigned code, InputInfo* info)
         Mouse((code & EventCode::ButtonDown) != 0, info->x.intValue, info->y.intValue);
         return 1;
     }
-    if ((code & EventCode::Motion) && (draggingZoom || draggingRed || draggingGreen || draggingBlue ||
-                                       draggingHueSat || draggingValue)) {
+    if ((code & EventCode::Motion) && (draggingZoom || draggingRed || draggingGreen || draggingBlue || draggingHueSat || draggingValue)) {
         Motion(info->x.intValue, info->y.intValue);
         return 1;
     }
@@ -828,7 +865,8 @@ int ClutEditor::keyDisplay(int argc, const char** argv)
         reply = formatC("%d", align ? 1 : 0);
     } else if (setting == "units") {
         if (set)
-            units = value[0] == 'm' ? 1 : value[0] == 'f' ? 2 : integer(value);
+            units = value[0] == 'm' ? 1 : value[0] == 'f' ? 2
+                                                          : integer(value);
         reply = formatC("%d", units);
     } else if (setting == "bg") {
         if (set)
@@ -843,8 +881,7 @@ int ClutEditor::keyDisplay(int argc, const char** argv)
             keyBuffer = number(value);
         reply = formatC("%f", keyBuffer);
     } else {
-        appendResult(in, std::string("usage:\n") + argv[0] +
-                             " keydisplay {step | min | max | midtics | align | bg | fg | units | buffer} [<value>]\n");
+        appendResult(in, std::string("usage:\n") + argv[0] + " keydisplay {step | min | max | midtics | align | bg | fg | units | buffer} [<value>]\n");
         return TCL_ERROR;
     }
     if (set)

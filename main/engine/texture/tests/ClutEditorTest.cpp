@@ -183,8 +183,7 @@ TEST(ClutColours, HueSaturationValueBothWays)
     struct {
         unsigned char rgb[3];
         float h, s, v;
-    } cases[] = {{{255, 0, 0}, 0, 1, 1}, {{0, 255, 0}, 120, 1, 1}, {{0, 0, 255}, 240, 1, 1},
-                 {{128, 128, 128}, -1, 0, 128 / 255.0f}, {{255, 128, 0}, 30.117647f, 1, 1}};
+    } cases[] = {{{255, 0, 0}, 0, 1, 1}, {{0, 255, 0}, 120, 1, 1}, {{0, 0, 255}, 240, 1, 1}, {{128, 128, 128}, -1, 0, 128 / 255.0f}, {{255, 128, 0}, 30.117647f, 1, 1}};
     for (const auto& c : cases) {
         float h, s, v;
         unsigned char rgba[4] = {c.rgb[0], c.rgb[1], c.rgb[2], 7};
@@ -209,8 +208,7 @@ TEST(ClutColours, LabelFormatsFollowTheRange)
         float range;
         int units;
         const char* format;
-    } cases[] = {{15000, 0, "%.0f"}, {100, 0, "%.0f"}, {99, 1, "%.1f m"}, {5, 0, "%.2f"},
-                 {5, 2, "%.1f ft"}, {0, 0, "%f"},     {-1, 2, "%f ft"}};
+    } cases[] = {{15000, 0, "%.0f"}, {100, 0, "%.0f"}, {99, 1, "%.1f m"}, {5, 0, "%.2f"}, {5, 2, "%.1f ft"}, {0, 0, "%f"}, {-1, 2, "%f ft"}};
     for (const auto& c : cases)
         EXPECT_EQ(ClutEditor::labelFormat(c.range, c.units), c.format) << c.range;
 }

@@ -58,6 +58,8 @@ const char* const photograph = R"(
 proc photograph {name} {
     update
     image create photo shot
+    # The photograph is read from the current context.
+    $::toglPath(main) makecurrent
     $::toglPath(main) takephoto shot
     shot write $name -format png
     image delete shot
