@@ -3,7 +3,9 @@
 #include "engine/event/InputMediator.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
+#include "engine/texture/Grid.h"
 #include "engine/texture/ImageMap.h"
+#include "engine/texture/LatTexture.h"
 
 #include <GL/glew.h>
 
