@@ -33,7 +33,7 @@ enum Section { ImageSection,
 const char* const Grid::GridNames[] = {"IMAGE", "MAINGRID", "SUBGRID", "WIDTH", "HEIGHT", "HSIZE",
                                        "VSIZE", "LINEWIDTH", "COLOR", "HDIVS", "VDIVS", ""};
 
-Grid::Grid() : background{0, 0, 0, 0}, subgridCount(0), subgrids{}, matrixPushed(false)
+Grid::Grid() : ProceduralTexture(true, GL_NEAREST), subgridCount(0), subgrids{}
 {
     kind = 1;
     envMode = GL_MODULATE;
@@ -268,57 +268,6 @@ void Grid::BuildImage(int w, int h)
     drawrow(static_cast<float>(h - n), n, mainGrid.color);
     drawcol(0, d, mainGrid.color);
     drawcol(static_cast<float>(w - n), n, mainGrid.color);
-}
-
-void Grid::Build()
-{
-    textureWidth = width;
-    textureHeight = height;
-    if (textureWidth > 0 && textureHeight > 0)
-        TextureDescription::acceptedSize(textureWidth, textureHeight, true);
-    BuildImage(textureWidth, textureHeight);
-    TextureDescription::upload(textureName, image, width, height, GL_NEAREST);
-    built = 1;
-}
-
-bool Grid::Enable(const double* p)
-{
-    if (!built)
-        Build();
-    if (!image)
-        return false;
-    const double origin[3] = {0, 0, 0};
-    TextureDescription::enableWorldFixed(textureName, p ? p : origin, repeatX, repeatY, envMode, background[3] != 255);
-    matrixPushed = true;
-    return true;
-}
-
-bool Grid::Enable()
-{
-    if (!built)
-        Build();
-    if (!image)
-        return false;
-    if (background[3] != 255) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    matrixPushed = false;
-    return true;
-}
-
-void Grid::Disable()
-{
-    if (!image)
-        return;
-    // Only what the enable with a position pushed is popped.
-    TextureDescription::disable(background[3] != 255, matrixPushed);
-    matrixPushed = false;
 }
 
 void Grid::Draw(bool)

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_GRID_H
 #define KYRX_ENGINE_GRID_H
 
-#include "engine/texture/TextureMap.h"
+#include "engine/texture/ProceduralTexture.h"
 
 /// One set of lines of a grid texture: divisions across and up the tile,
 /// line width in pixels and colour.
@@ -17,7 +17,7 @@ struct GridElement {
 /// and stays fixed to world coordinates: a tile border (the main grid) and
 /// up to ten finer subgrids over a background, described by a ".grid"
 /// keyword file (BEGIN GRID 1.0) and drawn into a mipmapped texture.
-class Grid : public TextureMap {
+class Grid : public ProceduralTexture {
 public:
     static const int maxSubgrids = 10;
 
@@ -27,10 +27,6 @@ public:
     int Load() override;
     void Init() override;
     int Save(const boost::filesystem::path& path) override;
-    bool Enable(const double* position) override;
-    bool Enable() override;
-    void Disable() override;
-    void Build() override;
     void Destroy() override;
     void CreateDefault() override;
     void Print() const override;
@@ -39,13 +35,11 @@ public:
     void InitDims() override {}
 
     /// Draws the grid's image at w x h pixels.
-    void BuildImage(int w, int h);
+    void BuildImage(int w, int h) override;
     void clear(const unsigned char (&color)[4]);
     void drawrow(float y, int lineWidth, const unsigned char (&color)[4]);
     void drawcol(float x, int lineWidth, const unsigned char (&color)[4]);
 
-    const unsigned char* getImage() const { return image; }
-    const unsigned char* getBackground() const { return background; }
     const GridElement& getMainGrid() const { return mainGrid; }
     int getSubgridCount() const { return subgridCount; }
     const GridElement& getSubgrid(int i) const { return *subgrids[i]; }
@@ -55,11 +49,9 @@ public:
     static const char* const GridNames[];
 
 private:
-    unsigned char background[4];
     GridElement mainGrid;
     int subgridCount;
     GridElement* subgrids[maxSubgrids];
-    bool matrixPushed;
 };
 
 #endif

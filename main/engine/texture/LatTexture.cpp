@@ -62,7 +62,7 @@ const char* const LatTexture::LatTextureNames[] = {
 int LatTexture::dotdisplaylist = -1;
 
 LatTexture::LatTexture()
-    : background{0, 0, 0, 0}, filterKind(0), filterWidth(0), latticeCount(0), lattices{}, matrixPushed(false)
+    : ProceduralTexture(false, GL_LINEAR), filterKind(0), filterWidth(0), latticeCount(0), lattices{}
 {
     kind = 3;
     SetTypeAndVersion("LATTICE", 1, 0);
@@ -607,56 +607,6 @@ void LatTexture::BuildImage(int w, int h)
         glDeleteFramebuffers(1, &fbo);
     }
     glPopAttrib();
-}
-
-void LatTexture::Build()
-{
-    textureWidth = width;
-    textureHeight = height;
-    if (textureWidth > 0 && textureHeight > 0)
-        TextureDescription::acceptedSize(textureWidth, textureHeight, false);
-    BuildImage(textureWidth, textureHeight);
-    TextureDescription::upload(textureName, image, width, height, GL_LINEAR);
-    built = 1;
-}
-
-bool LatTexture::Enable(const double* p)
-{
-    if (!built)
-        Build();
-    if (!image)
-        return false;
-    const double origin[3] = {0, 0, 0};
-    TextureDescription::enableWorldFixed(textureName, p ? p : origin, repeatX, repeatY, envMode, background[3] != 255);
-    matrixPushed = true;
-    return true;
-}
-
-bool LatTexture::Enable()
-{
-    if (!built)
-        Build();
-    if (!image)
-        return false;
-    if (background[3] != 255) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, transparentBlendThreshold);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
-    matrixPushed = false;
-    return true;
-}
-
-void LatTexture::Disable()
-{
-    if (!image)
-        return;
-    TextureDescription::disable(background[3] != 255, matrixPushed);
-    matrixPushed = false;
 }
 
 void LatTexture::Draw(bool)

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_LATTEXTURE_H
 #define KYRX_ENGINE_LATTEXTURE_H
 
-#include "engine/texture/TextureMap.h"
+#include "engine/texture/ProceduralTexture.h"
 
 /// A procedural, seamlessly repeating texture (kind 3) of marks (short
 /// lines, dots or Gabor patches) on up to ten regular lattices, each mark
@@ -9,7 +9,7 @@
 /// LATTICE 1.0) says, optionally smoothed by a separable filter. The
 /// pattern is drawn by OpenGL into an off-screen target of the texture's
 /// size, read back, filtered and uploaded with mipmaps, fixed to the world.
-class LatTexture : public TextureMap {
+class LatTexture : public ProceduralTexture {
 public:
     struct Jitter {
         int distribution = 0; // 0 constant, 1 normal, 2 uniform
@@ -36,10 +36,6 @@ public:
     int Load() override;
     void Init() override;
     int Save(const boost::filesystem::path& path) override;
-    bool Enable(const double* position) override;
-    bool Enable() override;
-    void Disable() override;
-    void Build() override;
     void Destroy() override;
     void CreateDefault() override;
     void Print() const override;
@@ -47,19 +43,17 @@ public:
     void Display(Tcl_Interp*, float, float, char*) override {}
     void InitDims() override {}
 
-    void BuildImage(int w, int h);
+    void BuildImage(int w, int h) override;
     double jitter(int distribution, double offset, double spread);
     void filter();
     void drawline(float x, float y, float rotation, LatticeElement* e);
     void drawdot(float x, float y, LatticeElement* e);
     void drawgabor(float x, float y, float rotation, LatticeElement* e);
 
-    const unsigned char* getImage() const { return image; }
     int getLatticeCount() const { return latticeCount; }
     const LatticeElement& getLattice(int i) const { return *lattices[i]; }
     int getFilterKind() const { return filterKind; }
     int getFilterWidth() const { return filterWidth; }
-    const unsigned char* getBackground() const { return background; }
     /// Sets the filter and runs it on a given image (tests).
     void filterImage(unsigned char* pixels, int w, int h, int kind, int taps);
 
@@ -67,12 +61,10 @@ public:
     static int dotdisplaylist;
 
 private:
-    unsigned char background[4];
     int filterKind;
     int filterWidth;
     int latticeCount;
     LatticeElement* lattices[maxLattices];
-    bool matrixPushed;
 };
 
 /// Fills a 33 x 33 RGBA patch with a cosine wave of wavelength size pixels

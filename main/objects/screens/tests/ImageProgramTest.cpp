@@ -161,4 +161,57 @@ whenReady {
     EXPECT_LT(b.red, 100);
 }
 
+TEST(ImageProgram, ScreensFromSceneFilesLieWhereTheirWorldFilePutsThemAndAnswerTheirWords)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", grid(200, 150, 5, "1000 2000"));
+    // A magenta picture of 100 x 50 pixels of 5 units, its upper-left
+    // corner at (1250, 2600): a rectangle above the grid's middle.
+    std::vector<unsigned char> rgb(100 * 50 * 3, 0);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = rgb[i + 2] = 255;
+    PictureTools::writePPM(run.path("work/site.ppm"), 100, 50, rgb);
+    ASSERT_TRUE(PictureTools::run("convert " + run.path("work/site.ppm") + " " + run.path("work/site.png")));
+    run.write("work/site.pgw", "5\n0\n0\n-5\n1250\n2600\n");
+    // The scene's last object frames the view: the grid.
+    run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" label=\"site\" texturefile=\"site.pgw\" load=\"true\"/>"
+                                "<Object filename=\"grid.tarn\"/></KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + std::string(photograph) + R"(
+whenReady {
+    photograph shot.png
+    puts "border=[ky tellObjects *site* showborder]"
+    puts "colour=[ky tellObjects *site* borderColor 0 1 0]"
+    puts "play=[catch {ky tellObjects *site* play} m]"
+    ky savescene saved.kyx {}
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("border=1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0.000000 1.000000 0.000000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("play=0"), std::string::npos) << run.out;
+    Shot shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    long magenta = 0;
+    double x = 0;
+    for (unsigned y = 0; y < raster.GetRows(); ++y)
+        for (unsigned c = 0; c < raster.GetColumns(); ++c, p += 3)
+            if (p[0] > 150 && p[2] > 150 && p[1] < 60)
+                ++magenta, x += c;
+    EXPECT_GT(magenta, 500) << run.err;
+    // The rectangle lies across the middle of the framed grid.
+    if (magenta)
+        EXPECT_NEAR(x / magenta, raster.GetColumns() / 2.0, raster.GetColumns() / 8.0);
+    // The scene saves the screen as its own element.
+    const std::string saved = run.read("work/saved.kyx");
+    EXPECT_NE(saved.find("type=\"TextureScreen\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("site.pgw"), std::string::npos) << saved;
+}
+
 } // namespace
