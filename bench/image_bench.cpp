@@ -76,6 +76,7 @@ double firstFrame(const fs::path& file)
 {
     glFinish();
     const double t = now();
+    double elapsed = 0;
     {
         ImageMap map;
         map.SetFilename(file);
@@ -83,16 +84,21 @@ double firstFrame(const fs::path& file)
             std::cerr << "the texture did not load: " << file << std::endl;
             std::exit(1);
         }
+        const double loaded = now();
         glClear(GL_COLOR_BUFFER_BIT);
         map.Draw(true);
         glFinish();
+        elapsed = now() - t;
+        if (std::getenv("IMAGE_BENCH_PARTS"))
+            std::cerr << file.filename() << ": load " << (loaded - t) * 1e3 << " ms, build and draw "
+                      << (now() - loaded) * 1e3 << " ms" << std::endl;
     }
-    const double elapsed = now() - t;
     return elapsed;
 }
 
 // Uploads the decoded pixels once into a texture of the same internal
-// format, as the texture's first level.
+// format and draws one quad with it (where OpenGL does the work of an upload
+// at the first use, as Mesa's llvmpipe does).
 double upload(const std::vector<unsigned char>& rgba, int n)
 {
     GLuint name = 0;
@@ -102,6 +108,19 @@ double upload(const std::vector<unsigned char>& rgba, int n)
     glFinish();
     const double t = now();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
     glFinish();
     const double elapsed = now() - t;
     glDeleteTextures(1, &name);
@@ -150,7 +169,7 @@ int main(int argc, char** argv)
         std::string decode;
     } rows[] = {{"JPEG", jpg, "djpeg -ppm -outfile /dev/null '" + jpg.string() + "'"},
                 {"TIFF (LZW)", tif, "tiffcp -c none '" + tif.string() + "' '" + (dir / "out.tif").string() + "'"}};
-    std::cout << "| picture | file | decode (tool) | upload | decode + upload | texture to first frame | ratio |\n"
+    std::cout << "| picture | file | decode (tool) | upload and first use | decode + upload | texture to first frame | ratio |\n"
               << "|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         std::vector<double> decode, up, ours;

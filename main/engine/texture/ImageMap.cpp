@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <new>
 
 namespace {
@@ -559,10 +560,19 @@ void ImageMap::makemipmap()
     sScale = width < textureWidth ? static_cast<float>(width) / textureWidth : 1.0f;
     tScale = height < textureHeight ? static_cast<float>(height) / textureHeight : 1.0f;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    // Said before the first level, so that the implementation lays out the
+    // whole chain at once rather than copying it at the first draw.
+    int levels = 0;
+    for (int n = std::max(textureWidth, textureHeight); n > 1; n /= 2)
+        ++levels;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     // Every level holds the picture in the same lower-left part; the rest
     // of each level is transparent black. Levels go down to 1 x 1, each at
     // its own size, so that the chain is complete.
-    std::vector<unsigned char> zeros, previous, current;
+    // Level buffers are not cleared first: every byte is written.
+    std::vector<unsigned char> zeros;
+    std::unique_ptr<unsigned char[]> previous, current;
     const unsigned char* source = image;
     int sw = width, sh = height;
     const bool packed = colorFormat == 2;
@@ -571,18 +581,18 @@ void ImageMap::makemipmap()
             const int iw = std::max(1, std::min(w, static_cast<int>(w * sScale)));
             const int ih = std::max(1, std::min(h, static_cast<int>(h * tScale)));
             const unsigned char* pixels = nullptr;
-            unsigned type = GL_UNSIGNED_BYTE;
+            const unsigned type = GL_UNSIGNED_BYTE;
             if (packed) {
                 // 16-bit pixels are scaled by GLU, from the buffer each time.
-                current.resize(static_cast<std::size_t>(iw) * ih * 4);
-                gluScaleImage(GL_RGBA, width, height, pixelType(), image, iw, ih, GL_UNSIGNED_BYTE, current.data());
-                pixels = current.data();
+                current.reset(new unsigned char[static_cast<std::size_t>(iw) * ih * 4]);
+                gluScaleImage(GL_RGBA, width, height, pixelType(), image, iw, ih, GL_UNSIGNED_BYTE, current.get());
+                pixels = current.get();
             } else if (level == 0 && iw == sw && ih == sh) {
                 pixels = image;
             } else {
-                current.resize(static_cast<std::size_t>(iw) * ih * 4);
-                resample(source, sw, sh, current.data(), iw, ih);
-                pixels = current.data();
+                current.reset(new unsigned char[static_cast<std::size_t>(iw) * ih * 4]);
+                resample(source, sw, sh, current.get(), iw, ih);
+                pixels = current.get();
             }
             if (iw == w && ih == h) {
                 glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA, type, pixels);
@@ -596,7 +606,7 @@ void ImageMap::makemipmap()
                 break;
             if (pixels != image) {
                 previous.swap(current);
-                source = previous.data();
+                source = previous.get();
             }
             sw = iw;
             sh = ih;
@@ -607,7 +617,6 @@ void ImageMap::makemipmap()
         reportError("Out of memory allocating space for image texture!");
         deleteImage();
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
 }
 
 void ImageMap::checkMake()
