@@ -13,6 +13,7 @@
 #include "engine/window/MainWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "objects/terrain/Tarn.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
@@ -1038,12 +1039,13 @@ int TextureScreen::list(Tcl_Interp* interp)
 
 void TextureScreen::Fuse(Object* other)
 {
-    if (!georeferenced || !other || other->getClassName() != "Tarn")
+    Tarn* grid = dynamic_cast<Tarn*>(other);
+    if (!georeferenced || !grid || other->getClassName() != "Tarn")
         return;
     BBox mine = GetBoundingBox(), theirs = other->GetBoundingBox();
     if (!mine.overlapps(theirs) || !texture)
         return;
-    texture->Fuse(reinterpret_cast<Tarn*>(other), fusionTransparency);
+    texture->Fuse(grid, fusionTransparency);
     if (fusionTransparency > 0 && transparencyLevel < 1)
         transparencyLevel = 1;
 }
