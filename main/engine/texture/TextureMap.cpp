@@ -98,8 +98,12 @@ TextureMap* makeKind(int kind)
     switch (kind) {
     case 0:
         return new Clut();
+    case 1:
+        return new Grid();
     case 2:
         return new ImageMap();
+    case 3:
+        return new LatTexture();
     default:
         return nullptr;
     }
