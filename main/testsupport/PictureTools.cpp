@@ -130,4 +130,16 @@ int largestDifference(const std::vector<unsigned char>& a, const std::vector<uns
     return most;
 }
 
+std::string photographScript()
+{
+    return "proc photograph {name} {\n"
+           "    update\n"
+           "    image create photo shot\n"
+           "    $::toglPath(main) makecurrent\n"
+           "    $::toglPath(main) takephoto shot\n"
+           "    shot write $name -format png\n"
+           "    image delete shot\n"
+           "}\n";
+}
+
 } // namespace PictureTools

@@ -54,18 +54,6 @@ Counts count(const Shot& shot)
     return c;
 }
 
-const char* const photograph = R"(
-proc photograph {name} {
-    update
-    image create photo shot
-    # The photograph is read from the current context.
-    $::toglPath(main) makecurrent
-    $::toglPath(main) takephoto shot
-    shot write $name -format png
-    image delete shot
-}
-)";
-
 TEST(ImageProgram, PicturesDrapeWhereTheirWorldFileSaysAndBadTexturesAreReported)
 {
     REQUIRE_PROGRAM();
@@ -89,7 +77,7 @@ TEST(ImageProgram, PicturesDrapeWhereTheirWorldFileSaysAndBadTexturesAreReported
                                 "<Texture filename=\"missing.png\" label=\"gone\"/>\n"
                                 "<Texture filename=\"notes.txt\" label=\"text\"/>\n"
                                 "<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + std::string(photograph) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     photograph shot.png
     puts "good=[catch {ky tellObjects *grid* setTexture drape} m] $m"
@@ -136,7 +124,7 @@ TEST(ImageProgram, StacksStepThroughTheirFramesWithSceneTime)
     ASSERT_TRUE(PictureTools::run("ncgen -o " + run.path("work/movie.nc") + " " + run.path("work/movie.cdl")));
     run.write("work/scene.kyx", "<KY><Texture filename=\"movie.nc\" label=\"movie\"/>"
                                 "<Object filename=\"grid.tarn\" texture=\"movie\"/></KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + std::string(photograph) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     kytime stop
     kytime set 1000000001
@@ -180,7 +168,7 @@ TEST(ImageProgram, ScreensFromSceneFilesLieWhereTheirWorldFilePutsThemAndAnswerT
     // The scene's last object frames the view: the grid.
     run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" label=\"site\" texturefile=\"site.pgw\" load=\"true\"/>"
                                 "<Object filename=\"grid.tarn\"/></KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + std::string(photograph) + R"(
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     photograph shot.png
     puts "border=[ky tellObjects *site* showborder]"

@@ -1,6 +1,7 @@
-// The colour-table editor in the running program, driven by Tk's mouse
+// Textures in the running program: the colour-table editor driven by Tk's mouse
 // events on its view: an edited colour recolours the terrain in the main
 // view, and the table saves as a .clut that loads back the same.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include "image/Pixel.h"
@@ -47,16 +48,7 @@ TEST(ClutEditorProgram, MouseEditsRecolourTheTerrainAndTheTableSavesAndLoadsBack
             grid += (c < 100 ? "20" : "35") + std::string(c % 20 ? " " : "\n");
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-30 255 0 0 255\n-20 255 0 0 255\n-10 0 0 255 255\n0 0 0 255 255\ndone\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + R"(
-proc photograph {name} {
-    update
-    image create photo shot
-    # The photograph is read from the current context.
-    $::toglPath(main) makecurrent
-    $::toglPath(main) takephoto shot
-    shot write $name -format png
-    image delete shot
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 # Presses, drags and releases button 1 on the editor's view at fractions of
 # its size (y from the top, as Tk counts).
 proc press {w fx fy} {
@@ -145,15 +137,7 @@ TEST(ProceduralTextureProgram, GridLinesLieOnTheTerrainFixedToTheWorld)
     // Opaque white tiles of 100 units with a green border line.
     run.write("work/lines.grid", "BEGIN GRID 1.0\nIMAGE WIDTH 256 HEIGHT 256 COLOR 1 1 1 1\n"
                                  "MAINGRID HSIZE 100 VSIZE 100 LINEWIDTH 16 COLOR 0 1 0 1\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + R"(
-proc photograph {name} {
-    update
-    image create photo shot
-    $::toglPath(main) makecurrent
-    $::toglPath(main) takephoto shot
-    shot write $name -format png
-    image delete shot
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     ky loadobject lines.grid
     puts "texture=[catch {ky tellObjects *grid* setTexture lines.grid} m]"
