@@ -77,13 +77,7 @@ void Grid::CreateDefault()
 
 void Grid::Init()
 {
-    Destroy();
-    if (GetFilename().empty())
-        SetFilename("default.grid");
-    if (Load() != 0) {
-        std::cerr << "Creating default grid" << std::endl;
-        CreateDefault();
-    }
+    initFrom("default.grid", "Creating default grid");
 }
 
 int Grid::Load()

@@ -103,13 +103,7 @@ void LatTexture::CreateDefault()
 
 void LatTexture::Init()
 {
-    Destroy();
-    if (GetFilename().empty())
-        SetFilename("default.lat");
-    if (Load() != 0) {
-        std::cerr << "Creating default lattice texture" << std::endl;
-        CreateDefault();
-    }
+    initFrom("default.lat", "Creating default lattice texture");
 }
 
 int LatTexture::Load()

@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <iostream>
+
 ProceduralTexture::ProceduralTexture(bool bySmallerSide, int filter)
     : background{0, 0, 0, 0}, proxyBySmallerSide(bySmallerSide), magnification(filter), matrixPushed(false)
 {
@@ -58,4 +60,15 @@ void ProceduralTexture::Disable()
     // Only what the enable with a position pushed is popped.
     TextureDescription::disable(transparent(), matrixPushed);
     matrixPushed = false;
+}
+
+void ProceduralTexture::initFrom(const char* defaultName, const char* fallbackMessage)
+{
+    Destroy();
+    if (GetFilename().empty())
+        SetFilename(defaultName);
+    if (Load() != 0) {
+        std::cerr << fallbackMessage << std::endl;
+        CreateDefault();
+    }
 }

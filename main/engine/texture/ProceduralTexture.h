@@ -25,6 +25,9 @@ public:
 
 protected:
     bool transparent() const { return background[3] != 255; }
+    /// Init: the description file (the default name when none is set), or
+    /// the built-in defaults with the message when it does not load.
+    void initFrom(const char* defaultName, const char* fallbackMessage);
 
     unsigned char background[4];
 
