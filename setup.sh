@@ -21,6 +21,7 @@ packages=(
   xvfb xauth x11-utils x11-apps
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg gmt gmt-gshhg-low
+  netpbm libjpeg-turbo-progs libtiff-tools ghostscript
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #include "engine/model/ObjectCollection.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
+#include "objects/screens/ScreenCommands.h"
+#include "objects/screens/TextureScreen.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
@@ -31,6 +33,7 @@ void registerAll()
 {
     TimeVaryingObject::registerType();
     Srtm::registerType();
+    TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     ObjectCollection::registerType();
@@ -43,4 +46,5 @@ void installObjectTypes()
     setObjectTypeList(registerAll);
     registerObjectTypes();
     TerrainCommands::install();
+    ScreenCommands::install();
 }

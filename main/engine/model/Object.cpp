@@ -335,8 +335,14 @@ int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
         boost::shared_ptr<TextureMap> texture;
         if (Scene3D::mainScene)
             texture = Scene3D::mainScene->GetTexturePtr(argv[1]);
-        if (texture)
-            SetCustomTexture(texture);
+        if (!texture) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("No texture is labelled %s", argv[1]));
+            return TCL_ERROR;
+        }
+        SetCustomTexture(texture);
+        // The views show the object with its new texture.
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
         return TCL_OK;
     }
     if (word == "select" && argc == 2) {

@@ -12,6 +12,7 @@
 #include "engine/scene/FrameGovernor.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/texture/Cache.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
@@ -28,6 +29,7 @@
 #include <iostream>
 
 TimeControl* Scene3D::timeControl = nullptr;
+Cache* Scene3D::imageCache = nullptr;
 int Scene3D::frametime = 0;
 double Scene3D::interactivityHint = 0.5;
 int Scene3D::numEditedObjects = 0;
@@ -175,6 +177,11 @@ int Scene3D::RegisterWithTcl(Window3D*)
     }
     UpdateBBox();
     timeControl->setBBox(&sceneBox);
+    if (!imageCache) {
+        imageCache = new Cache;
+        imageCache->setTargetSize(350000000.0f);
+        imageCache->setMaxSize(500000000.0f);
+    }
     return 0;
 }
 
@@ -540,6 +547,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             return timeControl->getFrameTime();
         };
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
+        hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
         hooks.sweep = [this] { root->RemoveObject(nullptr); };
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);

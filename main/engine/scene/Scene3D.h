@@ -27,6 +27,7 @@ class Window3D;
 /// (LoadObject, then AddObject), and on the idle events it gives every
 /// object its idle work.
 class CommandConsole;
+class Cache;
 
 class Scene3D : public Interactor {
 public:
@@ -173,6 +174,9 @@ public:
     static EventType* objectChangedInputType();
 
     static TimeControl* timeControl;
+    /// The image load cache; made by RegisterWithTcl and kept for the whole
+    /// process, since textures tell it about themselves until they go.
+    static Cache* imageCache;
     static int frametime;
     static double interactivityHint;
     static int numEditedObjects;

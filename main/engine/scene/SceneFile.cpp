@@ -222,8 +222,12 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
         return;
     }
     SceneTextures& textures = SceneTextures::main();
-    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(Resolve(dir, name.Value()), programInterp());
-    if (!texture) return;
+    const boost::filesystem::path file = Resolve(dir, name.Value());
+    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(file, programInterp());
+    if (!texture) {
+        reportError("Could not load the texture " + file.string());
+        return;
+    }
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
     textures.AddTexture(texture);
     if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);

@@ -209,10 +209,10 @@ int MainWindow::Init(int argc, char** argv)
         "KyronaVersion", &versionText, TCL_LINK_STRING | TCL_LINK_READ_ONLY, true);
     // The scene's textures with the default colour table; the colour
     // tables' windows work on the scene's first texture when it is one.
-    Clut* table = nullptr;
+    boost::shared_ptr<Clut> table;
     if (scene) {
         scene->InitTexture(interp);
-        table = dynamic_cast<Clut*>(SceneTextures::main().GetTexturePtr(0).get());
+        table = boost::dynamic_pointer_cast<Clut>(SceneTextures::main().GetTexturePtr(0));
     }
     clutEditor = new ClutEditor("ClutEditor", interp, table, false);
     clutEditor->setScene3D(scene);

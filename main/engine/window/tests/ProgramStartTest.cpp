@@ -234,10 +234,10 @@ whenReady {
         proc kyIdle {} {}
         for {set i 0} {$i < 8} {incr i} { $toglPath(main) idleCallBack }
         puts "refined=[pixel $toglPath(main) 20 20]"
-        puts "key=[shown .key.togl 10 60 25]"
+        puts "key=[shown .key.innards.togl 10 60 25]"
         destroy .key
         update
-        puts "gone=[llength [info commands .key.togl]] [info exists toglPath(.key.togl)]"
+        puts "gone=[llength [info commands .key.innards.togl]] [info exists toglPath(.key.innards.togl)]"
         ky exit
         $toglPath(main) idleCallBack
     }
