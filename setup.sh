@@ -21,6 +21,8 @@ packages=(
   xvfb xauth x11-utils x11-apps
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg
+  # the reference decoder beside which the NMEA and AIS benchmark runs
+  gpsd-clients
 )
 
 missing=()
