@@ -8,6 +8,10 @@
 #include "engine/model/ObjectCollection.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
+#include "objects/vessels/BasicAisVessel.h"
+#include "objects/vessels/BasicVessel.h"
+#include "objects/vessels/Vessel.h"
+#include "objects/vessels/VesselPredictor.h"
 
 namespace {
 
@@ -16,7 +20,10 @@ void registerAll()
     // Line; the sonar, chart, drawing, vessel, terrain, data and tool
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
+    VesselPredictor::registerType();
+    Vessel::registerType();
     Tarn::registerType();
+    BasicVessel::registerType();
 }
 
 } // namespace
@@ -26,4 +33,5 @@ void installObjectTypes()
     setObjectTypeList(registerAll);
     registerObjectTypes();
     TerrainCommands::install();
+    BasicAisVessel::install();
 }
