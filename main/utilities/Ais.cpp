@@ -9,6 +9,7 @@
 #include <cstring>
 
 ObjectCollection* Ais::targets = nullptr;
+int Ais::targetsId = -1;
 AisTarget* (*Ais::targetMaker)() = nullptr;
 
 AisTarget::~AisTarget() = default;
@@ -86,11 +87,14 @@ ObjectCollection* Ais::makeTargets()
 
 ObjectCollection* Ais::getTargets()
 {
-    // The scene owns the collection: it may have been deleted there.
+    // The scene owns the collection: it may have been deleted there, so it
+    // is found by its id, never reached through the pointer first.
     Scene3D* scene = Scene3D::mainScene;
-    if (targets && (!scene || scene->getRootCollection()->GetObjectPtr(targets->GetId()) != targets))
-        targets = nullptr;
-    if (!targets) targets = makeTargets();
+    if (targets && (!scene || scene->getRootCollection()->GetObjectPtr(targetsId) != targets)) targets = nullptr;
+    if (!targets) {
+        targets = makeTargets();
+        targetsId = targets ? targets->GetId() : -1;
+    }
     return targets;
 }
 
@@ -255,10 +259,16 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
 
 void Ais::updateVesselInfo(AisTarget* target, AIS_Packet& report)
 {
+    // Senders pad the texts with blanks as well as with '@'.
+    auto text = [&report](int i) {
+        std::string t = report.text(i);
+        t.erase(t.find_last_not_of(' ') + 1);
+        return t;
+    };
     if (target && report.size() > 18) {
-        target->setCallsign(report.text(5));
-        target->setAisName(report.text(6));
-        target->setDestination(report.text(18));
+        target->setCallsign(text(5));
+        target->setAisName(text(6));
+        target->setDestination(text(18));
     }
     report.setNumber(0, 0);
 }

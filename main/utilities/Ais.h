@@ -101,6 +101,7 @@ private:
     int lastType;
 
     static ObjectCollection* targets;
+    static int targetsId;
     static AisTarget* (*targetMaker)();
 };
 

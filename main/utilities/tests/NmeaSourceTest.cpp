@@ -10,6 +10,7 @@
 #include "io/TCPSocket.h"
 #include "io/UDPSocket.h"
 
+#include "testsupport/NmeaSentence.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +39,6 @@ public:
     }
     std::vector<int> results;
 };
-
-std::string withChecksum(const std::string& body)
-{
-    unsigned char sum = 0;
-    for (std::size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "*%02X", sum);
-    return body + hex;
-}
 
 int handle(NmeaSource& source, std::string text)
 {
@@ -166,7 +158,7 @@ TEST(NmeaSource, TextsSplitIntoSentencesAndBadChecksumsAreDropped)
     EXPECT_EQ((std::vector<int>{5, 5}), source.results);
     EXPECT_EQ(2, a);
     source.results.clear();
-    handle(source, withChecksum("!AIBBB,3") + "\r\n" + withChecksum("!AIBBB,4") + "\r\n");
+    handle(source, nmeaSentence("!AIBBB,3") + nmeaSentence("!AIBBB,4"));
     EXPECT_EQ((std::vector<int>{6, 6}), source.results);
     EXPECT_EQ(4, a) << "the checksum is not part of the field";
     source.results.clear();
@@ -177,7 +169,7 @@ TEST(NmeaSource, TextsSplitIntoSentencesAndBadChecksumsAreDropped)
     EXPECT_EQ(3, source.getBadChecksums());
     EXPECT_EQ(1, messages.count("checksum does not match")) << "one message for the kind of fault";
     // What follows a checksum on the line is not part of the sentence.
-    handle(source, withChecksum("$GPAAA,8") + "   ");
+    handle(source, nmeaSentence("$GPAAA,8", false) + "   ");
     EXPECT_EQ(8, a);
 }
 
