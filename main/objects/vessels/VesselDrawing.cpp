@@ -56,6 +56,8 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
     const DataSource* rudder = getSource("rudder");
     if (rudder) {
         if (showPredictor && predictor) predictor->DrawLowRes(detail, window);
+        // The predictor leaves the light on; the overlays are unlit.
+        glDisable(GL_LIGHTING);
         if (toggle == 0 && std::isfinite(shownRudderAngle)) {
             const float L = partLength[Hull];
             glPushMatrix();

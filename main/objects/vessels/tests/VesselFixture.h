@@ -18,6 +18,26 @@
 
 #include <string>
 
+// Sends one datagram to a loopback port.
+inline void send(int port, const std::string& datagram)
+{
+    kyrx::UDPSocket out;
+    out.SendTo(datagram, kyrx::IPSocket::Address("LOOPBACK", port));
+}
+
+// A UDP port on loopback that was free a moment ago.
+inline int freeUdpPort()
+{
+    kyrx::UDPSocket probe;
+    probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+    kyrx::Socket::Address local;
+    probe.GetLocalAddress(local);
+    return local.GetPort();
+}
+
+inline kyrx::Point<double> position(Object* o) { return o->getPosable()->getPosition(PoseMask::CurrentPosition); }
+inline kyrx::Point<double> angles(PosableStateBase* p) { return p->getOrientationAxis(PoseMask::CurrentOrientation); }
+
 // A scene with its root collection, and an interpreter whose interface
 // procedures (the information panel, the progress dialog, the object list)
 // record their arguments in the list "calls".
@@ -75,22 +95,6 @@ protected:
         scene->getRootCollection()->AddObject(object, 0);
         return object;
     }
-
-    static void send(int port, const std::string& datagram)
-    {
-        kyrx::UDPSocket out;
-        out.SendTo(datagram, kyrx::IPSocket::Address("LOOPBACK", port));
-    }
-    static int freeUdpPort()
-    {
-        kyrx::UDPSocket probe;
-        probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-        kyrx::Socket::Address local;
-        probe.GetLocalAddress(local);
-        return local.GetPort();
-    }
-    static kyrx::Point<double> position(Object* o) { return o->getPosable()->getPosition(PoseMask::CurrentPosition); }
-    static kyrx::Point<double> angles(PosableStateBase* p) { return p->getOrientationAxis(PoseMask::CurrentOrientation); }
 
     Tcl_Interp* interp = nullptr;
     Scene3D* scene = nullptr;
