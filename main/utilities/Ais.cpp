@@ -1,6 +1,7 @@
 #include "utilities/Ais.h"
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "utilities/AisTarget.h"
@@ -56,6 +57,7 @@ void Ais::init()
     void* vars[6] = {&numPackets, &packetNum, &sequenceText, &channelText, &info, &fillText};
     std::memcpy(VDOM_vars, vars, sizeof vars);
     arrivals = 0;
+    projectionTo = nullptr;
     decoded = refused = sentencesRefused = 0;
     lastType = -1;
     resetStates();
@@ -118,8 +120,12 @@ int Ais::process(char* sentence)
 {
     int r = NmeaSource::process(sentence);
     if (r == -1) {
+        // The sentence is shown as far as it is printable text.
+        std::string shown;
+        for (const char* c = sentence; *c && shown.size() < 82; ++c)
+            shown += (*c >= ' ' && *c <= '~') ? *c : '?';
         faults.report("unmatched", Severity::Warning,
-                      describe() + " ignores sentences other than AIS messages, such as " + std::string(sentence));
+                      describe() + " ignores sentences other than AIS messages, such as " + shown);
         return r;
     }
     if ((r != VDO && r != VDM) || numFieldsParsed <= 4) return r;
@@ -251,10 +257,36 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     const double now = TimeControl::getKYTime();
     target->reportTime = now;
     const double shownHeading = heading < 360 ? static_cast<double>(heading) : target->courseOverGround;
-    if (placed) object->SetLatLon(latitude, longitude, shownHeading, now, 0, 0);
+    if (placed) place(object, latitude, longitude, shownHeading, now);
     if (isNew) collection->AddObject(object, 1);
     target->setCourse(target->courseOverGround, true);
     target->setSpeed(target->speedOverGround);
+}
+
+void Ais::place(Object* object, double latitude, double longitude, double heading, double time)
+{
+    // As Object::SetLatLon, with the projection made once for the scene's
+    // reference rather than once a report; the pose moves at once, not
+    // first at the next idle cycle.
+    object->autoProjection(longitude, latitude);
+    Scene3D* scene = Scene3D::mainScene;
+    kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    if (!projection || projectionTo != target.get()) {
+        kyrx::ogr::SpatialReference wgs84;
+        wgs84.init();
+        wgs84.SetWellKnownGeogCS("WGS84");
+        projection = kyrx::geo::Projection(wgs84, target);
+        projectionTo = target.get();
+    }
+    const kyrx::Point<double> p = projection(latitude, longitude, 0.0);
+    if (!p.IsValid()) return;
+    OrientationInfo orientation;
+    orientation.axis = kyrx::Point<double>(0, heading, 0);
+    object->SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);
+    if (PosableStateBase* pose = object->getPosable()) {
+        pose->setPosition(kyrx::Point<double>(p[0], p[1], 0.0), PoseMask::CurrentPosition);
+        pose->setOrientation(orientation, PoseMask::CurrentOrientation);
+    }
 }
 
 void Ais::updateVesselInfo(AisTarget* target, AIS_Packet& report)

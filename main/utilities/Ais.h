@@ -4,11 +4,14 @@
 #include "utilities/AIS_Packet.h"
 #include "utilities/NmeaSource.h"
 
+#include "geo/Projection.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class AisTarget;
+class Object;
 class ObjectCollection;
 
 /// An AIS receiver: an NMEA source of "VDM" and "VDO" sentences that joins
@@ -74,6 +77,7 @@ private:
     void handleMessage(int id, const std::string& payload, int fillBits);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
+    void place(Object* object, double latitude, double longitude, double heading, double time);
 
     /// One message whose parts are still arriving.
     struct Joining {
@@ -95,6 +99,8 @@ private:
     char* fillText;
     void* VDOM_vars[6];
     AIS_Packet packet;
+    kyrx::geo::Projection projection;
+    const void* projectionTo;
     long decoded;
     long refused;
     long sentencesRefused;

@@ -17,35 +17,6 @@ public:
     void feed(std::string text) { handleText(&text[0], text.size()); }
 };
 
-// The armoured payload of a type 1 position report with these fields
-// (speed in 1/10 knot, course in 1/10 degree, heading in degrees).
-std::string positionReport(unsigned mmsi, double longitude, double latitude, unsigned speed, unsigned course,
-                           unsigned heading)
-{
-    std::string bits;
-    auto put = [&bits](long value, int width) {
-        for (int b = width - 1; b >= 0; --b) bits += ((value >> b) & 1) ? '1' : '0';
-    };
-    put(1, 6);
-    put(0, 2);
-    put(mmsi, 30);
-    put(0, 4);
-    put(0, 8);
-    put(speed, 10);
-    put(0, 1);
-    put(std::lround(longitude * 600000), 28);
-    put(std::lround(latitude * 600000), 27);
-    put(course, 12);
-    put(heading, 9);
-    put(0, 6 + 4 + 1 + 1 + 2 + 3 + 14);
-    std::string out;
-    for (std::size_t i = 0; i < bits.size(); i += 6) {
-        int v = std::stoi(bits.substr(i, 6), nullptr, 2);
-        out += static_cast<char>(v < 40 ? v + 48 : v + 56);
-    }
-    return out;
-}
-
 class AisReceiverTest : public VesselFixture {
 protected:
     BasicAisVessel* target(const char* label)
@@ -127,7 +98,7 @@ TEST_F(AisReceiverTest, ATargetShowsItsAisIdentity)
     const std::string part1 = "!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0*1C\r\n";
     const std::string part2 = "!AIVDM,2,2,1,A,88888888880,2*25\r\n";
     // First a position report, so that the ship has a target.
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + positionReport(351759000, -70, 43, 100, 900, 45) + ",0"));
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(351759000, -70, 43, 100, 900, 45) + ",0"));
     BasicAisVessel* ship = target("351759000");
     ASSERT_NE(nullptr, ship);
     clearCalls();
@@ -206,17 +177,17 @@ TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreNotUsed)
 {
     Receiver ais;
     // No position (longitude 181, latitude 91): no target.
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + positionReport(111, 181, 91, 50, 900, 45) + ",0"));
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, 181, 91, 50, 900, 45) + ",0"));
     EXPECT_EQ(1, ais.getMessagesDecoded());
     EXPECT_EQ(nullptr, target("111"));
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + positionReport(111, -70, 43, 50, 900, 511) + ",0"));
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, -70, 43, 50, 900, 511) + ",0"));
     BasicAisVessel* ship = target("111");
     ASSERT_NE(nullptr, ship);
     ship->Idle(0);
     EXPECT_DOUBLE_EQ(90, angles(ship->getPosable())[1]) << "no heading: the course stands in";
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
     // Speed 1023 and course 3600 are unknown; no position keeps the last.
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + positionReport(111, 181, 91, 1023, 3600, 511) + ",0"));
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, 181, 91, 1023, 3600, 511) + ",0"));
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
     EXPECT_FLOAT_EQ(90, ship->courseOverGround);
     EXPECT_NEAR(43, ship->latitude, 1e-9);
