@@ -205,19 +205,18 @@ void NmeaSource::openPort(std::string address, int port, bool udp)
 
 void NmeaSource::Idle(int paced)
 {
-    if (socket)
-        pollSocket();
-    else if (!isUdp && !peerHost.empty() && std::chrono::steady_clock::now() >= retryAt)
-        reconnect();
+    for (int i = 0; i < receivesPerPoll && receive(); ++i) {
+    }
     if (inputFile) replay(paced);
 }
 
-void NmeaSource::pollSocket()
+bool NmeaSource::receive()
 {
-    if (isUdp)
-        receiveDatagram();
-    else
-        receiveStream();
+    if (!socket) {
+        if (!isUdp && !peerHost.empty() && std::chrono::steady_clock::now() >= retryAt) reconnect();
+        return false;
+    }
+    return isUdp ? receiveDatagram() : receiveStream();
 }
 
 void NmeaSource::dropText(const std::string& key, const std::string& message)
@@ -226,30 +225,31 @@ void NmeaSource::dropText(const std::string& key, const std::string& message)
     faults.report(key, Severity::Warning, describe() + ": " + message);
 }
 
-void NmeaSource::receiveDatagram()
+bool NmeaSource::receiveDatagram()
 {
     received.resize(maxTextLength);
     try {
         kyrx::Socket::Address from;
         socket.RecvFrom(received, from);
     } catch (const kyrx::Socket::WouldBlockException&) {
-        return;
+        return false;
     } catch (const kyrx::Socket::DatagramTooLargeException&) {
         dropText("long", "datagrams longer than " + std::to_string(maxTextLength) + " bytes are dropped");
-        return;
+        return true;
     } catch (const kyrx::Socket::ConnectionClosedException&) {
         dropText("empty", "empty datagrams are ignored");
-        return;
+        return true;
     } catch (const kyrx::Socket::Interrupted&) {
-        return;
+        return false;
     } catch (const kyrx::Exception& e) {
         dropText("receive", std::string("receive failed: ") + e.what());
-        return;
+        return false;
     }
     // The text ends at its first NUL.
     std::size_t n = std::strlen(received.c_str());
     received.resize(n);
     handleText(&received[0], n);
+    return true;
 }
 
 bool NmeaSource::connectionReady()
@@ -270,22 +270,22 @@ bool NmeaSource::connectionReady()
     return true;
 }
 
-void NmeaSource::receiveStream()
+bool NmeaSource::receiveStream()
 {
-    if (!connectionReady()) return;
+    if (!connectionReady()) return false;
     received.resize(maxTextLength);
     try {
         socket.Recv(received);
     } catch (const kyrx::Socket::WouldBlockException&) {
-        return;
+        return false;
     } catch (const kyrx::Socket::Interrupted&) {
-        return;
+        return false;
     } catch (const kyrx::Socket::ConnectionClosedException&) {
         streamFailed("the peer closed the connection");
-        return;
+        return false;
     } catch (const kyrx::Exception& e) {
         streamFailed(e.what());
-        return;
+        return false;
     }
     // Whole lines only: a sentence split over two receives is joined, and
     // a line that outgrows the longest text is dropped whole.
@@ -308,6 +308,7 @@ void NmeaSource::receiveStream()
             }
         }
     }
+    return true;
 }
 
 void NmeaSource::streamFailed(const std::string& why)

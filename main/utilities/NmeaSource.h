@@ -64,6 +64,9 @@ public:
 
     /// The longest datagram, stream line or replay line read (characters).
     static const std::size_t maxTextLength = 1024;
+    /// The most receives of one poll: what is waiting is taken at once,
+    /// up to this bound, so that a busy feed neither lags nor stalls a frame.
+    static const int receivesPerPoll = 256;
 
     /// A network source: a UDP port bound on the address ("ANY" when
     /// empty), or a TCP connection to address:port (nothing without an
@@ -75,9 +78,16 @@ public:
     explicit NmeaSource(const boost::filesystem::path& file);
     ~NmeaSource() override;
 
-    /// One poll: at most one receive from the socket, then replay lines:
-    /// one when paced is 0, else as many as the scene clock has reached.
+    /// One poll: the receives waiting (at most receivesPerPoll), then
+    /// replay lines: one when paced is 0, else as many as the scene clock
+    /// has reached.
     virtual void Idle(int paced);
+    /// One receive from the socket (or, for a TCP source whose peer went
+    /// away, an attempt to connect again when its pause is over); false when
+    /// nothing was waiting.
+    bool receive();
+    /// The replay step of a poll.
+    void replay(int paced);
     /// Matches one sentence (NUL-terminated, checksum removed): the watch's
     /// id, 0 for the "@KYTIM" and "@KYTOF" stamps, -1 when nothing matched.
     virtual int process(char* sentence);
@@ -144,13 +154,11 @@ protected:
 
 private:
     void openPort(std::string address, int port, bool udp);
-    void pollSocket();
-    void receiveDatagram();
-    void receiveStream();
+    bool receiveDatagram();
+    bool receiveStream();
     void streamFailed(const std::string& why);
     bool connectionReady();
     void reconnect();
-    void replay(int paced);
     bool readReplayLine(std::string& line);
     void closeInput();
     void handleSentence(char* sentence, std::size_t length);

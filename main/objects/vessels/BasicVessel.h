@@ -41,6 +41,8 @@ public:
     static const char* const VesselNames[];
     /// The largest telemetry datagram read (bytes); larger ones are dropped.
     static const std::size_t maxTelemetryBytes = 1500;
+    /// The most telemetry datagrams read in one idle cycle.
+    static const int maxTelemetryReads = 256;
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
@@ -106,7 +108,8 @@ protected:
     /// Reads one Position element of a datagram or description into a
     /// projected position; false when it has no position.
     bool positionOf(XmlNode node, double& x, double& y, double& z, kyrx::geo::Projection& projection);
-    void readTelemetry();
+    /// One telemetry datagram; false when none was waiting.
+    bool readTelemetry();
     void applyTelemetry(XmlNode position);
     void openTelemetry(int port);
 

@@ -220,26 +220,28 @@ void BasicVessel::applyTelemetry(XmlNode node)
     SetPositionOrientation(x, y, z, orientation, t, altitude);
 }
 
-void BasicVessel::readTelemetry()
+bool BasicVessel::readTelemetry()
 {
     receiveBuffer.resize(maxTelemetryBytes);
     try {
         kyrx::Socket::Address from;
         telemetrySocket.RecvFrom(receiveBuffer, from);
     } catch (const kyrx::Socket::WouldBlockException&) {
-        return;
+        return false;
+    } catch (const kyrx::Socket::Interrupted&) {
+        return false;
     } catch (const kyrx::Socket::DatagramTooLargeException&) {
         telemetryFaults.report("long", Severity::Warning,
                                "Telemetry datagrams of " + GetLabel() + " longer than " +
                                    std::to_string(maxTelemetryBytes) + " bytes are dropped");
-        return;
+        return true;
     } catch (const kyrx::Socket::ConnectionClosedException&) {
         telemetryFaults.report("empty", Severity::Warning, "Empty telemetry datagrams of " + GetLabel() + " are ignored");
-        return;
+        return true;
     } catch (const kyrx::Exception& e) {
         telemetryFaults.report("receive", Severity::Warning,
                                "Telemetry of " + GetLabel() + ": receive failed: " + e.what());
-        return;
+        return false;
     }
     kyrx::xml::Doc doc;
     try {
@@ -247,14 +249,18 @@ void BasicVessel::readTelemetry()
     } catch (const std::exception&) {
         telemetryFaults.report("xml", Severity::Warning,
                                "Telemetry datagrams of " + GetLabel() + " that are not well-formed XML are dropped");
-        return;
+        return true;
     }
     for (XmlNode position = doc.GetFirstNode("Position"); position; position.Next("Position"))
         applyTelemetry(position);
+    return true;
 }
 
 void BasicVessel::Idle(double time)
 {
-    if (telemetrySocket) readTelemetry();
+    // The datagrams waiting are taken at once, up to a bound, so that the
+    // vessel does not fall behind a busy feed.
+    for (int i = 0; telemetrySocket && i < maxTelemetryReads && readTelemetry(); ++i) {
+    }
     ObjectCollection::Idle(time);
 }

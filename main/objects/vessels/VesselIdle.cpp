@@ -106,9 +106,13 @@ void Vessel::Idle(double time)
     DataSource* gpsRecord = find("gps");
     Gps* gps = gpsRecord && !gpsRecord->preload ? dynamic_cast<Gps*>(gpsRecord->source) : nullptr;
     if (gps) {
-        gps->Idle(0);
-        // Only a fix that moved the receiver is recorded: the values it
-        // starts with, or the same fix again, are not.
+        // Every receive waiting is taken, and each new fix recorded; a
+        // replay gives one line a cycle. Only a fix that moved the receiver
+        // is recorded: the values it starts with, or the same fix again,
+        // are not.
+        for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i)
+            if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+        gps->replay(0);
         if (gps->getFixCount() != fixesSeen) recordFix(*gps);
     }
     const int paced = gpsRecord && gpsRecord->source && dynamic_cast<Gps*>(gpsRecord->source) &&

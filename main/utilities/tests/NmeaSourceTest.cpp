@@ -255,7 +255,7 @@ TEST(NmeaSource, LogsStampEverySentenceAndReplayAsTheyWereReceived)
     TimeControl::currentKYTime = 0;
 }
 
-TEST(NmeaSource, UdpDatagramsAreReadOneAPollAndBadOnesDropped)
+TEST(NmeaSource, UdpDatagramsWaitingAreReadAndBadOnesDropped)
 {
     int port = freeUdpPort();
     ReportCatcher messages;
@@ -269,14 +269,19 @@ TEST(NmeaSource, UdpDatagramsAreReadOneAPollAndBadOnesDropped)
     sendTo(port, std::string("$GPAAA,3\0$GPAAA,99", 18));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     source.Idle(0);
-    EXPECT_EQ(2, a) << "one datagram, two sentences";
-    for (int i = 0; i < 3; ++i) source.Idle(0);
+    EXPECT_EQ((std::vector<int>{5, 5, 5}), source.results) << "every datagram waiting, two sentences in the first";
     EXPECT_EQ(3, a) << "a datagram's text ends at its first NUL";
     EXPECT_EQ(2, source.getDroppedTexts());
     EXPECT_EQ(1, messages.count("longer than 1024"));
     EXPECT_EQ(1, messages.count("empty datagrams"));
     source.Idle(0);
-    EXPECT_EQ(3, a) << "nothing waiting";
+    EXPECT_EQ(3u, source.results.size()) << "nothing waiting";
+    // A burst larger than one poll takes is left for the next polls (as
+    // far as the system's buffer kept it).
+    for (int i = 0; i < NmeaSource::receivesPerPoll + 10; ++i) sendTo(port, "$GPAAA," + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    source.Idle(0);
+    EXPECT_EQ(NmeaSource::receivesPerPoll - 1, a);
 
     // A second source cannot take the same port: a message, no end.
     Recording second("LOOPBACK", port, true);

@@ -164,7 +164,7 @@ TEST_F(BasicVesselTest, TelemetryDatagramsAddSamplesAndBadOnesAreDropped)
     EXPECT_DOUBLE_EQ(90, angles(v->getPosable())[1]);
     EXPECT_DOUBLE_EQ(2, angles(v->getPosable())[0]);
     for (int i = 0; i < 6; ++i) v->Idle(1000 + i);
-    EXPECT_EQ(3u, h->size()) << "one datagram a cycle; two elements in the last";
+    EXPECT_EQ(3u, h->size()) << "two elements in the last datagram";
     kyrx::Point<double> p;
     OrientationInfo o;
     float above;
