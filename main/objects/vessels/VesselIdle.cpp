@@ -74,6 +74,15 @@ void Vessel::recordFix(Gps& gps)
     }
     const kyrx::Point<double> p = project(gps.getLat(), gps.getLon());
     if (!p.IsValid()) return;
+    // A fix before the receiver knows the date has no time: it places the
+    // vessel, but goes into no history.
+    if (gps.GetTickCount() <= 0) {
+        if (!vesselHistory) {
+            posable->setPosition(kyrx::Point<double>(p[0], p[1], 0), PoseMask::CurrentPosition);
+            posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+        }
+        return;
+    }
     SetVesselPositionOrientation(p[0], p[1], 0, orientation, gps.GetTickCount());
     if (!lastSnapshot) return;
     lastSnapshot->setCourseAndSpeed(course, speed);

@@ -19,7 +19,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -446,6 +448,43 @@ whenReady {
     // without a fix (which moved nothing).
     EXPECT_NE(std::string::npos, run.out.find("clock: 1278246920\n")) << run.out;
     EXPECT_EQ(1, count(run.err, "received invalid GPS fix")) << run.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const boost::filesystem::path log = boost::filesystem::path(KYRX_TESTDATA) / "nmea" / "gp-320fw-2019-03-28.log";
+    std::ifstream in(log.string(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    run.write("work/receiver.log", bytes.str());
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    # The scene clock runs on the log's time: 28 March 2019, to its end.
+    waitFor {round([kytime get]) >= 1553791537 && [kytime get] < 1600000000} {
+        puts "clock: [expr {round([kytime get])}]"
+        puts "latitude: [ky tellObject boat getGPSinfo latitude dd]"
+        puts "longitude: [ky tellObject boat getGPSinfo longitude dd]"
+        puts "sog: [ky tellObject boat getGPSinfo sog]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The reference decoder's last fix: 16:45:36.99, 48.149976667 N,
+    // 11.584786667 E, at rest.
+    EXPECT_NE(std::string::npos, run.out.find("clock: 1553791537\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("latitude: 48.149977\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("longitude: 11.584787\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("sog: 0.00\n")) << run.out;
 }
 
 } // namespace
