@@ -10,6 +10,7 @@
 //
 // The loopback part runs the program and needs an X display (Xvfb is fine).
 
+#include "BenchTiming.h"
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"
 #include "utilities/Ais.h"
@@ -37,17 +38,6 @@
 namespace fs = boost::filesystem;
 
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The sentence lines of a file (comments and blank lines left out).
 std::vector<std::string> sentencesOf(const fs::path& file)
@@ -181,14 +171,7 @@ void loopbackRates(const std::vector<int>& rates, double seconds)
     std::printf("| offered | sent | handled while sending | handled in all | handled / offered |\n|---|---|---|---|---|\n");
     for (int perSecond : rates) {
         ProgramRun run;
-        int port;
-        {
-            kyrx::UDPSocket probe;
-            probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-            kyrx::Socket::Address local;
-            probe.GetLocalAddress(local);
-            port = local.GetPort();
-        }
+        const int port = freeLoopbackUdpPorts(1)[0];
         run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\"><Source type=\"ais\" udp=\"1\" port=\"" + std::to_string(port) + "\" logfile=\"ais.log\"/></Object></KY>");
         run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
 whenReady {

@@ -7,6 +7,7 @@
 //
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
+#include "BenchTiming.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
 #include "engine/window/Window3D.h"
@@ -40,17 +41,6 @@
 namespace fs = boost::filesystem;
 
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Runs f with standard output going nowhere (the loader's messages).
 template <class F>

@@ -266,7 +266,7 @@ bool NmeaSource::connectionReady()
     }
     connecting = false;
     retryPause = firstRetryPause;
-    reportNotice("NMEA source connected to " + peerHost + ":" + std::to_string(peerPort));
+    faults.report("connected", Severity::Notice, "NMEA source connected to " + peerHost + ":" + std::to_string(peerPort));
     return true;
 }
 

@@ -63,18 +63,16 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
             glPushMatrix();
             glTranslatef(rudder->offset[0], rudder->offset[1], rudder->offset[2]);
             glRotatef(shownRudderAngle, 0, 0, 1);
-            glLineWidth(2);
-            glColor3f(1, 1, 0);
-            glBegin(GL_LINE_STRIP);
-            glVertex3f(0, 0, 0);
-            glVertex3f(0, -L / 2, 0);
-            glEnd();
-            glLineWidth(8);
-            glColor3f(0, 0, 0);
-            glBegin(GL_LINE_STRIP);
-            glVertex3f(0, 0, 0);
-            glVertex3f(0, -L / 2, 0);
-            glEnd();
+            // Yellow, then a broad black line over it.
+            const float widths[2] = {2, 8}, shades[2] = {1, 0};
+            for (int i = 0; i < 2; ++i) {
+                glLineWidth(widths[i]);
+                glColor3f(shades[i], shades[i], 0);
+                glBegin(GL_LINE_STRIP);
+                glVertex3f(0, 0, 0);
+                glVertex3f(0, -L / 2, 0);
+                glEnd();
+            }
             glPopMatrix();
             glLineWidth(1);
         }

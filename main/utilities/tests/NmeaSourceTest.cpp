@@ -11,6 +11,7 @@
 #include "io/UDPSocket.h"
 
 #include "testsupport/NmeaSentence.h"
+#include "testsupport/ProgramRun.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
@@ -44,16 +45,6 @@ int handle(NmeaSource& source, std::string text)
 {
     source.handleText(&text[0], text.size());
     return 0;
-}
-
-// A UDP port on loopback that was free a moment ago.
-int freeUdpPort()
-{
-    kyrx::UDPSocket probe;
-    probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-    kyrx::Socket::Address local;
-    probe.GetLocalAddress(local);
-    return local.GetPort();
 }
 
 void sendTo(int port, const std::string& datagram)
@@ -257,7 +248,7 @@ TEST(NmeaSource, LogsStampEverySentenceAndReplayAsTheyWereReceived)
 
 TEST(NmeaSource, UdpDatagramsWaitingAreReadAndBadOnesDropped)
 {
-    int port = freeUdpPort();
+    int port = freeLoopbackUdpPorts(1)[0];
     ReportCatcher messages;
     Recording source("LOOPBACK", port, true);
     ASSERT_TRUE(source.isConnected());
@@ -291,7 +282,7 @@ TEST(NmeaSource, UdpDatagramsWaitingAreReadAndBadOnesDropped)
 
     // Without an address the port is bound on every interface; a TCP source
     // without an address opens nothing.
-    int any = freeUdpPort();
+    int any = freeLoopbackUdpPorts(1)[0];
     Recording everywhere("", any, true);
     EXPECT_TRUE(everywhere.isConnected());
     Recording nothing("", 5, false);

@@ -146,7 +146,7 @@ TEST_F(BasicVesselTest, GeographicPositionsAreProjectedOthersAreNot)
 
 TEST_F(BasicVesselTest, TelemetryDatagramsAddSamplesAndBadOnesAreDropped)
 {
-    const int port = freeUdpPort();
+    const int port = freeLoopbackUdpPorts(1)[0];
     ReportCatcher messages;
     BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' telemetryPort='" +
                                           std::to_string(port) + "'/>");

@@ -130,16 +130,7 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
 
 TEST_F(VesselDrawing, TheLiveVesselDrawsItsBeamRudderPredictionAndCrosstrackLine)
 {
-    std::vector<int> ports;
-    {
-        kyrx::UDPSocket a, b, c;
-        for (kyrx::UDPSocket* s : {&a, &b, &c}) {
-            s->Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-            kyrx::Socket::Address local;
-            s->GetLocalAddress(local);
-            ports.push_back(local.GetPort());
-        }
-    }
+    const std::vector<int> ports = freeLoopbackUdpPorts(3);
     // A scene whose origin is where the fixes are: 0 N, 9 E.
     kyrx::ogr::SpatialReference local;
     local.init();

@@ -7,6 +7,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "objects/ObjectTypes.h"
+#include "testsupport/ProgramRun.h"
 #include "testsupport/ReportCatcher.h"
 #include "utilities/ProgramInterp.h"
 
@@ -23,16 +24,6 @@ inline void send(int port, const std::string& datagram)
 {
     kyrx::UDPSocket out;
     out.SendTo(datagram, kyrx::IPSocket::Address("LOOPBACK", port));
-}
-
-// A UDP port on loopback that was free a moment ago.
-inline int freeUdpPort()
-{
-    kyrx::UDPSocket probe;
-    probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-    kyrx::Socket::Address local;
-    probe.GetLocalAddress(local);
-    return local.GetPort();
 }
 
 inline kyrx::Point<double> position(Object* o) { return o->getPosable()->getPosition(PoseMask::CurrentPosition); }

@@ -28,20 +28,6 @@
 
 namespace {
 
-// Distinct UDP ports on loopback that were free a moment ago.
-std::vector<int> freeUdpPorts(int n)
-{
-    std::vector<kyrx::UDPSocket> probes(n);
-    std::vector<int> ports;
-    for (kyrx::UDPSocket& probe : probes) {
-        probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-        kyrx::Socket::Address local;
-        probe.GetLocalAddress(local);
-        ports.push_back(local.GetPort());
-    }
-    return ports;
-}
-
 // Sends datagrams to loopback ports from a thread of its own while the
 // program runs: the program starts at its own pace, so the sender repeats
 // its round until it is told to stop.
@@ -149,7 +135,7 @@ TEST(VesselProgram, AVesselFollowsItsTelemetryAndIsDrawnWithItsWake)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    const int port = freeUdpPorts(1)[0];
+    const int port = freeLoopbackUdpPorts(1)[0];
     run.write("work/floor.tarn", floor(-500, -400));
     run.write("work/default.clut", blackTable);
     run.write("work/scene.kyx", "<KY><Object type=\"BasicVessel\" label=\"ship\" telemetryPort=\"" + std::to_string(port) + "\" draw_tail=\"yes\" draw_cmg=\"1\"/></KY>");
@@ -230,7 +216,7 @@ TEST(VesselProgram, ALiveVesselFollowsItsGpsAisRudderAndSounderFeeds)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    const std::vector<int> ports = freeUdpPorts(4);
+    const std::vector<int> ports = freeLoopbackUdpPorts(4);
     // Near Seattle, in UTM zone 10; the floor around the first fix.
     const kyrx::Point<double> fix = kyrx::geo::UTMProjection(10, true)(47.58, -122.35, 0);
     run.write("work/floor.tarn", floor(fix[0] - 500, fix[1] - 375));
@@ -330,7 +316,7 @@ TEST(VesselProgram, FeedsThatFloodSendGarbageOrCloseLeaveTheProgramServing)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    const std::vector<int> ports = freeUdpPorts(2);
+    const std::vector<int> ports = freeLoopbackUdpPorts(2);
     const int tcpPort = freeLoopbackPort();
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
                                 "<Source type=\"gps\" udp=\"1\" port=\"" +

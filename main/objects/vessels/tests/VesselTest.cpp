@@ -35,19 +35,6 @@ std::string vtg(double course, double metresPerSecond)
 
 class VesselTest : public VesselFixture {
 protected:
-    // Distinct UDP ports on loopback that were free a moment ago.
-    static std::vector<int> freeUdpPorts(int n)
-    {
-        std::vector<kyrx::UDPSocket> probes(n);
-        std::vector<int> ports;
-        for (kyrx::UDPSocket& probe : probes) {
-            probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-            kyrx::Socket::Address local;
-            probe.GetLocalAddress(local);
-            ports.push_back(local.GetPort());
-        }
-        return ports;
-    }
     // Sends a datagram to the port and gives the vessel an idle cycle.
     void feed(Vessel* v, int port, const std::string& text, double time)
     {
@@ -97,7 +84,7 @@ TEST_F(VesselTest, KeywordFilesKeepTheAnchorAndRefuseSourceKeywords)
 
 TEST_F(VesselTest, SourcesComeFromTheDescription)
 {
-    const std::vector<int> ports = freeUdpPorts(4);
+    const std::vector<int> ports = freeLoopbackUdpPorts(4);
     const int gps1 = ports[0], gps2 = ports[1], rudder = ports[2], sounder = ports[3];
     Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat' anchor_offset='3 4 5'>"
                                 "<Source type='gps' udp='1' port='" +
@@ -157,7 +144,7 @@ TEST_F(VesselTest, SourcesComeFromTheDescription)
 
 TEST_F(VesselTest, FixesAreRecordedWithTheirCourseAndSpeed)
 {
-    const int port = freeUdpPort();
+    const int port = freeLoopbackUdpPorts(1)[0];
     Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' udp='1' port='" +
                                 std::to_string(port) + "'/></Object>");
     boost::filesystem::path dump = folder / "dump.txt";
@@ -303,7 +290,7 @@ TEST_F(VesselTest, TheCrosstrackErrorFollowsThePath)
 
 TEST_F(VesselTest, TclWords)
 {
-    const int port = freeUdpPort();
+    const int port = freeLoopbackUdpPorts(1)[0];
     Vessel* none = loadXml<Vessel>("<Object type='Vessel' label='plain'/>");
     Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' udp='1' port='" +
                                 std::to_string(port) + "'/><Source type='rudder' udp='1' port='" +
