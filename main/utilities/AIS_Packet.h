@@ -17,8 +17,8 @@ public:
                                 Fields };
 
     /// The most values of a message and of a binary message's sub-fields.
-    static const int maxFields = 42;
-    static const int maxSubFields = 68;
+    static constexpr int maxFields = 42;
+    static constexpr int maxSubFields = 68;
 
     explicit AIS_Packet(int capacity = maxFields) : numFields(0), capacity(capacity) {}
 

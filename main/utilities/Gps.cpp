@@ -155,10 +155,14 @@ int Gps::process(char* sentence)
     };
     int r = NmeaSource::process(sentence);
     const int n = numFieldsParsed;
-    // A field that came empty has no value: the one before stays.
+    // A field that came empty has no value: the one before stays. So does
+    // one that is no finite number.
     auto keep = [this](int field, double& value, double previous) {
         if (field < numFieldsParsed && wasFieldEmpty(field)) value = previous;
     };
+    double* values[5] = {&timeOfDay, &courseOverGround, &speedOverGround, &heading, &altitude};
+    for (int i = 0; i < 5; ++i)
+        if (!std::isfinite(*values[i])) *values[i] = was[i];
     switch (r) {
     case GGA: {
         GGA_flag = 1;

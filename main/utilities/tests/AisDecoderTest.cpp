@@ -305,3 +305,31 @@ TEST(AisDecoder, EveryCoveredMessageOfThePublicSampleMatchesTheReference)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AisDecoder, RandomPayloadsDecodeOrFailWithinTheirBits)
+{
+    // Armour characters of every message type and length, fill bits 0 to
+    // 5: each decodes or fails, never reading beyond its bits.
+    ReportCatcher quiet;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    AIS_Packet p;
+    int decoded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string payload(1 + next() % 200, '0');
+        for (char& c : payload) {
+            int v = next() % 64;
+            c = static_cast<char>(v < 40 ? v + 48 : v + 56);
+        }
+        const int type = Ais::convertAisVhf(payload.c_str(), &p, next() % 6);
+        if (type >= 0) {
+            ++decoded;
+            EXPECT_LE(p.size(), AIS_Packet::maxFields);
+        }
+    }
+    EXPECT_GT(decoded, 100);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "engine/scene/TimeControl.h"
 #include "utilities/TimePieces.h"
 
+#include "testsupport/NmeaSentence.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,34 @@ TEST(Gps, RealReceiverLogsGiveTheReferenceDecodesFixByFix)
         // cycle cut short at a log's break has no decode of its own.
         EXPECT_LE(unmatched, 1);
         EXPECT_EQ(0, gps.getBadChecksums());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Gps, GarbledSentencesMoveNothingAndEndNothing)
+{
+    // Pieces of real sentences cut and joined at random, with commas,
+    // stars, bytes of every value: the receiver takes or refuses each.
+    ReportCatcher quiet;
+    const char* pieces[] = {"$GPGGA,", "$GPRMC,", "$GPVTG,", "$GPZDA,", "$HEHDT,", "$GPTT,10A,", "$Date,", "!AIVDM,",
+                            "123519", "4807.038", "N", "01131.000", "E", ",", ",,", "*47", "*", "1", "0", "9999",
+                            "-7", "1e308", "nan", "A", "V", "\r\n", "\x80\xff", std::string(1, '\0').c_str()};
+    unsigned seed = 4242;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    Receiver gps;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int k = 1 + next() % 12; k > 0; --k) text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        if (next() % 4 == 0) text += nmeaSentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+        gps.handleText(&text[0], text.size());
+        ASSERT_TRUE(std::isfinite(gps.getLat()) && std::fabs(gps.getLat()) <= 90) << text;
+        ASSERT_TRUE(std::isfinite(gps.getLon()) && std::fabs(gps.getLon()) <= 180) << text;
+        ASSERT_TRUE(std::isfinite(gps.getHeading()) && std::isfinite(gps.getCOG()) && std::isfinite(gps.getSOG()) &&
+                    std::isfinite(gps.getAltitude()) && std::isfinite(gps.GetTickCount()))
+            << text;
     }
 }
 
