@@ -22,6 +22,8 @@ packages=(
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg gmt gmt-gshhg-low
   netpbm libjpeg-turbo-progs libtiff-tools ghostscript
+  # the reference decoder beside which the NMEA and AIS benchmark runs
+  gpsd-clients
 )
 
 missing=()

@@ -13,6 +13,10 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
+#include "objects/vessels/BasicAisVessel.h"
+#include "objects/vessels/BasicVessel.h"
+#include "objects/vessels/Vessel.h"
+#include "objects/vessels/VesselPredictor.h"
 
 namespace {
 
@@ -31,11 +35,14 @@ namespace {
 //   ProximityHighlighter, Boundary, AveragingOverview, ObjectCollection.
 void registerAll()
 {
+    VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    Vessel::registerType();
     Srtm::registerType();
     TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
+    BasicVessel::registerType();
     ObjectCollection::registerType();
 }
 
@@ -47,4 +54,5 @@ void installObjectTypes()
     registerObjectTypes();
     TerrainCommands::install();
     ScreenCommands::install();
+    BasicAisVessel::install();
 }

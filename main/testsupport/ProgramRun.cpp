@@ -2,6 +2,7 @@
 
 #include "io/IPSocket.h"
 #include "io/TCPSocket.h"
+#include "io/UDPSocket.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -251,4 +252,18 @@ std::string receiveBytes(kyrx::Socket& socket, std::size_t count)
         text += part;
     }
     return text;
+}
+
+std::vector<int> freeLoopbackUdpPorts(int n)
+{
+    // Held open together, so that the ports differ.
+    std::vector<kyrx::UDPSocket> probes(n);
+    std::vector<int> ports;
+    for (kyrx::UDPSocket& probe : probes) {
+        probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+        kyrx::Socket::Address local;
+        probe.GetLocalAddress(local);
+        ports.push_back(local.GetPort());
+    }
+    return ports;
 }

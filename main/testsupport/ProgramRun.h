@@ -62,6 +62,8 @@ std::string whenReadyScript(int delayMs);
 
 /// A loopback TCP port that was free a moment ago.
 int freeLoopbackPort();
+/// Distinct loopback UDP ports that were free a moment ago.
+std::vector<int> freeLoopbackUdpPorts(int n);
 
 namespace kyrx {
 class Socket;

@@ -131,7 +131,9 @@ void TimeControl::updateCurrentTime(int measure)
 
     if (updateSceneBBox)
         updateSceneBBox();
-    if (bbox)
+    // In real time the scene follows its source, which may run ahead of
+    // what the scene holds: it is not wrapped into the scene's time range.
+    if (bbox && !(isRT() && rtSource))
         applyRange(currentKYTime);
 
     timePieces->decompose(currentKYTime, timezone);
