@@ -4,6 +4,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -248,37 +249,34 @@ Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
 // ---------------------------------------------------------------------------
 // Tcl
 
+const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
+{
+    static const CommandTable<ObjectCollection> table{
+        {"loadobject", 1, 1, "Usage: loadobject filename",
+         [](ObjectCollection& c, const CommandWords& w) {
+             Object* object = c.loadFile(w[1]);
+             if (!object) return w.error(std::string("Problem loading ") + w[1]);
+             c.AddObject(object, 1);
+             DottedAddress* address = object->getAddress();
+             return w.answer(address ? address->getAddress() : std::to_string(object->GetId()));
+         }},
+        {"newobject", 0, -1, nullptr,
+         [](ObjectCollection& c, const CommandWords& w) {
+             Object* object = w.count() == 2 ? Object::createFromClassname(w[1]) : nullptr;
+             if (!object) return w.error("Usage: newobject type label");
+             object->SetLabel(w[2]);
+             c.AddObject(object, 1);
+             fireSceneChanged();
+             return w.answer(std::to_string(object->GetId()));
+         }},
+    };
+    return table;
+}
+
 int ObjectCollection::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc > 0 && std::strcmp(argv[0], "loadobject") == 0) {
-        if (argc != 2) {
-            Tcl_SetResult(interp, const_cast<char*>("Usage: loadobject filename"), TCL_STATIC);
-            return TCL_ERROR;
-        }
-        Object* object = loadFile(argv[1]);
-        if (!object) {
-            Tcl_ResetResult(interp);
-            Tcl_AppendResult(interp, "Problem loading ", argv[1], (char*)nullptr);
-            return TCL_ERROR;
-        }
-        AddObject(object, 1);
-        DottedAddress* address = object->getAddress();
-        std::string answer = address ? address->getAddress() : std::to_string(object->GetId());
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(answer.data(), static_cast<int>(answer.size())));
-        return TCL_OK;
-    }
-    if (argc > 0 && std::strcmp(argv[0], "newobject") == 0) {
-        Object* object = argc == 3 ? Object::createFromClassname(argv[1]) : nullptr;
-        if (!object) {
-            Tcl_SetResult(interp, const_cast<char*>("Usage: newobject type label"), TCL_STATIC);
-            return TCL_ERROR;
-        }
-        object->SetLabel(argv[2]);
-        AddObject(object, 1);
-        fireSceneChanged();
-        Tcl_SetObjResult(interp, Tcl_NewIntObj(object->GetId()));
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (collectionWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Object::perform(argc, argv, interp);
 }
 

@@ -112,6 +112,10 @@ protected:
     Node* iteration;
     Node* tail;
     int boxStale;
+
+private:
+    /// The words collections answer beyond those of every object.
+    static const CommandTable<ObjectCollection>& collectionWords();
 };
 
 extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;
