@@ -19,9 +19,15 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// What escapes a command is answered as an error with its message.
 int evaluateInApplication(const std::string& command, std::string& result)
 {
-    return ToglWindow::Tcl_Eval(command.c_str(), result);
+    try {
+        return ToglWindow::Tcl_Eval(command.c_str(), result);
+    } catch (const std::exception& e) {
+        result = e.what();
+        return TCL_ERROR;
+    }
 }
 
 // Bytes taken from a client in one cycle.

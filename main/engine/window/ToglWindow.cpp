@@ -218,35 +218,46 @@ Togl* toglFromArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     return togl;
 }
 
+// The widget callbacks; what they throw is answered as a Tcl error.
 int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     Togl* togl = toglFromArgs(in, objc, objv);
     if (!togl)
         return TCL_ERROR;
     installWidgetCommand(in, togl);
-    ToglWindow::InitToglCallBack(togl);
-    return TCL_OK;
+    return guardTcl(in, [&] {
+        ToglWindow::InitToglCallBack(togl);
+        return TCL_OK;
+    });
 }
 
 int toglDisplayCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (Togl* togl = toglFromArgs(in, objc, objv))
-        ToglWindow::DisplayCallBack(togl);
-    return TCL_OK;
+    return guardTcl(in, [&] {
+        if (Togl* togl = toglFromArgs(in, objc, objv))
+            ToglWindow::DisplayCallBack(togl);
+        return TCL_OK;
+    });
 }
 
 int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (Togl* togl = toglFromArgs(in, objc, objv))
-        ToglWindow::ReshapeCallBack(togl);
-    return TCL_OK;
+    return guardTcl(in, [&] {
+        if (Togl* togl = toglFromArgs(in, objc, objv))
+            ToglWindow::ReshapeCallBack(togl);
+        return TCL_OK;
+    });
 }
 
 int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     if (Togl* togl = toglFromArgs(in, objc, objv)) {
-        ToglWindow::ZapCallBack(togl);
+        int code = guardTcl(in, [&] {
+            ToglWindow::ZapCallBack(togl);
+            return TCL_OK;
+        });
         removeWidgetCommand(in, togl);
+        return code;
     }
     return TCL_OK;
 }
