@@ -1,12 +1,12 @@
 #include "utilities/Pk_Matrix4.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 Pk_Matrix4::Pk_Matrix4()
 {
@@ -110,7 +110,7 @@ void Pk_Matrix4::SetRotation(float angle, char axis)
         m[5] = c;
         break;
     default:
-        std::cerr << "UNKNOWN TRANSFORMATION MATRIX REQUESTED!" << std::endl;
+        ReportLine(Severity::Error) << "UNKNOWN TRANSFORMATION MATRIX REQUESTED!";
     }
 }
 
@@ -176,7 +176,7 @@ bool Pk_Matrix4::Write(const char* path) const
 {
     std::FILE* file = std::fopen(path, "w");
     if (!file) {
-        std::cerr << "ERROR: Trying to write Pk_Matrix to file: " << path << std::endl;
+        ReportLine(Severity::Error) << "ERROR: Trying to write Pk_Matrix to file: " << path;
         return false;
     }
     CLocaleScope scope;
@@ -191,7 +191,7 @@ bool Pk_Matrix4::Read(const char* path)
 {
     std::FILE* file = std::fopen(path, "r");
     if (!file) {
-        std::cerr << "ERROR: Trying to read Pk_Matrix to file: " << path << std::endl;
+        ReportLine(Severity::Error) << "ERROR: Trying to read Pk_Matrix to file: " << path;
         return false;
     }
     CLocaleScope scope;
@@ -218,13 +218,13 @@ bool Pk_Matrix4::Read(std::FILE* file)
 
 float* Pk_Matrix4::GetMatrixPTR()
 {
-    std::cerr << "Pk_Matrix4::GetMatrixPTR!" << std::endl;
+    ReportLine(Severity::Debug) << "Pk_Matrix4::GetMatrixPTR!";
     return m;
 }
 
 void Pk_Matrix4::SetMatrixFromPTR(const float* values)
 {
-    std::cerr << "Pk_Matrix4::SetMatrixFromPTR!" << std::endl;
+    ReportLine(Severity::Debug) << "Pk_Matrix4::SetMatrixFromPTR!";
     if (values) std::memcpy(m, values, sizeof m);
 }
 

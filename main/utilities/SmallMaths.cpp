@@ -1,10 +1,10 @@
 #include "utilities/SmallMaths.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 
 #include <cctype>
 #include <cmath>
-#include <iostream>
 
 double interpolateDegrees(double a, double b, double f)
 {
@@ -52,27 +52,26 @@ bool getGlError()
         any = true;
         switch (code) {
         case GL_INVALID_ENUM:
-            std::cerr << "GL_INVALID_ENUM";
+            reportError("GL_INVALID_ENUM");
             break;
         case GL_INVALID_VALUE:
-            std::cerr << "GL_INVALID_VALUE";
+            reportError("GL_INVALID_VALUE");
             break;
         case GL_INVALID_OPERATION:
-            std::cerr << "GL_INVALID_OPERATION";
+            reportError("GL_INVALID_OPERATION");
             break;
         case GL_STACK_OVERFLOW:
-            std::cerr << "GL_STACK_OVERFLOW";
+            reportError("GL_STACK_OVERFLOW");
             break;
         case GL_STACK_UNDERFLOW:
-            std::cerr << "GL_STACK_UNDERFLOW";
+            reportError("GL_STACK_UNDERFLOW");
             break;
         case GL_OUT_OF_MEMORY:
-            std::cerr << "GL_OUT_OF_MEMORY";
+            reportError("GL_OUT_OF_MEMORY");
             break;
         default:
-            std::cerr << "Unkown GL error: " << code;
+            ReportLine(Severity::Error) << "Unkown GL error: " << code;
         }
-        std::cerr << std::endl;
     }
     return any;
 }

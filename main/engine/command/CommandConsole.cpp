@@ -2,12 +2,12 @@
 
 #include "engine/window/ToglWindow.h"
 #include "io/TCPSocket.h"
+#include "utilities/Report.h"
 
 #include <tcl.h>
 
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 
 const char CommandConsole::greeting[] = "---   Welcome to KyronaX   ---\n";
 
@@ -45,7 +45,7 @@ CommandConsole::~CommandConsole()
 bool CommandConsole::open(int port, const std::string& bindAddress)
 {
     close();
-    std::cerr << "IO port: " << port << std::endl;
+    ReportLine(Severity::Warning) << "IO port: " << port;
     if (port == 0)
         return false;
     std::string host = bindAddress.empty() ? std::string("LOOPBACK") : bindAddress;
@@ -56,8 +56,7 @@ bool CommandConsole::open(int port, const std::string& bindAddress)
         socket->SetNonBlocking();
         listening = std::move(socket);
     } catch (const std::exception& e) {
-        std::cerr << "Error opening IO listening socket: " << e.what() << "\n"
-                  << std::flush;
+        ReportLine(Severity::Error) << "Error opening IO listening socket: " << e.what() << "\n";
         listening.reset();
         return false;
     }
@@ -108,14 +107,14 @@ void CommandConsole::poll()
         kyrx::Socket accepted = listening->Accept(peer);
         std::unique_ptr<Client> client(new Client);
         client->socket = accepted;
-        std::cout << "Connection from " << peer.GetName() << std::endl;
+        ReportLine(Severity::Notice) << "Connection from " << peer.GetName();
         client->socket.Send(greeting, static_cast<int>(sizeof greeting - 1));
         client->socket.SetNonBlocking();
         client->lastArrival = clock();
         clients.push_back(std::move(client));
     } catch (const kyrx::Socket::WouldBlockException&) {
     } catch (const std::exception& e) {
-        std::cerr << "Error sending welcome message: " << e.what() << std::endl;
+        ReportLine(Severity::Error) << "Error sending welcome message: " << e.what();
     }
 
     for (auto it = clients.begin(); it != clients.end() && !dropClients;) {

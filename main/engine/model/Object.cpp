@@ -16,6 +16,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
 #include "geo/Projection.h"
@@ -27,7 +28,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 const char* const Object::DefaultObjectNames[] = {
     "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF", ""};
@@ -422,7 +422,7 @@ int Object::Load()
 
 int Object::readFrom(std::FILE*)
 {
-    std::cout << "Loading " << filename.string() << " ..." << std::endl;
+    ReportLine(Severity::Notice) << "Loading " << filename.string() << " ...";
     while (char** line = NextLine(0, 0)) {
         int index = Lookup(line[0], 1, 0);
         if (index < 0) return 1;
@@ -437,7 +437,7 @@ int Object::processField(int keyword, char** line)
 {
     switch (keyword) {
     case Project:
-        std::cerr << "PROJECT no longer supported, use SPATIAL_REFERENCE" << std::endl;
+        ReportLine(Severity::Error) << "PROJECT no longer supported, use SPATIAL_REFERENCE";
         return 1;
     case SpatialReference: {
         std::string text;
@@ -452,7 +452,7 @@ int Object::processField(int keyword, char** line)
         double xyz[3];
         ConvertDoublePoint(xyz, count, reversedXY != 0);
         if (getNumFields() > 4 && line[4] && std::strcmp(line[4], "IN") == 0) {
-            std::cerr << "IN ... not longer supported, use SPATIAL_REFERENCE" << std::endl;
+            ReportLine(Severity::Error) << "IN ... not longer supported, use SPATIAL_REFERENCE";
             return 1;
         }
         SetPosition(xyz[0], xyz[1], xyz[2]);
@@ -469,7 +469,7 @@ int Object::processField(int keyword, char** line)
         return 0;
     }
     default:
-        std::cout << "Invalid keyword " << (line && line[0] ? line[0] : "") << std::endl;
+        ReportLine(Severity::Notice) << "Invalid keyword " << (line && line[0] ? line[0] : "");
         return 1;
     }
 }

@@ -8,11 +8,11 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 
 #include <cstring>
-#include <iostream>
 
 ObjectRegistrationEntry* ObjectCollectionRegistrationEntry = nullptr;
 const char* ObjectCollection::contextMenu = Object::defaultContextMenu;
@@ -200,7 +200,7 @@ int ObjectCollection::ReloadObject(Object* child)
         if (fresh->SetFilename(old->GetFilename())) {
             fresh->parent = nullptr;
             delete fresh;
-            std::cerr << "Error finding original file!\n";
+            ReportLine(Severity::Error) << "Error finding original file!\n";
             continue;
         }
         boost::shared_ptr<TextureMap> texture = old->GetCustomTexture();
@@ -212,7 +212,7 @@ int ObjectCollection::ReloadObject(Object* child)
         if (fresh->Load()) {
             fresh->parent = nullptr;
             delete fresh;
-            std::cerr << "Error reloading object!\n";
+            ReportLine(Severity::Error) << "Error reloading object!\n";
             continue;
         }
         std::string oldLabel = old->GetLabel();
@@ -239,7 +239,7 @@ Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
 {
     Object* object = loadFile(path);
     if (!object) {
-        std::cerr << "Problem loading " << path.string();
+        ReportLine(Severity::Error) << "Problem loading " << path.string();
         return nullptr;
     }
     AddObject(object, 1);

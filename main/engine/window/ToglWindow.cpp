@@ -12,6 +12,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 #include "utilities/TclGuard.h"
 
 #include <GL/glew.h>
@@ -260,6 +261,28 @@ int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
         return code;
     }
     return TCL_OK;
+}
+
+// debugMessages: a boolean setting that turns the debug traces of the
+// program's messages on and off.
+char* debugMessagesWritten(ClientData, Tcl_Interp* in, const char* name, const char*, int)
+{
+    const char* value = Tcl_GetVar(in, name, TCL_GLOBAL_ONLY);
+    int on = 0;
+    if (!value || Tcl_GetBoolean(nullptr, value, &on) != TCL_OK) {
+        static char refused[] = "debugMessages takes a boolean";
+        Tcl_SetVar(in, name, reportDebugEnabled() ? "1" : "0", TCL_GLOBAL_ONLY);
+        return refused;
+    }
+    setReportDebug(on != 0);
+    return nullptr;
+}
+
+void linkDebugMessages(Tcl_Interp* in)
+{
+    Tcl_SetVar(in, "debugMessages", reportDebugEnabled() ? "1" : "0", TCL_GLOBAL_ONLY);
+    Tcl_TraceVar(in, "debugMessages", TCL_GLOBAL_ONLY | TCL_TRACE_WRITES, debugMessagesWritten, nullptr);
+    Tcl_SetVar(in, "globalVariables", "debugMessages", TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
 }
 
 int parseInt(const char* text)
@@ -671,6 +694,7 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     }
     for (const LinkedSetting& s : linkedSettings)
         Tcl_LinkVar_Root(s.name, s.address, s.type);
+    linkDebugMessages(in);
 
     Tcl_SetVar(in, "tcl_rcFileName", "./visualizer.tcl", TCL_GLOBAL_ONLY);
 
@@ -679,8 +703,7 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     if (!setupScript.empty() &&
         Tcl_EvalEx(in, setupScript.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK) {
         const char* info = Tcl_GetVar(in, "errorInfo", TCL_GLOBAL_ONLY);
-        std::fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(in));
-        std::fflush(stderr);
+        reportError(info ? info : Tcl_GetStringResult(in));
     }
     Tcl_ResetResult(in);
 

@@ -21,6 +21,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DecimalDegrees.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
@@ -33,7 +34,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -743,7 +743,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         case 'm': {
             kyrx::Point<double> point;
             if (getSelectedLocation(info, point, nullptr, true) && viewManager)
-                std::cout << viewManager->getPixelSizeAt(point) << std::endl;
+                ReportLine(Severity::Notice) << viewManager->getPixelSizeAt(point);
             break;
         }
         case 'o':

@@ -254,7 +254,7 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
     EXPECT_EQ("Problem loading nothing.here", result());
     EXPECT_EQ(nullptr, root.LoadObject("noextension"));
     // The scene echoes the file it loads and says when no object results.
-    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension",
+    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension\n",
               testing::internal::GetCapturedStderr());
 
     EXPECT_EQ(TCL_OK, tell(root, {"getName"}));

@@ -31,6 +31,8 @@ whenReady {
     puts "plane=[answer [list $w clippingPlane 0]]"
     puts "priority=[answer [list $w priority default 3]] [answer [list $w priority]]"
     puts "ratio=[answer [list $w perspectiveWidthRatio 2abc]]"
+    puts "debug=[answer {set debugMessages yes}] [answer {set debugMessages nonsense}] $debugMessages [lsearch -inline $globalVariables debugMessages]"
+    set debugMessages 0
     puts "tell=[answer {ky newobject ObjectCollection harbour 1 2 3}] [answer {ky tellObject harbour setPosition 1 2}]"
 
     focus -force $w
@@ -68,6 +70,7 @@ whenReady {
              "plane=1 {usage: .pane.view.main clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]}\n",
              "priority=0 {3.000000} 0 {3.000000}\n",
              "ratio=0 {2.000000}\n",
+             "debug=0 {yes} 1 {can't set \"debugMessages\": debugMessages takes a boolean} 1 debugMessages\n",
              "tell=0 {} 1 {Usage: setPosition x y z}\n",
              "orthographic=0\n",
              "perspective=1\n",
