@@ -43,10 +43,10 @@ inline bool HaveImageMagick()
     return have;
 }
 
-#define KYRX_REQUIRE_IMAGEMAGICK()                                    \
-    do {                                                              \
-        if (!::kyrx::imagetest::HaveImageMagick())                    \
-            GTEST_SKIP() << "ImageMagick's convert is not installed"; \
+#define KYRX_REQUIRE_IMAGEMAGICK()                                                    \
+    do {                                                                              \
+        if (!::kyrx::imagetest::HaveImageMagick())                                    \
+            GTEST_FAIL() << "needs ImageMagick's convert and identify (imagemagick)"; \
     } while (0)
 
 inline void WriteBytes(fs::path const& p, std::string const& bytes)

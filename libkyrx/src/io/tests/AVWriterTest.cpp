@@ -368,7 +368,7 @@ TEST(AVWriterMovie, FailuresAreReported)
 TEST(AVWriterMovie, CloseReturnsWhenTheEncoderFails)
 {
     if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+        GTEST_FAIL() << "needs the device /dev/full";
     AVWriter writer;
     ASSERT_TRUE(writer.Open("/dev/full", false));
     const std::vector<unsigned char> pixels = RedOverBlue(720, 480);

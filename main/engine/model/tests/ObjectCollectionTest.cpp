@@ -303,7 +303,7 @@ TEST_F(Collections, ReloadRebuildsChildrenInPlace)
 TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
 {
     kyrx::test::OffscreenContext& gl = kyrx::test::OffscreenContext::Default();
-    if (!gl.valid() || !gl.makeCurrent()) GTEST_SKIP() << gl.error();
+    if (!gl.valid() || !gl.makeCurrent()) GTEST_FAIL() << "needs OpenGL: " << gl.error();
     Window3D window("drawing");
     ObjectCollection root(1, 0);
     Marker* plain = marker("plain");

@@ -19,8 +19,7 @@ set ioPort 0
 
 TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
 {
-    if (!ProgramRun::available())
-        GTEST_SKIP() << "needs a display and the built program";
+    REQUIRE_PROGRAM();
     ProgramRun run;
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
@@ -83,8 +82,7 @@ whenReady {
 
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
-    if (!ProgramRun::available())
-        GTEST_SKIP() << "needs a display and the built program";
+    REQUIRE_PROGRAM();
     ProgramRun run;
     run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
                              "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
