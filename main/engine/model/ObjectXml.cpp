@@ -237,7 +237,7 @@ void Object::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
     if (!file) return;
     std::fputs("<Object ", file);
     if (!filename.empty())
-        std::fprintf(file, "filename=\"%s\" ", escapeMarkup((dir / filename).string()).c_str());
+        std::fprintf(file, "filename=\"%s\" ", escapeMarkup(SceneFile::SavedName(dir, filename).string()).c_str());
     SaveXMLattributes(file);
     std::fputs("/>\n", file);
 }

@@ -47,7 +47,7 @@ void putLine(Tcl_Interp* interp, const std::string& line)
 
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
 {
-    return (boost::filesystem::path(dir) / texture->GetFilename()).string();
+    return SceneFile::SavedName(dir, texture->GetFilename()).string();
 }
 
 // The main window's scale and its view's home scale.
@@ -65,6 +65,12 @@ void setMainViewScale(double scale)
 boost::filesystem::path SceneFile::Resolve(const boost::filesystem::path& dir, const std::string& name)
 {
     if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
+    return dir / name;
+}
+
+boost::filesystem::path SceneFile::SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name)
+{
+    if (name.is_absolute() || dir.empty()) return name;
     return dir / name;
 }
 
