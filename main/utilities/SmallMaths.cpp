@@ -1,6 +1,8 @@
 #include "utilities/SmallMaths.h"
 #include "utilities/Report.h"
 
+#include "IsTrue.h"
+
 #include <GL/gl.h>
 
 #include <cctype>
@@ -20,10 +22,11 @@ double interpolateValues(double a, double b, double f)
 
 bool isTrue(const std::string& text)
 {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "true" || lower == "yes" || lower == "on" || lower == "1" || lower == "t" ||
-        lower == "y";
+    // The library's test trims white space first; here a blank at either
+    // end makes the word no flag at all.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    if (!text.empty() && (blank(text.front()) || blank(text.back()))) return false;
+    return kyrx::IsTrue(text);
 }
 
 bool isEven(int n)
