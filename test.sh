@@ -5,10 +5,10 @@
 #   ./test.sh [ctest options]   the plain build's tests
 #   ./test.sh --sanitize        builds the library and engine unit tests in
 #                               ./build-asan under AddressSanitizer and
-#                               UndefinedBehaviorSanitizer and runs them; the
-#                               tests that run the program (suites named
-#                               ProgramStart or ending in Program) stay on the
-#                               plain build
+#                               UndefinedBehaviorSanitizer and runs them, one
+#                               process per test program; the tests that run
+#                               the program (suites named ProgramStart or
+#                               ending in Program) stay on the plain build
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -24,7 +24,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  exec "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'Program' "$@"
+  exec "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@"
 fi
 
 exec "${display[@]}" ctest --test-dir build --output-on-failure -j "$jobs" "$@"
