@@ -120,7 +120,17 @@ std::string ProgramRun::program() { return std::string(KYRX_BINARY_DIR) + "/bin/
 
 bool ProgramRun::available()
 {
-    return std::getenv("DISPLAY") && ::access(program().c_str(), X_OK) == 0;
+    return missing().empty();
+}
+
+std::string ProgramRun::missing()
+{
+    std::string what;
+    if (!std::getenv("DISPLAY"))
+        what = "needs a display (DISPLAY is not set; run the tests through test.sh or xvfb-run)";
+    if (::access(program().c_str(), X_OK) != 0)
+        what += std::string(what.empty() ? "needs" : " and") + " the built program " + program();
+    return what;
 }
 
 void ProgramRun::keepConsoleOff() const

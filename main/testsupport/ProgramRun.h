@@ -43,6 +43,8 @@ public:
 
     /// Whether the program can run here (a display and the built program).
     static bool available();
+    /// What keeps the program from running here ("" when nothing does).
+    static std::string missing();
     static std::string program();
 
 private:
@@ -50,10 +52,11 @@ private:
     void keepConsoleOff() const;
 };
 
-/// Skips the test where the program cannot run here.
+/// Fails the test, naming what is missing, where the program cannot run
+/// here: a test of the program never passes or skips unseen.
 #define REQUIRE_PROGRAM()         \
     if (!ProgramRun::available()) \
-    GTEST_SKIP() << "needs a display and the built program"
+    GTEST_FAIL() << ProgramRun::missing()
 
 /// Tcl for a configuration file: the procedure whenReady, which runs its
 /// script delayMs after the interface has made the main view, and a guard

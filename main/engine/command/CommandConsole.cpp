@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iostream>
 
 const char CommandConsole::greeting[] = "---   Welcome to KyronaX   ---\n";
 
@@ -22,9 +21,15 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// What escapes a command is answered as an error with its message.
 int evaluateInApplication(const std::string& command, std::string& result)
 {
-    return ToglWindow::Tcl_Eval(command.c_str(), result);
+    try {
+        return ToglWindow::Tcl_Eval(command.c_str(), result);
+    } catch (const std::exception& e) {
+        result = e.what();
+        return TCL_ERROR;
+    }
 }
 
 // Bytes taken from a client at a time.
@@ -52,7 +57,7 @@ CommandConsole::~CommandConsole()
 bool CommandConsole::open(int port, const std::string& bindAddress)
 {
     close();
-    std::cerr << "IO port: " << port << std::endl;
+    ReportLine(Severity::Warning) << "IO port: " << port;
     if (port == 0)
         return false;
     std::string host = bindAddress.empty() ? std::string("LOOPBACK") : bindAddress;
@@ -63,8 +68,7 @@ bool CommandConsole::open(int port, const std::string& bindAddress)
         socket->SetNonBlocking();
         listening = std::move(socket);
     } catch (const std::exception& e) {
-        std::cerr << "Error opening IO listening socket: " << e.what() << "\n"
-                  << std::flush;
+        ReportLine(Severity::Error) << "Error opening IO listening socket: " << e.what() << "\n";
         listening.reset();
         return false;
     }
@@ -156,7 +160,7 @@ void CommandConsole::acceptWaiting()
         } catch (const std::exception& e) {
             // Out of descriptors, say: the listener rests until the next
             // idle cycle rather than waking the loop for nothing.
-            std::cerr << "Error sending welcome message: " << e.what() << std::endl;
+            reportError(std::string("Error sending welcome message: ") + e.what());
             watchListener(false);
             return;
         }
@@ -167,7 +171,7 @@ void CommandConsole::acceptWaiting()
         queue(*client, std::string(greeting, sizeof greeting - 1));
         flush(*client);
         if (client->gone) {
-            std::cerr << "Error sending welcome message: " << client->failure << std::endl;
+            reportError("Error sending welcome message: " + client->failure);
             continue;
         }
         watch(*client);

@@ -15,8 +15,8 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/TclGuard.h"
 
-#include "Exception.h"
 
 #include <tcl.h>
 
@@ -245,13 +245,14 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
         setResult(in, "valid options are as follows:\n" + optionsList());
         return TCL_ERROR;
     }
-    int code = TCL_OK;
-    try {
-        if (subcommands().run(*this, argc, argv, 1, in, code)) return code;
-    } catch (const kyrx::Exception& e) {
-        setResult(in, e.what());
-        return TCL_ERROR;
-    }
+    // A subcommand that throws is known and answers its message.
+    bool known = true;
+    const int code = guardTcl(in, [&] {
+        int answer = TCL_OK;
+        known = subcommands().run(*this, argc, argv, 1, in, answer);
+        return answer;
+    });
+    if (known) return code;
     setResult(in, std::string("ky: Unknown option: ") + argv[1] + ".\nvalid options are as follows:\n" + optionsList());
     return TCL_ERROR;
 }

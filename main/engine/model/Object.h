@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+template <class Owner>
+class CommandTable;
+struct CommandWords;
 class EventType;
 class InputInfo;
 class MarkerDisc;
@@ -372,6 +375,9 @@ private:
     friend class ObjectCollection;
     static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
     static ObjectRegistrationEntry* findEntry(const std::string& className);
+    /// The words of the tell protocol every object answers.
+    static const CommandTable<Object>& tellWords();
+    int respondToPressWord(const CommandWords& words);
 };
 
 /// The program's list of object types: a function that registers each type

@@ -123,6 +123,8 @@ protected:
 
 private:
     bool dying;
+    /// The words collections answer beyond those of every object.
+    static const CommandTable<ObjectCollection>& collectionWords();
 };
 
 extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;

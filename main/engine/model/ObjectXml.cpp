@@ -11,6 +11,7 @@
 #include "engine/scene/TimeControl.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/MarkupText.h"
+#include "utilities/Report.h"
 
 #include "FromText.h"
 #include "IsTrue.h"
@@ -19,7 +20,6 @@
 #include <ogr_spatialref.h>
 
 #include <cmath>
-#include <iostream>
 #include <locale>
 #include <sstream>
 
@@ -37,15 +37,15 @@ bool readNumbers(const XmlAttribute& attribute, T* values, int n)
     T read[4];
     for (int i = 0; i < n; ++i) {
         if (!(in >> read[i])) {
-            std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" needs " << n
-                      << (n == 1 ? " number" : " numbers") << "; ignored" << std::endl;
+            ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" needs " << n
+                                          << (n == 1 ? " number" : " numbers") << "; ignored";
             return false;
         }
     }
     std::string rest;
     if (n == 1 && (in >> rest)) {
-        std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
-                  << "\" is not a number; ignored" << std::endl;
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                                      << "\" is not a number; ignored";
         return false;
     }
     for (int i = 0; i < n; ++i) values[i] = read[i];
@@ -73,8 +73,8 @@ bool readNumber(const XmlAttribute& attribute, T& value)
         value = kyrx::FromText<T>(attribute.Value());
         return true;
     } catch (const std::exception&) {
-        std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
-                  << "\" is not a number; ignored" << std::endl;
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                                      << "\" is not a number; ignored";
         return false;
     }
 }
@@ -137,7 +137,7 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         spatialReference.reset();
         spatialReference.init();
         if (spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
-            std::cerr << "Unusable spatial_reference \"" << a.Value() << "\"" << std::endl;
+            ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
             spatialReference.reset();
         } else if (Scene3D::mainScene) {
             Scene3D::mainScene->setSpatialReference(
@@ -237,7 +237,7 @@ void Object::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
     if (!file) return;
     std::fputs("<Object ", file);
     if (!filename.empty())
-        std::fprintf(file, "filename=\"%s\" ", escapeMarkup((dir / filename).string()).c_str());
+        std::fprintf(file, "filename=\"%s\" ", escapeMarkup(SceneFile::SavedName(dir, filename).string()).c_str());
     SaveXMLattributes(file);
     std::fputs("/>\n", file);
 }

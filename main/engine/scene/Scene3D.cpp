@@ -22,11 +22,10 @@
 #include "io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
-
-#include <iostream>
 
 TimeControl* Scene3D::timeControl = nullptr;
 Cache* Scene3D::imageCache = nullptr;
@@ -195,7 +194,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file)
 Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
                             bool sendToSlaves, ObjectCollection* collection)
 {
-    std::cerr << file.native() << std::endl;
+    ReportLine(Severity::Warning) << file.native();
     if (sendToSlaves && ToglWindow::getMasterPort() != 0) {
         try {
             kyrx::UDPSocket socket;
@@ -203,7 +202,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
             const char* host = ToglWindow::getMasterAddress();
             socket.SendTo(file.native(), kyrx::IPSocket::Address(host ? host : "LOOPBACK", ToglWindow::getMasterPort()));
         } catch (const std::exception& e) {
-            std::cerr << "Master send error: " << e.what() << std::endl;
+            ReportLine(Severity::Error) << "Master send error: " << e.what();
         }
     }
     const std::string extension = file.extension().string();
@@ -227,7 +226,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
     if (!object) {
         loadProblem = "No object loaded!";
-        std::cerr << loadProblem << std::endl;
+        reportError(loadProblem);
         return nullptr;
     }
     if (object->SetFilename(file) != 0 || object->Load() != 0) {
@@ -295,7 +294,7 @@ Object* Scene3D::NewObject(const std::string& type, Tcl_Interp* interp, const st
 {
     Object* object = NewObject(type);
     if (!object) {
-        std::cerr << "No object created!\n";
+        ReportLine(Severity::Error) << "No object created!\n";
         return nullptr;
     }
     object->SetLabel(label);
@@ -424,14 +423,14 @@ void Scene3D::objectEdited(bool edited)
 void Scene3D::SetTide(TimeVaryingObject* t)
 {
     if (tide)
-        std::cerr << "Uh-oh! Tides are already present, but the new ones will replace them...\n";
+        ReportLine(Severity::Warning) << "Uh-oh! Tides are already present, but the new ones will replace them...\n";
     tide = t;
 }
 
 void Scene3D::SetNavPath(NavigationPath* path)
 {
     if (navigationPath)
-        std::cerr << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
+        ReportLine(Severity::Warning) << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
     navigationPath = path;
 }
 

@@ -33,6 +33,10 @@ public:
     /// A file name of a scene file taken from the scene's directory; a
     /// name beginning with "/" is used unchanged.
     static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
+    /// The file name a saved scene writes for a file: an absolute name as
+    /// it is, a relative one below dir (as it is when dir is empty), so
+    /// that the scene loads the same file back.
+    static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name);
 
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;

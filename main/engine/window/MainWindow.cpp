@@ -15,6 +15,7 @@
 #include "engine/texture/Clut.h"
 #include "engine/texture/ClutEditor.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
@@ -286,7 +287,7 @@ void MainWindow::loadCommandLineFiles()
     files.swap(filesToLoad);
     for (const std::string& file : files) {
         if (!scene) {
-            std::fprintf(stderr, "%s: no scene to load into\n", file.c_str());
+            reportError(file + ": no scene to load into");
             continue;
         }
         // A file that yields no object is reported by the loader; the

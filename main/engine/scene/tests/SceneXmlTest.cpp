@@ -248,6 +248,72 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
     EXPECT_NE(nullptr, groupBack->GetObjectPtr("inner"));
 }
 
+TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
+{
+    // Objects and textures loaded by their full names keep them in every
+    // saved scene; a relative name goes below the folder given.
+    boost::filesystem::create_directories(dir / "data");
+    const boost::filesystem::path markerFile = write("data/m.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 4 5 6\n");
+    const boost::filesystem::path clutFile = write("data/tex.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
+    ASSERT_TRUE(markerFile.is_absolute());
+    SceneTextures& textures = SceneTextures::main();
+    const std::string folders[] = {(dir / "elsewhere").string(), "rel/sub", ""};
+    int n = 0;
+    for (const std::string& folder : folders) {
+        textures.clear();
+        ObjectCollection root(1, 0);
+        Marker* marker = new Marker;
+        marker->SetFilename(markerFile);
+        marker->SetLabel("m");
+        root.AddObject(marker, 0);
+        boost::shared_ptr<TextureMap> texture = textures.LoadTexture(clutFile, interp);
+        ASSERT_TRUE(texture) << folder;
+        texture->SetLabel("sea");
+        textures.AddTexture(texture);
+        marker->SetCustomTexture(texture);
+
+        const boost::filesystem::path saved = dir / ("saved" + std::to_string(n++) + ".kyx");
+        ASSERT_TRUE(SceneFile::SaveScene(interp, saved, folder, &root)) << folder;
+        const std::string text = read(saved);
+        EXPECT_NE(text.find("filename=\"" + markerFile.string() + "\""), std::string::npos) << folder << "\n"
+                                                                                            << text;
+        EXPECT_NE(text.find("filename=\"" + clutFile.string() + "\""), std::string::npos) << folder << "\n"
+                                                                                          << text;
+
+        textures.clear();
+        ObjectCollection again(1, 0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SceneFile::LoadXML(saved, interp, &again)) << folder;
+        testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, markerFile.string() + "\n") << folder << ": the scene names only the file it loads";
+        Object* back = again.GetObjectPtr("m");
+        ASSERT_NE(back, nullptr) << folder;
+        EXPECT_EQ(back->GetFilename(), markerFile) << folder;
+        EXPECT_DOUBLE_EQ(back->GetPosition(1), 5.0) << folder;
+        ASSERT_EQ(textures.GetTextureCount(), 1) << folder;
+        EXPECT_EQ(textures.GetTexturePtr(0)->GetFilename(), clutFile) << folder;
+        EXPECT_EQ(textures.GetTexturePtr(0)->GetLabel(), "sea") << folder;
+    }
+
+    struct Name {
+        const char* dir;
+        const char* name;
+        const char* saved;
+    };
+    const Name names[] = {
+        {"/a/b", "/a/b/g.tarn", "/a/b/g.tarn"},
+        {"rel", "/a/b/g.tarn", "/a/b/g.tarn"},
+        {"", "/a/b/g.tarn", "/a/b/g.tarn"},
+        {"/a/b", "g.tarn", "/a/b/g.tarn"},
+        {"rel", "sub/g.tarn", "rel/sub/g.tarn"},
+        {"", "g.tarn", "g.tarn"},
+    };
+    for (const Name& c : names)
+        EXPECT_EQ(SceneFile::SavedName(c.dir, c.name).string(), c.saved) << c.dir << " " << c.name;
+}
+
 TEST_F(SceneXml, SaveThatCannotWriteFails)
 {
     ObjectCollection root(1, 0);

@@ -10,6 +10,7 @@
 #include <tcl.h>
 
 #include <boost/filesystem.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -181,9 +182,17 @@ TEST(Clut, CreateRangeInterpolatesTheOldColoursAndRefusesEndlessSteps)
 {
     Clut t;
     std::vector<unsigned char> at50(t.GetNodePtr(50)->color, t.GetNodePtr(50)->color + 4);
+    // The range's values and lookups are debug traces: written only while
+    // debug messages are on.
+    Clut quiet;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(quiet.CreateRange(100, 0, 25));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setReportDebug(true);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(t.CreateRange(100, 0, 25));
     std::string errors = testing::internal::GetCapturedStderr();
+    setReportDebug(false);
     for (const char* line : {"\n25\n", "\n50\n", "\n75\n", "\n100\n"})
         EXPECT_NE(("\n" + errors).find(line), std::string::npos) << line;
     EXPECT_NE(errors.find("Range: 50 ratio: 0.5:0.5"), std::string::npos);

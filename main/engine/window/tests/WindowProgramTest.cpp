@@ -19,8 +19,7 @@ set ioPort 0
 
 TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
 {
-    if (!ProgramRun::available())
-        GTEST_SKIP() << "needs a display and the built program";
+    REQUIRE_PROGRAM();
     ProgramRun run;
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
@@ -31,6 +30,8 @@ whenReady {
     puts "plane=[answer [list $w clippingPlane 0]]"
     puts "priority=[answer [list $w priority default 3]] [answer [list $w priority]]"
     puts "ratio=[answer [list $w perspectiveWidthRatio 2abc]]"
+    puts "debug=[answer {set debugMessages yes}] [answer {set debugMessages nonsense}] $debugMessages [lsearch -inline $globalVariables debugMessages]"
+    set debugMessages 0
     puts "tell=[answer {ky newobject ObjectCollection harbour 1 2 3}] [answer {ky tellObject harbour setPosition 1 2}]"
 
     focus -force $w
@@ -68,6 +69,7 @@ whenReady {
              "plane=1 {usage: .pane.view.main clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]}\n",
              "priority=0 {3.000000} 0 {3.000000}\n",
              "ratio=0 {2.000000}\n",
+             "debug=0 {yes} 1 {can't set \"debugMessages\": debugMessages takes a boolean} 1 debugMessages\n",
              "tell=0 {} 1 {Usage: setPosition x y z}\n",
              "orthographic=0\n",
              "perspective=1\n",
@@ -87,8 +89,7 @@ void writeGrid(ProgramRun& run)
 
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
-    if (!ProgramRun::available())
-        GTEST_SKIP() << "needs a display and the built program";
+    REQUIRE_PROGRAM();
     ProgramRun run;
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
