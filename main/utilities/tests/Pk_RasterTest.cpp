@@ -4,7 +4,7 @@
 #include "utilities/Pk_Raster.h"
 #include "utilities/Report.h"
 
-#include "testsupport/CaughtMessages.h"
+#include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
 
 #include "GLTest.h"
@@ -95,9 +95,9 @@ TEST_F(RasterFiles, KindsAreFoundByContentWhateverTheName)
     std::FILE* f = std::fopen(file("gif").c_str(), "rb");
     EXPECT_EQ(Pk_Raster::_FindFileType(f), PKR_GIF);
     std::fclose(f);
-    CaughtMessages m;
+    ReportCatcher m;
     EXPECT_EQ(Pk_Raster::FindRasterType(file("none").c_str()), PKR_AUTODETECT);
-    EXPECT_NE(m.all.find("FindRasterType() - Error opening file: "), std::string::npos);
+    EXPECT_NE(m.all().find("FindRasterType() - Error opening file: "), std::string::npos);
     EXPECT_FALSE(Pk_Raster::IsSupported(PKR_EPS));
     EXPECT_TRUE(Pk_Raster::IsSupported(PKR_RGBHCI));
 }
@@ -121,10 +121,10 @@ TEST_F(RasterFiles, NetpbmFilesReadAsImageMagickDecodesThem)
     EXPECT_NE(output("sed -n 3p " + file("p1.pbm")).find_first_of("01"), std::string::npos);
 
     // The binary bitmap kind is not read.
-    CaughtMessages m;
+    ReportCatcher m;
     Pk_Raster r;
     EXPECT_EQ(r.LoadFromFile(file("b.pbm").c_str(), PKR_AUTODETECT), -1);
-    EXPECT_NE(m.all.find("Reading PPM4 files is currently unimplemented."), std::string::npos);
+    EXPECT_NE(m.all().find("Reading PPM4 files is currently unimplemented."), std::string::npos);
 }
 
 TEST_F(RasterFiles, JpegAndTiffReadInEveryLayoutTheToolsWrite)
@@ -160,9 +160,9 @@ TEST_F(RasterFiles, JpegAndTiffReadInEveryLayoutTheToolsWrite)
         readsAsMagick(file("orient.tif"), "-auto-orient");
     }
     Pk_Raster other;
-    CaughtMessages m;
+    ReportCatcher m;
     EXPECT_EQ(other.LoadFromFile(file("tiles.tif").c_str(), PKR_JPEG), -1);
-    EXPECT_NE(m.all.find("is not of the requested type."), std::string::npos);
+    EXPECT_NE(m.all().find("is not of the requested type."), std::string::npos);
 }
 
 TEST_F(RasterFiles, IrisRgbVerbatimAndRunLengthReadAsTheirPpm)
@@ -244,18 +244,18 @@ TEST_F(RasterFiles, ShortAndLyingFilesAreRefusedBeforeAnythingIsAllocated)
     };
     for (const auto& c : cases) {
         write(c.name, c.bytes);
-        CaughtMessages m;
+        ReportCatcher m;
         Pk_Raster r;
         EXPECT_EQ(r.LoadFromFile(file(c.name).c_str(), PKR_AUTODETECT), -1) << c.name;
-        EXPECT_NE(m.all.find(c.message), std::string::npos) << c.name << ": " << m.all;
+        EXPECT_NE(m.all().find(c.message), std::string::npos) << c.name << ": " << m.all();
     }
     // A size beyond the limit is refused even when the file could hold it.
     Pk_Raster::setMaxImageBytes(1000);
     write("big.ppm", "P5\n20 20\n255\n" + std::string(400, 'x'));
-    CaughtMessages m;
+    ReportCatcher m;
     Pk_Raster r;
     EXPECT_EQ(r.LoadFromFile(file("big.ppm").c_str(), PKR_AUTODETECT), -1);
-    EXPECT_NE(m.all.find("refused: it would not fit in memory"), std::string::npos) << m.all;
+    EXPECT_NE(m.all().find("refused: it would not fit in memory"), std::string::npos) << m.all();
     Pk_Raster::setMaxImageBytes(0);
 }
 
@@ -274,11 +274,11 @@ TEST_F(RasterFiles, SizesComeFromJpegAndTiffHeadersOnly)
     w = h = 0;
     EXPECT_TRUE(r.GetSize(file("s.tif").c_str(), w, h, PKR_AUTODETECT));
     EXPECT_EQ(w, 40);
-    CaughtMessages m;
+    ReportCatcher m;
     EXPECT_FALSE(r.GetSize(file("s.png").c_str(), w, h, PKR_AUTODETECT));
     EXPECT_FALSE(r.GetSize(ppm.c_str(), w, h, PKR_AUTODETECT));
-    EXPECT_NE(m.all.find("Pk_Raster::GetSize() - Unknown file type for "), std::string::npos);
-    EXPECT_NE(m.all.find("Pk_Raster::_sizePPM6 not yet implemented!"), std::string::npos);
+    EXPECT_NE(m.all().find("Pk_Raster::GetSize() - Unknown file type for "), std::string::npos);
+    EXPECT_NE(m.all().find("Pk_Raster::_sizePPM6 not yet implemented!"), std::string::npos);
     EXPECT_FALSE(r.ImageLoaded());
 }
 
@@ -339,18 +339,18 @@ TEST_F(RasterFiles, WriterEdgeCases)
     EXPECT_NE(s.str().find("colorimage\nffffff\ngrestore\n"), std::string::npos) << s.str();
 
     write("keep.hci", "existing");
-    CaughtMessages m;
+    ReportCatcher m;
     EXPECT_EQ(one.SaveToFile(file("keep.hci").c_str(), PKR_RGBHCI), -1);
     EXPECT_EQ(one.SaveToFile(file("keep.hci").c_str(), PKR_PPM3), -1);
     EXPECT_EQ(one.SaveToFile(file("x").c_str(), PKR_AUTODETECT), -1);
     EXPECT_EQ(one.SaveToFile(file("x").c_str(), static_cast<PKR_FileType>(16)), -1);
     EXPECT_EQ(output("cat " + file("keep.hci")), "existing");
-    EXPECT_NE(m.all.find("SaveToFile() - Unknown or unsupported file type."), std::string::npos);
-    EXPECT_NE(m.all.find("PPM3 File writing is not implemented."), std::string::npos);
-    EXPECT_NE(m.all.find("SaveToFile() - Unsupported file type."), std::string::npos);
+    EXPECT_NE(m.all().find("SaveToFile() - Unknown or unsupported file type."), std::string::npos);
+    EXPECT_NE(m.all().find("PPM3 File writing is not implemented."), std::string::npos);
+    EXPECT_NE(m.all().find("SaveToFile() - Unsupported file type."), std::string::npos);
     Pk_Raster empty;
     EXPECT_EQ(empty.SaveToFile(file("e.ppm").c_str(), PKR_PPM6), -1);
-    EXPECT_NE(m.all.find("No image to save!"), std::string::npos);
+    EXPECT_NE(m.all().find("No image to save!"), std::string::npos);
     EXPECT_EQ(one.SaveToFile("/no/such/dir/x.ppm", PKR_PPM6), -1);
     EXPECT_EQ(one.SaveToFile("/no/such/dir/x.tif", PKR_TIFF_II), -1);
 }

@@ -329,7 +329,7 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
     }
     EXPECT_NE(scene->GetObjectPtr("from_scene"), nullptr);
     EXPECT_NE(scene->GetObjectPtr("partial"), nullptr);
-    EXPECT_STREQ(Tcl_GetVar(in, "scripted", TCL_GLOBAL_ONLY), "1");
+    EXPECT_STREQ(Tcl_GetVar(interp, "scripted", TCL_GLOBAL_ONLY), "1");
 }
 
 TEST_F(Ky, SaveObjectReportsASaveThatFails)

@@ -5,7 +5,7 @@
 #include "engine/texture/Cache.h"
 #include "utilities/Report.h"
 
-#include "testsupport/CaughtMessages.h"
+#include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
 
 #include "GLTest.h"
@@ -140,11 +140,11 @@ TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
     EXPECT_FLOAT_EQ(placed.getOriginY(), 6);
     EXPECT_FLOAT_EQ(placed.getExtentX(), 40);
 
-    CaughtMessages m;
+    ReportCatcher m;
     ImageMap missing;
     missing.SetFilename(folder / "none.png");
     EXPECT_EQ(missing.Load(), 1);
-    EXPECT_NE(m.all.find("Error loading image"), std::string::npos) << m.all;
+    EXPECT_NE(m.all().find("Error loading image"), std::string::npos) << m.all();
 }
 
 TEST_F(ImageFiles, StacksStepThroughTheirFrames)
@@ -179,15 +179,15 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
 
     folder.write("bad.cdl", "netcdf bad {\ndimensions:\n row = 2 ;\n column = 3 ;\nvariables:\n int x ;\n}\n");
     ASSERT_TRUE(run("ncgen -o " + folder.file("bad.nc") + " " + folder.file("bad.cdl")));
-    CaughtMessages m;
+    ReportCatcher m;
     ImageMap bad;
     bad.SetFilename(folder / "bad.nc");
     EXPECT_EQ(bad.Load(), 1);
-    EXPECT_NE(m.all.find("the variable images is missing"), std::string::npos) << m.all;
+    EXPECT_NE(m.all().find("the variable images is missing"), std::string::npos) << m.all();
     ImageMap none;
     none.SetFilename(folder / "none.nc");
     EXPECT_EQ(none.Load(), 1);
-    EXPECT_NE(m.all.find("Error opening netcdf file"), std::string::npos);
+    EXPECT_NE(m.all().find("Error opening netcdf file"), std::string::npos);
 }
 
 TEST_F(ImageFiles, TheCacheLoadsProbedImages)

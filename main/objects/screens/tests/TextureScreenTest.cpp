@@ -10,7 +10,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/texture/ImageMap.h"
 
-#include "testsupport/CaughtMessages.h"
+#include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
 
 #include "TempFolder.h"
@@ -81,7 +81,7 @@ TEST_F(Screens, SizesComeFromTheFileOrTheImage)
     EXPECT_EQ(loadScreen(caps, "LOCAL_ORIGIN 1 2 3\nshout.JPG\nab\n"), 0);
     EXPECT_FALSE(caps.getRightTexture()); // a line shorter than four characters
     EXPECT_DOUBLE_EQ(caps.GetPosition(2), 3);
-    CaughtMessages m;
+    ReportCatcher m;
     TextureScreen jpeg;
     EXPECT_EQ(loadScreen(jpeg, "LOCAL_ORIGIN 0 0 0\nshout.JPEG\n"), 1);
     TextureScreen blank;
@@ -91,9 +91,9 @@ TEST_F(Screens, SizesComeFromTheFileOrTheImage)
     EXPECT_FALSE(none.getTexture());
     EXPECT_FLOAT_EQ(none.getScreenWidth(), 2);
     TextureScreen unknown;
-    testing::internal::CaptureStderr();
+    ReportCatcher messages;
     EXPECT_EQ(loadScreen(unknown, "WIDE 2\nLOCAL_ORIGIN 0 0 0\n"), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Invalid keyword"), std::string::npos);
+    EXPECT_EQ(messages.count("Invalid keyword WIDE"), 1) << messages.all();
 }
 
 TEST_F(Screens, BordersPanelsAndWritingBack)
@@ -220,10 +220,10 @@ TEST_F(Screens, DistortionGridsFollowTheSceneTime)
     other.ParseFile(folder / "b.kyx");
     TextureScreen panelsOnly;
     panelsOnly.LoadXML(other.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
-    CaughtMessages m;
+    ReportCatcher m;
     panelsOnly.init();
     EXPECT_FALSE(panelsOnly.isGridLoaded());
-    EXPECT_NE(m.all.find("Error finding time dimension in netcdf file."), std::string::npos) << m.all;
+    EXPECT_NE(m.all().find("Error finding time dimension in netcdf file."), std::string::npos) << m.all();
 }
 
 TEST_F(Screens, WordsAnswerAndPlaybackAnnouncesItself)
