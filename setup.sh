@@ -21,6 +21,8 @@ packages=(
   xvfb xauth x11-utils x11-apps
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg
+  # reference values of the spline tests (SciPy's clamped cubic spline)
+  python3-scipy
 )
 
 missing=()
