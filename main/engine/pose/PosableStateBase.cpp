@@ -91,25 +91,6 @@ void PosableStateBase::publishName(const std::string& name)
     Addressable::publishName(name);
 }
 
-int PosableStateBase::perform(int argc, const char** argv, Tcl_Interp* interp)
-{
-    if (user)
-        return user->perform(argc, argv, interp);
-    return Addressable::perform(argc, argv, interp);
-}
-
-int PosableStateBase::list(Tcl_Interp* interp)
-{
-    if (user)
-        return user->list(interp);
-    return Addressable::list(interp);
-}
-
-void PosableStateBase::getHtmlInfo(std::stringstream& out, short level)
-{
-    Addressable::getHtmlInfo(out, level);
-}
-
 // --- reading -------------------------------------------------------------
 
 void PosableStateBase::getPoseInfo(kyrx::Point<double>& position, OrientationInfo& orientation, double& scale,

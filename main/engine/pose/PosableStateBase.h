@@ -89,6 +89,23 @@ public:
     virtual void getFocusInfoUsing(PosableStateInfo& info);
     virtual void getContextInfoUsing(PosableStateInfo& info);
 
+    // Pose arithmetic on records; only the component bits of the mask count.
+    /// a += b for the selected components; angles only between orientations
+    /// of one type; scales compose by product.
+    static void incrementPoseInfo(PosableStateInfo& a, const PosableStateInfo& b, long mask);
+    /// a -= b for the selected components; scales divide.
+    static void decrementPoseInfo(PosableStateInfo& a, const PosableStateInfo& b, long mask);
+    /// a *= factor for the selected components, the scale included.
+    static void multiplyPoseInfo(PosableStateInfo& a, float factor, long mask);
+    /// out's orientation becomes the heading and pitch of the direction in
+    /// in's position (single precision; a rising direction has a negative pitch).
+    static void vectorToAnglePoseInfo(PosableStateInfo& out, const PosableStateInfo& in);
+    /// The orientation that looks from this pose's current position at the
+    /// target, and the distance to it; nothing for an invalid target.
+    void approachToPosition(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target);
+    /// The same for the direction from the target towards this pose.
+    void approachFromPosition(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target);
+
     virtual void setContinuousChange(unsigned char on);
     virtual bool isInContinuousChange();
 
