@@ -131,6 +131,7 @@ TEST_F(PoseWords, TheAttributePanelGetsTheAddressAndWordAsSingleArguments)
 {
     AttributeUser user;
     TwoClassPose pose(&user, "buoy [one] $x");
+    getRootAddress()->addChild(PosableStateBase::posableNeighborhood());
     PosableStateBase::posableNeighborhood()->addChild(pose.getAddress());
     Tcl_Eval(interp, "proc attributePanel {address word} { set ::panel [list $address $word]; return shown }");
     EXPECT_EQ(tell(pose, {"attribute", "panel", "show"}), "shown");
