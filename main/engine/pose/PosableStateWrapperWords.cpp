@@ -130,10 +130,8 @@ int attachWord(PosableStateWrapper& wrapper, const CommandWords& w)
     if (w.count() < 1) return appendError(w, "usage: " + word + " <posable>");
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    Tcl_Interp* saved = kyCommandInterface::interp;
-    kyCommandInterface::interp = w.interp;
+    kyCommandInterface::InterpScope scope(w.interp);
     const int code = kyCommandInterface::findPosable(w[1], found, pose, 1, PosableStateBase::posableNeighborhood());
-    kyCommandInterface::interp = saved;
     if (code != TCL_OK) return code;
     PosableWrapperSupport* support = dynamic_cast<PosableWrapperSupport*>(pose->getUser());
     if (!support) return appendError(w, std::string(w[1]) + " does not support wrapper attachment/detachment.");
