@@ -407,7 +407,14 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
 
 BBox Object::GetBoundingBox()
 {
-    return bbox;
+    BBox box = bbox;
+    // The history is read at the scene time plus its offset, so its samples
+    // show that much earlier in scene time.
+    if (history && box.hasTimeSpan()) {
+        box.start -= history->getTimeOffset();
+        box.end -= history->getTimeOffset();
+    }
+    return box;
 }
 
 void Object::expandBBoxTime(double time)
