@@ -408,13 +408,18 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
 BBox Object::GetBoundingBox()
 {
     BBox box = bbox;
+    shiftByHistoryOffset(box);
+    return box;
+}
+
+void Object::shiftByHistoryOffset(BBox& box) const
+{
     // The history is read at the scene time plus its offset, so its samples
     // show that much earlier in scene time.
     if (history && box.hasTimeSpan()) {
         box.start -= history->getTimeOffset();
         box.end -= history->getTimeOffset();
     }
-    return box;
 }
 
 void Object::expandBBoxTime(double time)

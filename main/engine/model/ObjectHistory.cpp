@@ -154,7 +154,11 @@ int ObjectHistory::perform(int argc, const char** argv, Tcl_Interp* interp)
         offset = &endShow;
     } else if (word == "timeOffset") {
         offset = &timeOffset;
-        if (argc == 2 && object && object->getParent()) object->getParent()->setBBoxStale();
+        if (argc == 2 && object) {
+            // The object's box (a collection keeps its own) and its parents'.
+            if (ObjectCollection* self = dynamic_cast<ObjectCollection*>(object)) self->setBBoxStale();
+            if (object->getParent()) object->getParent()->setBBoxStale();
+        }
     } else if (word == "color" || word == "highlightColor") {
         const bool path = word == "color";
         kyrx::Color c = path ? line->getColor() : line->getHighlightColor();
