@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_FORWARDCUBICSPLINE_H
 #define KYRX_ENGINE_FORWARDCUBICSPLINE_H
 
-#include <vector>
+#include "engine/pose/SplineKnots.h"
 
 /// The value of a float attribute at a fractional point index: a cubic
 /// spline through the values at the indexes 0, 1, 2, … with first
@@ -9,27 +9,13 @@
 /// the caller's array, which the caller hands again whenever it reallocates
 /// or resizes it; the second derivatives are recomputed when a value is
 /// asked for after a change.
-class ForwardCubicSpline {
+class ForwardCubicSpline : public SplineKnots {
 public:
     ForwardCubicSpline(const float* values, int n);
 
-    /// Takes new data (null values: none to interpolate).
-    void setControlPoints(const float* values, int n);
-    /// Value i changed in place.
-    void pointUpdated(int i);
     void recalculate2ndDerivative();
     /// The value at x; false when x lies outside 0 .. n-1.
     bool interpolateAt(float x, float& out);
-
-    int getCount() const { return count; }
-    const std::vector<float>& getSecondDerivatives() const { return second; }
-
-private:
-    const float* values;
-    std::vector<float> differences;
-    std::vector<float> second;
-    int count;
-    bool dirty;
 };
 
 #endif

@@ -371,15 +371,23 @@ bool InterpolationSupport::setWrapperIndexFromAttribute(PosableStateWrapper* w, 
 
 // --- inserting and deleting -------------------------------------------------
 
-bool InterpolationSupport::insertValue(PosableStateWrapper* w, unsigned char before, int dimension)
+bool InterpolationSupport::editPlace(PosableStateWrapper* w, int dimension, Place& at, int& count)
 {
     if (!w || (dimension != 0 && dimension != 2)) return false;
-    Place at = placeOf(w);
-    const int count = dimension == 2 ? static_cast<int>(numLines) : at.n;
+    at = placeOf(w);
+    count = dimension == 2 ? static_cast<int>(numLines) : at.n;
     if (at.atEnd) {
         w->setIndex(count - 1, dimension);
         at = placeOf(w);
     }
+    return true;
+}
+
+bool InterpolationSupport::insertValue(PosableStateWrapper* w, unsigned char before, int dimension)
+{
+    Place at;
+    int count = 0;
+    if (!editPlace(w, dimension, at, count)) return false;
     int point = w->getIntegerIndex(0);
     int line = at.line;
     if (!before) {
@@ -422,13 +430,9 @@ bool InterpolationSupport::insertValue(PosableStateWrapper* w, unsigned char bef
 
 bool InterpolationSupport::deleteValue(PosableStateWrapper* w, int dimension)
 {
-    if (!w || (dimension != 0 && dimension != 2)) return false;
-    Place at = placeOf(w);
-    const int count = dimension == 2 ? static_cast<int>(numLines) : at.n;
-    if (at.atEnd) {
-        w->setIndex(count - 1, dimension);
-        at = placeOf(w);
-    }
+    Place at;
+    int count = 0;
+    if (!editPlace(w, dimension, at, count)) return false;
     const int point = dimension == 2 ? -1 : w->getIntegerIndex(0);
     const int line = at.line;
     if (line < 0) return false;

@@ -86,6 +86,10 @@ private:
         bool spline; // dimension 1 is "cubic_spline"
     };
     Place placeOf(PosableStateWrapper* wrapper);
+    /// The place of a wrapper that inserts or deletes along the dimension
+    /// (0 points, 2 lines; false for any other) and the count along it; a
+    /// wrapper at "end" first takes the last number.
+    bool editPlace(PosableStateWrapper* wrapper, int dimension, Place& at, int& count);
     kyrx::Point<double> origin();
     ForwardCubicSpline* attributeSpline(int attribute, unsigned line, bool make);
     void freeLine(unsigned line);

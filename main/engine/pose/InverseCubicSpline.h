@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_INVERSECUBICSPLINE_H
 #define KYRX_ENGINE_INVERSECUBICSPLINE_H
 
-#include <vector>
+#include "engine/pose/SplineKnots.h"
 
 /// The fractional point index at which an increasing float attribute (such
 /// as time) takes a given value: a cubic spline whose knots are the values
@@ -9,29 +9,20 @@
 /// in single precision. The search starts from the bracket found last
 /// (bracketLow, bracketHigh), so values that move slowly are found at once.
 /// It keeps a pointer into the caller's array (see ForwardCubicSpline).
-class InverseCubicSpline {
+class InverseCubicSpline : public SplineKnots {
 public:
     InverseCubicSpline(const float* values, int n);
 
+    /// Takes new data; the bracket starts again at the first interval.
     void setControlPoints(const float* values, int n);
-    void pointUpdated(int i);
     void recalculate2ndDerivative();
     /// The index at value v; false when v lies outside the values.
     bool interpolateAt(float v, float& out);
 
-    int getCount() const { return count; }
-
     /// The knots of the interval found last; the interpolation support sets
     /// them before a search and reads them back after it.
-    int bracketHigh;
-    int bracketLow;
-
-private:
-    const float* values;
-    std::vector<float> differences;
-    std::vector<float> second;
-    int count;
-    bool dirty;
+    int bracketHigh = 1;
+    int bracketLow = 0;
 };
 
 #endif

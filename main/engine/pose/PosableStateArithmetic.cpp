@@ -92,19 +92,22 @@ void PosableStateBase::vectorToAnglePoseInfo(PosableStateInfo& out, const Posabl
 void PosableStateBase::approachToPosition(OrientationInfo& orientation, double& distance,
                                           const kyrx::Point<double>& target)
 {
-    const kyrx::Point<double> p = getPosition(PoseMask::CurrentPosition);
-    if (!target.IsValid() || !p.IsValid()) return;
-    const double x = target[0] - p[0], y = target[1] - p[1], z = target[2] - p[2];
-    distance = std::sqrt(x * x + y * y + z * z);
-    aim(orientation, x, y, z, distance);
+    approach(orientation, distance, target, 1.0);
 }
 
 void PosableStateBase::approachFromPosition(OrientationInfo& orientation, double& distance,
                                             const kyrx::Point<double>& target)
 {
+    approach(orientation, distance, target, -1.0);
+}
+
+void PosableStateBase::approach(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target,
+                                double direction)
+{
     const kyrx::Point<double> p = getPosition(PoseMask::CurrentPosition);
     if (!target.IsValid() || !p.IsValid()) return;
-    const double x = p[0] - target[0], y = p[1] - target[1], z = p[2] - target[2];
+    const double x = direction * (target[0] - p[0]), y = direction * (target[1] - p[1]),
+                 z = direction * (target[2] - p[2]);
     distance = std::sqrt(x * x + y * y + z * z);
     aim(orientation, x, y, z, distance);
 }

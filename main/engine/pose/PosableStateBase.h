@@ -137,6 +137,10 @@ protected:
     /// The line recorded for a change, relative to "Posable"; empty when
     /// the change is not recorded.
     void recordChange(long mask);
+    /// The aim from this pose towards the target (direction 1) or from the
+    /// target towards this pose (-1).
+    void approach(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target,
+                  double direction);
     /// Storage for writing: pointerForMask asked with askingPointerForSet raised.
     PosableStateInfo* storageForSet(long mask);
 

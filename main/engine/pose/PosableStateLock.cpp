@@ -208,20 +208,67 @@ void PosableStateLock::PoseChanged(PosableStateBase* pose, long mask)
     handleChangeIn(pose, m, 0);
 }
 
-void PosableStateLock::handleChangeIn(PosableStateBase* changed, long m, unsigned char force)
+PosableStateBase* PosableStateLock::followerOf(PosableStateBase* changed, long& m, unsigned char force, double& sign)
 {
-    if (!changed || (changed != owner && changed != target)) return;
+    if (!changed || (changed != owner && changed != target)) return nullptr;
     if (!force) {
-        if (busy) return;
-        if (changed == owner && !(type & TargetFollowsOwner)) return;
-        if (changed == target && !(type & OwnerFollowsTarget)) return;
+        if (busy) return nullptr;
+        if (changed == owner && !(type & TargetFollowsOwner)) return nullptr;
+        if (changed == target && !(type & OwnerFollowsTarget)) return nullptr;
         m &= type;
     }
+    sign = changed == owner ? -1.0 : 1.0;
+    return changed == owner ? target : owner;
+}
+
+void PosableStateLock::carryOrientation(PosableStateBase* changed, PosableStateBase* other, long m, double sign)
+{
+    if (OrientationInfo* o = changed->getOrientation(PoseMask::CurrentOrientation)) {
+        const OrientationInfo copy = *o;
+        other->setOrientation(copy, m | PoseMask::Current);
+        if (m & 0x2a0000)
+            other->rotateBy(sign * pitchOffset, sign * headingOffset, sign * rollOffset, m | PoseMask::Current);
+    }
+}
+
+bool PosableStateLock::carryPosition(PosableStateBase* changed, PosableStateBase* other, long m)
+{
+    const kyrx::Point<double> p = changed->getPosition(PoseMask::CurrentPosition);
+    if (p.IsValid()) other->setPosition(p, PoseMask::CurrentPosition);
+    if ((type & 0x2a00) && (m & 0x1500)) {
+        lock(0x1500, nullptr);
+        other->ResumeSingularNotification(false);
+        return true;
+    }
+    return false;
+}
+
+kyrx::Point<double> PosableStateLock::turnBack(const kyrx::Point<double>& offset, const kyrx::Point<double>& a,
+                                               bool roll, bool pitch, bool heading)
+{
+    // Offsets pass through single precision, as on the matrix stack.
+    kyrx::Point<double> v(static_cast<float>(offset[0]), static_cast<float>(offset[1]), static_cast<float>(offset[2]));
+    if (!roll && !pitch && !heading) return v;
+    RotationStack turn;
+    if (roll) turn.rotate(static_cast<float>(a[2]), 0, 1, 0);
+    if (pitch) turn.rotate(static_cast<float>(a[0]), 1, 0, 0);
+    if (heading) turn.rotate(static_cast<float>(a[1]), 0, 0, 1);
+    return turn.multiply(v);
+}
+
+void PosableStateLock::finishChange(PosableStateBase* other)
+{
+    busy = true;
+    other->ResumeSingularNotification(false);
+    busy = false;
+}
+
+void PosableStateLock::handleChangeIn(PosableStateBase* changed, long m, unsigned char force)
+{
+    double sign = 1;
+    PosableStateBase* other = followerOf(changed, m, force, sign);
     const bool localized = (type & Localized) != 0;
-    if (!m && !localized) return;
-    PosableStateBase* other = changed == owner ? target : owner;
-    const double sign = changed == owner ? -1.0 : 1.0;
-    if (!other) return;
+    if (!other || (!m && !localized)) return;
 
     other->AccumulateNotifications();
     if (m & PoseMask::Scale) {
@@ -230,40 +277,16 @@ void PosableStateLock::handleChangeIn(PosableStateBase* changed, long m, unsigne
         if ((m & 0x2a) || localized) s = sign > 0 ? s * scaleRatio : s / scaleRatio;
         other->setScale(s, PoseMask::CurrentScale);
     }
-    if ((m & PoseMask::Orientation) || localized)
-        if (OrientationInfo* o = changed->getOrientation(PoseMask::CurrentOrientation)) {
-            const OrientationInfo copy = *o;
-            other->setOrientation(copy, m | PoseMask::Current);
-            if (m & 0x2a0000)
-                other->rotateBy(sign * pitchOffset, sign * headingOffset, sign * rollOffset, m | PoseMask::Current);
-        }
+    if ((m & PoseMask::Orientation) || localized) carryOrientation(changed, other, m, sign);
     if ((m & PoseMask::Position) || localized) {
-        const kyrx::Point<double> p = changed->getPosition(PoseMask::CurrentPosition);
-        if (p.IsValid()) other->setPosition(p, PoseMask::CurrentPosition);
-        if ((type & 0x2a00) && (m & 0x1500)) {
-            lock(0x1500, nullptr);
-            other->ResumeSingularNotification(false);
-            return;
-        }
+        if (carryPosition(changed, other, m)) return;
         if ((m & 0x2a00) || localized) {
-            const double s = scaleOf(changed);
-            const double factor = ((type & PoseMask::Scale) || localized) ? sign * s / ownerScaleAtLock : sign;
-            kyrx::Point<double> v(static_cast<float>(positionOffset[0]), static_cast<float>(positionOffset[1]),
-                                  static_cast<float>(positionOffset[2]));
-            if (localized) {
-                const kyrx::Point<double> a = anglesOf(changed);
-                RotationStack turn;
-                turn.rotate(static_cast<float>(a[2]), 0, 1, 0);
-                turn.rotate(static_cast<float>(a[0]), 1, 0, 0);
-                turn.rotate(static_cast<float>(a[1]), 0, 0, 1);
-                v = turn.multiply(v);
-            }
+            const double factor = ((type & PoseMask::Scale) || localized) ? sign * scaleOf(changed) / ownerScaleAtLock : sign;
+            const kyrx::Point<double> v = turnBack(positionOffset, anglesOf(changed), localized, localized, localized);
             other->moveBy(factor * v[0], factor * v[1], factor * v[2], PoseMask::CurrentPosition);
         }
     }
-    busy = true;
-    other->ResumeSingularNotification(false);
-    busy = false;
+    finishChange(other);
 }
 
 void PosableStateLock::getHtmlInfo(std::stringstream& out, short level)

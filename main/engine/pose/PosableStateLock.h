@@ -74,6 +74,24 @@ protected:
     /// The pose's current angles, (0, 0, 0) for a pose that keeps none.
     static kyrx::Point<double> anglesOf(PosableStateBase* pose);
 
+    // The steps of carrying a change over, shared by the coupling kinds.
+    /// Unless forced, refuses a change while busy or against the direction
+    /// and narrows m to the coupling's bits. Answers the pose the change is
+    /// carried to (null: none) and the sign of the offsets for it.
+    PosableStateBase* followerOf(PosableStateBase* changed, long& m, unsigned char force, double& sign);
+    /// The changed pose's orientation, then the angle offsets, for other.
+    void carryOrientation(PosableStateBase* changed, PosableStateBase* other, long m, double sign);
+    /// The changed pose's position for other. True when a relative coupling
+    /// forced with absolute translation has turned absolute (and applied
+    /// itself): the change is then done.
+    bool carryPosition(PosableStateBase* changed, PosableStateBase* other, long m);
+    /// The offset turned back out of a frame of three angles, the
+    /// rotations present as the bits say.
+    static kyrx::Point<double> turnBack(const kyrx::Point<double>& offset, const kyrx::Point<double>& angles,
+                                        bool roll, bool pitch, bool heading);
+    /// Sends other's gathered change out, deaf to its echo.
+    void finishChange(PosableStateBase* other);
+
     PosableStateBase* owner;
     PosableStateBase* target;
     long type;

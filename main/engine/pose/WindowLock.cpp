@@ -58,17 +58,9 @@ void WindowLock::unlock(long mask, PosableStateBase*)
 
 void WindowLock::handleChangeIn(PosableStateBase* changed, long m, unsigned char force)
 {
-    if (!changed || (changed != owner && changed != target)) return;
-    if (!force) {
-        if (busy) return;
-        if (changed == owner && !(type & TargetFollowsOwner)) return;
-        if (changed == target && !(type & OwnerFollowsTarget)) return;
-        m &= type;
-    }
-    if (!m) return;
-    PosableStateBase* other = changed == owner ? target : owner;
-    const double sign = changed == owner ? -1.0 : 1.0;
-    if (!other) return;
+    double sign = 1;
+    PosableStateBase* other = followerOf(changed, m, force, sign);
+    if (!other || !m) return;
 
     other->AccumulateNotifications();
     if (m & PoseMask::Scale) {
@@ -76,40 +68,19 @@ void WindowLock::handleChangeIn(PosableStateBase* changed, long m, unsigned char
         if (m & 0x2a) s = sign > 0 ? s * scaleRatio : s / scaleRatio;
         other->setScale(s, PoseMask::CurrentScale);
     }
-    if (m & PoseMask::Orientation)
-        if (OrientationInfo* o = changed->getOrientation(PoseMask::CurrentOrientation)) {
-            const OrientationInfo copy = *o;
-            other->setOrientation(copy, m | PoseMask::Current);
-            if (m & 0x2a0000)
-                other->rotateBy(sign * pitchOffset, sign * headingOffset, sign * rollOffset, m | PoseMask::Current);
-        }
+    if (m & PoseMask::Orientation) carryOrientation(changed, other, m, sign);
     const bool turnedOffset = (type & 0x2a00) && (type & 0x2a0000);
     if ((m & PoseMask::Position) || turnedOffset) {
-        const kyrx::Point<double> p = changed->getPosition(PoseMask::CurrentPosition);
-        if (p.IsValid()) other->setPosition(p, PoseMask::CurrentPosition);
-        if ((type & 0x2a00) && (m & 0x1500)) {
-            lock(0x1500, nullptr);
-            other->ResumeSingularNotification(false);
-            return;
-        }
+        if (carryPosition(changed, other, m)) return;
         if ((m & 0x2a00) || turnedOffset) {
             // A view scale of 0 has no size to compare with: the offset is kept as it is.
             const double s = changed->getScale(PoseMask::CurrentScale);
             const double factor = ((type & PoseMask::Scale) && s != 0) ? sign * ownerScaleAtLock / s : sign;
-            kyrx::Point<double> v(static_cast<float>(positionOffset[0]), static_cast<float>(positionOffset[1]),
-                                  static_cast<float>(positionOffset[2]));
-            if (type & 0x2a0000) {
-                const kyrx::Point<double> a = anglesOf(target);
-                RotationStack turn;
-                if (type & 0x300000) turn.rotate(static_cast<float>(a[2]), 0, 1, 0);
-                if (type & 0x30000) turn.rotate(static_cast<float>(a[0]), 1, 0, 0);
-                if (type & 0xc0000) turn.rotate(static_cast<float>(a[1]), 0, 0, 1);
-                v = turn.multiply(v);
-            }
+            const bool turned = (type & 0x2a0000) != 0;
+            const kyrx::Point<double> v = turnBack(positionOffset, anglesOf(target), turned && (type & 0x300000),
+                                                   turned && (type & 0x30000), turned && (type & 0xc0000));
             other->moveBy(factor * v[0], factor * v[1], factor * v[2], PoseMask::CurrentPosition);
         }
     }
-    busy = true;
-    other->ResumeSingularNotification(false);
-    busy = false;
+    finishChange(other);
 }
