@@ -78,6 +78,7 @@ PosableStateBase::PosableStateBase(PosableStateBase* other)
 
 PosableStateBase::~PosableStateBase()
 {
+    DeletionWatch::objectGone(watching);
     RelationshipManager::instance()->relinquish(this);
     if (user && user->getPosable() == this)
         user->posable = nullptr;
@@ -409,8 +410,10 @@ void PosableStateBase::FlushNotifications()
         long pending = pendingMask;
         pendingMask = 0;
         accumulating = false;
+        DeletionWatch deleted(watching);
         NotifyPose(pending);
-        accumulating = true;
+        if (!deleted.gone())
+            accumulating = true;
     }
 }
 
@@ -421,11 +424,13 @@ void PosableStateBase::PurgeNotifications()
 
 void PosableStateBase::ResumeSingularNotification(bool purge)
 {
+    DeletionWatch deleted(watching);
     if (purge)
         PurgeNotifications();
     else
         FlushNotifications();
-    accumulating = false;
+    if (!deleted.gone())
+        accumulating = false;
 }
 
 void PosableStateBase::setPoseInfo(const PosableStateInfo& info, long mask)
@@ -482,10 +487,14 @@ void PosableStateBase::NotifyPose(long mask)
         pendingMask |= mask;
         return;
     }
+    DeletionWatch deleted(watching);
     if (user)
         user->PoseChanged(this, mask);
+    if (deleted.gone())
+        return;
     RelationshipManager::instance()->poseChanged(this, mask);
-    recordChange(mask);
+    if (!deleted.gone())
+        recordChange(mask);
 }
 
 void PosableStateBase::recordChange(long mask)

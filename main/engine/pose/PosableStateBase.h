@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_POSABLESTATEBASE_H
 #define KYRX_ENGINE_POSABLESTATEBASE_H
 
+#include "engine/pose/DeletionWatch.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "utilities/Addressable.h"
 
@@ -150,6 +151,9 @@ protected:
     PosableStateUser* user;
     int serialNumber;
     double minimumPixelsPerMeter;
+    /// The watches of code that announces a change while the pose may be
+    /// deleted (its user, or a coupled pose's, may delete it on hearing).
+    DeletionWatch* watching = nullptr;
 
 private:
     friend class PosableStateUser;

@@ -51,6 +51,7 @@ PosableStateLock::PosableStateLock(void* creatorOf, PosableStateBase* ownerPose,
 
 PosableStateLock::~PosableStateLock()
 {
+    DeletionWatch::objectGone(watching);
     PosableStateLock::relinquish(nullptr);
     RelationshipManager::instance()->unregisterRelationship(this);
 }
@@ -236,8 +237,9 @@ bool PosableStateLock::carryPosition(PosableStateBase* changed, PosableStateBase
     const kyrx::Point<double> p = changed->getPosition(PoseMask::CurrentPosition);
     if (p.IsValid()) other->setPosition(p, PoseMask::CurrentPosition);
     if ((type & 0x2a00) && (m & 0x1500)) {
+        DeletionWatch deleted(watching);
         lock(0x1500, nullptr);
-        other->ResumeSingularNotification(false);
+        if (!deleted.gone() && (other == owner || other == target)) other->ResumeSingularNotification(false);
         return true;
     }
     return false;
@@ -258,9 +260,10 @@ kyrx::Point<double> PosableStateLock::turnBack(const kyrx::Point<double>& offset
 
 void PosableStateLock::finishChange(PosableStateBase* other)
 {
+    DeletionWatch deleted(watching);
     busy = true;
     other->ResumeSingularNotification(false);
-    busy = false;
+    if (!deleted.gone()) busy = false;
 }
 
 void PosableStateLock::handleChangeIn(PosableStateBase* changed, long m, unsigned char force)

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_POSABLESTATELOCK_H
 #define KYRX_ENGINE_POSABLESTATELOCK_H
 
+#include "engine/pose/DeletionWatch.h"
 #include "engine/pose/PosableStateRelationship.h"
 #include "math/Point.h"
 #include "utilities/Addressable.h"
@@ -105,6 +106,9 @@ protected:
     float rollOffset;
     double scaleRatio;
     double ownerScaleAtLock;
+    /// The watches of code that carries a change while the coupling may
+    /// be deleted (a pose's user may delete it on hearing of the change).
+    DeletionWatch* watching = nullptr;
 };
 
 #endif

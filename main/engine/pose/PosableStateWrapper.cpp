@@ -490,9 +490,13 @@ void PosableStateWrapper::update(long mask)
         accumulating = false;
         long pending = pendingMask;
         pendingMask = 0;
+        DeletionWatch deleted(watching);
         PosableStateBase::NotifyPose(pending);
-        ResumeSingularNotification(false);
+        if (!deleted.gone())
+            ResumeSingularNotification(false);
         --supressRecordingRequest;
+        if (deleted.gone())
+            return;
     } else {
         PosableStateBase::NotifyPose(mask);
     }
@@ -510,9 +514,11 @@ void PosableStateWrapper::NotifyPose(long mask)
     if (support)
         support->wrapperChangedValue(this, mask);
     if (mask != 0 && wrapperList) {
+        DeletionWatch deleted(watching);
         busy = true;
         wrapperList->notify(mask);
-        busy = false;
+        if (!deleted.gone())
+            busy = false;
     }
 }
 

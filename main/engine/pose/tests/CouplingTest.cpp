@@ -194,6 +194,45 @@ TEST_F(Coupling, PosesLeaveWithoutDanglingAndThresholdOneSurvives)
     EXPECT_EQ(g.at(), Point(2, 0, 0));
 }
 
+// A user that, on hearing of a change, deletes what it is given.
+class Deleting : public RecordingUser {
+public:
+    void PoseChanged(PosableStateBase* pose, long mask) override
+    {
+        RecordingUser::PoseChanged(pose, mask);
+        delete lock;
+        lock = nullptr;
+        delete pose2;
+        pose2 = nullptr;
+    }
+    PosableStateLock* lock = nullptr;
+    PosableStateBase* pose2 = nullptr;
+};
+
+TEST_F(Coupling, ACouplingOrPoseDeletedWhileTheChangeTravelsLeavesNothingBehind)
+{
+    // The follower's user deletes the coupling as it hears of the move.
+    Deleting user;
+    ObjectPoseState follower(&user, "", OrientationInfo::YawPitchRoll);
+    user.setPosable(&follower);
+    Posed leader;
+    user.lock = new PosableStateLock(nullptr, &leader.pose, &follower, 0x2001500);
+    leader.moveTo(1, 2, 3);
+    EXPECT_EQ(user.lock, nullptr);
+    EXPECT_EQ(follower.getPosition(PoseMask::CurrentPosition), Point(1, 2, 3));
+    leader.moveTo(4, 4, 4);
+    EXPECT_EQ(follower.getPosition(PoseMask::CurrentPosition), Point(1, 2, 3));
+
+    // The follower's user deletes the leading pose, and with it the coupling.
+    auto* doomed = new ObjectPoseState(nullptr, "", OrientationInfo::YawPitchRoll);
+    new PosableStateLock(nullptr, doomed, &follower, 0x2002a00);
+    user.pose2 = doomed;
+    doomed->setPosition(9, 9, 9, PoseMask::CurrentPosition);
+    EXPECT_EQ(user.pose2, nullptr);
+    EXPECT_EQ(RelationshipManager::instance()->getConcerning(&follower)->numResults(), 0);
+    user.setPosable(nullptr);
+}
+
 TEST_F(Coupling, ChainsCarryChangesOnAndCyclesStop)
 {
     std::vector<std::unique_ptr<Posed>> poses;
