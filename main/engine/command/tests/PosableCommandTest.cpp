@@ -1,6 +1,7 @@
 #include "testsupport/PoseTestSupport.h"
 
 #include "engine/command/PosableCommand.h"
+#include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/pose/PosableStateLock.h"
@@ -10,7 +11,11 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -189,6 +194,43 @@ TEST_F(KyPosable, CoupleAndDecoupleByName)
     run("ky posable delete " + b);
     EXPECT_EQ(run("ky posable decouple " + a + " and " + c, TCL_ERROR), "No coupling exists with " + c + ".\n");
     EXPECT_EQ(couplingNeighborhood()->findItem(first.substr(10)), nullptr);
+}
+
+TEST_F(KyPosable, ReverseCouplingsMoveTheSourceOnly)
+{
+    const std::string a = fresh("front"), b = fresh("back");
+    run("ky posable create .Posable " + a);
+    run("ky posable create .Posable " + b);
+    run("ky posable set " + a + " xyz 1 2 3");
+    run("ky posable couple " + a + " to " + b + " T<");
+    EXPECT_EQ(run("ky posable get " + b + " xyz"), "1.000000000000 2.000000000000 3.000000000000");
+    run("ky posable set " + a + " x 5");
+    EXPECT_EQ(run("ky posable get " + b + " x"), "5.000000000000");
+    run("ky posable set " + b + " x 9");
+    EXPECT_EQ(run("ky posable get " + a + " x"), "5.000000000000");
+}
+
+TEST_F(KyPosable, RecordedChangesReplayThroughTheSubcommand)
+{
+    const std::string buoy = fresh("buoy");
+    run("ky posable create .Posable " + buoy);
+    char path[] = "/tmp/posereplayXXXXXX";
+    close(mkstemp(path));
+    ASSERT_EQ(sessionRecorder->record(path), 0);
+    run("ky posable set " + buoy + " xz 1.5 -2");
+    run("ky posable set " + buoy + " x 1.5"); // no change, no line
+    pose(buoy)->setScale(2, PoseMask::CurrentScale);
+    sessionRecorder->stop();
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ky ", 0) == 0) lines.push_back(line);
+    std::remove(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ky posable set " + buoy + " xz 1.500000 -2.000000");
+    run("ky posable unset " + buoy + " xzs");
+    for (const std::string& line : lines) run(line);
+    EXPECT_EQ(run("ky posable get " + buoy + " xzs"), "1.500000000000 -2.000000000000 2.000000000000");
 }
 
 TEST_F(KyPosable, ChangesWithoutAContextWaitForTheFlush)
