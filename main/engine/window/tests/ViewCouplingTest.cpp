@@ -3,6 +3,7 @@
 
 #include "engine/command/PosableCommand.h"
 #include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateLock.h"
@@ -15,6 +16,7 @@
 #include "utilities/DottedAddress.h"
 
 #include "GLTest.h"
+#include "XmlDoc.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -138,6 +140,27 @@ TEST_F(ViewCoupling, TheViewFollowsAnObjectUntilUnlocked)
     EXPECT_NEAR(p[2], 5, 1e-4);
     view->unlockFromObject();
     user.setPosable(nullptr);
+}
+
+TEST_F(ViewCoupling, ScenesAndPicksLockTheViewToAnObject)
+{
+    ScenePiece::registerType();
+    ToglWindow* savedMain = mainWindow;
+    mainWindow = main;
+    ScenePiece piece;
+    kyrx::xml::Doc doc;
+    doc.Parse("<Object lockview='true'/>");
+    piece.LoadXML(doc.GetFirstNode(), boost::filesystem::path(), kyrx::netcdf::File());
+    EXPECT_EQ(main->getViewInfo()->getObjectLockedTo(), piece.getPosable());
+    mainWindow = savedMain;
+
+    // A lock-view pick (action 32) in the sub-window locks that window's view.
+    ScenePiece other;
+    InputInfo info(sub, 0, 0, 0);
+    EXPECT_EQ(other.pickAction(32, &info, nullptr, 0), 1);
+    EXPECT_EQ(sub->getViewInfo()->getObjectLockedTo(), other.getPosable());
+    EXPECT_EQ(Object::getFrameOfReference(), &other);
+    Object::setFrameOfReference(nullptr);
 }
 
 TEST_F(ViewCoupling, TheLockToWordCouplesTheViewToANamedPose)
