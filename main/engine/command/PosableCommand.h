@@ -23,7 +23,7 @@ public:
     /// coupling-type usage text to the command interpreter's result.
     static long parseCouplingType(const std::string& type);
 
-    /// "ky posable list" and its kin: the full addresses of the pose kinds.
+    /// The answer to a wrong form of the subcommand, and to a bad coupling type.
     static const char* const usageText;
     static const char* const couplingTypeText;
 };
