@@ -38,8 +38,7 @@ TEST(TimeSequence, InsertionKeepsTimeOrderAndEqualTimesTheirRule)
     EXPECT_EQ(payloads(s).back(), tag(5));
     s.insert(std::nan(""), tag(6));
     EXPECT_EQ(payloads(s).front(), tag(6));
-    for (auto* n = s.getHead(); n; n = n->next)
-        if (n->next) EXPECT_EQ(n->next->previous, n);
+    for (auto* n = s.getHead(); n && n->next; n = n->next) EXPECT_EQ(n->next->previous, n);
     EXPECT_EQ(s.getTail()->payload, tag(5));
 }
 
