@@ -24,6 +24,8 @@ packages=(
   netpbm libjpeg-turbo-progs libtiff-tools ghostscript
   # the reference decoder beside which the NMEA and AIS benchmark runs
   gpsd-clients
+  # reference values of the spline tests (SciPy's clamped cubic spline)
+  python3-scipy
 )
 
 missing=()

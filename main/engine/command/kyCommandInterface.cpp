@@ -1,5 +1,6 @@
 #include "engine/command/kyCommandInterface.h"
 
+#include "engine/command/PosableCommand.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -220,7 +221,11 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
         {"exit", 0, -1, nullptr, kyExit},
         {"saveClipboard", 0, -1, nullptr,
          [](kyCommandInterface&, const CommandWords& w) { return w.error("saveClipboard command disabled"); }},
-        {"posable", 0, -1, nullptr, kyMissing},
+        {"posable", 0, -1, nullptr,
+         [](kyCommandInterface&, const CommandWords& w) {
+             kyCommandInterface::InterpScope scope(w.interp);
+             return PosableCommand::run(w);
+         }},
         {"animator", 0, -1, nullptr, kyMissing},
         {"address", 0, -1, nullptr, kyMissing},
         {"htmlInfo", 0, -1, nullptr, kyMissing},
@@ -591,6 +596,22 @@ int kyCommandInterface::findWindow(std::string name, Addressable*& found, Window
         appendMessage("Invalid window: ", name);
         return TCL_ERROR;
     }
+    return TCL_OK;
+}
+
+int kyCommandInterface::listChildrenOf(DottedAddress* address, unsigned char full)
+{
+    if (!interp)
+        return TCL_OK;
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    const std::string own = address ? address->getAddress() : std::string();
+    for (int i = 0; address && i < address->getNumChildren(); ++i) {
+        std::string child = address->getChild(i)->getAddress();
+        if (!full && child.compare(0, own.size(), own) == 0)
+            child = child.substr(own.size());
+        Tcl_ListObjAppendElement(interp, list, Tcl_NewStringObj(child.data(), static_cast<int>(child.size())));
+    }
+    Tcl_SetObjResult(interp, list);
     return TCL_OK;
 }
 

@@ -388,7 +388,19 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
 
 BBox Object::GetBoundingBox()
 {
-    return bbox;
+    BBox box = bbox;
+    shiftByHistoryOffset(box);
+    return box;
+}
+
+void Object::shiftByHistoryOffset(BBox& box) const
+{
+    // The history is read at the scene time plus its offset, so its samples
+    // show that much earlier in scene time.
+    if (history && box.hasTimeSpan()) {
+        box.start -= history->getTimeOffset();
+        box.end -= history->getTimeOffset();
+    }
 }
 
 void Object::expandBBoxTime(double time)

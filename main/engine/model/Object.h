@@ -347,6 +347,9 @@ protected:
     int useTextures;
     int clutMode;
     boost::shared_ptr<ObjectHistory> history;
+    /// Moves the box's time span by the history's time offset (its samples
+    /// show that much earlier in scene time).
+    void shiftByHistoryOffset(BBox& box) const;
     Window3D* renderWindow;
     unsigned char spheroid;
     float spheroidAxes[3];

@@ -312,8 +312,10 @@ void ObjectCollection::setBBoxStale()
 BBox ObjectCollection::GetBoundingBox()
 {
     if (boxStale) {
-        if (extraBounds)
+        if (extraBounds) {
             bbox.set(*extraBounds);
+            shiftByHistoryOffset(bbox);
+        }
         else if (head && head->child)
             bbox.set(head->child->GetBoundingBox());
         if (extraBounds || head)

@@ -256,7 +256,7 @@ void Object::applyHistory(double time)
     }
     kyrx::Point<double> position;
     OrientationInfo orientation;
-    float aboveGround = -1.0f;
+    double aboveGround = -1.0;
     if (!history->getPositionOrientation(time, position, orientation, aboveGround)) return;
     if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround && Scene3D::mainScene) {
         double out = 0.0;
@@ -267,7 +267,9 @@ void Object::applyHistory(double time)
     posable->AccumulateNotifications();
     posable->setPosition(position, PoseMask::CurrentPosition);
     posable->setOrientation(orientation, PoseMask::CurrentOrientation);
-    posable->FlushNotifications();
+    // One announcement for the update, and the pose back to announcing
+    // each change (a flush alone would leave it gathering them).
+    posable->ResumeSingularNotification(false);
 }
 
 void Object::Idle(double time)

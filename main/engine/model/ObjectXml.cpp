@@ -10,6 +10,8 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/texture/TextureMap.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 
@@ -106,6 +108,8 @@ ObjectCollection* ensureCollection(const std::string& path)
 // The main window's view follows the object.
 void lockMainViewTo(Object* object)
 {
+    if (Window3D* window = Window3D::cast(mainWindow))
+        if (window->getViewInfo()) window->getViewInfo()->lockTo(object, -1);
     Object::setFrameOfReference(object);
 }
 

@@ -5,10 +5,15 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/InputTentacle.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/pose/RelationshipManager.h"
+#include "engine/pose/RelationshipQueryResult.h"
+#include "engine/pose/WindowLock.h"
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
@@ -34,6 +39,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,6 +199,12 @@ int Window3D::Init(int argc, char** argv)
     if (viewPose && viewPose->getAddress() && viewManager->getPerspectivePosable() &&
         viewManager->getPerspectivePosable()->getAddress())
         viewManager->getPerspectivePosable()->getAddress()->reparent(viewPose->getAddress());
+    // So are its couplings to an object and to the parent window.
+    for (Addressable* lock : {static_cast<Addressable*>(viewManager->getLockToObject()),
+                              static_cast<Addressable*>(viewManager->getLockToParent())})
+        if (lock && lock->getAddress() && viewPose && viewPose->getAddress() &&
+            lock->getAddress()->getParent() != viewPose->getAddress())
+            lock->getAddress()->reparent(viewPose->getAddress());
 
     if (!zoomInteractor) {
         zoomInteractor = new ZoomInteractor(viewManager, 0);
@@ -1301,13 +1313,29 @@ int Window3D::lockToSubCommand(int argc, const char** argv)
                          " lockTo <name> <lock-type>\n", (char*)nullptr);
         return TCL_ERROR;
     }
+    kyCommandInterface::InterpScope scope(in);
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableNeighborhood);
+    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableStateBase::posableNeighborhood());
     if (code != TCL_OK)
         return code;
-    Tcl_AppendResult(in, "Couplings are not available.", (char*)nullptr);
-    return TCL_ERROR;
+    const long type = kyCommandInterface::parseCouplingType(argv[3], 1);
+    if (type < 0)
+        return TCL_ERROR;
+    Object* object = dynamic_cast<Object*>(pose->getUser());
+    if ((type & PosableStateLock::Localized) && !viewManager->getObjectLockedTo() && object) {
+        viewManager->lockTo(object, type);
+        return TCL_OK;
+    }
+    std::unique_ptr<RelationshipQueryResult> locks(relationshipManager->getLocksBetween(pose, viewPose));
+    if (PosableStateLock* lock = dynamic_cast<PosableStateLock*>(locks->first())) {
+        lock->lock(type, nullptr);
+        return TCL_OK;
+    }
+    PosableStateLock* lock = new PosableStateLock(pose->getUser(), pose, viewPose, type);
+    lock->publishName("Coupling_" + std::to_string(kyCommandInterface::getUniqueCount()));
+    couplingNeighborhood()->addChild(lock->getAddress());
+    return TCL_OK;
 }
 
 int Window3D::inParentSubCommand(int argc, const char** argv)
