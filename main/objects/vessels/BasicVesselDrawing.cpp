@@ -235,7 +235,7 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
         double depth = P[2];
         kyrx::Point<double> at;
         OrientationInfo o;
-        float above;
+        double above;
         if (history && history->getPositionOrientation(lastHistoryTime, at, o, above)) depth = at[2];
         text << depth << " m";
     }

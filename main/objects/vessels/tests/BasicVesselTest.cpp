@@ -106,14 +106,14 @@ TEST_F(BasicVesselTest, TheDescriptionSetsSizesOffsetsAndTheTrack)
     EXPECT_EQ(3u, h->size()) << "two samples share a time; a position without y is ignored";
     kyrx::Point<double> p;
     OrientationInfo o;
-    float above;
+    double above;
     ASSERT_TRUE(h->getPositionOrientation(110, p, o, above));
     // The second sample replaced the first at 110: the bearing of a zero
     // step is 0, and it kept the roll and took its own pitch.
     EXPECT_EQ(kyrx::Point<double>(4, 0, 5), o.axis);
     ASSERT_TRUE(h->getPositionOrientation(120, p, o, above));
     EXPECT_EQ(kyrx::Point<double>(30, 40, 1), p);
-    EXPECT_NEAR(std::atan2(30.0, 40.0) * 180 / M_PI, o.axis[1], 1e-9) << "the bearing of the motion";
+    EXPECT_NEAR(std::atan2(30.0, 40.0) * 180 / M_PI, o.axis[1], 1e-4) << "the bearing of the motion (history angles are floats)";
     EXPECT_DOUBLE_EQ(1, o.axis[2]);
     ASSERT_TRUE(h->getPositionOrientation(130, p, o, above));
     EXPECT_DOUBLE_EQ(45, o.axis[1]);
@@ -132,7 +132,7 @@ TEST_F(BasicVesselTest, GeographicPositionsAreProjectedOthersAreNot)
                                             "<Position position='300000 4900000 0' time='1'/></Object>");
     kyrx::Point<double> p;
     OrientationInfo o;
-    float above;
+    double above;
     ASSERT_TRUE(utm->getHistory()->getPositionOrientation(1, p, o, above));
     EXPECT_EQ(kyrx::Point<double>(300000, 4900000, 0), p);
 
@@ -167,11 +167,11 @@ TEST_F(BasicVesselTest, TelemetryDatagramsAddSamplesAndBadOnesAreDropped)
     EXPECT_EQ(3u, h->size()) << "two elements in the last datagram";
     kyrx::Point<double> p;
     OrientationInfo o;
-    float above;
+    double above;
     ASSERT_TRUE(h->getPositionOrientation(1020, p, o, above));
     EXPECT_DOUBLE_EQ(0, o.axis[1]) << "due north of the sample before it";
     ASSERT_TRUE(h->getPositionOrientation(1010, p, o, above));
-    EXPECT_NEAR(std::atan2(40.0, 20.0) * 180 / M_PI, o.axis[1], 1e-9)
+    EXPECT_NEAR(std::atan2(40.0, 20.0) * 180 / M_PI, o.axis[1], 1e-4)
         << "the bearing from the last sample without orientation (none yet: the origin)";
     EXPECT_EQ(1, messages.count("longer than 1500 bytes"));
     EXPECT_EQ(1, messages.count("not well-formed XML"));
