@@ -6,6 +6,17 @@
 
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_area.h"
+#include "objects/charts/S57_beacon.h"
+#include "objects/charts/S57_bridge.h"
+#include "objects/charts/S57_building.h"
+#include "objects/charts/S57_buoy.h"
+#include "objects/charts/S57_land.h"
+#include "objects/charts/S57_landmark.h"
+#include "objects/charts/S57_object.h"
+#include "objects/charts/S57_sounding.h"
+#include "objects/charts/S57_supplemental.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 
@@ -16,6 +27,17 @@ void registerAll()
     // Line; the sonar, chart, drawing, vessel, terrain, data and tool
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
+    S57_sounding::registerType();
+    S57_landmark::registerType();
+    S57_land::registerType();
+    S57_supplemental::registerType();
+    S57_buoy::registerType();
+    S57_building::registerType();
+    S57_bridge::registerType();
+    S57_beacon::registerType();
+    S57_area::registerType();
+    S57_object::registerType();
+    S57::registerType();
     Tarn::registerType();
 }
 

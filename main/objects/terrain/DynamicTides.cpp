@@ -8,3 +8,9 @@ DynamicTides::~DynamicTides()
 {
     if (defaultTides == this) defaultTides = nullptr;
 }
+
+float DynamicTides::getTideOffset(double, double, double)
+{
+    // Without a grid every point lies outside it.
+    return 0.0f;
+}

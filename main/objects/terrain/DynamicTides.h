@@ -14,6 +14,11 @@ public:
     static DynamicTides* getDefault() { return defaultTides; }
     static void setDefault(DynamicTides* tides) { defaultTides = tides; }
 
+    /// The tide height offset, in scene height units, at the scene point
+    /// (x, y) and the time (NaN: the tide's current time); 0 outside the
+    /// grid or the time span of its series.
+    virtual float getTideOffset(double x, double y, double time);
+
 private:
     static DynamicTides* defaultTides;
 };
