@@ -176,6 +176,8 @@ protected:
     void SetUp() override
     {
         installObjectTypes();
+        // Soundings measure their figures in GLUT's fonts as they load.
+        if (!fontsAvailable()) GTEST_SKIP() << "needs an X display for GLUT's fonts";
         interp = Tcl_CreateInterp();
         Tcl_Eval(interp, "set pieces {}\nset published {}\n"
                          "proc appendObjectInfo {text} {lappend ::pieces $text}\n"
@@ -189,7 +191,7 @@ protected:
     {
         scene.reset();
         setProgramInterp(nullptr);
-        Tcl_DeleteInterp(interp);
+        if (interp) Tcl_DeleteInterp(interp);
     }
     /// The pieces sent to the panel since the last call.
     std::vector<std::string> pieces()
