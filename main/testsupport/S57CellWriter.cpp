@@ -162,7 +162,11 @@ std::string S57CellWriter::feature(const std::string& acronym, int primitive,
     f->SetField("ORNT", n, ornt.data());
     f->SetField("USAG", n, usag.data());
     f->SetField("MASK", n, mask.data());
-    for (const auto& a : attributes) f->SetField(a.first.c_str(), a.second.c_str());
+    // Attributes the object class does not have are left out.
+    for (const auto& a : attributes) {
+        const int index = f->GetFieldIndex(a.first.c_str());
+        if (index >= 0) f->SetField(index, a.second.c_str());
+    }
     if (!references.empty()) {
         char** list = nullptr;
         std::vector<int> kinds;

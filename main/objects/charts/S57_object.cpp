@@ -6,6 +6,7 @@
 #include "engine/window/MainWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "objects/charts/ChartDrawState.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57_LayerMap.h"
 #include "objects/charts/TextDescription.h"
@@ -14,7 +15,6 @@
 #include "utilities/Report.h"
 
 #include "geo/Projection.h"
-#include "glo/PushAttrib.h"
 #include "ogr/CoordinateTransformation.h"
 #include "ogr/LineString.h"
 #include "ogr/LinearRing.h"
@@ -160,6 +160,12 @@ const kyrx::ogr::CoordinateTransformation& transformationBetween(const kyrx::ogr
 // projected into the scene in one pass.
 struct Gathered {
     std::vector<double> x, y, z;
+    void clear()
+    {
+        x.clear();
+        y.clear();
+        z.clear();
+    }
     void add(double px, double py, double pz)
     {
         x.push_back(px);
@@ -245,9 +251,11 @@ void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::Spatia
     spatialReference = reference;
     if (kyrx::ogr::SpatialReference own = geometry.getSpatialReference()) spatialReference = own;
 
-    // The points in the source's order; the first is the position (always
-    // at height 0), the rest the stored vertices.
-    Gathered points;
+    // The points in the source's order, then the position (always at
+    // height 0). One buffer serves every feature, so that reading a cell
+    // allocates nothing for it per feature.
+    static Gathered points;
+    points.clear();
     std::vector<std::size_t> ringEnds; // polygons: where each ring's points end
     enum { none,
            polygon,
@@ -374,7 +382,7 @@ void S57_object::applyDimmed(const float* rgb)
 
 void S57_object::DrawLowRes(float, Window3D* window)
 {
-    kyrx::glo::PushAttrib attributes(GL_POINT_BIT | GL_LIGHTING_BIT);
+    ChartDrawState state;
     double pitch = 0.0;
     if (window) {
         if (hiddenByScale(window)) return;

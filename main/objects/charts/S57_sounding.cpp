@@ -2,9 +2,9 @@
 
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
+#include "objects/charts/ChartDrawState.h"
 #include "objects/charts/S57.h"
 
-#include "glo/PushAttrib.h"
 #include "ogr/MultiPoint.h"
 #include "ogr/Point.h"
 
@@ -54,14 +54,17 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
     S57_object::SetAttributes(feature, row, index);
     // The depths come from the geometry itself, in double precision; the
     // stored vertices only hold them as single-precision offsets.
-    std::vector<double> depths;
+    static std::vector<double> depths;
+    depths.clear();
     if (kyrx::ogr::MultiPoint group = feature.GetGeometry()) {
-        depths.reserve(group.size());
         for (kyrx::ogr::MultiPoint::const_iterator it = group.begin(); it != group.end(); ++it) {
             const kyrx::ogr::Point p = *it;
             depths.push_back(p.getZ());
         }
     }
+    wholeParts.reserve(vertices.size());
+    fractionParts.reserve(vertices.size());
+    wholeWidths.reserve(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const double depth = i < depths.size() ? depths[i] : -static_cast<double>(vertices[i][2]);
         std::string whole, tenths;
@@ -74,7 +77,7 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
 
 void S57_sounding::DrawLowRes(float, Window3D* window)
 {
-    kyrx::glo::PushAttrib attributes(GL_POINT_BIT | GL_LIGHTING_BIT);
+    ChartDrawState state;
     glDisable(GL_LIGHTING);
     applyDimmed(colour);
     ToglWindow* printer = window ? window : mainWindow;
