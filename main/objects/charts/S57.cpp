@@ -138,7 +138,7 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     reportNotice(cell.filename().string());
     reportNotice(std::to_string(count) + " layers");
     for (int i = 0; i < count; ++i) extractLayer((*source)[i]);
-    const boost::filesystem::path directory = cell.parent_path();
+    const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);
     return 0;
