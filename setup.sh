@@ -21,6 +21,8 @@ packages=(
   xvfb xauth x11-utils x11-apps
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg
+  # the S-57 tables the chart tests check the catalogue against
+  gdal-data
 )
 
 missing=()
