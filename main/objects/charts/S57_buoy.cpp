@@ -13,6 +13,8 @@
 #include "objects/terrain/DynamicTides.h"
 #include "utilities/CLocale.h"
 
+#include "glo/PushAttrib.h"
+
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
@@ -137,6 +139,13 @@ void S57_buoy::DrawLowRes(float detail, Window3D* window)
         glEnable(GL_LIGHTING);
     } else {
         glEnable(GL_LIGHTING);
+        // The solid glyph's material is its colour, set as such: where the
+        // material follows the current colour only the colour would be
+        // needed, but not every context keeps that up.
+        kyrx::glo::PushAttrib lit(GL_LIGHTING_BIT);
+        const GLfloat material[4] = {colour[0] * d, colour[1] * d, colour[2] * d, 1.0f};
+        glDisable(GL_COLOR_MATERIAL);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
         glyph->draw(detail, 0);
     }
     drawnMode = mode;

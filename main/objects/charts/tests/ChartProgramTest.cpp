@@ -310,6 +310,36 @@ whenReady {
     EXPECT_NE(again.out.find("dim 0.5\n"), std::string::npos) << again.out;
 }
 
+TEST(ChartProgram, BuoysShowTheirLabelsNearTheCursor)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    {
+        // The view frames the cell with its middle buoy at the centre.
+        S57CellWriter w(run.path("work/BUOYS.000"));
+        w.point("BOYLAT", -70.51, 42.0, {{"OBJNAM", "West"}, {"COLOUR", "3"}});
+        w.point("BOYLAT", -70.50, 42.005, {{"OBJNAM", "Middle"}, {"COLOUR", "3"}});
+        w.point("BOYLAT", -70.49, 42.01, {{"OBJNAM", "East"}, {"COLOUR", "3"}});
+    }
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + treeProcs + R"(
+whenReady {
+    ky loadobject BUOYS.000
+    set t $::toglPath(main)
+    event generate $t <Motion> -x 5 -y 5 -warp 1
+    photograph away.png
+    event generate $t <Motion> -x [expr {[winfo width $t] / 2}] -y [expr {[winfo height $t] / 2}] -warp 1
+    photograph near.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const Colours away = count(run.path("work/away.png")), near = count(run.path("work/near.png"));
+    EXPECT_GT(away.coloured, 100) << "the far buoys as red markers, the near one as a lit glyph";
+    EXPECT_EQ(away.light, 0) << "no label while the cursor is away";
+    EXPECT_GT(near.light, 20) << "the middle buoy's label under the cursor";
+}
+
 TEST(ChartProgram, BadCellsAreReportedAndTheProgramGoesOn)
 {
     REQUIRE_PROGRAM();
