@@ -10,6 +10,17 @@
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_area.h"
+#include "objects/charts/S57_beacon.h"
+#include "objects/charts/S57_bridge.h"
+#include "objects/charts/S57_building.h"
+#include "objects/charts/S57_buoy.h"
+#include "objects/charts/S57_land.h"
+#include "objects/charts/S57_landmark.h"
+#include "objects/charts/S57_object.h"
+#include "objects/charts/S57_sounding.h"
+#include "objects/charts/S57_supplemental.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
@@ -35,6 +46,17 @@ namespace {
 //   ProximityHighlighter, Boundary, AveragingOverview, ObjectCollection.
 void registerAll()
 {
+    S57_sounding::registerType();
+    S57_landmark::registerType();
+    S57_land::registerType();
+    S57_supplemental::registerType();
+    S57_buoy::registerType();
+    S57_building::registerType();
+    S57_bridge::registerType();
+    S57_beacon::registerType();
+    S57_area::registerType();
+    S57_object::registerType();
+    S57::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
     Vessel::registerType();

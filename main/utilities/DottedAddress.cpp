@@ -116,11 +116,13 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (isSelfOrAncestor(child)) return this;
-    if (std::find(children.begin(), children.begin() + numChildren, child) !=
-        children.begin() + numChildren)
+    // The child's own record of the lists that hold it answers at once,
+    // however many children this node has.
+    if (std::find(child->listedIn.begin(), child->listedIn.end(), this) != child->listedIn.end())
         return this;
     if (numChildren >= capacity) {
-        capacity += childGrowth;
+        // At least doubling, so that a node of many children fills in linear time.
+        capacity += capacity > childGrowth ? capacity : childGrowth;
         children.resize(capacity, nullptr);
     }
     children[numChildren++] = child;

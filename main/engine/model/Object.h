@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,7 +221,7 @@ public:
     virtual void SaveXML(std::FILE* file, const boost::filesystem::path& dir);
     /// Writes the common attributes the writer keeps (label, texture).
     virtual void SaveXMLattributes(std::FILE* file);
-    const std::deque<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
+    const std::list<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
     const std::string& getPendingTextureName() const { return pendingTextureName; }
     MarkerDisc* getAcousticDisc() const { return acousticDisc; }
     float getAcousticDiscRadius() const { return acousticRadius; }
@@ -358,7 +359,8 @@ protected:
     unsigned char hud;
     std::string pendingTextureName;
     int garbage;
-    std::deque<boost::filesystem::path> replayFiles;
+    // A list, which costs nothing until a file is queued: every object has one.
+    std::list<boost::filesystem::path> replayFiles;
     boost::shared_ptr<std::ifstream> replayStream;
     float acousticRadius;
 

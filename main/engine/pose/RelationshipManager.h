@@ -1,6 +1,9 @@
 #ifndef KYRX_ENGINE_RELATIONSHIPMANAGER_H
 #define KYRX_ENGINE_RELATIONSHIPMANAGER_H
 
+#include <unordered_map>
+#include <vector>
+
 class PosableStateBase;
 class PosableStateRelationship;
 class RelationshipQueryResult;
@@ -112,6 +115,13 @@ private:
     int relationshipCount;
     int lastRelationshipSlot;
     int deliveryDepth;
+    /// The slot of every registered relationship, so that registering and
+    /// unregistering take the same time however many there are.
+    std::unordered_map<PosableStateRelationship*, int> slotOf;
+    /// The serial numbers of the poses each relationship was attached to
+    /// (some it may have left since), so that forgetting it visits only
+    /// those poses' lists.
+    std::unordered_map<PosableStateRelationship*, std::vector<int>> attachedTo;
 };
 
 /// The process-wide relationship manager.

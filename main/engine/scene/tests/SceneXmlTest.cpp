@@ -65,8 +65,8 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
     EXPECT_EQ(0x2, m.getPickMask() & 0x3) << "click then press: press picking only";
     EXPECT_EQ(nullptr, m.getHistory()) << "pathColor without a true path does nothing";
     ASSERT_EQ(3u, m.getReplayFiles().size());
-    EXPECT_EQ(dir / "a.bin", m.getReplayFiles()[0]);
-    EXPECT_EQ(dir / "c.bin", m.getReplayFiles()[2]);
+    EXPECT_EQ(dir / "a.bin", m.getReplayFiles().front());
+    EXPECT_EQ(dir / "c.bin", m.getReplayFiles().back());
 
     m.LoadXML(element("<Object usetexture='no' path='1' pathColor='0.5' pathHighLightColor='0 0.25'/>"), dir,
               kyrx::netcdf::File());
