@@ -34,8 +34,7 @@ whenReady {
     set debugMessages 0
     puts "tell=[answer {ky newobject ObjectCollection harbour 1 2 3}] [answer {ky tellObject harbour setPosition 1 2}]"
 
-    focus -force $w
-    update
+    takeFocus $w
     event generate $w <KeyPress> -keysym o -x 5 -y 5
     puts "orthographic=[$w perspective]"
     event generate $w <KeyPress> -keysym p -x 5 -y 5
@@ -132,8 +131,7 @@ whenReady {
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
     proc view {w} { list [$w plotPoint world 510 610 0] [$w plotPoint world 500 600 -5] }
     set framed [view $w]
-    focus -force $w
-    update
+    takeFocus $w
     # Away from the grid, then home.
     for {set i 0} {$i < 3} {incr i} {
         event generate $w <ButtonPress> -button 5 -x 20 -y 20
