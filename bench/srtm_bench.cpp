@@ -1,0 +1,149 @@
+// Speed of SRTM tiles: loading a 30-arc-second tile (read, project into the
+// scene's UTM zone, shade), the projection alone, the coarse drawing pass
+// and the full row-by-row refinement, beside `gdalwarp` of the same tile
+// to the same UTM zone in the same run. Prints a Markdown table.
+//
+//     srtm_bench [--runs n]
+//
+// Drawing needs an X display (Xvfb is fine); without one it is left out.
+
+#include "engine/scene/Scene3D.h"
+#include "objects/terrain/Srtm.h"
+
+#include "BenchTiming.h"
+#include "OffscreenContext.h"
+
+#include <GL/glew.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using bench::median;
+using bench::now;
+
+// Runs f with standard output going nowhere (the loader's messages).
+template <class F>
+void quietly(F f)
+{
+    std::fflush(stdout);
+    std::cout.flush();
+    int saved = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+    f();
+    std::fflush(stdout);
+    std::cout.flush();
+    dup2(saved, 1);
+    close(saved);
+}
+
+// A tile of varied heights, big-endian, 10° E 20° S at its north-west corner.
+void writeTile(const fs::path& path)
+{
+    std::vector<char> bytes(2u * Srtm::columns * Srtm::rowCount);
+    std::size_t k = 0;
+    for (int r = 0; r < Srtm::rowCount; ++r)
+        for (int c = 0; c < Srtm::columns; ++c) {
+            auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>((c * 7 + r * 3) % 3000 - 500));
+            bytes[k++] = static_cast<char>(v >> 8);
+            bytes[k++] = static_cast<char>(v & 0xff);
+        }
+    std::ofstream(path.string(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+
+    const fs::path dir = fs::temp_directory_path() / fs::unique_path("srtm-bench-%%%%");
+    fs::create_directories(dir);
+    const fs::path tilePath = dir / "e010s20.srtm";
+    writeTile(tilePath);
+    // GDAL reads the same bytes through its EHdr driver.
+    fs::copy_file(tilePath, dir / "tile.bil");
+    std::ofstream(dir.string() + "/tile.hdr") << "BYTEORDER M\nLAYOUT BIL\nNROWS 6000\nNCOLS 4800\nNBANDS 1\n"
+                                                 "NBITS 16\nPIXELTYPE SIGNEDINT\nULXMAP 10\nULYMAP -20\n"
+                                                 "XDIM 0.00833333333333\nYDIM 0.00833333333333\n";
+
+    kyrx::test::OffscreenContext context(640, 480);
+    const bool gl = context.valid() && context.makeCurrent();
+
+    std::vector<double> load, project, coarse, refine, warp;
+    for (int i = 0; i < runs; ++i) {
+        Scene3D scene;
+        Srtm tile;
+        tile.SetFilename(tilePath);
+        double start = now();
+        int result = 1;
+        quietly([&] { result = tile.Load(); });
+        load.push_back(now() - start);
+        if (result != 0) {
+            std::fprintf(stderr, "the tile did not load\n");
+            return 1;
+        }
+        const kyrx::Point<double> origin = tile.GetPosition();
+        start = now();
+        quietly([&] { tile.projectVertices(origin[0], origin[1]); });
+        project.push_back(now() - start);
+        if (gl) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            start = now();
+            tile.DrawLowRes(0.2f, nullptr);
+            glFinish();
+            coarse.push_back(now() - start);
+            start = now();
+            while (!tile.DrawHighRes(0, nullptr)) {
+            }
+            glFinish();
+            refine.push_back(now() - start);
+        }
+
+        const std::string out = (dir / "warped.tif").string();
+        fs::remove(out);
+        const std::string command = "gdalwarp -q -overwrite -t_srs EPSG:32735 -r near '" +
+            (dir / "tile.bil").string() + "' '" + out + "' > /dev/null 2>&1";
+        start = now();
+        const int status = std::system(command.c_str());
+        warp.push_back(now() - start);
+        if (status != 0) {
+            std::fprintf(stderr, "gdalwarp failed (is gdal-bin installed?)\n");
+            warp.clear();
+        }
+    }
+
+    std::printf("| tile | load (read, project, shade) | projection | coarse pass | full refinement (6000 rows) | "
+                "gdalwarp to UTM | projection / gdalwarp |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| 4800 × 6000 | %.2f s | %.2f s |", median(load), median(project));
+    if (gl)
+        std::printf(" %.1f ms | %.2f s |", median(coarse) * 1e3, median(refine));
+    else
+        std::printf(" – | – |");
+    if (!warp.empty())
+        std::printf(" %.2f s | %.0f%% |\n", median(warp), 100 * median(project) / median(warp));
+    else
+        std::printf(" – | – |\n");
+    fs::remove_all(dir);
+    if (!gl) std::fprintf(stderr, "No OpenGL context (%s): drawing left out\n", context.error().c_str());
+    return 0;
+}
