@@ -228,3 +228,67 @@ TEST(TarnProgram, SlopesAreShadedByTheWindowLight)
 }
 
 } // namespace
+
+TEST(TarnProgram, AZoomedViewIsTerrainRightUpToItsSides)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // A rolling floor of 400 x 300 cells of 2 m that fills the view once
+    // the view zooms in four times on it.
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 400 300\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 452000 5712000 -40\n";
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 400; ++c)
+            grid += std::to_string(20 + 3 * std::sin(c / 9.0) + 2 * std::cos(r / 13.0)) + (c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-1000 200 200 200 255\n1000 200 200 200 255\ndone\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
+whenReady {
+    set w $::toglPath(main)
+    set s [ky posable get Window.main s]
+    ky posable set Window.main s [expr {$s * 4}]
+    # Every refining pass, after which the picture no longer changes.
+    for {set i 0} {$i < 80} {incr i} { $w idleCallBack; update }
+    after 1000 {
+        update
+        image create photo shot
+        $::toglPath(main) takephoto shot
+        shot write shot.png -format png
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* pixels = static_cast<const unsigned char*>(raster.raw());
+    const unsigned columns = raster.GetColumns(), rows = raster.GetRows();
+    auto lit = [&](unsigned x, unsigned y) {
+        const unsigned char* p = pixels + 3 * (y * columns + x);
+        return p[0] + p[1] + p[2] > 30;
+    };
+    // Every picture row of the nearer three quarters of the terrain at the
+    // picture's centre (the far edge rolls with the floor) has terrain at
+    // both of its ends too.
+    unsigned top = 0;
+    while (top < rows && !lit(columns / 2, top)) ++top;
+    unsigned terrainRows = 0, gaps = 0;
+    std::string where;
+    unsigned bottom = top;
+    while (bottom < rows && lit(columns / 2, bottom)) ++bottom;
+    for (unsigned y = top + (bottom - top) / 4; y < bottom; ++y) {
+        ++terrainRows;
+        for (unsigned x : {0u, 1u, 2u, columns - 3, columns - 2, columns - 1})
+            if (!lit(x, y)) {
+                ++gaps;
+                if (where.size() < 300) {
+                    const unsigned char* p = pixels + 3 * (y * columns + x);
+                    where += " (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(p[0]) + " " +
+                        std::to_string(p[1]) + " " + std::to_string(p[2]);
+                }
+            }
+    }
+    EXPECT_GT(terrainRows, rows / 3) << "the grid does not fill the zoomed view";
+    EXPECT_LT(top, rows / 3) << "the grid does not fill the zoomed view";
+    EXPECT_EQ(gaps, 0u) << "background at the view's sides:" << where;
+}
