@@ -394,14 +394,23 @@ TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at, double bottom)
         apply(inv, ndc, p);
         for (int k = 0; k < 3; ++k) v.corner[i][k] = p[k] + offset[k];
     }
-    double modelInverse[16];
-    v.eyeValid = invert(model, modelInverse);
+    // The eye is the point the whole transformation sends to infinity (the
+    // clip-space direction (0, 0, 1, 0) taken back); a parallel projection
+    // has none, and stands an eye far behind the near plane's centre. The
+    // projection matrix may carry the view's own turns and shifts, so its
+    // last element tells nothing of the kind of projection.
+    const double toInfinity[4] = {0, 0, 1, 0};
+    double e[4] = {0, 0, 0, 0};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) e[r] += inv[k * 4 + r] * toInfinity[k];
+    double extent = 0;
+    for (int k = 0; k < 3; ++k) extent = std::max(extent, std::fabs(e[k]));
+    const bool perspective = std::fabs(e[3]) > 1e-12 * extent;
+    v.eyeValid = std::isfinite(e[0]) && std::isfinite(e[1]) && std::isfinite(e[2]) && std::isfinite(e[3]);
     if (v.eyeValid) {
-        if (proj[15] == 0) {
-            double origin[4] = {0, 0, 0, 1};
-            apply(modelInverse, origin, v.eye);
+        if (perspective) {
+            for (int k = 0; k < 3; ++k) v.eye[k] = e[k] / e[3];
         } else {
-            // Parallel projection: an eye far behind the near plane's centre.
             double nearC[3], farC[3];
             for (int k = 0; k < 3; ++k) {
                 nearC[k] = (v.corner[0][k] + v.corner[6][k]) / 2 - offset[k];
@@ -424,6 +433,33 @@ TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at, double bottom)
     }
     cross(a, b, n);
     v.abovePlaneZ = n[2];
+    // A window's view keeps the volume's corners, its side planes and (in
+    // perspective) its eye point itself, which serve while its projection
+    // is the one drawn with; the matrices above serve every other drawing
+    // (offscreen pictures of other sizes, drawing without a window).
+    ViewManager* manager = window ? window->getViewInfo() : nullptr;
+    const double* drawn = manager ? manager->getProjectionMatrix(true) : nullptr;
+    bool same = drawn != nullptr;
+    for (int i = 0; i < 16 && same; ++i) same = std::fabs(drawn[i] - proj[i]) <= 1e-9 * (1 + std::fabs(proj[i]));
+    if (same) {
+        kyrx::Point<double> c[8];
+        bool valid = true;
+        for (int i = 0; i < 8 && valid; ++i) {
+            c[i] = manager->getCorner(i);
+            valid = c[i].IsValid();
+        }
+        const kyrx::Point<double> eye = perspective ? manager->getEyePoint() : kyrx::Point<double>::Invalid();
+        if (valid) {
+            for (int i = 0; i < 8; ++i)
+                for (int k = 0; k < 3; ++k) v.corner[i][k] = c[i][k];
+            v.underPlaneZ = manager->getZComponentOfUnderPlane();
+            v.abovePlaneZ = manager->getZComponentOfAbovePlane();
+            if (eye.IsValid()) {
+                for (int k = 0; k < 3; ++k) v.eye[k] = eye[k];
+                v.eyeValid = true;
+            }
+        }
+    }
     // The view direction gives pitch (positive looking down) and heading.
     double f[3], len = 0;
     for (int k = 0; k < 3; ++k) {
@@ -460,9 +496,8 @@ TarnViewInfo Tarn::viewOf(Window3D* window, const Placement& at, double bottom)
     }
     nearWidth = std::sqrt(nearWidth);
     nearDistance = std::sqrt(nearDistance);
-    double width = proj[15] == 0 && nearDistance > 0 ? nearWidth * v.centerToEye / nearDistance : nearWidth;
+    double width = perspective && nearDistance > 0 ? nearWidth * v.centerToEye / nearDistance : nearWidth;
     v.pixelSize = vp[2] > 0 ? width / vp[2] : -1;
-    (void)window;
     return v;
 }
 

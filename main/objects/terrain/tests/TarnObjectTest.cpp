@@ -325,6 +325,31 @@ TEST_F(TarnDrawing, FootprintDrawsWhatTheViewSeesAndLittleElse)
     EXPECT_GT(centre[2], centre[0]);
 }
 
+TEST_F(TarnDrawing, TheEyeIsFoundWhicheverMatrixCarriesTheView)
+{
+    std::unique_ptr<Tarn> t = surface(60, 100, 10);
+    const double eye[3] = {-300, -300, 600}, at[3] = {1500, 1500, -100};
+    look(eye, at);
+    TarnViewInfo inModelview = Tarn::viewOf(nullptr, t->placement(), 0);
+    // The program's windows turn and shift the view on the projection
+    // matrix, whose last element is then no longer 0.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(50, 1, 10, 100000);
+    gluLookAt(eye[0], eye[1], eye[2], at[0], at[1], at[2], 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, 0, -100);
+    TarnViewInfo inProjection = Tarn::viewOf(nullptr, t->placement(), 0);
+    restore();
+    for (const TarnViewInfo& v : {inModelview, inProjection}) {
+        ASSERT_TRUE(v.eyeValid);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(v.eye[k], eye[k], 1e-3) << k; // float matrices
+    }
+    EXPECT_NEAR(inProjection.pixelSize, inModelview.pixelSize, 1e-3 * inModelview.pixelSize);
+    EXPECT_NEAR(inProjection.alpha, inModelview.alpha, 0.01);
+}
+
 TEST_F(TarnDrawing, FootprintRefinementFollowsTheViewDirection)
 {
     std::unique_ptr<Tarn> t = surface(60, 100, 10);
