@@ -37,7 +37,7 @@ proc answer {script} {
 )";
 
 struct Colours {
-    long red = 0, green = 0;
+    long red = 0, green = 0, pink = 0, white = 0;
 };
 
 Colours count(const std::string& png)
@@ -50,6 +50,8 @@ Colours count(const std::string& png)
     for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) {
         c.red += p[0] > 150 && p[1] < 80 && p[2] < 80;
         c.green += p[1] > 150 && p[0] < 80 && p[2] < 80;
+        c.pink += p[0] > 220 && p[1] > 80 && p[1] < 130 && p[2] > 80 && p[2] < 130;
+        c.white += p[0] > 200 && p[1] > 200 && p[2] > 200;
     }
     return c;
 }
@@ -138,6 +140,52 @@ whenReady {
     // The wall lost its only operand and went with it.
     EXPECT_NE(out.find("after a=0 .Posable.Object.b 1 Invalid address: wall\n"), std::string::npos) << out;
     EXPECT_NE(out.find("after b=1 Invalid address: group|1 Invalid address: group_avov\n"), std::string::npos) << out;
+}
+
+TEST(DrawablesProgram, RefinementDrawsTubesAndCompositesDrawTheirShapes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/scene.kyx", "<KY><Object type=\"Line\" label=\"tube\" color=\"0 1 0\" width=\"2\" height=\"2\">"
+                                "<Node>-60 -20 0</Node><Node>-30 20 0</Node><Node>0 -20 0</Node></Object></KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + procs + R"(
+whenReady {
+    ky posable set Window.main p 90
+    ky posable set Window.main S 200
+    photograph strip.png
+    after 2500 {
+        image create photo refined
+        $::toglPath(main) takephoto refined
+        refined write refined.png -format png
+        ky newobject ObjectCollection a 10 0 0
+        ky newobject ObjectCollection b 50 20 4
+        ky newobject AveragingOverview group
+        ky tellObject group manage Object.a
+        ky tellObject group manage Object.b
+        photograph hiddenBox.png
+        ky tellObject group show
+        ky newobject Boundary wall
+        ky posable set Object.wall x 20
+        ky posable set Object.wall S 0.05
+        ky posable set Window.main p 60
+        photograph flat.png
+        ky tellObject wall heightRatio 0.5
+        photograph shapes.png
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}, 60), 0) << run.out << run.err;
+    const Colours strip = count(run.path("work/strip.png")), refined = count(run.path("work/refined.png"));
+    EXPECT_GT(strip.green, 200);
+    EXPECT_GT(refined.green, 3 * strip.green) << "tubes of radius 2 once the view is refined";
+    const Colours hiddenBox = count(run.path("work/hiddenBox.png")), flat = count(run.path("work/flat.png")),
+                  shapes = count(run.path("work/shapes.png"));
+    EXPECT_LT(hiddenBox.white, 20) << "a new overview is hidden";
+    EXPECT_GT(flat.white, 300) << "the overview's wire box, once shown";
+    EXPECT_LT(flat.pink, 20) << "a wall of height ratio 0 shows nothing";
+    EXPECT_GT(shapes.pink, 2000) << "the boundary's wall";
 }
 
 } // namespace
