@@ -16,6 +16,9 @@ TimeLine::TimeLine(Line* l)
         // A line made here has no other owner: the time line deletes it.
         line = new Line;
         line->setSize(0.02f);
+        // Drawn by the owner of the time line as part of it: the line is
+        // not picked on its own.
+        line->ignore(0xffff);
         ownsLine = true;
     }
     line->setTimeLine(this);

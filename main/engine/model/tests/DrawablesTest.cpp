@@ -327,6 +327,7 @@ TEST_F(LineDrawing, TimeLinesMakeSegmentsAsSamplesArrive)
 {
     TimeLine timeline(nullptr);
     Line* line = timeline.getLine();
+    EXPECT_EQ(line->getPickMask(), 0) << "a time line's own line is drawn and picked with its owner";
     timeline.insert(0, 1, 1, 0);
     EXPECT_EQ(line->GetPosition(), Point(1, 1, 0));
     timeline.insert(10, 3, 1, 0);
