@@ -4,8 +4,12 @@
 // which source files are initialised.
 #include "objects/ObjectTypes.h"
 
+#include "engine/model/AveragingOverview.h"
+#include "engine/model/Boundary.h"
+#include "engine/model/Line.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ProximityHighlighter.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
@@ -46,6 +50,7 @@ namespace {
 //   ProximityHighlighter, Boundary, AveragingOverview, ObjectCollection.
 void registerAll()
 {
+    Line::registerType();
     S57_sounding::registerType();
     S57_landmark::registerType();
     S57_land::registerType();
@@ -65,6 +70,9 @@ void registerAll()
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
+    ProximityHighlighter::registerType();
+    Boundary::registerType();
+    AveragingOverview::registerType();
     ObjectCollection::registerType();
 }
 

@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_LINE_H
 
 #include "engine/model/LineNodeType.h"
+#include "engine/model/SegmentUser.h"
 #include "math/Color.h"
 #include "math/Point.h"
 
@@ -10,64 +11,89 @@
 class TimeLine;
 class Window3D;
 
-/// A polyline: a linked list of nodes in scene coordinates, drawn whole or
-/// in sections. Time lines mirror their samples into a line and draw the
-/// section around the current time, which is how histories show their path.
-class Line {
+/// The polyline scene object: a linked list of nodes with one segment from
+/// each node to the next, drawn as a line strip or as tubes and kept in two
+/// display lists that are rebuilt only when marked stale. Time lines mirror
+/// their samples into a line and draw sections of it, which is how
+/// histories and tracks show their path.
+class Line : public SegmentUser {
 public:
     Line();
-    /// Frees the nodes.
-    virtual ~Line();
-    Line(const Line&) = delete;
-    Line& operator=(const Line&) = delete;
+    /// Frees the nodes (and their radii when the line owns them).
+    ~Line() override;
+
+    static Object* instantiate();
+    /// Registers the type "Line" (no extension), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+    static const char* const contextMenu;
 
     /// A new node, not yet linked.
     LineNodeType* newLineNode();
-    /// Unlinks the node and frees it.
+    /// Unlinks the node and frees it; when the line owns its nodes, its
+    /// radii and its segment go too, and the node before it is joined to
+    /// the node after it.
     void remove(LineNodeType* node);
+    /// Points the node's segment from the node to its next node again
+    /// (after either moved); nothing for a node without segment or next.
+    void aimSegment(LineNodeType* node);
 
+    /// Reads the line's colours and radii and its Node children.
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void DrawLowRes(float detail, Window3D* window) override;
     /// Draws the nodes from `from` (null: the first) to `to` (null: the
-    /// last) as one strip in the line's colour.
+    /// last): as a strip at 0.5 detail reduction or more or without tubes,
+    /// otherwise as tubes.
     void DrawLowResSection(float detail, Window3D* window, LineNodeType* from, LineNodeType* to);
-    void getHtmlInfo(std::stringstream& out, short level);
+    void getHtmlInfo(std::stringstream& out, short level) override;
 
     void setTimeLine(TimeLine* line) { timeLine = line; }
     TimeLine* getTimeLine() const { return timeLine; }
     /// All four tube radii.
-    void setSize(float s) { size = s; }
-    float getSize() const { return size; }
-    void drawTube(bool on) { tubes = on; }
-    bool drawsTube() const { return tubes; }
-    const kyrx::Color& getColor() const { return color; }
-    void setColor(const kyrx::Color& c)
-    {
-        color = c;
-        stripStale = 1;
-    }
+    void setSize(float s);
+    float getSize() const { return startWidth; }
+    void drawTube(bool on) { tubes = on ? 1 : 0; }
+    bool drawsTube() const { return tubes != 0; }
+    /// The start colour.
+    const kyrx::Color& getColor() const { return *startColor; }
+    /// Both shared colours; the strip is rebuilt, the tubes keep their
+    /// compiled colours until they are next rebuilt.
+    void setColor(const kyrx::Color& c);
     const kyrx::Color& getHighlightColor() const { return highlightColor; }
     void setHighlightColor(const kyrx::Color& c)
     {
         highlightColor = c;
         highlightColorSet = 1;
     }
-    void SetPosition(double x, double y, double z) { position = kyrx::Point<double>(x, y, z); }
-    const kyrx::Point<double>& GetPosition() const { return position; }
+    bool isHighlightColorSet() const { return highlightColorSet != 0; }
     int countNodes() const;
+    unsigned getStripList() const { return stripList; }
+    unsigned getTubeList() const { return tubeList; }
 
-    /// Set directly by the line's users: the first node, and the flags that
-    /// tell the line to rebuild its drawing.
+    /// Set directly by the line's users: whether the nodes' radii belong to
+    /// the line, whether it is drawn for picking, the first node, and the
+    /// flags that tell the line to rebuild its drawing.
+    unsigned char ownsNodes;
+    unsigned char drawWhilePicking;
     LineNodeType* firstNode;
     unsigned char stripStale;
     unsigned char tubesStale;
 
 private:
-    kyrx::Color color;
+    void freeNode(LineNodeType* node);
+
+    unsigned stripList;
+    unsigned tubeList;
     kyrx::Color highlightColor;
     unsigned char highlightColorSet;
-    float size;
-    bool tubes;
-    kyrx::Point<double> position;
+    LineNodeType* sectionFrom;
+    LineNodeType* sectionTo;
+    unsigned char tubes;
     TimeLine* timeLine;
+    /// The time line made for timed nodes read from a scene file.
+    TimeLine* ownedTimeLine;
 };
+
+extern ObjectRegistrationEntry* LineRegistrationEntry;
 
 #endif

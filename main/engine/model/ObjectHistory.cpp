@@ -9,6 +9,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/SmallMaths.h"
 
+#include <GL/gl.h>
 #include <tcl.h>
 
 #include <cstdlib>
@@ -130,7 +131,12 @@ void ObjectHistory::Draw(double t, float detail, Window3D* window)
     if (!visible) return;
     LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
     LineNodeType* last = endShow != 0 ? lineNodeOf(get(t + timeOffset + endShow)) : nullptr;
+    // The line keeps its points relative to its own position.
+    const kyrx::Point<double> origin = line->GetPosition();
+    glPushMatrix();
+    glTranslated(origin[0], origin[1], origin[2]);
     line->DrawLowResSection(detail, window, first, last);
+    glPopMatrix();
 }
 
 int ObjectHistory::perform(int argc, const char** argv, Tcl_Interp* interp)

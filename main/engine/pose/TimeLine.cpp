@@ -16,6 +16,9 @@ TimeLine::TimeLine(Line* l)
         // A line made here has no other owner: the time line deletes it.
         line = new Line;
         line->setSize(0.02f);
+        // Drawn by the owner of the time line as part of it: the line is
+        // not picked on its own.
+        line->ignore(0xffff);
         ownsLine = true;
     }
     line->setTimeLine(this);
@@ -56,16 +59,30 @@ TimeSequence::TimeSequenceNode* TimeLine::insert(double t, TimeLineNode* node, d
     node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : line->newLineNode();
     node->lineNode->position = kyrx::Point<double>(x, y, z);
     line->stripStale = line->tubesStale = 1;
-    if (sameAsLast) return nullptr;
+    if (sameAsLast) {
+        // The last sample moved: the segment that ends there follows it.
+        if (tail->previous) line->aimSegment(lineNodeOf(tail->previous->payload));
+        return nullptr;
+    }
 
     TimeSequenceNode* added = internalInsert(t, node);
     LineNodeType* before = added->previous ? lineNodeOf(added->previous->payload) : nullptr;
+    LineNodeType* at = node->lineNode;
     if (before) {
-        node->lineNode->next = before->next;
-        before->next = node->lineNode;
+        at->next = before->next;
+        before->next = at;
     } else {
-        node->lineNode->next = line->firstNode;
-        line->firstNode = node->lineNode;
+        at->next = line->firstNode;
+        line->firstNode = at;
+    }
+    // One segment from each node to the next; a node that already had one
+    // (a sample inserted behind it) is joined to the new node instead.
+    if (at->next) at->segment = line->newSegment(at->position, at->next->position);
+    if (before) {
+        if (!before->segment)
+            before->segment = line->newSegment(before->position, at->position);
+        else
+            line->aimSegment(before);
     }
     resetIndexedNode();
     return added;
@@ -174,6 +191,9 @@ void TimeLine::wrapperChangedValue(PosableStateWrapper* wrapper, long& mask)
     if (mask & PoseMask::X) node->lineNode->position[0] = p[0];
     if (mask & PoseMask::Y) node->lineNode->position[1] = p[1];
     mask &= ~PoseMask::Z;
+    // The segments from and to the sample follow it.
+    line->aimSegment(node->lineNode);
+    if (indexedNode && indexedNode->previous) line->aimSegment(lineNodeOf(indexedNode->previous->payload));
     line->stripStale = line->tubesStale = 1;
 }
 

@@ -147,9 +147,10 @@ whenReady {
     };
     const int whole = width("whole="), section = width("section=");
     EXPECT_GT(whole, 200) << out;
-    // From 20 s before to 20 s after the time: four of the ten steps.
+    // From the sample 20 s before the time to the one 20 s after it, and
+    // (as a line strip runs) on to the next: five of the ten steps.
     EXPECT_GT(section, whole / 4) << out;
-    EXPECT_LT(section, whole / 2) << out;
+    EXPECT_NEAR(section, whole / 2, 6) << out;
 }
 
 } // namespace

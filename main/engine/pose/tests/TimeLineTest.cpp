@@ -113,8 +113,9 @@ TEST(TimeLine, PositionsInterpolateAndMirrorIntoTheLine)
     EXPECT_FLOAT_EQ(line.getLine()->getSize(), 0.02f);
     EXPECT_EQ(line.getLine()->getTimeLine(), &line);
     line.insert(10, 10, 20, 0);
-    line.insert(0, 0, 0, 0);
     EXPECT_EQ(line.getLine()->GetPosition(), Point(10, 20, 0)) << "the line sits at its first sample";
+    line.insert(0, 0, 0, 0);
+    EXPECT_EQ(line.getLine()->GetPosition(), Point(0, 0, 0)) << "and at the start of its first segment";
     Point p;
     ASSERT_TRUE(line.getPosition(5, p));
     EXPECT_EQ(p, Point(5, 10, 0));

@@ -1,0 +1,46 @@
+#ifndef KYRX_ENGINE_SIMPLEOBJECTCOLLECTION_H
+#define KYRX_ENGINE_SIMPLEOBJECTCOLLECTION_H
+
+#include "engine/model/Object.h"
+
+class SimpleObject;
+
+/// A scene object made of many simple pieces, which it owns, draws as one
+/// and whose boxes it merges into its own. The pieces are kept newest
+/// first; refinement draws them ten per pass.
+class SimpleObjectCollection : public Object {
+public:
+    /// Pieces drawn per refinement pass.
+    static const int piecesPerPass = 10;
+
+    SimpleObjectCollection(unsigned char makePose, int pickMask);
+    /// Deletes every piece.
+    ~SimpleObjectCollection() override;
+
+    /// Takes the piece over: its box is merged into the object's and the
+    /// piece goes to the head of the list.
+    void addObject(SimpleObject* piece);
+    bool IsEmpty() const { return head == nullptr; }
+    int countPieces() const;
+
+    void DrawLowRes(float detail, Window3D* window) override;
+    /// Draws the next ten pieces at full detail; true once the last is drawn.
+    int DrawHighRes(int pass, Window3D* window) override;
+    void ResetHighRes() override;
+    /// The lock-the-view action (32) is refused with 0.
+    int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
+
+protected:
+    struct Node {
+        SimpleObject* piece;
+        Node* next;
+    };
+    /// Takes the piece out of the list and deletes it; false when the list
+    /// does not hold it.
+    bool deleteObject(SimpleObject* piece);
+
+    Node* head;
+    Node* resume;
+};
+
+#endif
