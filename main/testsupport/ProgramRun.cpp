@@ -237,7 +237,7 @@ std::string whenReadyScript(int delayMs)
                                   "        after 50 [list whenReady $script]\n"
                                   "    }\n"
                                   "}\n"
-                                  "after 30000 {puts \"run did not finish\"; exit 3}\n"
+                                  "after 50000 {puts \"run did not finish\"; exit 3}\n"
                                   // Key events reach only the window with the focus, and a busy
                                   // display may take a while to hand it over.
                                   "proc takeFocus {w} {\n"

@@ -60,7 +60,7 @@ private:
 
 /// Tcl for a configuration file: the procedure whenReady, which runs its
 /// script delayMs after the interface has made the main view, and a guard
-/// that ends a run which does not finish within 30 s; and takeFocus, which
+/// that ends a run which does not finish within 50 s; and takeFocus, which
 /// waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 

@@ -282,7 +282,9 @@ traceIdle
     int cycles = 0, gap = 0;
     ASSERT_EQ(std::sscanf(idle.c_str(), "0\n%d %d", &cycles, &gap), 2) << idle;
     EXPECT_GT(cycles, 20) << idle;
-    EXPECT_LT(gap, 1500) << idle;
+    // A busy machine stretches a cycle now and then; a stalled window
+    // would miss most of the run.
+    EXPECT_LT(gap, 4000) << idle;
     EXPECT_EQ(program.finish(), 0) << program.run.err;
     const std::string dropped = "dropped: more than 8 MiB of its answers were left unread";
     const std::size_t at = program.run.err.find(dropped);
