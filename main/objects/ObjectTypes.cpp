@@ -6,6 +6,11 @@
 
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/soundings/EK500.h"
+#include "objects/soundings/FishSchool.h"
+#include "objects/soundings/Reson.h"
+#include "objects/soundings/SwathStream.h"
+#include "objects/soundings/XYZStream.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
@@ -46,6 +51,7 @@ namespace {
 //   ProximityHighlighter, Boundary, AveragingOverview, ObjectCollection.
 void registerAll()
 {
+    EK500::registerType();
     S57_sounding::registerType();
     S57_landmark::registerType();
     S57_land::registerType();
@@ -59,8 +65,12 @@ void registerAll()
     S57::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    FishSchool::registerType();
+    XYZStream::registerType();
     Vessel::registerType();
+    SwathStream::registerType();
     Srtm::registerType();
+    Reson::registerType();
     TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
