@@ -227,6 +227,11 @@ void FishSchool::HandlePacket(Packet& packet)
                     static_cast<double>(target.GetTime()), 255);
             return;
         }
+        if (target.kyrx::binary::Sonar::Channel::Packet::IsValid() && target.GetKind() == 2) {
+            reportWarning("Target detection of " + std::to_string(packet->size()) +
+                          " bytes skipped: it is shorter than its samples claim");
+            return;
+        }
     }
     Object::HandlePacket(packet);
 }

@@ -189,9 +189,11 @@ Tarn* TarnTree::AddTarn(double x, double y)
 int TarnTree::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);
-    saveGrid(path);
+    SaveAs(path);
     return 0;
 }
+
+int TarnTree::SaveAs(const boost::filesystem::path& path) { return saveGrid(path) ? 0 : 1; }
 
 bool TarnTree::saveGrid(const boost::filesystem::path& path)
 {

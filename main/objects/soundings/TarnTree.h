@@ -45,6 +45,8 @@ public:
     /// Writes the tiles as one full TARN grid; false (with a message) when
     /// the file cannot be written.
     bool saveGrid(const boost::filesystem::path& path);
+    /// Saving the tree writes its grid: 0 done, 1 not written.
+    int SaveAs(const boost::filesystem::path& path) override;
 
     const std::string& getMethod() const { return method; }
     double getCellSize() const { return cellSize; }

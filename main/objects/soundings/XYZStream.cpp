@@ -100,15 +100,18 @@ int XYZStream::writeTo(std::FILE*) { return 0; }
 
 int XYZStream::SaveObject(int id, const boost::filesystem::path& path)
 {
-    if (id == GetId()) {
-        if (!tree) {
-            reportError("The sounding stream " + GetLabel() + " has no grid to save");
-            return 0;
-        }
-        tree->saveGrid(path);
-        return 0;
+    if (id != GetId()) return ObjectCollection::SaveObject(id, path);
+    SaveAs(path);
+    return 0;
+}
+
+int XYZStream::SaveAs(const boost::filesystem::path& path)
+{
+    if (!tree) {
+        reportError("The sounding stream " + GetLabel() + " has no grid to save");
+        return 1;
     }
-    return ObjectCollection::SaveObject(id, path);
+    return tree->SaveAs(path);
 }
 
 bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string& handler, double res, double rad)
@@ -330,6 +333,11 @@ void XYZStream::HandlePacket(Packet& packet)
             const float reach = 1.5f * std::max(v.GetX(), v.GetY());
             AddPoint(bottom.GetLatitude(), bottom.GetLongitude(), kyrx::Point<float>(o[0], o[1], o[2]),
                      static_cast<double>(bottom.GetTime()), best, std::isfinite(reach) ? reach : -1.0f);
+            return;
+        }
+        if (bottom.kyrx::binary::Sonar::Channel::Packet::IsValid() && bottom.GetKind() == 1) {
+            reportWarning(formatC("Bottom detection of %zu bytes skipped: it is shorter than its samples claim",
+                                  packet->size()));
             return;
         }
     }

@@ -36,6 +36,7 @@ public:
     int writeTo(std::FILE* file) override;
     /// The stream's own id saves its grid as one TARN file.
     int SaveObject(int id, const boost::filesystem::path& path) override;
+    int SaveAs(const boost::filesystem::path& path) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// Opens a data file and prepares the grid; false when either fails.
     bool InitFile(const boost::filesystem::path& path, const std::string& handler, double resolution, double radius);
