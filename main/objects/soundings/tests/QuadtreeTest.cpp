@@ -1,7 +1,10 @@
 // The sounding quadtree: growth from the first sample's lattice, half-open
 // squares, values and normals, area insertion and cleaning, rows and the
 // triangles each row draws.
+#include "objects/soundings/EK500.h"
+#include "objects/soundings/FishSchool.h"
 #include "objects/soundings/QPN_Quadtree.h"
+#include "objects/soundings/SwathStream.h"
 #include "objects/terrain/XYZPoint.h"
 #include "objects/terrain/XYZPointAvg.h"
 #include "objects/terrain/XYZPointWA.h"
@@ -139,6 +142,42 @@ TEST_F(QuadtreeDrawing, RowsDrawTheirTrianglesAndRefineOneRowPerCall)
     const long drawn = block.trianglesDrawn();
     block.Draw(200, 1.0f);
     EXPECT_GE(block.trianglesDrawn(), drawn);
+    EXPECT_EQ(takeError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
+
+namespace {
+
+// The targets of the school's window draw in every mode without an OpenGL
+// error; display lists are reserved once, for the targets held then, and
+// later targets are drawn directly.
+TEST_F(QuadtreeDrawing, FishEchoSounderAndBoatDrawWithoutErrors)
+{
+    FishSchool school;
+    school.AddFish(500.0, 700.0, -3.0f, 100.0, 0, 0, 127, 200);
+    school.AddFish(501.0, 701.0, -4.0f, 101.0, 127, 0, 0, 10);
+    school.Idle(1000);
+    ASSERT_EQ(school.getLastIndex(), 2u);
+    school.DrawLowRes(1.0f, nullptr);
+    school.usePoly = true;
+    school.sizeScale = 0.05f;
+    school.DrawLowRes(0.1f, nullptr);
+    EXPECT_NE(school.listBase, 0u);
+    EXPECT_EQ(school.listIds.size(), 2u);
+    school.AddFish(502.0, 702.0, -5.0f, 102.0, 1, 2, 3, 4);
+    school.Idle(1000);
+    school.extraFormat = 1;
+    school.DrawLowRes(0.1f, nullptr);
+    EXPECT_EQ(school.listIds.size(), 2u) << "names are reserved once";
+    EXPECT_EQ(takeError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    EK500 e;
+    e.addTarget(1000, 1, 2, -3, 1);
+    e.Idle(1000);
+    e.DrawLowRes(1.0f, nullptr);
+    SwathStream boat;
+    boat.DrawShip();
     EXPECT_EQ(takeError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
