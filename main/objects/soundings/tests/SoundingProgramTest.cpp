@@ -182,3 +182,57 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// Swath and Reson files load through ky loadobject and grid into their
+// quadtrees over idle cycles; a fish school of Tcl targets draws in the view.
+TEST(SoundingProgram, SwathAndResonFilesLoadAndDraw)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::string swaths;
+    for (int s = 0; s < 40; ++s) {
+        swaths += "Pos: (easting northing) " + std::to_string(1000 + s) + " 2000\n"
+                                                                          "Attitude: (roll pitch heading heave) 1 2 90 0\nSoundings: 21\n";
+        for (int k = -10; k <= 10; ++k)
+            swaths += std::to_string(1000 + s) + " " + std::to_string(2000 + k) + " " +
+                std::to_string(-20 - 0.1 * s - 0.2 * k) + "\n";
+    }
+    run.write("work/survey.swath", swaths);
+    run.write("work/survey.sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n");
+    std::string points = "SOL E: 1000 N: 2000\n";
+    for (int i = 0; i < 30; ++i) points += std::to_string(1000 + i * 0.5) + " 2030 -25 1\n";
+    run.write("work/survey.pts", points + "SOL E: 1 N: 1\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc photo {file} {
+    update
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write $file -format png
+    image delete shot
+}
+whenReady {
+    ky loadobject survey.sws
+    set ::swath [lastId]
+    ky loadobject survey.pts
+    set ::reson [lastId]
+    waitFor {[regexp {Swath count: 40} [objectInfo $::swath]]} {
+        puts "swaths [string map [list \n |] [objectInfo $::swath]]"
+        after 500 {
+            ky tellObject $::swath goto
+            after 1000 {
+                photo view.png
+                ky exit
+            }
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("swaths Sounding count: 840|Swath count: 40|--- Generic Info:---|"), std::string::npos)
+        << run.out << run.err;
+}
+
+} // namespace
