@@ -144,9 +144,9 @@ int main(int argc, char** argv)
 
     std::printf("| gridding | soundings | cells or nodes | soundings/s | versus blockmean (text) |\n|---|---|---|---|---|\n");
     const double blockText =
-        haveGmt ? gmtRate("gmt blockmean " + text + " " + region + " > /dev/null", s.size()) : 0;
+        haveGmt ? gmtRate("cd " + dir + " && gmt blockmean " + text + " " + region + " > /dev/null", s.size()) : 0;
     const double blockBinary =
-        haveGmt ? gmtRate("gmt blockmean -bi3d " + binary + " " + region + " > /dev/null", s.size()) : 0;
+        haveGmt ? gmtRate("cd " + dir + " && gmt blockmean -bi3d " + binary + " " + region + " > /dev/null", s.size()) : 0;
     auto row = [&](const std::string& what, double cells, double rate) {
         const std::string made = cells > 0 ? std::to_string(static_cast<long>(cells)) : "-";
         std::printf("| %s | %ld | %s | %.2f M/s | %s |\n", what.c_str(), count, made.c_str(), rate / 1e6,

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/path.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,7 +58,9 @@ Cells gmtBlocks(const std::string& tool, const std::string& input, double ox, do
     char region[200];
     std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f -I%g -r -C", ox, ox + side, oy, oy + side, g);
     int status = 0;
-    const std::string out = kyrx::test::commandOutput("gmt " + tool + " '" + input + "' " + region + " 2>&1", &status);
+    const std::string out = kyrx::test::commandOutput(
+        // GMT keeps a history file in its working folder: the temporary one.
+        "cd '" + boost::filesystem::path(input).parent_path().string() + "' && gmt " + tool + " '" + input + "' " + region + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     Cells cells;
     std::istringstream lines(out);
