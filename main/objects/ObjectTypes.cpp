@@ -10,6 +10,11 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ProximityHighlighter.h"
+#include "objects/soundings/EK500.h"
+#include "objects/soundings/FishSchool.h"
+#include "objects/soundings/Reson.h"
+#include "objects/soundings/SwathStream.h"
+#include "objects/soundings/XYZStream.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
@@ -51,6 +56,7 @@ namespace {
 void registerAll()
 {
     Line::registerType();
+    EK500::registerType();
     S57_sounding::registerType();
     S57_landmark::registerType();
     S57_land::registerType();
@@ -64,8 +70,12 @@ void registerAll()
     S57::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    FishSchool::registerType();
+    XYZStream::registerType();
     Vessel::registerType();
+    SwathStream::registerType();
     Srtm::registerType();
+    Reson::registerType();
     TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();

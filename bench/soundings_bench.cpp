@@ -1,0 +1,174 @@
+// Speed of sounding gridding: soundings per second into the tree of
+// terrain tiles (each method, radius 0) and into the sounding quadtree,
+// beside GMT's blockmean on the same soundings at the same cell size in the
+// same run (from a text file and from binary doubles). Prints a Markdown
+// table.
+//
+//     soundings_bench [--count n] [--cell g]
+
+#include "objects/ObjectTypes.h"
+#include "objects/soundings/QPN_Quadtree.h"
+#include "objects/soundings/TarnTree.h"
+#include "objects/terrain/XYZPoint.h"
+#include "objects/terrain/XYZPointAvg.h"
+
+#include "BenchTiming.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::median;
+using bench::now;
+
+struct Sounding {
+    double x, y, z;
+};
+
+// A survey of parallel lines over a 2 km square, soundings in the order a
+// boat records them.
+std::vector<Sounding> survey(long n)
+{
+    std::vector<Sounding> s;
+    s.reserve(static_cast<std::size_t>(n));
+    unsigned v = 7;
+    auto next = [&v]() {
+        v = v * 1103515245u + 12345u;
+        return v / 4294967296.0;
+    };
+    const long perLine = static_cast<long>(std::sqrt(static_cast<double>(n)));
+    for (long i = 0; i < n; ++i) {
+        const long line = i / perLine, along = i % perLine;
+        const double x = 500000 + 2000.0 * along / perLine + next();
+        const double y = 4000000 + 2000.0 * line / perLine + next();
+        s.push_back({x, y, -30 - 10 * std::sin(x / 300) - 5 * std::cos(y / 200) - next()});
+    }
+    return s;
+}
+
+// Runs f with the standard error going nowhere (the tiles' messages).
+template <class F>
+void quietly(F f)
+{
+    std::fflush(stderr);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(null);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+}
+
+double tilesRate(const std::vector<Sounding>& s, const char* method, double g, double radius, double& cellsOut)
+{
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        TarnTree tree(false);
+        tree.Initialize(method, g);
+        double t0 = 0, t1 = 0;
+        quietly([&] {
+            t0 = now();
+            for (const Sounding& p : s) tree.AddPoint(&p.x, radius, NAN, NAN);
+            t1 = now();
+        });
+        cellsOut = static_cast<double>(tree.handlerCount());
+        times.push_back(t1 - t0);
+    }
+    return static_cast<double>(s.size()) / median(times);
+}
+
+template <class Sample>
+double quadtreeRate(const std::vector<Sounding>& s, double g, double& nodesOut)
+{
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        QPN_Quadtree tree(g);
+        const double t0 = now();
+        for (const Sounding& p : s) {
+            Sample sample(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), NAN);
+            tree.AddNode(sample, p.x, p.y);
+        }
+        times.push_back(now() - t0);
+        nodesOut = static_cast<double>(tree.nodeCount());
+    }
+    return static_cast<double>(s.size()) / median(times);
+}
+
+double gmtRate(const std::string& command, std::size_t n)
+{
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        const double t0 = now();
+        if (std::system(command.c_str()) != 0) return 0;
+        times.push_back(now() - t0);
+    }
+    return static_cast<double>(n) / median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long count = 1000000;
+    double g = 2.0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--count")) count = std::atol(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--cell")) g = std::atof(argv[i + 1]);
+    }
+    installObjectTypes();
+    const std::vector<Sounding> s = survey(count);
+    const std::string dir = "/tmp/soundings_bench_" + std::to_string(getpid());
+    std::system(("mkdir -p " + dir).c_str());
+    const std::string text = dir + "/s.xyz", binary = dir + "/s.bin";
+    {
+        std::FILE* t = std::fopen(text.c_str(), "w");
+        std::FILE* b = std::fopen(binary.c_str(), "wb");
+        for (const Sounding& p : s) std::fprintf(t, "%.3f %.3f %.3f\n", p.x, p.y, p.z);
+        std::fwrite(s.data(), sizeof(Sounding), s.size(), b);
+        std::fclose(t);
+        std::fclose(b);
+    }
+    char region[160];
+    std::snprintf(region, sizeof region, "-R499900/502100/3999900/4002100 -I%g -r", g);
+    const bool haveGmt = std::system("command -v gmt > /dev/null 2>&1") == 0;
+
+    std::printf("| gridding | soundings | cells or nodes | soundings/s | versus blockmean (text) |\n|---|---|---|---|---|\n");
+    const double blockText =
+        haveGmt ? gmtRate("cd " + dir + " && gmt blockmean " + text + " " + region + " > /dev/null", s.size()) : 0;
+    const double blockBinary =
+        haveGmt ? gmtRate("cd " + dir + " && gmt blockmean -bi3d " + binary + " " + region + " > /dev/null", s.size()) : 0;
+    auto row = [&](const std::string& what, double cells, double rate) {
+        const std::string made = cells > 0 ? std::to_string(static_cast<long>(cells)) : "-";
+        std::printf("| %s | %ld | %s | %.2f M/s | %s |\n", what.c_str(), count, made.c_str(), rate / 1e6,
+                    blockText > 0 ? (std::to_string(rate / blockText).substr(0, 4) + "×").c_str() : "-");
+    };
+    double cells = 0;
+    for (const char* method : {"sa", "min", "s"}) {
+        const double rate = tilesRate(s, method, g, 0, cells);
+        row(std::string("tiles \"") + method + "\", radius 0", cells, rate);
+    }
+    // A footprint of one cell reaches the nine cells round a sounding.
+    const double weighted = tilesRate(s, "swa", g, g, cells);
+    row("tiles \"swa\", radius = cell", cells, weighted);
+    double nodes = 0;
+    double rate = quadtreeRate<XYZPointAvg>(s, g, nodes);
+    row("quadtree \"sa\"", nodes, rate);
+    rate = quadtreeRate<XYZPoint>(s, g, nodes);
+    row("quadtree \"s\"", nodes, rate);
+    if (haveGmt) {
+        row("gmt blockmean, text file", 0, blockText);
+        row("gmt blockmean, binary doubles", 0, blockBinary);
+    }
+    std::system(("rm -rf " + dir).c_str());
+    return 0;
+}

@@ -1,0 +1,46 @@
+#ifndef KYRX_SOUNDINGS_RESON_H
+#define KYRX_SOUNDINGS_RESON_H
+
+#include "engine/model/Object.h"
+#include "math/Point.h"
+
+#include <cstdio>
+#include <memory>
+
+class QPN_Quadtree;
+
+/// The soundings of a Reson multibeam point file (".pts"), loaded one run
+/// of point lines per idle cycle into a sounding quadtree of its own
+/// (method "s", cells of 0.5) and drawn from it. The object stands at the
+/// first survey-line header's position; points are held relative to it.
+class Reson : public Object {
+public:
+    Reson();
+    ~Reson() override;
+
+    static Object* instantiate();
+    /// Registers the type "Reson" (extension "pts"), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    int Load() override;
+    int readFrom(std::FILE* file) override;
+    void LoadNext();
+    void Idle(double t) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+
+    QPN_Quadtree& getQuadtree() { return *quadtree; }
+    long getPointCount() const { return pointCount; }
+
+    std::unique_ptr<QPN_Quadtree> quadtree;
+    std::FILE* pointFile;
+    int done;
+    kyrx::Point<double> origin;
+
+private:
+    void finish();
+    long pointCount;
+};
+
+#endif

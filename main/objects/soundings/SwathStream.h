@@ -1,0 +1,67 @@
+#ifndef KYRX_SOUNDINGS_SWATHSTREAM_H
+#define KYRX_SOUNDINGS_SWATHSTREAM_H
+
+#include "engine/model/Object.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class QPN_Quadtree;
+class SwathBuffer;
+
+/// Replays a multibeam survey from an ascii swath file, one swath per idle
+/// cycle: the soundings go into the one sounding quadtree that all swath
+/// streams share, with the method of the first stream; the vessel is drawn
+/// as a small boat at the swath's position and attitude.
+class SwathStream : public Object {
+public:
+    /// Soundings a swath may claim; a larger count is a damaged record.
+    static const int maxSoundingsPerSwath = 100000;
+
+    SwathStream();
+    ~SwathStream() override;
+
+    static Object* instantiate();
+    /// Registers the type "SwathStream" (extension "sws"), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    int readFrom(std::FILE* file) override;
+    void Initialize(float resolution, const char* method);
+    void InitializeWA(double radius);
+    void LoadNext();
+    void Idle(double t) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+    void ShowInfo(unsigned* names, int count) override;
+    void DrawShip();
+
+    /// The quadtree of every stream (null until the first Initialize).
+    static QPN_Quadtree* sharedQuadtree();
+    static const std::string& sharedMethod() { return soundingtype; }
+
+    int soundingCount;
+    int swathCount;
+    int master;
+    std::unique_ptr<SwathBuffer> swathBuffer;
+    double radius;
+    double roll;
+    double pitch;
+    double heading;
+    std::FILE* swathFile;
+    std::string fileType;
+
+private:
+    /// Skips to the next line that begins a swath record.
+    void resync();
+    void drawQuadtree(bool lowRes, int pass, int& result, Window3D* window);
+
+    static std::unique_ptr<QPN_Quadtree> quadtree;
+    static std::string soundingtype;
+    static bool soundingtypeSet;
+    static int masterpresent;
+    long badRecords;
+};
+
+#endif

@@ -1,0 +1,256 @@
+#include "objects/soundings/TarnTree.h"
+
+#include "engine/scene/Scene3D.h"
+#include "objects/terrain/QPN_DataHandler.h"
+#include "objects/terrain/Tarn.h"
+#include "objects/terrain/XYZPoint.h"
+#include "objects/terrain/XYZPointAvg.h"
+#include "objects/terrain/XYZPointMin.h"
+#include "objects/terrain/XYZPointWA.h"
+#include "utilities/CLocale.h"
+#include "utilities/Report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// A sounding may reach at most this many cells: a radius far larger than
+// the cell size would stall the program for minutes and fill the memory.
+const double maxCellsPerSounding = 1.0e6;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const
+    {
+        if (f) std::fclose(f);
+    }
+};
+
+} // namespace
+
+TarnTree::TarnTree(bool alternate)
+    : ObjectCollection(1, 0x201), tileCursor(tiles.end()), cellSize(std::numeric_limits<double>::quiet_NaN()),
+      kind(Method::None), useAlternateData(alternate)
+{
+    Tarn::useHighResZone = 2;
+}
+
+TarnTree::~TarnTree() = default;
+
+bool TarnTree::Initialize(const std::string& name, double size)
+{
+    if (!std::isfinite(size) || !(size > 0)) {
+        reportError(formatC("Invalid sounding grid cell size %g: it must be a number above 0", size));
+        return false;
+    }
+    method = name;
+    cellSize = size;
+    kind = name == "s"  ? Method::Median
+        : name == "sa"  ? Method::Mean
+        : name == "min" ? Method::Min
+        : name == "swa" ? Method::Weighted
+                        : Method::None;
+    return true;
+}
+
+std::unique_ptr<QPN_Data> TarnTree::makeSample(const double* p, double radius, float alternate) const
+{
+    const float x = static_cast<float>(p[0]), y = static_cast<float>(p[1]), z = static_cast<float>(p[2]);
+    const float alt = useAlternateData ? alternate : std::numeric_limits<float>::quiet_NaN();
+    switch (kind) {
+    case Method::Median:
+        return std::make_unique<XYZPoint>(x, y, z, alt);
+    case Method::Mean:
+        return std::make_unique<XYZPointAvg>(x, y, z, alt);
+    case Method::Min:
+        return std::make_unique<XYZPointMin>(x, y, z, alt);
+    case Method::Weighted:
+        return std::make_unique<XYZPointWA>(x, y, z, alt, static_cast<float>(radius));
+    case Method::None:
+        break;
+    }
+    return nullptr;
+}
+
+void TarnTree::AddPoint(const double* point, double radius, double t, float alternate)
+{
+    static ReportOnce badSounding, wideSounding;
+    const double g = cellSize;
+    if (!(g > 0)) {
+        badSounding.report("no cell size", Severity::Error, "A sounding reached a sounding grid that has no cell size");
+        return;
+    }
+    const double x = point[0], y = point[1];
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(point[2]) || std::fabs(x) > 1e12 ||
+        std::fabs(y) > 1e12) {
+        badSounding.report("not a position", Severity::Warning, formatC("Sounding at %g %g %g skipped: not a position", x, y, point[2]));
+        return;
+    }
+    if (!std::isfinite(radius) || radius < 0) radius = 0;
+    const long steps = static_cast<long>(std::floor(2 * radius / g + 1e-9)) + 1;
+    if (static_cast<double>(steps) * static_cast<double>(steps) > maxCellsPerSounding) {
+        wideSounding.report("too wide", Severity::Warning,
+                            formatC("Sounding skipped: its radius %g reaches more than %.0f cells of %g", radius,
+                                    maxCellsPerSounding, g));
+        return;
+    }
+    if (tiles.empty()) SetPosition(x - 50 * g, y - 50 * g, tileHeight);
+    std::unique_ptr<QPN_Data> sample = makeSample(point, radius, alternate);
+    for (long i = 0; i < steps; ++i) {
+        const double px = x - radius + i * g;
+        for (long j = 0; j < steps; ++j) {
+            const double py = y - radius + j * g;
+            if (!nextTile(px, py, true)) AddTarn(px, py);
+            for (const Tile* tile = nextTile(px, py, true); tile; tile = nextTile(px, py, false)) {
+                const int column = static_cast<int>(std::floor((px - tile->x) / g));
+                const int row = static_cast<int>(std::floor((py - tile->y) / g));
+                // On the far edge of a tile's box the point belongs to the
+                // tile beyond, which holds it in its first column or row.
+                if (!sample || column < 0 || row < 0 || column >= tileCells || row >= tileCells) continue;
+                QPN_DataHandler* h = tile->tarn->GetHandler(column, row);
+                if (!h) {
+                    h = sample->NewHandler(tile->x + column * g, tile->y + row * g);
+                    if (!h) continue;
+                    handlers.emplace_back(h);
+                    tile->tarn->SetHandler(h, column, row);
+                }
+                h->Add(*sample, t);
+            }
+        }
+    }
+    expandBBoxTime(t);
+}
+
+bool TarnTree::holds(const Tile& tile, double x, double y) const
+{
+    const double side = tileCells * cellSize;
+    return x >= tile.x && x <= tile.x + side && y >= tile.y && y <= tile.y + side;
+}
+
+const TarnTree::Tile* TarnTree::nextTile(double x, double y, bool restart)
+{
+    if (restart) tileCursor = tiles.begin();
+    for (; tileCursor != tiles.end(); ++tileCursor)
+        if (holds(*tileCursor, x, y)) {
+            const Tile* found = &*tileCursor;
+            ++tileCursor;
+            return found;
+        }
+    return nullptr;
+}
+
+const TarnTree::Tile* TarnTree::findTile(double x, double y) const
+{
+    for (const Tile& tile : tiles)
+        if (holds(tile, x, y)) return &tile;
+    return nullptr;
+}
+
+Tarn* TarnTree::GetTarn(double x, double y, int restart)
+{
+    const Tile* tile = nextTile(x, y, restart != 0);
+    return tile ? tile->tarn : nullptr;
+}
+
+Tarn* TarnTree::AddTarn(double x, double y)
+{
+    const double g = cellSize, side = 100 * g;
+    const kyrx::Point<double> origin = GetPosition();
+    const double ox = origin[0] + std::floor((x - origin[0]) / side) * side;
+    const double oy = origin[1] + std::floor((y - origin[1]) / side) * side;
+    Tarn* tarn = new Tarn(1);
+    tarn->SetPosition(ox, oy, tileHeight);
+    tarn->SetLabel(formatC("Tarn-%f,%f", ox, oy));
+    tarn->Initialize(tileCells, tileCells, g, useAlternateData);
+    if (!tarn->hasGrid()) {
+        delete tarn;
+        return nullptr;
+    }
+    auto tarnAt = [this](double px, double py) -> Tarn* {
+        const Tile* t = findTile(px, py);
+        return t ? t->tarn : nullptr;
+    };
+    tarn->SetEast(tarnAt(ox + 1.5 * side, oy + 0.5 * side));
+    tarn->SetNorth(tarnAt(ox + 0.5 * side, oy + 1.5 * side));
+    if (Tarn* west = tarnAt(ox - 0.5 * side, oy + 0.5 * side)) west->SetEast(tarn);
+    if (Tarn* south = tarnAt(ox + 0.5 * side, oy - 0.5 * side)) south->SetNorth(tarn);
+    if (AddObject(tarn, 1)) {
+        delete tarn;
+        return nullptr;
+    }
+    if (Scene3D::mainScene) Scene3D::mainScene->PostAddObject(tarn);
+    tiles.push_front(Tile{tarn, ox, oy});
+    tileCursor = tiles.end();
+    return tarn;
+}
+
+int TarnTree::SaveObject(int id, const boost::filesystem::path& path)
+{
+    if (id != GetId()) return ObjectCollection::SaveObject(id, path);
+    SaveAs(path);
+    return 0;
+}
+
+int TarnTree::SaveAs(const boost::filesystem::path& path) { return saveGrid(path) ? 0 : 1; }
+
+bool TarnTree::saveGrid(const boost::filesystem::path& path)
+{
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.string().c_str(), "w"));
+    if (!out) {
+        reportError("Error opening for writing: " + path.string());
+        return false;
+    }
+    CLocaleScope c;
+    const double g = cellSize;
+    double west = 0, east = 0, south = 0, north = 0;
+    bool first = true;
+    for (const Tile& t : tiles) {
+        const double side = tileCells * g;
+        west = first ? t.x : std::min(west, t.x);
+        south = first ? t.y : std::min(south, t.y);
+        east = first ? t.x + side : std::max(east, t.x + side);
+        north = first ? t.y + side : std::max(north, t.y + side);
+        first = false;
+    }
+    const int columns = first ? 0 : static_cast<int>((east - west) / g + 1e-6);
+    const int rows = first ? 0 : static_cast<int>((north - south) / g + 1e-6);
+    std::FILE* f = out.get();
+    std::fprintf(f, "BEGIN TARN 1.0\nCOLS_ROWS %i %i\nCELLSIZE %f\nSHAPE FULLGRID\n", columns, rows, g);
+    // The height of every tile cell at a lattice position, oldest tile last
+    // in the list: each visit calls back with the tile's cell value.
+    auto visit = [&](int i, int j, auto&& use) {
+        const double x = west + i * g, y = south + j * g;
+        for (const Tile& t : tiles) {
+            const long c = std::lround((x - t.x) / g), r = std::lround((y - t.y) / g);
+            if (c < 0 || r < 0 || c >= tileCells || r >= tileCells) continue;
+            const float v = t.tarn->GetValue(static_cast<int>(c), static_cast<int>(r));
+            if (v > 0) use(tileHeight + v);
+        }
+    };
+    double lowest = 0;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            bool seen = false;
+            visit(i, j, [&](double v) {
+                if (!seen && v != 0 && v < lowest) lowest = v;
+                seen = true;
+            });
+        }
+    lowest -= 1;
+    std::fprintf(f, "LOCAL_ORIGIN %f %f %f\n", west, south, lowest);
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            double written = 0;
+            visit(i, j, [&](double v) { written = v - lowest; });
+            std::fprintf(f, "%f ", written);
+        }
+        std::fputc('\n', f);
+    }
+    if (std::ferror(f) || std::fclose(out.release()) != 0) {
+        reportError("Error writing " + path.string());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+#ifndef KYRX_SOUNDINGS_TARNTREE_H
+#define KYRX_SOUNDINGS_TARNTREE_H
+
+#include "engine/model/ObjectCollection.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPN_Data;
+class QPN_DataHandler;
+class Tarn;
+
+/// Grids soundings into live terrain tiles of 101 x 101 cells that it makes
+/// as the soundings arrive, on a lattice of tiles every 100 cells from the
+/// tree's own position (fixed by the first sounding), so that neighbouring
+/// tiles share one column or row. Each cell that a sounding reaches gets an
+/// aggregator of the tree's method ("s", "sa", "min" or "swa"); the tiles
+/// take their cell values from them at scene time on every idle cycle.
+class TarnTree : public ObjectCollection {
+public:
+    /// Height of the tiles' origin: below the deepest sea, so that every
+    /// sounding lies above it and shows as data.
+    static constexpr double tileHeight = -12000.0;
+    static constexpr int tileCells = 101;
+
+    explicit TarnTree(bool useAlternateData);
+    ~TarnTree() override;
+
+    /// Sets the method and the cell size; false (with a message) for a cell
+    /// size that is not a finite number above 0.
+    bool Initialize(const std::string& method, double cellSize);
+    /// Adds one sounding (scene x, y and height) to every cell within the
+    /// radius in x and y, at scene time t (NaN: no time).
+    void AddPoint(const double* point, double radius, double t, float alternate);
+    /// The next tile whose box (edges included) holds (x, y), newest first;
+    /// restart non-zero begins the search again. Null when there is none.
+    Tarn* GetTarn(double x, double y, int restart);
+    /// Makes the lattice tile that holds (x, y).
+    Tarn* AddTarn(double x, double y);
+    /// The tree's own id writes every tile as one TARN grid; other ids are
+    /// passed on to the children.
+    int SaveObject(int id, const boost::filesystem::path& path) override;
+    /// Writes the tiles as one full TARN grid; false (with a message) when
+    /// the file cannot be written.
+    bool saveGrid(const boost::filesystem::path& path);
+    /// Saving the tree writes its grid: 0 done, 1 not written.
+    int SaveAs(const boost::filesystem::path& path) override;
+
+    const std::string& getMethod() const { return method; }
+    double getCellSize() const { return cellSize; }
+    std::size_t tileCount() const { return tiles.size(); }
+    std::size_t handlerCount() const { return handlers.size(); }
+
+private:
+    struct Tile {
+        Tarn* tarn;
+        double x;
+        double y;
+    };
+    enum class Method { None,
+                        Median,
+                        Mean,
+                        Min,
+                        Weighted };
+    bool holds(const Tile& tile, double x, double y) const;
+    const Tile* nextTile(double x, double y, bool restart);
+    const Tile* findTile(double x, double y) const;
+    std::unique_ptr<QPN_Data> makeSample(const double* point, double radius, float alternate) const;
+
+    std::list<Tile> tiles;
+    std::list<Tile>::iterator tileCursor;
+    double cellSize;
+    std::string method;
+    Method kind;
+    bool useAlternateData;
+    /// The aggregators of every tile's cells, which the tree owns.
+    std::vector<std::unique_ptr<QPN_DataHandler>> handlers;
+};
+
+#endif

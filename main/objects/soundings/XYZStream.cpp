@@ -1,0 +1,345 @@
+#include "objects/soundings/XYZStream.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/TimeControl.h"
+#include "io/SonarPacket.h"
+#include "objects/soundings/FishSchool.h"
+#include "objects/soundings/KeywordLine.h"
+#include "objects/soundings/TarnTree.h"
+#include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
+#include "utilities/Report.h"
+
+#include <tcl.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+ObjectRegistrationEntry* XYZStreamRegistrationEntry = nullptr;
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool timePaused() { return Scene3D::timeControl && Scene3D::timeControl->isPaused(); }
+
+bool finitePosition(double x, double y, double z)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::fabs(x) < 1e12 && std::fabs(y) < 1e12 &&
+        std::fabs(z) < 1e7;
+}
+
+} // namespace
+
+const char* const XYZStream::contextMenu =
+    "{{Hide} hide {Show Quadtree} showquad {Hide Quadtree} hidequad {Pause} pause {Unpause} unpause}";
+
+XYZStream::XYZStream()
+    : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
+      useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
+      lineNumber(0), badLines(0)
+{
+}
+
+XYZStream::~XYZStream()
+{
+    if (dataFile) std::fclose(dataFile);
+}
+
+Object* XYZStream::instantiate() { return new XYZStream(); }
+
+void XYZStream::registerType()
+{
+    if (!XYZStreamRegistrationEntry)
+        XYZStreamRegistrationEntry = Object::registerObject("XYZStream", "sss", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* XYZStream::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return XYZStreamRegistrationEntry;
+}
+
+// ---------------------------------------------------------------- files
+
+int XYZStream::readFrom(std::FILE* file)
+{
+    reportDebug("XYZStream::readFrom");
+    std::string line, name, handler;
+    double res = 1.0, rad = 0, number = 0;
+    bool tooLong = false, begun = false;
+    while (KeywordLine::read(file, 499, line, tooLong)) {
+        if (!begun) {
+            // The BEGIN line must end right after the type.
+            begun = line.find("BEGIN SOUNDING_STREAM") != std::string::npos &&
+                line.compare(line.size() - std::strlen("SOUNDING_STREAM"), std::string::npos, "SOUNDING_STREAM") == 0;
+            if (!begun) continue;
+        }
+        const char* l = line.c_str();
+        std::string text;
+        if (KeywordLine::token(l, "FNAME", 499, text)) name = text;
+        if (KeywordLine::token(l, "FTYPE", 99, text)) fileType = text;
+        if (KeywordLine::number(l, "RESOLUTION", number)) res = number;
+        if (KeywordLine::number(l, "RADIUS", number)) rad = number;
+        if (KeywordLine::token(l, "HANDLER", 99, text)) handler = text;
+        if (KeywordLine::number(l, "POSITIVE_DEPTH", number)) positiveDepth = static_cast<int>(number) != 0;
+        if (KeywordLine::number(l, "MAX_DEGRADE", number)) maxDegrade = static_cast<int>(number);
+    }
+    if (!begun) reportWarning("No BEGIN SOUNDING_STREAM line in " + GetFilename().string() + ": nothing loaded");
+    if (!name.empty()) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        InitFile(SceneFile::Resolve(GetFilename().parent_path(), name), handler, res, rad);
+    }
+    return 0;
+}
+
+int XYZStream::writeTo(std::FILE*) { return 0; }
+
+int XYZStream::SaveObject(int id, const boost::filesystem::path& path)
+{
+    if (id != GetId()) return ObjectCollection::SaveObject(id, path);
+    SaveAs(path);
+    return 0;
+}
+
+int XYZStream::SaveAs(const boost::filesystem::path& path)
+{
+    if (!tree) {
+        reportError("The sounding stream " + GetLabel() + " has no grid to save");
+        return 1;
+    }
+    return tree->SaveAs(path);
+}
+
+bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string& handler, double res, double rad)
+{
+    std::FILE* f = std::fopen(path.string().c_str(), "r");
+    if (!f) {
+        reportError("Error opening file: " + path.string());
+        return false;
+    }
+    if (!Initialize(res, handler, rad)) {
+        std::fclose(f);
+        return false;
+    }
+    if (dataFile) std::fclose(dataFile);
+    dataFile = f;
+    dataName = path.filename().string();
+    lineNumber = 0;
+    if (fileType == "Remus") {
+        setGeographic(1);
+        return true;
+    }
+    std::string line;
+    bool tooLong = false;
+    double p[3];
+    if (KeywordLine::read(f, 199, line, tooLong) && KeywordLine::numbers(line.c_str(), p, 3, false) &&
+        finitePosition(p[0], p[1], p[2])) {
+        if (positiveDepth) p[2] = -p[2];
+        if (fileType == "llxyz") {
+            setGeographic(1);
+            autoProjection(p[0], p[1]);
+            const kyrx::Point<double> e = project(p[1], p[0]);
+            p[0] = e[0];
+            p[1] = e[1];
+        }
+        if (std::isfinite(p[0]) && std::isfinite(p[1])) SetPosition(p[0], p[1], p[2]);
+    }
+    std::rewind(f);
+    return true;
+}
+
+bool XYZStream::Initialize(double res, const std::string& handler, double rad)
+{
+    if (!std::isfinite(res) || !(res > 0)) {
+        reportError(formatC("Invalid sounding stream resolution %g: it must be a number above 0", res));
+        return tree != nullptr;
+    }
+    resolution = static_cast<float>(res);
+    radius = std::isfinite(rad) && rad > 0 ? rad : 0;
+    if (!tree) {
+        auto made = std::make_unique<TarnTree>(useAlternateData);
+        made->SetLabel("Tree");
+        if (made->Initialize(handler, resolution) && AddObject(made.get(), 1) == 0) tree = made.release();
+    }
+    if (radius == 0) radius = resolution;
+    return tree != nullptr;
+}
+
+kyrx::Point<double> XYZStream::project(double lat, double lon) { return projector(spatialReference, lat, lon); }
+
+bool XYZStream::parseLine(const char* line, double* point, std::string& reason)
+{
+    double v[4];
+    const bool remus = fileType == "Remus";
+    if (!KeywordLine::numbers(line, v, remus ? 4 : 3, remus)) {
+        reason = remus ? "not four numbers" : "not three numbers";
+        return false;
+    }
+    if (!finitePosition(v[0], v[1], v[2]) || (remus && !std::isfinite(v[3]))) {
+        reason = "a number out of range";
+        return false;
+    }
+    if (remus || fileType == "llxyz") {
+        const double lat = remus ? v[0] : v[1], lon = remus ? v[1] : v[0];
+        if (std::fabs(lat) > 90 || std::fabs(lon) > 360) {
+            reason = "latitude or longitude out of range";
+            return false;
+        }
+        if (remus) autoProjection(lon, lat);
+        const kyrx::Point<double> e = project(lat, lon);
+        if (!std::isfinite(e[0]) || !std::isfinite(e[1])) {
+            reason = "the position cannot be projected";
+            return false;
+        }
+        point[0] = e[0];
+        point[1] = e[1];
+        point[2] = remus ? -(v[2] + v[3]) : (positiveDepth ? -v[2] : v[2]);
+    } else {
+        point[0] = v[0];
+        point[1] = v[1];
+        point[2] = positiveDepth ? -v[2] : v[2];
+    }
+    return true;
+}
+
+void XYZStream::badLine(const std::string& reason)
+{
+    ++badLines;
+    if (badLines <= reportedBadLines)
+        reportWarning(formatC("Line %ld of %s skipped: %s", lineNumber, dataName.c_str(), reason.c_str()));
+    if (badLines == reportedBadLines)
+        reportWarning("Further bad lines of " + dataName + " are skipped without a message");
+}
+
+void XYZStream::LoadNext()
+{
+    if (!dataFile) return;
+    const int limit = fileType == "Remus" ? 1 : linesPerIdle;
+    bool added = false;
+    std::string line;
+    bool tooLong = false;
+    CLocaleScope c;
+    for (int n = 0; n < limit && !paused; ++n) {
+        if (!KeywordLine::read(dataFile, 199, line, tooLong)) {
+            // At the end nothing is read; a file still being written is
+            // read on from here on later cycles.
+            std::clearerr(dataFile);
+            break;
+        }
+        ++lineNumber;
+        if (tooLong) {
+            badLine("longer than 199 characters");
+            continue;
+        }
+        if (KeywordLine::blank(line)) continue;
+        double p[3];
+        std::string reason;
+        if (!parseLine(line.c_str(), p, reason)) {
+            badLine(reason);
+            continue;
+        }
+        if (addToGrid(p, radius, NaN, std::numeric_limits<float>::quiet_NaN())) added = true;
+    }
+    if (added && !timePaused()) changed();
+}
+
+// ---------------------------------------------------------------- soundings
+
+bool XYZStream::addToGrid(const double* point, double r, double t, float alternate)
+{
+    if (!tree) {
+        static ReportOnce noGrid;
+        noGrid.report(GetLabel(), Severity::Error, "Sounding refused: the sounding stream " + GetLabel() + " has no grid (give it a file, a handler or initialize)");
+        return false;
+    }
+    tree->AddPoint(point, r, t, alternate);
+    ++soundingCount;
+    return true;
+}
+
+void XYZStream::AddPoint(double lat, double lon, const kyrx::Point<float>& offset, double t, float alternate,
+                         float r)
+{
+    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 360) {
+        static ReportOnce badPosition;
+        badPosition.report("position", Severity::Warning, formatC("Sounding at latitude %g, longitude %g skipped", lat, lon));
+        return;
+    }
+    const double reach = r < 0 ? radius : r;
+    autoProjection(lon, lat);
+    const kyrx::Point<double> e = project(lat, lon);
+    if (!std::isfinite(e[0]) || !std::isfinite(e[1])) return;
+    const double p[3] = {e[0] + offset[0], e[1] + offset[1], offset[2]};
+    if (!addToGrid(p, reach, t, alternate)) return;
+    if (!timePaused()) changed();
+}
+
+void XYZStream::changed()
+{
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+}
+
+void XYZStream::addTargetFile(const boost::filesystem::path& path, double r)
+{
+    createProgress("Loading " + path.filename().string());
+    FishSchool school(path);
+    const double east = school.GetBaseEasting(), north = school.GetBaseNorthing(), base = school.GetBaseTime();
+    const long count = school.GetFishCount();
+    for (long i = 0; i < count; ++i) {
+        const FishSchool::Fish& f = school[i];
+        if (f.z != 0) {
+            const double p[3] = {f.x + east, f.y + north, f.z};
+            if (!addToGrid(p, r, f.time + base, static_cast<float>(f.value))) break;
+        }
+        if (i % 250 == 0) updateProgress(100.0 * static_cast<double>(i) / static_cast<double>(count));
+    }
+    killProgress();
+}
+
+// ---------------------------------------------------------------- cycle
+
+void XYZStream::Idle(double t)
+{
+    ObjectCollection::Idle(t);
+    if (dataFile) LoadNext();
+}
+
+void XYZStream::ShowInfo(unsigned* names, int count)
+{
+    if (Scene3D* scene = Scene3D::mainScene) {
+        scene->appendInfo(formatC("Sounding count: %li", soundingCount), true);
+        scene->appendInfo("--- Generic Info:---\n", false);
+    }
+    Object::ShowInfo(names, count);
+}
+
+void XYZStream::HandlePacket(Packet& packet)
+{
+    if (packet) {
+        kyrx::binary::Sonar::Channel::BottomDetection bottom(packet->data(), packet->size());
+        if (bottom.IsValid()) {
+            const kyrx::Vector<float, 3> o = bottom.GetOffset();
+            const kyrx::binary::Variance3D v = bottom.GetVariance();
+            // A detection without samples carries no alternate value.
+            float best = std::numeric_limits<float>::quiet_NaN();
+            for (std::size_t i = 0; i < bottom.GetNumSamples(); ++i) {
+                const float s = bottom.GetSample(i);
+                if (std::isnan(best) || s > best) best = s;
+            }
+            const float reach = 1.5f * std::max(v.GetX(), v.GetY());
+            AddPoint(bottom.GetLatitude(), bottom.GetLongitude(), kyrx::Point<float>(o[0], o[1], o[2]),
+                     static_cast<double>(bottom.GetTime()), best, std::isfinite(reach) ? reach : -1.0f);
+            return;
+        }
+        if (bottom.kyrx::binary::Sonar::Channel::Packet::IsValid() && bottom.GetKind() == 1) {
+            reportWarning(formatC("Bottom detection of %zu bytes skipped: it is shorter than its samples claim",
+                                  packet->size()));
+            return;
+        }
+    }
+    Object::HandlePacket(packet);
+}

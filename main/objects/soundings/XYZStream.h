@@ -1,0 +1,98 @@
+#ifndef KYRX_SOUNDINGS_XYZSTREAM_H
+#define KYRX_SOUNDINGS_XYZSTREAM_H
+
+#include "engine/model/ObjectCollection.h"
+#include "math/Point.h"
+#include "objects/soundings/SceneProjector.h"
+
+#include <cstdio>
+#include <string>
+
+class TarnTree;
+
+/// The sounding stream: turns soundings into a growing terrain grid (a
+/// TarnTree, its only child, labelled "Tree") while they arrive, from a
+/// data file read a little on every idle cycle ("utmxyz", "llxyz" or
+/// "Remus" lines), from sonar bottom-detection packets, from Tcl and from
+/// scene XML (Depth elements and netCDF fish-school target files).
+class XYZStream : public ObjectCollection {
+public:
+    /// Lines of the data file read per idle cycle ("Remus": one).
+    static const int linesPerIdle = 100;
+    /// Bad data lines reported per stream; later ones are only counted.
+    static const int reportedBadLines = 20;
+
+    XYZStream();
+    ~XYZStream() override;
+
+    static Object* instantiate();
+    /// Registers the type "XYZStream" (extension "sss"), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+    static const char* const contextMenu;
+
+    // Files
+    int readFrom(std::FILE* file) override;
+    int writeTo(std::FILE* file) override;
+    /// The stream's own id saves its grid as one TARN file.
+    int SaveObject(int id, const boost::filesystem::path& path) override;
+    int SaveAs(const boost::filesystem::path& path) override;
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// Opens a data file and prepares the grid; false when either fails.
+    bool InitFile(const boost::filesystem::path& path, const std::string& handler, double resolution, double radius);
+    /// Makes the grid once (later calls change only resolution and radius);
+    /// false when there is no grid afterwards.
+    bool Initialize(double resolution, const std::string& handler, double radius);
+    /// Reads the next lines of the data file.
+    void LoadNext();
+
+    // Soundings
+    /// A geographic sounding: (lat, lon) projected into the scene plus the
+    /// offset; a negative radius means the stream's.
+    void AddPoint(double lat, double lon, const kyrx::Point<float>& offset, double t, float alternate, float radius);
+    /// A sounding in scene coordinates, straight to the grid; false (with
+    /// a message) when the stream has no grid.
+    bool addToGrid(const double* point, double radius, double t, float alternate);
+    /// Every target of a netCDF fish-school file, gridded like soundings.
+    void addTargetFile(const boost::filesystem::path& path, double radius);
+
+    // Cycle, drawing, Tcl
+    void Idle(double t) override;
+    void ShowInfo(unsigned* names, int count) override;
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void HandlePacket(Packet& packet) override;
+
+    TarnTree* getTree() const { return tree; }
+    long getSoundingCount() const { return soundingCount; }
+    double getRadius() const { return radius; }
+    bool isReading() const { return dataFile != nullptr; }
+
+    TarnTree* tree;
+    float resolution;
+    double radius;
+    std::FILE* dataFile;
+    std::string fileType;
+    bool positiveDepth;
+    bool useAlternateData;
+    int paused;
+    long soundingCount;
+    int showQuadtree;
+    unsigned char degradation;
+    int maxDegrade;
+
+private:
+    /// (lat, lon) in the scene's reference; Invalid() when it cannot be.
+    kyrx::Point<double> project(double lat, double lon);
+    /// One data line into a scene sounding; false with the reason.
+    bool parseLine(const char* line, double* point, std::string& reason);
+    void badLine(const std::string& reason);
+    void changed();
+
+    SceneProjector projector;
+    std::string dataName;
+    long lineNumber;
+    long badLines;
+};
+
+#endif

@@ -1,0 +1,343 @@
+// The sounding objects one by one: the stream's paced reading and its Tcl
+// words, the fish school's target file, time window and words, the
+// echo-sounder targets and zones, the swath stream and the Reson points.
+#include "objects/soundings/EK500.h"
+#include "objects/soundings/FishSchool.h"
+#include "objects/soundings/QPN_Quadtree.h"
+#include "objects/soundings/Reson.h"
+#include "objects/soundings/SwathBuffer.h"
+#include "objects/soundings/SwathStream.h"
+#include "objects/soundings/TarnTree.h"
+#include "objects/soundings/XYZStream.h"
+#include "testsupport/ObjectTestSupport.h"
+#include "testsupport/ReportCatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SoundingObjects : public ObjectFixture {
+protected:
+    // Runs a tell-subcommand; answers the code and keeps the result.
+    int tell(Object& o, std::vector<const char*> words)
+    {
+        Tcl_ResetResult(interp);
+        const int code = o.perform(static_cast<int>(words.size()), words.data(), interp);
+        result = Tcl_GetStringResult(interp);
+        return code;
+    }
+    std::string result;
+};
+
+TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
+{
+    std::string data = "100 200 5\n";
+    for (int i = 1; i < 250; ++i) data += std::to_string(100 + i % 20) + " " + std::to_string(200 + i / 20) + " 3\n";
+    data.insert(data.find('\n', 50) + 1, "1 2\n7 oops 9\n");
+    write("s.xyz", data);
+    const boost::filesystem::path keywords =
+        write("s.sss", "BEGIN SOUNDING_STREAM\nFNAME s.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\nPOSITIVE_DEPTH 1\n");
+    XYZStream stream;
+    stream.SetFilename(keywords);
+    ReportCatcher messages;
+    ASSERT_EQ(stream.Load(), 0);
+    ASSERT_NE(stream.getTree(), nullptr);
+    EXPECT_EQ(stream.getTree()->GetLabel(), "Tree");
+    EXPECT_DOUBLE_EQ(stream.getRadius(), 2);
+    EXPECT_DOUBLE_EQ(stream.GetPosition(2), -5);
+    // Two bad lines count toward the first cycle's hundred.
+    stream.Idle(0);
+    EXPECT_EQ(stream.getSoundingCount(), 98);
+    EXPECT_EQ(messages.count("skipped: not three numbers"), 2) << messages.all();
+    tell(stream, {"pause"});
+    stream.Idle(1);
+    EXPECT_EQ(stream.getSoundingCount(), 98);
+    tell(stream, {"unpause"});
+    stream.Idle(2);
+    stream.Idle(3);
+    EXPECT_EQ(stream.getSoundingCount(), 250);
+    stream.Idle(4);
+    EXPECT_EQ(stream.getSoundingCount(), 250);
+    EXPECT_TRUE(stream.isReading());
+
+    // A BEGIN line with a version after the type does not match.
+    const boost::filesystem::path versioned = write("v.sss", "BEGIN SOUNDING_STREAM 1.0\nFNAME s.xyz\nHANDLER sa\n");
+    XYZStream none;
+    none.SetFilename(versioned);
+    EXPECT_EQ(none.Load(), 0);
+    EXPECT_EQ(none.getTree(), nullptr);
+}
+
+TEST_F(SoundingObjects, StreamWordsInitializeAndAddSoundings)
+{
+    XYZStream s;
+    EXPECT_EQ(tell(s, {"addPoint", "1", "2", "3", "4"}), TCL_ERROR);
+    EXPECT_NE(result.find("has no grid"), std::string::npos) << result;
+    EXPECT_EQ(tell(s, {"initialize"}), TCL_ERROR);
+    EXPECT_EQ(result, "Usage: initialize resolution [type [radius]]");
+    EXPECT_EQ(tell(s, {"initialize", "2", "sa", "5", "9"}), TCL_OK);
+    EXPECT_EQ(s.getTree()->getMethod(), "sa");
+    EXPECT_DOUBLE_EQ(s.getRadius(), 2);
+    EXPECT_EQ(tell(s, {"addPoint", "1", "2", "3"}), TCL_ERROR);
+    EXPECT_EQ(result, "Usage: addPoint x y z time\n       addPoint lat lon x y z time value [radius]");
+    EXPECT_EQ(tell(s, {"addPoint", "10", "20", "-3", "0"}), TCL_OK);
+    EXPECT_EQ(s.getSoundingCount(), 1);
+    EXPECT_EQ(tell(s, {"degradation", "300"}), TCL_OK);
+    EXPECT_EQ(s.degradation, 44);
+    EXPECT_EQ(tell(s, {"initialize", "0"}), TCL_OK) << "a later zero keeps the grid it has";
+    tell(s, {"list"});
+    EXPECT_EQ(result.rfind("showquad hidequad pause unpause ", 0), 0u) << result;
+}
+
+// A target file written with ncgen.
+boost::filesystem::path targetFile(const boost::filesystem::path& dir, const std::string& name, int targetSize,
+                                   const std::vector<float>& times)
+{
+    std::string bytes;
+    for (float t : times) {
+        unsigned char r[20] = {};
+        const float f[4] = {1, 2, -3, t};
+        std::memcpy(r, f, 16);
+        r[16] = 10, r[17] = 20, r[18] = 30, r[19] = 40;
+        for (int i = 0; i < targetSize; ++i)
+            bytes += (bytes.empty() ? "" : ", ") + std::to_string(static_cast<signed char>(i < 20 ? r[i] : 0));
+    }
+    const std::string cdl = "netcdf f {\ndimensions: count = " + std::to_string(times.size()) +
+        " ; target = " + std::to_string(targetSize) +
+        " ; time = 1 ; position = 3 ;\nvariables: byte targets(count, target) ; double baseTime ; int baseUtmZone ;"
+        " double baseUtmEasting ; double baseUtmNorthing ;\ndata: targets = " +
+        bytes + " ; baseTime = 1000 ; baseUtmZone = 20 ; baseUtmEasting = 500 ; baseUtmNorthing = 700 ;\n}\n";
+    const boost::filesystem::path c = dir / (name + ".cdl"), nc = dir / name;
+    std::ofstream(c.string()) << cdl;
+    EXPECT_EQ(std::system(("ncgen -o '" + nc.string() + "' '" + c.string() + "'").c_str()), 0);
+    return nc;
+}
+
+TEST_F(SoundingObjects, FishSchoolReadsItsTargetsAndShowsItsTimeWindow)
+{
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    FishSchool school(targetFile(dir, "fish.nc", 20, {0, 10, 20, 30}));
+    ASSERT_EQ(school.GetFishCount(), 4);
+    EXPECT_DOUBLE_EQ(school.GetBaseTime(), 1000);
+    EXPECT_DOUBLE_EQ(school.GetPosition(0), 500);
+    EXPECT_FLOAT_EQ(school[2].time, 20);
+    EXPECT_EQ(school[1].value, 40);
+    // Window 10 at base + 25: the targets from 15 to 25, the one at 20.
+    school.timeWindow = 10;
+    school.Idle(1025);
+    EXPECT_EQ(school.getFirstIndex(), 2u);
+    EXPECT_EQ(school.getLastIndex(), 3u);
+    school.Idle(1030);
+    EXPECT_EQ(school.getFirstIndex(), 2u);
+    EXPECT_EQ(school.getLastIndex(), 4u);
+    school.Idle(500);
+    EXPECT_EQ(school.getFirstIndex(), school.getLastIndex()) << "before the base time nothing shows";
+
+    ReportCatcher messages;
+    FishSchool wrongSize(targetFile(dir, "bad.nc", 16, {0}));
+    EXPECT_EQ(wrongSize.GetFishCount(), 0);
+    EXPECT_NE(messages.all().find("Target dimension (16) does not match size of fish (20)."), std::string::npos)
+        << messages.all();
+    std::ofstream((dir / "junk.nc").string()) << "not netcdf";
+    FishSchool junk(dir / "junk.nc");
+    EXPECT_NE(messages.all().find("Error opening netcdf file"), std::string::npos);
+    boost::filesystem::copy_file(dir / "fish.nc", dir / "fish.NC");
+    FishSchool capitals(dir / "fish.NC");
+    EXPECT_EQ(capitals.GetFishCount(), 0);
+}
+
+TEST_F(SoundingObjects, FishSchoolWordsAndPage)
+{
+    FishSchool s;
+    const std::vector<std::pair<const char*, const char*>> fresh = {
+        {"timewindow", "1.79769e+308"}, {"extraFormat", "color"}, {"usePoly", "0"}, {"lighting", "1"}, {"baseSize", "1"}};
+    for (const auto& [word, answer] : fresh) {
+        EXPECT_EQ(tell(s, {word}), TCL_OK);
+        EXPECT_EQ(result, answer) << word;
+    }
+    EXPECT_EQ(tell(s, {"add", "1", "2", "3", "4", "5", "6"}), TCL_ERROR);
+    EXPECT_EQ(result, "usage: add lat long x y z time value");
+    EXPECT_EQ(tell(s, {"add", "1", "2", "3", "x", "5", "6", "7"}), TCL_ERROR);
+    tell(s, {"extraFormat", "sideways"});
+    EXPECT_EQ(s.extraFormat, 0);
+    tell(s, {"extraFormat", "normal"});
+    EXPECT_EQ(s.extraFormat, 1);
+    tell(s, {"lighting", "off"});
+    // Targets in scene coordinates: the first fixes the base; a late one
+    // takes its place in time.
+    s.AddFish(500.0, 700.0, -3.0f, 100.0, 1, 2, 3, 4);
+    s.AddFish(510.0, 690.0, -4.0f, 120.0, 1, 2, 3, 4);
+    s.AddFish(505.0, 695.0, -5.0f, 110.0, 1, 2, 3, 4);
+    ASSERT_EQ(s.GetFishCount(), 3);
+    EXPECT_FLOAT_EQ(s[0].x, 0);
+    EXPECT_FLOAT_EQ(s[1].time, 10);
+    EXPECT_FLOAT_EQ(s[2].x, 10);
+    tell(s, {"timewindow", "0"});
+    s.Idle(110);
+    EXPECT_EQ(s.getLastIndex() - s.getFirstIndex(), 1u) << "window 0 shows the target at now";
+    std::stringstream page;
+    s.getHtmlInfo(page, 2);
+    const std::string html = page.str();
+    EXPECT_EQ(html.rfind("<h2>FishSchool</h2>Lightin is off, turn <a href=\"/command/ky/tellObject/" +
+                             std::to_string(s.GetId()) + "/lighting/on\">on</a><br>",
+                         0),
+              0u)
+        << html;
+    EXPECT_NE(html.find("/timewindow/tValue\">Time window:<input type=\"text\" name=\"tValue\" value=\"0\"/>"),
+              std::string::npos)
+        << html;
+}
+
+TEST_F(SoundingObjects, EchoSounderTargetsShowByTheirZones)
+{
+    EK500 e;
+    EXPECT_EQ(tell(e, {}), TCL_ERROR);
+    EXPECT_EQ(result, "Valid commands:\n\taddTarget\t-Add a target");
+    EXPECT_EQ(tell(e, {"addTarget", "1", "2", "3", "4"}), TCL_ERROR);
+    EXPECT_EQ(result, "usage: addTarget time x y z value");
+    tell(e, {"addTarget", "1000", "500", "700", "-20", "1"});
+    tell(e, {"addTarget", "1010", "510", "690", "-25", "1"});
+    ASSERT_EQ(e.targets.size(), 2u);
+    EXPECT_DOUBLE_EQ(e.GetPosition(0), 500);
+    EXPECT_FLOAT_EQ(e.targets[1].time, 10);
+    EXPECT_FLOAT_EQ(e.targets[1].y, -10);
+    e.Idle(1010);
+    EXPECT_EQ(e.shownTargets().size(), 2u);
+    e.Idle(1000 + 3610);
+    EXPECT_EQ(e.shownTargets().size(), 1u) << "the default zone shows a target for an hour";
+    e.Idle(1000 + 3611);
+    EXPECT_EQ(e.shownTargets().size(), 0u);
+    e.Idle(1000 - 30);
+    EXPECT_EQ(e.shownTargets().size(), 0u);
+    tell(e, {"zone", "0", "startTime", "-60"});
+    e.Idle(1000 - 55);
+    EXPECT_EQ(e.shownTargets().size(), 1u) << "a start of -60 shows targets a minute early";
+
+    EXPECT_EQ(tell(e, {"zone", "add"}), TCL_OK);
+    EXPECT_EQ(result, "1");
+    tell(e, {"zone", "1", "endTime", "600"});
+    EXPECT_EQ(result, "600");
+    struct Bad {
+        std::vector<const char*> words;
+        const char* message;
+    };
+    for (const Bad& b : {Bad{{"zone", "5", "startTime"}, "Invalid zone number"},
+                         Bad{{"zone", "0", "colour"}, "Invalid zone number"},
+                         Bad{{"zone", "0", "startColor", "1", "0", "0"}, "usage: startColor [r g b a]"},
+                         Bad{{"zone"}, "zone add | id [startTime|endTime|startColor|endColor|startSize|endSize]"}}) {
+        EXPECT_EQ(tell(e, b.words), TCL_ERROR);
+        EXPECT_EQ(result, b.message);
+    }
+    tell(e, {"zone", "1", "startColor", "1", "0", "0.5", "1"});
+    EXPECT_EQ(result, "1 0 0.5 1");
+    std::stringstream page;
+    e.getHtmlInfo(page, 3);
+    const std::string id = std::to_string(e.GetId());
+    EXPECT_NE(page.str().find("<h3>EK500 Channel:</h3>Target count: 2<br><table><tr><th>Zone</th>"), std::string::npos);
+    EXPECT_NE(page.str().find("<form action=\"/command/ky/tellObject/" + id +
+                              "/zone/1/endTime/eTime\">Time<input type=\"text\" name=\"eTime\" value=\"600\"/>"
+                              "<input type=\"submit\" value=\"Set\"/></form>"),
+              std::string::npos)
+        << page.str();
+    EXPECT_NE(page.str().find("/zone/1/startColor/sRed/sGreen/sBlue/sAlpha\">Color r<input type=\"text\" "
+                              "name=\"sRed\" value=\"1\"/>"),
+              std::string::npos)
+        << page.str();
+}
+
+TEST_F(SoundingObjects, SwathsGridIntoTheSharedQuadtreeAndBadRecordsAreSkipped)
+{
+    write("survey.swath", "Pos: (easting northing) 1000 2000\nAttitude: (roll pitch heading heave) 1 2 90 0.5\n"
+                          "Soundings: 3\n1000 2001 -10\n1001 2001 -11\n1002 2001 -12\n"
+                          "Pos: (easting northing) 1001 2000\nAttitude: (roll pitch heading heave) 1 2 91 0.5\n"
+                          "Soundings: 0\n"
+                          "Pos: (easting northing) 1002 oops\nAttitude: (roll pitch heading heave) 1 2 92 0.5\n"
+                          "Soundings: 1\n1 1 1\n"
+                          "Pos: (easting northing) 1003 2000\nAttitude: (roll pitch heading heave) 3 4 93 0.7\n"
+                          "Soundings: 2\n1003 2003 -13\n");
+    const boost::filesystem::path keywords = write(
+        "a.sws", "BEGIN SWATH_STREAM\nFNAME " + (dir / "survey.swath").string() + "\nFTYPE ascii\nHANDLER sa\nRESOLUTION 1\n");
+    SwathStream first;
+    first.SetFilename(keywords);
+    ReportCatcher messages;
+    ASSERT_EQ(first.Load(), 0);
+    EXPECT_DOUBLE_EQ(first.GetPosition(0), 1000);
+    QPN_Quadtree* tree = SwathStream::sharedQuadtree();
+    ASSERT_NE(tree, nullptr);
+    first.Idle(0);
+    EXPECT_EQ(first.soundingCount, 3);
+    EXPECT_EQ(first.swathCount, 1);
+    EXPECT_DOUBLE_EQ(first.heading, 90);
+    first.Idle(1);
+    EXPECT_EQ(first.swathCount, 2) << "a swath of no soundings still counts";
+    for (int i = 0; i < 4; ++i) first.Idle(2 + i);
+    EXPECT_EQ(first.swathCount, 3);
+    EXPECT_EQ(first.soundingCount, 4);
+    EXPECT_DOUBLE_EQ(first.heading, 93);
+    EXPECT_NE(messages.all().find("the record is damaged"), std::string::npos) << messages.all();
+    ASSERT_NE(tree->GetData(1001, 2001), nullptr);
+    EXPECT_NEAR(tree->GetData(1001, 2001)->value, -11, 1e-5);
+    ASSERT_NE(tree->GetData(1003, 2003), nullptr);
+
+    // A later stream's resolution and method change nothing shared.
+    const boost::filesystem::path other = write("b.sws", "BEGIN SWATH_STREAM\nFNAME none.swath\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n");
+    SwathStream second;
+    second.SetFilename(other);
+    second.Load();
+    EXPECT_EQ(SwathStream::sharedQuadtree(), tree);
+    EXPECT_EQ(SwathStream::sharedMethod(), "sa");
+    EXPECT_EQ(second.master, 0);
+
+    // The ring: four swaths in a ring of three go to slots 1, 2, 0, 1.
+    SwathBuffer ring(kyrx::Point<double>(0, 0, 0), 3);
+    for (int i = 1; i <= 4; ++i) {
+        SwathType s;
+        s.soundings.assign(static_cast<std::size_t>(i), kyrx::Point<float>(1, 2, 3));
+        s.pointCount = static_cast<short>(i);
+        ring.Add(s);
+    }
+    EXPECT_EQ(ring.getCurrent(), 1);
+    EXPECT_EQ(ring.getWrapped(), 1);
+    EXPECT_EQ(ring.slot(1).pointCount, 4);
+    EXPECT_EQ(ring.slot(0).pointCount, 3);
+}
+
+TEST_F(SoundingObjects, ResonPointsLoadOneRunPerCycleRelativeToTheFirstHeader)
+{
+    const boost::filesystem::path file =
+        write("survey.pts", "SOL E: 500000 N: 5000000\n500010 5000020 -30 7\n500011 5000020 -31 7\n500012 5000020 -32\n"
+                            "SOL E: 500100 N: 5000100\n500013 5000020 -33 1\njunk line\n500014 5000020 -34 1\n"
+                            "500015 5000020 -35 1\n500016 5000020 -36 1\nSOL E: 1 N: 2\n");
+    Reson r;
+    r.SetFilename(file);
+    ASSERT_EQ(r.Load(), 0);
+    EXPECT_DOUBLE_EQ(r.GetPosition(0), 500000);
+    EXPECT_DOUBLE_EQ(r.GetPosition(1), 5000000);
+    r.Idle(0);
+    EXPECT_EQ(r.getPointCount(), 3);
+    ASSERT_NE(r.getQuadtree().GetData(10, 20), nullptr);
+    EXPECT_NEAR(r.getQuadtree().GetData(10, 20)->value, -30, 1e-5);
+    r.Idle(1);
+    EXPECT_EQ(r.getPointCount(), 4);
+    r.Idle(2);
+    EXPECT_EQ(r.getPointCount(), 7);
+    EXPECT_EQ(r.done, 0);
+    r.Idle(3);
+    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(r.getPointCount(), 7);
+
+    Reson missing;
+    missing.SetFilename(dir / "nothing.pts");
+    ReportCatcher messages;
+    EXPECT_EQ(missing.Load(), 1);
+    EXPECT_NE(messages.all().find("Cannot open"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Sounding streams through the real program: a keyword file and its data
+// read a little per idle cycle, saved as a grid that loads back; a scene
+// element with Depth soundings and a netCDF fish-school target file; Tcl
+// soundings; and bottom-detection packets over UDP on loopback, good and
+// bad.
+#include "testsupport/ProgramRun.h"
+
+#include "io/UDPSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const helpers = R"(
+proc lastId {} {
+    set items [$::objframe.objects.listframe.objTree children {}]
+    return [string range [lindex $items end] 3 end]
+}
+proc objectInfo {id} {
+    set t .pane.side.info.text
+    $t configure -state normal
+    $t delete 1.0 end
+    ky tellObject $id info
+    set text [$t get 1.0 end]
+    $t configure -state disabled
+    return $text
+}
+proc soundings {id} {
+    if {[regexp {Sounding count: (\d+)} [objectInfo $id] -> n]} {return $n}
+    return -1
+}
+proc waitFor {condition script {tries 300}} {
+    if {$tries == 0} {puts "gave up waiting for $condition"}
+    if {[uplevel #0 [list expr $condition]] || $tries == 0} {
+        uplevel #0 $script
+    } else {
+        after 50 [list waitFor $condition $script [expr {$tries - 1}]]
+    }
+}
+)";
+
+template <class T>
+void put(std::string& b, std::size_t at, T v)
+{
+    std::memcpy(&b[at], &v, sizeof v);
+}
+
+// A sonar channel bottom detection at (lat, lon) with offsets, variances
+// and samples; claimed > 0 claims that many samples whatever it holds.
+std::string bottomDetection(double lat, double lon, float z, float v0, float v1, int samples, int claimed = -1)
+{
+    std::string b(78 + 4 * samples, '\0');
+    std::memcpy(&b[0], "kyrx", 4);
+    put(b, 6, static_cast<std::uint32_t>(b.size()));
+    put(b, 14, 1.0e9);
+    b[22] = 3, b[23] = 1, b[24] = 1;
+    put(b, 32, lat);
+    put(b, 40, lon);
+    put(b, 52, 1.5f);
+    put(b, 56, -2.5f);
+    put(b, 60, z);
+    put(b, 64, v0);
+    put(b, 68, v1);
+    put(b, 76, static_cast<std::uint16_t>(claimed >= 0 ? claimed : samples));
+    for (int i = 0; i < samples; ++i) put(b, 78 + 4 * i, 10.0f + i);
+    return b;
+}
+
+// Three targets (the second at z 0) as the 60 signed bytes of a CDL list.
+std::string targetBytes()
+{
+    const float f[3][4] = {{1, 2, -10, 0}, {3, 4, 0, 5}, {5, 6, -12, 10}};
+    const unsigned char tail[3][4] = {{1, 2, 3, 7}, {0, 0, 0, 9}, {4, 5, 6, 200}};
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        unsigned char record[20];
+        std::memcpy(record, f[i], 16);
+        std::memcpy(record + 16, tail[i], 4);
+        for (unsigned char c : record) text += (text.empty() ? "" : ", ") + std::to_string(static_cast<signed char>(c));
+    }
+    return text;
+}
+
+TEST(SoundingProgram, StreamsGrowTheirGridFromFilesSceneTclAndPackets)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    ProgramRun run;
+    std::string data = "1000 2000 5\r\n";
+    for (int i = 1; i < 250; ++i) data += std::to_string(1000 + i % 25) + " " + std::to_string(2000 + i / 25) + " 7\n";
+    run.write("work/survey.xyz", data);
+    run.write("work/survey.sss", "A comment line\nBEGIN SOUNDING_STREAM\r\nFNAME survey.xyz\nFTYPE utmxyz\n"
+                                 "RESOLUTION 1\nHANDLER sa\nPOSITIVE_DEPTH 1\n");
+    run.write("work/fish.cdl", "netcdf fish {\ndimensions: count = 3 ; target = 20 ; time = 1 ; position = 3 ;\n"
+                               "variables: byte targets(count, target) ; double baseTime ; int baseUtmZone ;\n"
+                               "  double baseUtmEasting ; double baseUtmNorthing ;\n"
+                               "data:\n targets = " +
+                  targetBytes() + " ;\n baseTime = 1000 ; baseUtmZone = 20 ; baseUtmEasting = 5000 ; baseUtmNorthing = 7000 ;\n}\n");
+    ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/fish.nc") + "' '" + run.path("work/fish.cdl") + "'").c_str()), 0);
+    run.write("work/scene.kyx", "<KY>\n<Object type=\"XYZStream\" label=\"live\" handler=\"sa\" resolution=\"2\">\n"
+                                "  <Depth position=\"5010 7010 -5\"/>\n  <Depth position=\"5010 oops\"/>\n"
+                                "  <Input type=\"netcdf\" filename=\"fish.nc\"/>\n</Object>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject survey.sss
+    set ::file [lastId]
+    puts "after load [soundings $::file]"
+    waitFor {[soundings $::file] >= 250} {
+        puts "file [soundings $::file]"
+        ky saveobject $::file saved.tarn
+        ky loadobject saved.tarn
+        puts "reloaded [expr {[lastId] ne $::file}]"
+        ky loadobject scene.kyx
+        set ::live [lastId]
+        puts "scene [soundings $::live]"
+        puts "short [catch {ky tellObject $::live addPoint 1 2 3} m] $m"
+        ky tellObject $::live addPoint 5020 7020 -6 0
+        puts "tcl [soundings $::live]"
+        set port [ky tellObject $::live connect]
+        set f [open port w]; puts $f $port; close $f
+        waitFor {[soundings $::live] >= 6} {
+            puts "packets [soundings $::live]"
+            ky exit
+        }
+    }
+}
+)");
+    // The sender repeats its round until the program ends: a good packet
+    // counts once per round, so the test waits for the first one only.
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        kyrx::UDPSocket socket;
+        bool sent = false;
+        while (!stop) {
+            std::ifstream in(run.path("work/port"));
+            int port = 0;
+            if (!sent && in >> port && port > 0) {
+                auto send = [&](const std::string& d) {
+                    socket.SendTo(d, kyrx::IPSocket::Address("LOOPBACK", port));
+                };
+                send("garbage that is no packet");
+                send(bottomDetection(45.0, -63.0, -20, 0.4f, 0.8f, 3, 9)); // claims more samples than it holds
+                send(bottomDetection(45.0, -63.0, -20, 0.4f, 0.8f, 3));
+                sent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const int status = run.run({});
+    stop = true;
+    sender.join();
+    ASSERT_EQ(status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("file 250\n"), std::string::npos) << run.out << run.err;
+    // Read a hundred lines per idle cycle: not all at once.
+    EXPECT_EQ(run.out.find("after load 250\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("reloaded 1\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("scene 3\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("short 1 Usage: addPoint x y z time\n       addPoint lat lon x y z time value [radius]"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("tcl 4\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("packets 5\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.err.find("Depth element skipped"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not a kyrx packet"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Bottom detection of 90 bytes skipped"), std::string::npos) << run.err;
+    const std::string saved = run.read("work/saved.tarn");
+    EXPECT_EQ(saved.rfind("BEGIN TARN 1.0\nCOLS_ROWS 101 101\nCELLSIZE 1.000000\nSHAPE FULLGRID\n"
+                          "LOCAL_ORIGIN 950.000000 1950.000000 -8.000000\n",
+                          0),
+              0u)
+        << saved.substr(0, 300);
+}
+
+} // namespace
+
+namespace {
+
+// Swath and Reson files load through ky loadobject and grid into their
+// quadtrees over idle cycles; a fish school of Tcl targets draws in the view.
+TEST(SoundingProgram, SwathAndResonFilesLoadAndDraw)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::string swaths;
+    for (int s = 0; s < 40; ++s) {
+        swaths += "Pos: (easting northing) " + std::to_string(1000 + s) + " 2000\n"
+                                                                          "Attitude: (roll pitch heading heave) 1 2 90 0\nSoundings: 21\n";
+        for (int k = -10; k <= 10; ++k)
+            swaths += std::to_string(1000 + s) + " " + std::to_string(2000 + k) + " " +
+                std::to_string(-20 - 0.1 * s - 0.2 * k) + "\n";
+    }
+    run.write("work/survey.swath", swaths);
+    run.write("work/survey.sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n");
+    std::string points = "SOL E: 1000 N: 2000\n";
+    for (int i = 0; i < 30; ++i) points += std::to_string(1000 + i * 0.5) + " 2030 -25 1\n";
+    run.write("work/survey.pts", points + "SOL E: 1 N: 1\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc photo {file} {
+    update
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write $file -format png
+    image delete shot
+}
+whenReady {
+    ky loadobject survey.sws
+    set ::swath [lastId]
+    ky loadobject survey.pts
+    set ::reson [lastId]
+    waitFor {[regexp {Swath count: 40} [objectInfo $::swath]]} {
+        puts "swaths [string map [list \n |] [objectInfo $::swath]]"
+        after 500 {
+            ky tellObject $::swath goto
+            after 1000 {
+                photo view.png
+                ky exit
+            }
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("swaths Sounding count: 840|Swath count: 40|--- Generic Info:---|"), std::string::npos)
+        << run.out << run.err;
+}
+
+} // namespace

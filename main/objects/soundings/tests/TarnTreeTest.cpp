@@ -1,0 +1,154 @@
+// The tree of terrain tiles: the lattice the first sounding fixes, shared
+// columns, the four methods, the radius and the grid it saves.
+#include "objects/soundings/TarnTree.h"
+#include "objects/ObjectTypes.h"
+#include "objects/terrain/Tarn.h"
+#include "testsupport/ReportCatcher.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+double heightAt(Tarn* t, int c, int r)
+{
+    const float v = t->GetValue(c, r);
+    return v > 0 ? TarnTree::tileHeight + v : NAN;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(TarnTree, FirstSoundingFixesTheLatticeAndNeighboursShareAColumn)
+{
+    installObjectTypes();
+    TarnTree tree(false);
+    ASSERT_TRUE(tree.Initialize("sa", 1.0));
+    const double p[3] = {1000, 2000, -7};
+    tree.AddPoint(p, 0, NAN, NAN);
+    EXPECT_DOUBLE_EQ(tree.GetPosition(0), 950);
+    EXPECT_DOUBLE_EQ(tree.GetPosition(1), 1950);
+    ASSERT_EQ(tree.tileCount(), 1u);
+    Tarn* first = tree.GetTarn(1000, 2000, 1);
+    ASSERT_NE(first, nullptr);
+    // Labels are addresses: their dots become underscores.
+    EXPECT_EQ(first->GetLabel(), "Tarn-950_000000,1950_000000");
+    ASSERT_NE(first->GetHandler(50, 50), nullptr);
+
+    const double beyond[3] = {1060, 2000, -9};
+    tree.AddPoint(beyond, 0, NAN, NAN);
+    ASSERT_EQ(tree.tileCount(), 2u);
+    const double shared[3] = {1050, 2000, -9};
+    tree.AddPoint(shared, 0, NAN, NAN);
+    ASSERT_EQ(tree.tileCount(), 2u);
+    Tarn* east = tree.GetTarn(1100, 2000, 1);
+    ASSERT_NE(east, nullptr);
+    EXPECT_NE(east, first);
+    EXPECT_NE(first->GetHandler(100, 50), nullptr);
+    EXPECT_NE(east->GetHandler(0, 50), nullptr);
+    tree.Idle(0);
+    EXPECT_NEAR(heightAt(first, 50, 50), -7, 1e-3);
+    EXPECT_NEAR(heightAt(first, 100, 50), -9, 1e-3);
+    EXPECT_NEAR(heightAt(east, 0, 50), -9, 1e-3);
+    // Depths beyond 5000 m stay data.
+    const double deep[3] = {1001, 2000, -8000};
+    tree.AddPoint(deep, 0, NAN, NAN);
+    tree.Idle(0);
+    EXPECT_NEAR(heightAt(first, 51, 50), -8000, 1e-2);
+}
+
+TEST(TarnTree, MethodsRadiusAndBadSoundings)
+{
+    installObjectTypes();
+    struct Case {
+        const char* method;
+        double radius;
+        double expected; // cell (50, 50) after soundings -4 and -6 at the first point
+        bool anyValue;
+    };
+    for (const Case& c : {Case{"sa", 0, -5, true}, Case{"min", 0, -4, true}, Case{"s", 0, -6, true},
+                          Case{"swa", 0, NAN, false}, Case{"bogus", 0, NAN, false}}) {
+        TarnTree tree(false);
+        ASSERT_TRUE(tree.Initialize(c.method, 1.0));
+        const double a[3] = {10, 10, -4}, b[3] = {10.2, 10.2, -6};
+        tree.AddPoint(a, c.radius, NAN, NAN);
+        tree.AddPoint(b, c.radius, NAN, NAN);
+        tree.Idle(0);
+        Tarn* t = tree.GetTarn(10, 10, 1);
+        ASSERT_NE(t, nullptr) << c.method;
+        if (c.anyValue)
+            EXPECT_NEAR(heightAt(t, 50, 50), c.expected, 1e-4) << c.method;
+        else
+            EXPECT_TRUE(std::isnan(heightAt(t, 50, 50))) << c.method;
+    }
+    // A radius reaches the square of points spaced a cell apart around it.
+    TarnTree wide(false);
+    ASSERT_TRUE(wide.Initialize("sa", 1.0));
+    const double p[3] = {0, 0, -3};
+    wide.AddPoint(p, 1, NAN, NAN);
+    EXPECT_EQ(wide.handlerCount(), 9u);
+
+    ReportCatcher messages;
+    TarnTree bad(false);
+    EXPECT_FALSE(bad.Initialize("sa", 0));
+    EXPECT_FALSE(bad.Initialize("sa", NAN));
+    ASSERT_TRUE(bad.Initialize("sa", 1));
+    const double nan[3] = {NAN, 0, 0};
+    bad.AddPoint(nan, 0, NAN, NAN);
+    const double huge[3] = {0, 0, 0};
+    bad.AddPoint(huge, 1e9, NAN, NAN);
+    EXPECT_EQ(bad.tileCount(), 0u);
+    EXPECT_NE(messages.all().find("not a position"), std::string::npos) << messages.all();
+    EXPECT_NE(messages.all().find("reaches more than"), std::string::npos) << messages.all();
+}
+
+TEST(TarnTree, SavesOneGridWhoseCellsLieAboveItsOrigin)
+{
+    installObjectTypes();
+    kyrx::test::TempFolder folder;
+    TarnTree tree(false);
+    ASSERT_TRUE(tree.Initialize("sa", 2.0));
+    const double a[3] = {100, 100, 10}, b[3] = {102, 100, 20}, c[3] = {104, 100, -30};
+    for (const double* p : {a, b, c}) tree.AddPoint(p, 0, NAN, NAN);
+    tree.Idle(0);
+    const std::string path = folder.path().string() + "/tree.tarn";
+    ASSERT_EQ(tree.SaveObject(tree.GetId(), path), 0);
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("BEGIN TARN 1.0\nCOLS_ROWS 101 101\nCELLSIZE 2.000000\nSHAPE FULLGRID\n"
+                         "LOCAL_ORIGIN 0.000000 0.000000 -31.000000\n",
+                         0),
+              0u)
+        << text.substr(0, 200);
+    // Row 50 holds 41, 51 and 1 at columns 50 to 52.
+    std::istringstream rows(text.substr(text.find("-31.000000\n") + 11));
+    std::string row;
+    for (int r = 0; r <= 50; ++r) std::getline(rows, row);
+    std::istringstream cells(row);
+    std::vector<double> v{std::istream_iterator<double>(cells), std::istream_iterator<double>()};
+    ASSERT_EQ(v.size(), 101u);
+    EXPECT_DOUBLE_EQ(v[50], 41);
+    EXPECT_DOUBLE_EQ(v[51], 51);
+    EXPECT_DOUBLE_EQ(v[52], 1);
+    EXPECT_DOUBLE_EQ(v[53], 0);
+
+    ReportCatcher messages;
+    EXPECT_EQ(tree.SaveObject(tree.GetId(), folder.path().string() + "/missing/x.tarn"), 0);
+    EXPECT_NE(messages.all().find("Error opening for writing: "), std::string::npos);
+    // Another id is not the tree's own: it writes nothing itself.
+    tree.SaveObject(tree.GetId() + 1000, folder.path().string() + "/other.tarn");
+    EXPECT_TRUE(slurp(folder.path().string() + "/other.tarn").empty());
+}
+
+} // namespace
