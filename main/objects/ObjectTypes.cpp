@@ -6,6 +6,9 @@
 
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/data/DataLines.h"
+#include "objects/data/DataPoints.h"
+#include "objects/data/DataTriangles.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
 #include "objects/terrain/Tarn.h"
@@ -19,6 +22,9 @@ void registerAll()
     // Line; the sonar, chart, drawing, vessel, terrain, data and tool
     // types; the proximity highlighter, boundary and averaging overview.
     ObjectCollection::registerType();
+    DataTriangles::registerType();
+    DataPoints::registerType();
+    DataLines::registerType();
     TimeVaryingObject::registerType();
     Srtm::registerType();
     Tarn::registerType();

@@ -1,0 +1,3 @@
+#include "engine/model/SimpleObject.h"
+
+SimpleObject::~SimpleObject() = default;
