@@ -345,12 +345,12 @@ void DataLines::applyTransformsToPoints()
     if (!pose) return;
     pose->AccumulateNotifications();
     double f = 1.0;
-    if (pose->supportMask(PoseMask::CurrentScale)) {
+    if (pose->supportMask(PoseMask::CurrentScale) & PoseMask::Scale) {
         f = pose->getScale(PoseMask::CurrentScale);
         pose->setScale(1.0, PoseMask::CurrentScale);
     }
     double h = 0.0;
-    if (pose->supportMask(PoseMask::CurrentOrientation)) {
+    if (pose->supportMask(PoseMask::CurrentOrientation) & PoseMask::Heading) {
         h = pose->getOrientationAxis(PoseMask::CurrentOrientation)[1] * M_PI / 180.0;
         pose->setOrientation(OrientationInfo(), PoseMask::CurrentOrientation);
     }

@@ -93,7 +93,8 @@ bool DataPoints::insertItem(int kind, unsigned index, unsigned)
         from = n - 1;
     }
     // The per-point entries are opened with the neighbour's values.
-    for (int k = pos, source = from; k < count; ++k, source = k - 1) {
+    const int end = pos < n ? pos + 1 : count;
+    for (int k = pos, source = from; k < end; ++k, source = k - 1) {
         if (k > pos) {
             p = k >= 2 ? line(points[k - 1], 2.0, points[k - 2], -1.0) : kyrx::Point<double>();
         }
@@ -103,7 +104,7 @@ bool DataPoints::insertItem(int kind, unsigned index, unsigned)
             values[k] = static_cast<float>(p[2]);
     }
     GeoData::insertRecord(index);
-    for (int k = pos; k < count; ++k) boxAdd(points[k]);
+    for (int k = pos; k < end; ++k) boxAdd(points[k]);
     endBox();
     if (numRecords >= 2) pickableWhenSelected = 1;
     UpdateTexture();

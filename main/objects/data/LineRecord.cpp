@@ -84,7 +84,8 @@ bool LineRecord::insertPoint(unsigned index, int ringFacets, int colorMode)
     // Growth gives every array room for exactly the new count.
     if (capacity() < count) reserve(count, colorMode);
     const bool colourPerPoint = perPoint(colorMode);
-    for (unsigned k = pos; k < count; ++k) {
+    const unsigned end = index < n ? pos + 1 : count;
+    for (unsigned k = pos; k < end; ++k) {
         // Two reference points and their weights: before the first point,
         // twice the old first minus the old second; inside, the midpoint of
         // the neighbours; at the end, the straight continuation.
