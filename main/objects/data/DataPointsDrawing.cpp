@@ -47,21 +47,35 @@ void DataPoints::DrawSpecialCasePoints(int step, unsigned char lowRes)
     glPointSize(step >= 2 ? 2.0f * sizeScale : sizeScale);
     glNormal3f(0.0f, 0.0f, 1.0f);
     const ColourKind kind = colourKind();
-    const int count = numRecords > 0 ? (numRecords + step - 1) / step : 0;
-    if (count > 0 && static_cast<int>(points.size()) >= numRecords) {
-        // One batch from the point array itself, every step-th point.
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_DOUBLE, static_cast<GLsizei>(step * sizeof(kyrx::Point<double>)), points.data());
-        if (kind == ColourKind::Table && static_cast<int>(tableColors.size()) >= numRecords) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, static_cast<GLsizei>(step * sizeof(tableColors[0])), tableColors.data());
-        } else if (kind == ColourKind::RGB && static_cast<int>(rgb.size()) >= numRecords) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(3, GL_FLOAT, static_cast<GLsizei>(step * sizeof(rgb[0])), rgb.data());
+    const bool tableColours = kind == ColourKind::Table && static_cast<int>(tableColors.size()) >= numRecords;
+    const bool rgbColours = kind == ColourKind::RGB && static_cast<int>(rgb.size()) >= numRecords;
+    if (numRecords > 0 && static_cast<int>(points.size()) >= numRecords) {
+        if (step == 1) {
+            // One batch straight from the point array.
+            glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(3, GL_DOUBLE, 0, points.data());
+            if (tableColours) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, tableColors.data());
+            } else if (rgbColours) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(3, GL_FLOAT, 0, rgb.data());
+            }
+            glDrawArrays(GL_POINTS, 0, numRecords);
+            glPopClientAttrib();
+        } else {
+            // Every step-th point: few enough to send one by one.
+            glBegin(GL_POINTS);
+            for (int i = 0; i < numRecords; i += step) {
+                if (tableColours)
+                    glColor4ubv(tableColors[i].data());
+                else if (rgbColours)
+                    glColor3fv(rgb[i].front());
+                glVertex3dv(points[i].front());
+            }
+            glEnd();
         }
-        glDrawArrays(GL_POINTS, 0, count);
-        glPopClientAttrib();
     }
     if (!modeShows(dropLineMode, lowRes != 0)) return;
     const bool ownColours = kind == ColourKind::Table || kind == ColourKind::RGB;
