@@ -453,3 +453,16 @@ bool DataLines::getPoint(unsigned point, double* xyz, unsigned line)
     for (int c = 0; c < 3; ++c) xyz[c] = lines[line]->points[point][c];
     return true;
 }
+
+unsigned DataLines::addLine(const Points& points)
+{
+    const unsigned line = static_cast<unsigned>(lines.size());
+    const unsigned count = static_cast<unsigned>(points.size());
+    insertItem(1, count > 1 ? count - 1 : 1, line);
+    LineRecord& record = *lines[line];
+    if (count < record.numPoints) record.truncate(count, colorMode);
+    std::copy(points.begin(), points.end(), record.points.begin());
+    recomputeBox();
+    updatePoints(static_cast<int>(line), 0, static_cast<int>(count) - 1);
+    return line;
+}

@@ -35,6 +35,8 @@ public:
         };
     };
 
+    typedef std::vector<kyrx::Point<double>> Points;
+
     DataLines();
     ~DataLines() override;
 
@@ -79,6 +81,9 @@ public:
     // Editing.
     bool insertItem(int kind, unsigned index, unsigned line) override;
     bool insertLine(unsigned index, unsigned line) { return insertItem(1, index, line); }
+    /// Appends a line through the points (plain colour, no data values);
+    /// answers its index.
+    unsigned addLine(const Points& points);
     bool deleteItem(int kind, unsigned index, unsigned line) override;
     bool modifyPoint(unsigned point, const float* xyz, long& mask, unsigned line);
     bool modifyPoint(unsigned point, const kyrx::Point<double>& p, long& mask, unsigned line) override;

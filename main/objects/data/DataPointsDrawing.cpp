@@ -5,7 +5,7 @@
 
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
-#include "objects/data/Glyph.h"
+#include "objects/glyphs/Glyph.h"
 
 #include <GL/glew.h>
 

@@ -5,7 +5,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
-#include "objects/data/Glyph.h"
+#include "objects/glyphs/Glyph.h"
 #include "utilities/SmartValue.h"
 
 #include <algorithm>

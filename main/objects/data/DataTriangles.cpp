@@ -1,6 +1,6 @@
 #include "objects/data/DataTriangles.h"
 
-#include "objects/data/Glyph.h"
+#include "objects/glyphs/Glyph.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 

@@ -2,15 +2,15 @@
 // feedback buffer: the points of each pass and its degradation, the
 // refining chunks, glyph geometry at both details, marker bitmaps, line
 // segments and tubes, and the fill settings of triangle data.
-#include "objects/data/Cone.h"
-#include "objects/data/Cube.h"
-#include "objects/data/Cylinder.h"
+#include "objects/glyphs/Cone.h"
+#include "objects/glyphs/Cube.h"
+#include "objects/glyphs/Cylinder.h"
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
 #include "objects/data/DataTriangles.h"
-#include "objects/data/DoublePyramid.h"
-#include "objects/data/InvertedCone.h"
-#include "objects/data/SphereGlyph.h"
+#include "objects/glyphs/DoublePyramid.h"
+#include "objects/glyphs/InvertedCone.h"
+#include "objects/glyphs/SphereGlyph.h"
 
 #include "engine/window/ToglWindow.h"
 

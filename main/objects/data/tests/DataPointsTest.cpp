@@ -1,7 +1,7 @@
 // Point data files: reading, writing and reading back, the glyph words,
 // the Tcl words, point editing and the attributes pose wrappers read.
 #include "objects/data/DataPoints.h"
-#include "objects/data/Glyph.h"
+#include "objects/glyphs/Glyph.h"
 
 #include "engine/pose/TranslatableWrapper.h"
 #include "utilities/SmartValue.h"
