@@ -9,6 +9,9 @@
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
 #include "objects/data/DataTriangles.h"
+#include "objects/dxf/DXF.h"
+#include "objects/dxf/DXF_BLOCK.h"
+#include "objects/dxf/DXF_layer.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
@@ -63,6 +66,9 @@ void registerAll()
     DataTriangles::registerType();
     DataPoints::registerType();
     DataLines::registerType();
+    DXF_BLOCK::registerType();
+    DXF_layer::registerType();
+    DXF::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
     Vessel::registerType();
