@@ -12,6 +12,7 @@
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_layer.h"
+#include "objects/models/X3D.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
@@ -71,6 +72,7 @@ void registerAll()
     DXF::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    X3D::registerType();
     Vessel::registerType();
     Srtm::registerType();
     TextureScreen::registerType();
