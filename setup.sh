@@ -28,6 +28,8 @@ packages=(
   python3-scipy
   # the S-57 tables the chart tests check the catalogue against
   gdal-data
+  # the DXF drawings the drawing tests make
+  python3-ezdxf
 )
 
 missing=()

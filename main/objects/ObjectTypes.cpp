@@ -9,6 +9,13 @@
 #include "engine/model/Line.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/data/DataLines.h"
+#include "objects/data/DataPoints.h"
+#include "objects/data/DataTriangles.h"
+#include "objects/dxf/DXF.h"
+#include "objects/dxf/DXF_BLOCK.h"
+#include "objects/dxf/DXF_layer.h"
+#include "objects/models/X3D.h"
 #include "engine/model/ProximityHighlighter.h"
 #include "objects/soundings/EK500.h"
 #include "objects/soundings/FishSchool.h"
@@ -68,8 +75,15 @@ void registerAll()
     S57_area::registerType();
     S57_object::registerType();
     S57::registerType();
+    DataTriangles::registerType();
+    DataPoints::registerType();
+    DataLines::registerType();
+    DXF_BLOCK::registerType();
+    DXF_layer::registerType();
+    DXF::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    X3D::registerType();
     FishSchool::registerType();
     XYZStream::registerType();
     Vessel::registerType();

@@ -22,6 +22,12 @@ public:
     void addObject(SimpleObject* piece);
     bool IsEmpty() const { return head == nullptr; }
     int countPieces() const;
+    /// Calls visit on every piece in list order.
+    template <class Visit>
+    void forEachPiece(Visit visit) const
+    {
+        for (Node* node = head; node; node = node->next) visit(node->piece);
+    }
 
     void DrawLowRes(float detail, Window3D* window) override;
     /// Draws the next ten pieces at full detail; true once the last is drawn.

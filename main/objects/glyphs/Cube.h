@@ -3,13 +3,13 @@
 
 #include "objects/glyphs/Glyph.h"
 
-/// A box open at the bottom, of half-width a in x and y and half-height
-/// b / 2 in z (a when b is 0); a of 0 gives the half-size 1.3. Its marker
-/// is a square.
+/// A flat-shaded box of half-width a (x and y) and half-height h (z), with
+/// a top and no bottom. Its marker is a square.
 class Cube : public Glyph {
 public:
+    /// a 0: half-width and half-height 1.3; else half-width a and
+    /// half-height b / 2, or a when b is 0.
     Cube(float a, float b);
-    ~Cube() override;
 
     void draw(float detail, int mode) override;
     const float* getCorner(int i) const { return corners[i]; }

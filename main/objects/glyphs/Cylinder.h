@@ -3,22 +3,23 @@
 
 #include "objects/glyphs/Glyph.h"
 
-/// An open cylinder of 30 sides with a top cap, from z = -radius x
-/// halfHeightFactor to +radius x halfHeightFactor, turned by tilt degrees
-/// about the x axis when drawn (the turn stays on the caller's matrix). Its
-/// marker is a disc.
+/// A smoothly shaded cylinder of 30 sides around the z axis from
+/// z = -radius * halfHeightFactor to +radius * halfHeightFactor, with a top
+/// cap and no bottom, turned about x by its tilt when drawn (the turn stays
+/// on the caller's matrix). Its marker is a disc.
 class Cylinder : public Glyph {
 public:
-    /// Radius 1.4, half-height factor 1, no tilt.
     Cylinder();
     explicit Cylinder(float radius);
     Cylinder(float radius, float halfHeightFactor, float tilt);
-    ~Cylinder() override;
 
     void draw(float detail, int mode) override;
 
     /// Vertex 2i is the bottom and 2i + 1 the top of side i.
     const float* getVertex(int i) const { return vertices[i]; }
+    const short* getNormal(int i) const { return normals[i]; }
+    float getRadius() const { return radius; }
+    float getHalfHeightFactor() const { return halfHeightFactor; }
     float getTilt() const { return tilt; }
 
     static const Bitmap filling;

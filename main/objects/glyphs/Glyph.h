@@ -3,32 +3,55 @@
 
 #include "math/Point.h"
 
-/// A small fixed 3-D shape drawn at the origin of the current modelview
-/// matrix in the current colour: solid (mode 0, with normals for lighting)
-/// or as a two-layer 16 x 16 marker bitmap, at the raster position of the
-/// origin (mode 1) or in the window's 2-D overlay (mode 2). A detail value
-/// above 0.1 selects coarser geometry. Every shape builds its geometry once,
-/// when made, and holds no OpenGL objects, so glyphs may be made before any
-/// context exists.
+#include <array>
+
+/// A small fixed 3-D shape drawn at the origin of the current model-view
+/// frame in the current colour: solid (with normals, for lighting) or as a
+/// two-layer 16 x 16 marker bitmap. The caller scales, moves and colours
+/// it. Every shape builds its geometry once, when it is made.
 class Glyph {
 public:
+    Glyph() = default;
     virtual ~Glyph();
+    Glyph(const Glyph&) = delete;
+    Glyph& operator=(const Glyph&) = delete;
+
+    /// Mode 0 the solid shape; 2 the marker in the screen overlay at the
+    /// projected origin; any other value the marker at the raster position
+    /// of the origin. A detail above 0.1 selects the coarse geometry.
     virtual void draw(float detail, int mode) = 0;
 
-    /// The unit normal of the triangle a, b, c, z differences scaled by zScale.
-    static void CalcNormal(const kyrx::Point<double>& a, const kyrx::Point<double>& b, const kyrx::Point<double>& c,
-                           double* normal, float zScale);
+    /// The unit normal of the triangle a, b, c: (c - a) x (b - a) with the
+    /// z differences times zScale; (0, 0, 0) for a triangle without area.
+    static void CalcNormal(const kyrx::Point<double>& a, const kyrx::Point<double>& b,
+                           const kyrx::Point<double>& c, double* normal, float zScale);
+    /// A unit normal as three 16-bit integers (times 32767, truncated).
+    static void packNormal(const double* normal, short* packed);
 
-    /// A 16 x 16 bitmap: 16 rows, bottom row first, the leftmost pixel in
-    /// the most significant bit.
-    typedef unsigned short Bitmap[16];
+    /// The bitmaps are 16 rows of two bytes, bottom row first, the most
+    /// significant bit the leftmost pixel.
+    static const int bitmapSize = 16;
+    struct Bitmap {
+        unsigned char bytes[32];
+    };
+    /// The bitmap of 16 rows given as 16-bit values, bottom row first.
+    static constexpr Bitmap bitmap(const std::array<unsigned short, 16>& rows)
+    {
+        Bitmap b{};
+        for (int i = 0; i < 16; ++i) {
+            b.bytes[2 * i] = static_cast<unsigned char>(rows[i] >> 8);
+            b.bytes[2 * i + 1] = static_cast<unsigned char>(rows[i] & 0xff);
+        }
+        return b;
+    }
 
 protected:
-    /// Draws the marker of the two bitmaps at the origin; false when the
-    /// origin has no valid raster position.
-    static bool drawMarker(const Bitmap& filling, const Bitmap& outline, int mode);
-    /// A normal scaled into the 16-bit range (truncated toward zero).
-    static void packNormal(const double* normal, short* packed);
+    /// True when the detail asks for the coarse geometry.
+    static bool coarse(float detail) { return detail > 0.1f; }
+    /// Draws the filling in the current colour and the outline in black at
+    /// the origin (mode 2: in the overlay; nothing when the origin has no
+    /// valid raster position).
+    static void drawMarker(int mode, const Bitmap& filling, const Bitmap& outline);
 };
 
 #endif

@@ -7,15 +7,15 @@
 
 namespace {
 
-// One quadric for every sphere; GLU needs no context to make it.
-GLUquadric* quadric()
+// One quadric for every sphere, made with the first draw.
+GLUquadric* sphereQuadric()
 {
-    static GLUquadric* q = [] {
-        GLUquadric* made = gluNewQuadric();
-        if (made) gluQuadricNormals(made, GLU_SMOOTH);
-        return made;
-    }();
-    return q;
+    static GLUquadric* quadric = nullptr;
+    if (!quadric) {
+        quadric = gluNewQuadric();
+        if (quadric) gluQuadricNormals(quadric, GLU_SMOOTH);
+    }
+    return quadric;
 }
 
 } // namespace
@@ -24,19 +24,17 @@ SphereGlyph::SphereGlyph() : radius(1.5f) {}
 
 SphereGlyph::SphereGlyph(float r) : radius(r) {}
 
-SphereGlyph::~SphereGlyph() = default;
-
 void SphereGlyph::draw(float detail, int mode)
 {
     glShadeModel(GL_SMOOTH);
     if (mode != 0) {
-        drawMarker(Cylinder::filling, Cylinder::outline, mode);
+        drawMarker(mode, Cylinder::filling, Cylinder::outline);
         return;
     }
-    if (GLUquadric* q = quadric()) {
-        if (detail > 0.1f)
-            gluSphere(q, radius, 5, 6);
+    if (GLUquadric* quadric = sphereQuadric()) {
+        if (coarse(detail))
+            gluSphere(quadric, radius, 5, 6);
         else
-            gluSphere(q, radius, 20, 18);
+            gluSphere(quadric, radius, 20, 18);
     }
 }

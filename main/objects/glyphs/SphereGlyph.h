@@ -3,13 +3,12 @@
 
 #include "objects/glyphs/Glyph.h"
 
-/// A sphere; its marker is the cylinder's disc.
+/// A smoothly shaded sphere: 20 slices and 18 stacks, 5 and 6 when coarse.
+/// Its marker is the cylinder's disc.
 class SphereGlyph : public Glyph {
 public:
-    /// Radius 1.5.
     SphereGlyph();
     explicit SphereGlyph(float radius);
-    ~SphereGlyph() override;
 
     void draw(float detail, int mode) override;
     float getRadius() const { return radius; }

@@ -1,0 +1,159 @@
+// Column data and DXF drawings: the fast drawing pass of plain and glyph
+// points beside one glDrawArrays of the same points, and the load of
+// point files and of DXF drawings beside a plain read of the same bytes.
+// Run under xvfb-run -a without a screen; DXF files are made with ezdxf
+// (Debian python3-ezdxf).
+#include "engine/model/Object.h"
+#include "objects/ObjectTypes.h"
+#include "objects/data/DataPoints.h"
+#include "objects/dxf/DXF.h"
+
+#include "BenchTiming.h"
+#include "OffscreenContext.h"
+#include "TempFolder.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::string pointFile(int n, const std::string& header)
+{
+    std::string text = "BEGIN DATA_POINTS 1.0\nN_RECORDS " + std::to_string(n) + "\nXYZ\n" + header + "LOCAL_ORIGIN 0 0 0\n";
+    char line[96];
+    std::srand(7);
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", std::rand() % 100000 / 100.0, std::rand() % 100000 / 100.0,
+                      -(std::rand() % 5000) / 100.0);
+        text += line;
+    }
+    return text;
+}
+
+double plainRead(const std::string& path)
+{
+    std::vector<double> t;
+    std::vector<char> bytes(1 << 20);
+    for (int r = 0; r < 5; ++r) {
+        const double a = bench::now();
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        while (std::fread(bytes.data(), 1, bytes.size(), f) > 0) {
+        }
+        std::fclose(f);
+        t.push_back(bench::now() - a);
+    }
+    return bench::median(t);
+}
+
+template <class T>
+double loadTime(const std::string& path, const std::string& ext, std::unique_ptr<T>& kept)
+{
+    std::vector<double> t;
+    for (int r = 0; r < 3; ++r) {
+        std::unique_ptr<T> object(dynamic_cast<T*>(Object::createFromExtension(ext)));
+        object->SetFilename(path);
+        const double a = bench::now();
+        if (object->Load() != 0) std::fprintf(stderr, "load of %s failed\n", path.c_str());
+        t.push_back(bench::now() - a);
+        kept = std::move(object);
+    }
+    return bench::median(t);
+}
+
+double frameTime(const std::function<void()>& draw)
+{
+    std::vector<double> t;
+    draw();
+    glFinish();
+    for (int r = 0; r < 7; ++r) {
+        const double a = bench::now();
+        draw();
+        glFinish();
+        t.push_back(bench::now() - a);
+    }
+    return bench::median(t);
+}
+
+long fileSize(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return static_cast<long>(in.tellg());
+}
+
+} // namespace
+
+int main()
+{
+    installObjectTypes();
+    kyrx::test::OffscreenContext context(1024, 768);
+    if (!context.valid() || !context.makeCurrent()) {
+        std::fprintf(stderr, "no OpenGL context: %s\n", context.error().c_str());
+        return 1;
+    }
+    glViewport(0, 0, 1024, 768);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1000, 0, 1000, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    kyrx::test::TempFolder folder("kybench");
+
+    std::printf("| points | kind | file | read | load | load rate | fast pass | points/s | glDrawArrays | points/s | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    struct Case {
+        int n;
+        const char* kind;
+        const char* header;
+    } cases[] = {{100000, "plain", "SIZE CONSTANT 1\n"},
+                 {1000000, "plain", "SIZE CONSTANT 1\n"},
+                 {100000, "glyph CON", "GLYPH CON\nSIZE CONSTANT 1\n"}};
+    for (const Case& c : cases) {
+        const std::string path = folder.write("p" + std::to_string(c.n) + ".gdp", pointFile(c.n, c.header)).string();
+        std::unique_ptr<DataPoints> points;
+        const double load = loadTime(path, ".gdp", points);
+        const double read = plainRead(path);
+        const double mb = fileSize(path) / 1e6;
+        const double fast = frameTime([&]() { points->DrawLowRes(0.0f, nullptr); });
+        std::vector<float> xyz;
+        for (int i = 0; i < c.n; ++i)
+            for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(points->getPoints(0)[i][k]));
+        const double arrays = frameTime([&]() {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+            glDrawArrays(GL_POINTS, 0, c.n);
+            glDisableClientState(GL_VERTEX_ARRAY);
+        });
+        std::printf("| %d | %s | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.1f ms | %.1f M/s | %.1f ms | %.1f M/s | %.0f%% |\n",
+                    c.n, c.kind, mb, read * 1e3, load * 1e3, mb / load, fast * 1e3, c.n / fast / 1e6, arrays * 1e3,
+                    c.n / arrays / 1e6, 100.0 * arrays / fast);
+    }
+
+    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    const std::string dxf = (folder / "lines.dxf").string();
+    folder.write("make.py", "import ezdxf, sys\ndoc = ezdxf.new('R2000')\nmsp = doc.modelspace()\n"
+                            "b = doc.blocks.new(name='B')\nb.add_line((0, 0), (1, 1))\n"
+                            "for i in range(200000):\n    msp.add_line((i, 0, 0), (i, 1, 0))\n"
+                            "for i in range(1000):\n    msp.add_blockref('B', (i, 5))\n"
+                            "doc.saveas(sys.argv[1])\n");
+    if (std::system((python + " '" + (folder / "make.py").string() + "' '" + dxf + "'").c_str()) != 0) {
+        std::fprintf(stderr, "ezdxf could not make the drawing\n");
+        return 1;
+    }
+    std::unique_ptr<DXF> drawing;
+    const double load = loadTime(dxf, ".dxf", drawing);
+    const double read = plainRead(dxf);
+    const double mb = fileSize(dxf) / 1e6;
+    std::printf("\n| DXF drawing | file | read | load | load rate | read rate |\n|---|---|---|---|---|---|\n");
+    std::printf("| 200000 lines, 1000 inserts | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", mb, read * 1e3,
+                load * 1e3, mb / load, mb / read);
+    return 0;
+}

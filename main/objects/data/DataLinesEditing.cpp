@@ -1,0 +1,526 @@
+// Line data changed while shown: points and lines inserted, moved and
+// deleted, the attributes pose wrappers read and write, the object's pose
+// baked into its points, its Tcl words and the live track.
+#include "objects/data/DataLines.h"
+
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/pose/PosableStateWrapper.h"
+#include "utilities/CLocale.h"
+#include "utilities/SmartValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum WrapperAttribute { SizeAttribute = 0,
+                        TextAttribute = 1,
+                        RollAttribute = 2,
+                        FirstDataAttribute = 3 };
+
+void setText(SmartValue& value, const std::string& text)
+{
+    value.set(strdup(text.c_str()), 0);
+}
+
+} // namespace
+
+std::vector<kyrx::Point<double>>& DataLines::getPoints(unsigned line)
+{
+    static std::vector<kyrx::Point<double>> none;
+    if (line >= lines.size()) {
+        none.clear();
+        return none;
+    }
+    return lines[line]->points;
+}
+
+int DataLines::getNumPoints(unsigned line)
+{
+    return line < lines.size() ? static_cast<int>(lines[line]->numPoints) : -1;
+}
+
+float* DataLines::getAttributeValues(unsigned line, int dataIndex)
+{
+    if (dataIndex < 0) dataIndex = getAssociativeAttribute() - FirstDataAttribute;
+    if (dataIndex < 0 || dataIndex >= numDataAttributes || line >= lines.size()) return nullptr;
+    DataRepository& r = dataRepository[dataIndex];
+    if (!r.isNumber() || r.kind != 1 || r.perRecordStore || line >= r.store.size()) return nullptr;
+    return r.store[line].floats();
+}
+
+// ---------------------------------------------------------------------------
+// Points and lines
+
+void DataLines::fillNewLine(LineRecord& line)
+{
+    const bool perPoint = LineRecord::perPoint(colorMode);
+    for (unsigned k = 0; k < line.numPoints; ++k) {
+        line.points[k] = kyrx::Point<double>(k, k, k);
+        const unsigned e = perPoint ? k : 0;
+        if (!line.tableColors.empty()) {
+            // The colour-table colours come with the refresh after insertion.
+        } else if (colorMode & CodeColor) {
+            if (e < line.colorCodes.size()) line.colorCodes[e] = 0;
+            if (e < line.colors.size()) line.colors[e] = kyrx::Vector<float, 3>(Object::palette[0]);
+        } else if (colorMode & TextureColor) {
+            if (e < line.values.size()) line.values[e] = 0.0f;
+            if (e < line.valuesT.size()) line.valuesT[e] = 0.0f;
+        } else if (e < line.colors.size()) {
+            line.colors[e] = kyrx::Vector<float, 3>(0.0f);
+        }
+        if ((colorMode & AttributeColor) && (colorMode & AsHeightColor) && e < line.values.size())
+            line.values[e] = perPoint ? static_cast<float>(k) : 0.0f;
+        if (line.hasSizes) line.pointSizes[k] = 1.0f;
+    }
+}
+
+bool DataLines::insertItem(int kind, unsigned index, unsigned line)
+{
+    if (kind == 1) {
+        const unsigned n = static_cast<unsigned>(lines.size());
+        const unsigned pos = line < n ? line : n;
+        const unsigned count = line < n ? n + 1 : line + 1;
+        const int points = static_cast<int>(index == 0 ? 1 : index) + 1;
+        for (unsigned k = pos; k < (line < n ? pos + 1 : count); ++k) {
+            std::unique_ptr<LineRecord> fresh(new LineRecord(points, colorMode, sizeMode, tubeMode != Kw::Off, facets, hasRoll));
+            fillNewLine(*fresh);
+            lines.insert(lines.begin() + k, std::move(fresh));
+        }
+        GeoData::insertRecord(line);
+        // The data columns of the new lines hold a value per point.
+        for (DataRepository& r : dataRepository)
+            if (!r.perRecordStore)
+                for (unsigned k = pos; k < count && k < r.store.size(); ++k)
+                    if (k == pos || k >= n) r.store[k].resize(static_cast<int>(lines[k]->numPoints));
+        for (unsigned k = pos; k < count; ++k)
+            for (unsigned p = 0; p < lines[k]->numPoints; ++p) boxAdd(lines[k]->points[p]);
+        endBox();
+        updatePoints(static_cast<int>(pos), 0, points - 1);
+        for (unsigned k = n; k < count; ++k)
+            if (k != pos) updatePoints(static_cast<int>(k), 0, static_cast<int>(lines[k]->numPoints) - 1);
+        UpdateTexture();
+        return true;
+    }
+    if (kind != 0 || line >= lines.size()) return false;
+    LineRecord& record = *lines[line];
+    const int last = static_cast<int>(record.numPoints) - 1;
+    record.insertPoint(index, facets, colorMode);
+    if ((colorMode & AttributeColor) && (colorMode & AsHeightColor) && index < record.tableColors.size() &&
+        index < record.values.size()) {
+        const unsigned char* c = GetColorAtValue(static_cast<float>(GetPosition(2)) + record.values[index]);
+        std::copy(c, c + 4, record.tableColors[index].begin());
+    }
+    for (DataRepository& r : dataRepository)
+        if (r.kind == 1 && !r.perRecordStore && line < r.store.size()) r.store[line].insertPosition(static_cast<int>(index));
+    for (unsigned p = std::min<unsigned>(index, static_cast<unsigned>(last + 1)); p < record.numPoints && p <= index; ++p)
+        boxAdd(record.points[p]);
+    endBox();
+    if (static_cast<int>(index) > last)
+        updatePoints(static_cast<int>(line), last - 1, static_cast<int>(index));
+    else
+        updatePoints(static_cast<int>(line), static_cast<int>(index) - 1, static_cast<int>(index) + 1);
+    if (static_cast<int>(line) == selectedLine && static_cast<int>(index) <= selectedPoint) ++selectedPoint;
+    UpdateTexture();
+    return true;
+}
+
+bool DataLines::deleteItem(int kind, unsigned index, unsigned line)
+{
+    if (kind == 1) {
+        if (line >= lines.size() || lines.size() < 2) return false;
+        GeoData::deleteRecord(line);
+        lines.erase(lines.begin() + line);
+        fireObjectChanged();
+        return true;
+    }
+    if (kind != 0) return false;
+    if (line >= lines.size() || index >= lines[line]->numPoints) return true;
+    LineRecord& record = *lines[line];
+    if (record.numPoints < 3) return false;
+    record.deletePoint(index, colorMode);
+    for (DataRepository& r : dataRepository)
+        if (r.kind == 1 && !r.perRecordStore && line < r.store.size()) r.store[line].deletePosition(static_cast<int>(index));
+    updatePoints(static_cast<int>(line), static_cast<int>(index) - 1, static_cast<int>(index) + 1);
+    if (static_cast<int>(line) == selectedLine) {
+        if (selectedPoint > static_cast<int>(index))
+            --selectedPoint;
+        else if (selectedPoint == static_cast<int>(index))
+            selectedPoint = -1;
+    }
+    return true;
+}
+
+bool DataLines::modifyPoint(unsigned point, const float* xyz, long&, unsigned line)
+{
+    if (line >= lines.size() || !xyz || point >= lines[line]->numPoints) return false;
+    LineRecord& record = *lines[line];
+    record.points[point] = kyrx::Point<double>(xyz[0], xyz[1], xyz[2]);
+    boxAdd(record.points[point]);
+    endBox();
+    if ((colorMode & AttributeColor) && (colorMode & AsHeightColor) && LineRecord::perPoint(colorMode) &&
+        point < record.values.size()) {
+        record.values[point] = xyz[2];
+        if (point < record.tableColors.size()) {
+            const unsigned char* c = GetColorAtValue(static_cast<float>(GetPosition(2)) + xyz[2]);
+            std::copy(c, c + 4, record.tableColors[point].begin());
+        }
+    }
+    if (tubeMode != Kw::Off)
+        updatePoints(static_cast<int>(line), static_cast<int>(point) - 1, static_cast<int>(point) + 1);
+    else
+        fireObjectChanged();
+    setEdited(1);
+    return true;
+}
+
+bool DataLines::modifyPoint(unsigned point, const kyrx::Point<double>& p, long& mask, unsigned line)
+{
+    const float xyz[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    const bool done = modifyPoint(point, xyz, mask, line);
+    mask &= PoseMask::CurrentPosition;
+    return done;
+}
+
+void DataLines::modifyLineAttrs(float size, const float* rgb, unsigned line)
+{
+    if (line >= lines.size()) return;
+    if (sizeMode == SizePerRecord && line < sizes.size()) sizes[line] = size;
+    if ((colorMode & PerRecordColor) && (colorMode & RGBColor) && rgb && !lines[line]->colors.empty())
+        lines[line]->colors[0] = kyrx::Vector<float, 3>(rgb[0], rgb[1], rgb[2]);
+    fireObjectChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Attributes of wrappers
+
+DataColumn* DataLines::dataColumn(int k, int line, int point, int& at)
+{
+    DataRepository& r = dataRepository[k];
+    at = r.perRecordStore ? line : point;
+    if (r.perRecordStore) return &r.store[0];
+    return line < static_cast<int>(r.store.size()) ? &r.store[line] : nullptr;
+}
+
+int DataLines::getAttribute(PosableStateWrapper* wrapper, SmartValue& value, int attribute)
+{
+    if (!wrapper) return 1;
+    const int line = wrapper->getIntegerIndex(2);
+    const int point = static_cast<int>(wrapper->getFloatIndex(0));
+    if (line < 0 || line >= numRecords) return 1;
+    LineRecord& record = *lines[line];
+    const bool atPoint = point >= 0 && point < static_cast<int>(record.numPoints);
+    switch (attribute) {
+    case SizeAttribute:
+        if (sizeMode == SizePerRecord && line < static_cast<int>(sizes.size()))
+            value.set(sizes[line]);
+        else if ((sizeMode & SizeColumn) && record.hasSizes && atPoint)
+            value.set(record.pointSizes[point]);
+        else
+            value.set(sizeScale);
+        return 0;
+    case TextAttribute:
+        setText(value, hasTexts() && line < static_cast<int>(texts.size()) ? texts[line] : std::string("<none>"));
+        return 0;
+    case RollAttribute:
+        if (!hasRoll || !record.hasRoll)
+            setText(value, "<none>");
+        else if (atPoint)
+            value.set(record.roll[point]);
+        else
+            return 1;
+        return 0;
+    default:
+        break;
+    }
+    const int k = attribute - FirstDataAttribute;
+    if (k < 0 || k >= numDataAttributes) return 1;
+    const DataRepository& r = dataRepository[k];
+    int at;
+    const DataColumn* column = dataColumn(k, line, point, at);
+    if (!column) return 1;
+    if (!column->isNumber()) {
+        setText(value, column->text(at));
+        return 0;
+    }
+    if (!r.perRecordStore && wrapper->getIndexType(0) == SmartMemory::Float &&
+        DataWrapperSupport::getAttribute(wrapper, value, k) == 0)
+        return 0;
+    value.set(column->number(at));
+    return 0;
+}
+
+int DataLines::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, int attribute)
+{
+    if (!wrapper) return 1;
+    const int line = wrapper->getIntegerIndex(2);
+    const int point = static_cast<int>(wrapper->getFloatIndex(0));
+    if (line < 0 || line >= numRecords) return 1;
+    LineRecord& record = *lines[line];
+    const bool atPoint = point >= 0 && point < static_cast<int>(record.numPoints);
+    const std::string text = value.asString() ? value.asString() : "";
+    switch (attribute) {
+    case TextAttribute:
+        if (text == "<none>") break;
+        if (!hasTexts()) {
+            textMode = 2;
+            texts.assign(numRecords, std::string());
+        }
+        if (line < static_cast<int>(texts.size())) texts[line] = text;
+        break;
+    case RollAttribute:
+        if (text == "<none>") break;
+        if (!hasRoll) {
+            hasRoll = true;
+            for (auto& l : lines) l->addRoll();
+        }
+        if (atPoint) record.roll[point] = value.asFloat();
+        fireObjectChanged();
+        break;
+    case SizeAttribute:
+        if (sizeMode == SizePerRecord && line < static_cast<int>(sizes.size())) {
+            sizes[line] = value.asFloat();
+            updatePoints(line, 0, static_cast<int>(record.numPoints) - 1);
+        } else if ((sizeMode & SizeColumn) && record.hasSizes) {
+            if (atPoint) record.pointSizes[point] = value.asFloat();
+            updatePoints(line, point, point);
+        } else {
+            sizeScale = value.asFloat();
+            for (int r = 0; r < numRecords; ++r) updatePoints(r, 0, static_cast<int>(lines[r]->numPoints) - 1);
+        }
+        fireObjectChanged();
+        break;
+    default: {
+        const int k = attribute - FirstDataAttribute;
+        if (k < 0 || k >= numDataAttributes) return 1;
+        int at;
+        DataColumn* column = dataColumn(k, line, point, at);
+        if (!column) return 1;
+        if (at < 0 || at >= column->size()) return 1;
+        if (column->isNumber())
+            column->setNumber(at, value.asFloat());
+        else
+            column->setText(at, text);
+        break;
+    }
+    }
+    return DataWrapperSupport::setAttribute(wrapper, value, attribute);
+}
+
+bool DataLines::requestAssociativeAttribute(int attribute)
+{
+    if (attribute < FirstDataAttribute) return false;
+    return DataWrapperSupport::requestAssociativeAttribute(attribute);
+}
+
+void DataLines::resetTimeBoundsOnAttribute(PosableStateWrapper* wrapper, int attribute, double offset, double scale)
+{
+    const int k = attribute - FirstDataAttribute;
+    if (!wrapper || k < 0 || k >= numDataAttributes) return;
+    const int line = wrapper->getIntegerIndex(2);
+    const DataRepository& r = dataRepository[k];
+    if (r.kind != 1 || r.perRecordStore || !r.isNumber() || line < 0 || line >= numRecords ||
+        line >= static_cast<int>(r.store.size()))
+        return;
+    const DataColumn& column = r.store[line];
+    const int n = std::min(static_cast<int>(lines[line]->numPoints), column.size());
+    if (n <= 0) return;
+    bbox.start = column.number(0) * scale + offset;
+    bbox.end = column.number(n - 1) * scale + offset;
+    if (parent) parent->setBBoxStale();
+}
+
+void DataLines::updateWrapper(PosableStateWrapper* wrapper, long& mask)
+{
+    DataWrapperSupport::updateWrapper(wrapper, mask);
+}
+
+void DataLines::applyTransformsToPoints()
+{
+    PosableStateBase* pose = getPosable();
+    if (!pose) return;
+    pose->AccumulateNotifications();
+    double f = 1.0;
+    if (pose->supportMask(PoseMask::CurrentScale) & PoseMask::Scale) {
+        f = pose->getScale(PoseMask::CurrentScale);
+        pose->setScale(1.0, PoseMask::CurrentScale);
+    }
+    double h = 0.0;
+    if (pose->supportMask(PoseMask::CurrentOrientation) & PoseMask::Heading) {
+        h = pose->getOrientationAxis(PoseMask::CurrentOrientation)[1] * M_PI / 180.0;
+        pose->setOrientation(OrientationInfo(), PoseMask::CurrentOrientation);
+    }
+    const float c = static_cast<float>(std::cos(h)), s = static_cast<float>(std::sin(h));
+    for (auto& line : lines) {
+        for (unsigned k = 0; k < line->numPoints; ++k) {
+            kyrx::Point<double>& p = line->points[k];
+            const float x = c * static_cast<float>(p[0]) + s * static_cast<float>(p[1]);
+            const float y = -s * static_cast<float>(p[0]) + c * static_cast<float>(p[1]);
+            const kyrx::Point<double> at = pose->getPosition(PoseMask::CurrentPosition);
+            p = kyrx::Point<double>(at[0] + f * x, at[1] + f * y, at[2] + f * p[2]);
+        }
+    }
+    pose->setPosition(0.0, 0.0, 0.0, PoseMask::CurrentPosition);
+    pose->FlushNotifications();
+    recomputeBox();
+    for (int r = 0; r < numRecords; ++r) updatePoints(r, 0, static_cast<int>(lines[r]->numPoints) - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Tcl
+
+struct DataLinesWords {
+    static bool validLine(DataLines& d, const CommandWords& w) { return w.integer(1) >= 0 && w.integer(1) < d.numRecords; }
+
+    static int applyTransforms(DataLines& d, const CommandWords&)
+    {
+        d.applyTransformsToPoints();
+        return TCL_OK;
+    }
+    static int init(DataLines& d, const CommandWords& w)
+    {
+        if (w.count() < 1) return TCL_ERROR;
+        return d.Init(w.integer(1)) == 0 ? TCL_OK : TCL_ERROR;
+    }
+    static int position(DataLines& d, const CommandWords& w)
+    {
+        if (w.count() < 7 || !validLine(d, w)) return TCL_ERROR;
+        LineRecord& line = *d.lines[w.integer(1)];
+        if (line.numPoints < 2) return TCL_ERROR;
+        for (int k = 0; k < 2; ++k) {
+            line.points[k] = kyrx::Point<double>(w.real(2 + 3 * k), w.real(3 + 3 * k), w.real(4 + 3 * k));
+            d.boxAdd(line.points[k]);
+        }
+        d.endBox();
+        return TCL_OK;
+    }
+    static int color(DataLines& d, const CommandWords& w)
+    {
+        if (w.count() < 4 || !validLine(d, w)) return TCL_ERROR;
+        LineRecord& line = *d.lines[w.integer(1)];
+        // Only a triple of the line's own changes; palette entries and table
+        // colours are shared.
+        if (!(d.colorMode & GeoData::OwnedRGB) || line.colors.empty()) return TCL_ERROR;
+        line.colors[0] = kyrx::Vector<float, 3>(static_cast<float>(w.real(2)), static_cast<float>(w.real(3)), static_cast<float>(w.real(4)));
+        return TCL_OK;
+    }
+    static int size(DataLines& d, const CommandWords& w)
+    {
+        if (w.count() < 2 || !validLine(d, w) || w.integer(1) >= static_cast<int>(d.sizes.size())) return TCL_ERROR;
+        d.sizes[w.integer(1)] = static_cast<float>(w.real(2));
+        return TCL_OK;
+    }
+
+    static const CommandTable<DataLines>& table()
+    {
+        static const CommandTable<DataLines> words{
+            {"applyTransforms", 0, -1, nullptr, applyTransforms},
+            {"init", 0, -1, nullptr, init},
+            {"position", 0, -1, nullptr, position},
+            {"color", 0, -1, nullptr, color},
+            {"size", 0, -1, nullptr, size},
+        };
+        return words;
+    }
+};
+
+int DataLines::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    int code = TCL_OK;
+    if (DataLinesWords::table().run(*this, argc, argv, 0, interp, code)) return code;
+    return GeoData::perform(argc, argv, interp);
+}
+
+int DataLines::Init(int n)
+{
+    if (numRecords != 0) return 1;
+    tubeMode = Kw::Off;
+    lineMode = Kw::On;
+    sizeMode = SizePerRecord;
+    hasSizes = true;
+    colorMode = PerRecordColor | RGBColor | OwnedRGB;
+    degradation = Kw::None;
+    if (n > 0) {
+        numRecords = n;
+        lines.clear();
+        for (int r = 0; r < n; ++r) lines.emplace_back(new LineRecord(2, colorMode, sizeMode, false, facets, false));
+        sizes.assign(n, 1.0f);
+        if (hasTexts()) texts.assign(n, std::string());
+        for (DataRepository& r : dataRepository) {
+            const DataColumn::Kind kind = r.isNumber() ? DataColumn::Number : DataColumn::Text;
+            if (r.perRecordStore)
+                r.store.assign(1, DataColumn(kind, n));
+            else
+                r.store.assign(n, DataColumn(kind, 2));
+        }
+        recordCapacity = std::max(recordCapacity, n);
+        setNumLines(static_cast<unsigned>(n));
+        recomputeBox();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Live track
+
+void DataLines::Idle(double time)
+{
+    Object::Idle(time);
+    if (dataFileHandle && dataType == 1) stepTrack();
+}
+
+void DataLines::stepTrack()
+{
+    char buffer[2048];
+    if (!std::fgets(buffer, sizeof buffer, dataFileHandle)) {
+        std::fclose(dataFileHandle);
+        dataFileHandle = nullptr;
+        return;
+    }
+    // A line longer than the fix format allows is passed over whole.
+    if (!std::strchr(buffer, '\n') && !std::feof(dataFileHandle)) {
+        int c;
+        while ((c = std::fgetc(dataFileHandle)) != EOF && c != '\n') {
+        }
+        return;
+    }
+    double latitude, longitude, depth;
+    float value;
+    int got;
+    {
+        CLocaleScope scope;
+        got = std::sscanf(buffer, "%lf, %lf, %*i:%*i:%*f, %lf, %*f, %f,", &latitude, &longitude, &depth, &value);
+    }
+    if (got != 4) return;
+    if (getNumPoints(0) == -1) {
+        tubeMode = Kw::On;
+        colorMode = PerPointColor | TextureColor;
+        insertLine(0, 0);
+        setNumLines(static_cast<unsigned>(numRecords));
+        trackFixes = 0;
+    }
+    double x = longitude, y = latitude;
+    projectXY(1, &x, &y, 0);
+    // Each fix becomes the next point of line 0, its value the point's
+    // texture coordinate; the new line's two points take the first fix.
+    LineRecord& line = *lines[0];
+    unsigned at;
+    if (trackFixes < 2) {
+        at = static_cast<unsigned>(trackFixes);
+        if (trackFixes == 0) line.points[1] = kyrx::Point<double>(x, y, -depth);
+    } else {
+        at = line.numPoints;
+        insertItem(0, at, 0);
+    }
+    line.points[at] = kyrx::Point<double>(x, y, -depth);
+    if (at < line.values.size()) line.values[at] = value;
+    if (trackFixes == 0 && line.values.size() > 1) line.values[1] = value;
+    ++trackFixes;
+    updatePoints(0, static_cast<int>(at) - 1, static_cast<int>(at));
+    boxAdd(line.points[at]);
+    endBox();
+}

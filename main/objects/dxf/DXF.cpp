@@ -1,0 +1,291 @@
+#include "objects/dxf/DXF.h"
+
+#include "engine/pose/ObjectPoseState.h"
+#include "objects/dxf/DXF_BLOCK.h"
+#include "objects/dxf/DXF_INSERT.h"
+#include "objects/dxf/DXF_entity.h"
+#include "objects/dxf/DXF_layer.h"
+#include "utilities/Report.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+namespace {
+
+ObjectRegistrationEntry* DXFRegistrationEntry = nullptr;
+
+} // namespace
+
+DXF::DXF() : ObjectCollection(0, 513), blocks(nullptr), color{1.0f, 1.0f, 1.0f}, useColor(1), nullLayer(nullptr)
+{
+    SetTypeAndVersion("", 1, 0);
+    binaryFile = 1;
+    ObjectPoseState* pose = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
+    pose->ignoreHeightExaggeration(true);
+    setPosable(pose);
+    nullLayer = new DXF_layer;
+    nullLayer->SetLabel("null layer");
+    AddObject(nullLayer, 1);
+}
+
+DXF::~DXF()
+{
+    while (blocks) {
+        BlockNode* n = blocks;
+        blocks = n->next;
+        delete n->block;
+        delete n;
+    }
+}
+
+Object* DXF::instantiate() { return new DXF; }
+
+void DXF::registerType()
+{
+    if (!DXFRegistrationEntry)
+        DXFRegistrationEntry = Object::registerObject("DXF", "dxf", instantiate, Object::defaultContextMenu);
+}
+
+ObjectRegistrationEntry* DXF::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return DXFRegistrationEntry;
+}
+
+Object* DXF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    return Object::LoadXML(node, dir, file);
+}
+
+void DXF::setColor(float r, float g, float b)
+{
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+}
+
+void DXF::addBlock(DXF_BLOCK* block)
+{
+    blocks = new BlockNode{block, blocks};
+}
+
+DXF_BLOCK* DXF::getBlock(const std::string& name)
+{
+    for (BlockNode* n = blocks; n; n = n->next)
+        if (n->block->getName() == name) return n->block;
+    return nullptr;
+}
+
+DXF_layer* DXF::getLayer(const std::string& name)
+{
+    for (Node* n = head; n; n = n->next) {
+        DXF_layer* layer = dynamic_cast<DXF_layer*>(n->child);
+        if (layer && layer != nullLayer && layer->getName() == name) return layer;
+    }
+    return nullptr;
+}
+
+void DXF::placeInBlock(DXF_entity* entity)
+{
+    if (DXF_INSERT* insert = dynamic_cast<DXF_INSERT*>(entity)) insert->setBlock(getBlock(insert->getName()));
+    if (entity->isByLayer())
+        if (DXF_layer* layer = entity->getLayer().empty() ? nullptr : getLayer(entity->getLayer()))
+            entity->takeLayerColor(layer->getRGB());
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int DXF::readFrom(std::FILE* file)
+{
+    SetPosition(0, 0, 0);
+    begin(file);
+    truncatedIn.clear();
+    bool anySection = false;
+    int result = readNext();
+    while (result == 0) {
+        if (!isPair(0, "SECTION")) {
+            result = readNext();
+            continue;
+        }
+        if ((result = readNext()) != 0) break;
+        if (groupCode != 2) continue;
+        anySection = true;
+        const std::string name = valueString;
+        if (name == "HEADER")
+            processHeader();
+        else if (name == "CLASSES")
+            processClasses();
+        else if (name == "TABLES")
+            processTables();
+        else if (name == "BLOCKS")
+            processBlocks();
+        else if (name == "ENTITIES")
+            processEntities();
+        else
+            readNext();
+        result = atEnd() ? 1 : 0;
+    }
+    const std::string leaf = leafName();
+    if (!failure().empty()) {
+        reportError("Invalid DXF file " + leaf + ": " + failure());
+        return 1;
+    }
+    if (!anySection) {
+        reportError("Invalid DXF file " + leaf + ": it has no sections.");
+        return 1;
+    }
+    if (!truncatedIn.empty()) {
+        reportError("Truncated DXF file " + leaf + ": it ends inside the " + truncatedIn + " section.");
+        return 1;
+    }
+    return 0;
+}
+
+template <class Step>
+void DXF::section(const char* name, Step step)
+{
+    while (!atEnd() && !isPair(0, "ENDSEC")) step();
+    if (atEnd() && !isPair(0, "ENDSEC") && truncatedIn.empty()) truncatedIn = name;
+}
+
+void DXF::processHeader()
+{
+    readNext();
+    bool ended = false;
+    while (!ended && !atEnd()) {
+        if (groupCode == 0) {
+            ended = valueString == "ENDSEC";
+            readNext();
+        } else if (groupCode == 9 && (valueString == "$EXTMIN" || valueString == "$EXTMAX")) {
+            const bool minimum = valueString == "$EXTMIN";
+            if (!extraBounds) extraBounds = new BBox();
+            readNext();
+            while (!atEnd() && groupCode != 9 && groupCode != 0) {
+                const double v = std::atof(valueString.c_str());
+                if (groupCode == 10) (minimum ? extraBounds->west : extraBounds->east) = v;
+                if (groupCode == 20) (minimum ? extraBounds->south : extraBounds->north) = v;
+                if (groupCode == 30) (minimum ? extraBounds->bottom : extraBounds->top) = v;
+                readNext();
+            }
+            setBBoxStale();
+        } else if (groupCode == 9 && valueString == "$ANGDIR") {
+            readNext();
+            clockwise = std::atoi(valueString.c_str());
+            readNext();
+        } else {
+            readNext();
+        }
+    }
+    if (!ended && truncatedIn.empty()) truncatedIn = "HEADER";
+    // Writers mark an unknown extent with a minimum above the maximum
+    // (1e20 and -1e20): then the drawing has no extent of its own.
+    if (extraBounds && (extraBounds->west > extraBounds->east || extraBounds->south > extraBounds->north || extraBounds->bottom > extraBounds->top)) {
+        delete extraBounds;
+        extraBounds = nullptr;
+        setBBoxStale();
+    }
+}
+
+void DXF::processClasses()
+{
+    bool ended = false;
+    while (!ended && readNext() == 0) ended = isPair(0, "ENDSEC");
+    if (!ended && truncatedIn.empty()) truncatedIn = "CLASSES";
+    readNext();
+}
+
+void DXF::processTables()
+{
+    section("TABLES", [this]() {
+        if (!isPair(0, "TABLE")) {
+            readNext();
+            return;
+        }
+        if (readNext() != 0 || groupCode != 2) return;
+        if (valueString == "LAYER") {
+            while (readNext() == 0 && groupCode != 0) {
+            }
+            while (!atEnd() && isPair(0, "LAYER")) {
+                readNext();
+                DXF_layer* layer = new DXF_layer;
+                layer->readFrom(nullptr);
+                AddObject(layer, 1);
+            }
+        } else if (valueString == "BLOCK_RECORD") {
+            while (readNext() == 0 && groupCode != 0) {
+            }
+            while (!atEnd() && isPair(0, "BLOCK_RECORD")) {
+                readNext();
+                DXF_BLOCK* block = new DXF_BLOCK;
+                while (!atEnd() && groupCode != 0) {
+                    block->processEntry();
+                    readNext();
+                }
+                block->setDXF(this);
+                addBlock(block);
+            }
+        } else {
+            readNext();
+        }
+    });
+}
+
+void DXF::processBlocks()
+{
+    section("BLOCKS", [this]() {
+        if (!isPair(0, "BLOCK")) {
+            readNext();
+            return;
+        }
+        while (!atEnd() && isPair(0, "BLOCK")) {
+            savePosition();
+            while (readNext() == 0 && groupCode != 2 && groupCode != 0) {
+            }
+            DXF_BLOCK* block = groupCode == 2 ? getBlock(valueString) : nullptr;
+            if (!block) {
+                block = new DXF_BLOCK;
+                addBlock(block);
+            }
+            block->setDXF(this);
+            restorePosition();
+            readNext();
+            block->readFrom(nullptr);
+        }
+    });
+}
+
+void DXF::processEntities()
+{
+    readNext();
+    section("ENTITIES", [this]() {
+        if (groupCode != 0) {
+            readNext();
+            return;
+        }
+        DXF_entity* entity = processEntity();
+        if (!entity) return;
+        if (DXF_INSERT* insert = dynamic_cast<DXF_INSERT*>(entity)) insert->setBlock(getBlock(insert->getName()));
+        DXF_layer* layer = entity->getLayer().empty() ? nullptr : getLayer(entity->getLayer());
+        if (!layer) layer = nullLayer;
+        entity->takeLayerColor(layer->getRGB());
+        layer->addObject(entity);
+        setBBoxStale();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void DXF::DrawLowRes(float detail, Window3D* window)
+{
+    if (useColor) glColor3fv(color);
+    ObjectCollection::DrawLowRes(detail, window);
+}
+
+int DXF::DrawHighRes(int pass, Window3D* window)
+{
+    if (useColor) glColor3fv(color);
+    return ObjectCollection::DrawHighRes(pass, window);
+}

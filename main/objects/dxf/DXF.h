@@ -1,0 +1,79 @@
+#ifndef KYRX_OBJECTS_DXF_DXF_H
+#define KYRX_OBJECTS_DXF_DXF_H
+
+#include "engine/model/ObjectCollection.h"
+#include "objects/dxf/DXF_reader.h"
+
+#include <string>
+
+class DXF_BLOCK;
+class DXF_entity;
+class DXF_layer;
+
+/// A drawing read from an ASCII DXF file (extension "dxf"): a collection
+/// whose published children are its layers, first the "null layer" that
+/// takes every entity without a known layer, then one per LAYER table
+/// entry in file order. The drawing keeps the file's block definitions,
+/// which show only where inserts place them. A file that is not DXF, or
+/// that ends inside a section, is refused with a message.
+class DXF : public ObjectCollection, public DXF_reader {
+public:
+    DXF();
+    ~DXF() override;
+
+    static Object* instantiate();
+    /// Registers the type "DXF" (extension "dxf"), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// Reads the drawing; 0, or 1 with a message for a file that is not
+    /// DXF or is cut short.
+    int readFrom(std::FILE* file) override;
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+
+    void processHeader();
+    void processClasses();
+    void processTables();
+    void processBlocks();
+    void processEntities();
+
+    /// The first block of the list with exactly that name, or null.
+    DXF_BLOCK* getBlock(const std::string& name);
+    /// The layer of exactly that DXF name, or null.
+    DXF_layer* getLayer(const std::string& name);
+    DXF_layer* getNullLayer() const { return nullLayer; }
+    /// Binds an insert of a block to its block, and gives a by-layer entity
+    /// its layer's colour.
+    void placeInBlock(DXF_entity* entity);
+
+    void dontUseColor() { useColor = 0; }
+    void setColor(float r, float g, float b);
+    /// The blocks, newest first.
+    template <class Visit>
+    void forEachBlock(Visit visit) const
+    {
+        for (const BlockNode* n = blocks; n; n = n->next) visit(n->block);
+    }
+
+private:
+    struct BlockNode {
+        DXF_BLOCK* block;
+        BlockNode* next;
+    };
+    void addBlock(DXF_BLOCK* block);
+    /// Reads on until the (0, "ENDSEC") pair is current.
+    template <class Step>
+    void section(const char* name, Step step);
+    bool isPair(int code, const char* value) const { return groupCode == code && valueString == value; }
+
+    BlockNode* blocks;
+    float color[3];
+    int useColor;
+    DXF_layer* nullLayer;
+    /// The section the file ended inside (empty when none).
+    std::string truncatedIn;
+};
+
+#endif

@@ -1,0 +1,72 @@
+#include "objects/dxf/DXF_ARC.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+
+int DXF_ARC::readFrom(std::FILE*)
+{
+    readPairs([this](int code, const char* v) {
+        const float f = static_cast<float>(std::atof(v));
+        switch (code) {
+        case 10:
+            centerX = f;
+            break;
+        case 20:
+            centerY = f;
+            break;
+        case 30:
+            centerZ = f;
+            break;
+        case 40:
+            radius = f;
+            break;
+        case 50:
+            startAngle = f;
+            break;
+        case 51:
+            endAngle = f;
+            break;
+        }
+    });
+    // The box of the whole circle, in drawing coordinates.
+    std::vector<kyrx::Point<double>> corners;
+    if (radius > 0)
+        for (int i = 0; i < 4; ++i)
+            corners.emplace_back(centerX + (i & 1 ? radius : -radius), centerY + (i & 2 ? radius : -radius), centerZ);
+    boxOf(corners);
+    return 0;
+}
+
+std::vector<double> DXF_ARC::vertexAngles()
+{
+    if (startAngle > endAngle) endAngle += 360.0f;
+    std::vector<double> angles;
+    if (!(radius > 0) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return angles;
+    // One vertex per whole degree from the start, short of the end; an arc
+    // spans at most one full turn (so huge angles cannot loop for ever).
+    const double span = std::min(360.0, static_cast<double>(endAngle) - startAngle);
+    const int count = static_cast<int>(std::ceil(span));
+    for (int i = 0; i < count; ++i) angles.push_back(startAngle + i);
+    return angles;
+}
+
+void DXF_ARC::Draw(float, Window3D*)
+{
+    const std::vector<double> angles = vertexAngles();
+    applyColor();
+    if (!(radius > 0)) return;
+    glPushMatrix();
+    gotoOCS();
+    glTranslatef(centerX, centerY, centerZ);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINE_STRIP);
+    for (double a : angles) {
+        const double r = a * 3.141592653589793 / 180.0;
+        glVertex3d(radius * std::cos(r), radius * std::sin(r), 0.0);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+}

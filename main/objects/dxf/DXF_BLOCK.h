@@ -1,0 +1,35 @@
+#ifndef KYRX_OBJECTS_DXF_DXF_BLOCK_H
+#define KYRX_OBJECTS_DXF_DXF_BLOCK_H
+
+#include "engine/model/SimpleObjectCollection.h"
+#include "objects/dxf/DXF_thing.h"
+
+class DXF;
+
+/// A block definition of a DXF drawing: the entities that inserts draw,
+/// with the base point that an insert places at its insertion point. Kept
+/// by the drawing, never published.
+class DXF_BLOCK : public DXF_thing, public SimpleObjectCollection {
+public:
+    DXF_BLOCK();
+    ~DXF_BLOCK() override;
+
+    static Object* instantiate();
+    /// Registers the type "DXF_BLOCK" (no extension), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// Reads a block definition from the pair after (0, "BLOCK") through
+    /// its ENDBLK record; leaves the next code-0 pair current. 0.
+    int readFrom(std::FILE* file) override;
+
+    void setDXF(DXF* drawing) { this->drawing = drawing; }
+    DXF* getDXF() const { return drawing; }
+    const float* getBasePoint() const { return basePoint; }
+
+private:
+    float basePoint[3] = {0.0f, 0.0f, 0.0f};
+    DXF* drawing = nullptr;
+};
+
+#endif

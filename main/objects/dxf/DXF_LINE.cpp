@@ -1,0 +1,39 @@
+#include "objects/dxf/DXF_LINE.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+int DXF_LINE::readFrom(std::FILE*)
+{
+    readPairs([this](int code, const char* v) {
+        const float f = static_cast<float>(std::atof(v));
+        switch (code) {
+        case 10:
+        case 20:
+        case 30:
+            start[code / 10 - 1] = f;
+            break;
+        case 11:
+        case 21:
+        case 31:
+            end[code / 10 - 1] = f;
+            break;
+        }
+    });
+    bbox.set(kyrx::Point<double>(start));
+    bbox.expand(kyrx::Point<double>(end));
+    return 0;
+}
+
+void DXF_LINE::Draw(float, Window3D*)
+{
+    glPushAttrib(GL_LIGHTING_BIT);
+    applyColor();
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    glVertex3f(start[0], start[1], start[2]);
+    glVertex3f(end[0], end[1], end[2]);
+    glEnd();
+    glPopAttrib();
+}

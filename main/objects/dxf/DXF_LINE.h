@@ -1,0 +1,20 @@
+#ifndef KYRX_OBJECTS_DXF_DXF_LINE_H
+#define KYRX_OBJECTS_DXF_DXF_LINE_H
+
+#include "objects/dxf/DXF_entity.h"
+
+/// A LINE: one unlit segment from start (groups 10, 20, 30) to end (11,
+/// 21, 31), in its own colour when it has one.
+class DXF_LINE : public DXF_entity {
+public:
+    int readFrom(std::FILE* file) override;
+    void Draw(float detail, Window3D* window) override;
+    const kyrx::Point<float>& getStart() const { return start; }
+    const kyrx::Point<float>& getEnd() const { return end; }
+
+private:
+    kyrx::Point<float> start{0.0f, 0.0f, 0.0f};
+    kyrx::Point<float> end{0.0f, 0.0f, 0.0f};
+};
+
+#endif

@@ -1,0 +1,69 @@
+#ifndef KYRX_OBJECTS_DXF_DXF_ENTITY_H
+#define KYRX_OBJECTS_DXF_DXF_ENTITY_H
+
+#include "engine/model/SimpleObject.h"
+#include "math/Color.h"
+#include "math/Vector.h"
+#include "objects/dxf/DXF_VERTEX.h"
+#include "objects/dxf/DXF_thing.h"
+
+#include <vector>
+
+/// The base of the DXF entities: a record of the drawing that draws itself
+/// in drawing units, with its colour number (group 62), its extrusion
+/// direction (groups 210, 220, 230) that sets up its object coordinate
+/// system, and, for a polyline, its vertex records.
+class DXF_entity : public DXF_thing, public SimpleObject {
+public:
+    ~DXF_entity() override;
+
+    /// DXF_thing's codes, then 62 (colour) and the extrusion; true when taken.
+    int processEntry() override;
+    /// Reads the entity from its (0, type) pair; leaves the next code-0 pair
+    /// current. 0.
+    virtual int readFrom(std::FILE* file) = 0;
+
+    /// Multiplies the object coordinate system onto the current matrix.
+    void gotoOCS();
+    /// Reads the VERTEX records (and the SEQEND) that follow a polyline.
+    void processVerticies();
+    int getFirstFace() const { return firstFace; }
+
+    bool getHasColor() const { return hasColor; }
+    const kyrx::Color& getColor() const { return color; }
+    /// Colour number 256 ("by layer"): the colour of the entity's layer.
+    bool isByLayer() const { return byLayer; }
+    /// Gives a by-layer entity the colour of its layer.
+    void takeLayerColor(const float* rgb);
+    const kyrx::Vector<float, 3>& getExtrusion() const { return extrusion; }
+    const std::vector<float>& getOCSMatrix() const { return ocsMatrix; }
+    const std::vector<DXF_VERTEX>& getVertices() const { return vertices; }
+    /// The box of the points (in the entity's object coordinate system).
+    void boxOf(const std::vector<kyrx::Point<double>>& points);
+
+protected:
+    /// Reads the entity's pairs: each goes to processEntry, else to take.
+    template <class Take>
+    void readPairs(Take take)
+    {
+        while (readNext() == 0 && groupCode != 0)
+            if (!processEntry()) take(groupCode, valueString.c_str());
+    }
+    /// Sets the current colour when the entity has one of its own.
+    void applyColor() const;
+    /// Maps a point of the object coordinate system to drawing coordinates.
+    kyrx::Point<double> toWorld(const kyrx::Point<double>& p);
+
+    kyrx::Color color;
+    bool hasColor = false;
+    bool byLayer = false;
+    kyrx::Vector<float, 3> extrusion{0.0f, 0.0f, 1.0f};
+    std::vector<DXF_VERTEX> vertices;
+    int firstFace = 0;
+    std::vector<float> ocsMatrix;
+
+private:
+    void computeOCS();
+};
+
+#endif

@@ -1,0 +1,97 @@
+#include "objects/dxf/DXF_layer.h"
+
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/ObjectPoseState.h"
+#include "engine/window/Window3D.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+namespace {
+
+ObjectRegistrationEntry* DXF_layerRegistrationEntry = nullptr;
+
+} // namespace
+
+DXF_layer::DXF_layer() : SimpleObjectCollection(0, 513)
+{
+    ObjectPoseState* pose = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
+    pose->ignoreHeightExaggeration(true);
+    setPosable(pose);
+}
+
+DXF_layer::~DXF_layer() = default;
+
+Object* DXF_layer::instantiate() { return new DXF_layer; }
+
+void DXF_layer::registerType()
+{
+    if (!DXF_layerRegistrationEntry)
+        DXF_layerRegistrationEntry = Object::registerObject("DXF_layer", "", instantiate, Object::defaultContextMenu);
+}
+
+ObjectRegistrationEntry* DXF_layer::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return DXF_layerRegistrationEntry;
+}
+
+void DXF_layer::setRGB(float r, float g, float b)
+{
+    rgb[0] = r;
+    rgb[1] = g;
+    rgb[2] = b;
+}
+
+int DXF_layer::readFrom(std::FILE*)
+{
+    while (groupCode != 0 && !atEnd()) {
+        if (!processEntry() && groupCode == 62) {
+            const int v = std::atoi(valueString.c_str());
+            float c[3];
+            if (v < 0)
+                SetInvisible(-1);
+            else if (colorOf(v, c))
+                setRGB(c[0], c[1], c[2]);
+        }
+        readNext();
+    }
+    if (!name.empty()) SetLabel(name);
+    return 0;
+}
+
+void DXF_layer::applyDrawingTransform(Window3D* window)
+{
+    ObjectCollection* drawing = getParent();
+    if (PosableStateBase* pose = drawing ? drawing->getPosable() : nullptr)
+        pose->applyTransforms(window ? window->getViewInfo() : nullptr);
+}
+
+void DXF_layer::DrawLowRes(float detail, Window3D* window)
+{
+    glPushAttrib(GL_POINT_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    applyDrawingTransform(window);
+    glColor3fv(rgb);
+    glPointSize(10.0f);
+    glBegin(GL_POINTS);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glEnd();
+    SimpleObjectCollection::DrawLowRes(detail, window);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+int DXF_layer::DrawHighRes(int pass, Window3D* window)
+{
+    // In the drawing's frame, as in the fast pass.
+    glPushMatrix();
+    glLoadIdentity();
+    applyDrawingTransform(window);
+    glColor3fv(rgb);
+    const int done = SimpleObjectCollection::DrawHighRes(pass, window);
+    glPopMatrix();
+    return done;
+}

@@ -1,0 +1,37 @@
+#ifndef KYRX_OBJECTS_DXF_DXF_LAYER_H
+#define KYRX_OBJECTS_DXF_DXF_LAYER_H
+
+#include "engine/model/SimpleObjectCollection.h"
+#include "objects/dxf/DXF_thing.h"
+
+/// A layer of a DXF drawing: a published child of the drawing that owns
+/// the entities on it and draws them in its colour (white unless its LAYER
+/// entry gives a colour number), in the frame of the drawing's pose. A
+/// negative colour number hides it.
+class DXF_layer : public DXF_thing, public SimpleObjectCollection {
+public:
+    DXF_layer();
+    ~DXF_layer() override;
+
+    static Object* instantiate();
+    /// Registers the type "DXF_layer" (no extension), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// Reads a LAYER table entry from the pair after (0, "LAYER"); leaves
+    /// the next code-0 pair current. 0.
+    int readFrom(std::FILE* file) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+
+    void setRGB(float r, float g, float b);
+    const float* getRGB() const { return rgb; }
+
+private:
+    /// Applies the transform of the drawing that holds the layer.
+    void applyDrawingTransform(Window3D* window);
+
+    float rgb[3] = {1.0f, 1.0f, 1.0f};
+};
+
+#endif

@@ -1,0 +1,65 @@
+#ifndef KYRX_OBJECTS_DXF_DXF_READER_H
+#define KYRX_OBJECTS_DXF_DXF_READER_H
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+class DXF_entity;
+
+/// Reads an ASCII DXF file as pairs of lines: a group code, then its value
+/// (the value line's first word). The reading state is shared by the whole
+/// process, so one drawing is read at a time; every drawing, layer, block
+/// and entity reads its pairs through it. Also holds the table of the DXF
+/// colour numbers 1 to 255.
+class DXF_reader {
+public:
+    /// Longest line read (a longer one fails the read).
+    static const std::size_t maxLine = 65536;
+
+    /// Reads the next pair; 0 when read, 1 at the end of the file or when
+    /// the code line holds no number or a line is too long (see failure()).
+    static int readNext();
+    /// True once a read found no pair.
+    static bool atEnd() { return ended; }
+    /// What ended reading: empty at the end of the file, else a message
+    /// naming the line.
+    static const std::string& failure() { return failureText; }
+    /// The number of lines read from the current file.
+    static long lineNumber() { return lines; }
+
+    void savePosition();
+    void restorePosition();
+
+    /// Called on a (0, type) pair: the entity of a supported type, read, or
+    /// null (an unsupported type is reported once per run and passed over).
+    /// Leaves the next code-0 pair current.
+    static DXF_entity* processEntity();
+
+    /// Starts reading a file: no pair yet, counter-clockwise angles.
+    static void begin(std::FILE* file);
+
+    /// The colour of a colour number 1 to 255 (false for any other number).
+    static bool colorOf(int number, float rgb[3]);
+
+    static std::FILE* dxf;
+    static int groupCode;
+    static std::string valueString;
+    static std::map<std::string, bool> warnings;
+    static int clockwise;
+    static float red[256];
+    static float green[256];
+    static float blue[256];
+
+protected:
+    long position = 0;
+    long positionLine = 0;
+
+private:
+    static bool readLine(std::string& line);
+    static bool ended;
+    static std::string failureText;
+    static long lines;
+};
+
+#endif

@@ -1,0 +1,550 @@
+// DXF drawings: files made with ezdxf load with their layers as children,
+// their blocks and inserts, lines, faces, light-weight polylines, arcs and
+// polygon and polyface meshes, each drawn where the file puts it (caught
+// in a feedback buffer); pair-level details of the reader; and files that
+// are not DXF, or are cut short, are refused with a message.
+#include "objects/dxf/DXF.h"
+#include "objects/ObjectTypes.h"
+#include "objects/dxf/DXF_ARC.h"
+#include "objects/dxf/DXF_BLOCK.h"
+#include "objects/dxf/DXF_INSERT.h"
+#include "objects/dxf/DXF_LINE.h"
+#include "objects/dxf/DXF_LWPOLYLINE.h"
+#include "objects/dxf/DXF_POLYLINE.h"
+#include "objects/dxf/DXF_layer.h"
+
+#include "CommandOutput.h"
+#include "GLTest.h"
+#include "TempFolder.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// Writes the Python script, runs it with ezdxf to make `name`, answers the path.
+std::string ezdxf(const kyrx::test::TempFolder& folder, const std::string& name, const std::string& body,
+                  const std::string& version = "R2000")
+{
+    const std::string out = (folder / name).string();
+    const std::string script = "import ezdxf, sys\n"
+                               "doc = ezdxf.new('" +
+        version + "')\n"
+                  "msp = doc.modelspace()\n" +
+        body + "\ndoc.saveas(sys.argv[1])\n";
+    folder.write(name + ".py", script);
+    // ezdxf is installed for the system's interpreter (Debian python3-ezdxf).
+    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    int status = -1;
+    const std::string said = kyrx::test::commandOutput(python + " '" + (folder / (name + ".py")).string() + "' '" + out + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << "making " << name << " needs ezdxf (Debian package python3-ezdxf): " << said;
+    return out;
+}
+
+struct Loaded {
+    std::unique_ptr<DXF> drawing;
+    int result = -1;
+    std::string err;
+};
+
+Loaded load(const std::string& path)
+{
+    installObjectTypes();
+    Loaded l;
+    l.drawing.reset(dynamic_cast<DXF*>(Object::createFromExtension(".dxf")));
+    EXPECT_TRUE(l.drawing);
+    l.drawing->SetFilename(path);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    l.result = l.drawing->Load();
+    testing::internal::GetCapturedStdout();
+    l.err = testing::internal::GetCapturedStderr();
+    return l;
+}
+
+Loaded loadText(const kyrx::test::TempFolder& folder, const std::string& name, const std::string& text)
+{
+    return load(folder.write(name, text).string());
+}
+
+std::vector<DXF_layer*> layers(DXF& d)
+{
+    std::vector<DXF_layer*> all;
+    if (d.Reset()) return all;
+    for (Object* o = d.GetObjectPtr(); o; o = d.Next()) all.push_back(dynamic_cast<DXF_layer*>(o));
+    return all;
+}
+
+DXF_layer* layer(DXF& d, const std::string& label)
+{
+    for (DXF_layer* l : layers(d))
+        if (l && l->GetLabel() == label) return l;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> entities(const SimpleObjectCollection& c)
+{
+    std::vector<T*> found;
+    c.forEachPiece([&](SimpleObject* p) {
+        if (T* t = dynamic_cast<T*>(p)) found.push_back(t);
+    });
+    return found;
+}
+
+// A few pairs wrapped in an ENTITIES section.
+std::string entitiesSection(const std::string& pairs)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + pairs + "0\nENDSEC\n0\nEOF\n";
+}
+
+} // namespace
+
+TEST(DXFReader, TheColourTableFollowsItsNumbers)
+{
+    struct Case {
+        int number;
+        float r, g, b;
+    } cases[] = {{1, 1, 0, 0}, {2, 1, 1, 0}, {5, 0, 0, 1}, {7, 1, 1, 1}, {8, 1, 1, 1}, {9, 1, 1, 1}, {10, 1, 0, 0}, {11, 1, 0.5f, 0.5f}, {12, 0.65f, 0, 0}, {13, 0.65f, 0.325f, 0.325f}, {20, 1, 0.25f, 0}, {21, 1, 0.625f, 0.5f}, {60, 0.75f, 1, 0}, {250, 0.33f, 0.33f, 0.33f}, {255, 1, 1, 1}};
+    for (const Case& c : cases) {
+        float rgb[3];
+        ASSERT_TRUE(DXF_reader::colorOf(c.number, rgb)) << c.number;
+        EXPECT_NEAR(rgb[0], c.r, 1e-5) << c.number;
+        EXPECT_NEAR(rgb[1], c.g, 1e-5) << c.number;
+        EXPECT_NEAR(rgb[2], c.b, 1e-5) << c.number;
+    }
+    float rgb[3];
+    EXPECT_FALSE(DXF_reader::colorOf(0, rgb)) << "by block: no colour of its own";
+    EXPECT_FALSE(DXF_reader::colorOf(256, rgb)) << "by layer";
+    EXPECT_FALSE(DXF_reader::colorOf(300, rgb));
+}
+
+TEST(DXFReader, EzdxfDrawingsLoadWithTheirLayersBlocksAndEntities)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string body = R"(
+doc.layers.add('WALLS', color=1)
+doc.layers.add('A.B', color=3)
+b = doc.blocks.new(name='MARK', base_point=(1, 0, 0))
+b.add_line((1, 0, 0), (2, 0, 0))
+msp.add_line((0, 0, 0), (1, 2, 3), dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 0, 0), (4, 0, 0), dxfattribs={'layer': 'WALLS', 'color': 3})
+msp.add_line((0, 0, 0), (0, 4, 0), dxfattribs={'layer': 'A.B'})
+msp.add_line((0, 0, 0), (0, 0, 4), dxfattribs={'layer': 'NOWHERE'})
+msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0)], dxfattribs={'layer': 'WALLS'})
+msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)], close=True, dxfattribs={'layer': 'WALLS', 'elevation': 2})
+msp.add_arc((0, 0), 5, 350, 10, dxfattribs={'layer': '0'})
+msp.add_circle((0, 0), 3)
+msp.add_text('hello')
+msp.add_blockref('MARK', (5, 5, 0))
+msp.add_blockref('MARK', (0, 0, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'rotation': 90})
+)";
+    const std::string path = ezdxf(folder, "walls.dxf", body);
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    DXF& d = *l.drawing;
+
+    std::vector<std::string> labels;
+    for (DXF_layer* x : layers(d)) labels.push_back(x ? x->GetLabel() : "?");
+    ASSERT_GE(labels.size(), 4u);
+    EXPECT_EQ(labels[0], "null_layer") << "\"null layer\" by the label rule";
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "0"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "WALLS"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "A_B"), labels.end()) << "the label rule";
+
+    DXF_layer* walls = layer(d, "WALLS");
+    ASSERT_TRUE(walls);
+    EXPECT_FLOAT_EQ(walls->getRGB()[0], 1.0f);
+    EXPECT_FLOAT_EQ(walls->getRGB()[1], 0.0f);
+    EXPECT_EQ(entities<DXF_LINE>(*walls).size(), 2u);
+    EXPECT_EQ(entities<DXF_LWPOLYLINE>(*walls).size(), 1u);
+    // A layer named with a dot keeps its entities (looked up by its name).
+    EXPECT_EQ(entities<DXF_LINE>(*layer(d, "A_B")).size(), 1u);
+    // An unknown layer sends its entity to the null layer.
+    EXPECT_EQ(entities<DXF_LINE>(*d.getNullLayer()).size(), 1u);
+    // The arc of layer 0, once 360 is added to its end.
+    std::vector<DXF_ARC*> arcs = entities<DXF_ARC>(*layer(d, "0"));
+    ASSERT_EQ(arcs.size(), 1u);
+    const std::vector<double> angles = arcs[0]->vertexAngles();
+    ASSERT_EQ(angles.size(), 20u);
+    EXPECT_DOUBLE_EQ(angles.front(), 350.0);
+    EXPECT_DOUBLE_EQ(angles.back(), 369.0);
+    EXPECT_FLOAT_EQ(arcs[0]->getEndAngle(), 370.0f);
+
+    // Colours: the line's own colour 3 is green; the other draws in its
+    // layer's colour, current when the layer starts.
+    for (DXF_LINE* line : entities<DXF_LINE>(*walls)) {
+        EXPECT_EQ(line->getHasColor(), line->getEnd()[0] == 4.0f);
+        if (line->getHasColor()) EXPECT_EQ(line->getColor()[1], 1.0f);
+    }
+
+    // The line's box, and the box of the whole drawing: ezdxf writes its
+    // extents as unknown (1e20 to -1e20), so the entities give it.
+    DXF_LINE* slanted = nullptr;
+    for (DXF_LINE* line : entities<DXF_LINE>(*walls))
+        if (line->getEnd()[2] == 3.0f) slanted = line;
+    ASSERT_TRUE(slanted);
+    const BBox box = slanted->getBBox();
+    EXPECT_EQ(box.west, 0);
+    EXPECT_EQ(box.east, 1);
+    EXPECT_EQ(box.north, 2);
+    EXPECT_EQ(box.top, 3);
+    const BBox all = d.GetBoundingBox();
+    EXPECT_EQ(all.west, -5) << "the circle of the arc";
+    EXPECT_EQ(all.north, 10) << "the polyline";
+
+    // Inserts are bound to their block and place its base point.
+    std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*layer(d, "0"));
+    ASSERT_EQ(inserts.size(), 2u);
+    for (DXF_INSERT* insert : inserts) {
+        ASSERT_TRUE(insert->getBlock());
+        EXPECT_EQ(insert->getBlock()->getName(), "MARK");
+        const float* base = insert->getBlock()->getBasePoint();
+        EXPECT_EQ(base[0], 1.0f);
+        const kyrx::Point<double> p = insert->place(kyrx::Point<double>(2, 0, 0));
+        if (insert->getRotation() == 0) {
+            EXPECT_DOUBLE_EQ(p[0], 6.0);
+            EXPECT_DOUBLE_EQ(p[1], 5.0);
+        } else {
+            // Scale 2, a quarter turn counter-clockwise.
+            EXPECT_NEAR(p[0], 0.0, 1e-9);
+            EXPECT_NEAR(p[1], 2.0, 1e-9);
+        }
+    }
+
+    // Unsupported entities are named once per run, whatever file they come from.
+    EXPECT_NE(l.err.find("CIRCLE not supported."), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("TEXT not supported."), std::string::npos) << l.err;
+    Loaded again = load(path);
+    ASSERT_EQ(again.result, 0);
+    EXPECT_EQ(again.err.find("CIRCLE not supported."), std::string::npos) << again.err;
+}
+
+TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string longName(300, 'L');
+    // A value of two words, a code with blanks before it, an empty layer
+    // value that keeps the one before it, CR LF line ends and a 300-character
+    // layer name.
+    std::string text = "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n70\r\n2\r\n"
+                       "0\r\nLAYER\r\n2\r\nRED\r\n 62\r\n1 trailing\r\n"
+                       "0\r\nLAYER\r\n2\r\n" +
+        longName + "\r\n62\r\n-3\r\n"
+                   "0\r\nENDTAB\r\n0\r\nENDSEC\r\n" +
+        std::string("0\nSECTION\n2\nENTITIES\n"
+                    "0\nLINE\n8\nRED\n10\n1 2\n11\n5\n"
+                    "0\nLINE\n8\n" +
+                    longName + "\n11\n1\n"
+                               "0\nLWPOLYLINE\n20\n7\n10\n1\n20\n2\n"
+                               "0\nENDSEC\n0\nEOF\n");
+    Loaded l = loadText(folder, "pairs.dxf", text);
+    ASSERT_EQ(l.result, 0) << l.err;
+    DXF_layer* red = layer(*l.drawing, "RED");
+    ASSERT_TRUE(red);
+    EXPECT_FLOAT_EQ(red->getRGB()[0], 1.0f);
+    EXPECT_FLOAT_EQ(red->getRGB()[2], 0.0f);
+    std::vector<DXF_LINE*> lines = entities<DXF_LINE>(*red);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->getStart()[0], 1.0f) << "the first word of \"1 2\"";
+    DXF_layer* hidden = layer(*l.drawing, longName);
+    ASSERT_TRUE(hidden) << "a long line is read whole";
+    EXPECT_FALSE(hidden->isVisible()) << "a negative colour hides the layer";
+    EXPECT_EQ(entities<DXF_LINE>(*hidden).size(), 1u) << "and keeps its entities";
+    // The y before any x has no point; the point after it gets its own.
+    std::vector<DXF_LWPOLYLINE*> poly = entities<DXF_LWPOLYLINE>(*l.drawing->getNullLayer());
+    ASSERT_EQ(poly.size(), 1u);
+    ASSERT_EQ(poly[0]->getPoints().size(), 1u);
+    EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
+}
+
+TEST(DXFReader, TheAngleDirectionBelongsToEachDrawing)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n"
+                               "0\nLINE\n11\n1\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string insert = "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n50\n90\n0\nENDSEC\n0\nEOF\n";
+    Loaded clockwise = loadText(folder, "cw.dxf", "0\nSECTION\n2\nHEADER\n9\n$ANGDIR\n70\n1\n0\nENDSEC\n" + blocks + insert);
+    Loaded plain = loadText(folder, "ccw.dxf", blocks + insert);
+    for (Loaded* l : {&clockwise, &plain}) {
+        ASSERT_EQ(l->result, 0) << l->err;
+        std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*l->drawing->getNullLayer());
+        ASSERT_EQ(inserts.size(), 1u);
+        const kyrx::Point<double> p = inserts[0]->place(kyrx::Point<double>(1, 0, 0));
+        EXPECT_NEAR(p[1], l == &clockwise ? -1.0 : 1.0, 1e-9) << "a file without $ANGDIR counts counter-clockwise";
+    }
+    EXPECT_EQ(DXF_reader::clockwise, 0);
+}
+
+TEST(DXFReader, FilesThatAreNotDxfOrAreCutShortAreRefused)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"garbled.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\nten\n1\n0\nENDSEC\n", "Invalid DXF file garbled.dxf: Line 7 holds no group code: \"ten\"."},
+        {"empty.dxf", "", "Invalid DXF file empty.dxf: it has no sections."},
+        {"text.dxf", "999\nnot a drawing\n", "Invalid DXF file text.dxf: it has no sections."},
+        {"cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n", "Truncated DXF file cut.dxf: it ends inside the ENTITIES section."},
+        {"half.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n", "Invalid DXF file half.dxf: The file ends after group code 10."},
+        {"tables.dxf", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nX\n",
+         "Truncated DXF file tables.dxf: it ends inside the TABLES section."},
+        {"blocks.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n",
+         "Truncated DXF file blocks.dxf: it ends inside the BLOCKS section."},
+    };
+    for (const Case& c : cases) {
+        Loaded l = loadText(folder, c.name, c.text);
+        EXPECT_EQ(l.result, 1) << c.name;
+        EXPECT_NE(l.err.find(c.message), std::string::npos) << c.name << ": " << l.err;
+    }
+    // A file with its end-of-file record missing after the last section is whole.
+    Loaded whole = loadText(folder, "noeof.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n");
+    EXPECT_EQ(whole.result, 0) << whole.err;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+namespace {
+
+struct Sent {
+    std::vector<std::vector<float>> lines; // x0 y0 x1 y1
+    std::vector<int> polygons;
+    int points = 0;
+};
+
+class DXFDrawing : public kyrx::test::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        GLint v[4];
+        glGetIntegerv(GL_VIEWPORT, v);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        // One drawing unit to one pixel, the origin at (100, 100).
+        glOrtho(-100, v[2] - 100, -100, v[3] - 100, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void TearDown() override
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        GLTest::TearDown();
+    }
+    Sent capture(const std::function<void()>& draw)
+    {
+        std::vector<GLfloat> buffer(1 << 20);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const int n = glRenderMode(GL_RENDER);
+        Sent s;
+        for (int i = 0; i < n;) {
+            const int token = static_cast<int>(buffer[i++]);
+            if (token == GL_POINT_TOKEN) {
+                ++s.points;
+                i += 3;
+            } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+                s.lines.push_back({buffer[i] - 100, buffer[i + 1] - 100, buffer[i + 3] - 100, buffer[i + 4] - 100});
+                i += 6;
+            } else if (token == GL_POLYGON_TOKEN) {
+                const int count = static_cast<int>(buffer[i++]);
+                // The driver may join strips of a display list with
+                // triangles of no area: those are not counted.
+                bool degenerate = false;
+                for (int a = 0; a < count; ++a)
+                    for (int b = a + 1; b < count; ++b)
+                        degenerate = degenerate || (buffer[i + 3 * a] == buffer[i + 3 * b] && buffer[i + 3 * a + 1] == buffer[i + 3 * b + 1]);
+                if (!degenerate) s.polygons.push_back(count);
+                i += 3 * count;
+            } else if (token == GL_PASS_THROUGH_TOKEN) {
+                i += 1;
+            } else {
+                ADD_FAILURE() << "token " << token;
+                break;
+            }
+        }
+        return s;
+    }
+    bool hasLine(const Sent& s, float x0, float y0, float x1, float y1)
+    {
+        for (const std::vector<float>& l : s.lines)
+            if (std::fabs(l[0] - x0) < 0.01f && std::fabs(l[1] - y0) < 0.01f && std::fabs(l[2] - x1) < 0.01f &&
+                std::fabs(l[3] - y1) < 0.01f)
+                return true;
+        return false;
+    }
+    kyrx::test::TempFolder folder{"kydxf"};
+};
+
+} // namespace
+
+TEST_F(DXFDrawing, EntitiesDrawWhereTheFilePutsThem)
+{
+    const std::string path = ezdxf(folder, "draw.dxf", R"(
+b = doc.blocks.new(name='MARK', base_point=(1, 0, 0))
+b.add_line((1, 0, 0), (2, 0, 0))
+msp.add_line((10, 20, 0), (30, 20, 0))
+msp.add_blockref('MARK', (5, 5, 0))
+msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)], close=True)
+msp.add_arc((0, 0), 50, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
+)");
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_TRUE(hasLine(s, 10, 20, 30, 20));
+    EXPECT_TRUE(hasLine(s, 5, 5, 6, 5)) << "the block's (1,0,0)-(2,0,0) with its base point at (5,5,0)";
+    EXPECT_TRUE(hasLine(s, 10, 10, 0, 0)) << "the closing segment of the closed polyline";
+    // The mirrored arc: from (-50, 0) round to about (0, 50), on the left.
+    EXPECT_EQ(s.lines.size(), 1u + 1u + 3u + 89u);
+    int left = 0;
+    for (const std::vector<float>& line : s.lines)
+        if (line[0] <= 0.01f && line[2] <= 0.01f && line[1] >= -0.01f && line[3] <= 50.01f) ++left;
+    EXPECT_TRUE(hasLine(s, -50, 0, -50 * std::cos(3.14159265f / 180), 50 * std::sin(3.14159265f / 180)));
+    EXPECT_EQ(left, 89) << "every segment of the arc on the left";
+    // A 10-pixel point marks each layer's origin in the fast pass only.
+    EXPECT_EQ(s.points, static_cast<int>(layers(*l.drawing).size()));
+    l.drawing->ResetHighRes();
+    int done = 0, calls = 0;
+    Sent refined = capture([&]() {
+        while (!done && calls < 100) {
+            done = l.drawing->DrawHighRes(0, nullptr);
+            ++calls;
+        }
+    });
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(refined.points, 0);
+    EXPECT_EQ(refined.lines.size(), s.lines.size());
+}
+
+TEST_F(DXFDrawing, MeshesCompileOnTheirFirstDrawAndShowFromTheSecond)
+{
+    struct Case {
+        const char* flags;
+        std::vector<int> strips; // triangles per strip
+    } cases[] = {{"0", {6, 6}}, {"32", {8, 8}}, {"1", {6, 6, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const std::string path = ezdxf(folder, "mesh.dxf", std::string(R"(
+m = msp.add_polymesh((3, 4))
+for i in range(3):
+    for k in range(4):
+        m.set_mesh_vertex((i, k), (k, i, 0))
+m.dxf.flags |= )") + c.flags + "\n",
+                                       "R12");
+        Loaded l = load(path);
+        ASSERT_EQ(l.result, 0) << l.err;
+        std::vector<DXF_POLYLINE*> meshes;
+        for (DXF_layer* x : layers(*l.drawing))
+            for (DXF_POLYLINE* p : entities<DXF_POLYLINE>(*x)) meshes.push_back(p);
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_EQ(meshes[0]->getMeshM(), 3);
+        EXPECT_EQ(meshes[0]->getMeshN(), 4);
+        EXPECT_TRUE(capture([&]() { meshes[0]->Draw(0, nullptr); }).polygons.empty()) << "the first draw compiles";
+        Sent s = capture([&]() { meshes[0]->Draw(0, nullptr); });
+        int total = 0;
+        for (int n : c.strips) total += n;
+        EXPECT_EQ(static_cast<int>(s.polygons.size()), total);
+        // A flat mesh at (m, i, 0) faces down: w x u with w along +y, u along +x.
+        for (const kyrx::Vector<float, 3>& n : meshes[0]->getNormals()) EXPECT_FLOAT_EQ(n[2], -1.0f);
+    }
+}
+
+TEST_F(DXFDrawing, PolyfaceMeshesDrawTheirFacesAndBadMeshesNothing)
+{
+    const std::string path = ezdxf(folder, "faces.dxf", R"(
+p = msp.add_polyface()
+p.append_face([(0, 0, 0), (10, 0, 0), (10, 10, 0)])
+p.append_face([(0, 0, 0), (10, 10, 0), (0, 10, 0), (-5, 5, 0)])
+)",
+                                   "R12");
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<DXF_POLYLINE*> meshes = entities<DXF_POLYLINE>(*layer(*l.drawing, "0"));
+    ASSERT_EQ(meshes.size(), 1u);
+    capture([&]() { meshes[0]->Draw(0, nullptr); });
+    Sent s = capture([&]() { meshes[0]->Draw(0, nullptr); });
+    EXPECT_EQ(s.polygons.size(), 3u) << "a triangle and a quadrilateral (split in two)";
+
+    // A mesh whose counts outrun its vertices and a face naming vertex 9 of 3.
+    const std::string bad = entitiesSection("0\nPOLYLINE\n70\n16\n71\n3\n72\n4\n"
+                                            "0\nVERTEX\n10\n0\n0\nVERTEX\n10\n1\n0\nSEQEND\n"
+                                            "0\nPOLYLINE\n70\n64\n71\n3\n72\n1\n"
+                                            "0\nVERTEX\n10\n0\n0\nVERTEX\n10\n1\n0\nVERTEX\n20\n1\n"
+                                            "0\nVERTEX\n71\n1\n72\n2\n73\n9\n0\nSEQEND\n8\nFACES\n");
+    Loaded b = loadText(folder, "bad.dxf", bad);
+    ASSERT_EQ(b.result, 0) << b.err;
+    std::vector<DXF_POLYLINE*> broken = entities<DXF_POLYLINE>(*b.drawing->getNullLayer());
+    ASSERT_EQ(broken.size(), 2u);
+    for (DXF_POLYLINE* p : broken) {
+        testing::internal::CaptureStderr();
+        capture([&]() { p->Draw(0, nullptr); });
+        Sent drawn = capture([&]() { p->Draw(0, nullptr); });
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(drawn.polygons.empty()) << p->getFlags();
+    }
+    // The SEQEND's layer replaced the polyline's (still the null layer here,
+    // as no FACES layer exists).
+    bool faces = false;
+    for (DXF_POLYLINE* p : broken) faces = faces || p->getLayer() == "FACES";
+    EXPECT_TRUE(faces);
+}
+
+TEST_F(DXFDrawing, ABlockThatInsertsItselfDrawsABoundedNumberOfTimes)
+{
+    Loaded l = loadText(folder, "loop.dxf",
+                        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSELF\n0\nLINE\n11\n1\n0\nINSERT\n2\nSELF\n10\n1\n"
+                        "0\nENDBLK\n0\nENDSEC\n" +
+                            std::string("0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n0\nENDSEC\n0\nEOF\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_EQ(static_cast<int>(s.lines.size()), DXF_INSERT::maxDepth);
+}
+
+TEST(DXFReader, ColourNumbersOfEntitiesFollowTheirLayerOrTheTable)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nBLUE\n62\n5\n0\nENDTAB\n0\nENDSEC\n";
+    Loaded l = loadText(folder, "colours.dxf",
+                        tables + entitiesSection("0\nLINE\n8\nBLUE\n62\n256\n11\n1\n"
+                                                 "0\nLINE\n8\nBLUE\n62\n0\n11\n2\n"
+                                                 "0\nLINE\n8\nBLUE\n62\n1\n11\n3\n"
+                                                 "0\nLINE\n8\nBLUE\n62\n999\n11\n4\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<DXF_LINE*> lines = entities<DXF_LINE>(*layer(*l.drawing, "BLUE"));
+    ASSERT_EQ(lines.size(), 4u);
+    for (DXF_LINE* line : lines) {
+        const int n = static_cast<int>(line->getEnd()[0]);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(line->getHasColor(), n == 1 || n == 3) << "256 takes the layer's colour; 0 and 999 none";
+        if (n == 1) EXPECT_EQ(line->getColor()[2], 1.0f);
+        if (n == 3) EXPECT_EQ(line->getColor()[0], 1.0f);
+    }
+}
+
+TEST(DXFReader, HeaderExtentsStartTheBoundingBox)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-10\n20\n-20\n30\n0\n9\n$EXTMAX\n10\n30\n20\n40\n30\n5\n0\nENDSEC\n";
+    Loaded l = loadText(folder, "extents.dxf", header + entitiesSection("0\nLINE\n10\n100\n11\n101\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    const BBox box = l.drawing->GetBoundingBox();
+    EXPECT_EQ(box.west, -10);
+    EXPECT_EQ(box.south, -20);
+    EXPECT_EQ(box.north, 40);
+    EXPECT_EQ(box.east, 101) << "merged with the layers' boxes";
+}

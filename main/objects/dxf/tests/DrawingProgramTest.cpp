@@ -1,0 +1,135 @@
+// DXF drawings and X3D models through the real program: a drawing made
+// with ezdxf shows its layers in their colours, a layer hides through its
+// own subcommand, an X3D model stands where its UTM GeoLocation puts it,
+// and a truncated drawing is refused with a message while the program
+// goes on.
+#include "testsupport/ProgramRun.h"
+
+#include "CommandOutput.h"
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+const std::string procs = R"(
+proc tree {} { return $::objframe.objects.listframe.objTree }
+proc label {item} { return [[tree] item $item -text] }
+proc id {item} { return [string range $item 3 end] }
+proc childNamed {parent name} {
+    foreach item [[tree] children $parent] { if {[label $item] eq $name} { return $item } }
+    return {}
+}
+proc photograph {file} {
+    update
+    $::toglPath(main) render
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write $file -format png
+    image delete shot
+}
+)";
+
+// The pixels of a colour: their count, bounds and centre.
+struct Region {
+    long count = 0;
+    double sumX = 0, sumY = 0;
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    double cx() const { return count ? sumX / count : -1; }
+    double cy() const { return count ? sumY / count : -1; }
+};
+
+enum class Hue { Green,
+                 Blue };
+
+Region find(const std::string& png, Hue hue)
+{
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    shot.Load(png);
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    Region r;
+    const int w = static_cast<int>(raster.GetColumns()), h = static_cast<int>(raster.GetRows());
+    for (int i = 0; i < w * h; ++i, p += 3) {
+        const bool match = hue == Hue::Green ? p[1] > 150 && p[0] < 80 && p[2] < 80 : p[2] > 150 && p[0] < 80 && p[1] < 80;
+        if (!match) continue;
+        // Rows of the raster run bottom-up.
+        const int x = i % w, y = h - 1 - i / w;
+        ++r.count;
+        r.sumX += x;
+        r.sumY += y;
+        r.left = std::min(r.left, x);
+        r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y);
+        r.bottom = std::max(r.bottom, y);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(DrawingProgram, DrawingsShowTheirLayersAndModelsStandWhereTheirGeoLocationSays)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    run.write("work/make.py", R"(import ezdxf, sys
+doc = ezdxf.new('R2000')
+msp = doc.modelspace()
+doc.layers.add('SQUARE', color=3)
+doc.layers.add('CROSS', color=1)
+msp.add_lwpolyline([(0, 0), (40, 0), (40, 40), (0, 40)], close=True, dxfattribs={'layer': 'SQUARE'})
+msp.add_line((0, 0), (40, 40), dxfattribs={'layer': 'CROSS'})
+doc.saveas(sys.argv[1])
+)");
+    int status = -1;
+    const std::string said =
+        kyrx::test::commandOutput(python + " '" + run.path("work/make.py") + "' '" + run.path("work/plan.dxf") + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << "ezdxf (Debian package python3-ezdxf): " << said;
+    run.write("work/mark.x3d",
+              "<?xml version='1.0' encoding='UTF-8'?>\n<X3D profile='Immersive' version='3.3'><Scene>"
+              "<GeoLocation geoSystem='\"UTM\" \"Z19\"' geoCoords='30 10 0'><Shape><Appearance>"
+              "<Material diffuseColor='0 0 1' emissiveColor='0 0 1'/></Appearance><Box size='4 4 4'/></Shape>"
+              "</GeoLocation></Scene></X3D>\n");
+    run.write("work/cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + procs + R"(
+whenReady {
+    ky loadobject plan.dxf
+    set plan [lindex [[tree] children {}] end]
+    foreach layer [[tree] children $plan] { puts "layer [label $layer]" }
+    ky loadobject mark.x3d
+    puts "refused [catch {ky loadobject cut.dxf} message]"
+    photograph both.png
+    ky tellObject [id [childNamed $plan SQUARE]] hide
+    photograph hidden.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("layer null_layer\nlayer 0\nlayer Defpoints\nlayer SQUARE\nlayer CROSS\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("refused 1"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Truncated DXF file cut.dxf: it ends inside the ENTITIES section."), std::string::npos)
+        << run.err;
+
+    const Region square = find(run.path("work/both.png"), Hue::Green);
+    const Region mark = find(run.path("work/both.png"), Hue::Blue);
+    ASSERT_GT(square.count, 200) << "the square in its layer's green";
+    ASSERT_GT(mark.count, 20) << "the model";
+    // The model at (30, 10) of the 40-unit square: three quarters across,
+    // a quarter up (image rows count down).
+    const double fx = (mark.cx() - square.left) / (square.right - square.left);
+    const double fy = (square.bottom - mark.cy()) / (square.bottom - square.top);
+    EXPECT_NEAR(fx, 0.75, 0.08) << mark.cx() << " in " << square.left << ".." << square.right;
+    EXPECT_NEAR(fy, 0.25, 0.08) << mark.cy() << " in " << square.top << ".." << square.bottom;
+
+    const Region hidden = find(run.path("work/hidden.png"), Hue::Green);
+    EXPECT_LT(hidden.count, square.count / 10) << "the square's layer hidden";
+    EXPECT_GT(find(run.path("work/hidden.png"), Hue::Blue).count, mark.count / 2);
+}
