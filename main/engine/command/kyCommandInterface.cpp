@@ -18,7 +18,6 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/TclGuard.h"
 
-
 #include <tcl.h>
 
 #include <cmath>
@@ -152,10 +151,13 @@ int kyExit(kyCommandInterface&, const CommandWords&)
     return TCL_OK;
 }
 
-// Subcommands whose parts the program does not have answer so.
-int kyMissing(kyCommandInterface&, const CommandWords& w)
+// A subcommand that takes the words counted from "ky" and answers in the
+// interpreter it was called from.
+template <int (kyCommandInterface::*member)(int, const char**)>
+int kyWords(kyCommandInterface& k, const CommandWords& w)
 {
-    return notAvailable(w, std::string("The ky subcommands of ") + w[0]);
+    kyCommandInterface::InterpScope scope(w.interp);
+    return (k.*member)(w.argc, w.argv);
 }
 
 } // namespace
@@ -226,14 +228,14 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
              kyCommandInterface::InterpScope scope(w.interp);
              return PosableCommand::run(w);
          }},
-        {"animator", 0, -1, nullptr, kyMissing},
-        {"address", 0, -1, nullptr, kyMissing},
-        {"htmlInfo", 0, -1, nullptr, kyMissing},
-        {"projection", 0, -1, nullptr, kyMissing},
-        {"time", 0, -1, nullptr, kyMissing},
-        {"event", 0, -1, nullptr, kyMissing},
-        {"widgets", 0, -1, nullptr, kyMissing},
-        {"sendkey", 0, -1, nullptr, kyMissing},
+        {"animator", 0, -1, nullptr, kyWords<&kyCommandInterface::AnimatorCommand>},
+        {"address", 0, -1, nullptr, kyWords<&kyCommandInterface::AddressCommand>},
+        {"htmlInfo", 0, -1, nullptr, kyWords<&kyCommandInterface::htmlInfo>},
+        {"projection", 0, -1, nullptr, kyWords<&kyCommandInterface::ProjectionCommand>},
+        {"time", 0, -1, nullptr, kyWords<&kyCommandInterface::TimeCommand>},
+        {"event", 0, -1, nullptr, kyWords<&kyCommandInterface::EventCommand>},
+        {"widgets", 0, -1, nullptr, kyWords<&kyCommandInterface::Widgets>},
+        {"sendkey", 0, -1, nullptr, kyWords<&kyCommandInterface::SendKey>},
     };
     return table;
 }
@@ -260,6 +262,12 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
     if (known) return code;
     setResult(in, std::string("ky: Unknown option: ") + argv[1] + ".\nvalid options are as follows:\n" + optionsList());
     return TCL_ERROR;
+}
+
+int kyCommandInterface::answer(const std::string& text, int code)
+{
+    if (interp) setResult(interp, text);
+    return code;
 }
 
 // ---------------------------------------------------------------- telling

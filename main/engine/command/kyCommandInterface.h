@@ -94,6 +94,21 @@ public:
     /// usage text appended to the result of `interp`; flag is not used.
     static long parseCouplingType(std::string type, unsigned char flag);
 
+    // ---- address, event, animator, time, projection, widgets and
+    // htmlInfo subcommands; argv counted from "ky", answers in `interp` ----
+
+    int AddressCommand(int argc, const char** argv);
+    int EventCommand(int argc, const char** argv);
+    int AnimatorCommand(int argc, const char** argv);
+    int TimeCommand(int argc, const char** argv);
+    int ProjectionCommand(int argc, const char** argv);
+    int Widgets(int argc, const char** argv);
+    int htmlInfo(int argc, const char** argv);
+    /// `ky sendkey`: types the named keys into the window with the focus.
+    int SendKey(int argc, const char** argv);
+    /// Sets the result of `interp` to the text and answers the code.
+    static int answer(const std::string& text, int code);
+
     // ---- object and scene subcommands; argv counted from "ky" ----
 
     int LoadObject(int argc, const char** argv);

@@ -1,5 +1,8 @@
 #include "engine/scene/SceneFile.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/event/Neighborhood.h"
+#include "utilities/DottedAddress.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
@@ -259,15 +262,27 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
     return named;
 }
 
-void SceneFile::LoadXMLAnimator(XmlNode element, const boost::filesystem::path&, kyrx::netcdf::File)
+void SceneFile::LoadXMLAnimator(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     XmlAttribute type = element.GetFirstAttribute("type");
     if (!type) {
         ReportLine(Severity::Error) << "No animator type given in XML Animator tag!\n";
         return;
     }
-    // No animator class is registered in this program yet.
-    ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file.\n";
+    Animator* animator = Animator::createFromClassname(type.Value());
+    if (!animator) {
+        ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file.\n";
+        return;
+    }
+    animator->LoadXML(element, dir, file);
+}
+
+void SceneFile::SaveXMLAnimators(std::FILE* out)
+{
+    DottedAddress* animators = animatorNeighborhood();
+    for (int i = 0; animators && i < animators->getNumChildren(); ++i)
+        if (Animator* animator = dynamic_cast<Animator*>(animators->getChild(i)->getItem()))
+            std::fputs(animator->xmlElement().c_str(), out);
 }
 
 bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
@@ -290,6 +305,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
         std::fputs("/>\n", out);
     }
     if (root) root->SaveXML(out, dir);
+    SaveXMLAnimators(out);
     std::fputs("</KY>\n", out);
     bool failed = std::ferror(out) != 0;
     failed = (std::fclose(out) != 0) || failed;

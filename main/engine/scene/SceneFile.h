@@ -6,6 +6,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdio>
+
 #include <string>
 
 #include <tcl.h>
@@ -72,6 +74,8 @@ public:
     /// True when a script file was named.
     static bool LoadXMLScript(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
     static void LoadXMLAnimator(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    /// Writes an Animator element for every animator under "Animator".
+    static void SaveXMLAnimators(std::FILE* out);
 
     /// Writes the textures and the root's children as a scene file; false
     /// (and a message) when the file could not be written completely.

@@ -800,7 +800,9 @@ int ToglWindow::Tcl_Eval(const char* script, std::string& result)
         result = "no interpreter";
         return 1;
     }
-    if (Tcl_EvalEx(in, script, -1, TCL_EVAL_GLOBAL) == TCL_OK) {
+    // A script that ends with return answers its value.
+    const int code = Tcl_EvalEx(in, script, -1, TCL_EVAL_GLOBAL);
+    if (code == TCL_OK || code == TCL_RETURN) {
         result = Tcl_GetStringResult(in);
         return 0;
     }

@@ -1,3 +1,4 @@
+#include "testsupport/InterpolationTestSupport.h"
 #include "testsupport/PoseTestSupport.h"
 
 #include "engine/event/InputInfo.h"
@@ -19,71 +20,7 @@ namespace {
 
 using Point = kyrx::Point<double>;
 
-// Lines of points with two float attributes each ("time" and "depth"),
-// placed at the position of a pose of their own, as the column-data sets
-// are.
-class DataLines : public InterpolationSupport, public PosableStateUser {
-public:
-    DataLines() : PosableStateUser(nullptr)
-    {
-        static const char* const names[] = {"time", "depth"};
-        PosableWrapperSupport::attributeNames = names;
-        PosableWrapperSupport::attributeCount = 2;
-        pose = new TranslatableState(this, "");
-        setPosable(pose);
-    }
-    void addLine(std::vector<Point> points, std::vector<float> time, std::vector<float> depth)
-    {
-        lines.push_back({std::move(points), {std::move(time), std::move(depth)}});
-        setNumLines(static_cast<unsigned>(lines.size()));
-    }
-    std::vector<Point>& getPoints(unsigned line) override { return lines.at(line).points; }
-    float* getAttributeValues(unsigned line, int attribute) override
-    {
-        if (line >= lines.size()) return nullptr;
-        if (attribute == -1) attribute = getAssociativeAttribute();
-        if (attribute < 0 || attribute > 1) return nullptr;
-        return lines[line].values[attribute].data();
-    }
-    int getNumPoints(unsigned line) override
-    {
-        return line < lines.size() ? static_cast<int>(lines[line].points.size()) : -1;
-    }
-    bool insertItem(int isLine, unsigned point, unsigned line) override
-    {
-        if (isLine) {
-            if (line > lines.size()) return false;
-            lines.insert(lines.begin() + line, Line{{Point(0, 0, 0)}, {{0.0f}, {0.0f}}});
-            return true;
-        }
-        Line& l = lines.at(line);
-        if (point > l.points.size()) return false;
-        l.points.insert(l.points.begin() + point, Point(-1, -1, -1));
-        for (auto& v : l.values) v.insert(v.begin() + point, -1.0f);
-        return true;
-    }
-    bool deleteItem(int isLine, unsigned point, unsigned line) override
-    {
-        if (isLine) {
-            if (line >= lines.size()) return false;
-            lines.erase(lines.begin() + line);
-            return true;
-        }
-        Line& l = lines.at(line);
-        if (point >= l.points.size()) return false;
-        l.points.erase(l.points.begin() + point);
-        for (auto& v : l.values) v.erase(v.begin() + point);
-        return true;
-    }
-    void PoseChanged(PosableStateBase*, long) override {}
-
-    struct Line {
-        std::vector<Point> points;
-        std::vector<float> values[2];
-    };
-    std::vector<Line> lines;
-    TranslatableState* pose;
-};
+using DataLines = PointLines;
 
 // A wrapper of three dimensions: point, method, line.
 struct Walker {
@@ -97,20 +34,6 @@ struct Walker {
     }
     Point at() { return w.getPosition(0x803f00); }
     TranslatableWrapper w;
-};
-
-// Writes down "interpolationBounds" as it fires.
-class BoundsWatcher : public Interactor {
-public:
-    BoundsWatcher() : Interactor(0) { highLevelEventMediator->PushInteractor(this, -1); }
-    ~BoundsWatcher() override { highLevelEventMediator->RemoveInteractor(this, -1); }
-    int HandleInput(unsigned code, InputInfo* info) override
-    {
-        if (code == InterpolationSupport::interpolationBoundsEvent() && info)
-            seconds.push_back(static_cast<long>(reinterpret_cast<intptr_t>(info->value2.pointer)));
-        return 0;
-    }
-    std::vector<long> seconds;
 };
 
 class Interpolation : public ::testing::Test {

@@ -2,6 +2,8 @@
 // collections, scene files in XML and netCDF, and the writers.
 #include "testsupport/ObjectTestSupport.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/SceneFile.h"
@@ -543,3 +545,31 @@ TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
 }
 
 } // namespace
+
+TEST_F(SceneXml, AnimatorElementsMakeAnimatorsThatSaveAsTheyWereRead)
+{
+    boost::filesystem::path file = write(
+        "a.kyx", "<KY><Object type='.marker' label='walker'/>"
+                 "<Animator type='VectorAnimator' label='drift' target='walker' operand='nosuch' operand=''"
+                 " effect='xyQ' activate='false' speed='ignored'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
+    std::string messages = testing::internal::GetCapturedStderr();
+    for (const char* text : {"Error finding operand named nosuch for XML animator.\n",
+                             "Error finding operand named  for XML animator.\n",
+                             "Error in effect string xyQ for XML animator (choose any combo from xyzhprs).\n"})
+        EXPECT_NE(std::string::npos, messages.find(text)) << messages;
+    auto* drift = dynamic_cast<Animator*>(animatorNeighborhood()->findItem("drift", false));
+    ASSERT_NE(nullptr, drift);
+    Object* walker = root.GetObjectPtr("walker");
+    ASSERT_NE(nullptr, walker);
+    EXPECT_EQ(walker->getPosable(), drift->getResultant());
+    EXPECT_FALSE(drift->isActive());
+    EXPECT_EQ(0x800f00, drift->getChangeMask()) << "what was read before the bad letter";
+    EXPECT_EQ(2, drift->getNumOperands()) << "the first empty slot took the first operand";
+    EXPECT_EQ("<Animator type=\"VectorAnimator\" label=\"drift\" target=\"walker\" operand=\"nosuch\" operand=\"\""
+              " effect=\"xyQ\" activate=\"false\" speed=\"ignored\" />\n",
+              drift->xmlElement());
+    delete drift;
+}

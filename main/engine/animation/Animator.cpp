@@ -1,0 +1,466 @@
+#include "engine/animation/Animator.h"
+
+#include "IsTrue.h"
+#include "engine/animation/AnimatorRegistrationEntry.h"
+#include "engine/animation/ImitatingAnimator.h"
+#include "engine/animation/PathAnimator.h"
+#include "engine/animation/VectorAnimator.h"
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Neighborhood.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/scene/Scene3D.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/MarkupText.h"
+#include "utilities/Report.h"
+
+#include <tcl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char* const operandUsage = "Invalid subcommand.  Valid fomrats:\n"
+                                 "operand add <pose>\n"
+                                 "operand remove {at <index> | <old-pose>}\n"
+                                 "operand replace {at <index> | <old-pose>} <new-pose>\n";
+
+const char* const effectUsage = "Bad or missing effect descriptor string.  Must consist of the following:\n"
+                                "    x - X position\n"
+                                "    y - Y position\n"
+                                "    z - Z position\n"
+                                "    h - Heading\n"
+                                "    p - Pitch\n"
+                                "    r - Roll\n"
+                                "    s - Scale";
+
+struct EffectLetter {
+    char letter;
+    long bits;
+};
+const EffectLetter effectTable[] = {{'x', PoseMask::X}, {'y', PoseMask::Y}, {'z', PoseMask::Z}, {'h', PoseMask::Heading}, {'p', PoseMask::Pitch}, {'r', PoseMask::Roll}, {'s', PoseMask::Scale}};
+
+void setResult(Tcl_Interp* interp, const char* text) { Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1)); }
+
+// A pose named in a scene file, under "Object", without messages from the
+// look-up itself.
+PosableStateBase* xmlPose(const std::string& name, const char* what)
+{
+    Addressable* found = nullptr;
+    PosableStateBase* pose = nullptr;
+    Tcl_Interp* saved = kyCommandInterface::interp;
+    int code = TCL_ERROR;
+    if (!name.empty()) {
+        // The look-up writes its message into the interpreter; the scene
+        // reader reports its own.
+        Tcl_Interp* scratch = Tcl_CreateInterp();
+        kyCommandInterface::interp = scratch;
+        code = kyCommandInterface::findPosable(name, found, pose, 0, ObjectNeighborhood);
+        kyCommandInterface::interp = saved;
+        Tcl_DeleteInterp(scratch);
+    }
+    if (code != TCL_OK) {
+        ReportLine(Severity::Error) << "Error finding " << what << " named " << name << " for XML animator.\n";
+        return nullptr;
+    }
+    return pose;
+}
+
+} // namespace
+
+Animator::Animator(PosableStateBase* pose, int max) : Interactor(1) { init(pose, max); }
+
+Animator::Animator(PosableStateBase* pose, std::string name, int max) : Interactor(1)
+{
+    init(pose, max);
+    if (!name.empty()) {
+        publishName(name);
+        if (getAddress()) getAddress()->reparent(animatorNeighborhood());
+    }
+}
+
+void Animator::init(PosableStateBase* pose, int max)
+{
+    resultant = pose;
+    holding = false;
+    maxOperands = max;
+    operandCapacity = std::min(maxOperands, 5);
+    operands.assign(static_cast<size_t>(std::max(operandCapacity, 0)), nullptr);
+    numOperands = 0;
+    cancelable = false;
+    active = true;
+    changeMask = PoseMask::Current;
+    holdResultant(true);
+}
+
+Animator::~Animator() { holdResultant(false); }
+
+void Animator::holdResultant(bool hold)
+{
+    hold = hold && active && resultant;
+    if (hold == holding) return;
+    holding = hold;
+    if (resultant) resultant->setContinuousChange(hold ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- poses
+
+void Animator::replaceResultant(PosableStateBase* pose)
+{
+    if (pose == resultant) return;
+    holdResultant(false);
+    resultant = pose;
+    holdResultant(true);
+}
+
+PosableStateBase* Animator::getResultant() { return resultant; }
+
+int Animator::addOperand(PosableStateBase* pose)
+{
+    if (numOperands >= maxOperands) {
+        for (int i = 0; i < numOperands; ++i)
+            if (!operands[static_cast<size_t>(i)]) {
+                operands[static_cast<size_t>(i)] = pose;
+                return i;
+            }
+        return -1;
+    }
+    if (numOperands + 1 >= operandCapacity) {
+        operandCapacity += 5;
+        operands.resize(static_cast<size_t>(operandCapacity), nullptr);
+    }
+    operands[static_cast<size_t>(numOperands)] = pose;
+    return numOperands++;
+}
+
+void Animator::removeOperand(PosableStateBase* pose)
+{
+    for (int i = 0; i < numOperands;) {
+        if (operands[static_cast<size_t>(i)] == pose) {
+            --numOperands;
+            operands[static_cast<size_t>(i)] = operands[static_cast<size_t>(numOperands)];
+            operands[static_cast<size_t>(numOperands)] = nullptr;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Animator::replaceOperand(PosableStateBase* old, PosableStateBase* pose)
+{
+    for (int i = 0; i < numOperands; ++i)
+        if (operands[static_cast<size_t>(i)] == old) operands[static_cast<size_t>(i)] = pose;
+}
+
+void Animator::replaceOperand(PosableStateBase* pose, int index)
+{
+    if (index < 0) index = 0;
+    if (index < numOperands) operands[static_cast<size_t>(index)] = pose;
+}
+
+PosableStateBase* Animator::getOprerand(int index)
+{
+    if (index < 0) index = 0;
+    return operand(index);
+}
+
+PosableStateBase* Animator::operand(int i) const
+{
+    return i >= 0 && i < numOperands ? operands[static_cast<size_t>(i)] : nullptr;
+}
+
+// ---------------------------------------------------------------- control
+
+void Animator::activate(bool flag)
+{
+    if (!flag) holdResultant(false);
+    active = flag;
+    holdResultant(true);
+}
+
+void Animator::setCancelable(bool flag) { cancelable = flag; }
+
+bool Animator::IsCancelAction(int code, InputInfo* info)
+{
+    return cancelable && Interactor::IsCancelAction(code, info);
+}
+
+bool Animator::setChangeMask(const std::string& descriptor)
+{
+    changeMask = PoseMask::Current;
+    for (char c : descriptor) {
+        if (c == ' ' || c == '\t' || c == '\n') continue;
+        const EffectLetter* e = std::find_if(std::begin(effectTable), std::end(effectTable),
+                                             [c](const EffectLetter& l) { return l.letter == c; });
+        if (e == std::end(effectTable)) return false;
+        changeMask |= e->bits;
+    }
+    return true;
+}
+
+std::string Animator::effectLetters(long mask)
+{
+    std::string letters;
+    for (const EffectLetter& e : effectTable)
+        if (mask & e.bits) letters += e.letter;
+    return letters;
+}
+
+int Animator::HandleInput(unsigned code, InputInfo* info)
+{
+    if (code == EventCode::Idle) return resultant && active ? animate() : 0;
+    if (code == EventCode::Break) {
+        // A session starting to play: the resultant is let go of; the
+        // animator goes on and takes it again when next activated.
+        holdResultant(false);
+        return 0;
+    }
+    if (code == PosableStateBase::PosableDeletedEvent() && info) {
+        PosableStateBase* gone = dynamic_cast<PosableStateBase*>(info->value1.address);
+        if (!gone) return 0;
+        if (gone == resultant) {
+            // The pose is on its way out: its depth is not touched any more.
+            holding = false;
+            resultant = nullptr;
+        }
+        removeOperand(gone);
+    }
+    return 0;
+}
+
+bool Animator::speedKey(unsigned code, InputInfo* info, float& speed)
+{
+    if (!info || (code & EventCode::Custom) || !(code & EventCode::KeyDown)) return false;
+    const int key = info->value1.intValue;
+    if (!(key & 0xff00)) return false;
+    if (key == 0xff52)
+        speed *= 1.25f;
+    else if (key == 0xff54)
+        speed /= 1.25f;
+    else
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- Tcl
+
+int Animator::lookupPose(Tcl_Interp* interp, const char* word, PosableStateBase*& pose)
+{
+    kyCommandInterface::InterpScope scope(interp);
+    Addressable* found = nullptr;
+    pose = nullptr;
+    return kyCommandInterface::findPosable(word ? word : "", found, pose, 1, PosableStateBase::posableNeighborhood());
+}
+
+int Animator::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    if (argc < 1) return Interactor::perform(argc, argv, interp);
+    const std::string word = argv[0];
+    if (word == "activate") {
+        activate(argc < 2 || (parseLong(argv[1]) & 0xff) != 0);
+        Tcl_ResetResult(interp);
+        return TCL_OK;
+    }
+    if (word == "animate") {
+        if (resultant) animate();
+        Tcl_ResetResult(interp);
+        return TCL_OK;
+    }
+    if (word == "resultant" && argc >= 2) {
+        PosableStateBase* pose = nullptr;
+        if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
+        replaceResultant(pose);
+        return TCL_OK;
+    }
+    if (word == "effect" && argc >= 2) {
+        if (!setChangeMask(argv[1])) {
+            setResult(interp, effectUsage);
+            return TCL_ERROR;
+        }
+        return TCL_OK;
+    }
+    if (word == "operand" && argc >= 2) {
+        if (argc < 3) {
+            setResult(interp, operandUsage);
+            return TCL_ERROR;
+        }
+        const std::string action = argv[1];
+        const bool at = std::strcmp(argv[2], "at") == 0;
+        PosableStateBase* pose = nullptr;
+        if (action == "add") {
+            if (lookupPose(interp, argv[2], pose) != TCL_OK) return TCL_ERROR;
+            if (addOperand(pose) < 0) {
+                setResult(interp, "Maximum number of operands reached.  Use set to replace an existing operand.\n");
+                return TCL_ERROR;
+            }
+            return TCL_OK;
+        }
+        if (action == "remove") {
+            if (at) {
+                if (argc < 4) {
+                    setResult(interp, operandUsage);
+                    return TCL_ERROR;
+                }
+                replaceOperand(nullptr, static_cast<int>(parseLong(argv[3])));
+                return TCL_OK;
+            }
+            if (lookupPose(interp, argv[2], pose) != TCL_OK) return TCL_ERROR;
+            removeOperand(pose);
+            return TCL_OK;
+        }
+        if (action == "replace") {
+            if (at) {
+                if (argc < 5) {
+                    setResult(interp, operandUsage);
+                    return TCL_ERROR;
+                }
+                if (lookupPose(interp, argv[4], pose) != TCL_OK) return TCL_ERROR;
+                replaceOperand(pose, static_cast<int>(parseLong(argv[3])));
+                return TCL_OK;
+            }
+            if (argc < 4) {
+                setResult(interp, operandUsage);
+                return TCL_ERROR;
+            }
+            PosableStateBase* old = nullptr;
+            if (lookupPose(interp, argv[2], old) != TCL_OK) return TCL_ERROR;
+            if (lookupPose(interp, argv[3], pose) != TCL_OK) return TCL_ERROR;
+            replaceOperand(old, pose);
+            return TCL_OK;
+        }
+        // Any other word: the pose is looked up and nothing else is done.
+        return lookupPose(interp, argv[2], pose);
+    }
+    return Interactor::perform(argc, argv, interp);
+}
+
+int Animator::list(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp, "resultant operand effect activate animate ", (char*)nullptr);
+    return Interactor::list(interp);
+}
+
+// ---------------------------------------------------------------- scene files
+
+Animator* Animator::LoadXML(XmlNode node, const boost::filesystem::path&, kyrx::netcdf::File)
+{
+    xmlAttributes.clear();
+    bool activation = true;
+    for (auto a = node.GetFirstAttribute(); a; ++a) {
+        const std::string name = a.Name();
+        const std::string value = a.Value();
+        xmlAttributes.emplace_back(name, value);
+        if (name == "label") {
+            publishName(value);
+        } else if (name == "target") {
+            replaceResultant(xmlPose(value, "target"));
+        } else if (name == "operand") {
+            addOperand(xmlPose(value, "operand"));
+        } else if (name == "effect") {
+            if (!setChangeMask(value))
+                ReportLine(Severity::Error) << "Error in effect string " << value
+                                            << " for XML animator (choose any combo from xyzhprs).\n";
+        } else if (name == "activate") {
+            activation = kyrx::IsTrue(value);
+        }
+    }
+    activate(activation);
+    if (getAddress()) animatorNeighborhood()->addChild(getAddress());
+    if (globalInputMediator) globalInputMediator->PushInteractor(this, -1);
+    return this;
+}
+
+void Animator::addXmlAttributes(XmlAttributes&) {}
+
+std::string Animator::xmlElement()
+{
+    XmlAttributes attributes = xmlAttributes;
+    if (attributes.empty()) {
+        attributes.emplace_back("type", getRegistrationEntry()->className);
+        if (getAddress()) attributes.emplace_back("label", getAddress()->getName());
+        if (resultant && resultant->getAddress()) attributes.emplace_back("target", resultant->getAddress()->getAddress());
+        // Empty slots are written only before a pose, so that the poses
+        // read back into the slots they held.
+        int used = numOperands;
+        while (used > 0 && !operand(used - 1)) --used;
+        for (int i = 0; i < used; ++i) {
+            PosableStateBase* pose = operand(i);
+            attributes.emplace_back("operand", pose && pose->getAddress() ? pose->getAddress()->getAddress() : "");
+        }
+        attributes.emplace_back("effect", effectLetters(changeMask));
+        attributes.emplace_back("activate", active ? "true" : "false");
+        addXmlAttributes(attributes);
+    }
+    std::string text = "<Animator";
+    for (const auto& a : attributes) text += " " + a.first + "=\"" + escapeMarkup(a.second) + "\"";
+    return text + " />\n";
+}
+
+// ---------------------------------------------------------------- registry
+
+std::vector<AnimatorRegistrationEntry*>& Animator::registry()
+{
+    static std::vector<AnimatorRegistrationEntry*> entries;
+    return entries;
+}
+
+namespace {
+
+// The animator classes and their event are there from the start.
+struct StartupAnimators {
+    StartupAnimators()
+    {
+        Animator::getRegistrySize();
+        ImitatingAnimator::imitationStabilizedEvent();
+    }
+} startupAnimators;
+
+} // namespace
+
+void Animator::installBuiltInClasses()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    VectorAnimator::registrationEntry();
+    PathAnimator::registrationEntry();
+    ImitatingAnimator::registrationEntry();
+}
+
+AnimatorRegistrationEntry* Animator::registerAnimator(const char* className, Animator* (*instantiate)())
+{
+    auto* entry = new AnimatorRegistrationEntry{className, instantiate};
+    registry().push_back(entry);
+    return entry;
+}
+
+AnimatorRegistrationEntry* Animator::getRegistryEntry(const char* className)
+{
+    installBuiltInClasses();
+    if (!className) return nullptr;
+    for (AnimatorRegistrationEntry* e : registry())
+        if (std::strcmp(e->className, className) == 0) return e;
+    return nullptr;
+}
+
+Animator* Animator::createFromClassname(std::string className)
+{
+    AnimatorRegistrationEntry* e = getRegistryEntry(className.c_str());
+    return e ? e->instantiate() : nullptr;
+}
+
+AnimatorRegistrationEntry** Animator::getRegistry()
+{
+    installBuiltInClasses();
+    return registry().data();
+}
+
+int Animator::getRegistrySize()
+{
+    installBuiltInClasses();
+    return static_cast<int>(registry().size());
+}
