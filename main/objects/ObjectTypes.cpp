@@ -11,6 +11,7 @@
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
 #include "objects/charts/S57.h"
+#include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
 #include "objects/charts/S57_bridge.h"
@@ -62,6 +63,7 @@ void registerAll()
     Vessel::registerType();
     Srtm::registerType();
     TextureScreen::registerType();
+    NetCDF::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
