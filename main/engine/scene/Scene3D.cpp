@@ -9,6 +9,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
 #include "engine/scene/FrameGovernor.h"
 #include "engine/scene/MasterSlave.h"
 #include "engine/scene/SceneFile.h"
@@ -18,6 +19,7 @@
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
+#include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "io/IPSocket.h"
@@ -461,13 +463,40 @@ void Scene3D::appendInfo(std::string text, bool newline)
         evalWords(interp, {"appendObjectInfo", text});
 }
 
-void Scene3D::requestNewSubwindow(Object*, Window3D*)
+void Scene3D::requestNewSubwindow(Object* object, Window3D* window)
 {
-    // Sub-windows that follow an object are made by the sub-window
-    // support, which the program does not have yet.
+    if (object && window)
+        subwindowRequests.push_back({window, object->GetId()});
 }
 
-void Scene3D::createStackedSubwindows() {}
+void Scene3D::forgetSubwindowRequests(Window3D* window)
+{
+    for (auto i = subwindowRequests.begin(); i != subwindowRequests.end();)
+        i = i->window == window ? subwindowRequests.erase(i) : i + 1;
+}
+
+void Scene3D::createStackedSubwindows()
+{
+    // The newest request first. The object is looked up again by its id:
+    // one removed since it asked gets no view.
+    while (!subwindowRequests.empty()) {
+        const SubwindowRequest request = subwindowRequests.back();
+        subwindowRequests.pop_back();
+        Object* object = root->GetObjectPtr(request.objectId);
+        if (!object || !object->getPosable())
+            continue;
+        SubWindow* sub = new SubWindow(request.window, false, "");
+        if (!sub->isCreated()) {
+            reportError("No sub-window for " + object->GetLabel() + ": " + sub->getProblem());
+            delete sub;
+            continue;
+        }
+        request.window->AddSubwindow(sub);
+        // The view keeps to the object's absolute position; the relationship
+        // manager holds the coupling.
+        new PosableStateLock(object, object->getPosable(), sub->getPoseInfo(), 0x2001500);
+    }
+}
 
 double Scene3D::timeBufferAmount(double x)
 {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Tcl_Interp;
 class EventType;
@@ -118,7 +119,11 @@ public:
     short getMaxTransparencyLevel() const { return maxTransparencyLevel; }
     void resetInfo();
     void appendInfo(std::string text, bool newline);
+    /// A sub-window of the window that follows the object, made at the
+    /// next begin idle.
     void requestNewSubwindow(Object* object, Window3D* window);
+    /// A window that goes drops its requests.
+    void forgetSubwindowRequests(Window3D* window);
     /// Returns an empty scene's main view to its start; true when empty.
     virtual bool Reset();
     /// Gives every object its idle work; the command console is served first.
@@ -203,6 +208,12 @@ private:
 
     std::unique_ptr<CommandConsole> console;
     std::unique_ptr<MasterSlave> masterSlave;
+    /// Sub-windows asked for by objects, made at the next begin idle.
+    struct SubwindowRequest {
+        Window3D* window;
+        int objectId;
+    };
+    std::vector<SubwindowRequest> subwindowRequests;
     std::string loadProblem;
     std::string projectionText;
     ObjectCollection* root;

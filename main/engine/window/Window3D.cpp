@@ -170,6 +170,8 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
 
 Window3D::~Window3D()
 {
+    if (scene)
+        scene->forgetSubwindowRequests(this);
     // The sub-windows go with their parent: their widgets are destroyed
     // through the interface, which deletes them; one without a widget is
     // deleted here.

@@ -1,3 +1,4 @@
+#include "testsupport/ObjectTestSupport.h"
 #include "testsupport/PoseTestSupport.h"
 #include "testsupport/SceneTestSupport.h"
 
@@ -254,6 +255,34 @@ TEST_F(SubWindows, PositionsAreRelativeToTheParentAsTheBehaviourSays)
     // Going with its parent, a sub-window takes its own with it.
     delete p;
     EXPECT_EQ(1, parent->getSubwindowCount());
+}
+
+TEST_F(SubWindows, ObjectsAskForViewsThatFollowThemAtTheNextIdle)
+{
+    registerTestTypes();
+    Marker* a = new Marker;
+    Marker* b = new Marker;
+    Marker* gone = new Marker;
+    for (Marker* m : {a, b, gone}) scene->getRootCollection()->AddObject(m, 0);
+    a->getPosable()->setPosition(10, 0, 0, PoseMask::CurrentPosition);
+    b->getPosable()->setPosition(20, 0, 0, PoseMask::CurrentPosition);
+    scene->requestNewSubwindow(a, parent);
+    scene->requestNewSubwindow(b, parent);
+    scene->requestNewSubwindow(gone, parent);
+    scene->getRootCollection()->RemoveObject(gone);
+    scene->getRootCollection()->RemoveObject(nullptr);
+    EXPECT_EQ(0, parent->getSubwindowCount()) << "nothing before the idle";
+    InputInfo info(parent, 0, 0, 0);
+    scene->HandleInput(EventCode::BeginIdle, &info);
+    ASSERT_EQ(2, parent->getSubwindowCount()) << "none for the object that went";
+    SubWindow* first = parent->getSubwindows().front();
+    SubWindow* second = parent->getSubwindows().back();
+    EXPECT_EQ(at(first), Point(20, 0, 0)) << "the later request first";
+    EXPECT_EQ(at(second), Point(10, 0, 0));
+    a->getPosable()->setPosition(11, 12, 13, PoseMask::CurrentPosition);
+    EXPECT_EQ(at(second), Point(11, 12, 13)) << "the view keeps to its object";
+    scene->HandleInput(EventCode::BeginIdle, &info);
+    EXPECT_EQ(2, parent->getSubwindowCount());
 }
 
 } // namespace
