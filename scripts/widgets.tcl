@@ -86,11 +86,24 @@ proc subtogl {path args} {
         -double $opt(-double) -depth $opt(-depth)
     kyBindInput $widget
     if {$parent ne "" && [winfo parent $widget] eq $parent} {
-        place $widget -in $parent -x 8 -y 8
+        if {$opt(-overview)} {
+            place $widget -in $parent -relx 1 -rely 1 -anchor se -x -8 -y -8
+        } else {
+            place $widget -in $parent -x 8 -y 8
+        }
     } else {
         pack $widget
     }
+    # The view learns where it is and how large, for its tethers.
+    bind $widget <Configure> [list kySubwindowMoved $widget]
+    incr ::subWindowCount
     return $widget
+}
+proc kySubwindowMoved {widget} {
+    if {[winfo exists $widget]} {
+        catch {$widget positionUpdated [winfo x $widget] [winfo y $widget] \
+                   [winfo width $widget] [winfo height $widget]}
+    }
 }
 
 proc kySubwindowWidget {ident} {

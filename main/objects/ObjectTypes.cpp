@@ -27,6 +27,7 @@
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
 #include "objects/charts/S57.h"
+#include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
 #include "objects/charts/S57_bridge.h"
@@ -91,6 +92,7 @@ void registerAll()
     Srtm::registerType();
     Reson::registerType();
     TextureScreen::registerType();
+    NetCDF::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();

@@ -9,7 +9,9 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
 #include "engine/scene/FrameGovernor.h"
+#include "engine/scene/MasterSlave.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Cache.h"
@@ -17,6 +19,8 @@
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
+#include "engine/window/SubWindow.h"
+#include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "io/IPSocket.h"
 #include "io/UDPSocket.h"
@@ -195,15 +199,11 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
                             bool sendToSlaves, ObjectCollection* collection)
 {
     ReportLine(Severity::Warning) << file.native();
-    if (sendToSlaves && ToglWindow::getMasterPort() != 0) {
-        try {
-            kyrx::UDPSocket socket;
-            socket.SetOption(kyrx::Socket::Broadcast, 1);
-            const char* host = ToglWindow::getMasterAddress();
-            socket.SendTo(file.native(), kyrx::IPSocket::Address(host ? host : "LOOPBACK", ToglWindow::getMasterPort()));
-        } catch (const std::exception& e) {
-            ReportLine(Severity::Error) << "Master send error: " << e.what();
-        }
+    // Slaves get the name before the load, whatever the file holds.
+    if (sendToSlaves && ToglWindow::getMasterPort() != 0 && masterSlave) {
+        const char* host = ToglWindow::getMasterAddress();
+        masterSlave->setDestination(host ? host : "", ToglWindow::getMasterPort());
+        masterSlave->sendFileName(file.native());
     }
     const std::string extension = file.extension().string();
     // Scene files and textures are taken here and yield no object. (What
@@ -463,13 +463,40 @@ void Scene3D::appendInfo(std::string text, bool newline)
         evalWords(interp, {"appendObjectInfo", text});
 }
 
-void Scene3D::requestNewSubwindow(Object*, Window3D*)
+void Scene3D::requestNewSubwindow(Object* object, Window3D* window)
 {
-    // Sub-windows that follow an object are made by the sub-window
-    // support, which the program does not have yet.
+    if (object && window)
+        subwindowRequests.push_back({window, object->GetId()});
 }
 
-void Scene3D::createStackedSubwindows() {}
+void Scene3D::forgetSubwindowRequests(Window3D* window)
+{
+    for (auto i = subwindowRequests.begin(); i != subwindowRequests.end();)
+        i = i->window == window ? subwindowRequests.erase(i) : i + 1;
+}
+
+void Scene3D::createStackedSubwindows()
+{
+    // The newest request first. The object is looked up again by its id:
+    // one removed since it asked gets no view.
+    while (!subwindowRequests.empty()) {
+        const SubwindowRequest request = subwindowRequests.back();
+        subwindowRequests.pop_back();
+        Object* object = root->GetObjectPtr(request.objectId);
+        if (!object || !object->getPosable())
+            continue;
+        SubWindow* sub = new SubWindow(request.window, false, "");
+        if (!sub->isCreated()) {
+            reportError("No sub-window for " + object->GetLabel() + ": " + sub->getProblem());
+            delete sub;
+            continue;
+        }
+        request.window->AddSubwindow(sub);
+        // The view keeps to the object's absolute position; the relationship
+        // manager holds the coupling.
+        new PosableStateLock(object, object->getPosable(), sub->getPoseInfo(), 0x2001500);
+    }
+}
 
 double Scene3D::timeBufferAmount(double x)
 {
@@ -571,12 +598,75 @@ void Scene3D::InitSockets()
     if (!console)
         console.reset(new CommandConsole);
     console->open(ToglWindow::getIOPort(), ToglWindow::getIOBindAddress());
+    if (!masterSlave) {
+        MasterSlave::Hooks hooks;
+        hooks.current = [this](ViewState& state) { return currentState(state); };
+        hooks.apply = [this](const ViewState& state) { applyState(state); };
+        hooks.load = [this](const std::string& name) {
+            Tcl_Interp* interp = programInterp();
+            if (Object* object = LoadObject(name, interp, nullptr, false, nullptr))
+                AddObject(object, interp);
+        };
+        masterSlave.reset(new MasterSlave(hooks));
+    }
+    const char* host = ToglWindow::getMasterAddress();
+    masterSlave->setDestination(host ? host : "", ToglWindow::getMasterPort());
+    masterSlave->setSources(ToglWindow::getMasterSource());
+    masterSlave->open(ToglWindow::getSlavePort(), ToglWindow::getMasterPort());
 }
 
 void Scene3D::CheckSockets()
 {
     if (console)
         console->poll();
+    if (masterSlave) {
+        const char* host = ToglWindow::getMasterAddress();
+        masterSlave->setDestination(host ? host : "", ToglWindow::getMasterPort());
+        masterSlave->setSources(ToglWindow::getMasterSource());
+        masterSlave->poll();
+    }
+}
+
+bool Scene3D::currentState(ViewState& state)
+{
+    Window3D* main = Window3D::cast(mainWindow);
+    PosableStateBase* view = main ? main->getPoseInfo() : nullptr;
+    if (!view)
+        return false;
+    const kyrx::Point<double> p = view->getPosition(PoseMask::CurrentPosition);
+    const kyrx::Point<double> angles = view->getOrientationAxis(PoseMask::CurrentOrientation);
+    state.x = p[0];
+    state.y = p[1];
+    state.z = p[2];
+    state.heading = angles[1];
+    state.pitch = angles[0];
+    state.roll = angles[2];
+    state.scale = view->getScale(PoseMask::CurrentScale);
+    state.heightExaggeration = main->getViewInfo() ? main->getViewInfo()->getHeightExaggeration() : 1;
+    state.timeScale = timeControl ? timeControl->getScale() : 0;
+    state.timeOffset = timeControl ? timeControl->getOffset() : 0;
+    return true;
+}
+
+void Scene3D::applyState(const ViewState& state)
+{
+    Window3D* main = Window3D::cast(mainWindow);
+    PosableStateBase* view = main ? main->getPoseInfo() : nullptr;
+    if (!view)
+        return;
+    if (main->getViewInfo())
+        main->getViewInfo()->unlockFromObject();
+    view->setPosition(state.x, state.y, state.z, PoseMask::CurrentPosition);
+    OrientationInfo orientation;
+    orientation.type = OrientationInfo::YawPitchRoll;
+    orientation.axis = kyrx::Point<double>(state.pitch, state.heading, state.roll);
+    view->setOrientation(orientation, PoseMask::CurrentOrientation);
+    view->setScale(state.scale, PoseMask::CurrentScale);
+    if (timeControl)
+        timeControl->setOffsetAndScale(state.timeOffset, state.timeScale);
+    if (main->getViewInfo())
+        main->getViewInfo()->setHeightExaggeration(static_cast<float>(state.heightExaggeration));
+    triggerGlobal(sceneChangedEvent());
 }
 
 int Scene3D::timeForLastFrame()

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Tcl_Interp;
 class EventType;
@@ -28,6 +29,8 @@ class Window3D;
 /// object its idle work.
 class CommandConsole;
 class Cache;
+class MasterSlave;
+struct ViewState;
 
 class Scene3D : public Interactor {
 public:
@@ -116,17 +119,31 @@ public:
     short getMaxTransparencyLevel() const { return maxTransparencyLevel; }
     void resetInfo();
     void appendInfo(std::string text, bool newline);
+    /// A sub-window of the window that follows the object, made at the
+    /// next begin idle.
     void requestNewSubwindow(Object* object, Window3D* window);
+    /// A window that goes drops its requests.
+    void forgetSubwindowRequests(Window3D* window);
     /// Returns an empty scene's main view to its start; true when empty.
     virtual bool Reset();
     /// Gives every object its idle work; the command console is served first.
     void CallObjectIdle();
-    /// Opens the command console on the ioPort and ioBindAddress settings
-    /// (the main window's set-up calls it once).
+    /// Opens the command console on the ioPort and ioBindAddress settings,
+    /// then the master and slave sockets on masterPort and slavePort (the
+    /// main window's set-up calls it once).
     void InitSockets();
-    /// Serves the command console, once per begin-idle event.
+    /// Serves the command console, then the slave and master sockets, once
+    /// per begin-idle event.
     void CheckSockets();
     CommandConsole* getConsole() const { return console.get(); }
+    MasterSlave* getMasterSlave() const { return masterSlave.get(); }
+    /// The view state a master sends; the record of 88 bytes.
+    typedef ViewState State;
+    /// The main view and the scene clock now; false without a main view.
+    bool currentState(ViewState& state);
+    /// A slave takes the view state: unlocks the main view from any object
+    /// and sets its pose, height exaggeration and the clock.
+    void applyState(const ViewState& state);
 
     double timeBufferAmount(double x);
     double timeBufferFactor(double x);
@@ -190,6 +207,13 @@ private:
     void createStackedSubwindows();
 
     std::unique_ptr<CommandConsole> console;
+    std::unique_ptr<MasterSlave> masterSlave;
+    /// Sub-windows asked for by objects, made at the next begin idle.
+    struct SubwindowRequest {
+        Window3D* window;
+        int objectId;
+    };
+    std::vector<SubwindowRequest> subwindowRequests;
     std::string loadProblem;
     std::string projectionText;
     ObjectCollection* root;

@@ -55,6 +55,7 @@ char* ToglWindow::masterAddress = nullptr;
 int ToglWindow::slavePort = 0;
 int ToglWindow::ioPort = 1974;
 char* ToglWindow::ioBindAddress = nullptr;
+char* ToglWindow::masterSource = nullptr;
 int ToglWindow::screenWidth_pix = 1600;
 int ToglWindow::screenHeight_pix = 1200;
 double ToglWindow::screenLeft = -0.2;
@@ -318,6 +319,7 @@ const LinkedSetting linkedSettings[] = {
     {"masterPort", &ToglWindow::masterPort, TCL_LINK_INT},
     {"masterAddress", &ToglWindow::masterAddress, TCL_LINK_STRING},
     {"slavePort", &ToglWindow::slavePort, TCL_LINK_INT},
+    {"masterSource", &ToglWindow::masterSource, TCL_LINK_STRING},
     {"ioPort", &ToglWindow::ioPort, TCL_LINK_INT},
     {"ioBindAddress", &ToglWindow::ioBindAddress, TCL_LINK_STRING},
     {"screenWidth_pix", &ToglWindow::screenWidth_pix, TCL_LINK_INT},
@@ -691,6 +693,11 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     if (!ioBindAddress) {
         ioBindAddress = Tcl_Alloc(sizeof "LOOPBACK");
         std::strcpy(ioBindAddress, "LOOPBACK");
+    }
+    // A slave takes view states and file names from these senders only.
+    if (!masterSource) {
+        masterSource = Tcl_Alloc(sizeof "LOOPBACK");
+        std::strcpy(masterSource, "LOOPBACK");
     }
     for (const LinkedSetting& s : linkedSettings)
         Tcl_LinkVar_Root(s.name, s.address, s.type);

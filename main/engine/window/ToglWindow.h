@@ -147,6 +147,8 @@ public:
     static int getMasterPort() { return masterPort; }
     static const char* getMasterAddress() { return masterAddress; }
     static int getIOPort() { return ioPort; }
+    /// The senders a slave listens to, a list of addresses ("LOOPBACK" by default).
+    static const char* getMasterSource() { return masterSource && *masterSource ? masterSource : "LOOPBACK"; }
     /// Where the command console listens: "LOOPBACK" (the default), "ANY"
     /// or a local address.
     static const char* getIOBindAddress() { return ioBindAddress && *ioBindAddress ? ioBindAddress : "LOOPBACK"; }
@@ -184,6 +186,7 @@ public:
     static int slavePort;
     static int ioPort;
     static char* ioBindAddress;
+    static char* masterSource;
     static int screenWidth_pix;
     static int screenHeight_pix;
     static double screenLeft;

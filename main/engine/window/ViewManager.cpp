@@ -1,5 +1,7 @@
 #include "engine/window/ViewManager.h"
 
+#include "engine/input/Isotrack.h"
+
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -325,10 +327,22 @@ void ViewManager::triggerOnWindow(unsigned code, void* first, void* second)
 
 void ViewManager::setEye(int newEye, bool loadIdentity)
 {
-    // Without a tracker that has been opened there are no head positions to
-    // read, and the eye stays where the settings put it.
+    // The head tracker's second station places the eye and turns the head
+    // while tracking is on and a tracker runs; otherwise the eye stays where
+    // the settings put it.
     kyrx::Point<double> position(*eyeX + 0.1, *eyeY, *eyeZ + 0.5);
-    const double head[4] = {1, 0, 0, 0};
+    double head[4] = {1, 0, 0, 0};
+    double tx, ty, tz, q[4];
+    if (*headtrackingFlag == 1 && Isotrack::isRunning() &&
+        Isotrack::GetPosition(1, &tx, &ty, &tz, &q[0], &q[1], &q[2], &q[3])) {
+        position = kyrx::Point<double>((tz - 24.5) / 100, -ty / 100, tx / 100);
+        // A quarter turn about (0, -1, 0) on the left, then y mirrored.
+        const double c = std::sqrt(0.5), r[4] = {c, 0, -c, 0};
+        head[0] = r[0] * q[0] - r[1] * q[1] - r[2] * q[2] - r[3] * q[3];
+        head[1] = r[0] * q[1] + r[1] * q[0] + r[2] * q[3] - r[3] * q[2];
+        head[2] = -(r[0] * q[2] - r[1] * q[3] + r[2] * q[0] + r[3] * q[1]);
+        head[3] = r[0] * q[3] + r[1] * q[2] - r[2] * q[1] + r[3] * q[0];
+    }
 
     if (newEye != eye)
         markAllStale();

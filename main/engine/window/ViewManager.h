@@ -160,6 +160,18 @@ public:
     /// offsets anew.
     void setView(long mask);
 
+    // The view's anchor: how the view shows in the windows it is drawn in.
+    /// Whether the anchor is drawn at all.
+    void setVisible(bool visible) { anchorVisible = visible; }
+    bool isAnchorVisible() const { return anchorVisible; }
+    /// A minimised view shows only its flag pole.
+    void setMinimized(bool minimized) { anchorMinimized = minimized; }
+    bool isAnchorMinimized() const { return anchorMinimized; }
+    /// Draws the anchor of this view into another window: the flag pole
+    /// over the point the view looks at and, while the view sees less than
+    /// that window, the cross at that point. Answers 1.
+    int DrawIn(Window3D* window);
+
     // Input and pose changes.
     int HandleInput(unsigned code, InputInfo* info) override;
     void PoseChanged(PosableStateBase* pose, long mask) override;
@@ -251,6 +263,8 @@ private:
     double* eyeY;
     double* eyeZ;
     int* mainRight;
+    bool anchorVisible = true;
+    bool anchorMinimized = false;
 };
 
 #endif

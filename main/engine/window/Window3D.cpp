@@ -19,6 +19,7 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
+#include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
@@ -68,6 +69,21 @@ struct Pass {
 };
 
 } // namespace
+
+int Window3D::evalList(const std::vector<std::string>& words)
+{
+    if (!ToglWindow::interp)
+        return TCL_ERROR;
+    std::vector<Tcl_Obj*> objs;
+    for (const std::string& w : words) {
+        objs.push_back(Tcl_NewStringObj(w.c_str(), -1));
+        Tcl_IncrRefCount(objs.back());
+    }
+    const int code = Tcl_EvalObjv(ToglWindow::interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : objs)
+        Tcl_DecrRefCount(o);
+    return code;
+}
 
 unsigned Window3D::windowChangedEvent()
 {
@@ -127,7 +143,10 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       light(nullptr),
       ownEye(nullptr),
       ownScreenSize(nullptr),
-      ownScreenEdges(nullptr)
+      ownScreenEdges(nullptr),
+      overview(nullptr),
+      numSubwindows(0),
+      numVisibleSubwindows(0)
 {
     for (auto& row : inParent)
         for (int k = 0; k < 4; ++k)
@@ -151,6 +170,19 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
 
 Window3D::~Window3D()
 {
+    if (scene)
+        scene->forgetSubwindowRequests(this);
+    // The sub-windows go with their parent: their widgets are destroyed
+    // through the interface, which deletes them; one without a widget is
+    // deleted here.
+    while (!subwindows.empty()) {
+        SubWindow* sub = subwindows.front();
+        const std::string ident = sub->getName();
+        if (sub->GetTogl() && evalList({"subwindowDestroy", ident}) != TCL_OK && interp)
+            Tcl_ResetResult(interp);
+        if (!subwindows.empty() && subwindows.front() == sub)
+            delete sub;
+    }
     if (scene)
         scene->UnlockHighRes(this);
     if (windowMediator)
@@ -502,6 +534,7 @@ void Window3D::drawLowResPass(int buffer, int index)
     }
     DrawSurface();
     PopTransform();
+    DrawSubwindows(buffer);
 }
 
 void Window3D::Display()
@@ -667,6 +700,7 @@ void Window3D::Idle()
         if (complete)
             DrawSurface();
         PopTransform();
+        DrawSubwindows(passes[i].buffer);
     }
 
     if (complete) {
@@ -805,20 +839,10 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
 
 namespace {
 
-// Evaluates a command made of words, each one word whatever it holds.
 void evalWords(const std::vector<std::string>& words)
 {
-    if (!ToglWindow::interp)
-        return;
-    std::vector<Tcl_Obj*> objs;
-    for (const std::string& w : words) {
-        objs.push_back(Tcl_NewStringObj(w.c_str(), -1));
-        Tcl_IncrRefCount(objs.back());
-    }
-    if (Tcl_EvalObjv(ToglWindow::interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL) != TCL_OK)
+    if (Window3D::evalList(words) != TCL_OK && ToglWindow::interp)
         Tcl_ResetResult(ToglWindow::interp);
-    for (Tcl_Obj* o : objs)
-        Tcl_DecrRefCount(o);
 }
 
 // Latitude and longitude of a scene point: through the scene's reference
@@ -928,7 +952,9 @@ void Window3D::startPickingRound(unsigned char kind)
 {
     switch (kind) {
     case 2:
-        // View anchors of sub-windows join the round once they exist.
+        // The anchors of the sub-windows drawn here take part in the round.
+        for (SubWindow* sub : subwindows)
+            sub->enablePicking();
         break;
     case 1:
         Object::setSelectedObject(nullptr, 0);
@@ -1014,9 +1040,119 @@ kyrx::Point<double> Window3D::getCursorPosOnSurfaceOrPlane(double z, bool redraw
 
 void Window3D::PostOptionMenu(int x, int y)
 {
-    // Without sub-windows there is nothing to restore.
+    // "Restore Subwindows" is offered while some sub-windows are minimised.
+    const bool some = !subwindows.empty() && numVisibleSubwindows != numSubwindows;
     evalWords({"postSubToglMenu", toglIdent(), formatC("%d", x), formatC("%d", y),
-               "entryconfigure {Restore Subwindows} -state disabled"});
+               std::string("entryconfigure {Restore Subwindows} -state ") + (some ? "active" : "disabled")});
+}
+
+// --- sub-windows -----------------------------------------------------------
+
+void Window3D::triggerWindowChanged()
+{
+    if (getMediator())
+        getMediator()->Trigger(windowChangedEvent(), nullptr, nullptr);
+}
+
+SubWindow* Window3D::AddSubwindow(SubWindow* sub)
+{
+    if (!sub)
+        sub = new SubWindow(this, false, "");
+    subwindows.push_back(sub);
+    ++numSubwindows;
+    ++numVisibleSubwindows;
+    return sub;
+}
+
+void Window3D::RemoveSubwindow(SubWindow* sub)
+{
+    if (sub == overview)
+        overview = nullptr;
+    for (auto i = subwindows.begin(); i != subwindows.end(); ++i)
+        if (*i == sub) {
+            subwindows.erase(i);
+            --numSubwindows;
+            break;
+        }
+}
+
+void Window3D::registerSubWindowVisibility(bool visible)
+{
+    numVisibleSubwindows += visible ? 1 : -1;
+}
+
+int Window3D::RestoreSubwindows()
+{
+    // A sub-window may go while it is shown; the list is walked from a copy.
+    const std::list<SubWindow*> all = subwindows;
+    for (SubWindow* sub : all)
+        sub->SetVisible(true);
+    return TCL_OK;
+}
+
+int Window3D::ShowOverviewWindow()
+{
+    if (overview) {
+        for (SubWindow* sub : subwindows)
+            if (sub == overview)
+                return overview->SetVisible(true);
+        return TCL_ERROR;
+    }
+    std::string name;
+    if (DottedAddress* address = getAddress())
+        name = address->getName();
+    const std::string::size_type dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name = name.substr(dot + 1);
+    SubWindow* made = new SubWindow(this, true, name);
+    if (!made->isCreated()) {
+        const std::string problem = made->getProblem();
+        delete made;
+        setResult(problem);
+        return TCL_ERROR;
+    }
+    overview = made;
+    AddSubwindow(made);
+    setResult(made->getName());
+    return TCL_OK;
+}
+
+void Window3D::DrawSubwindows(int buffer)
+{
+    if (subwindows.empty())
+        return;
+    if (ToglWindow::stereo_flag == 1) {
+        if (buffer == GL_FRONT) {
+            DrawSubwindows(GL_FRONT_LEFT);
+            DrawSubwindows(GL_FRONT_RIGHT);
+            return;
+        }
+        if (buffer == GL_BACK) {
+            DrawSubwindows(GL_BACK_LEFT);
+            DrawSubwindows(GL_BACK_RIGHT);
+            return;
+        }
+    }
+    glDisable(GL_LIGHTING);
+    PushTransform(buffer, 0, 1);
+    if (buffer == GL_FRONT_LEFT || buffer == GL_FRONT_RIGHT || buffer == GL_FRONT)
+        BlankLowResResidue();
+    PerformDrawIns();
+    PopTransform();
+    glEnable(GL_LIGHTING);
+    glFlush();
+}
+
+void Window3D::PerformDrawIns()
+{
+    for (SubWindow* sub : subwindows)
+        sub->DrawIn(this);
+}
+
+void Window3D::DrawIn(Window3D* window)
+{
+    if (viewManager)
+        viewManager->DrawIn(window);
 }
 
 void Window3D::SetScale(float scale)
@@ -1065,9 +1201,9 @@ const CommandTable<Window3D>& Window3D::windowWords()
     // the path.
     static const CommandTable<Window3D> table{
         {"overview", 0, -1, nullptr,
-         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Overview windows"); }},
+         [](Window3D& v, const CommandWords&) { return v.ShowOverviewWindow(); }},
         {"restoreSubwindows", 0, -1, nullptr,
-         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Sub-windows"); }},
+         [](Window3D& v, const CommandWords&) { return v.RestoreSubwindows(); }},
         {"limitScale", 0, -1, nullptr,
          [](Window3D& v, const CommandWords& w) {
              if (w.count() < 2) return usageOf(w, "<min> <max>");
@@ -1085,7 +1221,7 @@ const CommandTable<Window3D>& Window3D::windowWords()
              return TCL_OK;
          }},
         {"createSubwindow", 0, -1, nullptr,
-         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Sub-windows"); }},
+         [](Window3D& v, const CommandWords& w) { return v.createSubwindowWord(w); }},
         {"lockTo", 0, -1, nullptr,
          [](Window3D& v, const CommandWords& w) { return v.lockToSubCommand(w.argc, w.argv); }},
         {"inParent", 0, -1, nullptr,
@@ -1207,6 +1343,22 @@ int Window3D::SubCommand(int argc, const char** argv)
     int code = TCL_OK;
     if (windowWords().run(*this, argc, argv, 1, widgetInterp(), code)) return code;
     return ToglWindow::SubCommand(argc, argv);
+}
+
+int Window3D::createSubwindowWord(const CommandWords& w)
+{
+    // Centred where this view looks, four times as close.
+    const kyrx::Point<double> centre = viewPose ? viewPose->getPosition(PoseMask::CurrentPosition)
+                                                : kyrx::Point<double>::Invalid();
+    const double scale = viewPose ? 4 * viewPose->getScale(PoseMask::CurrentScale) : 0;
+    SubWindow* sub = new SubWindow(this, centre, scale, w.count() >= 1 ? w[1] : "");
+    if (!sub->isCreated()) {
+        const std::string problem = sub->getProblem();
+        delete sub;
+        return usage(w, problem.empty() ? "the sub-window's widget could not be made" : problem);
+    }
+    AddSubwindow(sub);
+    return reply(w, sub->getName());
 }
 
 int Window3D::heightExaggerationWord(const CommandWords& w, bool toScene)

@@ -7,7 +7,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <list>
 #include <string>
+#include <vector>
 
 struct CommandWords;
 class EventType;
@@ -16,6 +18,7 @@ class PosableStateBase;
 class QPN_Light;
 class ZoomInteractor;
 class Scene3D;
+class SubWindow;
 class ViewManager;
 class Object;
 class TextureMap;
@@ -126,12 +129,42 @@ public:
 
     void requestNewSubwindow(Object* object, Window3D* window);
 
+    // Sub-windows: further views of the scene attached to this window.
+    /// Appends a sub-window to the list (a default one, unnamed, for null)
+    /// and counts it as visible; answers it.
+    SubWindow* AddSubwindow(SubWindow* sub);
+    /// Takes a sub-window out of the list (forgetting it as the overview).
+    void RemoveSubwindow(SubWindow* sub);
+    void registerSubWindowVisibility(bool visible);
+    /// Shows every sub-window of the list.
+    int RestoreSubwindows();
+    /// Shows the overview, making it on first use; TCL_ERROR when the
+    /// overview remembered is no longer in the list.
+    int ShowOverviewWindow();
+    /// Draws the sub-windows' anchors into a buffer of this window.
+    void DrawSubwindows(int buffer);
+    /// Each sub-window draws its anchor into this window.
+    virtual void PerformDrawIns();
+    /// Draws this window's anchor into another window.
+    virtual void DrawIn(Window3D* window);
+    const std::list<SubWindow*>& getSubwindows() const { return subwindows; }
+    SubWindow* getOverview() const { return overview; }
+    int getSubwindowCount() const { return numSubwindows; }
+    int getVisibleSubwindowCount() const { return numVisibleSubwindows; }
+    /// Triggers windowChanged on this window's own mediator (it redraws).
+    void triggerWindowChanged();
+    /// The widget's Togl identifier (its path while it has none).
+    std::string toglIdent() const;
+
     static Window3D* cast(ToglWindow* window);
     static void exitNextIdle() { exitFlag = true; }
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.
     static void setBridgeView(bool bridge);
     static unsigned windowChangedEvent();
+    /// Evaluates a command of words, each one word whatever it holds, at
+    /// global level in the application's interpreter; its code.
+    static int evalList(const std::vector<std::string>& words);
 
     static int windowToglInitialized;
     static EventType* windowChangedInputType;
@@ -211,13 +244,19 @@ protected:
     };
     InParentSetting inParent[5][4];
 
+
+    std::list<SubWindow*> subwindows;
+    SubWindow* overview;
+    int numSubwindows;
+    int numVisibleSubwindows;
+
 private:
-    std::string toglIdent() const;
     void invalidatePointerCaches();
     void sendWorkspaceReadouts(long mask);
     void sendPointerReadouts(InputInfo* info);
     static const CommandTable<Window3D>& windowWords();
     int heightExaggerationWord(const CommandWords& words, bool toScene);
+    int createSubwindowWord(const CommandWords& words);
     int setWatermarkWord(const CommandWords& words);
     int screenToEyeWord(const CommandWords& words);
     int screenSpecsWord(const CommandWords& words);

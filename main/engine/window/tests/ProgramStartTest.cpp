@@ -142,7 +142,7 @@ TEST(ProgramStart, SettingsAreLinkedAndTheSecondSetUpAnnouncesObjectTypes)
 puts "defaults=$fishtankVRflag $stereoflag $dominantEye $ioPort $screenWidth_pix $screenLeft $eyeZ $disableRTVideo"
 puts "refused=[catch {set ioPort port} message] $message"
 whenReady {
-    puts "published=[lrange $globalVariables 0 23]"
+    puts "published=[lrange $globalVariables 0 24]"
     puts "version=$KyronaVersion [catch {set KyronaVersion 5}]"
     puts "also=[expr {[lsearch $globalVariables KyronaVersion] >= 0}] [expr {[lsearch $globalVariables recordingState] >= 0}]"
     puts "menu=[lrange $kyObjectMenu(ObjectCollection) 0 3]"
@@ -155,7 +155,7 @@ whenReady {
     EXPECT_EQ(lines[0], "defaults=-1 -1 0 1974 1600 -0.2 0.5 1");
     EXPECT_EQ(lines[1], "refused=1 can't set \"ioPort\": variable must have integer value");
     EXPECT_EQ(lines[3], "published=fishtankVRflag headtrackingflag stereoflag ssstereoflag dominantEye "
-                        "oneEyedFlag datadir appdir masterPort masterAddress slavePort ioPort ioBindAddress "
+                        "oneEyedFlag datadir appdir masterPort masterAddress slavePort masterSource ioPort ioBindAddress "
                         "screenWidth_pix screenHeight_pix screenLeft screenRight screenTop screenBottom "
                         "eyeX eyeY eyeZ mainRight disableRTVideo");
     EXPECT_EQ(lines[4], "version=4.0.2862 1");

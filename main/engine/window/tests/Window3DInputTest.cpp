@@ -249,9 +249,7 @@ TEST_F(WindowInput, SubcommandAnswersAndUsage)
         {{"caption"}, TCL_ERROR, "Togl: Unknown option: caption\n.w (an instance of CountingWindow) does not support this option."},
         // Words whose parts the program does not have say so.
         {{"screenShot", "10", "10", "shot.png"}, TCL_ERROR, "screenShot: Screenshots are not available."},
-        {{"overview"}, TCL_ERROR, "overview: Overview windows are not available."},
-        {{"restoreSubwindows"}, TCL_ERROR, "restoreSubwindows: Sub-windows are not available."},
-        {{"createSubwindow", "sub"}, TCL_ERROR, "createSubwindow: Sub-windows are not available."},
+        {{"restoreSubwindows"}, TCL_OK, ""},
         {{"videoRecorder", "start"}, TCL_ERROR, "videoRecorder: Movie recordings are not available."},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,45 @@
+#ifndef KYRX_OBJECTS_NETCDF_H
+#define KYRX_OBJECTS_NETCDF_H
+
+#include "engine/model/ObjectCollection.h"
+#include "netcdf/File.h"
+
+#include <ostream>
+
+/// A collection bound to one netCDF file, which it hands to the objects it
+/// holds so that they read their arrays from it. It comes from a scene
+/// element of type "NetCDF" whose "ncfile" attribute names the file (or
+/// from the netCDF scene the element sits in); loaded from its file name
+/// alone, its objects are described by the scene XML of the file's global
+/// attribute "kyx". Opening its file writes a summary of the file's
+/// dimensions and variables to standard output.
+class NetCDF : public ObjectCollection {
+public:
+    NetCDF();
+    ~NetCDF() override;
+
+    static Object* instantiate();
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// Opens the file named by the file name and reads the scene held in
+    /// its attribute "kyx": 0 when done (a file without it loads nothing),
+    /// 1 when there is no file or the stored scene is not XML.
+    int Load() override;
+    /// Reads the container's own element: its common attributes, its file
+    /// and its children. A failure is reported and leaves the container
+    /// empty; the container itself is answered still, so that it stays in
+    /// its collection.
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+
+    /// Writes the summary of the file's dimensions and variables.
+    void DumpHeader();
+    static void DumpHeader(const kyrx::netcdf::File& file, std::ostream& out);
+
+    const kyrx::netcdf::File& getFile() const { return file; }
+
+private:
+    kyrx::netcdf::File file;
+};
+
+#endif

@@ -1,0 +1,147 @@
+#include "objects/netcdf/NetCDF.h"
+
+#include "XmlDoc.h"
+#include "testsupport/ObjectTestSupport.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class NetCDFContainer : public ObjectFixture {
+protected:
+    // A netCDF file made by ncgen from CDL text.
+    boost::filesystem::path make(const std::string& name, const std::string& cdl)
+    {
+        boost::filesystem::path source = write(name + ".cdl", cdl), target = dir / name;
+        const std::string command = "ncgen -o '" + target.string() + "' '" + source.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return target;
+    }
+    // Reads an element into a fresh container; stdout and stderr kept.
+    NetCDF* read(const std::string& xml, kyrx::netcdf::File handed = kyrx::netcdf::File())
+    {
+        doc.reset(new kyrx::xml::Doc);
+        doc->Parse(xml);
+        NetCDF* container = new NetCDF;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Object* answer = container->LoadXML(doc->GetFirstNode(""), dir, handed);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, container);
+        return container;
+    }
+    static int count(ObjectCollection& c)
+    {
+        int n = 0;
+        if (!c.Reset())
+            for (n = 1; c.Next(); ++n) {}
+        return n;
+    }
+
+    std::unique_ptr<kyrx::xml::Doc> doc;
+    std::string out, err;
+};
+
+const char* grids = R"(netcdf g {
+dimensions: time = UNLIMITED ; row = 2 ; col = 3 ;
+variables:
+  float h(row, col) ; h:units = "m" ; h:range = 1.5f, 6.f ; h:cellsize = 10.f ;
+  double t(time) ;
+  short s(row) ;
+  byte b(col) ;
+  int i(row, col) ;
+  char c(col) ;
+:localx = 100. ;
+data:
+  h = 1, 2, 3, 4, 5, 6 ;
+  t = 1,2,3,4,5,6,7,8,9,10,11,12 ;
+}
+)";
+
+TEST_F(NetCDFContainer, TheHeaderSummaryListsDimensionsAndVariables)
+{
+    kyrx::netcdf::File file(make("g.nc", grids));
+    ASSERT_TRUE(file);
+    std::ostringstream text;
+    NetCDF::DumpHeader(file, text);
+    const std::string stars(45, '*');
+    EXPECT_EQ(text.str(), stars + "\n*           NetCDF File Header              *\n" + stars + "\nnetcdf {\ndimensions:\n"
+                                                                                                "\ttime = UNLIMITED ; // (12 currently)\n\trow = 2 ;\n\tcol = 3 ;\n"
+                                                                                                "variables:\n"
+                                                                                                "\tfloat h(row, col) ;\n\t\th:units = \"m\" ;\n\t\th:range = 1.5, 6 ;\n\t\th:cellsize = 10 ;\n"
+                                                                                                "\tdouble t(time) ;\n\tshort s(row) ;\n\tbyte b(col) ;\n\tint i(row, col) ;\n"
+                                                                                                "\tchar c(col) ;\n}\n" +
+                  stars + "\n");
+}
+
+TEST_F(NetCDFContainer, ObjectsReadTheirArraysFromTheContainersFile)
+{
+    make("g.nc", grids);
+    // Children of any element name with a type become objects; a child with
+    // only a file name and one of an unknown type are skipped.
+    write("m.marker", "BEGIN MARKER 1.0\n");
+    NetCDF* c = read("<Object type='NetCDF' ncfile='g.nc' label='nc'>"
+                     "<Object type='Tarn' ncvar='h' label='grid'/>"
+                     "<Texture type='Marker' label='texture_named'/>"
+                     "<Object filename='m.marker' label='skipped'/>"
+                     "<Object type='NoSuchType'/></Object>");
+    std::unique_ptr<NetCDF> owner(c);
+    EXPECT_NE(std::string::npos, out.find("\tfloat h(row, col) ;")) << out;
+    EXPECT_EQ(c->GetLabel(), "nc");
+    EXPECT_EQ(2, count(*c));
+    Object* grid = c->GetObjectPtr("grid");
+    ASSERT_NE(nullptr, grid) << err;
+    EXPECT_DOUBLE_EQ(grid->GetBoundingBox().top, 6) << "the highest value of the grid, read from the file";
+    EXPECT_NE(nullptr, c->GetObjectPtr("texture_named"));
+    EXPECT_EQ(nullptr, c->GetObjectPtr("skipped"));
+
+    // A container inside a scene read from a netCDF file takes that file.
+    kyrx::netcdf::File scene(dir / "g.nc");
+    std::unique_ptr<NetCDF> inside(read("<Object type='NetCDF' ncfile='nowhere.nc'><Object type='Tarn' ncvar='h' label='g2'/></Object>", scene));
+    EXPECT_NE(nullptr, inside->GetObjectPtr("g2")) << err;
+    EXPECT_EQ(err.find("Problems opening"), std::string::npos) << err;
+}
+
+TEST_F(NetCDFContainer, MissingFilesAndNamesAreReported)
+{
+    std::unique_ptr<NetCDF> without(read("<Object type='NetCDF'><Object type='Tarn' ncvar='h'/></Object>"));
+    EXPECT_EQ(err, "Problems getting the netCDF filename\n");
+    EXPECT_EQ(0, count(*without));
+    std::unique_ptr<NetCDF> missing(read("<Object type='NetCDF' ncfile='absent.nc'/>"));
+    EXPECT_EQ(err, "Problems opening " + (dir / "absent.nc").string() + "\n");
+    write("plain.nc", "not netCDF at all");
+    std::unique_ptr<NetCDF> plain(read("<Object type='NetCDF' ncfile='plain.nc'/>"));
+    EXPECT_EQ(err, "Problems opening " + (dir / "plain.nc").string() + "\n");
+}
+
+TEST_F(NetCDFContainer, LoadReadsTheSceneStoredInTheFile)
+{
+    const std::string cdl = std::string(grids).substr(0, std::string(grids).find(":localx"));
+    make("with.nc", cdl + ":kyx = \"<KY label='stored'><Object type='Tarn' ncvar='h' label='g'/></KY>\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
+    make("without.nc", cdl + "data:\n h = 1,2,3,4,5,6 ;\n}\n");
+    make("broken.nc", cdl + ":kyx = \"<KY><Object\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
+    const struct {
+        const char* file;
+        int answer, objects;
+        const char* message;
+    } cases[] = {{"with.nc", 0, 1, ""},
+                 {"without.nc", 0, 0, ""},
+                 {"broken.nc", 1, 0, "Error parsing <KY><Object\n"},
+                 {"absent.nc", 1, 0, ""}};
+    for (const auto& k : cases) {
+        NetCDF c;
+        c.SetFilename(dir / k.file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(k.answer, c.Load()) << k.file;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message) << k.file;
+        EXPECT_EQ(k.objects, count(c)) << k.file;
+    }
+    NetCDF none;
+    EXPECT_EQ(1, none.Load());
+}
+
+} // namespace
