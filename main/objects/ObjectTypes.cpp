@@ -5,6 +5,8 @@
 #include "objects/ObjectTypes.h"
 
 #include "engine/model/Object.h"
+#include "engine/input/CursorObject.h"
+#include "engine/input/RubberBandObject.h"
 #include "engine/model/ObjectCollection.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
@@ -59,12 +61,14 @@ void registerAll()
     S57::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    RubberBandObject::registerType();
     Vessel::registerType();
     Srtm::registerType();
     TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
+    CursorObject::registerType();
     ObjectCollection::registerType();
 }
 
