@@ -2,14 +2,21 @@
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/pose/PosableStateBase.h"
 #include "objects/terrain/Tarn.h"
+#include "utilities/DottedAddress.h"
 
 RubberbandInteractor* tarnRubberband = nullptr;
 
 RubberbandInteractor::RubberbandInteractor() : Interactor("tarnRubberband", 1), terrain(nullptr)
 {
-    // Scripts reach the band's corners through its pose.
-    band.SetLabel("rubberband");
+    // Scripts reach the band's corners through its pose, filed under the
+    // interactor: the band is no scene object of its own.
+    if (PosableStateBase* pose = band.getPosable()) {
+        pose->publishName("band");
+        if (pose->getAddress() && getAddress())
+            getAddress()->addChild(pose->getAddress());
+    }
     band.SetInvisible(-1);
 }
 

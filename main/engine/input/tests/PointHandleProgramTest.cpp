@@ -157,4 +157,56 @@ whenReady {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
 }
 
+TEST(PointHandleProgram, ACornerPostRaisesTheObjectAndHideKeepsOnlyTheDot)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+# The grid step of the handle's tools at the view's scale.
+proc unit {} {
+    set ratio [expr {0.03 / [ky posable get Window.main s]}]
+    set factor 1.0
+    while {$ratio > 2} { set ratio [expr {$ratio / 2}]; set factor [expr {$factor * 2}] }
+    while {$ratio < 1} { set ratio [expr {$ratio * 2}]; set factor [expr {$factor / 2}] }
+    return $factor
+}
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    idles $w 3
+    ky tellObjects {*} edit 1
+    ky tellObjects {*} select 1
+    idles $w 3
+    set s [ky posable get Window.main s]
+    set r [expr {2 * [unit]}]
+    # The south-west post, near the foot of its thin line.
+    lassign [$w plotPoint world [expr {500 - $r}] [expr {600 - $r}] [expr {-5 - 9 * $r}]] x y
+    set x [expr {int(round($x))}]
+    set y [expr {int(round($y))}]
+    event generate $w <Motion> -x $x -y $y
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <Motion> -x $x -y [expr {$y - 40}]
+    event generate $w <ButtonRelease> -button 1 -x $x -y [expr {$y - 40}]
+    idles $w 2
+    lassign [ky posable get Object.g_tarn xyz] px py pz
+    puts "raised=[format %.4f [expr {($pz + 5) * $s}]] [format %.1f $px] [format %.1f $py]"
+    # Hidden tools leave nothing to pick there: the press misses.
+    ky tellObject .Interactor.pointHandle hide
+    idles $w 2
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <Motion> -x $x -y [expr {$y - 80}]
+    event generate $w <ButtonRelease> -button 1 -x $x -y [expr {$y - 80}]
+    idles $w 2
+    puts "hidden=[expr {[lindex [ky posable get Object.g_tarn xyz] 2] == $pz}]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    // 40 pixels up at 0.0005 / scale each.
+    for (const char* line : {"raised=0.0200 500.0 600.0\n", "hidden=1\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The terrain rubber band in the real program: laid on a grid by the
-// grid's rubberband word, its corners moved through wrappers and dragged by
-// their handles, and the cells under it copied, hidden and shown from the
-// keyboard; its keyword files load and save.
+// grid's rubberband word, its corners moved through wrappers, and the cells
+// under it copied, hidden and shown from the keyboard; its keyword files
+// load and save.
 #include "testsupport/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +55,16 @@ whenReady {
     say attach {ky tellObject $g rubberband}
     say selected {ky tellSelectedObject getName}
     ky posable create .Posable w translate_wrapper
-    ky tellObject .Posable.w attachTo Object.rubberband
+    ky tellObject .Posable.w attachTo .Interactor.tarnRubberband.band
     ky tellObject .Posable.w index 0 set 1 as Integer
-    say corner0 {xyz Object.rubberband}
+    say corner0 {xyz .Interactor.tarnRubberband.band}
     say corner1 {xyz w}
     # Snapped to the 10 m nodes and kept on the grid; the height is free.
     ky posable set w xyz 34.9 66 7
     say snapped {xyz w}
     ky tellObject .Posable.w index 0 set 0 as Integer
     ky posable set w xy 10.2 -3
-    say clamped {xyz Object.rubberband}
+    say clamped {xyz .Interactor.tarnRubberband.band}
     say refused {ky tellObject .Posable.w index 0 set 7 as Integer}
     # Columns 1 to 3, rows 0 to 5: Control+H cuts and keeps the band.
     takeFocus $w
@@ -115,13 +115,13 @@ whenReady {
     auto a = namedLines(run.out, ' ');
     const std::string hidden = "-10000000.000000";
     EXPECT_EQ(a["attach"], "");
-    EXPECT_EQ(a["selected"], ".Posable.Object.rubberband");
+    EXPECT_EQ(a["selected"], ".Interactor.tarnRubberband.band");
     EXPECT_EQ(a["corner0"], "0.0 0.0 -99.0") << "the grid's origin at its lowest value";
     EXPECT_EQ(a["corner1"], "70.0 50.0 -42.0") << "the far corner at the highest value";
     EXPECT_EQ(a["snapped"], "30.0 50.0 7.0");
     EXPECT_EQ(a["clamped"], "10.0 0.0 -99.0");
     EXPECT_EQ(a["hole"], hidden + " -84.000000");
-    EXPECT_EQ(a["kept"], ".Posable.Object.rubberband");
+    EXPECT_EQ(a["kept"], ".Interactor.tarnRubberband.band");
     EXPECT_EQ(a["hole2"], hidden);
     EXPECT_EQ(a["dropped"], "");
     EXPECT_EQ(a["stillHidden"], hidden);
