@@ -13,6 +13,13 @@ proc answer {script} {
     set code [catch {uplevel #0 $script} result]
     return "$code {$result}"
 }
+# Loads the grid and selects it for editing.
+proc selectGrid {w} {
+    ky loadobject [file join [pwd] g.tarn]
+    idles $w 3
+    ky tellObject .Posable.Object.g_tarn edit 1
+    ky tellObject .Posable.Object.g_tarn select 1
+}
 proc z {} { format %.3f [lindex [ky posable get Object.g_tarn xyz] 2] }
 # Whether the colour shows within two pixels of the point.
 proc near {name x y colour} {
@@ -37,10 +44,7 @@ TEST(PointHandleProgram, HeldUpAndDownMoveTheSelectedObjectByOneOverTheViewScale
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 whenReady {
     set w $toglPath(main)
-    ky loadobject [file join [pwd] g.tarn]
-    idles $w 3
-    ky tellObjects {*} edit 1
-    ky tellObjects {*} select 1
+    selectGrid $w
     ky posable set Window.main s 1
     idles $w 2
     takeFocus $w
@@ -88,7 +92,7 @@ whenReady {
     puts "other=[z] [format %.3f [lindex [ky posable get Object.g2_tarn xyz] 2]]"
     ky tellObject .Posable.Object.g_tarn select 1
     # Nothing selected: the keys pass on and nothing moves.
-    ky tellObjects {*} select 0
+    ky tellObject .Posable.Object.g_tarn select 0
     event generate $w <KeyPress> -keysym Up -x 5 -y 5
     idles $w 3
     event generate $w <KeyRelease> -keysym Up -x 5 -y 5
@@ -114,10 +118,7 @@ TEST(PointHandleProgram, APressOnTheHandleDragsTheObjectAcrossItsPlane)
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 whenReady {
     set w $toglPath(main)
-    ky loadobject [file join [pwd] g.tarn]
-    idles $w 3
-    ky tellObjects {*} edit 1
-    ky tellObjects {*} select 1
+    selectGrid $w
     idles $w 3
     lassign [$w plotPoint world 500 600 -5] x y
     set x [expr {int(round($x))}]
@@ -173,10 +174,7 @@ proc unit {} {
 }
 whenReady {
     set w $toglPath(main)
-    ky loadobject [file join [pwd] g.tarn]
-    idles $w 3
-    ky tellObjects {*} edit 1
-    ky tellObjects {*} select 1
+    selectGrid $w
     idles $w 3
     set s [ky posable get Window.main s]
     set r [expr {2 * [unit]}]
