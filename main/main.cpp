@@ -2,11 +2,14 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
+#include "engine/event/InputTentacle.h"
+#include "engine/input/PlanarPointHandle.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/ObjectTypes.h"
+#include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/DottedAddress.h"
 
 #include <GL/glut.h>
@@ -42,6 +45,15 @@ int main(int argc, char** argv)
     ky = new kyCommandInterface();
     ky->setScene3D(&scene);
     window->setScene3D(&scene);
+
+    PlanarPointHandle* handle = new PlanarPointHandle();
+    pointHandle = handle;
+    handle->publishName("pointHandle");
+    if (handle->getAddress())
+        Interactor::interactorNeighborhood()->addChild(handle->getAddress());
+    if (globalInputMediator)
+        globalInputMediator->PushInteractor(handle->getKeyGrabber(), -1);
+    tarnRubberband = new RubberbandInteractor();
 
     window->Init(argc, argv);
     return 0;

@@ -8,6 +8,8 @@
 #include "engine/model/Boundary.h"
 #include "engine/model/Line.h"
 #include "engine/model/Object.h"
+#include "engine/input/CursorObject.h"
+#include "engine/input/RubberBandObject.h"
 #include "engine/model/ObjectCollection.h"
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
@@ -84,6 +86,7 @@ void registerAll()
     DXF::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    RubberBandObject::registerType();
     X3D::registerType();
     FishSchool::registerType();
     XYZStream::registerType();
@@ -96,6 +99,7 @@ void registerAll()
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
+    CursorObject::registerType();
     ProximityHighlighter::registerType();
     Boundary::registerType();
     AveragingOverview::registerType();

@@ -250,6 +250,35 @@ std::string whenReadyScript(int delayMs)
                                   "}\n";
 }
 
+std::string viewDrivingScript()
+{
+    return "proc idles {w n} {\n"
+           "    proc ::kyIdle {} {}\n"
+           "    for {set i 0} {$i < $n} {incr i} { $w idleCallBack }\n"
+           "}\n"
+           "proc shot {w name} {\n"
+           "    raise [winfo toplevel $w]\n"
+           "    update\n"
+           "    exec import -window [winfo id $w] [file join [pwd] $name]\n"
+           "}\n"
+           "proc pixel {name x y} {\n"
+           "    return [lindex [exec convert [file join [pwd] $name] -crop 1x1+$x+$y txt:-] end-1]\n"
+           "}\n";
+}
+
+std::map<std::string, std::string> namedLines(const std::string& out, char separator)
+{
+    std::map<std::string, std::string> found;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto at = line.find(separator);
+        if (at != std::string::npos)
+            found[line.substr(0, at)] = line.substr(at + 1);
+    }
+    return found;
+}
+
 int freeLoopbackPort()
 {
     kyrx::TCPSocket probe;

@@ -64,6 +64,15 @@ private:
 /// waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
+/// Tcl for driving the main view by hand: idles (runs n idle cycles of a
+/// window, the idle loop stopped so that only these run), shot (writes a
+/// screenshot of a window into the working folder) and pixel (the colour of
+/// one pixel of such a shot, as #RRGGBB).
+std::string viewDrivingScript();
+
+/// The lines "name<separator>value" of a run's output, by name.
+std::map<std::string, std::string> namedLines(const std::string& out, char separator);
+
 /// A loopback TCP port that was free a moment ago.
 int freeLoopbackPort();
 /// Distinct loopback UDP ports that were free a moment ago.

@@ -1,6 +1,8 @@
 #include "engine/model/ObjectCollection.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/input/PointHandle.h"
+#include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
@@ -567,6 +569,11 @@ void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Dr
     draw();
     if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLoadIdentity();
+    // The selected child carries the point handle at its position.
+    if (pointHandle && child->isSelected() && child->isEditable() && child->getAllowBaseExternalEdit())
+        if (PosableStateBase* pose = child->getPosable())
+            pointHandle->drawIn(window, pose->getPosition(PoseMask::CurrentPosition),
+                                child->isUsingInternalHandle() ? 2 : 1, 0, 5.0f);
     glPopMatrix();
     if (window) window->setTransparencyLevel(saved);
 }

@@ -6,6 +6,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
+#include "engine/input/PointHandle.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
@@ -275,9 +276,13 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
     if (action == 1 || (action == 2 && respondToPress)) {
         if (action == 2 && Scene3D::mainScene) Scene3D::mainScene->resetInfo();
         ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
+        if (action == 2 && selected && pointHandle) return pointHandle->pickAction(action, info, names, count);
         if (action == 1) fire(highLevelEventMediator, objectClickedEvent(), posable, reinterpret_cast<void*>(-1L));
         setSelectedObject(this, 0);
         fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
+        if (action == 2 && pointHandle)
+            if (Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr)
+                pointHandle->dragObject(this, window);
         if (action == 2 && DoubleClickInteractor::localInstance) DoubleClickInteractor::localInstance->reset();
         return 1;
     }
@@ -305,6 +310,10 @@ void Object::setSelectedObject(Object* object, unsigned char force)
     }
     selectedObject = object;
     if (object) object->selected = 1;
+    // The handle lets go of the old object's pose, so that its keys never
+    // move an object that is no longer selected; a drag or layout under
+    // way has chosen its pose for the new one already.
+    if (pointHandle && (!object || (!pointHandle->isActive() && !pointHandle->isInLayout()))) pointHandle->reset();
     if (!force || (object && object->editable)) fire(globalInputMediator, Scene3D::objectChangedEvent());
 }
 
@@ -322,6 +331,9 @@ void Object::renderPickableObject(Window3D* window)
         glPopMatrix();
         glPopName();
     }
+    if (selected && allowBaseExternalEdit && posable && pointHandle)
+        pointHandle->drawIn(window, posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
+                            internalHandle ? 2 : 1, 0, 5.0f);
     picking = 0;
     highResDone = wasDone;
 }

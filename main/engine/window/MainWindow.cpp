@@ -6,6 +6,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PickInteractor.h"
+#include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectRegistrationEntry.h"
@@ -142,6 +143,8 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
             globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
     }
     kyCommandInterface::exitRequest = &Window3D::exitNextIdle;
+    if (!ToglWindow::qpncursor)
+        ToglWindow::qpncursor = new QPN_Cursor(&ToglWindow::stereo_flag);
 
     // The main view is the posable Window.main, and where it starts is home.
     if (viewPose) {
@@ -234,6 +237,12 @@ int MainWindow::Init(int argc, char** argv)
 
 int MainWindow::initTkCallBack(Tcl_Interp*)
 {
+    if (QPN_Cursor* cursor = ToglWindow::qpncursor) {
+        for (InputMediator* mediator : {globalInputMediator, highLevelEventMediator})
+            if (mediator && !mediator->findInteractor(cursor, -1))
+                mediator->PushInteractor(cursor, -1);
+        cursor->SetOneEyedFlagPtr(&ToglWindow::oneEyedFlag);
+    }
     return TCL_OK;
 }
 

@@ -7,6 +7,10 @@
 #include "engine/event/InputTentacle.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/input/WindowMediator.h"
+#include "engine/input/CursorObject.h"
+#include "engine/input/PositionDrag.h"
+#include "engine/input/QPN_Cursor.h"
+#include "engine/input/ViewNudger.h"
 #include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
@@ -104,6 +108,18 @@ void Window3D::setBridgeView(bool bridge)
         ToglWindow::Tcl_Eval("global pathPlanWindow; panePack $pathPlanWindow 1");
 }
 
+CursorObject* Window3D::linkageCursor = nullptr;
+
+namespace {
+
+/// The one-eyed pointer, while it is switched on.
+QPN_Cursor* oneEyedCursor()
+{
+    return ToglWindow::oneEyedFlag == 1 ? ToglWindow::qpncursor : nullptr;
+}
+
+} // namespace
+
 Window3D* Window3D::cast(ToglWindow* window)
 {
     return dynamic_cast<Window3D*>(window);
@@ -161,6 +177,10 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
     viewManager->setEyeY(&ToglWindow::eyeY);
     viewManager->setEyeZ(&ToglWindow::eyeZ);
     viewPose = viewManager->getPosable();
+    if (!linkageCursor) {
+        linkageCursor = new CursorObject();
+        linkageCursor->SetLabel("3D_Cursor");
+    }
     motionGrabber = new InputTentacle("mouseMotionGrabber");
     motionGrabber->setOwner(this);
     motionGrabber->setFilter(EventCode::Motion, 1);
@@ -193,10 +213,16 @@ Window3D::~Window3D()
             getMediator()->getPriorityMediator()->RemoveInteractor(viewManager, -1);
         getMediator()->getPriorityMediator()->RemoveInteractor(motionGrabber, -1);
     }
-    if (getMediator() && zoomInteractor)
-        getMediator()->RemoveInteractor(zoomInteractor, -1);
+    for (Interactor* own : {static_cast<Interactor*>(zoomInteractor), static_cast<Interactor*>(viewNudger),
+                            static_cast<Interactor*>(positionDrag)})
+        if (getMediator() && own)
+            getMediator()->RemoveInteractor(own, -1);
     delete zoomInteractor;
     zoomInteractor = nullptr;
+    delete viewNudger;
+    viewNudger = nullptr;
+    delete positionDrag;
+    positionDrag = nullptr;
     delete motionGrabber;
     motionGrabber = nullptr;
     delete light;
@@ -238,6 +264,17 @@ int Window3D::Init(int argc, char** argv)
             lock->getAddress()->getParent() != viewPose->getAddress())
             lock->getAddress()->reparent(viewPose->getAddress());
 
+    // The zoom is asked first, then the nudger, the hb view drag last.
+    if (!positionDrag && MainWindow::getInterfaceType() == 2) {
+        positionDrag = new PositionDrag();
+        if (getMediator())
+            getMediator()->PushInteractor(positionDrag, -1);
+    }
+    if (!viewNudger) {
+        viewNudger = new ViewNudger(viewManager);
+        if (getMediator())
+            getMediator()->PushInteractor(viewNudger, -1);
+    }
     if (!zoomInteractor) {
         zoomInteractor = new ZoomInteractor(viewManager, 0);
         if (getMediator())
@@ -509,6 +546,18 @@ void Window3D::drawOrtho()
 
 // --- the two stages ----------------------------------------------------------
 
+template <class Draw>
+void Window3D::drawLinkageCursor(Draw draw)
+{
+    if (!linkageCursor || !linkageCursor->isVisible(this) || !linkageCursor->getPosable())
+        return;
+    glPushMatrix();
+    glLoadIdentity();
+    linkageCursor->getPosable()->applyTransforms(viewManager);
+    draw();
+    glPopMatrix();
+}
+
 void Window3D::drawLowResPass(int buffer, int index)
 {
     transparencyLevel = 0;
@@ -521,6 +570,7 @@ void Window3D::drawLowResPass(int buffer, int index)
         scene->DrawAllLowRes(drawingWindow);
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    drawLinkageCursor([this]() { linkageCursor->DrawLowRes(0.5f, drawingWindow); });
     PopTransform();
 
     PushTransform(buffer, 0, 1);
@@ -589,6 +639,8 @@ void Window3D::Display()
     }
     for (int i = 0; i < numPasses; ++i)
         drawLowResPass(passes[i].buffer, i);
+    if (QPN_Cursor* cursor = oneEyedCursor())
+        cursor->DrawCursor(this);
 
     if (!recordedFrame)
         glDrawBuffer(GL_BACK);
@@ -598,6 +650,8 @@ void Window3D::Display()
     if (!recordedFrame) {
         copyFrameToFront();
         swapBuffers();
+        if (QPN_Cursor* cursor = oneEyedCursor())
+            cursor->DrawCursor(this);
     } else {
         Scene3D::interactivityHint = savedHint;
     }
@@ -688,6 +742,8 @@ void Window3D::Idle()
     }
 
     int complete = 1;
+    if (QPN_Cursor* cursor = oneEyedCursor())
+        cursor->RemoveCursor(this);
     for (int i = 0; i < numPasses; ++i) {
         PushTransform(passes[i].buffer, 0, 1);
         if (light)
@@ -697,11 +753,14 @@ void Window3D::Idle()
         complete = scene->DrawAllHighRes(passes[i].eyeIndex, drawingWindow) && complete;
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        drawLinkageCursor([&]() { linkageCursor->DrawHighRes(passes[i].eyeIndex, drawingWindow); });
         if (complete)
             DrawSurface();
         PopTransform();
         DrawSubwindows(passes[i].buffer);
     }
+    if (QPN_Cursor* cursor = oneEyedCursor())
+        cursor->DrawCursor(this);
 
     if (complete) {
         ++transparencyLevel;
@@ -773,7 +832,17 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
             setBridgeView(!bridgeView);
             break;
         case 'c':
-            toggleMouseTracking();
+            if (toggleMouseTracking()) {
+                if (linkageCursor)
+                    linkageCursor->SetVisible(-1);
+            } else if (linkageCursor) {
+                linkageCursor->SetInvisible(-1);
+            }
+            break;
+        case 'd':
+            if (linkageCursor)
+                linkageCursor->toggleShowDistance();
+            requestUpdate();
             break;
         case 'f':
             if (scene)

@@ -17,6 +17,9 @@ class InputTentacle;
 class PosableStateBase;
 class QPN_Light;
 class ZoomInteractor;
+class ViewNudger;
+class CursorObject;
+class PositionDrag;
 class Scene3D;
 class SubWindow;
 class ViewManager;
@@ -65,6 +68,9 @@ public:
     virtual void PostOptionMenu(int x, int y);
     void SetScale(float scale);
     ZoomInteractor* getZoomInteractor() const { return zoomInteractor; }
+    ViewNudger* getViewNudger() const { return viewNudger; }
+    /// The hb interface's view drag; null in the other interfaces.
+    PositionDrag* getPositionDrag() const { return positionDrag; }
     /// The window's light; none until Init.
     QPN_Light* getLight() const { return light; }
     InputTentacle* getMotionGrabber() const { return motionGrabber; }
@@ -157,6 +163,9 @@ public:
     std::string toglIdent() const;
 
     static Window3D* cast(ToglWindow* window);
+    /// The 3-D cursor all windows share and draw while it is shown; made
+    /// by the first window.
+    static CursorObject* linkageCursor;
     static void exitNextIdle() { exitFlag = true; }
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.
@@ -181,6 +190,9 @@ protected:
     void swapBuffers();
     void copyFrameToFront();
     void drawLowResPass(int buffer, int index);
+    /// Draws the shown 3-D cursor under its own pose.
+    template <class Draw>
+    void drawLinkageCursor(Draw draw);
 
     ViewManager* viewManager;
     PosableStateBase* viewPose;
@@ -213,6 +225,8 @@ protected:
     short rayState;
     kyrx::Point<double> planePoint;
     ZoomInteractor* zoomInteractor;
+    ViewNudger* viewNudger = nullptr;
+    PositionDrag* positionDrag = nullptr;
     QPN_Light* light;
     /// The eye and screen values once a subcommand gave them instead of
     /// the linked variables.

@@ -11,6 +11,7 @@
 #include "engine/window/Window3D.h"
 #include "netcdf/File.h"
 #include "objects/terrain/TarnStrip.h"
+#include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -134,7 +135,10 @@ Tarn::Tarn(int live)
     SetKeywordTable(TarnNames);
 }
 
-Tarn::~Tarn() {}
+Tarn::~Tarn()
+{
+    if (tarnRubberband && tarnRubberband->getTarn() == this) tarnRubberband->attachToTarn(nullptr);
+}
 
 Object* Tarn::instantiate() { return new Tarn(0); }
 
@@ -533,6 +537,7 @@ void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
 void Tarn::DrawLowRes(float detail, Window3D* window)
 {
     if (!hasGrid()) return;
+    if (rubberband && !picking) rubberband->DrawLowRes(detail, window);
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
     glShadeModel(GL_SMOOTH);

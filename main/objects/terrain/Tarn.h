@@ -8,6 +8,7 @@
 #include <string>
 
 class DynamicTides;
+class RubberBandObject;
 struct CommandWords;
 
 namespace kyrx {
@@ -109,6 +110,23 @@ public:
     /// when the grid cannot be allocated.
     Tarn* createCopy(int c1, int r1, int c2, int r2);
 
+    // The rubber band: a box laid on the grid whose cells are copied,
+    // hidden and shown from the keyboard.
+    /// With a band: its corners go to the grid's extent (heights from the
+    /// value range), it is limited to the grid and its spacing, shown and
+    /// selected, and drawn with the grid. Null drops it.
+    void setRubberband(RubberBandObject* band);
+    RubberBandObject* getRubberband() const { return rubberband; }
+    /// The grid nodes under the band, both ends included; false without a
+    /// band or grid.
+    bool rubberbandCells(int& c1, int& r1, int& c2, int& r2);
+    /// Copies the cells under the band into a new terrain object.
+    Tarn* rubberbandCopy();
+    /// Hides the cells under the band; answers the number changed.
+    long rubberbandHole();
+    /// Shows the hidden cells under the band again.
+    long rubberbandRestore();
+
     // Tcl and the information panel
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
@@ -132,6 +150,7 @@ public:
     long verticesSent;
 
 private:
+    RubberBandObject* rubberband = nullptr;
     TarnFootprint::Grid footprintGrid() const;
     void syncBox();
     /// The strips' colouring, enabled once around a pass's strips.

@@ -8,6 +8,7 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/MainWindow.h"
 #include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -138,9 +139,11 @@ struct TarnWords {
         return w.answer(made ? addressOf(made) : std::string("{}"));
     }
 
-    static int rubberband(Tarn&, const CommandWords& w)
+    static int rubberband(Tarn& t, const CommandWords& w)
     {
-        return notAvailable(w, "Rubber bands on terrain grids");
+        if (!tarnRubberband) return notAvailable(w, "Rubber bands on terrain grids");
+        tarnRubberband->attachToTarn(&t);
+        return TCL_OK;
     }
 
     static int baseColor(Tarn&, const CommandWords& w) { return Tarn::baseColorWord(w); }

@@ -375,8 +375,10 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
                                {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
                                {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
-                               {"ky tellObjects {*} getName", "0\n.Posable.Object.harbour .Posable.Object.quay\n"},
-                               {"ky tellObjects .Posable.Object.* respondToPress2 5", "0\n5 5\n"},
+                               // The windows' 3-D cursor is an object too.
+                               {"ky tellObjects {*} getName",
+                                "0\n.Posable.Object.3D_Cursor .Posable.Object.harbour .Posable.Object.quay\n"},
+                               {"ky tellObjects .Posable.Object.* respondToPress2 5", "0\n5 5 5\n"},
                                {"ky tellObject harbour setPosition 1 2", "1\nUsage: setPosition x y z\n"},
                                {"ky setTransparentBlendThreshold 1.01", "1\nArgument expected between 0.0 and 1.0\n"},
                                {"ky setTransparentBlendThreshold", "1\nArgument expected between 0.0 and 1.0\n"},

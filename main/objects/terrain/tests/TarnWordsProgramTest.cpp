@@ -134,7 +134,7 @@ whenReady {
     EXPECT_NE(a["gridTides"].find("is not of type DynamicTides.  Discarding."), std::string::npos) << a["gridTides"];
     EXPECT_EQ(a["tidesAfter"], "{}");
     EXPECT_EQ(a["shade"], "2.000000");
-    EXPECT_EQ(a["band"], "error: rubberband: Rubber bands on terrain grids are not available.");
+    EXPECT_EQ(a["band"], "");
     EXPECT_EQ(a["info"], "Type:\tTarn|Name:\tgrid_tarn|File:\tgrid.tarn|GeoRef:\t0.000000, 0.000000, -100.000000|"
                          "Row x Col:  6 x 8|Resolution: 10.00 m|Area:\t0.00 sq.km|Texture:<default>|"
                          "--------------------|")
