@@ -24,8 +24,10 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
+#include "objects/vehicles/Vip.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "objects/vessels/BasicVessel.h"
+#include "objects/vessels/NavigationPath.h"
 #include "objects/vessels/Vessel.h"
 #include "objects/vessels/VesselPredictor.h"
 
@@ -59,12 +61,14 @@ void registerAll()
     S57::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    Vip::registerType();
     Vessel::registerType();
     Srtm::registerType();
     TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
+    NavigationPath::registerType();
     ObjectCollection::registerType();
 }
 
