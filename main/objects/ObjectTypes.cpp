@@ -24,6 +24,8 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
+#include "objects/animals/WhalePath.h"
+#include "objects/vehicles/Hugin.h"
 #include "objects/vehicles/Vip.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "objects/vessels/BasicVessel.h"
@@ -61,10 +63,12 @@ void registerAll()
     S57::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    WhalePath::registerType();
     Vip::registerType();
     Vessel::registerType();
     Srtm::registerType();
     TextureScreen::registerType();
+    Hugin::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
@@ -81,4 +85,5 @@ void installObjectTypes()
     TerrainCommands::install();
     ScreenCommands::install();
     BasicAisVessel::install();
+    NavigationPath::install();
 }

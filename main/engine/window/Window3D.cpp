@@ -76,6 +76,8 @@ unsigned Window3D::windowChangedEvent()
     return windowChangedInputType->code;
 }
 
+std::function<void(Window3D*)> Window3D::newNavigationPath;
+
 void Window3D::setBridgeView(bool bridge)
 {
     if (bridge == bridgeView)
@@ -741,6 +743,10 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         case 'c':
             toggleMouseTracking();
             break;
+        case 'P':
+            if (newNavigationPath)
+                newNavigationPath(this);
+            return 1;
         case 'f':
             if (scene)
                 scene->Fuse(nullptr);

@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <string>
 
 struct CommandWords;
@@ -131,6 +132,9 @@ public:
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.
     static void setBridgeView(bool bridge);
+    /// What the key P does: the object families install the making of a
+    /// navigation path here (nothing without one).
+    static std::function<void(Window3D*)> newNavigationPath;
     static unsigned windowChangedEvent();
 
     static int windowToglInitialized;

@@ -10,6 +10,8 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scene/TimeControl.h"
+#include "engine/window/Window3D.h"
 #include "objects/vessels/Vessel.h"
 #include "utilities/CLocale.h"
 #include "utilities/MarkupText.h"
@@ -78,6 +80,22 @@ void NavigationPath::registerType()
 {
     if (!NavigationPathRegistrationEntry)
         NavigationPathRegistrationEntry = Object::registerObject("NavigationPath", "", instantiate, contextMenu);
+}
+
+NavigationPath* NavigationPath::makeFromKey()
+{
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene) return nullptr;
+    NavigationPath* path = new NavigationPath;
+    scene->AddObject(path, programInterp());
+    path->SetLabel("navpath");
+    path->insert(TimeControl::getKYTime(), 0, 0, 2);
+    return path;
+}
+
+void NavigationPath::install()
+{
+    Window3D::newNavigationPath = [](Window3D*) { makeFromKey(); };
 }
 
 ObjectRegistrationEntry* NavigationPath::getRegistrationEntry()
@@ -207,6 +225,9 @@ void NavigationPath::updatePath(TimeSequenceNode* node)
         totalCost += w->legCost;
     }
     waypointOf(seqHead())->elapsedTime = 0;
+    // The planned times belong to the route's span (the clock's range).
+    bbox.expandTime(seqHead()->time);
+    if (std::isfinite(seqTail()->time)) bbox.expandTime(seqTail()->time);
     corridorDragged = false;
     if (tableRequested && !deleting) tableStale = true;
 }

@@ -34,6 +34,10 @@ public:
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();
     static const char* const contextMenu;
+    /// The key P of a 3-D window makes a path "navpath" with a first
+    /// waypoint at (0, 0, 2) at the current scene time.
+    static void install();
+    static NavigationPath* makeFromKey();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     PosableStateBase* getPosable() override { return posable; }
 
@@ -49,6 +53,8 @@ public:
 
     // Drawing, picking and the cycle
     void DrawLowRes(float detail, Window3D* window) override;
+    /// The refining passes draw the route as the fast pass does.
+    int DrawHighRes(int pass, Window3D* window) override;
     int pickAction(unsigned short code, InputInfo* info, unsigned* names, int count) override;
     void Idle(double time) override;
 

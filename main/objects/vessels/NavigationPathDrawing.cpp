@@ -244,6 +244,13 @@ void NavigationPath::drawCorridorEdge(bool left, const kyrx::Point<double>& orig
     glEnd();
 }
 
+int NavigationPath::DrawHighRes(int pass, Window3D* window)
+{
+    DrawLowRes(0, window);
+    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    return 1;
+}
+
 int NavigationPath::pickAction(unsigned short code, InputInfo* info, unsigned* names, int count)
 {
     const unsigned n = (names && count > 0) ? names[0] : 0;

@@ -7,10 +7,13 @@
 #include "engine/pose/TranslatableWrapper.h"
 #include "objects/vessels/NavigationPath.h"
 
+#include "CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace {
 
@@ -314,6 +317,58 @@ TEST_F(RoutePath, SavedRoutesLoadBackWithTheirAttributesAndLabels)
     EXPECT_FLOAT_EQ(again->getFuelCostRate(), 0.02f);
     EXPECT_NEAR(again->getEndTime(), path->getEndTime(), 1e-3);
     EXPECT_EQ(messages.count("Uh-oh! A navigation path is already present"), 1);
+}
+
+// Legs are measured in the scene's plane (here UTM zone 19 north): against
+// GeographicLib's geodesic they differ by the projection's scale factor in
+// length and by the grid convergence in bearing, and no more.
+TEST_F(RoutePath, GeographicLegsAgreeWithTheGeodesicWithinTheProjection)
+{
+    kyrx::ogr::SpatialReference utm;
+    utm.init();
+    utm.SetUTM(19, true);
+    utm.SetWellKnownGeogCS("WGS84");
+    ASSERT_TRUE(scene->setSpatialReference(utm, true));
+    const std::string file = (dir.path / "geo.kyx").string();
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        std::fputs("<KY><Object type=\"NavigationPath\" label=\"geo\" spatial_reference=\"EPSG:4326\">"
+                   "<Waypoint position=\"0 0 0\"/><Waypoint position=\"1 0 0\"/><Waypoint position=\"2 0 0\"/>"
+                   "</Object></KY>",
+                   f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(scene->getRootCollection()->LoadXML(boost::filesystem::path(file)));
+    NavigationPath* path = scene->GetNavPath();
+    ASSERT_TRUE(path);
+    const double points[3][2] = {{41.5, -70.7}, {41.6, -70.5}, {41.2, -69.1}};
+    for (int k = 0; k < 3; ++k)
+        for (int column : {7, 8}) {
+            const std::string index = std::to_string(k + 1) + "," + std::to_string(column);
+            Tcl_SetVar2(interp, "geo", index.c_str(), std::to_string(points[k][column - 7]).c_str(), TCL_GLOBAL_ONLY);
+            ASSERT_EQ(run("ky tellObject geo updateFromTable geo " + index), TCL_OK);
+        }
+    ASSERT_EQ(run("ky tellObject geo refresh"), TCL_OK);
+    EXPECT_EQ(cell("geo", 2, 7), "41`36'00.00\"N");
+    EXPECT_EQ(cell("geo", 2, 8), "070`30'00.00\"W");
+    for (int k = 0; k < 2; ++k) {
+        std::ostringstream line;
+        line.precision(10);
+        line << points[k][0] << " " << points[k][1] << " " << points[k + 1][0] << " " << points[k + 1][1];
+        int status = 0;
+        std::istringstream answer(kyrx::test::commandOutput("echo '" + line.str() + "' | GeodSolve -i", &status));
+        ASSERT_EQ(status, 0) << "GeodSolve (geographiclib-tools) is needed";
+        double azimuth = 0, back = 0, distance = 0;
+        ASSERT_TRUE(answer >> azimuth >> back >> distance);
+        WaypointNode* w = path->waypointAt(k + 1);
+        // UTM's scale factor stays within 0.9996 and 1.0004 this near the
+        // central meridian; the grid north turns by under 1.5 degrees.
+        EXPECT_NEAR(w->legLength / distance, 1.0, 4e-4) << k;
+        double course = 90 - w->heading;
+        if (course < 0) course += 360;
+        double azimuthDegrees = azimuth < 0 ? azimuth + 360 : azimuth;
+        EXPECT_NEAR(course, azimuthDegrees, 1.5) << k;
+    }
 }
 
 } // namespace
