@@ -26,6 +26,8 @@ packages=(
   gpsd-clients
   # reference values of the spline tests (SciPy's clamped cubic spline)
   python3-scipy
+  # the geodesic that route legs are checked against
+  geographiclib-tools python3-geographiclib
   # the S-57 tables the chart tests check the catalogue against
   gdal-data
   # the DXF drawings the drawing tests make

@@ -4,7 +4,7 @@
 # procedures defined here and in the files sourced below.
 
 set kyScriptDir [file dirname [file normalize [info script]]]
-foreach part {dialogs.tcl widgets.tcl panels.tcl} {
+foreach part {dialogs.tcl widgets.tcl panels.tcl pathplanning.tcl} {
     source [file join $kyScriptDir $part]
 }
 

@@ -43,8 +43,12 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
+#include "objects/animals/WhalePath.h"
+#include "objects/vehicles/Hugin.h"
+#include "objects/vehicles/Vip.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "objects/vessels/BasicVessel.h"
+#include "objects/vessels/NavigationPath.h"
 #include "objects/vessels/Vessel.h"
 #include "objects/vessels/VesselPredictor.h"
 
@@ -90,15 +94,19 @@ void registerAll()
     X3D::registerType();
     FishSchool::registerType();
     XYZStream::registerType();
+    WhalePath::registerType();
+    Vip::registerType();
     Vessel::registerType();
     SwathStream::registerType();
     Srtm::registerType();
     Reson::registerType();
     TextureScreen::registerType();
     NetCDF::registerType();
+    Hugin::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
     BasicVessel::registerType();
+    NavigationPath::registerType();
     CursorObject::registerType();
     ProximityHighlighter::registerType();
     Boundary::registerType();
@@ -115,4 +123,5 @@ void installObjectTypes()
     TerrainCommands::install();
     ScreenCommands::install();
     BasicAisVessel::install();
+    NavigationPath::install();
 }

@@ -96,6 +96,8 @@ unsigned Window3D::windowChangedEvent()
     return windowChangedInputType->code;
 }
 
+std::function<void(Window3D*)> Window3D::newNavigationPath;
+
 void Window3D::setBridgeView(bool bridge)
 {
     if (bridge == bridgeView)
@@ -844,6 +846,10 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
                 linkageCursor->toggleShowDistance();
             requestUpdate();
             break;
+        case 'P':
+            if (newNavigationPath)
+                newNavigationPath(this);
+            return 1;
         case 'f':
             if (scene)
                 scene->Fuse(nullptr);

@@ -129,7 +129,8 @@ int Tarn::useHighResZone = 0;
 
 Tarn::Tarn(int live)
     : Object(1, 0x201), TarnGrid(live), stripsDrawn(0), verticesSent(0), view{}, haveView(false),
-      haveFootprint(false), drawing(nullptr), coloursOn(false), stripMode(0), stripZScale(1), dynamicTides(nullptr)
+      haveFootprint(false), drawing(nullptr), coloursOn(false), stripMode(0), stripZScale(1), dynamicTides(nullptr),
+      tideTableTides(nullptr)
 {
     SetTypeAndVersion("TARN", 1, 1);
     SetKeywordTable(TarnNames);
@@ -338,8 +339,9 @@ TarnFootprint::Grid Tarn::footprintGrid() const
 
 void Tarn::beginColours()
 {
-    // Colouring by the alternate values needs a colour height per vertex.
-    stripMode = useAlternateData ? 3 : 0;
+    // Colouring by the alternate values or by the tide needs a colour
+    // height per vertex.
+    stripMode = (useAlternateData || prepareTides().on) ? 3 : 0;
     EnableTexture(stripMode);
     stripTexture = useTextures ? GetCurrentTexture() : boost::shared_ptr<TextureMap>();
     float exaggeration = 1;
@@ -369,7 +371,13 @@ void Tarn::DrawShadedStrip(int row, int colFrom, int colTo, int step)
     out.normalScale = 1.0f / 32767;
     out.zScale = stripZScale;
     out.colours = stripTexture.get();
-    drawTarnStrip(*this, out, row, colFrom, colTo, step, stripMode == 3 && out.colours);
+    const TideFrame tides = prepareTides();
+    if (tides.on && stripMode == 3 && out.colours) {
+        auto colour = [this, &tides](int c, int r, float v) { return tideColourHeight(tides, c, r, v); };
+        drawTarnStrip(*this, out, row, colFrom, colTo, step, false, &colour);
+    } else {
+        drawTarnStrip(*this, out, row, colFrom, colTo, step, stripMode == 3 && out.colours);
+    }
     if (own) endColours();
     ++stripsDrawn;
     verticesSent += out.vertices;

@@ -6,9 +6,12 @@
 #include "objects/terrain/TarnGrid.h"
 
 #include <string>
+#include <vector>
 
 class DynamicTides;
 class RubberBandObject;
+class NavigationPath;
+class TimeVaryingObject;
 struct CommandWords;
 
 namespace kyrx {
@@ -140,6 +143,28 @@ public:
     /// given component replaces that of the surface colour; answers the four.
     static int baseColorWord(const CommandWords& words);
 
+    // Colouring by the tide: cells under the water level are coloured by
+    // their depth below it, at the planned time the route passes them.
+    /// What one strip reads of the tides, found at the strip's start.
+    struct TideFrame {
+        bool on = false;
+        bool pathMode = false;
+        double now = 0;
+        Placement at{0, 0, 0, 1};
+        DynamicTides* tides = nullptr;
+        TimeVaryingObject* tide = nullptr;
+        NavigationPath* path = nullptr;
+    };
+    /// The strip's preparation: tide mode with the scene's tide or an
+    /// attached model (whose tables are built first), path mode with the
+    /// scene's planned route.
+    TideFrame prepareTides();
+    /// The colour height of the vertex of cell (c, r) with value v.
+    double tideColourHeight(const TideFrame& frame, int c, int r, float v) const;
+    /// The time offsets and multipliers of the attached model per cell.
+    void createTideOffsetTable();
+    void updatePlannedPathTimes() {}
+
     static const char* const contextMenu;
     static float surfaceColor[4];
     /// 0 footprint, 1 high-resolution zone, 2 hybrid.
@@ -168,6 +193,9 @@ private:
     float stripZScale;
     boost::shared_ptr<TextureMap> stripTexture;
     DynamicTides* dynamicTides;
+    DynamicTides* tideTableTides;
+    std::vector<float> tideTimeOffsets;
+    std::vector<float> tideMultipliers;
 };
 
 #endif

@@ -11,10 +11,14 @@
 /// vertex(float x, float y, float z) (local coordinates). Only cells that
 /// hold data make vertices; runs of empty columns close the strip. The last
 /// column colTo - 1 is always visited. With colourByAlternate each vertex
-/// gets the cell's alternate value as its colour height.
-template <class Out>
+/// gets the cell's alternate value as its colour height; with a colour
+/// function, the height that it answers for (column, row, value).
+struct NoStripColour {
+    double operator()(int, int, float) const { return 0; }
+};
+template <class Out, class Colour = NoStripColour>
 void drawTarnStrip(const TarnGrid& g, Out& out, int row, int colFrom, int colTo, int step,
-                   bool colourByAlternate)
+                   bool colourByAlternate, const Colour* colour = nullptr)
 {
     if (!g.hasGrid()) return;
     if (step < 1) step = 1;
@@ -39,11 +43,13 @@ void drawTarnStrip(const TarnGrid& g, Out& out, int row, int colFrom, int colTo,
             if (v1 > 0) {
                 out.normal(g.normalAt(c, row));
                 if (colourByAlternate) out.colourHeight(g.GetAlternate(c, row));
+                if (colour) out.colourHeight((*colour)(c, row, v1));
                 out.vertex(x, y1, v1);
             }
             if (v2 > 0) {
                 out.normal(g.normalAt(c, row2));
                 if (colourByAlternate) out.colourHeight(g.GetAlternate(c, row2));
+                if (colour) out.colourHeight((*colour)(c, row2, v2));
                 out.vertex(x, y2, v2);
             }
         } else if (open) {

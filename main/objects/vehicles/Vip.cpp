@@ -1,0 +1,281 @@
+// The vehicle, instrument and platform object: its keyword file and scene
+// XML, the replay of Remus navigation files as the clock's real-time
+// source, its wake, Tcl words and information lines.
+#include "objects/vehicles/Vip.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/pose/ObjectPoseState.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
+#include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+ObjectRegistrationEntry* VipRegistrationEntry = nullptr;
+
+const char* const Vip::contextMenu = Object::defaultContextMenu;
+
+const char* const Vip::VipNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION",
+                                     "ON", "OFF", "NAME", "SPEED", "VEHICLE", "INSTRUMENT", "PLATFORM",
+                                     "OPEN_SPACE_FRAME", "CUSTOM_SPACE_FRAME", "TORPEDO", "SOLAR_AUV", "CRAWLER",
+                                     "MOORING", "ABE", ""};
+
+namespace {
+
+void objectChanged()
+{
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+}
+
+// The clock follows the source in real time.
+void driveClock(RTSource* source)
+{
+    if (TimeControl* clock = Scene3D::timeControl) {
+        clock->setRTsource(source);
+        clock->useRT();
+    }
+}
+
+} // namespace
+
+Vip::Vip()
+    : ObjectCollection(0, 1), tail(60, 0.1f), vehicleClass(VEHICLE), vehicleSubclass(TORPEDO), dslObject(nullptr),
+      width(0), height(0), length(0), dataType(0), dataStream(nullptr), lastRecordTime(-INFINITY), lineNumber(0),
+      partialLine(false)
+{
+    posable = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
+    label = "AUV";
+    SetTypeAndVersion("VIP", 1, 0);
+    SetKeywordTable(VipNames);
+}
+
+Vip::~Vip()
+{
+    if (dataStream) std::fclose(dataStream);
+    if (Scene3D::timeControl && Scene3D::timeControl->getRTsource() == this) Scene3D::timeControl->setRTsource(nullptr);
+}
+
+Object* Vip::instantiate() { return new Vip; }
+
+void Vip::registerType()
+{
+    if (!VipRegistrationEntry) VipRegistrationEntry = Object::registerObject("Vip", "vip", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Vip::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return VipRegistrationEntry;
+}
+
+// ---------------------------------------------------------------- keyword file
+
+int Vip::readFrom(std::FILE* file) { return Object::readFrom(file); }
+
+int Vip::processField(int keyword, char** fields)
+{
+    switch (keyword) {
+    case NAME:
+        if (getNumFields() > 1) SetLabel(fields[1]);
+        return 0;
+    case SPEED:
+        return 0;
+    case VEHICLE:
+    case INSTRUMENT:
+    case PLATFORM:
+        vehicleClass = keyword;
+        if (getNumFields() > 1) {
+            const int sub = Lookup(fields[1], 1, 0);
+            if (sub >= 0) vehicleSubclass = sub;
+        }
+        return 0;
+    default:
+        return Object::processField(keyword, fields);
+    }
+}
+
+int Vip::writeTo(std::FILE* file)
+{
+    if (!file) return 1;
+    std::fprintf(file, "%s %s\n", Persistence::Keyword(vehicleClass), Persistence::Keyword(vehicleSubclass));
+    std::fprintf(file, "NAME \"%s\"\n", GetLabel().c_str());
+    return Object::writeTo(file);
+}
+
+// ---------------------------------------------------------------- scene XML
+
+Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    if (!Object::LoadXML(node, dir, file)) return nullptr;
+    if (!node) return this;
+    typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
+        const std::string name = a.Name();
+        try {
+            if (name == "DSL")
+                dslName = a.Value();
+            else if (name == "width")
+                width = a.Value<float>();
+            else if (name == "height")
+                height = a.Value<float>();
+            else if (name == "length")
+                length = a.Value<float>();
+            else if (name == "datafile")
+                dataFile = a.Value();
+            else if (name == "datatype" && a.Value() == "Remus")
+                dataType = 1;
+        } catch (const std::exception&) {
+            reportWarning("Vip: " + name + "=\"" + a.Value() + "\" is not a number");
+        }
+    }
+    if (XmlNode first = node.GetFirstNode()) ObjectCollection::LoadXML(first, dir, file);
+    if (!dataFile.empty()) {
+        const boost::filesystem::path path = dir / dataFile;
+        dataStream = std::fopen(path.string().c_str(), "r");
+        if (!dataStream) {
+            reportError("Vip: error opening datafile: " + path.string());
+        } else if (dataType == 1) {
+            dataFile = path;
+            driveClock(this);
+            setGeographic(1);
+        }
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------- replay
+
+bool Vip::parseRemus(const char* line, double& depth, double& time, double& latitude, double& longitude)
+{
+    if (!line) return false;
+    CLocaleScope scope;
+    int hours = 0, minutes = 0, day = 0;
+    float seconds = 0;
+    // Hours and minutes are decimal: "08" is eight, not a bad octal number.
+    if (std::sscanf(line, "%lf, %*f, %d:%d:%f, %d, %lf, %lf,", &depth, &hours, &minutes, &seconds, &day, &latitude,
+                    &longitude) != 7)
+        return false;
+    if (!std::isfinite(depth) || !std::isfinite(seconds) || std::fabs(latitude) > 90 || std::fabs(longitude) > 360)
+        return false;
+    time = day * 86400.0 + hours * 3600.0 + minutes * 60.0 + seconds;
+    return true;
+}
+
+void Vip::replayLine()
+{
+    char buffer[2048];
+    if (!std::fgets(buffer, sizeof buffer, dataStream)) {
+        std::fclose(dataStream);
+        dataStream = nullptr;
+        return;
+    }
+    const std::size_t n = std::strlen(buffer);
+    const bool whole = n > 0 && buffer[n - 1] == '\n';
+    // The pieces of an overlong line are read one a cycle; they hold no record.
+    const bool piece = partialLine;
+    partialLine = !whole && !std::feof(dataStream);
+    if (whole || !partialLine) ++lineNumber;
+    if (piece) return;
+    double depth = 0, t = 0, latitude = 0, longitude = 0;
+    if (!parseRemus(buffer, depth, t, latitude, longitude)) {
+        bool blank = true;
+        for (const char* c = buffer; *c; ++c) blank = blank && std::isspace(static_cast<unsigned char>(*c));
+        if (!blank)
+            replayFaults.report("format", Severity::Warning,
+                                "Vip: " + dataFile.string() + " line " + std::to_string(lineNumber) +
+                                    " is not a navigation record; such lines are skipped");
+        return;
+    }
+    if (t < lastRecordTime) {
+        replayFaults.report("order", Severity::Warning,
+                            "Vip: " + dataFile.string() + " line " + std::to_string(lineNumber) +
+                                " goes back in time; such records are skipped");
+        return;
+    }
+    autoProjection(longitude, latitude);
+    if (!projection) {
+        kyrx::ogr::SpatialReference scene;
+        if (Scene3D::mainScene) scene = Scene3D::mainScene->getSpatialReference();
+        if (spatialReference && scene) projection = kyrx::geo::Projection(spatialReference, scene);
+    }
+    const kyrx::Point<double> p = projection ? projection(latitude, longitude, 0) : kyrx::Point<double>::Invalid();
+    if (!p.IsValid()) return;
+    lastRecordTime = t;
+    SetPosition(p[0], p[1], -depth, t, -1);
+    bbox.expandTime(t);
+    if (parent) parent->setBBoxStale();
+    objectChanged();
+}
+
+void Vip::Idle(double t)
+{
+    if (dataStream && dataType == 1) replayLine();
+    if (!dslObject && !dslName.empty() && Scene3D::mainScene) {
+        dslObject = Scene3D::mainScene->GetObjectPtr(dslName);
+        if (dslObject) driveClock(this);
+    }
+    ObjectCollection::Idle(t);
+}
+
+void Vip::PoseChanged(PosableStateBase* pose, long mask)
+{
+    if ((mask & PoseMask::Position) && posable) tail.newPosition(posable->getPosition(PoseMask::CurrentPosition));
+    ObjectCollection::PoseChanged(pose, mask);
+}
+
+// ---------------------------------------------------------------- Tcl and information
+
+namespace {
+
+int truncateTail(Vip& v, const CommandWords& w)
+{
+    v.getTail().truncateTailAt(w.integer(1));
+    objectChanged();
+    return TCL_OK;
+}
+
+const CommandTable<Vip>& vipWords()
+{
+    static const CommandTable<Vip> words{{"truncateTail", 1, -1, "usage: truncateTail <index>", truncateTail}};
+    return words;
+}
+
+} // namespace
+
+int Vip::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    int code = TCL_OK;
+    if (vipWords().run(*this, argc, argv, 0, interp, code)) return code;
+    return Object::perform(argc, argv, interp);
+}
+
+int Vip::list(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp, vipWords().list().c_str(), (char*)nullptr);
+    return Object::list(interp);
+}
+
+void Vip::ShowInfo(unsigned* names, int count)
+{
+    Object::ShowInfo(names, count);
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene) return;
+    ObjectRegistrationEntry* entry = getRegistrationEntry();
+    const kyrx::Point<double> p =
+        posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
+    scene->appendInfo("Type:\t" + (entry ? entry->className : std::string()) + "\n", false);
+    scene->appendInfo("Name:\t" + GetLabel() + "\n", false);
+    scene->appendInfo(std::string("Class:     ") + Persistence::Keyword(vehicleClass) + "\n", false);
+    scene->appendInfo(std::string("Sub-class: ") + Persistence::Keyword(vehicleSubclass) + "\n", false);
+    scene->appendInfo(formatC("Pos: \\[N\\] %11.1f m\n", p[1]), false);
+    scene->appendInfo(formatC("     \\[E\\] %11.1f m\n", p[0]), false);
+    scene->appendInfo(formatC("     \\[Depth\\] %7.1f m\n", -p[2]), false);
+    scene->appendInfo("File: " + (GetFilename().empty() ? std::string("<none>") : GetFilename().string()) + "\n",
+                      false);
+    scene->appendInfo("--------------------\n", false);
+}

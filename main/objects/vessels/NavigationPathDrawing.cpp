@@ -1,0 +1,283 @@
+// A navigation path in the 3-D windows: the route coloured by the part
+// already travelled, the corridor edges, labels, waypoint handles and the
+// vessel at its planned place; pick names for the corridor edges (whose
+// drag changes the corridor width) and the handles.
+#include "objects/vessels/NavigationPath.h"
+
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "glo/PushAttrib.h"
+#include "objects/vessels/Vessel.h"
+
+#include <GL/freeglut.h>
+#include <GL/glew.h>
+
+#include <cmath>
+
+namespace {
+
+void objectChanged()
+{
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+}
+
+void sendVertex(const kyrx::Point<double>& origin, double x, double y, double z)
+{
+    glVertex3f(static_cast<float>(x - origin[0]), static_cast<float>(y - origin[1]), static_cast<float>(z - origin[2]));
+}
+
+} // namespace
+
+/// The drag of a corridor edge: the pointer's travel along the edge's
+/// outward axis on the screen, in scene metres (the window's pixel size),
+/// widens or narrows the corridor until the button comes up.
+class CorridorDrag : public Interactor {
+public:
+    explicit CorridorDrag(NavigationPath& path) : Interactor(0), path(path) {}
+
+    void start(float angleDegrees, InputInfo* info)
+    {
+        angle = angleDegrees * M_PI / 180.0;
+        startX = info ? info->x.intValue : 0;
+        startY = info ? info->y.intValue : 0;
+        startWidth = path.getCorridorWidth();
+        pixelSize = 1;
+        if (Window3D* window = info ? Window3D::cast(info->window) : nullptr)
+            if (ViewManager* view = window->getViewInfo()) pixelSize = view->getPixelSize();
+        if (!(pixelSize > 0)) pixelSize = 1;
+        active = true;
+    }
+
+    int HandleInput(unsigned code, InputInfo* info) override
+    {
+        if (!active) return -1;
+        if (code & EventCode::ButtonUp) {
+            active = false;
+            return -1;
+        }
+        if ((code & EventCode::Motion) && info) {
+            // Screen y grows downwards, scene y upwards.
+            const double dx = info->x.intValue - startX, dy = startY - info->y.intValue;
+            const double along = dx * std::cos(angle) + dy * std::sin(angle);
+            path.corridorDraggedTo(static_cast<float>(startWidth + along * pixelSize));
+            objectChanged();
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    NavigationPath& path;
+    double angle = 0;
+    int startX = 0, startY = 0;
+    float startWidth = 0;
+    double pixelSize = 1;
+    bool active = false;
+};
+
+Interactor* NavigationPath::makeCorridorDrag() { return new CorridorDrag(*this); }
+
+void NavigationPath::startCorridorDrag(float angle, InputInfo* info)
+{
+    CorridorDrag* drag = static_cast<CorridorDrag*>(corridorDrag);
+    drag->start(angle, info);
+    if (globalInputMediator) globalInputMediator->PushInteractor(drag, -1);
+    drag->HandleInput(info ? info->code : 0, info);
+}
+
+void NavigationPath::DrawLowRes(float detail, Window3D* window)
+{
+    {
+        kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+        if (corridorDragged) {
+            updateCorridor(nullptr, nullptr);
+            updatePath(seqTail());
+        }
+        // The route is kept in scene coordinates: it is drawn in the
+        // viewer-relative scene frame, below the object's own transform.
+        kyrx::Point<double> origin(0, 0, 0);
+        if (window)
+            if (ViewManager* view = window->getViewInfo()) origin = view->getReferencePoint();
+        GLdouble own[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, own);
+        glPopMatrix();
+        glPushMatrix();
+        auto vertex = [&origin](double x, double y, double z) { sendVertex(origin, x, y, z); };
+        const double z = zLevel;
+        bool done = false;
+        if (selected) {
+            int k = 1;
+            for (TimeSequenceNode* node = seqHead(); node; node = node->next, ++k) {
+                WaypointNode* w = waypointOf(node);
+                if (picking) glLoadName(static_cast<GLuint>(k));
+                glPointSize(k == selectedIndex ? 9.0f : 7.0f);
+                if (k == selectedIndex)
+                    glColor3f(1, 0.3f, 0.3f);
+                else
+                    glColor3f(1, 1, 1);
+                glBegin(GL_POINTS);
+                vertex(w->x(), w->y(), w->z());
+                glEnd();
+            }
+        }
+        if (picking) {
+            glLoadName(0);
+            glPushName(0);
+            for (TimeSequenceNode* node = seqHead(); node && node->next; node = node->next) {
+                WaypointNode* w = waypointOf(node);
+                WaypointNode* s = waypointOf(node->next);
+                glLoadName(static_cast<GLuint>(static_cast<int>(w->heading - 90)));
+                glBegin(GL_LINES);
+                vertex(w->leftCorner[0], w->leftCorner[1], z);
+                vertex(s->leftCorner[0], s->leftCorner[1], z);
+                glEnd();
+                glLoadName(static_cast<GLuint>(static_cast<int>(w->heading + 90)));
+                glBegin(GL_LINES);
+                vertex(w->rightCorner[0], w->rightCorner[1], z);
+                vertex(s->rightCorner[0], s->rightCorner[1], z);
+                glEnd();
+            }
+            glPopName();
+            done = selected;
+        }
+        if (!done) {
+            if (vessel) {
+                if (PosableStateBase* pose = vessel->getPosable())
+                    pose->setPosition(vesselX, vesselY, zLevel, PoseMask::CurrentPosition);
+                vessel->setCourse(vesselCourse, true);
+            } else {
+                glPointSize(15);
+                glColor3f(1, 1, 0);
+                glBegin(GL_POINTS);
+                vertex(vesselX, vesselY, z);
+                glEnd();
+            }
+            glDisable(GL_LIGHTING);
+            if (seqHead() && seqHead()->next) {
+                drawRoute(origin);
+                drawCorridorEdge(true, origin);
+                drawCorridorEdge(false, origin);
+            }
+            if (tableStale && !picking) {
+                tableStale = false;
+                fillTclArray(tableInterp);
+            }
+            if (window && !picking) {
+                glColor4f(1, 1, 1, 0.7f);
+                int k = 1;
+                for (TimeSequenceNode* node = seqHead(); node; node = node->next, ++k) {
+                    WaypointNode* w = waypointOf(node);
+                    const std::string text = w->hasLabel() ? w->label : std::to_string(k);
+                    window->printOver(w->x() - origin[0], w->y() - origin[1], w->z() + 3 - origin[2],
+                                      text.c_str(), 1, GLUT_BITMAP_HELVETICA_12, 5, 5);
+                }
+            }
+        }
+        glLoadMatrixd(own);
+        if (done) return;
+    }
+    ObjectCollection::DrawLowRes(detail, window);
+}
+
+double NavigationPath::fractionOfLeg(TimeSequenceNode* node) const
+{
+    if (!node || !node->next) return -1;
+    if (!(node->time < currentTime && currentTime < node->next->time)) return -1;
+    return (currentTime - node->time) / (node->next->time - node->time);
+}
+
+void NavigationPath::drawRoute(const kyrx::Point<double>& origin)
+{
+    const double z = zLevel;
+    glLineWidth(3);
+    glBegin(GL_LINE_STRIP);
+    for (TimeSequenceNode* node = seqHead(); node; node = node->next) {
+        WaypointNode* w = waypointOf(node);
+        if (node->time >= currentTime)
+            glColor3f(0.1f, 0.7f, 0.1f);
+        else
+            glColor3f(0.5f, 0.5f, 0.5f);
+        sendVertex(origin, w->x(), w->y(), z);
+        const double f = fractionOfLeg(node);
+        if (f >= 0) {
+            WaypointNode* s = waypointOf(node->next);
+            const double qx = w->x() + f * (s->x() - w->x()), qy = w->y() + f * (s->y() - w->y());
+            glColor3f(0.5f, 0.5f, 0.5f);
+            sendVertex(origin, qx, qy, z);
+            glColor3f(0, 1, 0);
+            sendVertex(origin, qx, qy, z + 0.1);
+        }
+    }
+    glEnd();
+}
+
+void NavigationPath::drawCorridorEdge(bool left, const kyrx::Point<double>& origin)
+{
+    const double z = zLevel;
+    auto corner = [left](WaypointNode* w) { return left ? w->leftCorner : w->rightCorner; };
+    glColor3f(1, 0, 1);
+    glBegin(GL_LINE_STRIP);
+    for (TimeSequenceNode* node = seqHead(); node; node = node->next) {
+        WaypointNode* w = waypointOf(node);
+        if (node->time >= currentTime)
+            glColor3f(0.6f, 0.6f, 0.2f);
+        else
+            glColor3f(0.5f, 0.5f, 0.5f);
+        const double* c = corner(w);
+        sendVertex(origin, c[0], c[1], z);
+        const double f = fractionOfLeg(node);
+        if (f >= 0) {
+            const double* d = corner(waypointOf(node->next));
+            const double qx = c[0] + f * (d[0] - c[0]), qy = c[1] + f * (d[1] - c[1]);
+            glColor3f(0.5f, 0.5f, 0.5f);
+            sendVertex(origin, qx, qy, z);
+            glColor3f(1, 0, 1);
+            sendVertex(origin, qx, qy, z);
+        }
+    }
+    glEnd();
+}
+
+int NavigationPath::DrawHighRes(int pass, Window3D* window)
+{
+    DrawLowRes(0, window);
+    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    return 1;
+}
+
+int NavigationPath::pickAction(unsigned short code, InputInfo* info, unsigned* names, int count)
+{
+    const unsigned n = (names && count > 0) ? names[0] : 0;
+    auto name = [&](unsigned i) -> int { return n >= i ? static_cast<int>(names[i]) : 0; };
+    auto selectWaypoint = [this](int index) {
+        selectedIndex = index;
+        selectedWaypoint = waypointAt(index);
+    };
+    auto fireSelected = [this]() {
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Object::objectSelectedEvent(), posable,
+                                         reinterpret_cast<void*>(static_cast<std::intptr_t>(selectedIndex)));
+    };
+    if (code == 1 && !selected) {
+        Object::setSelectedObject(this, 0);
+        if (editable && name(1) != selectedIndex) selectWaypoint(name(1));
+        fireSelected();
+        return 1;
+    }
+    if (code == 2 && editable) {
+        const bool edge = selected ? (n > 2 && name(2) == 0) : (n > 1 && name(1) == 0);
+        if (edge) {
+            startCorridorDrag(static_cast<float>(name(selected ? 3 : 2)), info);
+            return 1;
+        }
+        if (n > 1 && name(2) != selectedIndex) selectWaypoint(name(2));
+        fireSelected();
+    }
+    return ObjectCollection::pickAction(code, info, names, count);
+}

@@ -1,0 +1,3 @@
+#include "objects/vessels/WaypointNode.h"
+
+WaypointNode::~WaypointNode() = default;

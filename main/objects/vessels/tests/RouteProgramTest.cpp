@@ -1,0 +1,220 @@
+// Routes, tide colouring and vehicles in the real program: the route table
+// and the route drawn with its marker, terrain whose colour follows the tide
+// now and at the planned passage, and vehicles replaying navigation files.
+#include "testsupport/ProgramRun.h"
+
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// A flat grid of cols x rows cells of 5 m at (1000, 2000, -50), every cell
+// holding the value.
+std::string plain(int cols, int rows, int value)
+{
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS " + std::to_string(cols) + " " + std::to_string(rows) +
+        "\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < cols * rows; ++i) grid += std::to_string(value) + (i % 25 ? " " : "\n");
+    return grid;
+}
+
+typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> Shot;
+
+// The pixels that match, and the mean column of them.
+struct Count {
+    long pixels = 0;
+    double meanColumn = 0;
+};
+Count count(const Shot& shot, const std::function<bool(int, int, int)>& match)
+{
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    Count c;
+    for (unsigned row = 0; row < raster.GetRows(); ++row)
+        for (unsigned col = 0; col < raster.GetColumns(); ++col, p += 3)
+            if (match(p[0], p[1], p[2])) {
+                ++c.pixels;
+                c.meanColumn += col;
+            }
+    if (c.pixels) c.meanColumn /= c.pixels;
+    return c;
+}
+
+bool red(int r, int g, int b) { return r > 150 && g < 40 && b < 40; }
+bool blue(int r, int g, int b) { return b > 150 && r < 40 && g < 40; }
+
+const char* const photo = R"(
+proc photo {file} {
+    update
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write $file -format png
+    image delete shot
+}
+)";
+
+TEST(RouteProgram, ARouteIsTabledAndDrawnWithItsMarkerHalfway)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/floor.tarn", plain(250, 100, 1));
+    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
+whenReady {
+    ky loadobject floor.tarn
+    ky loadobject route.kyx
+    kytime stop
+    kytime set [expr {1000 + 389.105 / 2}]
+    kytime stop
+    after 1500 {
+        puts "window [winfo exists .pathPlanning]"
+        foreach cell {1,2 1,3 1,4 1,9 3,1 3,9} { puts "cell $cell {$::route($cell)}" }
+        puts "dayRate [ky tellObject route dayRate]"
+        puts "corridor [ky tellObject route corridor 50]"
+        puts "startTime [ky tellObject route startTime]"
+        photo shot.png
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("window 1"), std::string::npos) << run.out << run.err;
+    for (const char* line : {"cell 1,2 {5.00}", "cell 1,3 {0.62}", "cell 1,4 {  000:06:29}", "cell 1,9 { $  160.80}",
+                             "cell 3,1 {TOTAL}", "cell 3,9 { $  160.80}", "dayRate 0.3472", "corridor 50.00",
+                             "startTime 1000.000000"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n"
+                                                         << run.out << run.err;
+    Shot shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    // The travelled half is grey, the rest green, the marker yellow between.
+    const Count yellow = count(shot, [](int r, int g, int b) { return r > 150 && g > 150 && b < 60; });
+    const Count green = count(shot, [](int r, int g, int b) { return g > 120 && r < 80 && b < 80; });
+    const Count grey = count(shot, [](int r, int g, int b) { return r > 100 && r < 160 && std::abs(r - g) < 8 && std::abs(g - b) < 8; });
+    EXPECT_GT(yellow.pixels, 20);
+    EXPECT_GT(green.pixels, 50);
+    EXPECT_GT(grey.pixels, 50);
+    EXPECT_LT(grey.meanColumn, yellow.meanColumn);
+    EXPECT_GT(green.meanColumn, yellow.meanColumn);
+}
+
+TEST(RouteProgram, TerrainTakesTheTideNowAndAtThePlannedPassage)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    // The floor lies at -3 m; the water at -10 m at time 100 and +5 m at 1100.
+    run.write("work/floor.tarn", plain(100, 80, 47));
+    run.write("work/low.tarn", plain(100, 80, 40));
+    run.write("work/high.tarn", plain(100, 80, 55));
+    // Dry ground (its own height) is red, ground under water blue.
+    run.write("work/default.clut", "clut2.0\n-30 0 0 255 255\n-5 0 0 255 255\n-4.9 255 0 0 255\n10 255 0 0 255\ndone\n");
+    run.write("work/tide.kyx", "<KY><Object type=\"Tide\" label=\"tide\"/>"
+                               "<Timestep time=\"100\" filename=\"low.tarn\"/>"
+                               "<Timestep time=\"1100\" filename=\"high.tarn\"/></KY>");
+    // The route crosses the floor from x = 1000 on, from time 700 on.
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"100\" "
+                                "defaultSpeed=\"0.5\" corridorWidth=\"40\">"
+                                "<Waypoint position=\"700 2200 0\"/><Waypoint position=\"1700 2200 0\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
+whenReady {
+    ky loadobject floor.tarn
+    ky loadobject tide.kyx
+    ky tellObject tide hide
+    kytime stop; kytime set 110; kytime stop
+    after 1500 {
+        photo dry.png
+        ky loadobject route.kyx
+        after 1500 {
+            photo route.png
+            kytime stop; kytime set 1090; kytime stop
+            after 1500 {
+                photo high.png
+                ky exit
+            }
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    Shot dry, route, high;
+    ASSERT_NO_THROW(dry.Load(run.path("work/dry.png")));
+    ASSERT_NO_THROW(route.Load(run.path("work/route.png")));
+    ASSERT_NO_THROW(high.Load(run.path("work/high.png")));
+    EXPECT_GT(count(dry, red).pixels, 5000) << "at low water the ground is dry";
+    EXPECT_LT(count(dry, blue).pixels, 100);
+    // Along the route the tide of the passage time (high water) holds.
+    const long band = count(route, blue).pixels;
+    EXPECT_GT(band, 500);
+    EXPECT_GT(count(route, red).pixels, 2 * band) << "away from the route the water is still low";
+    EXPECT_GT(count(high, blue).pixels, 5000) << "at high water the ground is under water";
+    EXPECT_LT(count(high, red).pixels, 100);
+}
+
+TEST(RouteProgram, VehiclesReplayTheirNavigationAndAreDrawnInTheirShapes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/floor.tarn", plain(100, 80, 1));
+    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
+    std::string track;
+    for (int i = 0; i < 20; ++i)
+        track += "12.5, 0, 10:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00, 3, 41.5" +
+            std::to_string(100 + i) + ", -70.7,\n";
+    track += "bad line\n12, 0, 09:00:00, 3, 41.5, -70.7,\n1, 2\n";
+    run.write("work/track.txt", track);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vip\" label=\"torpedo\" local_origin=\"1250 2200 -40\" "
+                                "width=\"20\" length=\"120\" height=\"20\"/></KY>");
+    run.write("work/auv.kyx", "<KY><Object type=\"Vip\" label=\"auv\" datafile=\"track.txt\" datatype=\"Remus\"/>"
+                              "<Object type=\"Vip\" label=\"gone\" datafile=\"none.txt\" datatype=\"Remus\"/></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
+proc objectInfo {name} {
+    set t .pane.side.info.text
+    $t configure -state normal
+    $t delete 1.0 end
+    ky tellObject $name info
+    set text [$t get 1.0 end]
+    $t configure -state disabled
+    return $text
+}
+whenReady {
+    ky loadobject floor.tarn
+    ky loadobject scene.kyx
+    after 1500 {
+        photo torpedo.png
+        ky loadobject auv.kyx
+        after 3000 {
+            puts "clock [expr {round([kytime get])}]"
+            puts [objectInfo auv]
+            ky exit
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The last record: 10:19:00 of day 3; the clock follows the replay.
+    EXPECT_NE(run.out.find("clock " + std::to_string(3 * 86400 + 10 * 3600 + 19 * 60)), std::string::npos)
+        << run.out << run.err;
+    EXPECT_NE(run.out.find("Sub-class: TORPEDO"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\\[Depth\\]    12.5 m"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Vip: error opening datafile: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is not a navigation record"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("goes back in time"), std::string::npos) << run.err;
+    Shot shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/torpedo.png")));
+    // The torpedo: a pale cyan ellipsoid, longer (north-south) than wide.
+    const Count body = count(shot, [](int r, int g, int b) { return g > 120 && b > 120 && r < g - 40; });
+    EXPECT_GT(body.pixels, 200);
+}
+
+} // namespace

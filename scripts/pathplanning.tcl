@@ -1,0 +1,88 @@
+# The route table of a navigation path: a window .pathPlanning whose table
+# shows the global array named after the path (elements "row,column"), and
+# the table command .pathPlanning.table that the path drives (insert rows,
+# tag row, set, delete rows). A double click on a cell edits it; the edit
+# goes back to the path with updateFromTable, then refresh.
+
+set pathPlanColumns {# Label Speed(kn) Dist(mi) Time Course Arrival Latitude Longitude Cost}
+
+proc newNavPath {address name} {
+    global pathPlan pathPlanColumns
+    set pathPlan(address) $address
+    set pathPlan(array) $name
+    set pathPlan(rows) 0
+    if {![winfo exists .pathPlanning]} {
+        toplevel .pathPlanning
+        wm title .pathPlanning "Path planning"
+        set columns {}
+        for {set c 1} {$c <= 9} {incr c} { lappend columns c$c }
+        ttk::treeview .pathPlanning.view -columns $columns -show headings -height 8
+        for {set c 1} {$c <= 9} {incr c} {
+            .pathPlanning.view heading c$c -text [lindex $pathPlanColumns $c]
+            .pathPlanning.view column c$c -width 90
+        }
+        .pathPlanning.view tag configure oddRow -background #f0f0f0
+        .pathPlanning.view tag configure evenRow -background #ffffff
+        pack .pathPlanning.view -fill both -expand 1
+        bind .pathPlanning.view <Double-Button-1> {pathPlanEdit %x %y}
+    }
+    pathPlanRedraw
+}
+
+# The table command the path drives.
+proc .pathPlanning.table {args} {
+    global pathPlan
+    switch -- [lindex $args 0] {
+        insert { incr pathPlan(rows) [lindex $args 3] }
+        delete { incr pathPlan(rows) -[lindex $args 3] }
+        tag {}
+        set {}
+        default { error "unknown table command [lindex $args 0]" }
+    }
+    after cancel pathPlanRedraw
+    after idle pathPlanRedraw
+    return
+}
+
+proc pathPlanRedraw {} {
+    global pathPlan
+    if {![winfo exists .pathPlanning.view]} return
+    upvar #0 $pathPlan(array) cells
+    .pathPlanning.view delete [.pathPlanning.view children {}]
+    for {set r 1} {$r <= $pathPlan(rows) + 1} {incr r} {
+        if {![info exists cells($r,1)]} continue
+        set values {}
+        for {set c 1} {$c <= 9} {incr c} {
+            lappend values [expr {[info exists cells($r,$c)] ? $cells($r,$c) : ""}]
+        }
+        .pathPlanning.view insert {} end -id row$r -values $values \
+            -tags [expr {$r % 2 ? "oddRow" : "evenRow"}]
+    }
+}
+
+proc pathPlanEdit {x y} {
+    global pathPlan
+    set item [.pathPlanning.view identify item $x $y]
+    set column [string trimleft [.pathPlanning.view identify column $x $y] #]
+    if {$item eq "" || $column eq ""} return
+    set row [string range $item 3 end]
+    lassign [.pathPlanning.view bbox $item #$column] bx by bw bh
+    if {![info exists bw]} return
+    upvar #0 $pathPlan(array) cells
+    set ::pathPlanValue [expr {[info exists cells($row,$column)] ? [string trim $cells($row,$column)] : ""}]
+    destroy .pathPlanning.view.edit
+    entry .pathPlanning.view.edit -textvariable ::pathPlanValue
+    place .pathPlanning.view.edit -x $bx -y $by -width $bw -height $bh
+    focus .pathPlanning.view.edit
+    bind .pathPlanning.view.edit <Return> [list pathPlanCommit $row $column]
+    bind .pathPlanning.view.edit <Escape> {destroy .pathPlanning.view.edit}
+}
+
+proc pathPlanCommit {row column} {
+    global pathPlan
+    set ::$pathPlan(array)($row,$column) $::pathPlanValue
+    destroy .pathPlanning.view.edit
+    ky tellObject $pathPlan(address) updateFromTable $pathPlan(array) $row,$column
+    ky tellObject $pathPlan(address) refresh
+    pathPlanRedraw
+}
