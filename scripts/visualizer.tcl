@@ -4,7 +4,7 @@
 # procedures defined here and in the files sourced below.
 
 set kyScriptDir [file dirname [file normalize [info script]]]
-foreach part {dialogs.tcl widgets.tcl panels.tcl} {
+foreach part {dialogs.tcl widgets.tcl panels.tcl recording.tcl} {
     source [file join $kyScriptDir $part]
 }
 
@@ -28,6 +28,7 @@ menu .menubar.options -tearoff 0
 menu .menubar.textures -tearoff 0
 .menubar add cascade -label Textures -underline 0 -menu .menubar.textures
 bind all <Control-o> kyOpenFile
+kyAddSessionMenu
 
 # Body: the side panel (object list over the information panel) beside the
 # main view, with the read-outs below.
@@ -74,6 +75,7 @@ pack .status -side bottom -fill x
 pack .pane -side top -fill both -expand 1
 
 # The main OpenGL view; its creation binds the main window of the program.
+set mainWindow .pane.view.main
 kyTogl .pane.view.main -ident main -width 640 -height 480
 pack .pane.view.main -fill both -expand 1
 kyBindInput .pane.view.main

@@ -573,7 +573,6 @@ void ToglWindow::BackgroundColor(double r, double g, double b)
 
 int ToglWindow::Recorder(int argc, const char** argv)
 {
-    Tcl_Interp* in = widgetInterp();
     if (argc < 3 || !sessionRecorder)
         return TCL_ERROR;
     const std::string word = argv[2];
@@ -583,7 +582,7 @@ int ToglWindow::Recorder(int argc, const char** argv)
     if (word == "record")
         return sessionRecorder->record(name);
     if (word == "play") {
-        int code = sessionRecorder->play(name, in);
+        int code = sessionRecorder->play(name);
         if (code == 0 && globalInputMediator)
             globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
         return code;
