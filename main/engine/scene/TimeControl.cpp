@@ -33,44 +33,9 @@ double limitScale(double s)
     return s;
 }
 
-// The longest decimal number at the start of the word (blanks skipped);
-// 0 when there is none. Names such as "nan" or "inf" and hexadecimal forms
-// are not numbers here.
 double leadingDecimal(const char* word)
 {
-    if (!word)
-        return 0.0;
-    const char* p = word;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9') {
-        ++p;
-        digits = true;
-    }
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        if (*q >= '0' && *q <= '9') {
-            while (*q >= '0' && *q <= '9')
-                ++q;
-            p = q;
-        }
-    }
-    return parseDouble(std::string(start, p).c_str());
+    return parseLeadingDecimal(word);
 }
 
 int kytimeObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])

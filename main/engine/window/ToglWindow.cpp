@@ -11,6 +11,7 @@
 #include "utilities/ClassName.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 #include <GL/glut.h>
@@ -403,9 +404,28 @@ void ToglWindow::Display() {}
 
 int ToglWindow::initTkCallBack(Tcl_Interp*) { return TCL_OK; }
 
+// GLEW's entry points (framebuffer objects and the like), once the first
+// context is current; on X they hold for every context of the process.
+static void initGlew()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    glewExperimental = GL_TRUE;
+    const GLenum status = glewInit();
+    // glewInit may leave an error behind on some drivers.
+    glGetError();
+    if (status == GLEW_OK)
+        ready = true;
+    else
+        reportError(std::string("OpenGL extensions unavailable: ") +
+                    reinterpret_cast<const char*>(glewGetErrorString(status)));
+}
+
 void ToglWindow::InitTogl(Togl* widget)
 {
     Togl_MakeCurrent(widget);
+    initGlew();
     togl = widget;
     Togl_SetClientData(widget, this);
     Init(0, nullptr);

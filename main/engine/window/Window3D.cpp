@@ -1,5 +1,6 @@
 #include "engine/window/Window3D.h"
 
+#include "engine/command/VideoRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -107,6 +108,7 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       transparencyLevel(0),
       updateRequested(0),
       recordedFrame(false),
+      videoRecorder(new VideoRecorder),
       surfaceColor(0, 0, 0, 0),
       lastIdleSerial(-1),
       surfacePoint(0, 0, 0),
@@ -494,7 +496,9 @@ void Window3D::drawLowResPass(int buffer, int index)
 void Window3D::Display()
 {
     const double savedHint = Scene3D::interactivityHint;
-    if (!makeCurrent())
+    // An offscreen frame draws into the framebuffer bound in the context
+    // that is current, also when this window is a companion of another's.
+    if (!recordedFrame && !makeCurrent())
         return;
     if (recordedFrame) {
         Scene3D::interactivityHint = 0;
@@ -505,7 +509,7 @@ void Window3D::Display()
     glClearColor(ToglWindow::bgColor[0], ToglWindow::bgColor[1], ToglWindow::bgColor[2], 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (usePriorities) {
+    if (usePriorities && !recordedFrame) {
         bool draw = currentPriority > 0;
         if (draw) {
             priorityCredit += currentPriority;
@@ -1088,10 +1092,12 @@ int Window3D::SubCommand(int argc, const char** argv)
     if (word == "overview")
         return TCL_OK;
     if (word == "videoRecorder")
-        return usage("Movie recording is not available.");
+        return VideoRecorderCommand(argc - 2, argv + 2);
     if (word == "screenShot") {
         if (argc != 5)
             return usage("usage: " + path + " screenShot width height filename");
+        ScreenShot(whole(argv[2]), whole(argv[3]), argv[4]);
+        Tcl_ResetResult(in);
         return TCL_OK;
     }
     if (word == "surfaceColor") {

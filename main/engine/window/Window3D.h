@@ -18,6 +18,7 @@ class Scene3D;
 class ViewManager;
 class Object;
 class TextureMap;
+class VideoRecorder;
 
 /// The OpenGL window that shows the scene, with its own view. It draws in
 /// two stages: Display draws a fast low-resolution picture of every object
@@ -97,6 +98,23 @@ public:
     bool isRecording() const { return recordedFrame; }
     void setRecordedFrame(bool on) { recordedFrame = on; }
 
+    // Screenshots and movies (Window3DCapture.cpp).
+    /// Renders the window offscreen at the size and writes the picture to
+    /// the file (its kind by the extension); failures are reported.
+    void ScreenShot(int w, int h, const char* path);
+    /// The "videoRecorder" words: argv[0] is the action.
+    int VideoRecorderCommand(int argc, const char** argv);
+    int StartVideoRecorder(int argc, const char** argv);
+    int StopVideoRecorder(int argc, const char** argv);
+    int AddFrame(int argc, const char** argv);
+    int RecordFrame(int argc, const char** argv);
+    VideoRecorder* getVideoRecorder() const { return videoRecorder.get(); }
+    void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
+    /// A window stacked with this one in every movie frame: the time strip
+    /// below, any other window above; none by default.
+    static ToglWindow* otherMovieWindow;
+    static bool otherMovieWindowIsAbove;
+
     /// Plane i (0 or 1) as four coefficients, relative to the view's centre
     /// and heading; null clears it.
     void setClippingPlane(int i, const double* plane);
@@ -167,6 +185,7 @@ protected:
     short transparencyLevel;
     int updateRequested;
     bool recordedFrame;
+    boost::shared_ptr<VideoRecorder> videoRecorder;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
 
