@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
 # Runs every test of the build in ./build, under a virtual X display when
 # there is no screen (the OpenGL and window tests need one).
+#
+#   ./test.sh [ctest options]   the plain build's tests
+#   ./test.sh --sanitize        builds the library and engine unit tests in
+#                               ./build-asan under AddressSanitizer and
+#                               UndefinedBehaviorSanitizer and runs them, one
+#                               process per test program; the tests that run
+#                               the program (suites named ProgramStart or
+#                               ending in Program) stay on the plain build
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
-run=(ctest --test-dir build --output-on-failure -j "$jobs" "$@")
+display=()
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run[@]}"
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 fi
-exec "${run[@]}"
+
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DKYRONAX_SANITIZE=ON
+  cmake --build build-asan -j "$jobs"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  exec "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@"
+fi
+
+exec "${display[@]}" ctest --test-dir build --output-on-failure -j "$jobs" "$@"

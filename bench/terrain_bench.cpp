@@ -13,6 +13,7 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TarnStrip.h"
 
+#include "BenchTiming.h"
 #include "OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -41,16 +42,8 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::now;
 
 // Runs f with standard output going nowhere (the loader's messages).
 template <class F>

@@ -14,8 +14,18 @@ function(kyrx_add_tests target)
     KYRX_TEST_SOURCE_DIR="${ARG_DIR}"
     KYRX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "KYRX_TESTDATA=${KYRONAX_TESTDATA}" TIMEOUT 300)
+  if(KYRONAX_SANITIZE)
+    # Under the sanitizers each program runs once, all its tests in one
+    # process (starting a process under them costs more than most tests);
+    # the tests that run the program itself stay on the plain build.
+    add_test(NAME ${target} COMMAND ${target} --gtest_filter=-ProgramStart.*:*Program.*
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "KYRX_TESTDATA=${KYRONAX_TESTDATA}" TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      PROPERTIES ENVIRONMENT "KYRX_TESTDATA=${KYRONAX_TESTDATA}" TIMEOUT 300)
+  endif()
 endfunction()

@@ -84,16 +84,34 @@ proc kySaveScene {} {
 
 # The colour-table editor and the colour key: each a window holding one
 # OpenGL view, made when the program has constructed the window behind it.
-proc kyColorWindow {path title} {
+# The editor shows the selected node's height and the table's extent in
+# labels the program sets (elementheight, clutmaxcurrent, clutmincurrent).
+proc kyColorToplevel {path title} {
     if {[winfo exists $path]} { destroy $path }
     toplevel $path
     wm title $path $title
     wm withdraw $path
     wm protocol $path WM_DELETE_WINDOW [list wm withdraw $path]
-    kyTogl $path.togl -width 300 -height 120
-    pack $path.togl -fill both -expand 1
-    kyBindInput $path.togl
-    return $path.togl
 }
-proc cluteditor {path} { return [kyColorWindow $path "Colour Table Editor"] }
-proc colorkey {path} { return [kyColorWindow $path "Colour Key"] }
+proc cluteditor {path} {
+    kyColorToplevel $path "Colour Table Editor"
+    ttk::frame $path.labels
+    ttk::label $path.elementheight -text "Height:"
+    ttk::label $path.clutmincurrent -text "Min:"
+    ttk::label $path.clutmaxcurrent -text "Max:"
+    pack $path.elementheight $path.clutmincurrent $path.clutmaxcurrent -in $path.labels -side left -padx 6
+    pack $path.labels -side top -fill x
+    kyTogl $path.gl -width 400 -height 300
+    pack $path.gl -fill both -expand 1
+    kyBindInput $path.gl
+    return $path.gl
+}
+proc colorkey {path} {
+    kyColorToplevel $path "Colour Key"
+    frame $path.innards
+    pack $path.innards -fill both -expand 1
+    kyTogl $path.innards.togl -width 120 -height 300
+    pack $path.innards.togl -fill both -expand 1
+    kyBindInput $path.innards.togl
+    return $path.innards.togl
+}

@@ -89,7 +89,8 @@ proc kyTreeMenu {tree x y rootX rootY} {
     global kyObjectClass kyMenuObjectId
     set item [$tree identify item $x $y]
     if {$item eq ""} { return }
-    $tree selection set $item
+    # Selecting explains the object; one already selected is shown already.
+    if {[$tree selection] ne [list $item]} { $tree selection set $item }
     set id [string range $item 3 end]
     if {![info exists kyObjectClass($id)]} { return }
     lassign $kyObjectClass($id) class label
@@ -103,6 +104,8 @@ proc kyTreeSelect {tree} {
     set item [lindex [$tree selection] 0]
     if {$item eq ""} { return }
     set kyMenuObjectId [string range $item 3 end]
+    # The panel shows the selected object's lines, and only its.
+    clearObjectInfo
     catch {ky explainobject $kyMenuObjectId}
 }
 

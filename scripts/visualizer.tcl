@@ -77,6 +77,8 @@ pack .pane -side top -fill both -expand 1
 # The main OpenGL view; its creation binds the main window of the program.
 set mainWindow .pane.view.main
 kyTogl .pane.view.main -ident main -width 640 -height 480
+# The colour-table windows make the main view's context current through it.
+set mainWindow .pane.view.main
 pack .pane.view.main -fill both -expand 1
 kyBindInput .pane.view.main
 focus .pane.view.main

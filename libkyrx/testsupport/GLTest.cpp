@@ -6,10 +6,11 @@ namespace test {
 void GLTest::SetUp()
 {
     OffscreenContext& context = OffscreenContext::Default();
+    // A missing display or OpenGL driver fails the test with the reason.
     if (!context.valid())
-        GTEST_SKIP() << "no OpenGL: " << context.error();
+        GTEST_FAIL() << "needs OpenGL (a display and Mesa's libgl1-mesa-dri): " << context.error();
     if (!context.makeCurrent())
-        GTEST_SKIP() << "no OpenGL: " << context.error();
+        GTEST_FAIL() << "needs OpenGL (a display and Mesa's libgl1-mesa-dri): " << context.error();
     context_ = &context;
     takeError();
     glViewport(0, 0, context.width(), context.height());

@@ -8,21 +8,64 @@
 #include "engine/model/ObjectCollection.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/Srtm.h"
+#include "objects/screens/ScreenCommands.h"
+#include "objects/screens/TextureScreen.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_area.h"
+#include "objects/charts/S57_beacon.h"
+#include "objects/charts/S57_bridge.h"
+#include "objects/charts/S57_building.h"
+#include "objects/charts/S57_buoy.h"
+#include "objects/charts/S57_land.h"
+#include "objects/charts/S57_landmark.h"
+#include "objects/charts/S57_object.h"
+#include "objects/charts/S57_sounding.h"
+#include "objects/charts/S57_supplemental.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
+#include "objects/vessels/BasicAisVessel.h"
+#include "objects/vessels/BasicVessel.h"
+#include "objects/vessels/Vessel.h"
+#include "objects/vessels/VesselPredictor.h"
 
 namespace {
 
+// The registry's order, every type and alias of the program; a type takes
+// its place in it when it is built (an alias right after its target):
+//
+//   Line, EK500, S57_sounding, S57_landmark, S57_land, S57_supplemental,
+//   S57_buoy, S57_building, S57_bridge, S57_beacon, S57_area, S57_object,
+//   S57, DataTriangles, DataPoints, DataLines, DXF_BLOCK, DXF_layer, DXF,
+//   VesselPredictor, TimeVaryingObject, TVTarn (alias), Tide (alias),
+//   RulerPost, RubberBandObject, X3D, FishSchool, XYZStream, WhalePath, Vip,
+//   Vessel, SwathStream, Srtm, Reson, Tube, Triangles, TextureScreen, Text,
+//   Sound, Reference, Points, NetCDF, Label, Hugin, Tarn, Flow, Floater,
+//   DynamicTides, Curtain, CurrentLayer, Current, CoordinateGrid, Chart,
+//   Caption, BasicVessel, NavigationPath, CursorObject,
+//   ProximityHighlighter, Boundary, AveragingOverview, ObjectCollection.
 void registerAll()
 {
-    // Line; the sonar, chart, drawing, vessel, terrain, data and tool
-    // types; the proximity highlighter, boundary and averaging overview.
-    ObjectCollection::registerType();
+    S57_sounding::registerType();
+    S57_landmark::registerType();
+    S57_land::registerType();
+    S57_supplemental::registerType();
+    S57_buoy::registerType();
+    S57_building::registerType();
+    S57_bridge::registerType();
+    S57_beacon::registerType();
+    S57_area::registerType();
+    S57_object::registerType();
+    S57::registerType();
+    VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    Vessel::registerType();
     Srtm::registerType();
+    TextureScreen::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
+    BasicVessel::registerType();
+    ObjectCollection::registerType();
 }
 
 } // namespace
@@ -32,4 +75,6 @@ void installObjectTypes()
     setObjectTypeList(registerAll);
     registerObjectTypes();
     TerrainCommands::install();
+    ScreenCommands::install();
+    BasicAisVessel::install();
 }

@@ -2,6 +2,7 @@
 
 #include "io/IPSocket.h"
 #include "io/TCPSocket.h"
+#include "io/UDPSocket.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -119,7 +120,17 @@ std::string ProgramRun::program() { return std::string(KYRX_BINARY_DIR) + "/bin/
 
 bool ProgramRun::available()
 {
-    return std::getenv("DISPLAY") && ::access(program().c_str(), X_OK) == 0;
+    return missing().empty();
+}
+
+std::string ProgramRun::missing()
+{
+    std::string what;
+    if (!std::getenv("DISPLAY"))
+        what = "needs a display (DISPLAY is not set; run the tests through test.sh or xvfb-run)";
+    if (::access(program().c_str(), X_OK) != 0)
+        what += std::string(what.empty() ? "needs" : " and") + " the built program " + program();
+    return what;
 }
 
 void ProgramRun::keepConsoleOff() const
@@ -226,7 +237,17 @@ std::string whenReadyScript(int delayMs)
                                   "        after 50 [list whenReady $script]\n"
                                   "    }\n"
                                   "}\n"
-                                  "after 30000 {puts \"run did not finish\"; exit 3}\n";
+                                  "after 30000 {puts \"run did not finish\"; exit 3}\n"
+                                  // Key events reach only the window with the focus, and a busy
+                                  // display may take a while to hand it over.
+                                  "proc takeFocus {w} {\n"
+                                  "    for {set i 0} {$i < 200} {incr i} {\n"
+                                  "        focus -force $w\n"
+                                  "        update\n"
+                                  "        if {[focus -displayof $w] eq $w} return\n"
+                                  "        after 25\n"
+                                  "    }\n"
+                                  "}\n";
 }
 
 int freeLoopbackPort()
@@ -236,4 +257,33 @@ int freeLoopbackPort()
     kyrx::Socket::Address local;
     probe.GetLocalAddress(local);
     return local.GetPort();
+}
+
+std::string receiveBytes(kyrx::Socket& socket, std::size_t count)
+{
+    std::string text;
+    while (text.size() < count) {
+        std::string part(count - text.size(), '\0');
+        try {
+            socket.Recv(part);
+        } catch (const kyrx::Socket::Exception&) {
+            break;
+        }
+        text += part;
+    }
+    return text;
+}
+
+std::vector<int> freeLoopbackUdpPorts(int n)
+{
+    // Held open together, so that the ports differ.
+    std::vector<kyrx::UDPSocket> probes(n);
+    std::vector<int> ports;
+    for (kyrx::UDPSocket& probe : probes) {
+        probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+        kyrx::Socket::Address local;
+        probe.GetLocalAddress(local);
+        ports.push_back(local.GetPort());
+    }
+    return ports;
 }

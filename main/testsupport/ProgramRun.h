@@ -43,6 +43,8 @@ public:
 
     /// Whether the program can run here (a display and the built program).
     static bool available();
+    /// What keeps the program from running here ("" when nothing does).
+    static std::string missing();
     static std::string program();
 
 private:
@@ -50,17 +52,28 @@ private:
     void keepConsoleOff() const;
 };
 
-/// Skips the test where the program cannot run here.
+/// Fails the test, naming what is missing, where the program cannot run
+/// here: a test of the program never passes or skips unseen.
 #define REQUIRE_PROGRAM()         \
     if (!ProgramRun::available()) \
-    GTEST_SKIP() << "needs a display and the built program"
+    GTEST_FAIL() << ProgramRun::missing()
 
 /// Tcl for a configuration file: the procedure whenReady, which runs its
 /// script delayMs after the interface has made the main view, and a guard
-/// that ends a run which does not finish within 30 s.
+/// that ends a run which does not finish within 30 s; and takeFocus, which
+/// waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
 /// A loopback TCP port that was free a moment ago.
 int freeLoopbackPort();
+/// Distinct loopback UDP ports that were free a moment ago.
+std::vector<int> freeLoopbackUdpPorts(int n);
+
+namespace kyrx {
+class Socket;
+}
+/// Reads from a blocking socket until count bytes arrived; less when the
+/// peer closed or the socket's receive time-out passed.
+std::string receiveBytes(kyrx::Socket& socket, std::size_t count);
 
 #endif

@@ -4,11 +4,15 @@
 #include "TempFolder.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/ObjectTypes.h"
+#include "utilities/ProgramInterp.h"
 
 #include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <fstream>
 #include <sstream>
@@ -89,6 +93,53 @@ class TempDir : public kyrx::test::TempFolder {
 public:
     TempDir() : TempFolder("kyscene") {}
     const boost::filesystem::path& path = TempFolder::path();
+};
+
+// A scene with a main window and an interpreter whose interface procedures
+// record their calls in the Tcl list calls.
+class SceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScenePiece::registerType();
+        interp = Tcl_CreateInterp();
+        Tcl_Eval(interp, "set calls {}\n"
+                         "proc addobj args {lappend ::calls [list addobj {*}$args]}\n"
+                         "proc removeobj args {lappend ::calls [list removeobj {*}$args]}\n"
+                         "proc appendObjectInfo args {lappend ::calls [list appendObjectInfo {*}$args]}\n"
+                         "proc clearObjectInfo args {lappend ::calls clearObjectInfo}\n");
+        setProgramInterp(interp);
+        window = new Window3D("sceneTestMain");
+        savedMain = mainWindow;
+        mainWindow = window;
+        scene = new Scene3D;
+        window->setScene3D(scene);
+    }
+    void TearDown() override
+    {
+        // The window goes first: it lets go of the scene's lock as it goes.
+        mainWindow = savedMain;
+        delete window;
+        delete scene;
+        setProgramInterp(nullptr);
+        Tcl_DeleteInterp(interp);
+    }
+    PosableStateBase* view() { return window->getPoseInfo(); }
+    std::string calls() { return Tcl_GetVar(interp, "calls", TCL_GLOBAL_ONLY); }
+    Object* load(const boost::filesystem::path& p)
+    {
+        testing::internal::CaptureStderr();
+        Object* o = scene->LoadObject(p, interp, nullptr, false, nullptr);
+        errors = testing::internal::GetCapturedStderr();
+        return o;
+    }
+
+    TempDir dir;
+    Tcl_Interp* interp = nullptr;
+    Window3D* window = nullptr;
+    ToglWindow* savedMain = nullptr;
+    Scene3D* scene = nullptr;
+    std::string errors;
 };
 
 #endif

@@ -1,6 +1,5 @@
 #include "utilities/BBox.h"
-
-#include <iostream>
+#include "utilities/Report.h"
 
 BBox::BBox()
 {
@@ -109,6 +108,6 @@ bool BBox::contains(const kyrx::Point<double>& point) const
 
 void BBox::debugPrint() const
 {
-    std::cerr << "BBox: n,s,e,w,t,b,s,e " << north << ", " << south << ", " << east << ", " << west
-              << ", " << top << ", " << bottom << ", " << start << ", " << end << std::endl;
+    ReportLine(Severity::Debug) << "BBox: n,s,e,w,t,b,s,e " << north << ", " << south << ", " << east << ", " << west
+                                << ", " << top << ", " << bottom << ", " << start << ", " << end;
 }

@@ -2,12 +2,8 @@
 
 #include "utilities/CLocale.h"
 
-int getOrSetInt(const CommandWords& words, int& value, const char* format, const std::function<void()>& changed)
+int answerInt(const CommandWords& words, const char* format, int value)
 {
-    if (words.count() >= 1) {
-        value = words.integer(1);
-        if (changed) changed();
-    }
     return words.answer(formatC(format, value));
 }
 

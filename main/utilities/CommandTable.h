@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 /// One Tcl word of an owner: the word, how many arguments it takes, the
@@ -17,10 +18,20 @@ struct CommandEntry {
     int least;
     int most;
     /// Answered with TCL_ERROR, as it is, when the count is off; empty or
-    /// null lets the handler judge the count itself.
+    /// null lets the handler judge the count itself, and passOn hands the
+    /// word on to the owner's base class when the count is off.
     const char* usage;
     int (*handler)(Owner& owner, const CommandWords& words);
 };
+
+/// The usage of a word that is the owner's only with the right argument
+/// count: with any other count the table passes it on, as an unknown word.
+inline constexpr char passOn[] = "(passed on)";
+
+/// What a handler answers to pass its word on to the owner's base class
+/// after all (run answers false), e.g. when the owner lacks the part the
+/// word needs. No Tcl completion code is negative.
+inline constexpr int passOnWord = -1;
 
 /// The Tcl words of one owner (an object type, a window, the ky command),
 /// in the order in which they are listed. Lookups compare words exactly.
@@ -62,11 +73,16 @@ public:
         if (!e) return false;
         CommandWords words{argc, argv, first, interp};
         const int n = words.count();
-        if (e->usage && *e->usage && (n < e->least || (e->most >= 0 && n > e->most))) {
-            code = words.error(e->usage);
-            return true;
+        if (n < e->least || (e->most >= 0 && n > e->most)) {
+            if (e->usage == passOn) return false;
+            if (e->usage && *e->usage) {
+                code = words.error(e->usage);
+                return true;
+            }
         }
-        code = e->handler(owner, words);
+        const int answer = e->handler(owner, words);
+        if (answer == passOnWord) return false;
+        code = answer;
         return true;
     }
 
@@ -84,11 +100,34 @@ private:
     std::vector<Entry> entries;
 };
 
+/// Answers the whole number in the format.
+int answerInt(const CommandWords& words, const char* format, int value);
+
 /// The get-or-set word of a number: with an argument the value is read (as
 /// atoi or atof reads it), stored and changed() called; the answer is the
-/// value in the format.
-int getOrSetInt(const CommandWords& words, int& value, const char* format = "%d",
-                const std::function<void()>& changed = {});
+/// value in the format. Whole numbers of any width are stored as they fit
+/// their type and answered as an int.
+template <class Whole, class = std::enable_if_t<std::is_integral_v<Whole>>>
+int getOrSetInt(const CommandWords& words, Whole& value, const char* format = "%d",
+                const std::function<void()>& changed = {})
+{
+    if (words.count() >= 1) {
+        value = static_cast<Whole>(words.integer(1));
+        if (changed) changed();
+    }
+    return answerInt(words, format, static_cast<int>(value));
+}
+/// The same for a flag, read as a true or false word (1 or 0).
+template <class Whole, class = std::enable_if_t<std::is_integral_v<Whole>>>
+int getOrSetFlag(const CommandWords& words, Whole& value, const char* format = "%d",
+                 const std::function<void()>& changed = {})
+{
+    if (words.count() >= 1) {
+        value = words.flag(1) ? 1 : 0;
+        if (changed) changed();
+    }
+    return answerInt(words, format, static_cast<int>(value));
+}
 int getOrSetReal(const CommandWords& words, double& value, const char* format = "%f",
                  const std::function<void()>& changed = {});
 int getOrSetFloat(const CommandWords& words, float& value, const char* format = "%f",

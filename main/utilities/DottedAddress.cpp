@@ -2,9 +2,9 @@
 
 #include "utilities/Addressable.h"
 #include "utilities/Contract.h"
+#include "utilities/Report.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
@@ -77,7 +77,7 @@ bool DottedAddress::unlist(DottedAddress* child)
 void DottedAddress::vanishWhenUnused()
 {
     if (numChildren == 0 && !item) {
-        std::cout << "FIX: deleting this!!!! SCARY" << std::endl;
+        ReportLine(Severity::Notice) << "FIX: deleting this!!!! SCARY";
         delete this;
     }
 }
@@ -116,11 +116,13 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (isSelfOrAncestor(child)) return this;
-    if (std::find(children.begin(), children.begin() + numChildren, child) !=
-        children.begin() + numChildren)
+    // The child's own record of the lists that hold it answers at once,
+    // however many children this node has.
+    if (std::find(child->listedIn.begin(), child->listedIn.end(), this) != child->listedIn.end())
         return this;
     if (numChildren >= capacity) {
-        capacity += childGrowth;
+        // At least doubling, so that a node of many children fills in linear time.
+        capacity += capacity > childGrowth ? capacity : childGrowth;
         children.resize(capacity, nullptr);
     }
     children[numChildren++] = child;
@@ -370,10 +372,10 @@ void DottedAddress::writeGraphViz(const std::string& filename)
     std::string path = filename + ".dot";
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
-        std::cerr << "ERROR: writeGraphViz unable to open file (" << filename << ")" << std::endl;
+        ReportLine(Severity::Error) << "ERROR: writeGraphViz unable to open file (" << filename << ")";
         return;
     }
-    std::cout << "Opened " << path << std::endl;
+    ReportLine(Severity::Notice) << "Opened " << path;
     std::fprintf(out, "digraph %s {\n", filename.c_str());
     writeGraphVizPairs(out);
     std::fprintf(out, "} // digraph %s\n", filename.c_str());
@@ -386,8 +388,8 @@ void DottedAddress::printTextGraph(int depth)
     for (int i = 0; i < numChildren; ++i) {
         DottedAddress* child = children[i];
         if (!child) continue;
-        std::cout << std::string(depth, '\t') << name << " -> " << child->name << "; // " << i
-                  << "\n";
+        ReportLine(Severity::Notice) << std::string(depth, '\t') << name << " -> " << child->name << "; // " << i
+                                     << "\n";
         if (child->parent == this) child->printTextGraph(depth + 1);
     }
 }

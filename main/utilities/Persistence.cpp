@@ -2,13 +2,13 @@
 
 #include "utilities/CLocale.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <strings.h>
 
 int Persistence::nextid = 0;
@@ -114,13 +114,13 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
     DeleteFields();
     if (!path.empty()) SetFilename(path);
     if (filename.empty()) {
-        std::cerr << "Load error, no filename specified!" << std::endl;
+        ReportLine(Severity::Error) << "Load error, no filename specified!";
         return 1;
     }
     CloseRead();
     readFile = std::fopen(filename.string().c_str(), binaryFile ? "rb" : "r");
     if (!readFile) {
-        std::cerr << "Load error, can't open file: " << filename.string() << std::endl;
+        ReportLine(Severity::Error) << "Load error, can't open file: " << filename.string();
         return 1;
     }
     return 0;
@@ -131,13 +131,13 @@ int Persistence::OpenWrite(const boost::filesystem::path& path)
     if (!path.empty()) saveFilename = path;
     boost::filesystem::path target = !saveFilename.empty() ? saveFilename : filename;
     if (target.empty()) {
-        std::cerr << "Can't save, no filename!" << std::endl;
+        ReportLine(Severity::Error) << "Can't save, no filename!";
         return 1;
     }
     CloseWrite();
     writeFile = std::fopen(target.string().c_str(), "w");
     if (!writeFile) {
-        std::cerr << "Can't save, error opening file: " << target.string() << std::endl;
+        ReportLine(Severity::Error) << "Can't save, error opening file: " << target.string();
         return 1;
     }
     saveFilename = target;
@@ -207,8 +207,7 @@ int Persistence::SkipToBegin()
     bool failed = false;
     for (;;) {
         if (!readLine(line, failed)) {
-            std::cerr << "Unexpected end of file looking for BEGIN in " << leafName() << "!"
-                      << std::endl;
+            ReportLine(Severity::Error) << "Unexpected end of file looking for BEGIN in " << leafName() << "!";
             return 1;
         }
         if (line.size() > 4 && upper(line.substr(0, 5)) == "BEGIN") break;
@@ -235,7 +234,7 @@ bool Persistence::VerifyTypeAndVersion()
     }
     DeleteFields();
     if (problem.empty()) return true;
-    std::cerr << problem << " in " << leafName() << "!" << std::endl;
+    ReportLine(Severity::Error) << problem << " in " << leafName() << "!";
     return false;
 }
 
@@ -298,7 +297,7 @@ int Persistence::Lookup(const char* word, unsigned char verbose, unsigned char i
             return i;
     }
     if (verbose)
-        std::cerr << "Invalid keyword " << word << " in " << leafName() << "!" << std::endl;
+        ReportLine(Severity::Error) << "Invalid keyword " << word << " in " << leafName() << "!";
     return -1;
 }
 
@@ -320,7 +319,7 @@ char** Persistence::Parse(const char* text, int& status, unsigned char checkKeyw
         if (line[i] == '%') break;
         if (numFields == maxFields) {
             status = 2;
-            if (verbose) std::cerr << "Too many fields in a single input file line!" << std::endl;
+            if (verbose) ReportLine(Severity::Error) << "Too many fields in a single input file line!";
             break;
         }
         std::string field;
@@ -342,13 +341,13 @@ char** Persistence::Parse(const char* text, int& status, unsigned char checkKeyw
                 }
             }
             if (status == 3 || status == 5) {
-                if (verbose) std::cerr << "Unmatched quote at \"" << collected << std::endl;
+                if (verbose) ReportLine(Severity::Error) << "Unmatched quote at \"" << collected;
                 break;
             }
             if (status == 4) {
                 if (verbose)
-                    std::cerr << "Quoted literal too long (greater than " << lineLength << " at \""
-                              << collected << std::endl;
+                    ReportLine(Severity::Error) << "Quoted literal too long (greater than " << lineLength << " at \""
+                                                << collected;
                 break;
             }
             field = collected.substr(0, close);

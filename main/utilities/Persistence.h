@@ -18,7 +18,7 @@
 class Persistence {
 public:
     static const int maxFields = 20;
-    static const int lineLength = 100000;
+    static constexpr int lineLength = 100000;
 
     Persistence();
     virtual ~Persistence();

@@ -1,22 +1,37 @@
 #include "utilities/Pk_Matrix4.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 Pk_Matrix4::Pk_Matrix4()
 {
     std::memset(m, 0, sizeof m);
 }
 
+kyrx::Matrix<float, 4, 4> Pk_Matrix4::toMatrix() const
+{
+    kyrx::Matrix<float, 4, 4> k;
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j) k(i, j) = m[4 * i + j];
+    return k;
+}
+
+Pk_Matrix4 Pk_Matrix4::fromMatrix(const kyrx::Matrix<float, 4, 4>& k)
+{
+    Pk_Matrix4 r;
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j) r.m[4 * i + j] = k(i, j);
+    return r;
+}
+
 void Pk_Matrix4::SetIdentity()
 {
-    std::memset(m, 0, sizeof m);
-    m[0] = m[5] = m[10] = m[15] = 1.0f;
+    *this = fromMatrix(kyrx::Matrix<float, 4, 4>::Identity());
 }
 
 void Pk_Matrix4::GetGLMatrix()
@@ -28,14 +43,7 @@ void Pk_Matrix4::GetGLMatrix()
 
 Pk_Matrix4 Pk_Matrix4::operator*(const Pk_Matrix4& b) const
 {
-    Pk_Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += m[4 * i + k] * b.m[4 * k + j];
-            r.m[4 * i + j] = s;
-        }
-    return r;
+    return fromMatrix(toMatrix() * b.toMatrix());
 }
 
 Pk_Matrix4 Pk_Matrix4::operator*(float s) const
@@ -66,22 +74,15 @@ Pk_Matrix4 Pk_Matrix4::operator-() const
 
 void Pk_Matrix4::VecMultMat(const float v[4], float out[4]) const
 {
-    float r[4];
-    for (int j = 0; j < 4; ++j) {
-        r[j] = 0.0f;
-        for (int i = 0; i < 4; ++i) r[j] += v[i] * m[4 * i + j];
-    }
-    std::memcpy(out, r, sizeof r);
+    // v M is the column vector transpose(M) v.
+    const kyrx::Vector<float, 4> r = kyrx::transpose(toMatrix()) * kyrx::Vector<float, 4>(v[0], v[1], v[2], v[3]);
+    for (unsigned i = 0; i < 4; ++i) out[i] = r[i];
 }
 
 void Pk_Matrix4::Multiply(const float v[4], float out[4]) const
 {
-    float r[4];
-    for (int i = 0; i < 4; ++i) {
-        r[i] = 0.0f;
-        for (int j = 0; j < 4; ++j) r[i] += m[4 * i + j] * v[j];
-    }
-    std::memcpy(out, r, sizeof r);
+    const kyrx::Vector<float, 4> r = toMatrix() * kyrx::Vector<float, 4>(v[0], v[1], v[2], v[3]);
+    for (unsigned i = 0; i < 4; ++i) out[i] = r[i];
 }
 
 void Pk_Matrix4::SetRotation(float angle, char axis)
@@ -110,7 +111,7 @@ void Pk_Matrix4::SetRotation(float angle, char axis)
         m[5] = c;
         break;
     default:
-        std::cerr << "UNKNOWN TRANSFORMATION MATRIX REQUESTED!" << std::endl;
+        ReportLine(Severity::Error) << "UNKNOWN TRANSFORMATION MATRIX REQUESTED!";
     }
 }
 
@@ -156,10 +157,7 @@ bool Pk_Matrix4::InvertMat(Pk_Matrix4& out) const
 
 Pk_Matrix4 Pk_Matrix4::Transpose() const
 {
-    Pk_Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.m[4 * j + i] = m[4 * i + j];
-    return r;
+    return fromMatrix(kyrx::transpose(toMatrix()));
 }
 
 void Pk_Matrix4::Copy(const Pk_Matrix4& other)
@@ -176,7 +174,7 @@ bool Pk_Matrix4::Write(const char* path) const
 {
     std::FILE* file = std::fopen(path, "w");
     if (!file) {
-        std::cerr << "ERROR: Trying to write Pk_Matrix to file: " << path << std::endl;
+        ReportLine(Severity::Error) << "ERROR: Trying to write Pk_Matrix to file: " << path;
         return false;
     }
     CLocaleScope scope;
@@ -191,7 +189,7 @@ bool Pk_Matrix4::Read(const char* path)
 {
     std::FILE* file = std::fopen(path, "r");
     if (!file) {
-        std::cerr << "ERROR: Trying to read Pk_Matrix to file: " << path << std::endl;
+        ReportLine(Severity::Error) << "ERROR: Trying to read Pk_Matrix to file: " << path;
         return false;
     }
     CLocaleScope scope;
@@ -218,13 +216,13 @@ bool Pk_Matrix4::Read(std::FILE* file)
 
 float* Pk_Matrix4::GetMatrixPTR()
 {
-    std::cerr << "Pk_Matrix4::GetMatrixPTR!" << std::endl;
+    ReportLine(Severity::Debug) << "Pk_Matrix4::GetMatrixPTR!";
     return m;
 }
 
 void Pk_Matrix4::SetMatrixFromPTR(const float* values)
 {
-    std::cerr << "Pk_Matrix4::SetMatrixFromPTR!" << std::endl;
+    ReportLine(Severity::Debug) << "Pk_Matrix4::SetMatrixFromPTR!";
     if (values) std::memcpy(m, values, sizeof m);
 }
 

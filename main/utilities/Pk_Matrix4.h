@@ -1,14 +1,21 @@
 #ifndef KYRX_UTILITIES_PK_MATRIX4_H
 #define KYRX_UTILITIES_PK_MATRIX4_H
 
+#include "math/Matrix.h"
+
 #include <cstdio>
 #include <ostream>
 
 /// A 4 × 4 float matrix; the element in row i and column j is at 4i + j.
+/// Its products and transposes are the library's matrix maths
+/// (kyrx::Matrix), element for element.
 class Pk_Matrix4 {
 public:
     /// All sixteen elements 0.
     Pk_Matrix4();
+    /// The library matrix with the same elements, and back.
+    kyrx::Matrix<float, 4, 4> toMatrix() const;
+    static Pk_Matrix4 fromMatrix(const kyrx::Matrix<float, 4, 4>& matrix);
 
     void SetIdentity();
     /// Copies OpenGL's current modelview matrix (while the matrix mode is

@@ -1,7 +1,7 @@
 #include "utilities/Quaternion.h"
+#include "utilities/Report.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace {
 const double pi = 3.141592653589793;
@@ -58,7 +58,7 @@ void Quaternion::Rotate(float v[3]) const
 
 void Quaternion::print() const
 {
-    std::cout << "Quaternion: " << w << " " << x << " " << y << " " << z << std::endl;
+    ReportLine(Severity::Debug) << "Quaternion: " << w << " " << x << " " << y << " " << z;
 }
 
 double Quaternion::getAngle() const

@@ -1,6 +1,8 @@
 #include "utilities/Report.h"
 
+#include <atomic>
 #include <cstdio>
+#include <locale>
 #include <mutex>
 #include <set>
 
@@ -18,7 +20,7 @@ ReportSink& sink()
     return s;
 }
 
-bool debugOn = false;
+std::atomic<bool> debugOn{false};
 
 } // namespace
 
@@ -47,6 +49,10 @@ ReportSink setReportSink(ReportSink next)
     sink() = std::move(next);
     return previous;
 }
+
+ReportLine::ReportLine(Severity s) : severity(s) { text.imbue(std::locale::classic()); }
+
+ReportLine::~ReportLine() { report(severity, text.str()); }
 
 struct ReportOnce::Keys {
     std::mutex m;

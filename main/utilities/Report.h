@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 /// How much a message matters. Errors and warnings go to the error stream
@@ -23,6 +24,28 @@ inline void reportError(const std::string& text) { report(Severity::Error, text)
 inline void reportWarning(const std::string& text) { report(Severity::Warning, text); }
 inline void reportNotice(const std::string& text) { report(Severity::Notice, text); }
 inline void reportDebug(const std::string& text) { report(Severity::Debug, text); }
+
+/// A message put together with << as on a stream (numbers in the "C"
+/// locale), reported with its severity when the statement ends:
+///     ReportLine(Severity::Error) << "Can't open " << name;
+class ReportLine {
+public:
+    explicit ReportLine(Severity severity);
+    ~ReportLine();
+    ReportLine(const ReportLine&) = delete;
+    ReportLine& operator=(const ReportLine&) = delete;
+
+    template <class T>
+    ReportLine& operator<<(const T& value)
+    {
+        text << value;
+        return *this;
+    }
+
+private:
+    Severity severity;
+    std::ostringstream text;
+};
 
 /// Whether debug traces are written (off unless the setting turns them on).
 bool reportDebugEnabled();

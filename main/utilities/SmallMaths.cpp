@@ -1,10 +1,12 @@
 #include "utilities/SmallMaths.h"
+#include "utilities/Report.h"
+
+#include "IsTrue.h"
 
 #include <GL/gl.h>
 
 #include <cctype>
 #include <cmath>
-#include <iostream>
 
 double interpolateDegrees(double a, double b, double f)
 {
@@ -20,10 +22,11 @@ double interpolateValues(double a, double b, double f)
 
 bool isTrue(const std::string& text)
 {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "true" || lower == "yes" || lower == "on" || lower == "1" || lower == "t" ||
-        lower == "y";
+    // The library's test trims white space first; here a blank at either
+    // end makes the word no flag at all.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    if (!text.empty() && (blank(text.front()) || blank(text.back()))) return false;
+    return kyrx::IsTrue(text);
 }
 
 bool isEven(int n)
@@ -52,27 +55,26 @@ bool getGlError()
         any = true;
         switch (code) {
         case GL_INVALID_ENUM:
-            std::cerr << "GL_INVALID_ENUM";
+            reportError("GL_INVALID_ENUM");
             break;
         case GL_INVALID_VALUE:
-            std::cerr << "GL_INVALID_VALUE";
+            reportError("GL_INVALID_VALUE");
             break;
         case GL_INVALID_OPERATION:
-            std::cerr << "GL_INVALID_OPERATION";
+            reportError("GL_INVALID_OPERATION");
             break;
         case GL_STACK_OVERFLOW:
-            std::cerr << "GL_STACK_OVERFLOW";
+            reportError("GL_STACK_OVERFLOW");
             break;
         case GL_STACK_UNDERFLOW:
-            std::cerr << "GL_STACK_UNDERFLOW";
+            reportError("GL_STACK_UNDERFLOW");
             break;
         case GL_OUT_OF_MEMORY:
-            std::cerr << "GL_OUT_OF_MEMORY";
+            reportError("GL_OUT_OF_MEMORY");
             break;
         default:
-            std::cerr << "Unkown GL error: " << code;
+            ReportLine(Severity::Error) << "Unkown GL error: " << code;
         }
-        std::cerr << std::endl;
     }
     return any;
 }

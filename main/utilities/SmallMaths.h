@@ -8,7 +8,7 @@
 double interpolateDegrees(double a, double b, double f);
 double interpolateValues(double a, double b, double f);
 /// The text, lower-cased but not trimmed, is "true", "yes", "on", "1", "t"
-/// or "y".
+/// or "y": kyrx::IsTrue of a text without blanks at its ends.
 bool isTrue(const std::string& text);
 bool isEven(int n);
 /// out = a × b divided by its length.

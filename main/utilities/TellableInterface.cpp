@@ -1,5 +1,6 @@
 #include "utilities/TellableInterface.h"
 
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 
 #include <cstring>
@@ -13,6 +14,37 @@ std::string TellableInterface::fullAddress()
     return node ? node->getAddress() : std::string();
 }
 
+const CommandTable<TellableInterface>& TellableInterface::baseWords()
+{
+    static const CommandTable<TellableInterface> table{
+        {"list", 0, -1, nullptr,
+         [](TellableInterface& t, const CommandWords& w) {
+             Tcl_ResetResult(w.interp);
+             return t.list(w.interp);
+         }},
+        {"getName", 0, -1, nullptr,
+         [](TellableInterface& t, const CommandWords& w) { return w.answer(t.fullAddress()); }},
+        {":", 0, -1, nullptr,
+         [](TellableInterface& t, const CommandWords& w) {
+             // Commands separated by words that are exactly "&"; each runs
+             // through this receiver's own perform, so derived words work in
+             // a batch.
+             const char** argv = w.words();
+             const int argc = w.wordCount();
+             int start = 1;
+             for (int i = 1; i < argc; ++i) {
+                 if (std::strcmp(argv[i], "&") == 0) {
+                     int code = t.perform(i - start, argv + start, w.interp);
+                     if (code != TCL_OK) return code;
+                     start = i + 1;
+                 }
+             }
+             return t.perform(argc - start, argv + start, w.interp);
+         }},
+    };
+    return table;
+}
+
 int TellableInterface::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     if (argc < 1) {
@@ -20,31 +52,10 @@ int TellableInterface::perform(int argc, const char** argv, Tcl_Interp* interp)
         Tcl_AppendResult(interp, "Empty command sent to ", address.c_str(), (char*)nullptr);
         return TCL_ERROR;
     }
-    const char* word = argv[0];
-    if (std::strcmp(word, "list") == 0) {
-        Tcl_ResetResult(interp);
-        return list(interp);
-    }
-    if (std::strcmp(word, "getName") == 0) {
-        std::string address = fullAddress();
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(address.data(), (int)address.size()));
-        return TCL_OK;
-    }
-    if (std::strcmp(word, ":") == 0) {
-        // Commands separated by words that are exactly "&"; each runs through
-        // this receiver's own perform, so derived words work in a batch.
-        int start = 1;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "&") == 0) {
-                int code = perform(i - start, argv + start, interp);
-                if (code != TCL_OK) return code;
-                start = i + 1;
-            }
-        }
-        return perform(argc - start, argv + start, interp);
-    }
+    int code = TCL_OK;
+    if (baseWords().run(*this, argc, argv, 0, interp, code)) return code;
     std::string address = fullAddress();
-    Tcl_AppendResult(interp, "Unrecognized command sent to ", address.c_str(), ": ", word,
+    Tcl_AppendResult(interp, "Unrecognized command sent to ", address.c_str(), ": ", argv[0],
                      "\nUse 'list' to list valid commands.", (char*)nullptr);
     return TCL_ERROR;
 }

@@ -5,6 +5,8 @@
 
 #include <tcl.h>
 
+template <class Owner>
+class CommandTable;
 class DottedAddress;
 
 /// The receiver side of the tell protocol: a command word with arguments,
@@ -31,6 +33,10 @@ public:
 protected:
     /// The receiver's full dotted address, or the empty text without a node.
     std::string fullAddress();
+
+private:
+    /// The words every receiver answers.
+    static const CommandTable<TellableInterface>& baseWords();
 };
 
 #endif

@@ -2,12 +2,14 @@
 
 #include "engine/window/ToglWindow.h"
 #include "io/TCPSocket.h"
+#include "utilities/Report.h"
 
+#include <sys/socket.h>
 #include <tcl.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <iostream>
+#include <cstring>
 
 const char CommandConsole::greeting[] = "---   Welcome to KyronaX   ---\n";
 
@@ -19,13 +21,26 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// What escapes a command is answered as an error with its message.
 int evaluateInApplication(const std::string& command, std::string& result)
 {
-    return ToglWindow::Tcl_Eval(command.c_str(), result);
+    try {
+        return ToglWindow::Tcl_Eval(command.c_str(), result);
+    } catch (const std::exception& e) {
+        result = e.what();
+        return TCL_ERROR;
+    }
 }
 
-// Bytes taken from a client in one cycle.
+// Bytes taken from a client at a time.
 const std::size_t receiveSize = 65536;
+
+// Connections taken in one go; the rest wait for the next turn.
+const int acceptBatch = 256;
+
+// Clients served as their bytes arrive between two idle moments of the
+// event loop; past this the others wait for the idle moment.
+const int turnsBetweenIdle = 64;
 
 } // namespace
 
@@ -34,37 +49,40 @@ CommandConsole::CommandConsole() : evaluate(evaluateInApplication), clock(steady
 CommandConsole::~CommandConsole()
 {
     close();
+    clients.clear();
+    if (idleAsked)
+        Tcl_CancelIdleCall(idleEvent, this);
 }
 
 bool CommandConsole::open(int port, const std::string& bindAddress)
 {
     close();
-    std::cerr << "IO port: " << port << std::endl;
+    ReportLine(Severity::Warning) << "IO port: " << port;
     if (port == 0)
         return false;
     std::string host = bindAddress.empty() ? std::string("LOOPBACK") : bindAddress;
     try {
         std::unique_ptr<kyrx::Socket> socket(new kyrx::TCPSocket());
         socket->Bind(kyrx::IPSocket::Address(host, port));
-        socket->Listen(1, true);
+        socket->Listen(SOMAXCONN, true);
         socket->SetNonBlocking();
         listening = std::move(socket);
     } catch (const std::exception& e) {
-        std::cerr << "Error opening IO listening socket: " << e.what() << "\n"
-                  << std::flush;
+        ReportLine(Severity::Error) << "Error opening IO listening socket: " << e.what() << "\n";
         listening.reset();
         return false;
     }
+    watchListener(true);
     return true;
 }
 
 void CommandConsole::close()
 {
+    watchListener(false);
     listening.reset();
-    if (polling)
-        dropClients = true;
-    else
-        clients.clear();
+    for (auto& client : clients)
+        drop(*client);
+    tidy();
 }
 
 std::string CommandConsole::localName() const
@@ -85,77 +103,380 @@ int CommandConsole::localPort() const
     return local.GetPort();
 }
 
+int CommandConsole::clientCount() const
+{
+    int count = 0;
+    for (const auto& client : clients)
+        count += client->gone ? 0 : 1;
+    return count;
+}
+
 void CommandConsole::poll()
 {
-    // A command that runs the event loop (update, vwait, an idle cycle) comes
-    // back here while its own client is being served: leave that to the
-    // outer call.
-    if (!listening || polling)
+    // A command that runs the event loop comes back here while its own
+    // client is being served: leave that to the outer call.
+    if (running > 0)
         return;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(polling);
-    try {
-        kyrx::Socket::Address peer;
-        kyrx::Socket accepted = listening->Accept(peer);
+    // From the program's first idle cycle on, the event loop also wakes
+    // for the console; before it, nothing is served.
+    awake = true;
+    if (listening)
+        acceptWaiting();
+    const double now = clock();
+    for (auto& client : clients) {
+        Client& c = *client;
+        if (c.gone)
+            continue;
+        if (c.ready.empty() && !c.ended)
+            receive(c);
+        // Text without a newline runs once it is complete and the client
+        // has paused.
+        if (c.ready.empty() && !c.gone && !c.pending.empty() && now - c.lastArrival >= quietTime &&
+            holdsCommand(c.pending)) {
+            c.ready.push_back(std::string());
+            c.ready.back().swap(c.pending);
+            c.parsed = 0;
+        }
+    }
+    serve();
+    for (auto& client : clients)
+        if (!client->gone)
+            flush(*client);
+    tidy();
+}
+
+void CommandConsole::acceptWaiting()
+{
+    for (int i = 0; i < acceptBatch && listening; ++i) {
         std::unique_ptr<Client> client(new Client);
-        client->socket = accepted;
-        std::cout << "Connection from " << peer.GetName() << std::endl;
-        client->socket.Send(greeting, static_cast<int>(sizeof greeting - 1));
-        client->socket.SetNonBlocking();
+        try {
+            kyrx::Socket::Address peer;
+            client->socket = listening->Accept(peer);
+            client->socket.SetNonBlocking();
+            client->peer = peer.GetName();
+            client->peerPort = peer.GetPort();
+        } catch (const kyrx::Socket::WouldBlockException&) {
+            return;
+        } catch (const std::exception& e) {
+            // Out of descriptors, say: the listener rests until the next
+            // idle cycle rather than waking the loop for nothing.
+            reportError(std::string("Error sending welcome message: ") + e.what());
+            watchListener(false);
+            return;
+        }
+        client->console = this;
+        client->descriptor = static_cast<int>(client->socket);
         client->lastArrival = clock();
+        reportNotice("Connection from " + client->peer);
+        queue(*client, std::string(greeting, sizeof greeting - 1));
+        flush(*client);
+        if (client->gone) {
+            reportError("Error sending welcome message: " + client->failure);
+            continue;
+        }
+        watch(*client);
         clients.push_back(std::move(client));
-    } catch (const kyrx::Socket::WouldBlockException&) {
-    } catch (const std::exception& e) {
-        std::cerr << "Error sending welcome message: " << e.what() << std::endl;
     }
+}
 
-    for (auto it = clients.begin(); it != clients.end() && !dropClients;) {
-        if (serve(**it))
-            ++it;
+bool CommandConsole::receive(Client& c)
+{
+    if (buffer.size() < receiveSize)
+        buffer.resize(receiveSize);
+    ssize_t count;
+    do
+        count = ::recv(c.descriptor, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            drop(c);
+        return false;
+    }
+    if (count == 0) {
+        // What the client sent in full is still answered; an unfinished
+        // command is not run.
+        c.ended = true;
+        c.pending.clear();
+        c.parsed = 0;
+        if (c.ready.empty() && c.written == c.output.size())
+            drop(c);
         else
-            it = clients.erase(it);
-    }
-    if (dropClients) {
-        clients.clear();
-        dropClients = false;
-    }
-}
-
-bool CommandConsole::serve(Client& client)
-{
-    try {
-        std::string received(receiveSize, '\0');
-        client.socket.Recv(received);
-        client.pending += received;
-        client.lastArrival = clock();
-        if (!client.pending.empty() && client.pending.back() == '\n' &&
-            Tcl_CommandComplete(client.pending.c_str()))
-            return answer(client);
-    } catch (const kyrx::Socket::WouldBlockException&) {
-        if (!client.pending.empty() && clock() - client.lastArrival >= quietTime &&
-            Tcl_CommandComplete(client.pending.c_str()))
-            return answer(client);
-    } catch (const std::exception&) {
+            watch(c);
         return false;
     }
-    // Still waiting for the rest of a command.
-    return client.pending.size() <= maximumPending;
-}
-
-bool CommandConsole::answer(Client& client)
-{
-    std::string command;
-    command.swap(client.pending);
-    std::string result;
-    int code = evaluate(command, result) == 0 ? 0 : 1;
-    std::string reply = std::to_string(code) + "\n" + result + "\n";
-    try {
-        client.socket.Send(reply);
-    } catch (const std::exception&) {
+    const std::size_t before = c.pending.size();
+    c.pending.append(buffer.data(), static_cast<std::size_t>(count));
+    c.lastArrival = clock();
+    if (std::memchr(c.pending.data() + before, '\n', static_cast<std::size_t>(count)))
+        cutCommands(c);
+    if (c.pending.size() > maximumPending) {
+        drop(c);
         return false;
     }
+    if (!c.ready.empty())
+        watch(c);
     return true;
+}
+
+namespace {
+
+// The first newline in the text that ends a line: one not escaped by a
+// backslash (an odd number of them before it).
+const char* lineEnd(const char* from, const char* to)
+{
+    for (const char* p = from; p < to; ++p) {
+        if (*p != '\n')
+            continue;
+        std::size_t backslashes = 0;
+        while (p - backslashes > from && p[-1 - static_cast<std::ptrdiff_t>(backslashes)] == '\\') ++backslashes;
+        if (backslashes % 2 == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CommandConsole::cutCommands(Client& c)
+{
+    const char* text = c.pending.data();
+    const std::size_t size = c.pending.size();
+    std::size_t start = 0;
+    std::size_t at = c.parsed;
+    while (at < size) {
+        Tcl_Parse parse;
+        const int status = Tcl_ParseCommand(nullptr, text + at, static_cast<int>(size - at), 0, &parse);
+        const bool incomplete = parse.incomplete != 0;
+        const bool empty = parse.numWords == 0;
+        const char* commandStart = parse.commandStart;
+        std::size_t end = static_cast<std::size_t>(parse.commandStart + parse.commandSize - text);
+        const std::size_t fault = static_cast<std::size_t>(parse.term - text);
+        Tcl_FreeParse(&parse);
+        if (incomplete)
+            break;
+        // After a command ended by a semicolon, the line ends with the
+        // first line end before the next command: blanks and a comment
+        // stay with it, the next line's command is a command of its own.
+        if (at > start) {
+            if (const char* newline = lineEnd(text + at, commandStart)) {
+                end = static_cast<std::size_t>(newline - text) + 1;
+                c.ready.emplace_back(text + start, end - start);
+                start = at = end;
+                continue;
+            }
+        }
+        if (status != TCL_OK) {
+            // A malformed command runs to the end of the line on which the
+            // parser stopped, and answers its error there.
+            const void* newline = fault < size ? std::memchr(text + fault, '\n', size - fault) : nullptr;
+            if (!newline)
+                break;
+            end = static_cast<std::size_t>(static_cast<const char*>(newline) - text) + 1;
+        } else if (empty || (end >= size && text[size - 1] != '\n')) {
+            // Only blank lines and comments so far, which belong to the
+            // command that follows, or a command that more text may still
+            // continue.
+            break;
+        }
+        if (text[end - 1] == '\n') {
+            c.ready.emplace_back(text + start, end - start);
+            start = end;
+        }
+        at = end;
+    }
+    c.pending.erase(0, start);
+    c.parsed = at - start;
+}
+
+bool CommandConsole::holdsCommand(const std::string& text)
+{
+    if (!Tcl_CommandComplete(text.c_str()))
+        return false;
+    Tcl_Parse parse;
+    const int status = Tcl_ParseCommand(nullptr, text.data(), static_cast<int>(text.size()), 0, &parse);
+    const bool words = status != TCL_OK || parse.numWords > 0;
+    Tcl_FreeParse(&parse);
+    return words;
+}
+
+void CommandConsole::runCommands(Client& c)
+{
+    while (!c.ready.empty() && !c.gone) {
+        std::string command;
+        command.swap(c.ready.front());
+        c.ready.pop_front();
+        std::string result;
+        ++running;
+        const int code = evaluate(command, result) == 0 ? 0 : 1;
+        --running;
+        if (c.gone)
+            return;
+        std::string reply;
+        reply.reserve(result.size() + 3);
+        reply += code == 0 ? "0\n" : "1\n";
+        reply += result;
+        reply += '\n';
+        queue(c, reply);
+    }
+    if (!c.gone)
+        flush(c);
+}
+
+void CommandConsole::queue(Client& c, const std::string& text)
+{
+    if (c.written == c.output.size()) {
+        c.output.clear();
+        c.written = 0;
+    } else if (c.written > c.output.size() / 2) {
+        c.output.erase(0, c.written);
+        c.written = 0;
+    }
+    c.output += text;
+    // Answers of a batch of commands go out together.
+    if (c.output.size() - c.written < receiveSize || !flush(c))
+        return;
+    if (c.output.size() - c.written > maximumUnread) {
+        reportWarning("Console client " + c.peer + ":" + std::to_string(c.peerPort) +
+                      " dropped: more than 8 MiB of its answers were left unread");
+        drop(c);
+    }
+}
+
+bool CommandConsole::flush(Client& c)
+{
+    while (c.written < c.output.size()) {
+        const ssize_t sent = ::send(c.descriptor, c.output.data() + c.written, c.output.size() - c.written,
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            c.written += static_cast<std::size_t>(sent);
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            c.failure = std::strerror(sent < 0 ? errno : EPIPE);
+            drop(c);
+            return false;
+        }
+    }
+    if (c.ended && c.ready.empty() && c.written == c.output.size()) {
+        drop(c);
+        return true;
+    }
+    watch(c);
+    return true;
+}
+
+void CommandConsole::drop(Client& c)
+{
+    if (c.gone)
+        return;
+    c.gone = true;
+    if (c.watched)
+        Tcl_DeleteFileHandler(c.descriptor);
+    c.watched = 0;
+    c.socket.Close();
+    c.ready.clear();
+    c.pending.clear();
+    c.output.clear();
+    c.written = 0;
+}
+
+void CommandConsole::serve()
+{
+    if (running > 0)
+        return;
+    turns = 0;
+    for (auto& client : clients)
+        if (!client->gone && !client->ready.empty())
+            runCommands(*client);
+}
+
+void CommandConsole::tidy()
+{
+    if (running > 0)
+        return;
+    bool waiting = false;
+    for (auto it = clients.begin(); it != clients.end();) {
+        Client& c = **it;
+        if (c.gone) {
+            it = clients.erase(it);
+            continue;
+        }
+        watch(c);
+        waiting = waiting || !c.ready.empty();
+        ++it;
+    }
+    if (listening && !listenerWatched)
+        watchListener(true);
+    if (waiting && !idleAsked) {
+        idleAsked = true;
+        Tcl_DoWhenIdle(idleEvent, this);
+    }
+}
+
+void CommandConsole::watch(Client& c)
+{
+    if (c.gone || !awake)
+        return;
+    // A client with commands waiting is not read until they have run, so
+    // that its text waits in the system's buffers rather than ours.
+    int mask = 0;
+    if (!c.ended && c.ready.empty())
+        mask |= TCL_READABLE;
+    if (c.written < c.output.size())
+        mask |= TCL_WRITABLE;
+    if (mask == c.watched)
+        return;
+    if (mask)
+        Tcl_CreateFileHandler(c.descriptor, mask, clientEvent, &c);
+    else
+        Tcl_DeleteFileHandler(c.descriptor);
+    c.watched = mask;
+}
+
+void CommandConsole::watchListener(bool on)
+{
+    on = on && listening && awake;
+    if (on == listenerWatched)
+        return;
+    if (on)
+        Tcl_CreateFileHandler(static_cast<int>(*listening), TCL_READABLE, listenerEvent, this);
+    else
+        Tcl_DeleteFileHandler(static_cast<int>(*listening));
+    listenerWatched = on;
+}
+
+void CommandConsole::listenerEvent(void* data, int)
+{
+    CommandConsole* console = static_cast<CommandConsole*>(data);
+    console->acceptWaiting();
+    console->tidy();
+}
+
+void CommandConsole::clientEvent(void* data, int mask)
+{
+    Client& c = *static_cast<Client*>(data);
+    CommandConsole* console = c.console;
+    if ((mask & TCL_WRITABLE) && !c.gone)
+        console->flush(c);
+    if ((mask & TCL_READABLE) && !c.gone && !c.ended && c.ready.empty())
+        console->receive(c);
+    // What arrived is run at once, unless a command of the console's is
+    // running the event loop, or the clients have had their turns since
+    // the event loop was last idle; then it waits for the next idle
+    // moment, so that drawing goes on however busy the clients are.
+    if (!c.gone && !c.ready.empty() && console->running == 0 && console->turns < turnsBetweenIdle) {
+        ++console->turns;
+        console->runCommands(c);
+    }
+    console->tidy();
+}
+
+void CommandConsole::idleEvent(void* data)
+{
+    CommandConsole* console = static_cast<CommandConsole*>(data);
+    console->idleAsked = false;
+    console->serve();
+    console->tidy();
 }

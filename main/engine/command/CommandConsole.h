@@ -3,23 +3,44 @@
 
 #include "io/Socket.h"
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// The TCP command console through which other programs drive a running
 /// instance. A connection is greeted with "---   Welcome to KyronaX   ---\n";
 /// the client sends Tcl commands and receives, for each, the completion code
 /// in decimal, a newline, the result text and a newline.
 ///
-/// Text is gathered per client and evaluated only as whole commands: as soon
-/// as what has arrived ends with a newline and is a complete Tcl script, or,
-/// for a client that sends no newline, once it is complete and nothing more
-/// has arrived for 200 ms. A client that sends more than 1 MiB without
-/// completing a command is dropped. The console listens on the loopback
-/// interface unless told to open on another address. Everything runs on the
-/// main thread without blocking, once per idle cycle (poll).
+/// Text is gathered per client and cut into whole commands: a command ends
+/// with the newline that ends a complete Tcl command (what one line joins
+/// with semicolons, or the lines a braced word spans, is one command;
+/// blank lines and comments belong to the command that follows), so the
+/// answers do not depend on how the bytes were split or joined on the way.
+/// A client that sends no newline has its text run once it is
+/// complete and nothing more has arrived for 200 ms. A client that sends
+/// more than 1 MiB without completing a command is dropped. Commands are
+/// answered in order; answers wait in a queue of the client's own and are
+/// written as the client reads them, so a client that does not read stalls
+/// nobody else; one whose unread answers pass 8 MiB is dropped with a
+/// message. The console listens on the loopback interface unless told to
+/// open on another address.
+///
+/// Everything runs on the main thread without blocking. The sockets have
+/// Tcl file handlers, so the event loop wakes when a client connects or
+/// its bytes arrive, and a command is run as soon as it is whole. When the
+/// clients keep the event loop from ever being idle, their commands wait
+/// for its next idle moment and are then run every client's in turn, so
+/// that drawing and the interface go on however busy the clients are. The
+/// scene also serves the
+/// console once per idle cycle (poll), which does the same work and runs
+/// the commands that waited out their pause; the event loop wakes for the
+/// console only from the first of these on, so that nothing is served
+/// before the program has finished starting.
 class CommandConsole {
 public:
     CommandConsole();
@@ -33,17 +54,17 @@ public:
     /// text names the local address to bind. Answers whether it listens; a
     /// failure is written to the error stream and leaves the console off.
     bool open(int port, const std::string& bindAddress);
-    /// Closes the listening socket and every client (not while a client's
-    /// command is being evaluated: then at the end of that poll).
+    /// Closes the listening socket and every client (while a client's
+    /// command is being run, the clients go once it has finished).
     void close();
     bool isOpen() const { return listening != nullptr; }
     /// The local address and port listened on ("" and 0 while off).
     std::string localName() const;
     int localPort() const;
-    int clientCount() const { return static_cast<int>(clients.size()); }
+    int clientCount() const;
 
-    /// Accepts at most one pending connection, then reads what each client
-    /// sent and evaluates its complete commands.
+    /// Accepts every waiting connection, reads what each client sent,
+    /// runs its complete commands and writes what its answers it can.
     void poll();
 
     /// Evaluates one command and gives back the code (0 or 1) and the result
@@ -56,22 +77,71 @@ public:
 
     static const char greeting[];
     static const std::size_t maximumPending = 1024 * 1024;
+    static const std::size_t maximumUnread = 8 * 1024 * 1024;
     static constexpr double quietTime = 0.2;
 
 private:
     struct Client {
+        CommandConsole* console = nullptr;
         kyrx::Socket socket;
+        int descriptor = -1;
+        std::string peer;
+        int peerPort = 0;
+        /// Why a send failed.
+        std::string failure;
+        /// Received text not yet cut into commands; the part before
+        /// `parsed` is whole commands of a line that has not ended yet.
         std::string pending;
+        std::size_t parsed = 0;
+        /// Complete commands waiting to be run, in order of arrival.
+        std::deque<std::string> ready;
+        /// Answers not yet written, from `written` on.
+        std::string output;
+        std::size_t written = 0;
         double lastArrival = 0;
+        /// The peer has sent all it will send.
+        bool ended = false;
+        bool gone = false;
+        int watched = 0;
     };
-    /// Reads and answers one client; false when it is to be dropped.
-    bool serve(Client& client);
-    bool answer(Client& client);
+
+    void acceptWaiting();
+    /// Reads what has arrived; false when nothing could be read.
+    bool receive(Client& client);
+    /// Moves the complete commands of the pending text to the ready queue.
+    static void cutCommands(Client& client);
+    /// Complete, and more than blank lines and comments.
+    static bool holdsCommand(const std::string& text);
+    /// Runs the client's ready commands and queues their answers.
+    void runCommands(Client& client);
+    void queue(Client& client, const std::string& text);
+    /// Writes what the socket takes now; false after a send error.
+    bool flush(Client& client);
+    void drop(Client& client);
+    /// Runs the ready commands of every client, in order of connection.
+    void serve();
+    /// Sets what the event loop watches on each socket, forgets dropped
+    /// clients, and asks for an idle moment when commands wait.
+    void tidy();
+    void watch(Client& client);
+    void watchListener(bool on);
+
+    static void listenerEvent(void* data, int mask);
+    static void clientEvent(void* data, int mask);
+    static void idleEvent(void* data);
 
     std::unique_ptr<kyrx::Socket> listening;
+    /// Served once by poll: the event loop wakes for the console.
+    bool awake = false;
+    bool listenerWatched = false;
     std::list<std::unique_ptr<Client>> clients;
-    bool polling = false;
-    bool dropClients = false;
+    /// Depth of commands being run: a command that runs the event loop
+    /// (update, vwait) comes back here, and then nothing else is run.
+    int running = 0;
+    bool idleAsked = false;
+    /// Clients served as their bytes arrived since the last idle moment.
+    int turns = 0;
+    std::vector<char> buffer;
 };
 
 #endif

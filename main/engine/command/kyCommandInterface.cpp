@@ -1,5 +1,6 @@
 #include "engine/command/kyCommandInterface.h"
 
+#include "engine/command/PosableCommand.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -15,8 +16,8 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/TclGuard.h"
 
-#include "Exception.h"
 
 #include <tcl.h>
 
@@ -220,7 +221,11 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
         {"exit", 0, -1, nullptr, kyExit},
         {"saveClipboard", 0, -1, nullptr,
          [](kyCommandInterface&, const CommandWords& w) { return w.error("saveClipboard command disabled"); }},
-        {"posable", 0, -1, nullptr, kyMissing},
+        {"posable", 0, -1, nullptr,
+         [](kyCommandInterface&, const CommandWords& w) {
+             kyCommandInterface::InterpScope scope(w.interp);
+             return PosableCommand::run(w);
+         }},
         {"animator", 0, -1, nullptr, kyMissing},
         {"address", 0, -1, nullptr, kyMissing},
         {"htmlInfo", 0, -1, nullptr, kyMissing},
@@ -245,13 +250,14 @@ int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
         setResult(in, "valid options are as follows:\n" + optionsList());
         return TCL_ERROR;
     }
-    int code = TCL_OK;
-    try {
-        if (subcommands().run(*this, argc, argv, 1, in, code)) return code;
-    } catch (const kyrx::Exception& e) {
-        setResult(in, e.what());
-        return TCL_ERROR;
-    }
+    // A subcommand that throws is known and answers its message.
+    bool known = true;
+    const int code = guardTcl(in, [&] {
+        int answer = TCL_OK;
+        known = subcommands().run(*this, argc, argv, 1, in, answer);
+        return answer;
+    });
+    if (known) return code;
     setResult(in, std::string("ky: Unknown option: ") + argv[1] + ".\nvalid options are as follows:\n" + optionsList());
     return TCL_ERROR;
 }
@@ -353,8 +359,14 @@ int kyCommandInterface::LoadObject(int argc, const char** argv)
 {
     if (!scene3D)
         return TCL_OK;
-    if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr))
+    if (Object* object = scene3D->LoadObject(boost::filesystem::path(argv[2]), interp, nullptr, true, nullptr)) {
         scene3D->AddObject(object, interp);
+    } else if (!scene3D->lastLoadProblem().empty()) {
+        // A file that loads nothing is an error of the command, so that a
+        // program driving the viewer can tell.
+        setResult(interp, scene3D->lastLoadProblem());
+        return TCL_ERROR;
+    }
     return emptyAnswer();
 }
 
@@ -584,6 +596,22 @@ int kyCommandInterface::findWindow(std::string name, Addressable*& found, Window
         appendMessage("Invalid window: ", name);
         return TCL_ERROR;
     }
+    return TCL_OK;
+}
+
+int kyCommandInterface::listChildrenOf(DottedAddress* address, unsigned char full)
+{
+    if (!interp)
+        return TCL_OK;
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    const std::string own = address ? address->getAddress() : std::string();
+    for (int i = 0; address && i < address->getNumChildren(); ++i) {
+        std::string child = address->getChild(i)->getAddress();
+        if (!full && child.compare(0, own.size(), own) == 0)
+            child = child.substr(own.size());
+        Tcl_ListObjAppendElement(interp, list, Tcl_NewStringObj(child.data(), static_cast<int>(child.size())));
+    }
+    Tcl_SetObjResult(interp, list);
     return TCL_OK;
 }
 

@@ -66,10 +66,33 @@ public:
     /// Searches below the window neighbourhood; the window is the one whose
     /// view owns the pose found.
     static int findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report);
+    /// Puts the children of the address into the result of `interp`, as a
+    /// list in their order: each child's full address (full set), or that
+    /// address less the given address's own. Answers 0.
+    static int listChildrenOf(DottedAddress* address, unsigned char full);
     /// The code of an event name: the fixed names (as `asker` knows them),
     /// then the named types under "Event" (with bit 0x8000). 7 with
     /// "Invalid event: <name>" appended when unknown.
     static unsigned convertEvent(std::string name, Interactor* asker);
+
+    /// While it lives, `interp` is the given interpreter (look-ups and
+    /// subcommands answer there); then it is what it was.
+    class InterpScope {
+    public:
+        explicit InterpScope(Tcl_Interp* in) : saved(interp) { interp = in; }
+        ~InterpScope() { interp = saved; }
+        InterpScope(const InterpScope&) = delete;
+        InterpScope& operator=(const InterpScope&) = delete;
+
+    private:
+        Tcl_Interp* saved;
+    };
+
+    /// `ky posable` (argv counted from "ky"); answers in `interp`.
+    int PosableCommand(int argc, const char** argv);
+    /// The lock mask of a coupling type, or -1 with the coupling-type
+    /// usage text appended to the result of `interp`; flag is not used.
+    static long parseCouplingType(std::string type, unsigned char flag);
 
     // ---- object and scene subcommands; argv counted from "ky" ----
 

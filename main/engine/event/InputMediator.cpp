@@ -6,6 +6,7 @@
 #include "engine/event/Neighborhood.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 
 #include <tcl.h>
@@ -372,73 +373,96 @@ bool reaches(Interactor* from, InputMediator* target, std::vector<Interactor*>& 
 
 } // namespace
 
+namespace {
+
+// push, pop, moveToTop and remove: the interactor named by the word after
+// the command, found among the script handlers and then all interactors.
+int chainWord(InputMediator& m, const CommandWords& w, int (InputMediator::*change)(Interactor*, int))
+{
+    Addressable* found = nullptr;
+    if (kyCommandInterface::findAddressIn(w[1], Interactor::userHandlerNeighborhood(), found,
+                                          Interactor::interactorNeighborhood()) != TCL_OK)
+        return TCL_ERROR;
+    Interactor* interactor = dynamic_cast<Interactor*>(found);
+    if (!interactor) {
+        Tcl_AppendResult(w.interp, "Invalid interactor: ", w[1], (char*)nullptr);
+        return TCL_ERROR;
+    }
+    if (!(m.*change)(interactor, -1)) {
+        Tcl_AppendResult(w.interp, "Unable to ", w[0], " ", w[1], "!", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+} // namespace
+
+int InputMediator::pushWithoutLoop(Interactor* interactor, int position)
+{
+    std::vector<Interactor*> seen;
+    // A chain that would offer events back to itself never ends.
+    return reaches(interactor, this, seen) ? 0 : PushInteractor(interactor, position);
+}
+
+int InputMediator::triggerWord(const CommandWords& w)
+{
+    unsigned code = kyCommandInterface::convertEvent(w[1], this);
+    if (code == EventCode::Unknown) return TCL_ERROR;
+    unsigned own = code & EventCode::ValueTypeMask;
+    if (own == EventCode::PointerValue || own == EventCode::DoubleValue) {
+        // Such values (records, interpreters) are made by the program only.
+        Tcl_AppendResult(w.interp, "Event ", w[1], " cannot be triggered from a script", (char*)nullptr);
+        return TCL_ERROR;
+    }
+    void* values[2] = {nullptr, nullptr};
+    for (int v = 0; v < 2; ++v) {
+        const int at = 2 + 2 * v;
+        if (w.count() < at) break;
+        unsigned type = 0;
+        if (packArgument(values[v], w[at], w.count() > at ? w[at + 1] : nullptr, w.interp, &type) != TCL_OK)
+            return TCL_ERROR;
+        bool numeric = (own == EventCode::IntValue || own == EventCode::LongValue) &&
+            (type == EventCode::IntValue || type == EventCode::LongValue);
+        if (own != 0 && type != 0 && type != own && !numeric) {
+            // A receiver would read the value as an address or a text.
+            Tcl_AppendResult(w.interp, "Wrong value type for event ", w[1], (char*)nullptr);
+            return TCL_ERROR;
+        }
+        if (v == 0 && own == 0) code |= type;
+    }
+    Trigger(code, values[0], values[1]);
+    return TCL_OK;
+}
+
+const CommandTable<InputMediator>& InputMediator::mediatorWords()
+{
+    // Words with too few arguments go on to the interactor's own words.
+    static const CommandTable<InputMediator> table{
+        {"listOrder", 0, -1, nullptr,
+         [](InputMediator& m, const CommandWords& w) {
+             Tcl_ResetResult(w.interp);
+             Tcl_AppendResult(w.interp, m.listOrder().c_str(), (char*)nullptr);
+             return TCL_OK;
+         }},
+        {"trigger", 1, -1, passOn, [](InputMediator& m, const CommandWords& w) { return m.triggerWord(w); }},
+        {"push", 1, -1, passOn,
+         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::pushWithoutLoop); }},
+        {"pop", 1, -1, passOn,
+         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::PopInteractor); }},
+        {"moveToTop", 1, -1, passOn,
+         [](InputMediator& m, const CommandWords& w) {
+             return chainWord(m, w, &InputMediator::BringInteractorToTop);
+         }},
+        {"remove", 1, -1, passOn,
+         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::RemoveInteractor); }},
+    };
+    return table;
+}
+
 int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc >= 1 && std::strcmp(argv[0], "listOrder") == 0) {
-        Tcl_ResetResult(interp);
-        Tcl_AppendResult(interp, listOrder().c_str(), (char*)nullptr);
-        return TCL_OK;
-    }
-    if (argc >= 2 && std::strcmp(argv[0], "trigger") == 0) {
-        unsigned code = kyCommandInterface::convertEvent(argv[1], this);
-        if (code == EventCode::Unknown)
-            return TCL_ERROR;
-        unsigned own = code & EventCode::ValueTypeMask;
-        if (own == EventCode::PointerValue || own == EventCode::DoubleValue) {
-            // Such values (records, interpreters) are made by the program only.
-            Tcl_AppendResult(interp, "Event ", argv[1], " cannot be triggered from a script", (char*)nullptr);
-            return TCL_ERROR;
-        }
-        void* values[2] = {nullptr, nullptr};
-        for (int v = 0; v < 2; ++v) {
-            int at = 2 + 2 * v;
-            if (argc <= at)
-                break;
-            unsigned type = 0;
-            if (packArgument(values[v], argv[at], argc > at + 1 ? argv[at + 1] : nullptr, interp, &type) != TCL_OK)
-                return TCL_ERROR;
-            bool numeric = (own == EventCode::IntValue || own == EventCode::LongValue) &&
-                (type == EventCode::IntValue || type == EventCode::LongValue);
-            if (own != 0 && type != 0 && type != own && !numeric) {
-                // A receiver would read the value as an address or a text.
-                Tcl_AppendResult(interp, "Wrong value type for event ", argv[1], (char*)nullptr);
-                return TCL_ERROR;
-            }
-            if (v == 0 && own == 0)
-                code |= type;
-        }
-        Trigger(code, values[0], values[1]);
-        return TCL_OK;
-    }
-    if (argc >= 2 && (std::strcmp(argv[0], "push") == 0 || std::strcmp(argv[0], "pop") == 0 || std::strcmp(argv[0], "moveToTop") == 0 || std::strcmp(argv[0], "remove") == 0)) {
-        Addressable* found = nullptr;
-        if (kyCommandInterface::findAddressIn(argv[1], Interactor::userHandlerNeighborhood(), found,
-                                              Interactor::interactorNeighborhood()) != TCL_OK)
-            return TCL_ERROR;
-        Interactor* interactor = dynamic_cast<Interactor*>(found);
-        if (!interactor) {
-            Tcl_AppendResult(interp, "Invalid interactor: ", argv[1], (char*)nullptr);
-            return TCL_ERROR;
-        }
-        int done = 0;
-        if (std::strcmp(argv[0], "push") == 0) {
-            std::vector<Interactor*> seen;
-            // A chain that would offer events back to itself never ends.
-            if (!reaches(interactor, this, seen))
-                done = PushInteractor(interactor, -1);
-        } else if (std::strcmp(argv[0], "pop") == 0) {
-            done = PopInteractor(interactor, -1);
-        } else if (std::strcmp(argv[0], "moveToTop") == 0) {
-            done = BringInteractorToTop(interactor, -1);
-        } else {
-            done = RemoveInteractor(interactor, -1);
-        }
-        if (!done) {
-            Tcl_AppendResult(interp, "Unable to ", argv[0], " ", argv[1], "!", (char*)nullptr);
-            return TCL_ERROR;
-        }
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (mediatorWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Interactor::perform(argc, argv, interp);
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+template <class Owner>
+class CommandTable;
+struct CommandWords;
 struct Tcl_Interp;
 
 /// An interactor that offers each event to a chain of interactors, newest
@@ -76,6 +79,11 @@ private:
         bool currentRemoved;
         InteractorList* resume;
     };
+
+    static const CommandTable<InputMediator>& mediatorWords();
+    int triggerWord(const CommandWords& words);
+    /// Pushes the interactor unless it reaches this mediator again.
+    int pushWithoutLoop(Interactor* interactor, int position);
 
     void unlink(InteractorList* node);
     void linkAtHead(InteractorList* node);

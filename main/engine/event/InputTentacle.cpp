@@ -3,6 +3,7 @@
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 
 #include <tcl.h>
@@ -13,12 +14,6 @@ namespace {
 
 const char* const tentacleUsage = "usage:\nowner <interactor>\nfilter {set | add | remove} <basic-event>\n"
                                   "ignore <serial-number>\n";
-
-int usage(Tcl_Interp* interp)
-{
-    Tcl_AppendResult(interp, tentacleUsage, (char*)nullptr);
-    return TCL_ERROR;
-}
 
 } // namespace
 
@@ -60,53 +55,54 @@ void InputTentacle::setFilter(unsigned code, unsigned char idle)
     forwardIdle = idle != 0;
 }
 
+const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
+{
+    static const CommandTable<InputTentacle> table{
+        {"owner", 1, -1, tentacleUsage,
+         [](InputTentacle& t, const CommandWords& w) {
+             Addressable* found = nullptr;
+             int code =
+                 kyCommandInterface::findAddressIn(w[1], Interactor::interactorNeighborhood(), found, nullptr);
+             if (code != TCL_OK) return code;
+             // Anything but an interactor leaves the tentacle without an
+             // owner; its address stays where it is.
+             t.owner = dynamic_cast<Interactor*>(found);
+             return TCL_OK;
+         }},
+        {"filter", 2, -1, tentacleUsage,
+         [](InputTentacle& t, const CommandWords& w) {
+             const std::string action = w[1];
+             if (action != "set" && action != "add" && action != "remove") return w.error(tentacleUsage);
+             unsigned code = kyCommandInterface::convertEvent(w[2], &t);
+             if (code == EventCode::Unknown) return TCL_ERROR;
+             if (action == "set") {
+                 t.setFilter(code, code == EventCode::Idle);
+             } else if (action == "add") {
+                 if (code)
+                     t.filter |= code;
+                 else
+                     t.forwardIdle = true;
+             } else {
+                 if (code)
+                     t.filter &= ~code;
+                 else
+                     t.forwardIdle = false;
+             }
+             return TCL_OK;
+         }},
+        {"ignore", 1, -1, tentacleUsage,
+         [](InputTentacle& t, const CommandWords& w) {
+             t.ignoreBeforeSerial = parseLong(w[1]);
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
+
 int InputTentacle::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc < 1)
-        return Interactor::perform(argc, argv, interp);
-    const std::string word = argv[0];
-    if (word == "owner") {
-        if (argc < 2)
-            return usage(interp);
-        Addressable* found = nullptr;
-        int code = kyCommandInterface::findAddressIn(argv[1], Interactor::interactorNeighborhood(), found, nullptr);
-        if (code != TCL_OK)
-            return code;
-        // Anything but an interactor leaves the tentacle without an owner;
-        // its address stays where it is.
-        owner = dynamic_cast<Interactor*>(found);
-        return TCL_OK;
-    }
-    if (word == "filter") {
-        if (argc < 3)
-            return usage(interp);
-        const std::string action = argv[1];
-        if (action != "set" && action != "add" && action != "remove")
-            return usage(interp);
-        unsigned code = kyCommandInterface::convertEvent(argv[2], this);
-        if (code == EventCode::Unknown)
-            return TCL_ERROR;
-        if (action == "set") {
-            setFilter(code, code == EventCode::Idle);
-        } else if (action == "add") {
-            if (code)
-                filter |= code;
-            else
-                forwardIdle = true;
-        } else {
-            if (code)
-                filter &= ~code;
-            else
-                forwardIdle = false;
-        }
-        return TCL_OK;
-    }
-    if (word == "ignore") {
-        if (argc < 2)
-            return usage(interp);
-        ignoreBeforeSerial = parseLong(argv[1]);
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (tentacleWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Interactor::perform(argc, argv, interp);
 }
 

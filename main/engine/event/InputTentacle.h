@@ -5,6 +5,9 @@
 
 #include <string>
 
+template <class Owner>
+class CommandTable;
+
 /// A forwarding interactor: pushed on some chain, it hands the events that
 /// match its filter to an owner interactor that lives elsewhere, and skips
 /// the records its owner has already handled (by serial number). A window
@@ -30,6 +33,8 @@ public:
     long getIgnoreBefore() const { return ignoreBeforeSerial; }
 
 private:
+    static const CommandTable<InputTentacle>& tentacleWords();
+
     Interactor* owner;
     unsigned filter;
     bool forwardIdle;

@@ -41,8 +41,20 @@ void PickInteractor::registerPickableObject(Pickable* pickable, unsigned short m
     if (!pickable)
         return;
     unsigned id = static_cast<unsigned>(pickable->getPickID());
+    if (withdrawn.count(id))
+        compact();
     pickables[id] = pickable;
     entries.emplace_back(mask, id);
+}
+
+void PickInteractor::compact() const
+{
+    if (withdrawn.empty())
+        return;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [this](const std::pair<unsigned short, unsigned>& e) { return withdrawn.count(e.second) > 0; }),
+                  entries.end());
+    withdrawn.clear();
 }
 
 void PickInteractor::removePickableObject(Pickable* pickable)
@@ -50,10 +62,11 @@ void PickInteractor::removePickableObject(Pickable* pickable)
     if (!pickable)
         return;
     unsigned id = static_cast<unsigned>(pickable->getPickID());
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [id](const std::pair<unsigned short, unsigned>& e) { return e.second == id; }),
-                  entries.end());
-    pickables.erase(id);
+    if (pickables.erase(id) == 0)
+        return;
+    withdrawn.insert(id);
+    if (withdrawn.size() * 2 > entries.size())
+        compact();
 }
 
 void PickInteractor::removePickableObject(Pickable* pickable, unsigned short mask)
@@ -61,6 +74,7 @@ void PickInteractor::removePickableObject(Pickable* pickable, unsigned short mas
     if (!pickable)
         return;
     unsigned id = static_cast<unsigned>(pickable->getPickID());
+    compact();
     for (auto& e : entries)
         if (e.second == id)
             e.first = static_cast<unsigned short>(e.first & ~mask);
@@ -79,6 +93,7 @@ Pickable* PickInteractor::find(unsigned id) const
 
 unsigned short PickInteractor::maskOf(unsigned id) const
 {
+    compact();
     unsigned short mask = 0;
     for (const auto& e : entries)
         if (e.second == id)
@@ -157,6 +172,7 @@ bool PickInteractor::renderAllPickableObjects(unsigned short mask, unsigned int*
     window->setTransparencyLevel(0);
     bool rendered = false;
     // A pickable may register or withdraw while it draws: walk a copy.
+    compact();
     const Entries round = entries;
     for (const auto& e : round) {
         if (!(e.first & mask))

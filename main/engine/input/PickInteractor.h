@@ -4,6 +4,7 @@
 #include "engine/event/Interactor.h"
 
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,11 @@ public:
     void removePickableObject(Pickable* pickable, unsigned short mask);
     Pickable* find(unsigned id) const;
     unsigned short maskOf(unsigned id) const;
-    const Entries& getEntries() const { return entries; }
+    const Entries& getEntries() const
+    {
+        compact();
+        return entries;
+    }
 
     static void enable() { enabled = true; }
     static void disable() { enabled = false; }
@@ -63,8 +68,15 @@ private:
     PickInteractor();
     ~PickInteractor() override;
 
+    /// Takes the entries of withdrawn pickables out of the list.
+    void compact() const;
+
     std::map<unsigned, Pickable*> pickables;
-    Entries entries;
+    // The entries of a pickable that goes stay in the list, unused, until
+    // they are many (or the list is read), so that withdrawing the
+    // thousands of pickables of a large scene one by one takes linear time.
+    mutable Entries entries;
+    mutable std::unordered_set<unsigned> withdrawn;
     ViewManager* view;
     Window3D* window;
 

@@ -13,8 +13,10 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
 #include "geo/Projection.h"
@@ -26,7 +28,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 const char* const Object::DefaultObjectNames[] = {
     "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF", ""};
@@ -108,16 +109,6 @@ int usageError(Tcl_Interp* interp, const char* text)
     return TCL_ERROR;
 }
 
-void answer(Tcl_Interp* interp, const std::string& text)
-{
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), -1));
-}
-
-int leadingInt(const char* text)
-{
-    return static_cast<int>(parseLong(text));
-}
-
 void fireObjectChanged()
 {
     trigger(globalInputMediator, Scene3D::objectChangedEvent());
@@ -125,228 +116,218 @@ void fireObjectChanged()
 
 } // namespace
 
+const CommandTable<Object>& Object::tellWords()
+{
+    // Argument counts are of the words after the command word.
+    static const CommandTable<Object> table{
+        {"setPositionOrientationTime", 7, 7, "Usage: setPositionOrientationTime x y z heading pitch roll time",
+         [](Object& o, const CommandWords& w) {
+             double x = w.real(1), y = w.real(2), z = w.real(3);
+             if (o.geographic) o.geographicToScene(x, y);
+             OrientationInfo orientation;
+             orientation.type = OrientationInfo::YawPitchRoll;
+             orientation.axis[1] = w.real(4);
+             orientation.axis[0] = w.real(5);
+             orientation.axis[2] = w.real(6);
+             o.SetPositionOrientation(x, y, z, orientation, w.real(7), -1);
+             return TCL_OK;
+         }},
+        {"setPosition", 3, 3, "Usage: setPosition x y z",
+         [](Object& o, const CommandWords& w) {
+             o.SetPosition(w.real(1), w.real(2), w.real(3));
+             return TCL_OK;
+         }},
+        {"setPositionTime", 4, 4, "Usage: setPositionTime x y z t",
+         [](Object& o, const CommandWords& w) {
+             o.SetPosition(w.real(1), w.real(2), w.real(3), w.real(4), -1);
+             return TCL_OK;
+         }},
+        {"setRT", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             if (Scene3D::timeControl) {
+                 Scene3D::timeControl->setRTsource(&o);
+                 Scene3D::timeControl->useRT();
+             }
+             return TCL_OK;
+         }},
+        {"hide", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             o.SetInvisible(-1);
+             fireObjectChanged();
+             return TCL_OK;
+         }},
+        {"show", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             o.SetVisible(-1);
+             fireObjectChanged();
+             return TCL_OK;
+         }},
+        {"info", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             o.ShowInfo(nullptr, 0);
+             return TCL_OK;
+         }},
+        {"save", 0, -1, nullptr,
+         [](Object&, const CommandWords& w) {
+             return notAvailable(w, "Saves by the object's own word (use ky saveobject)");
+         }},
+        {"reload", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             if (Scene3D::mainScene)
+                 Scene3D::mainScene->ReloadObject(&o);
+             else if (o.parent)
+                 o.parent->ReloadObject(&o);
+             return TCL_OK;
+         }},
+        {"delete", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             o.Unload();
+             return TCL_OK;
+         }},
+        {"wireframe", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) { return getOrSetFlag(w, o.wireframe, "%d", fireObjectChanged); }},
+        {"minimumPixelsPerMeter", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             if (!o.posable) return passOnWord;
+             if (w.count() >= 1) {
+                 o.posable->setMinimumPixelsPerMeter(w.real(1));
+                 fireObjectChanged();
+             }
+             return w.answer(formatC("%f", o.posable->getMinimumPixelsPerMeter()));
+         }},
+        {"path", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             if (!o.history) return usageError(w.interp, "This object doesn't have a path.");
+             return o.history->perform(w.count(), w.words() + 1, w.interp);
+         }},
+        {"hud", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) { return getOrSetFlag(w, o.hud, "%d\n", fireObjectChanged); }},
+        {"clutMode", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) { return getOrSetInt(w, o.clutMode, "%d", fireObjectChanged); }},
+        {"edit", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             if (w.count() >= 1) o.editable = w.integer(1) != 0 ? 1 : 0;
+             if (o.editable) {
+                 setSelectedObject(nullptr, 1);
+                 setSelectedObject(&o, 0);
+             } else if (o.selected) {
+                 setSelectedObject(nullptr, 0);
+             }
+             return TCL_OK;
+         }},
+        {"transparencyLevel", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             return getOrSetInt(w, o.transparencyLevel, "%d", fireObjectChanged);
+         }},
+        {"respondToPress", 0, -1, nullptr, [](Object& o, const CommandWords& w) { return o.respondToPressWord(w); }},
+        {"respondToPress1", 0, -1, nullptr, [](Object& o, const CommandWords& w) { return o.respondToPressWord(w); }},
+        {"respondToPress2", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             if (w.count() >= 1) {
+                 const int value = w.integer(1);
+                 o.respondToPress2 = static_cast<unsigned char>(value);
+                 if (value == 1)
+                     o.respondTo(32);
+                 else
+                     o.ignore(32);
+             }
+             return answerInt(w, "%d", o.respondToPress2);
+         }},
+        {"respondToClick", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             if (w.count() >= 1) {
+                 const unsigned char value = static_cast<unsigned char>(w.integer(1));
+                 // The same value changes nothing and answers nothing.
+                 if (value == o.respondToClick) return TCL_OK;
+                 o.respondToClick = value;
+                 if (value)
+                     o.respondTo(1);
+                 else
+                     o.ignore(1);
+             }
+             return answerInt(w, "%d", o.respondToClick);
+         }},
+        {"renderWindows", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             const char* const usage = "Usage: renderWindows {all | only <window>}";
+             if (w.count() == 1 && std::strcmp(w[1], "all") == 0) {
+                 o.renderWindow = nullptr;
+                 fireObjectChanged();
+                 return TCL_OK;
+             }
+             if (w.count() == 2 && std::strcmp(w[1], "only") == 0) {
+                 Addressable* found = nullptr;
+                 Window3D* window = nullptr;
+                 int code = kyCommandInterface::findWindow(w[2], found, window, 1);
+                 if (code != TCL_OK) return code;
+                 if (!window) return usageError(w.interp, usage);
+                 o.renderWindow = window;
+                 fireObjectChanged();
+                 return TCL_OK;
+             }
+             return usageError(w.interp, usage);
+         }},
+        {"goto", 0, -1, nullptr,
+         [](Object& o, const CommandWords&) {
+             if (Window3D* main = Window3D::cast(mainWindow))
+                 if (PosableStateBase* view = main->getPoseInfo())
+                     view->setPosition(o.getPreferredOffset(),
+                                       PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
+             trigger(globalInputMediator, Scene3D::sceneChangedEvent());
+             return TCL_OK;
+         }},
+        {"connect", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             const int port = o.connectFeed();
+             if (port < 0) return usageError(w.interp, "Could not open a packet feed.");
+             return answerInt(w, "%d", port);
+         }},
+        {"projection", 0, -1, nullptr,
+         [](Object& o, const CommandWords& w) {
+             if (w.count() == 1 && std::strcmp(w[1], "Geographic") == 0) o.geographic = 1;
+             return TCL_OK;
+         }},
+        {"setTexture", 1, 1, passOn,
+         [](Object& o, const CommandWords& w) {
+             boost::shared_ptr<TextureMap> texture;
+             if (Scene3D::mainScene) texture = Scene3D::mainScene->GetTexturePtr(w[1]);
+             if (!texture) return w.error(std::string("No texture is labelled ") + w[1]);
+             o.SetCustomTexture(texture);
+             // The views show the object with its new texture.
+             fireObjectChanged();
+             return TCL_OK;
+         }},
+        {"select", 1, 1, passOn,
+         [](Object& o, const CommandWords& w) {
+             if (w.integer(1) != 0)
+                 setSelectedObject(&o, 1);
+             else
+                 setSelectedObject(nullptr, 0);
+             return answerInt(w, "%d", o.selected);
+         }},
+    };
+    return table;
+}
+
+int Object::respondToPressWord(const CommandWords& w)
+{
+    if (w.count() >= 1) {
+        respondToPress = static_cast<unsigned char>(w.integer(1));
+        if (respondToPress) {
+            respondTo(2);
+            ignore(1);
+        } else {
+            respondTo(1);
+            ignore(2);
+        }
+    }
+    return answerInt(w, "%d", respondToPress);
+}
+
 int Object::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc < 1)
-        return PosableStateUser::perform(argc, argv, interp);
-    const std::string word = argv[0];
-    const bool hasValue = argc > 1;
-
-    if (word == "setPositionOrientationTime") {
-        if (argc != 8)
-            return usageError(interp, "Usage: setPositionOrientationTime x y z heading pitch roll time");
-        double x = parseDouble(argv[1]), y = parseDouble(argv[2]), z = parseDouble(argv[3]);
-        if (geographic)
-            geographicToScene(x, y);
-        OrientationInfo orientation;
-        orientation.type = OrientationInfo::YawPitchRoll;
-        orientation.axis[1] = parseDouble(argv[4]);
-        orientation.axis[0] = parseDouble(argv[5]);
-        orientation.axis[2] = parseDouble(argv[6]);
-        SetPositionOrientation(x, y, z, orientation, parseDouble(argv[7]), -1);
-        return TCL_OK;
-    }
-    if (word == "setPosition") {
-        if (argc != 4)
-            return usageError(interp, "Usage: setPosition x y z");
-        SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]));
-        return TCL_OK;
-    }
-    if (word == "setPositionTime") {
-        if (argc != 5)
-            return usageError(interp, "Usage: setPositionTime x y z t");
-        SetPosition(parseDouble(argv[1]), parseDouble(argv[2]), parseDouble(argv[3]), parseDouble(argv[4]), -1);
-        return TCL_OK;
-    }
-    if (word == "setRT") {
-        if (Scene3D::timeControl) {
-            Scene3D::timeControl->setRTsource(this);
-            Scene3D::timeControl->useRT();
-        }
-        return TCL_OK;
-    }
-    if (word == "hide") {
-        SetInvisible(-1);
-        fireObjectChanged();
-        return TCL_OK;
-    }
-    if (word == "show") {
-        SetVisible(-1);
-        fireObjectChanged();
-        return TCL_OK;
-    }
-    if (word == "info") {
-        ShowInfo(nullptr, 0);
-        return TCL_OK;
-    }
-    if (word == "save")
-        return TCL_OK;
-    if (word == "reload") {
-        if (Scene3D::mainScene)
-            Scene3D::mainScene->ReloadObject(this);
-        else if (parent)
-            parent->ReloadObject(this);
-        return TCL_OK;
-    }
-    if (word == "delete") {
-        Unload();
-        return TCL_OK;
-    }
-    if (word == "wireframe") {
-        if (hasValue) {
-            wireframe = isTrue(argv[1]) ? 1 : 0;
-            fireObjectChanged();
-        }
-        answer(interp, formatC("%d", wireframe));
-        return TCL_OK;
-    }
-    if (word == "minimumPixelsPerMeter") {
-        if (!posable)
-            return PosableStateUser::perform(argc, argv, interp);
-        if (hasValue) {
-            posable->setMinimumPixelsPerMeter(parseDouble(argv[1]));
-            fireObjectChanged();
-        }
-        answer(interp, formatC("%f", posable->getMinimumPixelsPerMeter()));
-        return TCL_OK;
-    }
-    if (word == "path") {
-        if (!history) return usageError(interp, "This object doesn't have a path.");
-        return history->perform(argc - 1, argv + 1, interp);
-    }
-    if (word == "hud") {
-        if (hasValue) {
-            hud = isTrue(argv[1]) ? 1 : 0;
-            fireObjectChanged();
-        }
-        answer(interp, formatC("%d\n", hud));
-        return TCL_OK;
-    }
-    if (word == "clutMode") {
-        if (hasValue) {
-            clutMode = leadingInt(argv[1]);
-            fireObjectChanged();
-        }
-        answer(interp, formatC("%d", clutMode));
-        return TCL_OK;
-    }
-    if (word == "edit") {
-        if (hasValue)
-            editable = leadingInt(argv[1]) != 0 ? 1 : 0;
-        if (editable) {
-            setSelectedObject(nullptr, 1);
-            setSelectedObject(this, 0);
-        } else if (selected) {
-            setSelectedObject(nullptr, 0);
-        }
-        return TCL_OK;
-    }
-    if (word == "transparencyLevel") {
-        if (hasValue) {
-            transparencyLevel = static_cast<short>(leadingInt(argv[1]));
-            fireObjectChanged();
-        }
-        answer(interp, formatC("%d", transparencyLevel));
-        return TCL_OK;
-    }
-    if (word == "respondToPress" || word == "respondToPress1") {
-        if (hasValue) {
-            respondToPress = static_cast<unsigned char>(leadingInt(argv[1]));
-            if (respondToPress) {
-                respondTo(2);
-                ignore(1);
-            } else {
-                respondTo(1);
-                ignore(2);
-            }
-        }
-        answer(interp, formatC("%d", respondToPress));
-        return TCL_OK;
-    }
-    if (word == "respondToPress2") {
-        if (hasValue) {
-            int value = leadingInt(argv[1]);
-            respondToPress2 = static_cast<unsigned char>(value);
-            if (value == 1)
-                respondTo(32);
-            else
-                ignore(32);
-        }
-        answer(interp, formatC("%d", respondToPress2));
-        return TCL_OK;
-    }
-    if (word.compare(0, 14, "respondToPress") == 0)
-        return TellableInterface::perform(argc, argv, interp);
-    if (word == "respondToClick") {
-        if (hasValue) {
-            unsigned char value = static_cast<unsigned char>(leadingInt(argv[1]));
-            if (value == respondToClick)
-                return TCL_OK;
-            respondToClick = value;
-            if (value)
-                respondTo(1);
-            else
-                ignore(1);
-        }
-        answer(interp, formatC("%d", respondToClick));
-        return TCL_OK;
-    }
-    if (word == "renderWindows") {
-        const char* const usage = "Usage: renderWindows {all | only <window>}";
-        if (argc == 2 && std::strcmp(argv[1], "all") == 0) {
-            renderWindow = nullptr;
-            fireObjectChanged();
-            return TCL_OK;
-        }
-        if (argc == 3 && std::strcmp(argv[1], "only") == 0) {
-            Addressable* found = nullptr;
-            Window3D* window = nullptr;
-            int code = kyCommandInterface::findWindow(argv[2], found, window, 1);
-            if (code != TCL_OK)
-                return code;
-            if (!window)
-                return usageError(interp, usage);
-            renderWindow = window;
-            fireObjectChanged();
-            return TCL_OK;
-        }
-        return usageError(interp, usage);
-    }
-    if (word == "goto") {
-        if (Window3D* main = Window3D::cast(mainWindow))
-            if (PosableStateBase* view = main->getPoseInfo())
-                view->setPosition(getPreferredOffset(), PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
-        trigger(globalInputMediator, Scene3D::sceneChangedEvent());
-        return TCL_OK;
-    }
-    if (word == "connect") {
-        int port = connectFeed();
-        if (port < 0)
-            return usageError(interp, "Could not open a packet feed.");
-        answer(interp, formatC("%d", port));
-        return TCL_OK;
-    }
-    if (word == "projection") {
-        if (argc == 2 && std::strcmp(argv[1], "Geographic") == 0)
-            geographic = 1;
-        return TCL_OK;
-    }
-    if (word == "setTexture" && argc == 2) {
-        boost::shared_ptr<TextureMap> texture;
-        if (Scene3D::mainScene)
-            texture = Scene3D::mainScene->GetTexturePtr(argv[1]);
-        if (texture)
-            SetCustomTexture(texture);
-        return TCL_OK;
-    }
-    if (word == "select" && argc == 2) {
-        if (leadingInt(argv[1]) != 0)
-            setSelectedObject(this, 1);
-        else
-            setSelectedObject(nullptr, 0);
-        answer(interp, formatC("%d", selected));
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (tellWords().run(*this, argc, argv, 0, interp, code)) return code;
     return PosableStateUser::perform(argc, argv, interp);
 }
 
@@ -407,7 +388,19 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
 
 BBox Object::GetBoundingBox()
 {
-    return bbox;
+    BBox box = bbox;
+    shiftByHistoryOffset(box);
+    return box;
+}
+
+void Object::shiftByHistoryOffset(BBox& box) const
+{
+    // The history is read at the scene time plus its offset, so its samples
+    // show that much earlier in scene time.
+    if (history && box.hasTimeSpan()) {
+        box.start -= history->getTimeOffset();
+        box.end -= history->getTimeOffset();
+    }
 }
 
 void Object::expandBBoxTime(double time)
@@ -444,7 +437,7 @@ int Object::Load()
 
 int Object::readFrom(std::FILE*)
 {
-    std::cout << "Loading " << filename.string() << " ..." << std::endl;
+    ReportLine(Severity::Notice) << "Loading " << filename.string() << " ...";
     while (char** line = NextLine(0, 0)) {
         int index = Lookup(line[0], 1, 0);
         if (index < 0) return 1;
@@ -459,7 +452,7 @@ int Object::processField(int keyword, char** line)
 {
     switch (keyword) {
     case Project:
-        std::cerr << "PROJECT no longer supported, use SPATIAL_REFERENCE" << std::endl;
+        ReportLine(Severity::Error) << "PROJECT no longer supported, use SPATIAL_REFERENCE";
         return 1;
     case SpatialReference: {
         std::string text;
@@ -474,7 +467,7 @@ int Object::processField(int keyword, char** line)
         double xyz[3];
         ConvertDoublePoint(xyz, count, reversedXY != 0);
         if (getNumFields() > 4 && line[4] && std::strcmp(line[4], "IN") == 0) {
-            std::cerr << "IN ... not longer supported, use SPATIAL_REFERENCE" << std::endl;
+            ReportLine(Severity::Error) << "IN ... not longer supported, use SPATIAL_REFERENCE";
             return 1;
         }
         SetPosition(xyz[0], xyz[1], xyz[2]);
@@ -491,7 +484,7 @@ int Object::processField(int keyword, char** line)
         return 0;
     }
     default:
-        std::cout << "Invalid keyword " << (line && line[0] ? line[0] : "") << std::endl;
+        ReportLine(Severity::Notice) << "Invalid keyword " << (line && line[0] ? line[0] : "");
         return 1;
     }
 }

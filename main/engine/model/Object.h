@@ -23,10 +23,14 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
 
+template <class Owner>
+class CommandTable;
+struct CommandWords;
 class EventType;
 class InputInfo;
 class MarkerDisc;
@@ -217,7 +221,7 @@ public:
     virtual void SaveXML(std::FILE* file, const boost::filesystem::path& dir);
     /// Writes the common attributes the writer keeps (label, texture).
     virtual void SaveXMLattributes(std::FILE* file);
-    const std::deque<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
+    const std::list<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
     const std::string& getPendingTextureName() const { return pendingTextureName; }
     MarkerDisc* getAcousticDisc() const { return acousticDisc; }
     float getAcousticDiscRadius() const { return acousticRadius; }
@@ -344,6 +348,9 @@ protected:
     int useTextures;
     int clutMode;
     boost::shared_ptr<ObjectHistory> history;
+    /// Moves the box's time span by the history's time offset (its samples
+    /// show that much earlier in scene time).
+    void shiftByHistoryOffset(BBox& box) const;
     Window3D* renderWindow;
     unsigned char spheroid;
     float spheroidAxes[3];
@@ -352,7 +359,8 @@ protected:
     unsigned char hud;
     std::string pendingTextureName;
     int garbage;
-    std::deque<boost::filesystem::path> replayFiles;
+    // A list, which costs nothing until a file is queued: every object has one.
+    std::list<boost::filesystem::path> replayFiles;
     boost::shared_ptr<std::ifstream> replayStream;
     float acousticRadius;
 
@@ -372,6 +380,9 @@ private:
     friend class ObjectCollection;
     static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
     static ObjectRegistrationEntry* findEntry(const std::string& className);
+    /// The words of the tell protocol every object answers.
+    static const CommandTable<Object>& tellWords();
+    int respondToPressWord(const CommandWords& words);
 };
 
 /// The program's list of object types: a function that registers each type

@@ -4,14 +4,15 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 
 #include <cstring>
-#include <iostream>
 
 ObjectRegistrationEntry* ObjectCollectionRegistrationEntry = nullptr;
 const char* ObjectCollection::contextMenu = Object::defaultContextMenu;
@@ -109,6 +110,7 @@ void ObjectCollection::unlink(Node* node)
 int ObjectCollection::AddObject(Object* child, int publishIt)
 {
     if (!child) return 1;
+    ++additionCount;
     child->setEdited(0);
     child->setRespondToPress2(0);
     child->setParent(this);
@@ -202,7 +204,7 @@ int ObjectCollection::ReloadObject(Object* child)
         if (fresh->SetFilename(old->GetFilename())) {
             fresh->parent = nullptr;
             delete fresh;
-            std::cerr << "Error finding original file!\n";
+            ReportLine(Severity::Error) << "Error finding original file!\n";
             continue;
         }
         boost::shared_ptr<TextureMap> texture = old->GetCustomTexture();
@@ -214,7 +216,7 @@ int ObjectCollection::ReloadObject(Object* child)
         if (fresh->Load()) {
             fresh->parent = nullptr;
             delete fresh;
-            std::cerr << "Error reloading object!\n";
+            ReportLine(Severity::Error) << "Error reloading object!\n";
             continue;
         }
         std::string oldLabel = old->GetLabel();
@@ -241,7 +243,7 @@ Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
 {
     Object* object = loadFile(path);
     if (!object) {
-        std::cerr << "Problem loading " << path.string();
+        ReportLine(Severity::Error) << "Problem loading " << path.string();
         return nullptr;
     }
     AddObject(object, 1);
@@ -251,37 +253,34 @@ Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
 // ---------------------------------------------------------------------------
 // Tcl
 
+const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
+{
+    static const CommandTable<ObjectCollection> table{
+        {"loadobject", 1, 1, "Usage: loadobject filename",
+         [](ObjectCollection& c, const CommandWords& w) {
+             Object* object = c.loadFile(w[1]);
+             if (!object) return w.error(std::string("Problem loading ") + w[1]);
+             c.AddObject(object, 1);
+             DottedAddress* address = object->getAddress();
+             return w.answer(address ? address->getAddress() : std::to_string(object->GetId()));
+         }},
+        {"newobject", 0, -1, nullptr,
+         [](ObjectCollection& c, const CommandWords& w) {
+             Object* object = w.count() == 2 ? Object::createFromClassname(w[1]) : nullptr;
+             if (!object) return w.error("Usage: newobject type label");
+             object->SetLabel(w[2]);
+             c.AddObject(object, 1);
+             fireSceneChanged();
+             return w.answer(std::to_string(object->GetId()));
+         }},
+    };
+    return table;
+}
+
 int ObjectCollection::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc > 0 && std::strcmp(argv[0], "loadobject") == 0) {
-        if (argc != 2) {
-            Tcl_SetResult(interp, const_cast<char*>("Usage: loadobject filename"), TCL_STATIC);
-            return TCL_ERROR;
-        }
-        Object* object = loadFile(argv[1]);
-        if (!object) {
-            Tcl_ResetResult(interp);
-            Tcl_AppendResult(interp, "Problem loading ", argv[1], (char*)nullptr);
-            return TCL_ERROR;
-        }
-        AddObject(object, 1);
-        DottedAddress* address = object->getAddress();
-        std::string answer = address ? address->getAddress() : std::to_string(object->GetId());
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(answer.data(), static_cast<int>(answer.size())));
-        return TCL_OK;
-    }
-    if (argc > 0 && std::strcmp(argv[0], "newobject") == 0) {
-        Object* object = argc == 3 ? Object::createFromClassname(argv[1]) : nullptr;
-        if (!object) {
-            Tcl_SetResult(interp, const_cast<char*>("Usage: newobject type label"), TCL_STATIC);
-            return TCL_ERROR;
-        }
-        object->SetLabel(argv[2]);
-        AddObject(object, 1);
-        fireSceneChanged();
-        Tcl_SetObjResult(interp, Tcl_NewIntObj(object->GetId()));
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (collectionWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Object::perform(argc, argv, interp);
 }
 
@@ -313,8 +312,10 @@ void ObjectCollection::setBBoxStale()
 BBox ObjectCollection::GetBoundingBox()
 {
     if (boxStale) {
-        if (extraBounds)
+        if (extraBounds) {
             bbox.set(*extraBounds);
+            shiftByHistoryOffset(bbox);
+        }
         else if (head && head->child)
             bbox.set(head->child->GetBoundingBox());
         if (extraBounds || head)

@@ -70,6 +70,9 @@ public:
     virtual int DrawObjectHighRes(Object* child, int pass, Window3D* window);
     /// Appends a child: 0 done, 1 refused (no child).
     virtual int AddObject(Object* child, int publish);
+    /// Children added to any collection so far (a reader can tell whether
+    /// it added anything).
+    static unsigned long getAdditionCount() { return additionCount; }
     /// Takes out the named child (handed back alive) and every garbage
     /// child (destroyed); always 0.
     virtual int RemoveObject(Object* child);
@@ -115,10 +118,13 @@ protected:
     Node* passCursor;
     Node* iteration;
     Node* tail;
+    static inline unsigned long additionCount = 0;
     int boxStale;
 
 private:
     bool dying;
+    /// The words collections answer beyond those of every object.
+    static const CommandTable<ObjectCollection>& collectionWords();
 };
 
 extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;

@@ -6,11 +6,11 @@
 #include "engine/texture/TextureMap.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include "FromText.h"
+#include "IsTrue.h"
 #include "XmlDoc.h"
-
-#include <iostream>
 
 namespace {
 
@@ -41,8 +41,7 @@ Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& d
                 try {
                     collection->setPriority(kyrx::FromText<float>(a.Value()));
                 } catch (const std::exception&) {
-                    std::cerr << "Collection priority \"" << a.Value() << "\" is not a number; ignored"
-                              << std::endl;
+                    ReportLine(Severity::Warning) << "Collection priority \"" << a.Value() << "\" is not a number; ignored";
                 }
             }
             collection->LoadXML(node.GetFirstNode(), dir, file);
@@ -62,7 +61,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
     if (auto type = node.GetFirstAttribute("type")) {
         object = newObjectOfType(type.Value());
         if (!object) {
-            std::cerr << "Error creating object of type " << type.Value() << std::endl;
+            ReportLine(Severity::Error) << "Error creating object of type " << type.Value();
             return nullptr;
         }
         if (ObjectCollection* collection = dynamic_cast<ObjectCollection*>(object)) {
@@ -100,16 +99,28 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
     }
     ObjectCollection* home = object->getParent() ? object->getParent() : this;
     home->AddObject(object, 1);
+    // Being added switches the press-2 response off; what the element
+    // asked for holds.
+    if (auto a = node.GetFirstAttribute("respondToPress2")) {
+        const bool on = kyrx::IsTrue(a.Value());
+        object->setRespondToPress2(on ? 1 : 0);
+        if (on)
+            object->respondTo(32);
+        else
+            object->ignore(32);
+    }
     return object;
 }
 
 Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 {
+    SceneFile::Reading reading(file);
+    if (reading.refused()) return nullptr;
     kyrx::xml::Doc doc;
     try {
         doc.ParseFile(file);
     } catch (const std::exception&) {
-        std::cerr << "Error parsing " << file.string() << std::endl;
+        ReportLine(Severity::Error) << "Error parsing " << file.string();
         return nullptr;
     }
     XmlNode root = doc.GetFirstNode("KY");

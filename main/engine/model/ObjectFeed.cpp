@@ -10,13 +10,13 @@
 #include "engine/scene/TimeControl.h"
 #include "geo/Projection.h"
 #include "io/NavigationPacket.h"
+#include "utilities/Report.h"
 
 #include <ogr_spatialref.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 
 namespace {
 
@@ -164,19 +164,19 @@ void Object::HandlePacket(Packet& packet)
     const std::vector<char>& bytes = *packet;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < headerBytes || std::memcmp(data, "kyrx", 4) != 0) {
-        std::cerr << "Packet of " << bytes.size() << " bytes dropped: not a kyrx packet" << std::endl;
+        ReportLine(Severity::Error) << "Packet of " << bytes.size() << " bytes dropped: not a kyrx packet";
         return;
     }
     if (lengthField(data) != bytes.size()) {
-        std::cerr << "Packet dropped: its length field says " << lengthField(data) << " bytes, "
-                  << bytes.size() << " arrived" << std::endl;
+        ReportLine(Severity::Error) << "Packet dropped: its length field says " << lengthField(data) << " bytes, "
+                                    << bytes.size() << " arrived";
         return;
     }
     kyrx::binary::Navigation::Position6DOF::Geographic position(bytes.data(), bytes.size());
     if (data[22] == 2 && data[23] == 5 && data[24] == 1 && !position.IsValid()) {
-        std::cerr << "Packet dropped: a geographic position needs "
-                  << kyrx::binary::Navigation::Position6DOF::Geographic::recordSize << " bytes, "
-                  << bytes.size() << " arrived" << std::endl;
+        ReportLine(Severity::Error) << "Packet dropped: a geographic position needs "
+                                    << kyrx::binary::Navigation::Position6DOF::Geographic::recordSize << " bytes, "
+                                    << bytes.size() << " arrived";
         return;
     }
     if (!position.IsValid()) return;
@@ -204,7 +204,7 @@ void Object::playReplay()
 {
     if (!replayFiles.empty() && !replayStream) {
         replayStream.reset(new std::ifstream());
-        std::cerr << replayFiles.front().string() << std::endl;
+        ReportLine(Severity::Warning) << replayFiles.front().string();
         replayStream->open(replayFiles.front().string(), std::ios::binary);
         replayFiles.pop_front();
     }
@@ -224,8 +224,7 @@ void Object::playReplay()
         }
         std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(packet->data()));
         if (length < headerBytes || length > maxPacketSize) {
-            std::cerr << "Bad record length " << length << " in replay file; the rest of the file is skipped"
-                      << std::endl;
+            ReportLine(Severity::Error) << "Bad record length " << length << " in replay file; the rest of the file is skipped";
             replayStream.reset();
             return;
         }
@@ -257,7 +256,7 @@ void Object::applyHistory(double time)
     }
     kyrx::Point<double> position;
     OrientationInfo orientation;
-    float aboveGround = -1.0f;
+    double aboveGround = -1.0;
     if (!history->getPositionOrientation(time, position, orientation, aboveGround)) return;
     if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround && Scene3D::mainScene) {
         double out = 0.0;
@@ -268,7 +267,9 @@ void Object::applyHistory(double time)
     posable->AccumulateNotifications();
     posable->setPosition(position, PoseMask::CurrentPosition);
     posable->setOrientation(orientation, PoseMask::CurrentOrientation);
-    posable->FlushNotifications();
+    // One announcement for the update, and the pose back to announcing
+    // each change (a flush alone would leave it gathering them).
+    posable->ResumeSingularNotification(false);
 }
 
 void Object::Idle(double time)

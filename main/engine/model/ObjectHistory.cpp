@@ -1,110 +1,176 @@
 #include "engine/model/ObjectHistory.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/Line.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/SmallMaths.h"
 
 #include <tcl.h>
 
-#include <GL/gl.h>
-
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 ObjectHistory::ObjectHistory(Object* owner)
-    : object(owner), timeOffset(0.0), visible(false),
-      startShow(0.0), endShow(0.0),
-      startHighlight(0.0), endHighlight(0.0)
+    : TimeLine(nullptr),
+      visible(false),
+      startShow(0.0),
+      endShow(0.0),
+      startHighlight(0.0),
+      endHighlight(0.0),
+      object(owner),
+      timeOffset(0.0)
 {
-    color[0] = color[1] = color[2] = color[3] = 1.0f;
-    highlightColor[0] = highlightColor[1] = highlightColor[2] = highlightColor[3] = 1.0f;
+    line->drawTube(false);
 }
 
-void ObjectHistory::insert(double time, double x, double y, double z, const OrientationInfo& orientation,
-                           float aboveGround)
-{
-    Sample& sample = samples[time];
-    sample.position = kyrx::Point<double>(x, y, z);
-    sample.orientation = orientation;
-    sample.aboveGround = aboveGround;
-}
+ObjectHistory::~ObjectHistory() = default;
 
-bool ObjectHistory::getPositionOrientation(double time, kyrx::Point<double>& position,
-                                           OrientationInfo& orientation, float& aboveGround) const
+TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, PoseSnapshotNode* node, double x, double y, double z,
+                                                      const OrientationInfo& o, double scale)
 {
-    if (samples.empty()) return false;
-    auto later = samples.upper_bound(time);
-    if (later == samples.begin() || later == samples.end() || std::isnan(time)) {
-        const Sample& nearest = (later == samples.begin()) ? later->second : std::prev(samples.end())->second;
-        position = nearest.position;
-        orientation = nearest.orientation;
-        aboveGround = nearest.aboveGround;
-        return true;
+    if (!node) return nullptr;
+    node->orientation = o;
+    node->scale = static_cast<float>(scale);
+    if (tail && tail->time == t) {
+        // The last sample moves: it takes the new orientation and scale too.
+        PoseSnapshotNode* last = static_cast<PoseSnapshotNode*>(tail->payload);
+        last->orientation = o;
+        last->scale = node->scale;
     }
-    auto earlier = std::prev(later);
-    double span = later->first - earlier->first;
-    double f = span > 0.0 ? (time - earlier->first) / span : 0.0;
-    for (int i = 0; i < 3; ++i)
-        position[i] = earlier->second.position[i] + f * (later->second.position[i] - earlier->second.position[i]);
-    orientation = earlier->second.orientation;
-    aboveGround = earlier->second.aboveGround;
-    return true;
+    return TimeLine::insert(t, node, x, y, z);
 }
 
-double ObjectHistory::getStartTime() const
+TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, double x, double y, double z, const OrientationInfo& o,
+                                                      float scale)
 {
-    return samples.empty() ? std::numeric_limits<double>::quiet_NaN() : samples.begin()->first;
+    PoseSnapshotNode* node = new PoseSnapshotNode;
+    TimeSequenceNode* added = insert(t, node, x, y, z, o, scale);
+    if (!added) delete node;
+    return added;
 }
 
-double ObjectHistory::getEndTime() const
+OrientationInfo* ObjectHistory::getOrientation()
 {
-    return samples.empty() ? std::numeric_limits<double>::quiet_NaN() : samples.rbegin()->first;
+    PoseSnapshotNode* at = cursor ? static_cast<PoseSnapshotNode*>(cursor->payload) : nullptr;
+    return at ? &at->orientation : nullptr;
+}
+
+PoseSnapshotNode* ObjectHistory::getPositionOrientation(double t, double& fraction, PoseSnapshotNode*& next,
+                                                        kyrx::Point<double>& position, OrientationInfo& o,
+                                                        double& scale)
+{
+    TimeLineNode* later = nullptr;
+    PoseSnapshotNode* a = static_cast<PoseSnapshotNode*>(TimeLine::getPosition(t + timeOffset, fraction, later, position));
+    if (!a) return nullptr;
+    PoseSnapshotNode* b = static_cast<PoseSnapshotNode*>(later);
+    next = b;
+    if (a->scale >= 0 && b->scale >= 0)
+        scale = a->scale + (b->scale - a->scale) * fraction;
+    else if (a->scale >= 0)
+        scale = a->scale;
+    else if (b->scale >= 0)
+        scale = b->scale;
+    else
+        scale = -1.0;
+    o.type = a->orientation.type;
+    if (o.type == OrientationInfo::YawPitchRoll) {
+        for (int i = 0; i < 3; ++i)
+            o.axis[i] = static_cast<float>(interpolateDegrees(a->orientation.axis[i], b->orientation.axis[i], fraction));
+    } else {
+        o.magnitude =
+            static_cast<float>(interpolateDegrees(a->orientation.magnitude, b->orientation.magnitude, fraction));
+    }
+    return a;
+}
+
+bool ObjectHistory::getPositionOrientation(double t, kyrx::Point<double>& position, OrientationInfo& o, double& scale)
+{
+    double fraction = 0;
+    PoseSnapshotNode* next = nullptr;
+    return getPositionOrientation(t, fraction, next, position, o, scale) != nullptr;
+}
+
+std::size_t ObjectHistory::size() const
+{
+    std::size_t n = 0;
+    for (TimeSequenceNode* at = head; at; at = at->next) ++n;
+    return n;
 }
 
 void ObjectHistory::setColor(const float rgb[3])
 {
-    for (int i = 0; i < 3; ++i) color[i] = rgb[i];
+    kyrx::Color c = line->getColor();
+    for (int i = 0; i < 3; ++i) c[i] = rgb[i];
+    line->setColor(c);
 }
 
 void ObjectHistory::setHighlightColor(const float rgb[3])
 {
-    for (int i = 0; i < 3; ++i) highlightColor[i] = rgb[i];
+    kyrx::Color c = line->getHighlightColor();
+    for (int i = 0; i < 3; ++i) c[i] = rgb[i];
+    line->setHighlightColor(c);
+}
+
+const kyrx::Color& ObjectHistory::getColor() const
+{
+    return line->getColor();
+}
+
+const kyrx::Color& ObjectHistory::getHighlightColor() const
+{
+    return line->getHighlightColor();
+}
+
+void ObjectHistory::Draw(double t, float detail, Window3D* window)
+{
+    if (!visible) return;
+    LineNodeType* first = startShow != 0 ? lineNodeOf(get(t + timeOffset + startShow)) : nullptr;
+    LineNodeType* last = endShow != 0 ? lineNodeOf(get(t + timeOffset + endShow)) : nullptr;
+    line->DrawLowResSection(detail, window, first, last);
 }
 
 int ObjectHistory::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     Tcl_ResetResult(interp);
     if (argc < 1 || !argv || !argv[0]) return TCL_ERROR;
-    const char* word = argv[0];
+    const std::string word = argv[0];
     bool changed = false;
     CLocaleScope scope;
     std::ostringstream out;
     double* offset = nullptr;
-    if (std::strcmp(word, "visible") == 0) {
+    if (word == "visible") {
         if (argc == 2) {
             visible = isTrue(argv[1]);
             changed = true;
         }
         out << (visible ? 1 : 0);
-    } else if (std::strcmp(word, "start") == 0) {
+    } else if (word == "start") {
         offset = &startShow;
-    } else if (std::strcmp(word, "end") == 0) {
+    } else if (word == "end") {
         offset = &endShow;
-    } else if (std::strcmp(word, "timeOffset") == 0) {
+    } else if (word == "timeOffset") {
         offset = &timeOffset;
-        if (argc == 2 && object && object->getParent()) object->getParent()->setBBoxStale();
-    } else if (std::strcmp(word, "color") == 0 || std::strcmp(word, "highlightColor") == 0) {
-        float* rgba = (word[0] == 'c') ? color : highlightColor;
+        if (argc == 2 && object) {
+            // The object's box (a collection keeps its own) and its parents'.
+            if (ObjectCollection* self = dynamic_cast<ObjectCollection*>(object)) self->setBBoxStale();
+            if (object->getParent()) object->getParent()->setBBoxStale();
+        }
+    } else if (word == "color" || word == "highlightColor") {
+        const bool path = word == "color";
+        kyrx::Color c = path ? line->getColor() : line->getHighlightColor();
         if (argc == 5) {
-            for (int i = 0; i < 4; ++i) rgba[i] = static_cast<float>(std::atof(argv[i + 1]));
+            for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(std::atof(argv[i + 1]));
+            if (path)
+                line->setColor(c);
+            else
+                line->setHighlightColor(c);
             changed = true;
         }
-        out << rgba[0] << ", " << rgba[1] << ", " << rgba[2] << ", " << rgba[3];
+        out << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3];
     } else {
         return TCL_ERROR;
     }
@@ -120,30 +186,37 @@ int ObjectHistory::perform(int argc, const char** argv, Tcl_Interp* interp)
     return TCL_OK;
 }
 
-void ObjectHistory::Draw(double time, float, Window3D*)
-{
-    if (!visible || samples.size() < 2) return;
-    time += timeOffset;
-    glDisable(GL_LIGHTING);
-    glBegin(GL_LINE_STRIP);
-    for (const auto& entry : samples) {
-        double dt = entry.first - time;
-        if ((startShow != 0.0 && dt < startShow) || (endShow != 0.0 && dt > endShow)) continue;
-        bool lit = dt >= startHighlight && dt <= endHighlight && startHighlight < endHighlight;
-        glColor4fv(lit ? highlightColor : color);
-        glVertex3d(entry.second.position[0], entry.second.position[1], entry.second.position[2]);
-    }
-    glEnd();
-    glEnable(GL_LIGHTING);
-}
-
 void ObjectHistory::getHtmlInfo(std::stringstream& out, short level)
 {
     CLocaleScope scope;
-    out << "<h" << level << ">History:</h" << level << ">" << samples.size() << " samples";
-    if (!samples.empty()) {
-        out.precision(15);
-        out << " from " << getStartTime() << " to " << getEndTime();
-    }
-    out << "<br>";
+    const std::string id = std::to_string(object ? object->GetId() : 0);
+    const std::string action = "<form action=\"/command/ky/tellObject/" + id;
+    const char* const modify = "\"/><input type=\"submit\" value=\"Modify\"/></form><br>";
+    out << "<h" << level << ">ObjectHistory</h" << level << ">";
+    if (visible)
+        out << "Path is on, turn <a href=\"/command/ky/tellObject/" << id << "/path/visible/off\">off</a><br>";
+    else
+        out << "Path is off, turn <a href=\"/command/ky/tellObject/" << id << "/path/visible/on\">on</a><br>";
+    auto valueForm = [&](const char* tail, const char* label, double value) {
+        out << action << tail << label << value << modify;
+    };
+    auto colorForm = [&](const char* tail, const kyrx::Color& c) {
+        out << action << tail;
+        const char* names[4] = {" r:", " g:", " b:", " a:"};
+        const char* fields[4] = {"rValue", "gValue", "bValue", "aValue"};
+        for (int i = 0; i < 4; ++i)
+            out << names[i] << "<input type=\"text\" name=\"" << fields[i] << "\" value=\"" << c[i] << "\"/>";
+        out << "<input type=\"submit\" value=\"Modify\"/></form><br>";
+    };
+    valueForm("/path/start/sTime\">", "Path start offset <input type=\"text\" name=\"sTime\" value=\"", startShow);
+    valueForm("/path/end/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"", endShow);
+    valueForm("/path/timeOffset/tOffset\">", "Path time offset <input type=\"text\" name=\"tOffset\" value=\"",
+              timeOffset);
+    colorForm("/path/color/rValue/gValue/bValue/aValue\">Path color", line->getColor());
+    valueForm("/path/startHighlight/sTime\">", "Path start highlight <input type=\"text\" name=\"sTime\" value=\"",
+              startHighlight);
+    valueForm("/path/endHighlight/eTime\">", "Path end offset <input type=\"text\" name=\"eTime\" value=\"",
+              endHighlight);
+    colorForm("/path/highlightColor/rValue/gValue/bValue/aValue\">Highlight color", line->getHighlightColor());
+    TimeLine::getHtmlInfo(out, level);
 }

@@ -2,47 +2,54 @@
 #define KYRX_ENGINE_OBJECTHISTORY_H
 
 #include "engine/pose/OrientationInfo.h"
+#include "engine/pose/TimeLine.h"
+#include "math/Color.h"
 #include "math/Point.h"
 
-#include <map>
 #include <sstream>
 
 class Object;
+class PoseSnapshotNode;
 class Window3D;
 struct Tcl_Interp;
 
-/// The timed samples of position and orientation that move an object
-/// through time, and the path they draw. Samples are kept in time order;
-/// between two samples the position is interpolated linearly and the
-/// orientation taken from the earlier one; before the first and after the
-/// last sample the nearest sample answers.
-class ObjectHistory {
+/// The recorded track of one scene object through time: a time line of pose
+/// snapshots (position, orientation and scale at a time) whose positions
+/// form the polyline drawn as the object's path. It is read at the scene
+/// time plus its time offset: linearly between the samples around that
+/// time, angles along the shorter arc; outside the samples it has nothing.
+class ObjectHistory : public TimeLine {
 public:
-    struct Sample {
-        kyrx::Point<double> position;
-        OrientationInfo orientation;
-        float aboveGround;
-    };
-
     explicit ObjectHistory(Object* object);
+    /// Deletes every snapshot.
+    ~ObjectHistory() override;
 
-    /// Adds a sample; a second sample at the same time replaces the first.
-    void insert(double time, double x, double y, double z, const OrientationInfo& orientation,
-                float aboveGround);
-    /// The sample at the time: false when there are no samples.
-    bool getPositionOrientation(double time, kyrx::Point<double>& position, OrientationInfo& orientation,
-                                float& aboveGround) const;
-    std::size_t size() const { return samples.size(); }
-    double getStartTime() const;
-    double getEndTime() const;
+    /// A snapshot at t; at the last sample's time it moves that sample
+    /// instead and answers null (node is then not taken).
+    TimeSequenceNode* insert(double t, PoseSnapshotNode* node, double x, double y, double z, const OrientationInfo& o,
+                             double scale);
+    /// The same with a new snapshot (deleted when it is not taken).
+    TimeSequenceNode* insert(double t, double x, double y, double z, const OrientationInfo& o, float scale);
+    /// The orientation of the snapshot at the cursor, or null.
+    OrientationInfo* getOrientation();
+    /// The pose at t + the time offset and the snapshot at or before it;
+    /// null when the history has nothing there.
+    PoseSnapshotNode* getPositionOrientation(double t, double& fraction, PoseSnapshotNode*& next,
+                                             kyrx::Point<double>& position, OrientationInfo& o, double& scale);
+    bool getPositionOrientation(double t, kyrx::Point<double>& position, OrientationInfo& o, double& scale);
 
-    double getTimeOffset() const { return timeOffset; }
-    void setTimeOffset(double seconds) { timeOffset = seconds; }
+    /// Draws the path when visible: the section between the show offsets
+    /// around the time (a zero offset: from the first or to the last sample).
+    void Draw(double t, float detail, Window3D* window);
+    /// The path words: visible, start, end, timeOffset (one value each),
+    /// color and highlightColor (r g b a). Each sets when given its values
+    /// and answers the current value; any other word is an error with an
+    /// empty result.
+    int perform(int argc, const char** argv, Tcl_Interp* interp);
+    void getHtmlInfo(std::stringstream& out, short level);
+
     void setVisible(bool flag) { visible = flag; }
     bool isVisible() const { return visible; }
-    /// Seconds before (start) and after (end) the drawn time within which
-    /// the path is drawn (0: from the first or to the last sample), and the
-    /// part of it drawn in the highlight colour.
     void setStartShow(double t) { startShow = t; }
     void setEndShow(double t) { endShow = t; }
     void setStartHighlight(double t) { startHighlight = t; }
@@ -51,34 +58,23 @@ public:
     double getEndShow() const { return endShow; }
     double getStartHighlight() const { return startHighlight; }
     double getEndHighlight() const { return endHighlight; }
-    /// The path colours; setting red, green and blue keeps the alpha.
+    double getTimeOffset() const { return timeOffset; }
+    void setTimeOffset(double seconds) { timeOffset = seconds; }
+    /// The path colours (the line's): red, green and blue, the alpha kept.
     void setColor(const float rgb[3]);
     void setHighlightColor(const float rgb[3]);
-    /// Red, green, blue and alpha.
-    const float* getColor() const { return color; }
-    const float* getHighlightColor() const { return highlightColor; }
-
-    /// The path words: visible, start, end, timeOffset (one value each),
-    /// color and highlightColor (r g b a). Each sets when given its values
-    /// and answers the current value; any other word is an error with an
-    /// empty result.
-    int perform(int argc, const char** argv, Tcl_Interp* interp);
-
-    /// Draws the path around the time, in the coordinates of the samples.
-    void Draw(double time, float detail, Window3D* window);
-    void getHtmlInfo(std::stringstream& out, short level);
+    const kyrx::Color& getColor() const;
+    const kyrx::Color& getHighlightColor() const;
+    std::size_t size() const;
 
 private:
-    Object* object;
-    std::map<double, Sample> samples;
-    double timeOffset;
     bool visible;
     double startShow;
     double endShow;
     double startHighlight;
     double endHighlight;
-    float color[4];
-    float highlightColor[4];
+    Object* object;
+    double timeOffset;
 };
 
 #endif

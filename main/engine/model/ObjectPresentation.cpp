@@ -284,6 +284,7 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
     if (action == 32) {
         Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr;
         if (!window || !window->getViewInfo()) return 0;
+        window->getViewInfo()->lockTo(this, -1);
         frameOfReference = this;
         return 1;
     }

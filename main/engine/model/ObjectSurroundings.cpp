@@ -125,6 +125,9 @@ void Object::setParent(ObjectCollection* collection)
     }
     if (!parentLock && collection && collection->getPosable() && posable) {
         parentLock = new PosableStateLock(this, collection->getPosable(), posable, 0);
+        // The object owns its parent lock and deletes it itself; the
+        // relationship manager never does.
+        parentLock->setDeleteThreshold(0);
         parentLock->lock(0x2a2a2a2a | PosableStateLock::TargetFollowsOwner, posable);
     }
     if (collection && priority == 0.0f) priority = collection->getPriority();

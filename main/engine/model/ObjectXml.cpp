@@ -10,7 +10,10 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/texture/TextureMap.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
 #include "utilities/MarkupText.h"
+#include "utilities/Report.h"
 
 #include "FromText.h"
 #include "IsTrue.h"
@@ -19,7 +22,6 @@
 #include <ogr_spatialref.h>
 
 #include <cmath>
-#include <iostream>
 #include <locale>
 #include <sstream>
 
@@ -37,15 +39,15 @@ bool readNumbers(const XmlAttribute& attribute, T* values, int n)
     T read[4];
     for (int i = 0; i < n; ++i) {
         if (!(in >> read[i])) {
-            std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" needs " << n
-                      << (n == 1 ? " number" : " numbers") << "; ignored" << std::endl;
+            ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" needs " << n
+                                          << (n == 1 ? " number" : " numbers") << "; ignored";
             return false;
         }
     }
     std::string rest;
     if (n == 1 && (in >> rest)) {
-        std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
-                  << "\" is not a number; ignored" << std::endl;
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                                      << "\" is not a number; ignored";
         return false;
     }
     for (int i = 0; i < n; ++i) values[i] = read[i];
@@ -73,8 +75,8 @@ bool readNumber(const XmlAttribute& attribute, T& value)
         value = kyrx::FromText<T>(attribute.Value());
         return true;
     } catch (const std::exception&) {
-        std::cerr << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
-                  << "\" is not a number; ignored" << std::endl;
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                                      << "\" is not a number; ignored";
         return false;
     }
 }
@@ -106,6 +108,8 @@ ObjectCollection* ensureCollection(const std::string& path)
 // The main window's view follows the object.
 void lockMainViewTo(Object* object)
 {
+    if (Window3D* window = Window3D::cast(mainWindow))
+        if (window->getViewInfo()) window->getViewInfo()->lockTo(object, -1);
     Object::setFrameOfReference(object);
 }
 
@@ -137,7 +141,7 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         spatialReference.reset();
         spatialReference.init();
         if (spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
-            std::cerr << "Unusable spatial_reference \"" << a.Value() << "\"" << std::endl;
+            ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
             spatialReference.reset();
         } else if (Scene3D::mainScene) {
             Scene3D::mainScene->setSpatialReference(
@@ -237,7 +241,7 @@ void Object::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
     if (!file) return;
     std::fputs("<Object ", file);
     if (!filename.empty())
-        std::fprintf(file, "filename=\"%s\" ", escapeMarkup((dir / filename).string()).c_str());
+        std::fprintf(file, "filename=\"%s\" ", escapeMarkup(SceneFile::SavedName(dir, filename).string()).c_str());
     SaveXMLattributes(file);
     std::fputs("/>\n", file);
 }

@@ -78,6 +78,7 @@ PosableStateBase::PosableStateBase(PosableStateBase* other)
 
 PosableStateBase::~PosableStateBase()
 {
+    DeletionWatch::objectGone(watching);
     RelationshipManager::instance()->relinquish(this);
     if (user && user->getPosable() == this)
         user->posable = nullptr;
@@ -89,25 +90,6 @@ PosableStateBase::~PosableStateBase()
 void PosableStateBase::publishName(const std::string& name)
 {
     Addressable::publishName(name);
-}
-
-int PosableStateBase::perform(int argc, const char** argv, Tcl_Interp* interp)
-{
-    if (user)
-        return user->perform(argc, argv, interp);
-    return Addressable::perform(argc, argv, interp);
-}
-
-int PosableStateBase::list(Tcl_Interp* interp)
-{
-    if (user)
-        return user->list(interp);
-    return Addressable::list(interp);
-}
-
-void PosableStateBase::getHtmlInfo(std::stringstream& out, short level)
-{
-    Addressable::getHtmlInfo(out, level);
 }
 
 // --- reading -------------------------------------------------------------
@@ -428,8 +410,10 @@ void PosableStateBase::FlushNotifications()
         long pending = pendingMask;
         pendingMask = 0;
         accumulating = false;
+        DeletionWatch deleted(watching);
         NotifyPose(pending);
-        accumulating = true;
+        if (!deleted.gone())
+            accumulating = true;
     }
 }
 
@@ -440,11 +424,13 @@ void PosableStateBase::PurgeNotifications()
 
 void PosableStateBase::ResumeSingularNotification(bool purge)
 {
+    DeletionWatch deleted(watching);
     if (purge)
         PurgeNotifications();
     else
         FlushNotifications();
-    accumulating = false;
+    if (!deleted.gone())
+        accumulating = false;
 }
 
 void PosableStateBase::setPoseInfo(const PosableStateInfo& info, long mask)
@@ -501,10 +487,14 @@ void PosableStateBase::NotifyPose(long mask)
         pendingMask |= mask;
         return;
     }
+    DeletionWatch deleted(watching);
     if (user)
         user->PoseChanged(this, mask);
+    if (deleted.gone())
+        return;
     RelationshipManager::instance()->poseChanged(this, mask);
-    recordChange(mask);
+    if (!deleted.gone())
+        recordChange(mask);
 }
 
 void PosableStateBase::recordChange(long mask)

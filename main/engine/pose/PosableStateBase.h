@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_POSABLESTATEBASE_H
 #define KYRX_ENGINE_POSABLESTATEBASE_H
 
+#include "engine/pose/DeletionWatch.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "utilities/Addressable.h"
 
@@ -89,6 +90,23 @@ public:
     virtual void getFocusInfoUsing(PosableStateInfo& info);
     virtual void getContextInfoUsing(PosableStateInfo& info);
 
+    // Pose arithmetic on records; only the component bits of the mask count.
+    /// a += b for the selected components; angles only between orientations
+    /// of one type; scales compose by product.
+    static void incrementPoseInfo(PosableStateInfo& a, const PosableStateInfo& b, long mask);
+    /// a -= b for the selected components; scales divide.
+    static void decrementPoseInfo(PosableStateInfo& a, const PosableStateInfo& b, long mask);
+    /// a *= factor for the selected components, the scale included.
+    static void multiplyPoseInfo(PosableStateInfo& a, float factor, long mask);
+    /// out's orientation becomes the heading and pitch of the direction in
+    /// in's position (single precision; a rising direction has a negative pitch).
+    static void vectorToAnglePoseInfo(PosableStateInfo& out, const PosableStateInfo& in);
+    /// The orientation that looks from this pose's current position at the
+    /// target, and the distance to it; nothing for an invalid target.
+    void approachToPosition(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target);
+    /// The same for the direction from the target towards this pose.
+    void approachFromPosition(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target);
+
     virtual void setContinuousChange(unsigned char on);
     virtual bool isInContinuousChange();
 
@@ -120,6 +138,10 @@ protected:
     /// The line recorded for a change, relative to "Posable"; empty when
     /// the change is not recorded.
     void recordChange(long mask);
+    /// The aim from this pose towards the target (direction 1) or from the
+    /// target towards this pose (-1).
+    void approach(OrientationInfo& orientation, double& distance, const kyrx::Point<double>& target,
+                  double direction);
     /// Storage for writing: pointerForMask asked with askingPointerForSet raised.
     PosableStateInfo* storageForSet(long mask);
 
@@ -129,6 +151,9 @@ protected:
     PosableStateUser* user;
     int serialNumber;
     double minimumPixelsPerMeter;
+    /// The watches of code that announces a change while the pose may be
+    /// deleted (its user, or a coupled pose's, may delete it on hearing).
+    DeletionWatch* watching = nullptr;
 
 private:
     friend class PosableStateUser;

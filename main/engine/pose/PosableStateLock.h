@@ -1,39 +1,114 @@
 #ifndef KYRX_ENGINE_POSABLESTATELOCK_H
 #define KYRX_ENGINE_POSABLESTATELOCK_H
 
+#include "engine/pose/DeletionWatch.h"
 #include "engine/pose/PosableStateRelationship.h"
 #include "math/Point.h"
+#include "utilities/Addressable.h"
 
-/// A coupling of two poses: while locked, the target follows the owner.
-/// Locked relative position bits (0x2a00) move the target by as much as
-/// the owner moved. The coupling is registered with the relationship
-/// manager for both poses while it exists; the one who made it destroys it
-/// (a destroyed pose is only let go of).
-class PosableStateLock : public PosableStateRelationship {
+#include <sstream>
+
+/// A coupling of two poses, the owner and the target: a change of one is
+/// carried over to the other as the coupling type says. Component bits are
+/// the pose-mask bits: absolute bits (0x15 scale, 0x1500 translation,
+/// 0x10000 pitch, 0x40000 heading, 0x100000 roll) give the follower the
+/// leader's value; relative bits (the bit above each) keep the offset of
+/// lock time. Scale and position travel whole, angles one by one. The
+/// direction bits say who follows whom; localized offsets are kept in the
+/// owner's frame; a dynamic coupling takes a follower moved by anything
+/// else at its new place.
+///
+/// The coupling registers with the relationship manager and is attached to
+/// both poses' lists while it holds them; it is deleted by whoever made it
+/// or, by its delete threshold (2 unless set otherwise), by the manager
+/// when one of its poses is destroyed.
+class PosableStateLock : public PosableStateRelationship, public Addressable {
 public:
+    static const long OwnerFollowsTarget = 0x1000000;
     static const long TargetFollowsOwner = 0x2000000;
+    static const long Localized = 0x8000000;
+    static const long Dynamic = 0x20000000;
 
+    /// With an owner, manages it and locks the type onto the target.
     PosableStateLock(void* creator, PosableStateBase* owner, PosableStateBase* target, long type);
     ~PosableStateLock() override;
 
+    /// Takes the pose as owner when there is none (0), else as target (1),
+    /// letting an earlier target go.
     int manage(PosableStateBase* pose) override;
+    /// Lets go of the pose (null: both).
     void relinquish(PosableStateBase* pose) override;
     void replace(PosableStateBase* old, PosableStateBase* replacement) override;
     int numManaging() override;
     void PoseChanged(PosableStateBase* pose, long mask) override;
+    /// The coupling type when it shares a bit with mask, else mask itself.
     long getType(long mask, PosableStateBase* pose) override;
-    PosableStateBase* getPoseOfOwner(int index) override { return index == 0 ? owner : nullptr; }
-    PosableStateBase* getPoseOfTarget(int index) override { return index == 0 ? target : nullptr; }
+    PosableStateBase* getPoseOfOwner(int) override { return owner; }
+    PosableStateBase* getPoseOfTarget(int) override { return target; }
+    long getRelationshipType(PosableStateBase*) const { return type; }
 
-    void lock(long type, PosableStateBase* pose);
-    void unlock(long type, PosableStateBase* pose);
+    /// Adds the bits to the coupling (an absolute bit replaces its relative
+    /// twin and the reverse) and takes the offsets anew; the pose, when
+    /// given, becomes the target.
+    virtual void lock(long type, PosableStateBase* pose);
+    /// Clears the bits; a coupling still localized takes its offsets anew.
+    virtual void unlock(long mask, PosableStateBase* pose);
     void reset();
+    /// Locks again the type before the last unlock.
+    void restorePreviousLock();
+    /// Carries a change of one pose over to the other; with force, the
+    /// mask is used whatever the coupling's direction and bits.
+    void handleChangeIn(PosableStateBase* changed, long mask, unsigned char force);
 
-private:
+    void getHtmlInfo(std::stringstream& out, short level) override;
+
+    const kyrx::Point<double>& getPositionOffset() const { return positionOffset; }
+    double getScaleRatio() const { return scaleRatio; }
+    bool isBusy() const { return busy; }
+
+protected:
+    /// Exactly one of the two poses is a window's: a view's scale is the
+    /// reciprocal of an object's.
+    bool oneWindow() const { return ownerIsWindow != targetIsWindow; }
+    /// Merges the bits into the coupling type by the complement rule.
+    void mergeType(long bits);
+    /// The pose's current angles, (0, 0, 0) for a pose that keeps none.
+    static kyrx::Point<double> anglesOf(PosableStateBase* pose);
+
+    // The steps of carrying a change over, shared by the coupling kinds.
+    /// Unless forced, refuses a change while busy or against the direction
+    /// and narrows m to the coupling's bits. Answers the pose the change is
+    /// carried to (null: none) and the sign of the offsets for it.
+    PosableStateBase* followerOf(PosableStateBase* changed, long& m, unsigned char force, double& sign);
+    /// The changed pose's orientation, then the angle offsets, for other.
+    void carryOrientation(PosableStateBase* changed, PosableStateBase* other, long m, double sign);
+    /// The changed pose's position for other. True when a relative coupling
+    /// forced with absolute translation has turned absolute (and applied
+    /// itself): the change is then done.
+    bool carryPosition(PosableStateBase* changed, PosableStateBase* other, long m);
+    /// The offset turned back out of a frame of three angles, the
+    /// rotations present as the bits say.
+    static kyrx::Point<double> turnBack(const kyrx::Point<double>& offset, const kyrx::Point<double>& angles,
+                                        bool roll, bool pitch, bool heading);
+    /// Sends other's gathered change out, deaf to its echo.
+    void finishChange(PosableStateBase* other);
+
     PosableStateBase* owner;
     PosableStateBase* target;
     long type;
-    kyrx::Point<double> ownerPosition;
+    long previousType;
+    bool busy;
+    bool ownerIsWindow;
+    bool targetIsWindow;
+    kyrx::Point<double> positionOffset;
+    float pitchOffset;
+    float headingOffset;
+    float rollOffset;
+    double scaleRatio;
+    double ownerScaleAtLock;
+    /// The watches of code that carries a change while the coupling may
+    /// be deleted (a pose's user may delete it on hearing of the change).
+    DeletionWatch* watching = nullptr;
 };
 
 #endif

@@ -55,9 +55,9 @@ PosableStateWrapper::PosableStateWrapper(PosableStateBase* other)
 PosableStateWrapper::~PosableStateWrapper()
 {
     detach();
-    if (list)
-        list->removeWrapper(this, nullptr);
-    list = nullptr;
+    if (wrapperList)
+        wrapperList->removeWrapper(this, nullptr);
+    wrapperList = nullptr;
 }
 
 void PosableStateWrapper::supportGone(PosableWrapperSupport* gone)
@@ -65,7 +65,7 @@ void PosableStateWrapper::supportGone(PosableWrapperSupport* gone)
     if (support != gone)
         return;
     support = nullptr;
-    list = nullptr;
+    wrapperList = nullptr;
 }
 
 // --- attachment ----------------------------------------------------------
@@ -483,16 +483,20 @@ void PosableStateWrapper::update(long mask)
 {
     if (!busy && support && mask != 0) {
         AccumulateNotifications();
-        if (!list)
+        if (!wrapperList)
             support->attachWrapper(this);
         support->updateWrapper(this, mask);
         ++supressRecordingRequest;
         accumulating = false;
         long pending = pendingMask;
         pendingMask = 0;
+        DeletionWatch deleted(watching);
         PosableStateBase::NotifyPose(pending);
-        ResumeSingularNotification(false);
+        if (!deleted.gone())
+            ResumeSingularNotification(false);
         --supressRecordingRequest;
+        if (deleted.gone())
+            return;
     } else {
         PosableStateBase::NotifyPose(mask);
     }
@@ -503,27 +507,29 @@ void PosableStateWrapper::update(long mask)
 
 void PosableStateWrapper::NotifyPose(long mask)
 {
-    if (accumulating || !list || (mask & PoseMask::IndexChange)) {
+    if (accumulating || !wrapperList || (mask & PoseMask::IndexChange)) {
         PosableStateBase::NotifyPose(mask);
         return;
     }
     if (support)
         support->wrapperChangedValue(this, mask);
-    if (mask != 0 && list) {
+    if (mask != 0 && wrapperList) {
+        DeletionWatch deleted(watching);
         busy = true;
-        list->notify(mask);
-        busy = false;
+        wrapperList->notify(mask);
+        if (!deleted.gone())
+            busy = false;
     }
 }
 
 void PosableStateWrapper::replace(PosableStateBase* old)
 {
     if (PosableStateWrapper* w = dynamic_cast<PosableStateWrapper*>(old)) {
-        if (w->list) {
-            if (PosableWrapperList* node = w->list->findWrapper(w))
+        if (w->wrapperList) {
+            if (PosableWrapperList* node = w->wrapperList->findWrapper(w))
                 node->wrapper = this;
-            list = w->list;
-            w->list = nullptr;
+            wrapperList = w->wrapperList;
+            w->wrapperList = nullptr;
         }
         int n = w->getNumDimensions();
         std::vector<const void*> values(static_cast<size_t>(n));

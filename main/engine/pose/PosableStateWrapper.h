@@ -24,13 +24,18 @@ public:
     /// request) and leaves its list.
     ~PosableStateWrapper() override;
 
+    /// The wrapper's own words (index, insert, delete, freeze, thaw,
+    /// attachTo, detachFrom, objectType) before those of every pose.
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+
     // Attachment.
     void attachTo(PosableWrapperSupport* support);
     void detach();
     bool isAttached() const { return support != nullptr; }
     PosableWrapperSupport* getSupport() const { return support; }
-    PosableWrapperList* getList() const { return list; }
-    void setList(PosableWrapperList* list) { this->list = list; }
+    PosableWrapperList* getList() const { return wrapperList; }
+    void setList(PosableWrapperList* list) { wrapperList = list; }
 
     // The index.
     int getNumDimensions() const { return static_cast<int>(index.size()); }
@@ -97,7 +102,7 @@ private:
     int changeIndex(int d, Store store);
     bool inRange(int d) const { return d >= 0 && d < static_cast<int>(index.size()); }
 
-    PosableWrapperList* list = nullptr;
+    PosableWrapperList* wrapperList = nullptr;
     PosableWrapperSupport* support = nullptr;
     std::vector<SmartValue> index;
     int indexingAttribute = -1;

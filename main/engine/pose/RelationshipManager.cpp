@@ -5,6 +5,8 @@
 #include "engine/pose/RelationshipQueryResult.h"
 #include "engine/window/ToglWindow.h"
 
+#include <algorithm>
+
 RelationshipManager* relationshipManager = RelationshipManager::instance();
 
 bool (*RelationshipManager::contextProbe)() = &RelationshipManager::mainWindowContext;
@@ -50,7 +52,8 @@ void RelationshipManager::prepareTableForNewRecord()
 {
     if (recordCount < recordCapacity)
         return;
-    int capacity = recordCapacity + RecordStep;
+    // The table at least doubles, so that filling it costs linear time.
+    int capacity = recordCapacity + (recordCapacity > RecordStep ? recordCapacity : RecordStep);
     PoseRecord* grown = new PoseRecord[capacity];
     for (int i = 0; i < capacity; ++i)
         grown[i] = i < recordCount ? records[i] : PoseRecord{nullptr, nullptr, 0};
@@ -63,7 +66,8 @@ void RelationshipManager::prepareTableForNewRelationship()
 {
     if (lastRelationshipSlot >= relationshipCount)
         return;
-    int capacity = lastRelationshipSlot + 1 + RelationshipStep;
+    const int size = lastRelationshipSlot + 1;
+    int capacity = size + (size > RelationshipStep ? size : RelationshipStep);
     PosableStateRelationship** grown = new PosableStateRelationship*[capacity];
     for (int i = 0; i < capacity; ++i)
         grown[i] = i < relationshipCount ? relationships[i] : nullptr;
@@ -187,8 +191,13 @@ void RelationshipManager::attach(PosableStateRelationship* relationship, Posable
     if (!relationship)
         return;
     PoseRecord* record = recordFor(pose);
-    if (record && record->relationships)
+    if (record && record->relationships) {
         record->relationships->addResult(relationship);
+        std::vector<int>& serials = attachedTo[relationship];
+        const int serial = pose->getSerialNumber();
+        if (std::find(serials.begin(), serials.end(), serial) == serials.end())
+            serials.push_back(serial);
+    }
 }
 
 void RelationshipManager::detach(PosableStateRelationship* relationship, PosableStateBase* pose)
@@ -202,32 +211,38 @@ void RelationshipManager::detach(PosableStateRelationship* relationship, Posable
 
 void RelationshipManager::registerRelationship(PosableStateRelationship* relationship)
 {
-    if (!relationship)
+    if (!relationship || slotOf.count(relationship))
         return;
-    for (int i = 0; i < relationshipCount; ++i)
-        if (relationships[i] == relationship)
-            return;
     prepareTableForNewRelationship();
+    slotOf[relationship] = relationshipCount;
     relationships[relationshipCount++] = relationship;
 }
 
 void RelationshipManager::unregisterRelationship(PosableStateRelationship* relationship)
 {
-    for (int i = 0; i < relationshipCount; ++i)
-        if (relationships[i] == relationship) {
-            relationships[i] = relationships[relationshipCount - 1];
-            relationships[relationshipCount - 1] = nullptr;
-            --relationshipCount;
-            return;
-        }
+    auto found = slotOf.find(relationship);
+    if (found == slotOf.end())
+        return;
+    const int i = found->second;
+    slotOf.erase(found);
+    PosableStateRelationship* last = relationships[relationshipCount - 1];
+    relationships[i] = last;
+    relationships[relationshipCount - 1] = nullptr;
+    --relationshipCount;
+    if (last != relationship)
+        slotOf[last] = i;
 }
 
 void RelationshipManager::forget(PosableStateRelationship* relationship)
 {
     unregisterRelationship(relationship);
-    for (int i = 0; i < recordCount; ++i)
-        if (records[i].relationships)
-            records[i].relationships->removeResult(relationship);
+    auto attached = attachedTo.find(relationship);
+    if (attached == attachedTo.end())
+        return;
+    for (int serial : attached->second)
+        if (serial >= 0 && serial < recordCount && records[serial].relationships)
+            records[serial].relationships->removeResult(relationship);
+    attachedTo.erase(attached);
 }
 
 RelationshipQueryResult* RelationshipManager::getConcerning(PosableStateBase* pose)

@@ -1,6 +1,9 @@
 #ifndef KYRX_ENGINE_RELATIONSHIPMANAGER_H
 #define KYRX_ENGINE_RELATIONSHIPMANAGER_H
 
+#include <unordered_map>
+#include <vector>
+
 class PosableStateBase;
 class PosableStateRelationship;
 class RelationshipQueryResult;
@@ -48,6 +51,40 @@ public:
     /// The live list of the pose's relationships (owned by the manager), or null.
     RelationshipQueryResult* getConcerning(PosableStateBase* pose);
 
+    // Queries: each answers a new list (the caller deletes it) of the
+    // relationships that pass every test the flags select, newest match
+    // first, taken from within (its cursor is used) or from the whole table.
+    // 0x1 owner, 0x2 target, 0x4 owner and target in either order, 0x8
+    // creator; flags & 0x70 a test of the coupling type t as seen in one
+    // direction (0x80: target follows owner): 0x10 t & mask non-zero, 0x20
+    // zero, 0x30 t equals mask, 0x70 t holds every bit of mask; 0x100 of
+    // the class className, 0x200 of another class.
+    RelationshipQueryResult* get(long flags, const PosableStateBase* owner, const PosableStateBase* target,
+                                 const void* creator, long mask, const char* className,
+                                 RelationshipQueryResult* within);
+    RelationshipQueryResult* getWithOwner(const PosableStateBase* owner, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getWithTarget(const PosableStateBase* target, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getBetween(const PosableStateBase* a, const PosableStateBase* b,
+                                        RelationshipQueryResult* within = nullptr);
+    /// The plain couplings (not window couplings) between two poses.
+    RelationshipQueryResult* getLocksBetween(const PosableStateBase* a, const PosableStateBase* b,
+                                             RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getCreatedBy(const void* creator, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getWithinMask(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getWithoutMask(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getMatchingMask(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getMatchingAtLeastMask(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getWithinMaskFromOwner(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getWithoutMaskFromOwner(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getMatchingMaskFromOwner(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getMatchingAtLeastMaskFromOwner(long mask, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getOfType(const char* className, RelationshipQueryResult* within = nullptr);
+    RelationshipQueryResult* getNotOfType(const char* className, RelationshipQueryResult* within = nullptr);
+    /// Those whose target follows its owner on the components of mask, for
+    /// one target (and, with a class name, of that class).
+    RelationshipQueryResult* getThoseThatUpdate(const PosableStateBase* target, long mask, const char* className,
+                                                RelationshipQueryResult* within = nullptr);
+
     int getRecordCount() const { return recordCount; }
     int getRecordCapacity() const { return recordCapacity; }
     int getRelationshipCount() const { return relationshipCount; }
@@ -65,6 +102,8 @@ protected:
 
 private:
     PoseRecord* recordFor(PosableStateBase* pose);
+    static bool passes(PosableStateRelationship* r, long flags, const PosableStateBase* owner,
+                       const PosableStateBase* target, const void* creator, long mask, const char* className);
     void deliver(PoseRecord& record, PosableStateBase* pose, long mask);
 
     PoseRecord* records;
@@ -76,6 +115,13 @@ private:
     int relationshipCount;
     int lastRelationshipSlot;
     int deliveryDepth;
+    /// The slot of every registered relationship, so that registering and
+    /// unregistering take the same time however many there are.
+    std::unordered_map<PosableStateRelationship*, int> slotOf;
+    /// The serial numbers of the poses each relationship was attached to
+    /// (some it may have left since), so that forgetting it visits only
+    /// those poses' lists.
+    std::unordered_map<PosableStateRelationship*, std::vector<int>> attachedTo;
 };
 
 /// The process-wide relationship manager.

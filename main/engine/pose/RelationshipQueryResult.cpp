@@ -2,37 +2,48 @@
 
 RelationshipQueryResult::~RelationshipQueryResult()
 {
-    delete head;
+    while (head) {
+        IndividualResult* following = head->next;
+        delete head;
+        head = following;
+    }
 }
 
 void RelationshipQueryResult::addResult(PosableStateRelationship* relationship)
 {
-    head = new IndividualResult{relationship, head};
+    IndividualResult* node = new IndividualResult{relationship, head, nullptr};
+    if (head)
+        head->previous = node;
+    head = node;
+    nodesOf[relationship].push_back(node);
     ++count;
 }
 
 void RelationshipQueryResult::removeResult(PosableStateRelationship* relationship)
 {
-    IndividualResult* previous = nullptr;
-    for (IndividualResult* node = head; node;) {
+    auto found = nodesOf.find(relationship);
+    if (found == nodesOf.end())
+        return;
+    // Newest first, the order of the list, so that a walk standing on one of
+    // them goes on with the first node after them all.
+    std::vector<IndividualResult*>& nodes = found->second;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        IndividualResult* node = *it;
         IndividualResult* following = node->next;
-        if (node->relationship == relationship) {
-            if (previous)
-                previous->next = following;
-            else
-                head = following;
-            if (cursor == node) {
-                cursor = following;
-                cursorAdvanced = true;
-            }
-            node->next = nullptr;
-            delete node;
-            --count;
-        } else {
-            previous = node;
+        if (node->previous)
+            node->previous->next = following;
+        else
+            head = following;
+        if (following)
+            following->previous = node->previous;
+        if (cursor == node) {
+            cursor = following;
+            cursorAdvanced = true;
         }
-        node = following;
+        delete node;
+        --count;
     }
+    nodesOf.erase(found);
 }
 
 PosableStateRelationship* RelationshipQueryResult::first()
@@ -53,8 +64,5 @@ PosableStateRelationship* RelationshipQueryResult::next()
 
 bool RelationshipQueryResult::contains(const PosableStateRelationship* relationship) const
 {
-    for (IndividualResult* node = head; node; node = node->next)
-        if (node->relationship == relationship)
-            return true;
-    return false;
+    return nodesOf.count(relationship) > 0;
 }

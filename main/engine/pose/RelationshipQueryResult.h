@@ -1,16 +1,21 @@
 #ifndef KYRX_ENGINE_RELATIONSHIPQUERYRESULT_H
 #define KYRX_ENGINE_RELATIONSHIPQUERYRESULT_H
 
+#include <unordered_map>
+#include <vector>
+
 class PosableStateRelationship;
 
 /// A list of relationships, newest first, with one cursor: the per-pose
-/// lists of the relationship manager and the answers of its queries.
+/// lists of the relationship manager and the answers of its queries. A
+/// collection's pose is in a relationship with every child, so lists can
+/// be long: taking a relationship out finds its nodes at once.
 class RelationshipQueryResult {
 public:
     struct IndividualResult {
         PosableStateRelationship* relationship;
         IndividualResult* next;
-        ~IndividualResult() { delete next; }
+        IndividualResult* previous;
     };
 
     RelationshipQueryResult() = default;
@@ -30,6 +35,8 @@ public:
 private:
     IndividualResult* head = nullptr;
     IndividualResult* cursor = nullptr;
+    /// The nodes of each relationship, oldest first.
+    std::unordered_map<const PosableStateRelationship*, std::vector<IndividualResult*>> nodesOf;
     int count = 0;
     // Set when a removal has already moved the cursor on to the next node,
     // so that next() does not step over that node.

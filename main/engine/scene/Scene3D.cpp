@@ -12,6 +12,7 @@
 #include "engine/scene/FrameGovernor.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/texture/Cache.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
@@ -21,13 +22,13 @@
 #include "io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
 
-#include <iostream>
-
 TimeControl* Scene3D::timeControl = nullptr;
+Cache* Scene3D::imageCache = nullptr;
 int Scene3D::frametime = 0;
 double Scene3D::interactivityHint = 0.5;
 int Scene3D::numEditedObjects = 0;
@@ -175,6 +176,11 @@ int Scene3D::RegisterWithTcl(Window3D*)
     }
     UpdateBBox();
     timeControl->setBBox(&sceneBox);
+    if (!imageCache) {
+        imageCache = new Cache;
+        imageCache->setTargetSize(350000000.0f);
+        imageCache->setMaxSize(500000000.0f);
+    }
     return 0;
 }
 
@@ -188,7 +194,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file)
 Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
                             bool sendToSlaves, ObjectCollection* collection)
 {
-    std::cerr << file.native() << std::endl;
+    ReportLine(Severity::Warning) << file.native();
     if (sendToSlaves && ToglWindow::getMasterPort() != 0) {
         try {
             kyrx::UDPSocket socket;
@@ -196,28 +202,41 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
             const char* host = ToglWindow::getMasterAddress();
             socket.SendTo(file.native(), kyrx::IPSocket::Address(host ? host : "LOOPBACK", ToglWindow::getMasterPort()));
         } catch (const std::exception& e) {
-            std::cerr << "Master send error: " << e.what() << std::endl;
+            ReportLine(Severity::Error) << "Master send error: " << e.what();
         }
     }
     const std::string extension = file.extension().string();
-    // Scene files and textures are taken here and yield no object.
-    if ((extension == ".kyx" || extension == ".kyn") && LoadXML(file, interp, collection))
-        return nullptr;
+    // Scene files and textures are taken here and yield no object. (What
+    // a scene file loads comes back through here: the outcome is set on
+    // the way out.)
+    if (extension == ".kyx" || extension == ".kyn") {
+        // A scene whose last element made nothing still loaded what came
+        // before it.
+        const unsigned long before = ObjectCollection::getAdditionCount();
+        if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
+            loadProblem.clear();
+            return nullptr;
+        }
+    }
     if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
         SceneTextures::main().AddTexture(texture);
+        loadProblem.clear();
         return nullptr;
     }
     Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
     if (!object) {
-        std::cerr << "No object loaded!" << std::endl;
+        loadProblem = "No object loaded!";
+        reportError(loadProblem);
         return nullptr;
     }
     if (object->SetFilename(file) != 0 || object->Load() != 0) {
         delete object;
+        loadProblem = "Problem loading " + file.string();
         return nullptr;
     }
     if (label)
         object->SetLabel(label);
+    loadProblem.clear();
     return object;
 }
 
@@ -254,6 +273,8 @@ void Scene3D::applyFirstObjectView(Object* object)
     if (offset.IsValid())
         view->setPosition(offset, PoseMask::CurrentPosition);
     view->setOrientation(20, 0, 0x830000);
+    // The framing is also the view's home, where the h key returns.
+    view->setPoseInfoFromTo(PoseMask::AllCurrent, PoseMask::AllHome);
 }
 
 void Scene3D::PostAddObject(Object*)
@@ -273,7 +294,7 @@ Object* Scene3D::NewObject(const std::string& type, Tcl_Interp* interp, const st
 {
     Object* object = NewObject(type);
     if (!object) {
-        std::cerr << "No object created!\n";
+        ReportLine(Severity::Error) << "No object created!\n";
         return nullptr;
     }
     object->SetLabel(label);
@@ -402,14 +423,14 @@ void Scene3D::objectEdited(bool edited)
 void Scene3D::SetTide(TimeVaryingObject* t)
 {
     if (tide)
-        std::cerr << "Uh-oh! Tides are already present, but the new ones will replace them...\n";
+        ReportLine(Severity::Warning) << "Uh-oh! Tides are already present, but the new ones will replace them...\n";
     tide = t;
 }
 
 void Scene3D::SetNavPath(NavigationPath* path)
 {
     if (navigationPath)
-        std::cerr << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
+        ReportLine(Severity::Warning) << "Uh-oh! A navigation path is already present, but the new ones will replace it...\n";
     navigationPath = path;
 }
 
@@ -525,6 +546,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             return timeControl->getFrameTime();
         };
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
+        hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
         hooks.sweep = [this] { root->RemoveObject(nullptr); };
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);

@@ -27,6 +27,7 @@ class Window3D;
 /// (LoadObject, then AddObject), and on the idle events it gives every
 /// object its idle work.
 class CommandConsole;
+class Cache;
 
 class Scene3D : public Interactor {
 public:
@@ -49,6 +50,9 @@ public:
                                bool sendToSlaves, ObjectCollection* collection);
     /// As above for a collection loading a child file.
     virtual Object* LoadObject(const boost::filesystem::path& file);
+    /// Why the last LoadObject loaded nothing; empty when it loaded what
+    /// the file holds (an object, a scene file or a texture).
+    const std::string& lastLoadProblem() const { return loadProblem; }
     /// Adds an object to the root collection; -1 for none.
     int AddObject(Object* object, Tcl_Interp* interp);
     void PostAddObject(Object* object);
@@ -58,7 +62,8 @@ public:
     /// Finds or makes the nested collection of a dotted path below the root.
     ObjectCollection* ensureObjectCollectionPath(const std::string& path);
     /// The view of the main window takes the object's preferred scale and
-    /// offset and a pitch of 20 degrees, while the view is untouched.
+    /// offset and a pitch of 20 degrees, while the view is untouched; the
+    /// framed view also becomes its home.
     void applyFirstObjectView(Object* object);
 
     // Forwarded to the root collection.
@@ -169,6 +174,9 @@ public:
     static EventType* objectChangedInputType();
 
     static TimeControl* timeControl;
+    /// The image load cache; made by RegisterWithTcl and kept for the whole
+    /// process, since textures tell it about themselves until they go.
+    static Cache* imageCache;
     static int frametime;
     static double interactivityHint;
     static int numEditedObjects;
@@ -182,6 +190,7 @@ private:
     void createStackedSubwindows();
 
     std::unique_ptr<CommandConsole> console;
+    std::string loadProblem;
     std::string projectionText;
     ObjectCollection* root;
     /// The root's box as last asked for; the clock's time range.

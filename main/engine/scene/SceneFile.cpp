@@ -10,17 +10,19 @@
 #include "engine/window/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include "XmlDoc.h"
 #include "netcdf/Att.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -47,7 +49,22 @@ void putLine(Tcl_Interp* interp, const std::string& line)
 
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
 {
-    return (boost::filesystem::path(dir) / texture->GetFilename()).string();
+    return SceneFile::SavedName(dir, texture->GetFilename()).string();
+}
+
+// The scene files being read, outermost first.
+std::vector<boost::filesystem::path>& filesBeingRead()
+{
+    static std::vector<boost::filesystem::path> files;
+    return files;
+}
+
+// The file's one name whatever the spelling ("./", "..", links).
+boost::filesystem::path identity(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    boost::filesystem::path name = boost::filesystem::canonical(file, error);
+    return error ? boost::filesystem::absolute(file).lexically_normal() : name;
 }
 
 // The main window's scale and its view's home scale.
@@ -62,9 +79,39 @@ void setMainViewScale(double scale)
 
 } // namespace
 
+SceneFile::Reading::Reading(const boost::filesystem::path& file)
+{
+    std::vector<boost::filesystem::path>& files = filesBeingRead();
+    const boost::filesystem::path name = identity(file);
+    for (const boost::filesystem::path& open : files) {
+        if (open == name) {
+            reportError("Scene file " + file.string() + " is already being read; not read again");
+            return;
+        }
+    }
+    if (static_cast<int>(files.size()) >= maximumNesting) {
+        reportError("Scene file " + file.string() + " not read: scene files nest at most " +
+                    std::to_string(maximumNesting) + " deep");
+        return;
+    }
+    files.push_back(name);
+    entered = true;
+}
+
+SceneFile::Reading::~Reading()
+{
+    if (entered) filesBeingRead().pop_back();
+}
+
 boost::filesystem::path SceneFile::Resolve(const boost::filesystem::path& dir, const std::string& name)
 {
     if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
+    return dir / name;
+}
+
+boost::filesystem::path SceneFile::SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name)
+{
+    if (name.is_absolute() || dir.empty()) return name;
     return dir / name;
 }
 
@@ -92,14 +139,14 @@ SceneFile::Settings SceneFile::ReadSettings(XmlNode root)
             settings.hasBackground = true;
             for (int i = 0; i < 3; ++i) settings.background[i] = rgb[i];
         } else {
-            std::cerr << "bgcolor \"" << a.Value() << "\" needs three numbers; ignored" << std::endl;
+            ReportLine(Severity::Warning) << "bgcolor \"" << a.Value() << "\" needs three numbers; ignored";
         }
     }
     if (XmlAttribute a = root.GetFirstAttribute("scale")) {
         if (ParseScale(a.Value(), settings.scale))
             settings.hasScale = true;
         else
-            std::cerr << "scale \"" << a.Value() << "\" is not a positive scale; ignored" << std::endl;
+            ReportLine(Severity::Warning) << "scale \"" << a.Value() << "\" is not a positive scale; ignored";
     }
     if (XmlAttribute a = root.GetFirstAttribute("spatial_reference")) {
         settings.hasSpatialReference = true;
@@ -119,7 +166,7 @@ void SceneFile::ApplySettings(const Settings& settings)
         if (reference.SetFromUserInput(settings.spatialReference) == OGRERR_NONE)
             Scene3D::mainScene->setSpatialReference(reference, false);
         else
-            std::cerr << "Unusable spatial_reference \"" << settings.spatialReference << "\"" << std::endl;
+            ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << settings.spatialReference << "\"";
     }
 }
 
@@ -130,13 +177,15 @@ void SceneFile::ProcessKY(XmlNode root)
 
 bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, ObjectCollection* collection)
 {
+    Reading reading(file);
+    if (reading.refused()) return false;
     kyrx::netcdf::File netcdf(file);
     kyrx::xml::Doc doc;
     if (!netcdf.IsValid()) {
         try {
             doc.ParseFile(file);
         } catch (const std::exception&) {
-            std::cerr << "Not a netCDF or xml file: " << file.string() << std::endl;
+            ReportLine(Severity::Error) << "Not a netCDF or xml file: " << file.string();
             return false;
         }
     } else {
@@ -145,13 +194,13 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
             if (!text.IsValid()) throw std::runtime_error("no kyx");
             doc.Parse(text.As<std::string>(0));
         } catch (const std::exception&) {
-            std::cerr << "kyx attribute not found in netCDF file: " << file.string() << std::endl;
+            ReportLine(Severity::Error) << "kyx attribute not found in netCDF file: " << file.string();
             return false;
         }
     }
     XmlNode root = doc.GetFirstNode("KY");
     if (!root) {
-        std::cerr << "KY root not found in xml file: " << file.string() << std::endl;
+        ReportLine(Severity::Error) << "KY root not found in xml file: " << file.string();
         return false;
     }
     Scene3D* scene = Scene3D::mainScene;
@@ -174,12 +223,16 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
 {
     XmlAttribute name = element.GetFirstAttribute("filename");
     if (!name) {
-        std::cerr << "XML texture support still under construction...\n";
+        ReportLine(Severity::Warning) << "XML texture support still under construction...\n";
         return;
     }
     SceneTextures& textures = SceneTextures::main();
-    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(Resolve(dir, name.Value()), programInterp());
-    if (!texture) return;
+    const boost::filesystem::path file = Resolve(dir, name.Value());
+    boost::shared_ptr<TextureMap> texture = textures.LoadTexture(file, programInterp());
+    if (!texture) {
+        reportError("Could not load the texture " + file.string());
+        return;
+    }
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
     textures.AddTexture(texture);
     if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);
@@ -195,13 +248,13 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
         if (interp) {
             Tcl_SetVar(interp, "kySourceFile", path.c_str(), TCL_GLOBAL_ONLY);
             if (evalWords(interp, {"source", path}) != TCL_OK)
-                std::cerr << Tcl_GetStringResult(interp) << std::endl;
+                ReportLine(Severity::Error) << Tcl_GetStringResult(interp);
         }
     }
     std::string text = element.Value();
     if (!text.empty() && interp) {
         if (Tcl_EvalEx(interp, text.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
-            std::cerr << Tcl_GetStringResult(interp) << std::endl;
+            ReportLine(Severity::Error) << Tcl_GetStringResult(interp);
     }
     return named;
 }
@@ -210,11 +263,11 @@ void SceneFile::LoadXMLAnimator(XmlNode element, const boost::filesystem::path&,
 {
     XmlAttribute type = element.GetFirstAttribute("type");
     if (!type) {
-        std::cerr << "No animator type given in XML Animator tag!\n";
+        ReportLine(Severity::Error) << "No animator type given in XML Animator tag!\n";
         return;
     }
     // No animator class is registered in this program yet.
-    std::cerr << "Invalid Animator type " << type.Value() << " in XML file.\n";
+    ReportLine(Severity::Error) << "Invalid Animator type " << type.Value() << " in XML file.\n";
 }
 
 bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
@@ -222,7 +275,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
 {
     std::FILE* out = std::fopen(fileName.string().c_str(), "w");
     if (!out) {
-        std::cerr << "Cannot write scene file " << fileName.string() << std::endl;
+        ReportLine(Severity::Error) << "Cannot write scene file " << fileName.string();
         return false;
     }
     std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
@@ -240,7 +293,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     std::fputs("</KY>\n", out);
     bool failed = std::ferror(out) != 0;
     failed = (std::fclose(out) != 0) || failed;
-    if (failed) std::cerr << "Could not write all of scene file " << fileName.string() << std::endl;
+    if (failed) ReportLine(Severity::Error) << "Could not write all of scene file " << fileName.string();
     return !failed;
 }
 

@@ -5,9 +5,9 @@
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -46,7 +46,7 @@ SceneTextures::TexturePtr SceneTextures::LoadTexture(const boost::filesystem::pa
     try {
         if (texture->SetFilename(file) != 0 || texture->Load() != 0) return TexturePtr();
     } catch (const std::exception& error) {
-        std::cerr << error.what() << std::endl;
+        ReportLine(Severity::Error) << error.what();
         return TexturePtr();
     }
     return texture;
@@ -159,7 +159,7 @@ void SceneTextures::DisplayTexture(Tcl_Interp* interp, int id, float x, float y,
     TexturePtr texture = GetTexture(id);
     if (!texture) return;
     if (texture->Type() != 0) {
-        std::cerr << "Only CLUT textures can be displayed" << std::endl;
+        ReportLine(Severity::Error) << "Only CLUT textures can be displayed";
         return;
     }
     texture->Display(interp, x, y, window);

@@ -3,6 +3,9 @@
 #include "engine/pose/RTSource.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
+#include "utilities/Report.h"
+#include "utilities/TclGuard.h"
 #include "utilities/TimePieces.h"
 
 #include <tcl.h>
@@ -96,7 +99,9 @@ void TimeControl::updateCurrentTime(int measure)
 
     if (updateSceneBBox)
         updateSceneBBox();
-    if (bbox)
+    // In real time the scene follows its source, which may run ahead of
+    // what the scene holds: it is not wrapped into the scene's time range.
+    if (bbox && !(isRT() && rtSource))
         applyRange(currentKYTime);
 
     timePieces->decompose(currentKYTime, timezone);
@@ -252,8 +257,7 @@ void TimeControl::print(double t)
 {
     char text[64];
     getTimeStr(text, t);
-    std::fprintf(stderr, "%s\n\n", text);
-    std::fflush(stderr);
+    reportDebug(std::string(text) + "\n");
 }
 
 int TimeControl::isLeap(long year)
@@ -274,70 +278,81 @@ int TimeControl::RegisterWithTcl()
     return 0;
 }
 
+namespace {
+
+// A plain word: the clock's action, further words ignored.
+template <void (TimeControl::*action)()>
+int plain(TimeControl& clock, const CommandWords&)
+{
+    (clock.*action)();
+    return TCL_OK;
+}
+
+} // namespace
+
+const CommandTable<TimeControl>& TimeControl::kytimeWords()
+{
+    // Argument counts are of the words after the subcommand. A wrong count
+    // answers TCL_ERROR with an empty result unless a usage text is given.
+    static const CommandTable<TimeControl> table{
+        {"timescale", 0, 1, "Usage: kytime timescale [newscale]",
+         [](TimeControl& c, const CommandWords& w) {
+             if (w.count() == 1) {
+                 c.setKYTime(leadingDecimal(w[1]), 1);
+                 return TCL_OK;
+             }
+             return w.answer(formatC("%f", c.scale));
+         }},
+        {"play", 0, -1, nullptr, plain<&TimeControl::play>},
+        {"stop", 0, -1, nullptr, plain<&TimeControl::stop>},
+        {"rev", 0, -1, nullptr, plain<&TimeControl::rev>},
+        {"repeat", 0, -1, nullptr, plain<&TimeControl::repeat>},
+        {"dontrepeat", 0, -1, nullptr, plain<&TimeControl::dontRepeat>},
+        {"rt", 0, -1, nullptr, plain<&TimeControl::useRT>},
+        {"endloop", 0, -1, nullptr, plain<&TimeControl::setLoopEnd>},
+        {"loop", 0, -1, nullptr, plain<&TimeControl::loop>},
+        {"dontloop", 0, -1, nullptr, plain<&TimeControl::dontLoop>},
+        {"startloop", 0, -1, nullptr, plain<&TimeControl::setLoopStart>},
+        {"multscale", 0, -1, nullptr,
+         [](TimeControl& c, const CommandWords& w) {
+             if (w.count() != 1) return TCL_ERROR;
+             c.multiplyScale(leadingDecimal(w[1]));
+             return TCL_OK;
+         }},
+        {"timezone", 0, -1, nullptr,
+         [](TimeControl& c, const CommandWords& w) {
+             if (w.count() != 1) return TCL_ERROR;
+             c.setTimezone(static_cast<float>(leadingDecimal(w[1])));
+             return TCL_OK;
+         }},
+        {"get", 0, -1, nullptr, [](TimeControl&, const CommandWords& w) { return w.answer(formatC("%f", currentKYTime)); }},
+        {"set", 0, -1, nullptr,
+         [](TimeControl& c, const CommandWords& w) {
+             if (w.count() < 1) return TCL_ERROR;
+             const double s = w.count() == 2 ? leadingDecimal(w[2]) : c.scale;
+             c.setTimeAndScale(leadingDecimal(w[1]), s);
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
+
 int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
 {
     Tcl_ResetResult(in);
     if (argc < 2)
         return TCL_ERROR;
-    const std::string word = argv[1];
-    if (word == "timescale") {
-        if (argc == 3) {
-            setKYTime(leadingDecimal(argv[2]), 1);
-            return TCL_OK;
-        }
-        if (argc == 2) {
-            Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", scale).c_str(), -1));
-            return TCL_OK;
-        }
-        Tcl_SetObjResult(in, Tcl_NewStringObj("Usage: kytime timescale [newscale]", -1));
-        return TCL_ERROR;
-    }
-    if (word == "play") {
-        play();
-    } else if (word == "stop") {
-        stop();
-    } else if (word == "rev") {
-        rev();
-    } else if (word == "repeat") {
-        repeat();
-    } else if (word == "dontrepeat") {
-        dontRepeat();
-    } else if (word == "rt") {
-        useRT();
-    } else if (word == "endloop") {
-        setLoopEnd();
-    } else if (word == "loop") {
-        loop();
-    } else if (word == "dontloop") {
-        dontLoop();
-    } else if (word == "startloop") {
-        setLoopStart();
-    } else if (word == "multscale") {
-        if (argc != 3)
-            return TCL_ERROR;
-        multiplyScale(leadingDecimal(argv[2]));
-    } else if (word == "timezone") {
-        if (argc != 3)
-            return TCL_ERROR;
-        setTimezone(static_cast<float>(leadingDecimal(argv[2])));
-    } else if (word == "get") {
-        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", currentKYTime).c_str(), -1));
-    } else if (word == "set") {
-        if (argc < 3)
-            return TCL_ERROR;
-        double s = argc == 4 ? leadingDecimal(argv[3]) : scale;
-        setTimeAndScale(leadingDecimal(argv[2]), s);
-    } else {
+    return guardTcl(in, [&] {
+        int code = TCL_OK;
+        if (kytimeWords().run(*this, argc, argv, 1, in, code)) return code;
         std::string line;
         for (int i = 0; i < argc; ++i) {
             line += argv[i];
             line += ' ';
         }
-        std::fprintf(stderr, "%s\nnot yet supported\n"
-                             "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
-                             "loop, dontloop, startloop, multscale, timezone, get, and set.\n",
-                     line.c_str());
-        std::fflush(stderr);
-    }
-    return TCL_OK;
+        reportError(line + "\nnot yet supported\n"
+                           "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
+                           "loop, dontloop, startloop, multscale, timezone, get, and set.\n");
+        return TCL_OK;
+    });
 }

@@ -6,6 +6,8 @@
 #include <functional>
 
 class BBox;
+template <class Owner>
+class CommandTable;
 class RTSource;
 class TimePieces;
 
@@ -113,6 +115,8 @@ protected:
     int sliderDragX;
 
 private:
+    static const CommandTable<TimeControl>& kytimeWords();
+
     void applyRange(double t);
     void publish();
 

@@ -5,6 +5,7 @@
 #include "engine/event/Interactor.h"
 #include "utilities/CLocale.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 EventType* Clut::clutChangedInputType = nullptr;
 
@@ -253,9 +253,9 @@ unsigned char Clut::GetInterpolatedComponent(float value, int component)
     }
     if (!(value < upper->value)) return upper->color[component];
     float r = static_cast<float>(upper->value - lower->value);
-    std::cerr << "Range: " << r << " ratio: " << (value - lower->value) / r << ":"
-              << (upper->value - value) / r << "\t" << int(lower->color[component]) << ":"
-              << int(upper->color[component]) << "\n";
+    ReportLine(Severity::Debug) << "Range: " << r << " ratio: " << (value - lower->value) / r << ":"
+                                << (upper->value - value) / r << "\t" << int(lower->color[component]) << ":"
+                                << int(upper->color[component]) << "\n";
     int a = static_cast<int>((upper->value - value) / r * lower->color[component]);
     int b = static_cast<int>((value - lower->value) / r * upper->color[component]);
     return static_cast<unsigned char>(a + b);
@@ -447,20 +447,20 @@ bool Clut::CreateRange(float high, float low, float step)
             double v = static_cast<float>(static_cast<double>(low) + i * static_cast<double>(step));
             if (v > high) break;
             if (static_cast<long>(values.size()) >= maxRangeNodes) {
-                std::cerr << "Too many colour table entries in range (at most " << maxRangeNodes
-                          << ")" << std::endl;
+                ReportLine(Severity::Error) << "Too many colour table entries in range (at most " << maxRangeNodes
+                                            << ")";
                 return false;
             }
             values.push_back(v);
         }
     } else if (high > low) {
-        std::cerr << "The step of a colour table range must be above 0" << std::endl;
+        ReportLine(Severity::Error) << "The step of a colour table range must be above 0";
         return false;
     }
     std::vector<clutnode*> made;
     for (std::size_t i = 0; i < values.size(); ++i) {
         float v = static_cast<float>(values[i]);
-        if (i > 0) std::cerr << v << "\n";
+        if (i > 0) ReportLine(Severity::Debug) << v << "\n";
         made.push_back(newNode(v, GetInterpolatedComponent(v, 0), GetInterpolatedComponent(v, 1),
                                GetInterpolatedComponent(v, 2), GetInterpolatedComponent(v, 3)));
     }
@@ -513,7 +513,7 @@ int Clut::Load()
     std::FILE* f = GetReadFile();
     char line[1000];
     if (!std::fgets(line, sizeof line, f)) {
-        std::cerr << "Load error, can't read file!\n";
+        ReportLine(Severity::Error) << "Load error, can't read file!\n";
         Close();
         return 1;
     }
@@ -524,33 +524,48 @@ int Clut::Load()
     else if (std::strstr(line, "clut2.0"))
         version = 2;
     else {
-        std::cerr << "Load error, header error!\n";
+        ReportLine(Severity::Error) << "Load error, header error!\n";
         Close();
         return 1;
     }
+    // Colour values outside a byte are held to its range.
+    int clamped = 0;
+    auto toByte = [&clamped](long& c) {
+        if (c < 0 || c > 255) {
+            ++clamped;
+            c = c < 0 ? 0 : 255;
+        }
+    };
     while (std::fgets(line, sizeof line, f)) {
         StripNewLine(line);
         if (std::strstr(line, "done")) break;
         if (version == 2 && std::strncmp(line, "base", 4) == 0) {
-            int c[4] = {255, 255, 255, 255};
-            if (std::sscanf(line, "%*s %d %d %d %d", &c[0], &c[1], &c[2], &c[3]) >= 3) {
-                for (int i = 0; i < 4; ++i) baseColor[i] = static_cast<float>(c[i] / 255.0);
+            long c[4] = {255, 255, 255, 255};
+            if (std::sscanf(line, "%*s %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3]) >= 3) {
+                for (int i = 0; i < 4; ++i) {
+                    toByte(c[i]);
+                    baseColor[i] = static_cast<float>(c[i] / 255.0);
+                }
                 useBaseColor = true;
             }
             continue;
         }
         double value;
-        int r, g, b, a = 255;
+        long r, g, b, a = 255;
         // A line without a value and three colour numbers is not a node.
-        int got = std::sscanf(line, "%lf %d %d %d %d", &value, &r, &g, &b, &a);
+        int got = std::sscanf(line, "%lf %ld %ld %ld %ld", &value, &r, &g, &b, &a);
         if (got < 4 || !std::isfinite(value)) continue;
         if (version == 1 || got < 5) a = 255;
-        AddNode(newNode(value, r, g, b, a));
+        for (long* c : {&r, &g, &b, &a}) toByte(*c);
+        AddNode(newNode(value, static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a)));
     }
+    if (clamped > 0)
+        reportWarning(GetFilename().string() + ": " + std::to_string(clamped) +
+                      " colour values outside 0 to 255 were held to that range");
     SetMinMax();
     Close();
     if (!head) {
-        std::cerr << "Load error, no colours in file!\n";
+        ReportLine(Severity::Error) << "Load error, no colours in file!\n";
         return 1;
     }
     return 0;
@@ -568,7 +583,7 @@ int Clut::Save(const boost::filesystem::path& path)
         !std::ferror(f);
     CloseWrite();
     if (!ok) {
-        std::cerr << "Can't save, error writing file: " << GetSaveFilename().string() << std::endl;
+        ReportLine(Severity::Error) << "Can't save, error writing file: " << GetSaveFilename().string();
         return 1;
     }
     return 0;
@@ -577,8 +592,8 @@ int Clut::Save(const boost::filesystem::path& path)
 void Clut::Print() const
 {
     for (clutnode* n = head; n; n = n->next)
-        std::cout << formatC("%f %i %i %i %i\n", n->value, n->color[0], n->color[1], n->color[2],
-                             n->color[3]);
+        ReportLine(Severity::Notice) << formatC("%f %i %i %i %i\n", n->value, n->color[0], n->color[1], n->color[2],
+                                                n->color[3]);
 }
 
 void Clut::Draw(bool)

@@ -81,7 +81,7 @@ public:
     /// The code of the event "clutChanged" (one integer value: the id).
     static unsigned clutChangedEvent();
     static EventType* clutChangedInputType;
-    static const int maxRangeNodes = 4096;
+    static constexpr int maxRangeNodes = 4096;
     static const int maxTexels = 2048;
 
 private:

@@ -3,6 +3,9 @@
 #include "engine/event/InputMediator.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
+#include "engine/texture/Grid.h"
+#include "engine/texture/ImageMap.h"
+#include "engine/texture/LatTexture.h"
 
 #include <GL/glew.h>
 
@@ -86,7 +89,25 @@ void TextureMap::setTransparentBlendThreshold(float threshold)
 
 namespace {
 
-TextureMaker makers[4] = {nullptr, nullptr, nullptr, nullptr}; // the colour table is made directly
+// Makers that stand in for a kind's own class (tests); null: the kind itself.
+TextureMaker makers[4] = {nullptr, nullptr, nullptr, nullptr};
+
+TextureMap* makeKind(int kind)
+{
+    if (makers[kind]) return makers[kind]();
+    switch (kind) {
+    case 0:
+        return new Clut();
+    case 1:
+        return new Grid();
+    case 2:
+        return new ImageMap();
+    case 3:
+        return new LatTexture();
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -107,9 +128,7 @@ boost::shared_ptr<TextureMap> CreateTexture(const boost::filesystem::path& file)
     std::string extension = file.extension().string();
     for (int i = 0; table[i].extension[0]; ++i) {
         if (table[i].kind < 0 || extension != std::string(".") + table[i].extension) continue;
-        if (table[i].kind == 0) return boost::shared_ptr<TextureMap>(new Clut());
-        TextureMaker maker = makers[table[i].kind];
-        return boost::shared_ptr<TextureMap>(maker ? maker() : nullptr);
+        return boost::shared_ptr<TextureMap>(makeKind(table[i].kind));
     }
     return boost::shared_ptr<TextureMap>();
 }

@@ -110,8 +110,8 @@ protected:
 /// with its case), or an empty pointer. Reads nothing and stores no name.
 boost::shared_ptr<TextureMap> CreateTexture(const boost::filesystem::path& file);
 
-/// The makers of the texture kinds, one per kind code; the factory asks
-/// them. A kind that is not part of the program yet has none.
+/// A maker that stands in for the class of a texture kind (by kind code);
+/// null gives the kind's own class back.
 typedef TextureMap* (*TextureMaker)();
 void setTextureMaker(int kind, TextureMaker maker);
 

@@ -15,6 +15,7 @@
 #include "engine/texture/Clut.h"
 #include "engine/texture/ClutEditor.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/Report.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
@@ -39,43 +40,54 @@ char* versionText = nullptr;
 // configuration files from $KYRONAX, ~/.KyronaX/ and the working directory,
 // in that order, then derive the remaining settings. A failing file is
 // reported on the error stream and the start-up goes on without the rest of
-// it, so that the interface still comes up.
-#define KY_CONFIGURATION_STEPS                                                \
-    "proc kySourceConfiguration {file} {\n"                                   \
-    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                     \
-    "    puts stderr \"Error in $file: $::errorInfo\"\n"                      \
-    "    flush stderr\n"                                                      \
-    "  }\n"                                                                   \
-    "}\n"                                                                     \
-    "set cfpath {}\n"                                                         \
-    "if {[info exists env(KYRONAX)]} {\n"                                     \
-    "  set configfilepath $env(KYRONAX)\n"                                    \
-    "  if {[file exists [file join $configfilepath $configfilename]]} {\n"    \
-    "    kySourceConfiguration [file join $configfilepath $configfilename]\n" \
-    "    puts \"$configfilename found in $configfilepath \"\n"                \
-    "    set cfpath $configfilepath\n"                                        \
-    "  }\n"                                                                   \
-    "}\n"                                                                     \
-    "set configfilepath ~/.KyronaX/\n"                                        \
-    "if {[file exists [file join $configfilepath $configfilename]]} {\n"      \
-    "  kySourceConfiguration [file join $configfilepath $configfilename]\n"   \
-    "  puts \"$configfilename found in $configfilepath \"\n"                  \
-    "  set cfpath $configfilepath\n"                                          \
-    "}\n"                                                                     \
-    "set configfilepath {}\n"                                                 \
-    "if {[file exists $configfilename]} {\n"                                  \
-    "  kySourceConfiguration $configfilename\n"                               \
-    "  puts \"$configfilename found in working directory $configfilepath\"\n" \
-    "  set cfpath [pwd]\n"                                                    \
-    "}\n"                                                                     \
-    "set configfilepath $cfpath\n"                                            \
-    "set appdir [file nativename $appdir]\n"                                  \
-    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"    \
-    "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                 \
-    "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n"
+// it, so that the interface still comes up. An empty appdir (the -nav
+// script's) takes the interface from the working folder when there is one
+// there, else the program's own; an interface that cannot be found is
+// reported.
+#define KY_CONFIGURATION_STEPS                                                                \
+    "proc kySourceConfiguration {file} {\n"                                                   \
+    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                                     \
+    "    puts stderr \"Error in $file: $::errorInfo\"\n"                                      \
+    "    flush stderr\n"                                                                      \
+    "  }\n"                                                                                   \
+    "}\n"                                                                                     \
+    "set cfpath {}\n"                                                                         \
+    "if {[info exists env(KYRONAX)]} {\n"                                                     \
+    "  set configfilepath $env(KYRONAX)\n"                                                    \
+    "  if {[file exists [file join $configfilepath $configfilename]]} {\n"                    \
+    "    kySourceConfiguration [file join $configfilepath $configfilename]\n"                 \
+    "    puts \"$configfilename found in $configfilepath \"\n"                                \
+    "    set cfpath $configfilepath\n"                                                        \
+    "  }\n"                                                                                   \
+    "}\n"                                                                                     \
+    "set configfilepath ~/.KyronaX/\n"                                                        \
+    "if {[file exists [file join $configfilepath $configfilename]]} {\n"                      \
+    "  kySourceConfiguration [file join $configfilepath $configfilename]\n"                   \
+    "  puts \"$configfilename found in $configfilepath \"\n"                                  \
+    "  set cfpath $configfilepath\n"                                                          \
+    "}\n"                                                                                     \
+    "set configfilepath {}\n"                                                                 \
+    "if {[file exists $configfilename]} {\n"                                                  \
+    "  kySourceConfiguration $configfilename\n"                                               \
+    "  puts \"$configfilename found in working directory $configfilepath\"\n"                 \
+    "  set cfpath [pwd]\n"                                                                    \
+    "}\n"                                                                                     \
+    "set configfilepath $cfpath\n"                                                            \
+    "set appdir [file nativename $appdir]\n"                                                  \
+    "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"                    \
+    "set mainRight [expr {$mainScreen eq {right} ? 1 : 0}]\n"                                 \
+    "set tcl_rcFileName [file join $appdir ./visualizer.tcl]\n"                               \
+    "if {$appdir eq {} && ![file exists $tcl_rcFileName]} {\n"                                \
+    "  set tcl_rcFileName [file join " KY_PROGRAM_APPDIR " visualizer.tcl]\n"                 \
+    "}\n"                                                                                     \
+    "if {![file exists $tcl_rcFileName]} {\n"                                                 \
+    "  puts stderr \"The interface script [file normalize $tcl_rcFileName] was not found\"\n" \
+    "}\n"
 
-#define KY_DEFAULT_APPDIR \
-    "set appdir [file normalize [file join [file dirname [info nameofexecutable]] ../lib/KyronaX]]\n"
+// The interface scripts installed beside the program.
+#define KY_PROGRAM_APPDIR "[file normalize [file join [file dirname [info nameofexecutable]] ../lib/KyronaX]]"
+
+#define KY_DEFAULT_APPDIR "set appdir " KY_PROGRAM_APPDIR "\n"
 
 const char* const MainWindow::KyronaScript =
     "set useStereo false\n" KY_DEFAULT_APPDIR
@@ -198,10 +210,10 @@ int MainWindow::Init(int argc, char** argv)
         "KyronaVersion", &versionText, TCL_LINK_STRING | TCL_LINK_READ_ONLY, true);
     // The scene's textures with the default colour table; the colour
     // tables' windows work on the scene's first texture when it is one.
-    Clut* table = nullptr;
+    boost::shared_ptr<Clut> table;
     if (scene) {
         scene->InitTexture(interp);
-        table = dynamic_cast<Clut*>(SceneTextures::main().GetTexturePtr(0).get());
+        table = boost::dynamic_pointer_cast<Clut>(SceneTextures::main().GetTexturePtr(0));
     }
     clutEditor = new ClutEditor("ClutEditor", interp, table, false);
     clutEditor->setScene3D(scene);
@@ -275,7 +287,7 @@ void MainWindow::loadCommandLineFiles()
     files.swap(filesToLoad);
     for (const std::string& file : files) {
         if (!scene) {
-            std::fprintf(stderr, "%s: no scene to load into\n", file.c_str());
+            reportError(file + ": no scene to load into");
             continue;
         }
         // A file that yields no object is reported by the loader; the

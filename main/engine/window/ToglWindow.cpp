@@ -9,9 +9,11 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "utilities/ClassName.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/TclGuard.h"
 
 #include <GL/glew.h>
 #include <GL/glut.h>
@@ -217,37 +219,70 @@ Togl* toglFromArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     return togl;
 }
 
+// The widget callbacks; what they throw is answered as a Tcl error.
 int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     Togl* togl = toglFromArgs(in, objc, objv);
     if (!togl)
         return TCL_ERROR;
     installWidgetCommand(in, togl);
-    ToglWindow::InitToglCallBack(togl);
-    return TCL_OK;
+    return guardTcl(in, [&] {
+        ToglWindow::InitToglCallBack(togl);
+        return TCL_OK;
+    });
 }
 
 int toglDisplayCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (Togl* togl = toglFromArgs(in, objc, objv))
-        ToglWindow::DisplayCallBack(togl);
-    return TCL_OK;
+    return guardTcl(in, [&] {
+        if (Togl* togl = toglFromArgs(in, objc, objv))
+            ToglWindow::DisplayCallBack(togl);
+        return TCL_OK;
+    });
 }
 
 int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (Togl* togl = toglFromArgs(in, objc, objv))
-        ToglWindow::ReshapeCallBack(togl);
-    return TCL_OK;
+    return guardTcl(in, [&] {
+        if (Togl* togl = toglFromArgs(in, objc, objv))
+            ToglWindow::ReshapeCallBack(togl);
+        return TCL_OK;
+    });
 }
 
 int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     if (Togl* togl = toglFromArgs(in, objc, objv)) {
-        ToglWindow::ZapCallBack(togl);
+        int code = guardTcl(in, [&] {
+            ToglWindow::ZapCallBack(togl);
+            return TCL_OK;
+        });
         removeWidgetCommand(in, togl);
+        return code;
     }
     return TCL_OK;
+}
+
+// debugMessages: a boolean setting that turns the debug traces of the
+// program's messages on and off.
+char* debugMessagesWritten(ClientData, Tcl_Interp* in, const char* name, const char*, int)
+{
+    const char* value = Tcl_GetVar(in, name, TCL_GLOBAL_ONLY);
+    int on = 0;
+    if (!value || Tcl_GetBoolean(nullptr, value, &on) != TCL_OK) {
+        static char refused[] = "debugMessages takes a boolean";
+        Tcl_SetVar(in, name, reportDebugEnabled() ? "1" : "0", TCL_GLOBAL_ONLY);
+        return refused;
+    }
+    setReportDebug(on != 0);
+    return nullptr;
+}
+
+void linkDebugMessages(Tcl_Interp* in)
+{
+    Tcl_SetVar(in, "debugMessages", reportDebugEnabled() ? "1" : "0", TCL_GLOBAL_ONLY);
+    Tcl_TraceVar(in, "debugMessages", TCL_GLOBAL_ONLY | TCL_TRACE_WRITES, debugMessagesWritten, nullptr);
+    Tcl_SetVar(in, "globalVariables", "debugMessages", TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
 }
 
 int parseInt(const char* text)
@@ -296,20 +331,6 @@ const LinkedSetting linkedSettings[] = {
     {"eyeZ", &ToglWindow::eyeZ, TCL_LINK_DOUBLE},
     {"mainRight", &ToglWindow::mainRight, TCL_LINK_INT},
     {"disableRTVideo", &ToglWindow::disableRTVideo, TCL_LINK_INT},
-};
-
-const char* const baseSubCommands[] = {
-    "keyboard",
-    "mouse",
-    "motion",
-    "idleCallBack",
-    "bgcolor",
-    "setPointerForRetrieval",
-    "recordCommand",
-    "recordTimestamp",
-    "recorder",
-    "recordBookmark",
-    "caption",
 };
 
 } // namespace
@@ -526,46 +547,55 @@ int ToglWindow::Idle(int, const char**)
 
 // ---------------------------------------------------------------- subcommands
 
+const CommandTable<ToglWindow>& ToglWindow::widgetWords()
+{
+    // Argument counts are of the words after the subcommand (argv[0] is the
+    // widget's path).
+    static const CommandTable<ToglWindow> table{
+        {"keyboard", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Keyboard(w.argc, w.argv); }},
+        {"mouse", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Mouse(w.argc, w.argv); }},
+        {"motion", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Motion(w.argc, w.argv); }},
+        {"idleCallBack", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Idle(w.argc, w.argv); }},
+        {"bgcolor", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.BgColor(w.argc, w.argv); }},
+        {"setPointerForRetrieval", 0, -1, nullptr,
+         [](ToglWindow& t, const CommandWords&) {
+             pointerForRetrieval = &t;
+             return TCL_OK;
+         }},
+        {"recordCommand", 0, -1, nullptr,
+         [](ToglWindow& t, const CommandWords& w) {
+             if (w.count() < 1) return usage(t.widgetInterp(), w.argv[0], "recordCommand <command>");
+             return sessionRecorder && sessionRecorder->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
+         }},
+        {"recordTimestamp", 0, -1, nullptr,
+         [](ToglWindow&, const CommandWords& w) {
+             return sessionRecorder && sessionRecorder->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0
+                 ? TCL_OK
+                 : TCL_ERROR;
+         }},
+        {"recorder", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Recorder(w.argc, w.argv); }},
+        {"recordBookmark", 0, -1, nullptr,
+         [](ToglWindow& t, const CommandWords& w) {
+             if (w.count() < 1) return usage(t.widgetInterp(), w.argv[0], "recordBookmark <path> [<level>]");
+             const int level = w.count() >= 2 ? parseInt(w[2]) : 0;
+             return sessionRecorder && sessionRecorder->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
+         }},
+        // Registered with the others, but no window answers it: the
+        // unknown-option message.
+        {"caption", 0, -1, nullptr, [](ToglWindow&, const CommandWords&) { return passOnWord; }},
+    };
+    return table;
+}
+
 int ToglWindow::SubCommand(int argc, const char** argv)
 {
     Tcl_Interp* in = widgetInterp();
-    const char* path = argv[0];
-    const std::string word = argc >= 2 ? argv[1] : "";
-    if (word == "idleCallBack")
-        return Idle(argc, argv);
-    if (word == "keyboard")
-        return Keyboard(argc, argv);
-    if (word == "mouse")
-        return Mouse(argc, argv);
-    if (word == "motion")
-        return Motion(argc, argv);
-    if (word == "bgcolor")
-        return BgColor(argc, argv);
-    if (word == "setPointerForRetrieval") {
-        pointerForRetrieval = this;
-        return TCL_OK;
-    }
-    if (word == "recordCommand") {
-        if (argc < 3)
-            return usage(in, path, "recordCommand <command>");
-        return sessionRecorder && sessionRecorder->recordCommand(argv[2]) == 0 ? TCL_OK : TCL_ERROR;
-    }
-    if (word == "recordTimestamp")
-        return sessionRecorder && sessionRecorder->recordTimestamp(argc >= 3 ? argv[2] : nullptr) == 0
-            ? TCL_OK
-            : TCL_ERROR;
-    if (word == "recordBookmark") {
-        if (argc < 3)
-            return usage(in, path, "recordBookmark <path> [<level>]");
-        int level = argc >= 4 ? parseInt(argv[3]) : 0;
-        return sessionRecorder && sessionRecorder->recordBookmark(argv[2], level) == 0 ? TCL_OK : TCL_ERROR;
-    }
-    if (word == "recorder")
-        return Recorder(argc, argv);
+    int code = TCL_OK;
+    if (widgetWords().run(*this, argc, argv, 1, in, code)) return code;
     if (in) {
         Tcl_ResetResult(in);
         std::string cls = classNameOf(*this);
-        Tcl_AppendResult(in, "Togl: Unknown option: ", word.c_str(), "\n", path, " (an instance of ",
+        Tcl_AppendResult(in, "Togl: Unknown option: ", argc >= 2 ? argv[1] : "", "\n", argv[0], " (an instance of ",
                          cls.c_str(), ") does not support this option.", (char*)nullptr);
     }
     return TCL_ERROR;
@@ -669,8 +699,8 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     Tcl_CreateObjCommand(in, "::ky::toglDisplay", toglDisplayCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(in, "::ky::toglReshape", toglReshapeCmd, nullptr, nullptr);
 
-    for (const char* name : baseSubCommands)
-        registerSubCommand(name);
+    for (const auto& entry : widgetWords().all())
+        registerSubCommand(entry.word);
 
     // A setting that cannot be linked has been reported; the others and
     // the start-up still go on.
@@ -682,6 +712,7 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     }
     for (const LinkedSetting& s : linkedSettings)
         Tcl_LinkVar_Root(s.name, s.address, s.type);
+    linkDebugMessages(in);
 
     Tcl_SetVar(in, "tcl_rcFileName", "./visualizer.tcl", TCL_GLOBAL_ONLY);
 
@@ -690,8 +721,7 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
     if (!setupScript.empty() &&
         Tcl_EvalEx(in, setupScript.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK) {
         const char* info = Tcl_GetVar(in, "errorInfo", TCL_GLOBAL_ONLY);
-        std::fprintf(stderr, "%s\n", info ? info : Tcl_GetStringResult(in));
-        std::fflush(stderr);
+        reportError(info ? info : Tcl_GetStringResult(in));
     }
     Tcl_ResetResult(in);
 
@@ -748,7 +778,7 @@ int ToglWindow::SubCommandCallBack(Togl* togl, int argc, const char** argv)
         if (!skip)
             sessionRecorder->recordCommand(argc, argv);
     }
-    return window->SubCommand(argc, argv);
+    return guardTcl(in, [&] { return window->SubCommand(argc, argv); });
 }
 
 void ToglWindow::SetTogl(Togl* togl)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+template <class Owner>
+class CommandTable;
 struct Tcl_Interp;
 struct Togl;
 class DottedAddress;
@@ -209,6 +211,9 @@ protected:
     int viewportX;
     int viewportY;
     Togl* togl;
+
+    /// The widget subcommands of every window, registered by name.
+    static const CommandTable<ToglWindow>& widgetWords();
 
 private:
     int BgColor(int argc, const char** argv);

@@ -3,6 +3,8 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/pose/WindowLock.h"
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
@@ -91,6 +93,8 @@ ViewManager::ViewManager(int* w, int* h, Window3D* win, int* fishtank, int* head
       matricesSaved(false),
       window(win),
       perspectivePose(nullptr),
+      lockToParent(nullptr),
+      lockToObject(nullptr),
       localHeightExaggeration(1.0f),
       localExaggerationInUse(false),
       perspectiveWidthRatio(1.0f),
@@ -145,12 +149,28 @@ ViewManager::ViewManager(int* w, int* h, Window3D* win, int* fishtank, int* head
     posable = new WindowPoseState(this, "", OrientationInfo::YawPitchRoll);
     perspectivePose = new WindowPoseState(this, "perspective", OrientationInfo::YawPitchRoll);
     perspectivePose->setScale(1.5, PoseMask::CurrentScale);
+    // A sub-window's view is coupled both ways to its parent's, with no
+    // components until the window's words add them. The view manager owns
+    // both couplings and deletes them itself, so neither is deleted behind
+    // its back when the other window's view goes first.
+    if (window && window->GetParent() && window->GetParent()->getViewInfo()) {
+        lockToParent = new WindowLock(this, posable, window->GetParent()->getViewInfo()->getPosable(), 0x3000000);
+        lockToParent->setDeleteThreshold(0);
+        lockToParent->publishName("lockToParent");
+    }
+    lockToObject = new PosableStateLock(this, nullptr, nullptr, 0);
+    lockToObject->setDeleteThreshold(1);
+    lockToObject->publishName("lockToObject");
     reset();
 }
 
 ViewManager::~ViewManager()
 {
     delete spareIntersection;
+    delete lockToObject;
+    lockToObject = nullptr;
+    delete lockToParent;
+    lockToParent = nullptr;
     delete perspectivePose;
     perspectivePose = nullptr;
 }
@@ -191,6 +211,78 @@ void ViewManager::reset()
     matricesSaved = false;
     eye = GL_BACK;
     eyeBuffer = GL_FRONT;
+    if (lockToParent) {
+        lockToParent->reset();
+        lockToParent->lock(0x3000000, nullptr);
+    }
+    if (lockToObject)
+        unlockFromObject();
+}
+
+// --- couplings -------------------------------------------------------------
+
+void ViewManager::lockTo(PosableStateUser* object, long mask)
+{
+    PosableStateBase* pose = object ? object->getPosable() : nullptr;
+    if (!pose || !lockToObject)
+        return;
+    unlockFromObject();
+    lockToObject->manage(pose);
+    if (!lockToObject->getPoseOfTarget(0))
+        lockToObject->manage(posable);
+    if (mask == -1)
+        mask = std::isnan(pose->getOrientationAxis(PoseMask::CurrentOrientation)[0]) ? 0x2002A2A : 0x2A002A2A;
+    lockToObject->lock(mask, nullptr);
+}
+
+void ViewManager::lockTo(ViewManager* otherView)
+{
+    if (lockToParent && otherView && otherView->getPosable())
+        lockToParent->manage(otherView->getPosable());
+}
+
+void ViewManager::unlockFromObject()
+{
+    if (!lockToObject)
+        return;
+    lockToObject->unlock(0xA2A2A00, nullptr);
+    if (PosableStateBase* owner = lockToObject->getPoseOfOwner(0))
+        lockToObject->relinquish(owner);
+}
+
+PosableStateBase* ViewManager::getObjectLockedTo() const
+{
+    return lockToObject ? lockToObject->getPoseOfOwner(0) : nullptr;
+}
+
+void ViewManager::lock(long mask)
+{
+    if (lockToParent)
+        lockToParent->lock(mask, nullptr);
+}
+
+void ViewManager::unlock(long mask)
+{
+    if (lockToParent)
+        lockToParent->unlock(mask, nullptr);
+}
+
+long ViewManager::getLockType() const
+{
+    return lockToParent ? lockToParent->getType(0x3000000, nullptr) : 0;
+}
+
+void ViewManager::setView(long mask)
+{
+    if (!lockToParent)
+        return;
+    // The plain coupling's application, whatever the coupling's own rules.
+    PosableStateLock* coupling = lockToParent;
+    if (mask & 0x2000000)
+        coupling->handleChangeIn(posable, mask, 1);
+    else if (window && window->GetParent() && window->GetParent()->getViewInfo())
+        coupling->handleChangeIn(window->GetParent()->getViewInfo()->getPosable(), mask, 1);
+    lockToParent->lock(lockToParent->getRelationshipType(nullptr), nullptr);
 }
 
 PosableStateBase* ViewManager::getPerspectivePosable() const

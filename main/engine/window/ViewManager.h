@@ -7,6 +7,8 @@
 
 class EventType;
 class PosableStateBase;
+class PosableStateLock;
+class WindowLock;
 class Window3D;
 class WindowPoseState;
 
@@ -136,6 +138,28 @@ public:
     /// Marks the view information and the extra information stale.
     void viewUpdated();
 
+    // Couplings of the view.
+    /// Couples the view to an object's pose: with mask -1, relative
+    /// translation and scale, localized to the object's frame and dynamic
+    /// when the object's pose has an orientation.
+    void lockTo(PosableStateUser* object, long mask);
+    /// This view's coupling to its parent window manages the other view's pose.
+    void lockTo(ViewManager* otherView);
+    void unlockFromObject();
+    /// The pose the view is locked to, or null.
+    PosableStateBase* getObjectLockedTo() const;
+    PosableStateLock* getLockToObject() const { return lockToObject; }
+    WindowLock* getLockToParent() const { return lockToParent; }
+    /// Adds or removes components of the coupling to the parent window.
+    void lock(long mask);
+    void unlock(long mask);
+    /// The parent coupling's type as seen from the view (0 without one).
+    long getLockType() const;
+    /// Applies the parent coupling at once: the parent follows this view
+    /// (mask with 0x2000000) or this view its parent; then takes the
+    /// offsets anew.
+    void setView(long mask);
+
     // Input and pose changes.
     int HandleInput(unsigned code, InputInfo* info) override;
     void PoseChanged(PosableStateBase* pose, long mask) override;
@@ -173,6 +197,8 @@ private:
     bool matricesSaved;
     Window3D* window;
     WindowPoseState* perspectivePose;
+    WindowLock* lockToParent;
+    PosableStateLock* lockToObject;
     float localHeightExaggeration;
     bool localExaggerationInUse;
     float perspectiveWidthRatio;

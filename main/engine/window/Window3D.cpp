@@ -6,10 +6,15 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/InputTentacle.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/pose/RelationshipManager.h"
+#include "engine/pose/RelationshipQueryResult.h"
+#include "engine/pose/WindowLock.h"
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
@@ -19,8 +24,10 @@
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DecimalDegrees.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
@@ -33,7 +40,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +201,12 @@ int Window3D::Init(int argc, char** argv)
     if (viewPose && viewPose->getAddress() && viewManager->getPerspectivePosable() &&
         viewManager->getPerspectivePosable()->getAddress())
         viewManager->getPerspectivePosable()->getAddress()->reparent(viewPose->getAddress());
+    // So are its couplings to an object and to the parent window.
+    for (Addressable* lock : {static_cast<Addressable*>(viewManager->getLockToObject()),
+                              static_cast<Addressable*>(viewManager->getLockToParent())})
+        if (lock && lock->getAddress() && viewPose && viewPose->getAddress() &&
+            lock->getAddress()->getParent() != viewPose->getAddress())
+            lock->getAddress()->reparent(viewPose->getAddress());
 
     if (!zoomInteractor) {
         zoomInteractor = new ZoomInteractor(viewManager, 0);
@@ -746,7 +759,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         case 'm': {
             kyrx::Point<double> point;
             if (getSelectedLocation(info, point, nullptr, true) && viewManager)
-                std::cout << viewManager->getPixelSizeAt(point) << std::endl;
+                ReportLine(Severity::Notice) << viewManager->getPixelSizeAt(point);
             break;
         }
         case 'o':
@@ -1020,38 +1033,6 @@ void Window3D::SetScale(float scale)
 
 namespace {
 
-const char* const windowSubCommands[] = {
-    "overview",
-    "restoreSubwindows",
-    "limitScale",
-    "createSubwindow",
-    "lockTo",
-    "inParent",
-    "debugWindow",
-    "setHeightExaggeration",
-    "plotPoint",
-    "clippingPlane",
-    "getHeightExaggeration",
-    "useHeightExaggeration",
-    "distanceToFarPlane",
-    "getEyepoint",
-    "perspective",
-    "wireframe",
-    "localHeightExaggeration",
-    "maxHeadingChange",
-    "priority",
-    "perspectiveWidthRatio",
-    "perspectiveHeightRatio",
-    "screenSpecs",
-    "screenToEye",
-    "videoRecorder",
-    "showWatermark",
-    "setWatermark",
-    "showCompass",
-    "screenShot",
-    "surfaceColor",
-};
-
 double number(const char* text)
 {
     return parseDouble(text);
@@ -1062,219 +1043,244 @@ int whole(const char* text)
     return static_cast<int>(parseLong(text));
 }
 
+int reply(const CommandWords& w, const std::string& text)
+{
+    return w.answer(text);
+}
+
+int usage(const CommandWords& w, const std::string& text)
+{
+    Tcl_AppendResult(w.interp, text.c_str(), (char*)nullptr);
+    return TCL_ERROR;
+}
+
+// "usage: <path> <word> <arguments>"
+int usageOf(const CommandWords& w, const std::string& arguments)
+{
+    return usage(w, std::string("usage: ") + w.argv[0] + " " + w[0] + (arguments.empty() ? "" : " ") + arguments);
+}
+
 } // namespace
+
+const CommandTable<Window3D>& Window3D::windowWords()
+{
+    // Argument counts are of the words after the subcommand (argv[0] is the
+    // widget's path); the handlers judge them, since their usage texts name
+    // the path.
+    static const CommandTable<Window3D> table{
+        {"overview", 0, -1, nullptr,
+         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Overview windows"); }},
+        {"restoreSubwindows", 0, -1, nullptr,
+         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Sub-windows"); }},
+        {"limitScale", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() < 2) return usageOf(w, "<min> <max>");
+             const double low = number(w[1]), high = number(w[2]);
+             if (v.viewPose) {
+                 if (low != 0)
+                     v.viewPose->setScale(low, 0x7F);
+                 else
+                     v.viewPose->unsetPoseInfo(0x7F);
+                 if (high != 0)
+                     v.viewPose->setScale(high, 0xBF);
+                 else
+                     v.viewPose->unsetPoseInfo(0xBF);
+             }
+             return TCL_OK;
+         }},
+        {"createSubwindow", 0, -1, nullptr,
+         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Sub-windows"); }},
+        {"lockTo", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.lockToSubCommand(w.argc, w.argv); }},
+        {"inParent", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.inParentSubCommand(w.argc, w.argv); }},
+        {"debugWindow", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() != 1) return usageOf(w, "<window>");
+             Addressable* found = nullptr;
+             Window3D* other = nullptr;
+             int code = kyCommandInterface::findWindow(w[1], found, other, 1);
+             if (code != TCL_OK) return code;
+             if (other) v.setDrawingWindow(other);
+             v.requestUpdate();
+             return TCL_OK;
+         }},
+        {"setHeightExaggeration", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.heightExaggerationWord(w, false); }},
+        {"plotPoint", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.plotPointSubCommand(w.argc, w.argv); }},
+        {"clippingPlane", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.clippingPlaneSubCommand(w.argc, w.argv); }},
+        {"getHeightExaggeration", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             return reply(w, formatC("%f", v.viewManager->getHeightExaggeration()));
+         }},
+        {"useHeightExaggeration", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.heightExaggerationWord(w, true); }},
+        {"distanceToFarPlane", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() < 1) return reply(w, formatC("%f", v.viewManager->getDistanceToFarPlane()));
+             v.viewManager->setDistanceToFarPlane(number(w[1]));
+             v.requestUpdate();
+             return TCL_OK;
+         }},
+        {"getEyepoint", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             kyrx::Point<double> e = v.viewManager->getEyePoint();
+             return reply(w, formatC("%f %f %f", e[0], e[1], e[2]));
+         }},
+        {"perspective", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() < 1) return reply(w, formatC("%d", v.viewManager->getPerspective()));
+             v.viewManager->setPerspective(whole(w[1]));
+             v.requestUpdate();
+             return TCL_OK;
+         }},
+        {"wireframe", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() < 1) return reply(w, formatC("%d", v.wireframe ? 1 : 0));
+             v.wireframe = whole(w[1]) != 0;
+             v.requestUpdate();
+             return TCL_OK;
+         }},
+        {"localHeightExaggeration", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() >= 1) {
+                 v.viewManager->setLocalHeightExaggeration(static_cast<float>(number(w[1])));
+                 v.requestUpdate();
+             }
+             return reply(w, formatC("%f", v.viewManager->getHeightExaggeration()));
+         }},
+        {"maxHeadingChange", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() >= 1) v.viewManager->resetMaxOrientationChange(static_cast<float>(number(w[1])));
+             return reply(w, formatC("%f", v.viewManager->getMaxOrientationChange()));
+         }},
+        {"priority", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.prioritySubCommand(w.argc, w.argv); }},
+        {"perspectiveWidthRatio", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() >= 1) {
+                 v.viewManager->setPerspectiveWidthRatio(static_cast<float>(number(w[1])));
+                 v.requestUpdate();
+             }
+             return reply(w, formatC("%f", v.viewManager->getPerspectiveWidthRatio()));
+         }},
+        {"perspectiveHeightRatio", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() >= 1) {
+                 v.viewManager->setPerspectiveHeightRatio(static_cast<float>(number(w[1])));
+                 v.requestUpdate();
+             }
+             return reply(w, formatC("%f", v.viewManager->getPerspectiveHeightRatio()));
+         }},
+        {"screenSpecs", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.screenSpecsWord(w); }},
+        {"screenToEye", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.screenToEyeWord(w); }},
+        {"videoRecorder", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.VideoRecorderCommand(w.argc - 2, w.argv + 2); }},
+        {"showWatermark", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, false); }},
+        {"setWatermark", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.setWatermarkWord(w); }},
+        {"showCompass", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, true); }},
+        {"screenShot", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() != 3) return usageOf(w, "width height filename");
+             v.ScreenShot(whole(w[1]), whole(w[2]), w[3]);
+             Tcl_ResetResult(w.interp);
+             return TCL_OK;
+         }},
+        {"surfaceColor", 0, -1, nullptr,
+         [](Window3D& v, const CommandWords& w) {
+             if (w.count() != 4) return usageOf(w, "r g b a");
+             v.setSurfaceColor(kyrx::Color(static_cast<float>(number(w[1])), static_cast<float>(number(w[2])),
+                                           static_cast<float>(number(w[3])), static_cast<float>(number(w[4]))));
+             v.requestUpdate();
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
 
 void Window3D::registerSubCommands()
 {
-    for (const char* name : windowSubCommands)
-        registerSubCommand(name);
+    for (const auto& entry : windowWords().all())
+        registerSubCommand(entry.word);
 }
 
 int Window3D::SubCommand(int argc, const char** argv)
 {
-    if (argc < 2)
-        return ToglWindow::SubCommand(argc, argv);
-    Tcl_Interp* in = widgetInterp();
-    const std::string path = argv[0];
-    const std::string word = argv[1];
-    auto reply = [&](const std::string& text) {
-        Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
-        return TCL_OK;
-    };
-    auto usage = [&](const std::string& text) {
-        Tcl_AppendResult(in, text.c_str(), (char*)nullptr);
-        return TCL_ERROR;
-    };
-    ViewManager* vm = viewManager;
+    int code = TCL_OK;
+    if (windowWords().run(*this, argc, argv, 1, widgetInterp(), code)) return code;
+    return ToglWindow::SubCommand(argc, argv);
+}
 
-    if (word == "restoreSubwindows")
-        return TCL_OK;
-    if (word == "overview")
-        return TCL_OK;
-    if (word == "videoRecorder")
-        return VideoRecorderCommand(argc - 2, argv + 2);
-    if (word == "screenShot") {
-        if (argc != 5)
-            return usage("usage: " + path + " screenShot width height filename");
-        ScreenShot(whole(argv[2]), whole(argv[3]), argv[4]);
-        Tcl_ResetResult(in);
-        return TCL_OK;
-    }
-    if (word == "surfaceColor") {
-        if (argc != 6)
-            return usage("usage: " + path + " surfaceColor r g b a");
-        setSurfaceColor(kyrx::Color(static_cast<float>(number(argv[2])), static_cast<float>(number(argv[3])),
-                                    static_cast<float>(number(argv[4])), static_cast<float>(number(argv[5]))));
+int Window3D::heightExaggerationWord(const CommandWords& w, bool toScene)
+{
+    if (w.count() < 1) return usageOf(w, "<value>");
+    const float value = static_cast<float>(number(w[1]));
+    if (value != 0) {
+        viewManager->setHeightExaggeration(value);
+        if (toScene && scene) scene->setHeightExaggeration(value);
         requestUpdate();
-        return TCL_OK;
     }
-    if (word == "setWatermark") {
-        if (argc == 3) {
-            boost::shared_ptr<TextureMap> texture = CreateTexture(argv[2]);
-            if (texture) {
-                texture->SetFilename(argv[2]);
-                bool loaded = false;
-                try {
-                    loaded = texture->Load() == 0;
-                } catch (const std::exception&) {
-                    loaded = false;
-                }
-                if (loaded) {
-                    watermark = texture;
-                    return TCL_OK;
-                }
+    return TCL_OK;
+}
+
+int Window3D::setWatermarkWord(const CommandWords& w)
+{
+    if (w.count() == 1) {
+        boost::shared_ptr<TextureMap> texture = CreateTexture(w[1]);
+        if (texture) {
+            texture->SetFilename(w[1]);
+            bool loaded = false;
+            try {
+                loaded = texture->Load() == 0;
+            } catch (const std::exception&) {
+                loaded = false;
+            }
+            if (loaded) {
+                watermark = texture;
+                return TCL_OK;
             }
         }
-        return usage("error setting watermark");
     }
-    if (word == "showWatermark")
-        return showOverlay(argc, argv, false);
-    if (word == "showCompass")
-        return showOverlay(argc, argv, true);
-    if (word == "limitScale") {
-        if (argc < 4)
-            return usage("usage: " + path + " limitScale <min> <max>");
-        const double low = number(argv[2]), high = number(argv[3]);
-        if (viewPose) {
-            if (low != 0)
-                viewPose->setScale(low, 0x7F);
-            else
-                viewPose->unsetPoseInfo(0x7F);
-            if (high != 0)
-                viewPose->setScale(high, 0xBF);
-            else
-                viewPose->unsetPoseInfo(0xBF);
-        }
-        return TCL_OK;
-    }
-    if (word == "setHeightExaggeration" || word == "useHeightExaggeration") {
-        if (argc < 3)
-            return usage("usage: " + path + " " + word + " <value>");
-        const float value = static_cast<float>(number(argv[2]));
-        if (value != 0) {
-            vm->setHeightExaggeration(value);
-            if (word == "useHeightExaggeration" && scene)
-                scene->setHeightExaggeration(value);
-            requestUpdate();
-        }
-        return TCL_OK;
-    }
-    if (word == "getHeightExaggeration")
-        return reply(formatC("%f", vm->getHeightExaggeration()));
-    if (word == "localHeightExaggeration") {
-        if (argc >= 3) {
-            vm->setLocalHeightExaggeration(static_cast<float>(number(argv[2])));
-            requestUpdate();
-        }
-        return reply(formatC("%f", vm->getHeightExaggeration()));
-    }
-    if (word == "maxHeadingChange") {
-        if (argc >= 3)
-            vm->resetMaxOrientationChange(static_cast<float>(number(argv[2])));
-        return reply(formatC("%f", vm->getMaxOrientationChange()));
-    }
-    if (word == "createSubwindow")
-        return usage("Sub-windows are not available.");
-    if (word == "lockTo")
-        return lockToSubCommand(argc, argv);
-    if (word == "distanceToFarPlane") {
-        if (argc < 3)
-            return reply(formatC("%f", vm->getDistanceToFarPlane()));
-        vm->setDistanceToFarPlane(number(argv[2]));
-        requestUpdate();
-        return TCL_OK;
-    }
-    if (word == "getEyepoint") {
-        kyrx::Point<double> e = vm->getEyePoint();
-        return reply(formatC("%f %f %f", e[0], e[1], e[2]));
-    }
-    if (word == "inParent")
-        return inParentSubCommand(argc, argv);
-    if (word == "plotPoint")
-        return plotPointSubCommand(argc, argv);
-    if (word == "clippingPlane")
-        return clippingPlaneSubCommand(argc, argv);
-    if (word == "perspective") {
-        if (argc < 3)
-            return reply(formatC("%d", vm->getPerspective()));
-        vm->setPerspective(whole(argv[2]));
-        requestUpdate();
-        return TCL_OK;
-    }
-    if (word == "wireframe") {
-        if (argc < 3)
-            return reply(formatC("%d", wireframe ? 1 : 0));
-        wireframe = whole(argv[2]) != 0;
-        requestUpdate();
-        return TCL_OK;
-    }
-    if (word == "priority")
-        return prioritySubCommand(argc, argv);
-    if (word == "perspectiveWidthRatio") {
-        if (argc >= 3) {
-            vm->setPerspectiveWidthRatio(static_cast<float>(number(argv[2])));
-            requestUpdate();
-        }
-        return reply(formatC("%f", vm->getPerspectiveWidthRatio()));
-    }
-    if (word == "perspectiveHeightRatio") {
-        if (argc >= 3) {
-            vm->setPerspectiveHeightRatio(static_cast<float>(number(argv[2])));
-            requestUpdate();
-        }
-        return reply(formatC("%f", vm->getPerspectiveHeightRatio()));
-    }
-    if (word == "screenToEye") {
-        if (argc == 2)
-            return reply(formatC("%f %f %f", vm->getEyeX(), vm->getEyeY(), vm->getEyeZ()));
-        if (argc < 5)
-            return usage("usage: " + path + " screenToEye <x> <y> <z>");
-        if (!ownEye)
-            ownEye = new double[3];
-        for (int i = 0; i < 3; ++i)
-            ownEye[i] = number(argv[2 + i]);
-        vm->setEyeX(&ownEye[0]);
-        vm->setEyeY(&ownEye[1]);
-        vm->setEyeZ(&ownEye[2]);
-        vm->viewUpdated();
-        requestUpdate();
-        return TCL_OK;
-    }
-    if (word == "screenSpecs") {
-        if (argc == 2)
-            return reply(formatC("%i %i %f %f %f %f", vm->getScreenWidth(), vm->getScreenHeight(),
-                                 vm->getScreenLeft(), vm->getScreenRight(), vm->getScreenTop(),
-                                 vm->getScreenBottom()));
-        if (argc < 8)
-            return usage("usage: " + path + " screenSpecs <width> <height> <left> <right> <top> <bottom>");
-        if (!ownScreenSize)
-            ownScreenSize = new int[2];
-        if (!ownScreenEdges)
-            ownScreenEdges = new double[4];
-        ownScreenSize[0] = whole(argv[2]);
-        ownScreenSize[1] = whole(argv[3]);
-        for (int i = 0; i < 4; ++i)
-            ownScreenEdges[i] = number(argv[4 + i]);
-        vm->setMeasurments(&ownScreenSize[0], &ownScreenSize[1], &ownScreenEdges[0], &ownScreenEdges[1],
-                           &ownScreenEdges[2], &ownScreenEdges[3], &ToglWindow::mainRight);
-        vm->viewUpdated();
-        requestUpdate();
-        return TCL_OK;
-    }
-    if (word == "debugWindow") {
-        if (argc != 3)
-            return usage("usage: " + path + " debugWindow <window>");
-        Addressable* found = nullptr;
-        Window3D* other = nullptr;
-        int code = kyCommandInterface::findWindow(argv[2], found, other, 1);
-        if (code != TCL_OK)
-            return code;
-        if (other)
-            setDrawingWindow(other);
-        requestUpdate();
-        return TCL_OK;
-    }
-    return ToglWindow::SubCommand(argc, argv);
+    return usage(w, "error setting watermark");
+}
+
+int Window3D::screenToEyeWord(const CommandWords& w)
+{
+    ViewManager* vm = viewManager;
+    if (w.count() == 0) return reply(w, formatC("%f %f %f", vm->getEyeX(), vm->getEyeY(), vm->getEyeZ()));
+    if (w.count() < 3) return usageOf(w, "<x> <y> <z>");
+    if (!ownEye) ownEye = new double[3];
+    for (int i = 0; i < 3; ++i)
+        ownEye[i] = number(w[1 + i]);
+    vm->setEyeX(&ownEye[0]);
+    vm->setEyeY(&ownEye[1]);
+    vm->setEyeZ(&ownEye[2]);
+    vm->viewUpdated();
+    requestUpdate();
+    return TCL_OK;
+}
+
+int Window3D::screenSpecsWord(const CommandWords& w)
+{
+    ViewManager* vm = viewManager;
+    if (w.count() == 0)
+        return reply(w, formatC("%i %i %f %f %f %f", vm->getScreenWidth(), vm->getScreenHeight(), vm->getScreenLeft(), vm->getScreenRight(), vm->getScreenTop(), vm->getScreenBottom()));
+    if (w.count() < 6) return usageOf(w, "<width> <height> <left> <right> <top> <bottom>");
+    if (!ownScreenSize) ownScreenSize = new int[2];
+    if (!ownScreenEdges) ownScreenEdges = new double[4];
+    ownScreenSize[0] = whole(w[1]);
+    ownScreenSize[1] = whole(w[2]);
+    for (int i = 0; i < 4; ++i)
+        ownScreenEdges[i] = number(w[3 + i]);
+    vm->setMeasurments(&ownScreenSize[0], &ownScreenSize[1], &ownScreenEdges[0], &ownScreenEdges[1],
+                       &ownScreenEdges[2], &ownScreenEdges[3], &ToglWindow::mainRight);
+    vm->viewUpdated();
+    requestUpdate();
+    return TCL_OK;
 }
 
 int Window3D::showOverlay(int argc, const char** argv, bool compass)
@@ -1313,13 +1319,29 @@ int Window3D::lockToSubCommand(int argc, const char** argv)
                          " lockTo <name> <lock-type>\n", (char*)nullptr);
         return TCL_ERROR;
     }
+    kyCommandInterface::InterpScope scope(in);
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableNeighborhood);
+    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableStateBase::posableNeighborhood());
     if (code != TCL_OK)
         return code;
-    Tcl_AppendResult(in, "Couplings are not available.", (char*)nullptr);
-    return TCL_ERROR;
+    const long type = kyCommandInterface::parseCouplingType(argv[3], 1);
+    if (type < 0)
+        return TCL_ERROR;
+    Object* object = dynamic_cast<Object*>(pose->getUser());
+    if ((type & PosableStateLock::Localized) && !viewManager->getObjectLockedTo() && object) {
+        viewManager->lockTo(object, type);
+        return TCL_OK;
+    }
+    std::unique_ptr<RelationshipQueryResult> locks(relationshipManager->getLocksBetween(pose, viewPose));
+    if (PosableStateLock* lock = dynamic_cast<PosableStateLock*>(locks->first())) {
+        lock->lock(type, nullptr);
+        return TCL_OK;
+    }
+    PosableStateLock* lock = new PosableStateLock(pose->getUser(), pose, viewPose, type);
+    lock->publishName("Coupling_" + std::to_string(kyCommandInterface::getUniqueCount()));
+    couplingNeighborhood()->addChild(lock->getAddress());
+    return TCL_OK;
 }
 
 int Window3D::inParentSubCommand(int argc, const char** argv)

@@ -9,6 +9,7 @@
 
 #include <string>
 
+struct CommandWords;
 class EventType;
 class InputTentacle;
 class PosableStateBase;
@@ -234,6 +235,11 @@ private:
     void invalidatePointerCaches();
     void sendWorkspaceReadouts(long mask);
     void sendPointerReadouts(InputInfo* info);
+    static const CommandTable<Window3D>& windowWords();
+    int heightExaggerationWord(const CommandWords& words, bool toScene);
+    int setWatermarkWord(const CommandWords& words);
+    int screenToEyeWord(const CommandWords& words);
+    int screenSpecsWord(const CommandWords& words);
     int showOverlay(int argc, const char** argv, bool compass);
     int lockToSubCommand(int argc, const char** argv);
     int inParentSubCommand(int argc, const char** argv);

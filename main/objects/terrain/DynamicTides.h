@@ -53,7 +53,8 @@ public:
     void Idle(double time) override;
 
     // Tide answers; a NaN time means the time of the last idle tick.
-    float getTideOffset(double x, double y, double t);
+    // The offset at a scene position (chart buoys ride it).
+    virtual float getTideOffset(double x, double y, double t);
     float getTideOffset(int column, int row, double t);
     void getTimeOffsetAndMultiplier(double x, double y, float& offset, float& multiplier);
     void getTimeOffsetAndMultiplier(int column, int row, float& offset, float& multiplier);

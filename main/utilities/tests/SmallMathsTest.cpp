@@ -78,6 +78,36 @@ TEST(SmallMaths, MatrixRotationsProductsAndInverse)
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], back.m[i], 1e-6);
 }
 
+TEST(SmallMaths, MatrixElementsAreTheLibraryMatrixs)
+{
+    Pk_Matrix4 a, b;
+    for (int i = 0; i < 16; ++i) {
+        a.m[i] = static_cast<float>(i * 0.5 - 3);
+        b.m[i] = static_cast<float>((i * 7) % 5) - 1.25f;
+    }
+    const kyrx::Matrix<float, 4, 4> k = a.toMatrix();
+    EXPECT_EQ(k(1, 2), a.GetValue(1, 2)) << "row 1, column 2 in both";
+    EXPECT_EQ(k(3, 0), a.GetValue(3, 0));
+    const Pk_Matrix4 product = a * b;
+    const kyrx::Matrix<float, 4, 4> expected = k * b.toMatrix();
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int n = 0; n < 4; ++n) sum += a.GetValue(i, n) * b.GetValue(n, j);
+            EXPECT_EQ(product.GetValue(i, j), sum) << i << "," << j;
+            EXPECT_EQ(product.GetValue(i, j), expected(i, j));
+            EXPECT_EQ(a.Transpose().GetValue(i, j), a.GetValue(j, i));
+        }
+    const float v[4] = {1, -2, 0.5f, 3};
+    float column[4], row[4];
+    a.Multiply(v, column);
+    a.VecMultMat(v, row);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(column[i], a.GetValue(i, 0) * v[0] + a.GetValue(i, 1) * v[1] + a.GetValue(i, 2) * v[2] + a.GetValue(i, 3) * v[3]);
+        EXPECT_EQ(row[i], v[0] * a.GetValue(0, i) + v[1] * a.GetValue(1, i) + v[2] * a.GetValue(2, i) + v[3] * a.GetValue(3, i));
+    }
+}
+
 TEST(SmallMaths, DegreeMinuteSecondTexts)
 {
     struct Case {

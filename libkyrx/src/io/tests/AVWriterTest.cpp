@@ -454,7 +454,7 @@ TEST(AVWriterMovie, AMovieThatNoFrameReachedLeavesNoFile)
 TEST(AVWriterMovie, CloseReturnsWhenTheEncoderFails)
 {
     if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+        GTEST_FAIL() << "needs the device /dev/full";
     TempDir dir;
     const fs::path full = dir / "full.avi";
     fs::create_symlink("/dev/full", full);

@@ -249,7 +249,7 @@ TEST(AudioDeviceNullSink, PlaysThroughProduceData)
     AlsaConfig sink(nullSink);
     ScriptedDevice device;
     if (AudioDevice::GetDeviceCount() == 0)
-        GTEST_SKIP() << "ALSA offers no null device here";
+        GTEST_FAIL() << "needs ALSA's null device (libasound2, libasound2-data)";
 
     const std::string info = device.PrintInfo();
     EXPECT_NE(info.find("\nDevices\n  device 0:\nName: default\nHost Api: "), std::string::npos) << info;
@@ -289,7 +289,7 @@ TEST(AudioDeviceNullSink, RecordsThroughConsumeData)
     AlsaConfig sink(nullSink);
     ScriptedDevice device;
     if (AudioDevice::GetDeviceCount() == 0)
-        GTEST_SKIP() << "ALSA offers no null device here";
+        GTEST_FAIL() << "needs ALSA's null device (libasound2, libasound2-data)";
     auto queue = boost::make_shared<kyrx::ThreadedQueue<boost::shared_ptr<kyrx::AudioPacket>>>();
     device.AddOutQueue(queue);
     device.forwardInput = true;

@@ -165,7 +165,7 @@ TEST(Socket, AddressKeywordsPortsAndFailures)
               "IPv6 addresses not yet implemented");
     EXPECT_EQ(MessageOf([] { Socket::Address(Socket::Address::Bluetooth, 0, "ANY", 1); }),
               "Unkown bluetooth address type");
-    EXPECT_EQ(MessageOf([] { Socket::Address(static_cast<Socket::Address::Family>(7), 0, "ANY", 1); }),
+    EXPECT_EQ(MessageOf([] { Socket::Address(static_cast<Socket::Address::Family>(3), 0, "ANY", 1); }),
               "Unkown address family");
 
     // Copies are deep: filling one leaves the other as it was.

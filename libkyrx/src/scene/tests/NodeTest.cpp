@@ -37,12 +37,14 @@ public:
         ++asked;
         if (!drawable)
             return boost::shared_ptr<render::Renderer>();
-        last = boost::dynamic_pointer_cast<LeafRenderer>(kyrx::CreateRenderer<LeafRenderer, Leaf>(self));
-        return last;
+        auto renderer = boost::dynamic_pointer_cast<LeafRenderer>(kyrx::CreateRenderer<LeafRenderer, Leaf>(self));
+        last = renderer;
+        return renderer;
     }
     bool drawable;
     mutable int asked = 0;
-    mutable boost::shared_ptr<LeafRenderer> last;
+    // Weak: the renderer keeps its leaf alive, never the other way round.
+    mutable boost::weak_ptr<LeafRenderer> last;
 };
 
 TEST(GroupingRenderer, AsksEachChildOnceAndDrawsInOrder)
@@ -64,8 +66,8 @@ TEST(GroupingRenderer, AsksEachChildOnceAndDrawsInOrder)
     renderer.renderIn(ViewState());
     EXPECT_EQ(drawn->asked, 1);
     EXPECT_EQ(silent->asked, 1);
-    ASSERT_TRUE(drawn->last);
-    EXPECT_EQ(drawn->last->draws, 2);
+    ASSERT_TRUE(drawn->last.lock());
+    EXPECT_EQ(drawn->last.lock()->draws, 2);
     ASSERT_EQ(renderer.getRenderers().size(), 2u);
     EXPECT_FALSE(renderer.getRenderers().at(silent));
 

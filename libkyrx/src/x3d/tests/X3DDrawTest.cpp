@@ -530,7 +530,7 @@ TEST_F(X3DDrawTest, PublishedExampleScenesLoadAndDraw)
 {
     boost::filesystem::path const folder = boost::filesystem::path(KYRX_TESTDATA) / "x3d";
     if (!boost::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no test data in " << folder;
+        GTEST_FAIL() << "needs the test data in " << folder;
     int files = 0;
     for (boost::filesystem::directory_iterator it(folder), end; it != end; ++it) {
         if (it->path().extension() != ".x3d")

@@ -2,14 +2,19 @@
 #include "engine/window/ToglWindow.h"
 #include "io/TCPSocket.h"
 #include "testsupport/ProgramRun.h"
+#include "utilities/Report.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <tcl.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using kyrx::IPSocket;
 using kyrx::Socket;
@@ -47,26 +52,41 @@ protected:
         EXPECT_EQ(receive(*client, 31), CommandConsole::greeting);
         return client;
     }
-    // Reads until `count` bytes arrived (or the peer closed or timed out).
-    static std::string receive(Socket& client, std::size_t count)
-    {
-        std::string text;
-        while (text.size() < count) {
-            std::string part(count - text.size(), '\0');
-            try {
-                client.Recv(part);
-            } catch (const Socket::Exception&) {
-                break;
-            }
-            text += part;
-        }
-        return text;
-    }
+    static std::string receive(Socket& client, std::size_t count) { return receiveBytes(client, count); }
     std::string ask(Socket& client, const std::string& command, std::size_t replySize)
     {
         client.Send(command);
         pump();
         return receive(client, replySize);
+    }
+    // Serves the console while reading from a non-blocking client.
+    std::string collect(Socket& client, std::size_t count)
+    {
+        return readWhile(client, count, [this] { console.poll(); });
+    }
+    // Runs only the event loop while reading from a non-blocking client.
+    static std::string spin(Socket& client, std::size_t count)
+    {
+        return readWhile(client, count, [] { Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); });
+    }
+    template <class Turn>
+    static std::string readWhile(Socket& client, std::size_t count, Turn turn)
+    {
+        std::string text;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (text.size() < count && std::chrono::steady_clock::now() < deadline) {
+            turn();
+            std::string part(count - text.size(), '\0');
+            try {
+                client.Recv(part);
+                text += part;
+            } catch (const Socket::WouldBlockException&) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            } catch (const Socket::Exception&) {
+                break;
+            }
+        }
+        return text;
     }
     int evaluatedCount()
     {
@@ -170,16 +190,103 @@ TEST_F(Console, ClientsLeavingOrFloodingAreDroppedAndOthersServed)
     EXPECT_EQ(ask(*third, "expr 3*3\n", 4), "0\n9\n");
 }
 
-TEST_F(Console, OneConnectionAcceptedPerCycle)
+TEST_F(Console, EveryWaitingConnectionIsAcceptedAtOnce)
 {
-    TCPSocket a, b;
-    a.Connect(IPSocket::Address("LOOPBACK", port));
-    b.Connect(IPSocket::Address("LOOPBACK", port));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Fifty clients connect before the console looks; its next turn greets
+    // them all.
+    std::vector<std::unique_ptr<TCPSocket>> waiting;
+    for (int i = 0; i < 50; ++i) {
+        waiting.emplace_back(new TCPSocket());
+        waiting.back()->SetNonBlocking();
+        try {
+            waiting.back()->Connect(IPSocket::Address("LOOPBACK", port));
+        } catch (const Socket::WouldBlockException&) {
+            // Connecting goes on in the background.
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     console.poll();
-    EXPECT_EQ(console.clientCount(), 1);
+    EXPECT_EQ(console.clientCount(), 50);
+    for (auto& client : waiting)
+        EXPECT_EQ(collect(*client, 31), CommandConsole::greeting);
+}
+
+TEST_F(Console, EveryCompleteCommandIsAnsweredInOrderHoweverTheBytesArrive)
+{
+    // Commands joined with semicolons or spanning lines are one command
+    // each; a comment belongs to the command after it; a malformed one
+    // answers its error and the next goes on.
+    const std::string commands = "set a 1\nset b 2\nincr a; incr b\nlist {x\ny} p\n# a note\nexpr {$a*10}\n"
+                                 "set c [list\\\n z]\nset a {x}y\nset d 4\nset e 5;\nset f 6 ;# note\nset g 7\n";
+    const std::string answers = "0\n1\n0\n2\n0\n3\n0\n{x\ny} p\n0\n20\n0\nz\n1\nextra characters after close-brace\n0\n4\n"
+                                "0\n5\n0\n6\n0\n7\n";
+    for (std::size_t piece : {commands.size(), std::size_t(1), std::size_t(3), std::size_t(7)}) {
+        auto client = connect();
+        int noDelay = 1;
+        ::setsockopt(static_cast<int>(*client), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        for (std::size_t at = 0; at < commands.size(); at += piece) {
+            client->Send(commands.substr(at, piece));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            console.poll();
+        }
+        pump();
+        EXPECT_EQ(receive(*client, answers.size()), answers) << "pieces of " << piece;
+    }
+}
+
+TEST_F(Console, AClientThatDoesNotReadStallsNobodyUntilItIsDropped)
+{
+    std::vector<std::string> messages;
+    setReportSink([&](Severity severity, const std::string& text) {
+        if (severity != Severity::Notice) messages.push_back(text);
+    });
+    auto reader = connect();
+    std::unique_ptr<TCPSocket> idle(new TCPSocket());
+    idle->SetOption(Socket::ReceiveBuffer, 4096);
+    idle->Connect(IPSocket::Address("LOOPBACK", port));
     console.poll();
+    ASSERT_EQ(console.clientCount(), 2);
+
+    // Answers of 1 MiB each pile up unread; the console goes on serving.
+    const std::string big = "string repeat x 1048576\n";
+    for (int i = 0; i < 4; ++i) idle->Send(big);
+    pump();
     EXPECT_EQ(console.clientCount(), 2);
+    EXPECT_EQ(ask(*reader, "expr 6*7\n", 5), "0\n42\n");
+    EXPECT_TRUE(messages.empty());
+
+    // Past 8 MiB it is dropped, with a message.
+    for (int i = 0; i < 16; ++i) idle->Send(big);
+    pump();
+    EXPECT_EQ(console.clientCount(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("dropped: more than 8 MiB of its answers were left unread"), std::string::npos)
+        << messages[0];
+    EXPECT_EQ(ask(*reader, "expr 1+1\n", 4), "0\n2\n");
+    setReportSink(nullptr);
+}
+
+TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
+{
+    // After the first idle cycle nothing calls poll: the sockets' file
+    // handlers and an idle moment of the event loop do all the work.
+    console.poll();
+    std::unique_ptr<TCPSocket> first(new TCPSocket()), second(new TCPSocket());
+    for (auto* client : {first.get(), second.get()}) {
+        client->Connect(IPSocket::Address("LOOPBACK", port));
+        client->SetNonBlocking();
+    }
+    EXPECT_EQ(spin(*first, 31), CommandConsole::greeting);
+    EXPECT_EQ(spin(*second, 31), CommandConsole::greeting);
+    first->Send(std::string("expr 1+2\n"));
+    EXPECT_EQ(spin(*first, 4), "0\n3\n");
+
+    // A command that runs the event loop itself: the other client's
+    // command waits for it, and each is answered once, in order.
+    first->Send(std::string("incr count; update; set count\n"));
+    second->Send(std::string("incr count\n"));
+    EXPECT_EQ(spin(*first, 4), "0\n1\n");
+    EXPECT_EQ(spin(*second, 4), "0\n2\n");
 }
 
 TEST_F(Console, CommandThatRunsTheConsoleAgainIsAnsweredOnce)
@@ -195,6 +302,8 @@ TEST_F(Console, CommandThatRunsTheConsoleAgainIsAnsweredOnce)
 
 TEST(ConsoleSettings, PortZeroIsOffAndBindAddressIsHonoured)
 {
+    // The console's sockets join Tcl's event loop.
+    Tcl_FindExecutable(nullptr);
     CommandConsole console;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(console.open(0, "LOOPBACK"));

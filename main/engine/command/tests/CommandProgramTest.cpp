@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using kyrx::IPSocket;
 using kyrx::Socket;
@@ -177,6 +178,118 @@ TEST(CommandConsoleProgram, GreetsAnswersAndSurvivesItsClients)
     EXPECT_NE(program.run.out.find("Connection from 127.0.0.1\n"), std::string::npos) << program.run.out;
 }
 
+// A blocking client of the console in a thread of its own.
+class Talker {
+public:
+    explicit Talker(int port)
+    {
+        socket.SetOption(Socket::ReceiveTimeout, 30);
+        socket.Connect(IPSocket::Address("LOOPBACK", port));
+        greeting = read(31);
+    }
+    std::string read(std::size_t count) { return receiveBytes(socket, count); }
+    TCPSocket socket;
+    std::string greeting;
+};
+
+std::string counted(int n) { return "0\n" + std::to_string(n) + "\n"; }
+
+TEST(CommandConsoleProgram, FiftyClientsAtOnceAreAllAnsweredInOrderWhileTheWindowDraws)
+{
+    REQUIRE_PROGRAM();
+    // Every idle cycle of the main view (where it draws) is timed.
+    Program program(R"(
+set longestIdleGap 0
+set idleCycles 0
+proc noteIdle {args} {
+    set now [clock milliseconds]
+    if {[info exists ::lastIdle] && $now - $::lastIdle > $::longestIdleGap} {
+        set ::longestIdleGap [expr {$now - $::lastIdle}]
+    }
+    set ::lastIdle $now
+    incr ::idleCycles
+}
+proc traceIdle {} {
+    if {[llength [info commands kyIdle]]} {
+        trace add execution kyIdle enter noteIdle
+    } else {
+        after 50 traceIdle
+    }
+}
+traceIdle
+)");
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(Program::ask(*client, "array set k {}; set longestIdleGap 0; set idleCycles 0\n"), "0\n0\n");
+
+    const int clients = 50, commands = 200;
+    const int pipelining = 20, silent = 48, closing = 49;
+    std::vector<std::string> failures(clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            std::string& failure = failures[i];
+            try {
+                Talker talker(program.port);
+                if (talker.greeting != "---   Welcome to KyronaX   ---\n") {
+                    failure = "greeting: " + talker.greeting;
+                    return;
+                }
+                const std::string command = "incr k(" + std::to_string(i) + ")\n";
+                if (i == silent) {
+                    // Never reads: 200 answers of 100 kB each.
+                    for (int n = 0; n < commands; ++n)
+                        talker.socket.Send("incr k(" + std::to_string(i) + "); string repeat x 100000\n");
+                    std::this_thread::sleep_for(std::chrono::seconds(4));
+                    return;
+                }
+                if (i < pipelining) {
+                    // All commands in a handful of writes, then all answers.
+                    std::string all;
+                    for (int n = 0; n < commands; ++n) all += command;
+                    for (std::size_t at = 0; at < all.size(); at += 977)
+                        talker.socket.Send(all.substr(at, 977));
+                    std::string expected;
+                    for (int n = 1; n <= commands; ++n) expected += counted(n);
+                    std::string answers = talker.read(expected.size());
+                    if (answers != expected) failure = "pipelined answers differ: " + answers.substr(0, 200);
+                    return;
+                }
+                const int count = i == closing ? commands / 2 : commands;
+                for (int n = 1; n <= count && failure.empty(); ++n) {
+                    talker.socket.Send(command);
+                    std::string answer = talker.read(counted(n).size());
+                    if (answer != counted(n)) failure = "answer " + std::to_string(n) + ": " + answer;
+                }
+                if (i == closing)
+                    talker.socket.Send("incr k(" + std::to_string(i) + "); list {unfinished");
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < clients; ++i) EXPECT_EQ(failures[i], "") << "client " << i;
+
+    std::string expected;
+    for (int i = 0; i < clients; ++i)
+        if (i != silent) expected += " " + std::to_string(i == closing ? commands / 2 : commands);
+    EXPECT_EQ(Program::ask(*client, "set t {}; for {set i 0} {$i < 50} {incr i} "
+                                    "{if {$i != 48} {append t { } $k($i)}}; set t\n"),
+              "0\n" + expected + "\n");
+    // The window's idle cycle went on all along.
+    std::string idle = Program::ask(*client, "list $idleCycles $longestIdleGap\n");
+    int cycles = 0, gap = 0;
+    ASSERT_EQ(std::sscanf(idle.c_str(), "0\n%d %d", &cycles, &gap), 2) << idle;
+    EXPECT_GT(cycles, 20) << idle;
+    EXPECT_LT(gap, 1500) << idle;
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+    const std::string dropped = "dropped: more than 8 MiB of its answers were left unread";
+    const std::size_t at = program.run.err.find(dropped);
+    EXPECT_NE(at, std::string::npos) << program.run.err.substr(0, 2000);
+    EXPECT_EQ(program.run.err.find(dropped, at + 1), std::string::npos);
+}
+
 TEST(CommandConsoleProgram, BindAddressAndPortZeroSettings)
 {
     REQUIRE_PROGRAM();
@@ -278,7 +391,7 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky maxTransparencyLevel", "0\n1\n"},
                                {"ky setGlobalWindowContext main", "0\n\n"},
                                {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
-                               {"ky loadobject nothing.unknownkind", "0\n\n"},
+                               {"ky loadobject nothing.unknownkind", "1\nNo object loaded!\n"},
                                {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
                                {"ky getobjext 999999", "0\n\n"},
                            });

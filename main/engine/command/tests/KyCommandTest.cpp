@@ -1,4 +1,6 @@
-#include "testsupport/SceneTestSupport.h"
+#include "testsupport/KyTestSupport.h"
+
+#include "TempFolder.h"
 
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
@@ -10,10 +12,11 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "objects/terrain/DynamicTides.h"
-#include "objects/terrain/Tarn.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+
+#include "Exception.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -24,107 +27,7 @@
 
 namespace {
 
-// A scene object that answers "say <text>" with the text and "fail" with an
-// error, and counts what it is told.
-class Teller : public ScenePiece {
-public:
-    int perform(int argc, const char** argv, Tcl_Interp* in) override
-    {
-        ++told;
-        if (argc >= 1 && std::strcmp(argv[0], "say") == 0) {
-            Tcl_SetResult(in, const_cast<char*>(argc >= 2 ? argv[1] : ""), TCL_VOLATILE);
-            return TCL_OK;
-        }
-        if (argc >= 1 && std::strcmp(argv[0], "fail") == 0) {
-            Tcl_SetResult(in, const_cast<char*>("failed here"), TCL_STATIC);
-            return TCL_ERROR;
-        }
-        return ScenePiece::perform(argc, argv, in);
-    }
-    int told = 0;
-};
-
-class Tides : public DynamicTides {
-public:
-    ObjectRegistrationEntry* getRegistrationEntry() override { return ScenePiece::entry; }
-    void DrawLowRes(float, Window3D*) override {}
-};
-
-class Counter : public Interactor {
-public:
-    explicit Counter(unsigned c) : Interactor(0), code(c) { globalInputMediator->PushInteractor(this, -1); }
-    ~Counter() override { globalInputMediator->RemoveInteractor(this, -1); }
-    int HandleInput(unsigned c, InputInfo*) override
-    {
-        if (c == code)
-            ++count;
-        return 0;
-    }
-    unsigned code;
-    int count = 0;
-};
-
-// The ky command on a scene with a main window whose view is published as
-// Window.kyview, in an interpreter of its own.
-class Ky : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ScenePiece::registerType();
-        in = Tcl_CreateInterp();
-        Tcl_Eval(in, "proc addobj args {}\nproc removeobj args {}\n"
-                     "proc appendObjectInfo args {lappend ::info {*}$args}\nproc clearObjectInfo args {}\n");
-        setProgramInterp(in);
-        window = new Window3D("kyTestMain");
-        savedMain = mainWindow;
-        mainWindow = window;
-        scene = new Scene3D;
-        window->setScene3D(scene);
-        // The address tree as the program hangs it.
-        if (!PosableStateBase::posableNeighborhood()->getParent())
-            getRootAddress()->addChild(PosableStateBase::posableNeighborhood());
-        if (!Interactor::interactorNeighborhood()->getParent())
-            getRootAddress()->addChild(Interactor::interactorNeighborhood());
-        if (!ToglWindow::windowNeighborhood()->getParent())
-            PosableStateBase::posableNeighborhood()->addChild(ToglWindow::windowNeighborhood());
-        window->getPoseInfo()->publishName("kyview");
-        window->getPoseInfo()->getAddress()->reparent(ToglWindow::windowNeighborhood());
-        command.setScene3D(scene);
-        ASSERT_EQ(command.Ky_Init(in), TCL_OK);
-    }
-    void TearDown() override
-    {
-        // The window goes first: it lets go of the scene's lock as it goes.
-        mainWindow = savedMain;
-        delete window;
-        delete scene;
-        setProgramInterp(nullptr);
-        kyCommandInterface::interp = nullptr;
-        Tcl_DeleteInterp(in);
-    }
-    int run(const std::string& script)
-    {
-        int code = Tcl_Eval(in, script.c_str());
-        result = Tcl_GetStringResult(in);
-        return code;
-    }
-    template <typename T = Teller>
-    T* add(const std::string& label)
-    {
-        T* object = new T;
-        scene->AddObject(object, in);
-        object->SetLabel(label);
-        return object;
-    }
-    std::string id(Object* object) { return std::to_string(object->GetId()); }
-
-    Tcl_Interp* in = nullptr;
-    Window3D* window = nullptr;
-    ToglWindow* savedMain = nullptr;
-    Scene3D* scene = nullptr;
-    kyCommandInterface command;
-    std::string result;
-};
+class Ky : public KyFixture {};
 
 TEST_F(Ky, OptionListAndDispatchAnswers)
 {
@@ -154,6 +57,16 @@ TEST_F(Ky, OptionListAndDispatchAnswers)
     EXPECT_EQ(result, "saveClipboard command disabled");
     EXPECT_EQ(run("package present Ky"), TCL_OK);
     EXPECT_EQ(result, "1.0");
+}
+
+TEST_F(Ky, ASubcommandThatThrowsAnswersItsMessage)
+{
+    kyCommandInterface::addSubcommand({"throwsForTest", 0, -1, nullptr, [](kyCommandInterface&, const CommandWords&) -> int {
+                                           throw kyrx::Exception("cannot read grid.tarn");
+                                       }});
+    EXPECT_EQ(run("ky throwsForTest"), TCL_ERROR);
+    EXPECT_EQ(result, "cannot read grid.tarn");
+    EXPECT_EQ(run("ky ping"), TCL_OK) << "the command goes on";
 }
 
 TEST_F(Ky, TellObjectByIndexThenByAddress)
@@ -258,9 +171,9 @@ TEST_F(Ky, LookupsNameTheKindOfThingFound)
     };
     int i = 0;
     for (const Case& c : cases) {
-        Tcl_ResetResult(in);
+        Tcl_ResetResult(interp);
         EXPECT_EQ(c.call(), c.code) << i;
-        EXPECT_STREQ(Tcl_GetStringResult(in), c.message) << i;
+        EXPECT_STREQ(Tcl_GetStringResult(interp), c.message) << i;
         ++i;
     }
     EXPECT_EQ(kyCommandInterface::findObject("buoy", found, object, 1), TCL_OK);
@@ -294,17 +207,6 @@ TEST_F(Ky, ProcessWideSettings)
     }
     EXPECT_EQ(TextureMap::transparentBlendThreshold, 0.0f);
 
-    Counter changed(Scene3D::objectChangedEvent());
-    EXPECT_EQ(run("ky tarnBaseColor"), TCL_OK);
-    EXPECT_EQ(result, "1.000000 1.000000 1.000000 1.000000");
-    EXPECT_EQ(changed.count, 1);
-    EXPECT_EQ(run("ky tarnBaseColor 0.5"), TCL_OK);
-    EXPECT_EQ(result, "0.500000 1.000000 1.000000 1.000000");
-    EXPECT_EQ(run("ky tarnBaseColor 0.1 0.2 0.3 0.4 0.9"), TCL_OK);
-    EXPECT_EQ(result, "0.100000 0.200000 0.300000 0.400000");
-    for (float& c : Tarn::surfaceColor)
-        c = 1.0f;
-
     EXPECT_EQ(run("ky clutEditorFont"), TCL_OK);
     EXPECT_EQ(result, "7");
     EXPECT_EQ(run("ky clutEditorFont 8x"), TCL_OK);
@@ -315,28 +217,6 @@ TEST_F(Ky, ProcessWideSettings)
     EXPECT_EQ(result, "Invalid address: nosuch");
     EXPECT_EQ(run("ky setGlobalWindowContext kyview"), TCL_OK);
     EXPECT_EQ(run("ky setGlobalWindowContext"), TCL_OK);
-}
-
-TEST_F(Ky, DefaultTidesMustBeATideObject)
-{
-    Tides* tides = add<Tides>("tides");
-    add("buoy");
-    EXPECT_EQ(run("ky defaultTides"), TCL_OK);
-    EXPECT_EQ(result, "{}");
-    EXPECT_EQ(run("ky defaultTides tides"), TCL_OK);
-    EXPECT_EQ(result, ".Posable.Object.tides");
-    EXPECT_EQ(DynamicTides::getDefault(), tides);
-    EXPECT_EQ(run("ky defaultTides buoy"), TCL_ERROR);
-    EXPECT_EQ(result, "buoy is not of type DynamicTides.  Discarding.");
-    EXPECT_EQ(run("ky defaultTides Window.kyview"), TCL_ERROR);
-    EXPECT_EQ(result, "Invalid object: Window.kyview");
-    EXPECT_EQ(DynamicTides::getDefault(), tides);
-    EXPECT_EQ(run("ky defaultTides {{}}"), TCL_OK);
-    EXPECT_EQ(result, "{}");
-    EXPECT_EQ(DynamicTides::getDefault(), nullptr);
-    run("ky defaultTides tides");
-    delete tides;
-    EXPECT_EQ(DynamicTides::getDefault(), nullptr);
 }
 
 TEST_F(Ky, ObjectAndSceneSubcommands)
@@ -407,14 +287,49 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
         EXPECT_EQ(result, m.second) << m.first;
     }
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run("ky loadobject nothing.unknownkind"), TCL_OK);
-    EXPECT_EQ(result, "");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("No object loaded!"), std::string::npos);
-
     Object* kept = scene->GetObjectPtr("selfplaced");
     EXPECT_EQ(run("ky clearScene"), TCL_OK);
     EXPECT_TRUE(kept->IsGarbage());
+}
+
+TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
+{
+    kyrx::test::TempFolder folder("ky-load");
+    folder.write("good.piece", "2\n");
+    folder.write("bad.piece", "fail\n");
+    folder.write("scene.kyx", "<KY><Object filename='good.piece' label='from_scene'/></KY>");
+    folder.write("partial.kyx", "<KY><Object filename='good.piece' label='partial'/><Object filename='bad.piece'/></KY>");
+    folder.write("scripts.kyx", "<KY><Script>set ::scripted 1</Script></KY>");
+    folder.write("junk.kyx", "not a scene");
+    folder.write("t.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
+    struct Case {
+        const char* file;
+        int code;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"good.piece", TCL_OK, ""},
+        {"scene.kyx", TCL_OK, ""},
+        {"partial.kyx", TCL_OK, ""},
+        {"t.clut", TCL_OK, ""},
+        {"nothing.unknownkind", TCL_ERROR, "No object loaded!"},
+        {"noextension", TCL_ERROR, "No object loaded!"},
+        {"scripts.kyx", TCL_ERROR, "No object loaded!"},
+        {"junk.kyx", TCL_ERROR, "No object loaded!"},
+        {"bad.piece", TCL_ERROR, "Problem loading " + folder.file("bad.piece")},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder.file(c.file);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
+        if (c.answer == "No object loaded!")
+            EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
+    }
+    EXPECT_NE(scene->GetObjectPtr("from_scene"), nullptr);
+    EXPECT_NE(scene->GetObjectPtr("partial"), nullptr);
+    EXPECT_STREQ(Tcl_GetVar(interp, "scripted", TCL_GLOBAL_ONLY), "1");
 }
 
 TEST_F(Ky, SaveObjectReportsASaveThatFails)
@@ -470,9 +385,7 @@ TEST_F(Ky, EverySubcommandAnswersAnyWordsWithoutACrash)
         "setTransparentBlendThreshold",
         "maxTransparencyLevel",
         "setGlobalWindowContext",
-        "tarnBaseColor",
         "clutEditorFont",
-        "defaultTides",
         "saveClipboard",
     };
     const char* words[] = {"", " {}", " abc", " -1", " 99999999999999999999", " abc def", " 1 2 3 4 5 6 7 8"};
@@ -485,8 +398,6 @@ TEST_F(Ky, EverySubcommandAnswersAnyWordsWithoutACrash)
         }
     testing::internal::GetCapturedStderr();
     boost::filesystem::current_path(before);
-    for (float& c : Tarn::surfaceColor)
-        c = 1.0f;
     ClutEditor::displayFont = 7;
 }
 

@@ -232,19 +232,19 @@ whenReady {
     event generate $w <ButtonRelease> -button 4 -x 200 -y 200
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack }
     ky posable set Window.main xyh 120 -340 35
-    ky posable set harbour x 5
+    ky posable set Object.harbour x 5
     $w recordBookmark moved 0
     event generate $w <ButtonPress> -button 5 -x 100 -y 100
     event generate $w <ButtonRelease> -button 5 -x 100 -y 100
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack }
     set view [ky posable get Window.main xyzphrs]
-    set object [ky posable get harbour xyz]
+    set object [ky posable get Object.harbour xyz]
     $w recorder stop
     ky posable set Window.main xyzphrs 0 0 0 0 0 0 1
-    ky posable set harbour x 9
+    ky posable set Object.harbour x 9
     $w recorder play $f
     puts "view=[expr {[ky posable get Window.main xyzphrs] eq $view}]"
-    puts "object=[expr {[ky posable get harbour xyz] eq $object}] $object"
+    puts "object=[expr {[ky posable get Object.harbour xyz] eq $object}] $object"
     ky exit
 }
 )");

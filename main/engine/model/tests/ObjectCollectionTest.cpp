@@ -254,7 +254,7 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
     EXPECT_EQ("Problem loading nothing.here", result());
     EXPECT_EQ(nullptr, root.LoadObject("noextension"));
     // The scene echoes the file it loads and says when no object results.
-    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension",
+    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension\n",
               testing::internal::GetCapturedStderr());
 
     EXPECT_EQ(TCL_OK, tell(root, {"getName"}));
@@ -303,7 +303,7 @@ TEST_F(Collections, ReloadRebuildsChildrenInPlace)
 TEST_F(Collections, DrawingFollowsTransparencyAndRefinement)
 {
     kyrx::test::OffscreenContext& gl = kyrx::test::OffscreenContext::Default();
-    if (!gl.valid() || !gl.makeCurrent()) GTEST_SKIP() << gl.error();
+    if (!gl.valid() || !gl.makeCurrent()) GTEST_FAIL() << "needs OpenGL: " << gl.error();
     Window3D window("drawing");
     ObjectCollection root(1, 0);
     Marker* plain = marker("plain");

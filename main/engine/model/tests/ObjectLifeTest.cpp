@@ -187,7 +187,7 @@ TEST_F(ObjectLife, ConnectedFeedDeliversAtTheNextIdle)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(2, m.handled);
     ASSERT_NE(nullptr, m.getHistory());
-    m.Idle(400.0);
+    m.Idle(500.0); // the time of the one sample
     EXPECT_DOUBLE_EQ(20.0, m.GetPosition(0)) << "not geographic: longitude as x";
     EXPECT_DOUBLE_EQ(10.0, m.GetPosition(1));
     EXPECT_DOUBLE_EQ(3.0, m.GetPosition(2));
@@ -269,7 +269,7 @@ TEST_F(ObjectLife, HistoryBoundsAndPoseUpdates)
     other.SetLatLon(44.6, -63.6, 45, 10.0, 0, 0);
     kyrx::Point<double> p;
     OrientationInfo o;
-    float above;
+    double above;
     ASSERT_TRUE(other.getHistory()->getPositionOrientation(10.0, p, o, above));
     EXPECT_EQ(0.0, p[2]);
     EXPECT_EQ(45.0, o.axis[1]);

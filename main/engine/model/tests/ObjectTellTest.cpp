@@ -132,7 +132,8 @@ TEST_F(ObjectTell, SelectionVisibilityAndDeletion)
 
     EXPECT_EQ(tell(m, {"projection", "UTM"}), TCL_OK);
     EXPECT_EQ(tell(m, {"projection", "Geographic"}), TCL_OK);
-    EXPECT_EQ(tell(m, {"save", "anything", "at", "all"}), TCL_OK);
+    EXPECT_EQ(tell(m, {"save", "anything", "at", "all"}), TCL_ERROR) << "a save that does not happen says so";
+    EXPECT_EQ(result(), "save: Saves by the object's own word (use ky saveobject) are not available.");
 
     EXPECT_EQ(tell(m, {"delete"}), TCL_OK);
     EXPECT_TRUE(m.IsGarbage());

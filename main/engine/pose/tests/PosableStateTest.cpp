@@ -377,7 +377,7 @@ TEST(PosableStateUser, AttributesAndTellWords)
     Tcl_ResetResult(interp);
     const char* listWords[] = {"list"};
     EXPECT_EQ(pose.perform(1, listWords, interp), TCL_OK);
-    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("listAttributes ", 0), 0u);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("continuousChange objectType attribute listAttributes ", 0), 0u);
     Tcl_DeleteInterp(interp);
     user.setPosable(nullptr);
 }

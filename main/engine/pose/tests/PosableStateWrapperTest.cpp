@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tcl.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +92,8 @@ public:
     bool modifiable = true;
     int updates = 0;
 };
+
+PosableStateBase* wrapperUnderTest = nullptr;
 
 struct Recording {
     Recording()
@@ -378,6 +382,99 @@ TEST(PosableStateWrapper, ConversionTakesOverTheListPlaceAndTheIndex)
     EXPECT_FALSE(replacement->isAttached());
     delete replacement;
     EXPECT_EQ(list->wrapper, nullptr);
+}
+
+// The wrapper's answer to Tcl words, and its code.
+std::string tell(PosableStateBase& pose, std::vector<const char*> words, int expected, Tcl_Interp* interp)
+{
+    Tcl_ResetResult(interp);
+    int code = pose.perform(static_cast<int>(words.size()), words.data(), interp);
+    EXPECT_EQ(code, expected) << words[0] << ": " << Tcl_GetStringResult(interp);
+    return Tcl_GetStringResult(interp);
+}
+
+TEST(PosableStateWrapper, TclWordsSetAndReadTheIndex)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    auto say = [&](std::vector<const char*> words, int expected = TCL_OK) {
+        return tell(*wrapperUnderTest, words, expected, interp);
+    };
+    TranslatableWrapper w(nullptr, "");
+    wrapperUnderTest = &w;
+    const std::string usage = "Incorrect usage.  Should be one of:\nindex [<dimension>] set <value> [as <type>]\n"
+                              "index [<dimension>] get [type]\nindex dimensions [<numDimensions>]\n";
+    EXPECT_EQ(say({"index"}, TCL_ERROR), usage);
+    EXPECT_EQ(say({"index", "1"}, TCL_ERROR),
+              "Invalid index.  Use \"index dimensions\" to get or set the current limit.");
+    EXPECT_EQ(say({"index", "set", "3"}, TCL_ERROR), "Unsupported index type.  Should be one of:\nString\nFloat\nInteger\n");
+    EXPECT_EQ(say({"index", "set", "3", "as", "Integer"}), "");
+    EXPECT_EQ(say({"index", "set", "4"}), "");
+    EXPECT_EQ(say({"index", "get", "type"}), "Integer");
+    EXPECT_EQ(say({"index", "get"}), "4");
+    EXPECT_EQ(say({"index", "set", "4", "to", "Integer"}, TCL_ERROR), usage);
+    EXPECT_EQ(say({"index", "0", "set", "2.5", "as", "Float"}), "");
+    EXPECT_EQ(say({"index", "get"}), "2.500000");
+    EXPECT_EQ(say({"index", "set", "x", "as", "Pointer"}, TCL_ERROR).rfind("Unsupported index type.", 0), 0u);
+
+    EXPECT_EQ(say({"index", "dimensions"}), "1");
+    EXPECT_EQ(say({"index", "dimensions", "0"}, TCL_ERROR), "Number of dimensions must be at least 1.\n");
+    EXPECT_EQ(say({"index", "dimensions", "3"}), "");
+    EXPECT_EQ(say({"index", "1"}, TCL_ERROR), usage);
+    EXPECT_EQ(say({"index", "2", "get", "type"}), "Invalid");
+    EXPECT_EQ(say({"index", "0", "dimensions"}, TCL_ERROR), usage);
+    EXPECT_EQ(say({"index", "1", "set", "cubic_spline", "as", "String"}), "");
+    EXPECT_EQ(say({"index", "1", "get"}), "cubic_spline");
+    EXPECT_EQ(say({"index", "1", "get", "type"}), "String");
+
+    EXPECT_EQ(say({"insert", "after", "x"}, TCL_ERROR), "usage: insert [after] [<dimension>]\n");
+    EXPECT_EQ(say({"delete", "-1"}, TCL_ERROR), "usage: delete [<dimension>]\n");
+    EXPECT_EQ(say({"insert"}, TCL_ERROR), ""); // detached: nothing to insert into
+    EXPECT_EQ(say({"objectType"}), "TranslatableWrapper");
+    EXPECT_EQ(say({"list"}).rfind("attachTo detachFrom index insert delete freeze thaw objectType continuousChange ", 0), 0u);
+    Tcl_DeleteInterp(interp);
+}
+
+TEST(PosableStateWrapper, TclWordsAttachFreezeAndThaw)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    PointList points(4);
+    TwoClassPose listPose(&points, "wordPoints");
+    points.setPosable(&listPose);
+    PosableStateBase::posableNeighborhood()->addChild(listPose.getAddress());
+    RecordingUser stranger;
+    TwoClassPose plain(&stranger, "wordPlain");
+    PosableStateBase::posableNeighborhood()->addChild(plain.getAddress());
+
+    TranslatableWrapper w(nullptr, "");
+    wrapperUnderTest = &w;
+    auto say = [&](std::vector<const char*> words, int expected = TCL_OK) {
+        return tell(w, words, expected, interp);
+    };
+    EXPECT_EQ(say({"attachTo"}, TCL_ERROR), "usage: attachTo <posable>");
+    EXPECT_EQ(say({"attachTo", "nowhere"}, TCL_ERROR), "Invalid address: nowhere");
+    EXPECT_EQ(say({"attachTo", "wordPlain"}, TCL_ERROR), "wordPlain does not support wrapper attachment/detachment.");
+    say({"index", "set", "2", "as", "Integer"});
+    EXPECT_EQ(say({"attachTo", "wordPoints"}), "");
+    EXPECT_EQ(w.getSupport(), &points);
+    EXPECT_EQ(w.getPosition(0x803f00), kyrx::Point<double>(2, 20, 0));
+
+    // Frozen, index changes wait; thaw 256 (0 in eight bits) does not re-read.
+    const int before = points.updates;
+    say({"freeze"});
+    say({"index", "set", "3"});
+    say({"index", "set", "1"});
+    EXPECT_EQ(points.updates, before);
+    say({"thaw", "256"});
+    EXPECT_EQ(points.updates, before);
+    say({"freeze"});
+    say({"thaw"});
+    EXPECT_EQ(points.updates, before + 1);
+    EXPECT_EQ(w.getPosition(0x803f00), kyrx::Point<double>(1, 10, 0));
+
+    EXPECT_EQ(say({"detachFrom", "wordPoints"}), "");
+    EXPECT_FALSE(w.isAttached());
+    points.setPosable(nullptr);
+    Tcl_DeleteInterp(interp);
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 #include "engine/texture/Clut.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "objects/terrain/TimeVaryingObject.h"
-#include "objects/vessels/NavigationPath.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
 
@@ -36,52 +34,7 @@ public:
     std::map<unsigned, int> counts;
 };
 
-// A scene with a main window and an interpreter whose interface procedures
-// record their calls.
-class SceneTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ScenePiece::registerType();
-        interp = Tcl_CreateInterp();
-        Tcl_Eval(interp, "set calls {}\n"
-                         "proc addobj args {lappend ::calls [list addobj {*}$args]}\n"
-                         "proc removeobj args {lappend ::calls [list removeobj {*}$args]}\n"
-                         "proc appendObjectInfo args {lappend ::calls [list appendObjectInfo {*}$args]}\n"
-                         "proc clearObjectInfo args {lappend ::calls clearObjectInfo}\n");
-        setProgramInterp(interp);
-        window = new Window3D("sceneTestMain");
-        savedMain = mainWindow;
-        mainWindow = window;
-        scene = new Scene3D;
-        window->setScene3D(scene);
-    }
-    void TearDown() override
-    {
-        // The window goes first: it lets go of the scene's lock as it goes.
-        mainWindow = savedMain;
-        delete window;
-        delete scene;
-        setProgramInterp(nullptr);
-        Tcl_DeleteInterp(interp);
-    }
-    PosableStateBase* view() { return window->getPoseInfo(); }
-    std::string calls() { return Tcl_GetVar(interp, "calls", TCL_GLOBAL_ONLY); }
-    Object* load(const boost::filesystem::path& p)
-    {
-        testing::internal::CaptureStderr();
-        Object* o = scene->LoadObject(p, interp, nullptr, false, nullptr);
-        errors = testing::internal::GetCapturedStderr();
-        return o;
-    }
-
-    TempDir dir;
-    Tcl_Interp* interp = nullptr;
-    Window3D* window = nullptr;
-    ToglWindow* savedMain = nullptr;
-    Scene3D* scene = nullptr;
-    std::string errors;
-};
+class SceneTest : public SceneFixture {};
 
 TEST_F(SceneTest, RootCollectionHangsUnderPosableAsObject)
 {
@@ -167,6 +120,13 @@ TEST_F(SceneTest, FirstObjectSetsAnUntouchedView)
         EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0xbf0000)[0], c.pitch) << c.what;
         // The rule names the pitch only: the heading stays.
         EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0xbf0000)[1], 45) << c.what;
+        if (c.pitch == 20) {
+            // The framed view is also home, where the h key returns.
+            EXPECT_DOUBLE_EQ(view()->getScale(0x40003f), c.scale) << c.what;
+            EXPECT_EQ(view()->getPosition(0x403f00), c.position) << c.what;
+            EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0x7f0000)[0], 20) << c.what;
+            EXPECT_DOUBLE_EQ(view()->getOrientationAxis(0x7f0000)[1], 45) << c.what;
+        }
     }
     // The second object does not move the view.
     scene->AddObject(load(dir.write("b.piece", "0.01 99 99 99")), interp);
@@ -342,38 +302,6 @@ TEST_F(SceneTest, AnEditedColourTableIsAppliedAgainByTheObjectsUsingIt)
     EXPECT_EQ(user->applied, std::vector<TextureMap*>{edited.get()});
     EXPECT_TRUE(bystander->applied.empty());
     textures.clear();
-}
-
-TEST_F(SceneTest, TideAndNavigationPathRegisterThemselves)
-{
-    TimeVaryingObject plain;
-    EXPECT_EQ(scene->GetTide(), nullptr);
-    {
-        TimeVaryingObject tide, second;
-        tide.initializeAs("Tide");
-        EXPECT_EQ(scene->GetTide(), &tide);
-        testing::internal::CaptureStderr();
-        second.initializeAs("Tide");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Uh-oh! Tides are already present, but the new ones will replace them...\n");
-        EXPECT_EQ(scene->GetTide(), &second);
-    }
-    EXPECT_EQ(scene->GetTide(), nullptr) << "a destroyed tide is forgotten";
-
-    {
-        NavigationPath path;
-        EXPECT_EQ(scene->GetNavPath(), &path);
-        path.insert(20, 2, 0, 0);
-        path.insert(10, 1, 0, 0);
-        ASSERT_EQ(path.getWaypoints().size(), 2u);
-        EXPECT_EQ(path.getWaypoints()[0].time, 10);
-        testing::internal::CaptureStderr();
-        NavigationPath other;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Uh-oh! A navigation path is already present, but the new ones will replace it...\n");
-        EXPECT_EQ(scene->GetNavPath(), &other);
-    }
-    EXPECT_EQ(scene->GetNavPath(), nullptr);
 }
 
 TEST_F(SceneTest, RegisteringLinksTheSceneVariablesAndOffersTheInteractivityHint)

@@ -19,7 +19,7 @@ const std::string whenReady = whenReadyScript(300) + R"(proc walk {tree item} {
 
 TEST(SceneProgram, ScenesLoadFromTheCommandLineAndSaveBack)
 {
-    if (!ProgramRun::available()) GTEST_SKIP() << "needs a display and the built program";
+    REQUIRE_PROGRAM();
     ProgramRun run;
     const std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
                              "LOCAL_ORIGIN 0 0 0\n1 2 3\n4 5 6\n";

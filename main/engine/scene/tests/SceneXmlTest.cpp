@@ -65,8 +65,8 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
     EXPECT_EQ(0x2, m.getPickMask() & 0x3) << "click then press: press picking only";
     EXPECT_EQ(nullptr, m.getHistory()) << "pathColor without a true path does nothing";
     ASSERT_EQ(3u, m.getReplayFiles().size());
-    EXPECT_EQ(dir / "a.bin", m.getReplayFiles()[0]);
-    EXPECT_EQ(dir / "c.bin", m.getReplayFiles()[2]);
+    EXPECT_EQ(dir / "a.bin", m.getReplayFiles().front());
+    EXPECT_EQ(dir / "c.bin", m.getReplayFiles().back());
 
     m.LoadXML(element("<Object usetexture='no' path='1' pathColor='0.5' pathHighLightColor='0 0.25'/>"), dir,
               kyrx::netcdf::File());
@@ -171,6 +171,30 @@ TEST_F(SceneXml, PlainCollectionTypeReadsItsOwnChildren)
     EXPECT_NE(nullptr, box->GetObjectPtr("inside"));
 }
 
+TEST_F(SceneXml, PressTwoResponseOfTheElementOutlivesBeingAdded)
+{
+    write("a.marker", "BEGIN MARKER 1.0\n");
+    boost::filesystem::path file =
+        write("p.kyx", "<KY><Object filename='a.marker' label='file' respondToPress2='true'/>"
+                       "<Object type='.marker' label='made' respondToPress2='1'/>"
+                       "<Object type='ObjectCollection' label='box' respondToPress2='yes'/>"
+                       "<Object type='.marker' label='off' respondToPress2='false'/>"
+                       "<Object type='.marker' label='unsaid'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    root.LoadXML(file);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    for (const char* label : {"file", "made", "box", "off", "unsaid"}) {
+        Object* object = root.GetObjectPtr(label);
+        ASSERT_NE(nullptr, object) << label;
+        const bool on = std::string(label) != "off" && std::string(label) != "unsaid";
+        EXPECT_EQ(on ? 1 : 0, object->getRespondToPress2()) << label;
+        EXPECT_EQ(on ? 32 : 0, object->getPickMask() & 32) << label;
+    }
+}
+
 TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
 {
     const std::string awkward = "q\"uote & <angle>";
@@ -222,6 +246,72 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
     ObjectCollection* groupBack = dynamic_cast<ObjectCollection*>(again.GetObjectPtr("group"));
     ASSERT_NE(nullptr, groupBack);
     EXPECT_NE(nullptr, groupBack->GetObjectPtr("inner"));
+}
+
+TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
+{
+    // Objects and textures loaded by their full names keep them in every
+    // saved scene; a relative name goes below the folder given.
+    boost::filesystem::create_directories(dir / "data");
+    const boost::filesystem::path markerFile = write("data/m.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 4 5 6\n");
+    const boost::filesystem::path clutFile = write("data/tex.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
+    ASSERT_TRUE(markerFile.is_absolute());
+    SceneTextures& textures = SceneTextures::main();
+    const std::string folders[] = {(dir / "elsewhere").string(), "rel/sub", ""};
+    int n = 0;
+    for (const std::string& folder : folders) {
+        textures.clear();
+        ObjectCollection root(1, 0);
+        Marker* marker = new Marker;
+        marker->SetFilename(markerFile);
+        marker->SetLabel("m");
+        root.AddObject(marker, 0);
+        boost::shared_ptr<TextureMap> texture = textures.LoadTexture(clutFile, interp);
+        ASSERT_TRUE(texture) << folder;
+        texture->SetLabel("sea");
+        textures.AddTexture(texture);
+        marker->SetCustomTexture(texture);
+
+        const boost::filesystem::path saved = dir / ("saved" + std::to_string(n++) + ".kyx");
+        ASSERT_TRUE(SceneFile::SaveScene(interp, saved, folder, &root)) << folder;
+        const std::string text = read(saved);
+        EXPECT_NE(text.find("filename=\"" + markerFile.string() + "\""), std::string::npos) << folder << "\n"
+                                                                                            << text;
+        EXPECT_NE(text.find("filename=\"" + clutFile.string() + "\""), std::string::npos) << folder << "\n"
+                                                                                          << text;
+
+        textures.clear();
+        ObjectCollection again(1, 0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SceneFile::LoadXML(saved, interp, &again)) << folder;
+        testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, markerFile.string() + "\n") << folder << ": the scene names only the file it loads";
+        Object* back = again.GetObjectPtr("m");
+        ASSERT_NE(back, nullptr) << folder;
+        EXPECT_EQ(back->GetFilename(), markerFile) << folder;
+        EXPECT_DOUBLE_EQ(back->GetPosition(1), 5.0) << folder;
+        ASSERT_EQ(textures.GetTextureCount(), 1) << folder;
+        EXPECT_EQ(textures.GetTexturePtr(0)->GetFilename(), clutFile) << folder;
+        EXPECT_EQ(textures.GetTexturePtr(0)->GetLabel(), "sea") << folder;
+    }
+
+    struct Name {
+        const char* dir;
+        const char* name;
+        const char* saved;
+    };
+    const Name names[] = {
+        {"/a/b", "/a/b/g.tarn", "/a/b/g.tarn"},
+        {"rel", "/a/b/g.tarn", "/a/b/g.tarn"},
+        {"", "/a/b/g.tarn", "/a/b/g.tarn"},
+        {"/a/b", "g.tarn", "/a/b/g.tarn"},
+        {"rel", "sub/g.tarn", "rel/sub/g.tarn"},
+        {"", "g.tarn", "g.tarn"},
+    };
+    for (const Name& c : names)
+        EXPECT_EQ(SceneFile::SavedName(c.dir, c.name).string(), c.saved) << c.dir << " " << c.name;
 }
 
 TEST_F(SceneXml, SaveThatCannotWriteFails)
@@ -301,6 +391,70 @@ TEST_F(SceneXml, FilesThatAreNoScenes)
     EXPECT_NE(std::string::npos, messages.find("Not a netCDF or xml file: " + junk.string() + "\n")) << messages;
     EXPECT_NE(std::string::npos, messages.find("KY root not found in xml file: " + rootless.string())) << messages;
     EXPECT_STREQ("1", Tcl_GetVar(interp, "ran", TCL_GLOBAL_ONLY)) << "the script ran all the same";
+}
+
+TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
+{
+    write("a.marker", "BEGIN MARKER 1.0\n");
+    auto scene = [&](const std::string& name, const std::string& label, const std::string& includes) {
+        std::string text = "<KY>";
+        for (const char* spelling : {"", "./"})
+            text += std::string("<Object filename='") + spelling + includes + "'/>";
+        return write(name, text + "<Object filename='a.marker' label='" + label + "'/></KY>");
+    };
+    auto count = [](ObjectCollection& root) {
+        int n = 0;
+        if (!root.Reset())
+            for (n = 1; root.Next(); ++n) {}
+        return n;
+    };
+    const std::string again = " is already being read; not read again";
+    // Itself, under two spellings; through the scene reader, the
+    // collection's reader and the scene's loader (.kyn).
+    const std::vector<std::pair<std::string, std::string>> selves = {
+        {"self.kyx", "scene"}, {"selfc.kyx", "collection"}, {"self.kyn", "scene"}};
+    for (const auto& self : selves) {
+        boost::filesystem::path file = scene(self.first, "only", self.first);
+        ObjectCollection root(1, 0);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        bool loaded = self.second == "scene" ? SceneFile::LoadXML(file, interp, &root) : root.LoadXML(file) != nullptr;
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loaded) << self.first;
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, count(root)) << self.first;
+        EXPECT_NE(std::string::npos, messages.find("Scene file " + file.string() + again)) << messages;
+    }
+    // Each other.
+    {
+        scene("a.kyx", "in_a", "b.kyx");
+        scene("b.kyx", "in_b", "a.kyx");
+        ObjectCollection root(1, 0);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        root.LoadXML(dir / "a.kyx");
+        testing::internal::GetCapturedStdout();
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(nullptr, root.GetObjectPtr("in_a"));
+        EXPECT_NE(nullptr, root.GetObjectPtr("in_b"));
+        EXPECT_EQ(3, count(root)) << "a's marker, and b's once for each of the two spellings";
+        EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "a.kyx").string() + again)) << messages;
+    }
+    // A chain of 40 files, each including the next: 32 are read.
+    for (int i = 0; i < 40; ++i)
+        write("d" + std::to_string(i) + ".kyx", "<KY><Object filename='d" + std::to_string(i + 1) + ".kyx'/><Object filename='a.marker' label='d" + std::to_string(i) + "'/></KY>");
+    ObjectCollection root(1, 0);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    bool loaded = SceneFile::LoadXML(dir / "d0.kyx", interp, &root);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(loaded);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(32, count(root));
+    EXPECT_NE(nullptr, root.GetObjectPtr("d31"));
+    EXPECT_EQ(nullptr, root.GetObjectPtr("d32"));
+    EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "d32.kyx").string() + " not read: scene files nest at most 32 deep"))
+        << messages;
 }
 
 TEST_F(SceneXml, SceneInsideANetcdfAttribute)

@@ -223,6 +223,11 @@ TEST_F(Clock, RealTimeFollowsTheSourceUntilScaleOrOffsetChange)
     advance(1);
     EXPECT_DOUBLE_EQ(sceneTime(), 1300000070.0);
     EXPECT_DOUBLE_EQ(clock->getSysTime(), 1300000070.0);
+    // A source ahead of the scene's time range is followed, not wrapped.
+    source.setTick(1300000150.0);
+    advance(1);
+    EXPECT_DOUBLE_EQ(sceneTime(), 1300000150.0);
+    EXPECT_EQ(clock->isRT(), 1);
     run("kytime multscale 1");
     EXPECT_EQ(clock->isRT(), 1);
     run("kytime multscale 2");

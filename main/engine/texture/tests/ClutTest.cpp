@@ -2,6 +2,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "utilities/Report.h"
 
 #include "GLTest.h"
 
@@ -9,6 +10,7 @@
 #include <tcl.h>
 
 #include <boost/filesystem.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -62,10 +64,35 @@ TEST_F(ClutFiles, ReadsBothVersionsAndStopsAtDone)
               0);
     EXPECT_EQ(v2.GetNumEntries(), 2); // the equal value replaced, junk skipped, done ends
     EXPECT_EQ(colour(v2, 0), (std::vector<int>{9, 9, 9, 9}));
-    EXPECT_EQ(colour(v2, 1), (std::vector<int>{300 & 0xff, 2, 3, 128}));
+    EXPECT_EQ(colour(v2, 1), (std::vector<int>{255, 2, 3, 128})); // clamped, see below
     ASSERT_TRUE(v2.UsesBaseColor());
     EXPECT_FLOAT_EQ(v2.GetBaseColor()[1], 128 / 255.0f);
     EXPECT_FLOAT_EQ(v2.GetBaseColor()[2], 0);
+}
+
+TEST_F(ClutFiles, ColourValuesOutsideTheByteRangeAreClampedWithOneMessage)
+{
+    std::vector<std::string> messages;
+    setReportSink([&](Severity, const std::string& text) { messages.push_back(text); });
+    Clut table;
+    const fs::path file = write("wide.clut", "clut2.0\nbase 400 -1 128 255\n0 300 -5 1000 256\n"
+                                             "1 255 0 -1 99999999999999\n2 10 20 30 40\ndone\n");
+    ASSERT_EQ(load(table, file), 0);
+    setReportSink(nullptr);
+    EXPECT_EQ(colour(table, 0), (std::vector<int>{255, 0, 255, 255}));
+    EXPECT_EQ(colour(table, 1), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(colour(table, 2), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_FLOAT_EQ(table.GetBaseColor()[0], 1.0f);
+    EXPECT_FLOAT_EQ(table.GetBaseColor()[1], 0.0f);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("outside 0 to 255"), std::string::npos) << messages[0];
+
+    // A file within the range says nothing.
+    setReportSink([&](Severity, const std::string& text) { messages.push_back(text); });
+    ASSERT_EQ(load(table, write("plain.clut", "clut2.0\n0 0 0 0 0\n1 255 255 255 255\ndone\n")), 0);
+    setReportSink(nullptr);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(ClutFiles, BadFilesFailAndInitFallsBackToTheDefault)
@@ -155,9 +182,17 @@ TEST(Clut, CreateRangeInterpolatesTheOldColoursAndRefusesEndlessSteps)
 {
     Clut t;
     std::vector<unsigned char> at50(t.GetNodePtr(50)->color, t.GetNodePtr(50)->color + 4);
+    // The range's values and lookups are debug traces: written only while
+    // debug messages are on.
+    Clut quiet;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(quiet.CreateRange(100, 0, 25));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setReportDebug(true);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(t.CreateRange(100, 0, 25));
     std::string errors = testing::internal::GetCapturedStderr();
+    setReportDebug(false);
     for (const char* line : {"\n25\n", "\n50\n", "\n75\n", "\n100\n"})
         EXPECT_NE(("\n" + errors).find(line), std::string::npos) << line;
     EXPECT_NE(errors.find("Range: 50 ratio: 0.5:0.5"), std::string::npos);

@@ -107,6 +107,33 @@ whenReady { ky exit }
     }
 }
 
+TEST(ProgramStart, EveryStartUpModeComesUpWithItsInterfaceAndLoadsTheFiles)
+{
+    REQUIRE_PROGRAM();
+    for (const char* mode : {"", "-nav", "-wall", "-hb"}) {
+        ProgramRun run;
+        run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n3 4\n");
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    # The navigation interface keeps no object list: ask for the object.
+    puts "$guiMode loaded=[ky tellObject g_tarn getName]"
+    ky exit
+}
+)" + std::string(noConsole));
+        std::vector<std::string> args = {"g.tarn"};
+        if (*mode)
+            args.insert(args.begin(), mode);
+        ASSERT_EQ(run.run(args), 0) << mode << run.out << run.err;
+        EXPECT_NE(run.out.find(" loaded=.Posable.Object.g_tarn\n"), std::string::npos) << mode << run.out << run.err;
+    }
+    // Without its interface a run says so.
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "set appdir /nowhere\nafter 3000 {exit 0}\n" + std::string(noConsole));
+    run.run({});
+    EXPECT_NE(run.err.find("The interface script /nowhere/visualizer.tcl was not found"), std::string::npos)
+        << run.err;
+}
+
 TEST(ProgramStart, SettingsAreLinkedAndTheSecondSetUpAnnouncesObjectTypes)
 {
     REQUIRE_PROGRAM();
@@ -207,10 +234,10 @@ whenReady {
         proc kyIdle {} {}
         for {set i 0} {$i < 8} {incr i} { $toglPath(main) idleCallBack }
         puts "refined=[pixel $toglPath(main) 20 20]"
-        puts "key=[shown .key.togl 10 60 25]"
+        puts "key=[shown .key.innards.togl 10 60 25]"
         destroy .key
         update
-        puts "gone=[llength [info commands .key.togl]] [info exists toglPath(.key.togl)]"
+        puts "gone=[llength [info commands .key.innards.togl]] [info exists toglPath(.key.innards.togl)]"
         ky exit
         $toglPath(main) idleCallBack
     }

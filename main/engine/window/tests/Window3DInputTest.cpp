@@ -246,6 +246,12 @@ TEST_F(WindowInput, SubcommandAnswersAndUsage)
         {{"priority", "2"}, TCL_OK, "2.000000"},
         {{"priority", "restore"}, TCL_OK, "3.000000"},
         {{"nonsense"}, TCL_ERROR, "Togl: Unknown option: nonsense\n.w (an instance of CountingWindow) does not support this option."},
+        {{"caption"}, TCL_ERROR, "Togl: Unknown option: caption\n.w (an instance of CountingWindow) does not support this option."},
+        // Words whose parts the program does not have say so.
+        {{"overview"}, TCL_ERROR, "overview: Overview windows are not available."},
+        {{"restoreSubwindows"}, TCL_ERROR, "restoreSubwindows: Sub-windows are not available."},
+        {{"createSubwindow", "sub"}, TCL_ERROR, "createSubwindow: Sub-windows are not available."},
+        {{"videoRecorder", "set", "width", "0"}, TCL_ERROR, "videoRecorder: width must be above 0, not 0."},
     };
     for (const Case& c : cases) {
         std::string words;

@@ -19,8 +19,7 @@ set ioPort 0
 
 TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
 {
-    if (!ProgramRun::available())
-        GTEST_SKIP() << "needs a display and the built program";
+    REQUIRE_PROGRAM();
     ProgramRun run;
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
@@ -31,10 +30,11 @@ whenReady {
     puts "plane=[answer [list $w clippingPlane 0]]"
     puts "priority=[answer [list $w priority default 3]] [answer [list $w priority]]"
     puts "ratio=[answer [list $w perspectiveWidthRatio 2abc]]"
+    puts "debug=[answer {set debugMessages yes}] [answer {set debugMessages nonsense}] $debugMessages [lsearch -inline $globalVariables debugMessages]"
+    set debugMessages 0
     puts "tell=[answer {ky newobject ObjectCollection harbour 1 2 3}] [answer {ky tellObject harbour setPosition 1 2}]"
 
-    focus -force $w
-    update
+    takeFocus $w
     event generate $w <KeyPress> -keysym o -x 5 -y 5
     puts "orthographic=[$w perspective]"
     event generate $w <KeyPress> -keysym p -x 5 -y 5
@@ -68,6 +68,7 @@ whenReady {
              "plane=1 {usage: .pane.view.main clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]}\n",
              "priority=0 {3.000000} 0 {3.000000}\n",
              "ratio=0 {2.000000}\n",
+             "debug=0 {yes} 1 {can't set \"debugMessages\": debugMessages takes a boolean} 1 debugMessages\n",
              "tell=0 {} 1 {Usage: setPosition x y z}\n",
              "orthographic=0\n",
              "perspective=1\n",
@@ -78,13 +79,18 @@ whenReady {
                                                      << out << run.err;
 }
 
-TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
+// A 3 x 3 terrain grid of 10 m cells from (500, 600) in the working folder.
+void writeGrid(ProgramRun& run)
 {
-    if (!ProgramRun::available())
-        GTEST_SKIP() << "needs a display and the built program";
-    ProgramRun run;
     run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
                              "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
+}
+
+TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
     set w $toglPath(main)
@@ -111,6 +117,76 @@ whenReady {
     EXPECT_NE(run.out.find("before=0 {}\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("beside=0 {}\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("after=0 {.Posable.Object.g_tarn}\n"), std::string::npos) << run.out << run.err;
+}
+
+TEST(WindowProgram, HomeKeyReturnsToTheViewFramedForTheFirstObject)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    proc view {w} { list [$w plotPoint world 510 610 0] [$w plotPoint world 500 600 -5] }
+    set framed [view $w]
+    takeFocus $w
+    # Away from the grid, then home.
+    for {set i 0} {$i < 3} {incr i} {
+        event generate $w <ButtonPress> -button 5 -x 20 -y 20
+        event generate $w <ButtonRelease> -button 5 -x 20 -y 20
+    }
+    $w idleCallBack
+    puts "moved=[expr {[view $w] ne $framed}]"
+    event generate $w <KeyPress> -keysym h -x 5 -y 5
+    $w idleCallBack
+    puts "home=[expr {[view $w] eq $framed}] $framed [view $w]"
+    lassign [$w plotPoint world 510 610 0] x y
+    puts "grid in view=[expr {$x > 0 && $x < [winfo width $w] && $y > 0 && $y < [winfo height $w]}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    for (const char* line : {"moved=1\n", "home=1 ", "grid in view=1\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
+}
+
+TEST(WindowProgram, TheInformationPanelShowsTheObjectPickedInTheListOnce)
+{
+    if (!ProgramRun::available())
+        GTEST_SKIP() << "needs a display and the built program";
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/h.tarn", run.read("work/g.tarn"));
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc panel {} {
+    set text [.pane.side.info.text get 1.0 end]
+    return "[regexp -all {Type:} $text] [regexp -all {Name:\s+g_tarn} $text] [regexp -all {Name:\s+h_tarn} $text]"
+}
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    lassign [$tree children {}] g h
+    update
+    # Select a grid, then right-click it.
+    $tree selection set $g
+    update
+    puts "selected=[panel]"
+    lassign [$tree bbox $g] x y
+    event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
+    update
+    foreach m [winfo children .] { if {[winfo class $m] eq "Menu"} { $m unpost } }
+    puts "right-clicked=[panel]"
+    # Another object replaces what the panel showed.
+    $tree selection set $h
+    update
+    puts "other=[panel]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn", "h.tarn"}, 60), 0) << run.out << run.err;
+    for (const char* line : {"selected=1 1 0\n", "right-clicked=1 1 0\n", "other=1 0 1\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
 }
 
 } // namespace

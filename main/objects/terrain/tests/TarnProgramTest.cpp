@@ -50,7 +50,7 @@ proc lastId {} {
 whenReady {
     foreach f {full part bin binpart columns negative huge version} {
         set before [lastId]
-        ky loadobject $f.tarn
+        catch {ky loadobject $f.tarn}
         set id [lastId]
         if {$id ne $before} {
             puts "loaded $f"
@@ -102,7 +102,7 @@ whenReady {
 TEST(TarnProgram, GridsComeFromNetcdfVariablesNamedInTheScene)
 {
     REQUIRE_PROGRAM();
-    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs ncgen";
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
     ProgramRun run;
     run.write("work/scene.cdl", R"(netcdf scene {
 dimensions: time = 2 ; row = 2 ; col = 3 ;

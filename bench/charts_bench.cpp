@@ -1,0 +1,435 @@
+// Speed of chart cells: the time of `ky loadobject` of a cell of realistic
+// size to its first drawn frame in the running program, beside GDAL reading
+// every feature and geometry of the same cell through the OGR API; and the
+// low-resolution drawing pass of 1k, 10k and 50k point features beside a
+// minimal loop that draws the same points. Prints Markdown tables.
+//
+//     charts_bench [--features n] [--runs n] [--frames n] [--program path] [--keep folder]
+//
+// The cell is written with GDAL's own S-57 writer from generated features.
+// The program and the drawing need an X display (Xvfb is fine).
+
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/Clut.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/ObjectTypes.h"
+#include "objects/charts/S57.h"
+#include "testsupport/S57CellWriter.h"
+
+#include "OffscreenContext.h"
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Runs f with standard output and the error stream going nowhere.
+template <class F>
+void quietly(F f)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::cout.flush();
+    int out = dup(1), err = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+    f();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::cout.flush();
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+}
+
+// The corner of the generated harbour.
+const double west = -70.6, south = 41.9;
+
+struct CellCounts {
+    int features = 0;
+    int soundings = 0;
+};
+
+// A harbour-like cell of about `total` features: sounding groups, buoys
+// with their lights, beacons, land and depth areas, depth contours,
+// buildings, landmarks and restricted areas, spread over 0.2 by 0.2 degrees.
+CellCounts writeHarbour(const fs::path& path, int total)
+{
+    CellCounts counts;
+    S57CellWriter w(path.string());
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> along(0.0, 0.2), depth(0.5, 60.0), unit(0.0, 1.0);
+    auto place = [&] { return S57CellWriter::LonLat(west + along(random), south + along(random)); };
+    auto ring = [&](S57CellWriter::LonLat c, double r, int n) {
+        std::vector<S57CellWriter::LonLat> points;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, k = r * (0.7 + 0.3 * unit(random));
+            points.emplace_back(c.first + k * std::cos(a), c.second + k * std::sin(a));
+        }
+        return points;
+    };
+    const int groups = total * 40 / 100, buoys = total * 10 / 100, beacons = total * 5 / 100;
+    const int land = total * 8 / 100, depths = total * 10 / 100, contours = total * 8 / 100;
+    const int buildings = total * 5 / 100, landmarks = total * 2 / 100;
+    for (int i = 0; i < groups; ++i) {
+        std::vector<std::array<double, 3>> points;
+        S57CellWriter::LonLat c = place();
+        for (int k = 0; k < 5; ++k)
+            points.push_back({c.first + 0.0005 * k, c.second + 0.0003 * k, std::round(depth(random) * 100) / 100});
+        w.soundings(points);
+        counts.soundings += 5;
+    }
+    for (int i = 0; i < buoys; ++i) {
+        S57CellWriter::LonLat c = place();
+        const std::string light =
+            w.point("LIGHTS", c.first, c.second, {{"COLOUR", i % 2 ? "3" : "4"}, {"LITCHR", "2"}, {"SIGPER", "4"}});
+        w.point(i % 3 ? "BOYLAT" : "BOYCAR", c.first, c.second,
+                {{"BOYSHP", std::to_string(1 + i % 8)}, {"COLOUR", i % 2 ? "3" : "4"}}, {light});
+    }
+    for (int i = 0; i < beacons; ++i) {
+        S57CellWriter::LonLat c = place();
+        w.point("BCNSPP", c.first, c.second, {{"BCNSHP", "3"}, {"CATSPM", "27"}, {"COLOUR", "6"}});
+    }
+    for (int i = 0; i < land; ++i) w.area("LNDARE", ring(place(), 0.002, 24));
+    for (int i = 0; i < depths; ++i)
+        w.area("DEPARE", ring(place(), 0.004, 32), {{"DRVAL1", "5"}, {"DRVAL2", "10"}});
+    for (int i = 0; i < contours; ++i) {
+        std::vector<S57CellWriter::LonLat> line = ring(place(), 0.003, 20);
+        w.line("DEPCNT", line, {{"VALDCO", "10"}});
+    }
+    for (int i = 0; i < buildings; ++i) w.area("BUISGL", ring(place(), 0.0002, 6), {{"FUNCTN", "20"}});
+    for (int i = 0; i < landmarks; ++i) {
+        S57CellWriter::LonLat c = place();
+        w.point("LNDMRK", c.first, c.second, {{"FUNCTN", "33"}, {"CATLMK", "17"}});
+    }
+    const int areas = total - groups - 2 * buoys - beacons - land - depths - contours - buildings - landmarks;
+    for (int i = 0; i < areas; ++i)
+        w.area(i % 2 ? "RESARE" : "CTNARE", ring(place(), 0.003, 16), {{"RESTRN", "7"}});
+    w.close();
+    counts.features = total;
+    return counts;
+}
+
+// GDAL reading every feature of the cell with its geometry, as the program's
+// own open does it (list attributes as text).
+double gdalRead(const fs::path& path, long* features = nullptr)
+{
+    const double start = now();
+    const char* options[] = {"LIST_AS_STRING=YES", nullptr};
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                                           nullptr, options, nullptr));
+    long count = 0;
+    double sink = 0;
+    if (ds) {
+        for (int i = 0; i < ds->GetLayerCount(); ++i) {
+            OGRLayer* layer = ds->GetLayer(i);
+            layer->ResetReading();
+            while (OGRFeature* f = layer->GetNextFeature()) {
+                ++count;
+                for (int k = 0; k < f->GetFieldCount(); ++k)
+                    if (f->IsFieldSetAndNotNull(k)) sink += std::strlen(f->GetFieldAsString(k));
+                if (OGRGeometry* g = f->GetGeometryRef()) {
+                    OGREnvelope e;
+                    g->getEnvelope(&e);
+                    sink += e.MinX;
+                }
+                OGRFeature::DestroyFeature(f);
+            }
+        }
+        GDALClose(ds);
+    }
+    if (features) *features = count;
+    volatile double keep = sink;
+    (void)keep;
+    return now() - start;
+}
+
+// One run of the program that times `ky loadobject` of the cell and the first
+// frame drawn after it, in microseconds, written by the run itself.
+bool programLoad(const std::string& program, const fs::path& cell, double& load, double& frame)
+{
+    const fs::path run = fs::temp_directory_path() / fs::unique_path("charts-bench-run-%%%%");
+    fs::create_directories(run / "home");
+    fs::create_directories(run / "kyronax");
+    std::ofstream(run / "kyronax" / "KyronaX.conf") << "set ioPort 0\n"
+                                                       "proc whenReady {} {\n"
+                                                       "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
+                                                       "        after 1000 measure\n"
+                                                       "    } else {\n"
+                                                       "        after 50 whenReady\n"
+                                                       "    }\n"
+                                                       "}\n"
+                                                       "proc measure {} {\n"
+                                                       "    update\n"
+                                                       "    set t0 [clock microseconds]\n"
+                                                       "    ky loadobject {" +
+            cell.string() +
+            "}\n"
+            "    set t1 [clock microseconds]\n"
+            "    $::toglPath(main) render\n"
+            "    set t2 [clock microseconds]\n"
+            "    set f [open timing.txt w]\n"
+            "    puts $f \"[expr {$t1 - $t0}] [expr {$t2 - $t1}]\"\n"
+            "    close $f\n"
+            "    ky exit\n"
+            "}\n"
+            "whenReady\n"
+            "after 120000 {exit 3}\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(run.string().c_str()) != 0) _exit(127);
+        setenv("HOME", (run / "home").string().c_str(), 1);
+        setenv("KYRONAX", (run / "kyronax").string().c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream in((run / "timing.txt").string());
+    double l = 0, f = 0;
+    const bool ok = static_cast<bool>(in >> l >> f);
+    fs::remove_all(run);
+    if (!ok) return false;
+    load = l / 1e6;
+    frame = f / 1e6;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+const int viewWidth = 1024, viewHeight = 768;
+
+class BenchWindow : public Window3D {
+public:
+    BenchWindow() : Window3D("") {}
+};
+
+// A cell of n special-purpose beacons on a square grid.
+void writeBeacons(const fs::path& path, int n)
+{
+    S57CellWriter w(path.string());
+    const int side = static_cast<int>(std::ceil(std::sqrt(n)));
+    for (int i = 0; i < n; ++i)
+        w.point("BCNSPP", west + 0.1 * (i % side) / side, south + 0.1 * (i / side) / side, {{"COLOUR", "6"}});
+}
+
+void setView(const BBox& box)
+{
+    glViewport(0, 0, viewWidth, viewHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double cx = (box.west + box.east) / 2, cy = (box.south + box.north) / 2;
+    const double size = std::max(box.east - box.west, box.north - box.south);
+    glOrtho(cx - size * 0.6, cx + size * 0.6, cy - size * 0.45, cy + size * 0.45, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+}
+
+struct DrawResult {
+    double frame = 0, minimal = 0, perPoint = 0;
+};
+
+DrawResult drawPoints(const fs::path& dir, int n, int frames)
+{
+    DrawResult result;
+    const fs::path path = dir / ("BEACONS" + std::to_string(n) + ".000");
+    writeBeacons(path, n);
+    std::unique_ptr<Scene3D> scene(new Scene3D);
+    BenchWindow window;
+    window.setScene3D(scene.get());
+    Object* cell = nullptr;
+    quietly([&] { cell = scene->LoadObject(path, nullptr, nullptr, false, nullptr); });
+    if (!cell) return result;
+    scene->getRootCollection()->AddObject(cell, 0);
+    const BBox box = cell->GetBoundingBox();
+    setView(box);
+
+    std::vector<double> times;
+    for (int i = 0; i < frames + 1; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        const double start = now();
+        glPushMatrix();
+        cell->DrawLowRes(0, &window);
+        glPopMatrix();
+        glFinish();
+        if (i > 0) times.push_back(now() - start);
+    }
+    result.frame = median(times);
+
+    // The same points, at the same positions, size and lift, in one batch.
+    std::vector<float> points;
+    for (Object* layer = (static_cast<ObjectCollection*>(cell)->Reset(), static_cast<ObjectCollection*>(cell)->GetObjectPtr());
+         layer; layer = static_cast<ObjectCollection*>(cell)->Next()) {
+        ObjectCollection* c = static_cast<ObjectCollection*>(layer);
+        if (c->Reset()) continue;
+        for (Object* o = c->GetObjectPtr(); o; o = c->Next()) {
+            kyrx::Point<double> p = o->GetPosition();
+            points.push_back(static_cast<float>(p[0]));
+            points.push_back(static_cast<float>(p[1]));
+            points.push_back(static_cast<float>(p[2] + 4.5));
+        }
+    }
+    times.clear();
+    for (int i = 0; i < frames + 1; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        const double start = now();
+        glPointSize(4);
+        glColor3f(0.9f, 0.8f, 0.1f);
+        glBegin(GL_POINTS);
+        for (std::size_t k = 0; k < points.size(); k += 3) glVertex3f(points[k], points[k + 1], points[k + 2]);
+        glEnd();
+        glFinish();
+        if (i > 0) times.push_back(now() - start);
+    }
+    result.minimal = median(times);
+
+    // The same points drawn one by one, as a feature draws itself: a
+    // matrix of its own, its colour and size, one primitive each.
+    times.clear();
+    for (int i = 0; i < frames + 1; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        const double start = now();
+        for (std::size_t k = 0; k < points.size(); k += 3) {
+            glPushMatrix();
+            glTranslatef(points[k], points[k + 1], points[k + 2]);
+            glColor3f(0.9f, 0.8f, 0.1f);
+            glPointSize(4);
+            glBegin(GL_POINTS);
+            glVertex2f(0, 0);
+            glEnd();
+            glPopMatrix();
+        }
+        glFinish();
+        if (i > 0) times.push_back(now() - start);
+    }
+    result.perPoint = median(times);
+    scene->getRootCollection()->RemoveObject(cell);
+    delete cell;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int features = 40000, runs = 5, frames = 10;
+    std::string program;
+    fs::path keep;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--features") features = std::max(100, std::atoi(argv[i + 1]));
+        if (key == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        if (key == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
+        if (key == "--program") program = argv[i + 1];
+        if (key == "--keep") keep = argv[i + 1];
+    }
+    if (program.empty())
+        program = (fs::absolute(argv[0]).parent_path().parent_path() / "bin" / "kyronax").string();
+    program = fs::absolute(program).string();
+    const fs::path dir = keep.empty() ? fs::temp_directory_path() / fs::unique_path("charts-bench-%%%%") : keep;
+    fs::create_directories(dir);
+    GDALAllRegister();
+    installObjectTypes();
+
+    const fs::path cell = dir / "HARBOUR1.000";
+    const double writing = now();
+    const CellCounts counts = writeHarbour(cell, features);
+    std::fprintf(stderr, "wrote %s (%d features, %.1f MB) in %.1f s\n", cell.string().c_str(), counts.features,
+                 fs::file_size(cell) / 1e6, now() - writing);
+
+    std::vector<double> reads, loads, frameTimes;
+    long read = 0;
+    for (int i = 0; i < runs; ++i) {
+        reads.push_back(gdalRead(cell, &read));
+        double load = 0, frame = 0;
+        if (programLoad(program, cell, load, frame)) {
+            loads.push_back(load);
+            frameTimes.push_back(load + frame);
+        }
+    }
+    std::printf("| cell | features | soundings | file | GDAL reads every feature | ky loadobject | first frame drawn | "
+                "load / GDAL | to first frame / GDAL |\n|---|---|---|---|---|---|---|---|---|\n");
+    const double gdal = median(reads);
+    if (loads.empty()) {
+        std::printf("| %s | %ld | %d | %.1f MB | %.0f ms | – | – | – | – |\n", cell.filename().string().c_str(), read,
+                    counts.soundings, fs::file_size(cell) / 1e6, gdal * 1e3);
+        std::fprintf(stderr, "The program %s did not run (it needs an X display)\n", program.c_str());
+    } else {
+        const double load = median(loads), first = median(frameTimes);
+        std::printf("| %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
+                    cell.filename().string().c_str(), read, counts.soundings, fs::file_size(cell) / 1e6, gdal * 1e3,
+                    load * 1e3, first * 1e3, load / gdal, first / gdal);
+    }
+    std::fflush(stdout);
+
+    kyrx::test::OffscreenContext context(viewWidth, viewHeight);
+    if (context.valid() && context.makeCurrent()) {
+        int one = 1;
+        char name[] = "charts_bench";
+        char* args[] = {name, nullptr};
+        glutInit(&one, args);
+        *Object::defaulttextureptr = boost::shared_ptr<TextureMap>(new Clut());
+        std::printf("\n| point features | low-resolution frame | minimal loop, one batch | ratio | minimal loop, "
+                    "one primitive per point | ratio |\n|---|---|---|---|---|---|\n");
+        for (int n : {1000, 10000, 50000}) {
+            const DrawResult d = drawPoints(dir, n, frames);
+            std::printf("| %d | %.2f ms | %.2f ms | %.1f× | %.2f ms | %.1f× |\n", n, d.frame * 1e3, d.minimal * 1e3,
+                        d.minimal > 0 ? d.frame / d.minimal : 0.0, d.perPoint * 1e3,
+                        d.perPoint > 0 ? d.frame / d.perPoint : 0.0);
+            std::fflush(stdout);
+        }
+    } else {
+        std::fprintf(stderr, "No OpenGL context (%s): drawing left out\n", context.error().c_str());
+    }
+    if (keep.empty()) fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,245 @@
+// Speed of the TCP command console: round trips of "ky ping" from one client
+// to the running program (idle, an empty scene), beside a minimal Tcl
+// server (tclsh, socket -server and fileevent) that answers the same
+// commands in the same format, in the same run, the runs of the two taken
+// in turn. Also the time for a client that sends a batch of commands in
+// one write to get all answers. Prints a Markdown table of medians.
+//
+//     console_bench [--trips n] [--runs n] [--batch n]
+//
+// Needs an X display (Xvfb is fine) for the program.
+
+#include "BenchTiming.h"
+#include "io/TCPSocket.h"
+#include "testsupport/ProgramRun.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using kyrx::IPSocket;
+using kyrx::Socket;
+using kyrx::TCPSocket;
+
+namespace {
+
+using bench::median;
+using bench::now;
+
+// The reference: what a console needs at least, in plain Tcl. Whole lines
+// that are complete commands are evaluated in order and answered with the
+// code, a newline, the result and a newline.
+const char* const minimalServer = R"(
+proc ky {args} {
+    if {[lindex $args 0] eq "ping"} { return pong }
+    error "ky: Unknown option: [lindex $args 0]"
+}
+proc serve {chan} {
+    append ::pending($chan) [read $chan]
+    if {[eof $chan]} {
+        close $chan
+        unset ::pending($chan)
+        return
+    }
+    set text $::pending($chan)
+    set start 0
+    set at 0
+    while {[set newline [string first "\n" $text $at]] >= 0} {
+        set command [string range $text $start $newline]
+        if {[info complete $command]} {
+            set code [catch {uplevel #0 $command} result]
+            puts -nonewline $chan "$code\n$result\n"
+            set start [expr {$newline + 1}]
+        }
+        set at [expr {$newline + 1}]
+    }
+    set ::pending($chan) [string range $text $start end]
+    flush $chan
+}
+proc accept {chan address port} {
+    fconfigure $chan -blocking 0 -buffering full -translation binary
+    puts -nonewline $chan "---   Welcome to KyronaX   ---\n"
+    flush $chan
+    set ::pending($chan) {}
+    fileevent $chan readable [list serve $chan]
+}
+socket -server accept -myaddr 127.0.0.1 [lindex $argv 0]
+vwait forever
+)";
+
+class Client {
+public:
+    explicit Client(int port)
+    {
+        socket.SetOption(Socket::ReceiveTimeout, 20);
+        socket.Connect(IPSocket::Address("LOOPBACK", port));
+        int on = 1;
+        ::setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (read(31).size() != 31)
+            throw std::runtime_error("no greeting");
+    }
+    std::string read(std::size_t count)
+    {
+        std::string text;
+        while (text.size() < count) {
+            std::string part(count - text.size(), '\0');
+            socket.Recv(part);
+            text += part;
+        }
+        return text;
+    }
+    TCPSocket socket;
+};
+
+// A connection to a server on the port, once it listens.
+std::unique_ptr<Client> connectTo(int port)
+{
+    for (int i = 0; i < 600; ++i) {
+        try {
+            return std::unique_ptr<Client>(new Client(port));
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return nullptr;
+}
+
+struct Figures {
+    std::vector<double> rates, roundTrips, slowest, batches;
+};
+
+void warmUp(Client& client)
+{
+    for (int i = 0; i < 200; ++i) {
+        client.socket.Send(std::string("ky ping\n"));
+        client.read(7);
+    }
+}
+
+// One run: round trips one after the other, then one batch of commands in
+// a single write.
+void measure(Client& client, int trips, int batch, Figures& figures)
+{
+    const std::string ping = "ky ping\n", pong = "0\npong\n";
+    std::vector<double> each;
+    each.reserve(trips);
+    const double start = now();
+    for (int i = 0; i < trips; ++i) {
+        const double t = now();
+        client.socket.Send(ping);
+        if (client.read(pong.size()) != pong)
+            throw std::runtime_error("wrong answer");
+        each.push_back(now() - t);
+    }
+    figures.rates.push_back(trips / (now() - start));
+    std::sort(each.begin(), each.end());
+    figures.roundTrips.push_back(each[each.size() / 2]);
+    figures.slowest.push_back(each[each.size() * 99 / 100]);
+    std::string all;
+    for (int i = 0; i < batch; ++i) all += ping;
+    const double t = now();
+    client.socket.Send(all);
+    client.read(pong.size() * batch);
+    figures.batches.push_back(now() - t);
+}
+
+void printRow(const char* name, const Figures& f, double reference, int batch)
+{
+    const double rate = median(f.rates);
+    std::printf("| %s | %.0f | %.0f µs | %.0f µs | %.1f ms (%.0f /s) | %.0f%% |\n", name, rate,
+                median(f.roundTrips) * 1e6, median(f.slowest) * 1e6, median(f.batches) * 1e3,
+                batch / median(f.batches), 100 * rate / reference);
+}
+
+pid_t startMinimalServer(int port)
+{
+    const std::string script = "/tmp/kyronax-console-bench-" + std::to_string(::getpid()) + ".tcl";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    if (!f)
+        return -1;
+    std::fputs(minimalServer, f);
+    std::fclose(f);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string p = std::to_string(port);
+        ::execlp("tclsh", "tclsh", script.c_str(), p.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int trips = 5000, runs = 9, batch = 10000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--trips"))
+            trips = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--batch"))
+            batch = std::atoi(argv[i + 1]);
+    }
+    if (!ProgramRun::available()) {
+        std::fprintf(stderr, "console_bench needs an X display and the built program\n");
+        return 1;
+    }
+
+    ProgramRun run;
+    run.console = true;
+    const int programPort = freeLoopbackPort();
+    run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(programPort) + "\n");
+    int status = -1;
+    std::thread program([&] { status = run.run({}, 600); });
+    const int tclPort = freeLoopbackPort();
+    const pid_t tcl = startMinimalServer(tclPort);
+
+    Figures kyronax, minimal;
+    try {
+        std::unique_ptr<Client> toProgram = connectTo(programPort);
+        std::unique_ptr<Client> toTcl = connectTo(tclPort);
+        if (!toProgram || !toTcl)
+            throw std::runtime_error("a server did not answer");
+        warmUp(*toTcl);
+        warmUp(*toProgram);
+        // Runs of the two alternate, so that both see the same machine.
+        for (int r = 0; r < runs; ++r) {
+            measure(*toTcl, trips, batch, minimal);
+            measure(*toProgram, trips, batch, kyronax);
+        }
+        toProgram->socket.Send(std::string("ky exit\n"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "console_bench: %s\n%s", e.what(), run.err.c_str());
+    }
+    if (tcl > 0) {
+        ::kill(tcl, SIGTERM);
+        ::waitpid(tcl, nullptr, 0);
+    }
+    ::unlink(("/tmp/kyronax-console-bench-" + std::to_string(::getpid()) + ".tcl").c_str());
+    program.join();
+    if (kyronax.rates.empty() || minimal.rates.empty())
+        return 1;
+
+    std::printf("| server | round trips/s | median round trip | 99th percentile | %d commands in one write | rate / minimal |\n",
+                batch);
+    std::printf("|---|---|---|---|---|---|\n");
+    const double reference = median(minimal.rates);
+    printRow("KyronaX console", kyronax, reference, batch);
+    printRow("minimal Tcl server", minimal, reference, batch);
+    return status == 0 ? 0 : 1;
+}

@@ -1,0 +1,260 @@
+// Speed of the navigation feeds: AIS sentences decoded a second and NMEA
+// sentences parsed a second on the public corpora of the repository
+// (repeated to seconds of work), beside the reference decoder gpsdecode on
+// the same files in the same run; and AIS sentences offered to the running
+// program over loopback at steady rates against the sentences it handled.
+// Prints Markdown tables.
+//
+//     feeds_bench [--data tests/data] [--repeat-ais 4000] [--repeat-nmea 2000]
+//                 [--rates 50,200,1000] [--seconds 5]
+//
+// The loopback part runs the program and needs an X display (Xvfb is fine).
+
+#include "BenchTiming.h"
+
+using bench::median;
+using bench::now;
+#include "testsupport/NmeaSentence.h"
+#include "testsupport/ProgramRun.h"
+#include "utilities/Ais.h"
+#include "utilities/Gps.h"
+#include "utilities/Report.h"
+
+#include "io/IPSocket.h"
+#include "io/UDPSocket.h"
+
+#include <boost/filesystem.hpp>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// The sentence lines of a file (comments and blank lines left out).
+std::vector<std::string> sentencesOf(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file.string());
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && (line[0] == '$' || line[0] == '!')) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Writes the lines, repeated, as one corpus file; answers its sentences.
+long writeCorpus(const std::vector<std::string>& lines, int repeat, const fs::path& file)
+{
+    std::ofstream out(file.string(), std::ios::binary);
+    for (int r = 0; r < repeat; ++r)
+        for (const std::string& line : lines) out << line << "\r\n";
+    return static_cast<long>(lines.size()) * repeat;
+}
+
+// Reads the corpus file and hands every line to the source, as a replay
+// or a stream would: the seconds it took.
+double feed(NmeaSource& source, const fs::path& file)
+{
+    const double start = now();
+    std::FILE* in = std::fopen(file.string().c_str(), "rb");
+    if (!in) return 0;
+    std::fseek(in, 0, SEEK_END);
+    std::string text(static_cast<std::size_t>(std::ftell(in)), '\0');
+    std::rewind(in);
+    text.resize(std::fread(&text[0], 1, text.size(), in));
+    std::fclose(in);
+    char* p = &text[0];
+    char* end = p + text.size();
+    while (p < end) {
+        char* line = p;
+        while (p < end && *p != '\n') ++p;
+        *p = '\0';
+        source.handleText(line, static_cast<std::size_t>(p - line));
+        ++p;
+    }
+    return now() - start;
+}
+
+// Runs gpsdecode on the file, output discarded: the seconds it took, or a
+// negative value when it cannot run.
+double gpsdecode(const std::string& options, const fs::path& file)
+{
+    const std::string command = "gpsdecode " + options + " < '" + file.string() + "' > /dev/null 2>&1";
+    const double start = now();
+    const int status = std::system(command.c_str());
+    const double seconds = now() - start;
+    return (status == 0) ? seconds : -1;
+}
+
+bool haveGpsdecode()
+{
+    return std::system("command -v gpsdecode > /dev/null 2>&1") == 0;
+}
+
+std::string rate(double perSecond)
+{
+    char text[32];
+    if (perSecond >= 1e6)
+        std::snprintf(text, sizeof text, "%.2f M/s", perSecond / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.0f k/s", perSecond / 1e3);
+    return text;
+}
+
+void decodeRates(const fs::path& data, const fs::path& dir, int repeatAis, int repeatNmea)
+{
+    std::vector<std::string> ais = sentencesOf(data / "ais" / "sample.aivdm");
+    std::vector<std::string> nmea;
+    for (const char* log : {"bt451.log", "gp-320fw-2019-03-28.log", "gr8013-w.log"}) {
+        std::vector<std::string> lines = sentencesOf(data / "nmea" / log);
+        nmea.insert(nmea.end(), lines.begin(), lines.end());
+    }
+    const fs::path aisFile = dir / "ais-corpus.txt", nmeaFile = dir / "nmea-corpus.txt";
+    const long aisCount = writeCorpus(ais, repeatAis, aisFile);
+    const long nmeaCount = writeCorpus(nmea, repeatNmea, nmeaFile);
+    const bool reference = haveGpsdecode();
+
+    std::vector<double> oursAis, oursNmea, theirsAis, theirsNmea;
+    long decoded = 0, parsed = 0;
+    // Messages are caught, not printed: the corpora hold sentences the
+    // receivers refuse on purpose.
+    ReportSink previous = setReportSink([](Severity, const std::string&) {});
+    for (int run = 0; run < 3; ++run) {
+        Ais receiver{fs::path()};
+        oursAis.push_back(feed(receiver, aisFile));
+        decoded = receiver.getMessagesDecoded();
+        Gps gps{fs::path()};
+        oursNmea.push_back(feed(gps, nmeaFile));
+        parsed = gps.getFixCount();
+        if (reference) {
+            theirsAis.push_back(gpsdecode("-c", aisFile));
+            theirsNmea.push_back(gpsdecode("-m", nmeaFile));
+        }
+    }
+    setReportSink(previous);
+
+    std::printf("| corpus | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
+    auto row = [&](const char* name, long sentences, const std::vector<double>& ours,
+                   const std::vector<double>& theirs) {
+        const double a = median(ours);
+        std::printf("| %s | %ld | %.3f s | %s |", name, sentences, a, rate(sentences / a).c_str());
+        if (theirs.empty() || median(theirs) < 0)
+            std::printf(" not installed | | |\n");
+        else {
+            const double b = median(theirs);
+            std::printf(" %.3f s | %s | %.1f× |\n", b, rate(sentences / b).c_str(), b / a);
+        }
+    };
+    row("AIS sample.aivdm", aisCount, oursAis, theirsAis);
+    row("NMEA gpsd logs", nmeaCount, oursNmea, theirsNmea);
+    std::printf("\n%ld AIS messages decoded, %ld GPS fixes a pass.\n\n", decoded, parsed);
+}
+
+// Offers AIS sentences at a steady rate to a running program whose vessel
+// logs every sentence its AIS source handles; counts the logged ones.
+void loopbackRates(const std::vector<int>& rates, double seconds)
+{
+    if (!ProgramRun::available()) {
+        std::printf("(The loopback measurement needs a display and the built program.)\n");
+        return;
+    }
+    std::printf("| offered | sent | handled while sending | handled in all | handled / offered |\n|---|---|---|---|---|\n");
+    for (int perSecond : rates) {
+        ProgramRun run;
+        const int port = freeLoopbackUdpPorts(1)[0];
+        run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\"><Source type=\"ais\" udp=\"1\" port=\"" + std::to_string(port) + "\" logfile=\"ais.log\"/></Object></KY>");
+        run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    ky loadobject scene.kyx
+    close [open ready w]
+    proc waitDone {} {
+        if {[file exists done]} { after 1000 {ky exit} } else { after 50 waitDone }
+    }
+    waitDone
+}
+)");
+        long sent = 0;
+        std::thread sender([&] {
+            const fs::path ready = run.path("work/ready");
+            for (int i = 0; i < 600 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            kyrx::UDPSocket socket;
+            const kyrx::IPSocket::Address to("LOOPBACK", port);
+            const double start = now();
+            const long total = static_cast<long>(perSecond * seconds);
+            for (long i = 0; i < total; ++i) {
+                // A hundred ships, each reporting in turn.
+                const std::string sentence = nmeaSentence(
+                    "!AIVDM,1,1,,A," + aisPositionReport(200000000 + i % 100, -70 + 0.001 * (i % 100), 43, 50, 900, 90) + ",0");
+                const double due = start + i / static_cast<double>(perSecond);
+                while (now() < due) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                socket.SendTo(sentence, to);
+                ++sent;
+            }
+            run.write("work/done", "");
+        });
+        run.run({}, seconds + 60);
+        sender.join();
+        // The sentences of the log and their stamps (scene seconds).
+        std::istringstream log(run.read("work/ais.log"));
+        std::string line;
+        std::vector<double> stamps;
+        double stamp = 0;
+        while (std::getline(log, line)) {
+            if (line.compare(0, 7, "@KYTIM,") == 0)
+                stamp = std::atof(line.c_str() + 7);
+            else if (!line.empty() && line[0] == '!')
+                stamps.push_back(stamp);
+        }
+        long during = 0;
+        if (!stamps.empty())
+            for (double s : stamps) during += s <= stamps.front() + seconds;
+        std::printf("| %d/s | %ld | %ld (%.0f/s) | %zu | %.0f %% |\n", perSecond, sent, during, during / seconds,
+                    stamps.size(), sent ? 100.0 * stamps.size() / sent : 0.0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fs::path data = fs::path(KYRONAX_TESTDATA_DIR);
+    int repeatAis = 4000, repeatNmea = 2000;
+    std::vector<int> rates = {50, 200, 1000};
+    double seconds = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--data")
+            data = argv[i + 1];
+        else if (option == "--repeat-ais")
+            repeatAis = std::atoi(argv[i + 1]);
+        else if (option == "--repeat-nmea")
+            repeatNmea = std::atoi(argv[i + 1]);
+        else if (option == "--seconds")
+            seconds = std::atof(argv[i + 1]);
+        else if (option == "--rates") {
+            rates.clear();
+            std::stringstream list(argv[i + 1]);
+            for (std::string r; std::getline(list, r, ',');) rates.push_back(std::atoi(r.c_str()));
+        }
+    }
+    const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
+    fs::create_directories(dir);
+    decodeRates(data, dir, repeatAis, repeatNmea);
+    loopbackRates(rates, seconds);
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,454 @@
+#include "engine/command/PosableCommand.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/event/Neighborhood.h"
+#include "engine/pose/ExaggeratableState.h"
+#include "engine/pose/ObjectPoseState.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/pose/RelationshipManager.h"
+#include "engine/pose/RelationshipQueryResult.h"
+#include "engine/pose/TranslatableState.h"
+#include "engine/pose/TranslatableWrapper.h"
+#include "engine/pose/WindowPoseState.h"
+#include "utilities/CLocale.h"
+#include "utilities/ClassName.h"
+#include "utilities/CommandTable.h"
+#include "utilities/DottedAddress.h"
+
+#include <tcl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+const char* const PosableCommand::usageText =
+    "Incorrect use of posable subcommand.  Usage options:\n"
+    "ky posable get <name> <value-descriptor>\n"
+    "ky posable unset <name> <value-descriptor>\n"
+    "ky posable set <name> <value-descriptor> [<value>...]\n"
+    "ky posable offset <name> <value-descriptor> [<value>...]\n"
+    "ky posable list [<name>]\n"
+    "ky posable substitute <name> <posable-type>\n"
+    "ky posable create <parent> <newname> <posable-type>\n"
+    "ky posable delete <name>\n"
+    "ky posable type <name>\n"
+    "ky posable couple <name> to <source-name> <coupling-type>\n"
+    "ky posable decouple <name> and <source-name> [<coupling-type>]\n";
+
+const char* const PosableCommand::couplingTypeText =
+    "Bad coupling-type string.  Must consist of subset of the following:\n"
+    " (t)T - (Relative-)couple translation\n"
+    " (h)H - (Relative-)couple heading\n"
+    " (p)P - (Relative-)couple pitch\n"
+    " (r)R - (Relative-)couple roll\n"
+    " (s)S - (Relative-)couple scale\n"
+    "    l - Localized-relative coupling (apply scale, orientation to translation)\n"
+    "    d - Dynamic coupling (one-way couplings allow target objects to \"rachet\")\n"
+    "    + - Two-way coupling (changes in either will affect either)\n"
+    "    < - Reverse coupling (changes in left-hand posable affect right-hand posable)\n"
+    "For instance: \"THPR\" or \"T hpr\" or \"T\" or \"th\"\n";
+
+namespace {
+
+const char* const descriptorHelp =
+    "\".  Must consist of the following:\n"
+    "    x - X position\n"
+    "    y - Y position\n"
+    "    z - Z position\n"
+    "    h - Heading\n"
+    "    p - Pitch\n"
+    "    r - Roll\n"
+    "    s - Scale\n"
+    "    S - 1/Scale\n"
+    "an optional class character is also allowed:\n"
+    "    C - Current value (default, if no class char is present)\n"
+    "    m - Minimum (lower limit on current value)\n"
+    "    M - Maximum (upper limit on current value)\n"
+    "    P - Preferred value (not implemented)\n"
+    "    H - \"Home\" value\n";
+
+const char* const createKinds = "object\ntranslate\ntranslate_wrapper\nexaggerate\nwindow\n";
+const char* const substituteKinds = "object\ntranslate\nexaggerate\n";
+
+Tcl_Interp* out()
+{
+    return kyCommandInterface::interp;
+}
+
+int fail(const std::string& text)
+{
+    Tcl_AppendResult(out(), text.c_str(), (char*)nullptr);
+    return TCL_ERROR;
+}
+
+int answer(const std::string& text)
+{
+    Tcl_SetObjResult(out(), Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+    return TCL_OK;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The bits of a value letter, 0 for a character that is no value letter.
+long letterBits(char c)
+{
+    switch (c) {
+    case 'x':
+        return 0x300;
+    case 'y':
+        return 0xc00;
+    case 'z':
+        return 0x3000;
+    case 'p':
+        return 0x30000;
+    case 'h':
+        return 0xc0000;
+    case 'r':
+        return 0x300000;
+    case 's':
+    case 'S':
+        return 0x3f;
+    default:
+        return 0;
+    }
+}
+
+long classBit(char c)
+{
+    switch (c) {
+    case 'C':
+        return 0x800000;
+    case 'm':
+        return 0x40;
+    case 'M':
+        return 0x80;
+    case 'P':
+        return 0x4000;
+    case 'H':
+        return 0x400000;
+    default:
+        return 0;
+    }
+}
+
+// The component a value letter names in a pose record.
+double& component(PosableStateInfo& info, char c)
+{
+    switch (c) {
+    case 'x':
+        return info.position[0];
+    case 'y':
+        return info.position[1];
+    case 'z':
+        return info.position[2];
+    case 'p':
+        return info.orientation.axis[0];
+    case 'h':
+        return info.orientation.axis[1];
+    case 'r':
+        return info.orientation.axis[2];
+    default:
+        return info.scale;
+    }
+}
+
+enum class Values { None,
+                    Taken };
+
+// Reads the descriptor at words[3] (values from words[4] on when taken):
+// the mask and the record, or an error already in the result.
+bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values, long& mask, PosableStateInfo& info)
+{
+    const std::string descriptor = w[3];
+    mask = 0x800000;
+    int next = 4;
+    for (char c : descriptor) {
+        const bool remains = values == Values::Taken && next <= w.count();
+        const double value = remains ? parseDouble(w[next]) : 0.0;
+        if (isBlank(c)) continue;
+        if (const long bit = classBit(c)) {
+            mask = (mask & 0xff3f3f3f) | bit;
+            continue;
+        }
+        const long bits = letterBits(c);
+        if (!bits) {
+            fail("Bad value descriptor string \"" + descriptor + descriptorHelp);
+            return false;
+        }
+        if (values == Values::Taken) {
+            if (!remains) {
+                fail(PosableCommand::usageText);
+                return false;
+            }
+            if (c == 'S' && value == 0) {
+                fail("A reciprocal scale (S) of 0 has no scale.\n");
+                return false;
+            }
+            component(info, c) = c == 'S' ? 1.0 / value : value;
+            ++next;
+        }
+        if (pose->supportMask(bits | (mask & 0xc0c0c0)) & bits) mask |= bits;
+    }
+    return true;
+}
+
+int getValues(const CommandWords& w, PosableStateBase* pose)
+{
+    long mask = 0;
+    PosableStateInfo info;
+    if (!readDescriptor(w, pose, Values::None, mask, info)) return TCL_ERROR;
+    pose->getPoseInfo(info, mask);
+    // The position of a class other than the current one is not part of
+    // the record getPoseInfo fills: it is read on its own.
+    if (!(mask & PoseMask::Current) && (mask & PoseMask::Position)) {
+        const kyrx::Point<double> p = pose->getPosition(mask);
+        if (p.IsValid()) info.position = p;
+    }
+    std::string text;
+    for (char c : std::string(w[3])) {
+        if (!letterBits(c)) continue;
+        const double value = c == 'S' ? 1.0 / info.scale : component(info, c);
+        if (!text.empty()) text += ' ';
+        text += formatC("%.12f", value);
+    }
+    return answer(text);
+}
+
+// The word of a pose's kind, from the name of its class.
+std::string kindOf(PosableStateBase* pose)
+{
+    const std::string name = classNameOf(*pose);
+    if (name.empty()) return "unknown";
+    switch (name[0]) {
+    case 'E':
+        return "exaggerate";
+    case 'O':
+        return "object";
+    case 'W':
+        return "window";
+    case 'T':
+        if (name == "TranslatableState") return "translate";
+        if (name == "TranslatableWrapper") return "translate_wrapper";
+        return "";
+    default:
+        return "unknown";
+    }
+}
+
+PosableStateBase* makePose(const std::string& kind)
+{
+    if (kind == "object") return new ObjectPoseState(nullptr, "", OrientationInfo::YawPitchRoll);
+    if (kind == "translate") return new TranslatableState(nullptr, "");
+    if (kind == "translate_wrapper") return new TranslatableWrapper(nullptr, "");
+    if (kind == "exaggerate") return new ExaggeratableState(nullptr, nullptr);
+    if (kind == "window") return new WindowPoseState(nullptr, "", OrientationInfo::YawPitchRoll);
+    return nullptr;
+}
+
+// Builds a pose of the kind that takes over the old one (which is deleted).
+bool substitute(PosableStateBase* old, const std::string& kind)
+{
+    if (kind == "object")
+        new ObjectPoseState(old, 1);
+    else if (kind == "translate")
+        new TranslatableState(old, 1);
+    else if (kind == "exaggerate")
+        new ExaggeratableState(old, 1);
+    else
+        return false;
+    return true;
+}
+
+// The first plain coupling between the two poses, or null.
+PosableStateLock* firstLockBetween(PosableStateBase* a, PosableStateBase* b)
+{
+    std::unique_ptr<RelationshipQueryResult> found(relationshipManager->getLocksBetween(a, b));
+    return dynamic_cast<PosableStateLock*>(found->first());
+}
+
+std::string addressOf(Addressable* item)
+{
+    DottedAddress* node = item ? item->getAddress() : nullptr;
+    return node ? node->getAddress() : std::string();
+}
+
+int couple(const CommandWords& w, PosableStateBase* pose)
+{
+    Addressable* found = nullptr;
+    PosableStateBase* source = nullptr;
+    if (kyCommandInterface::findPosable(w[4], found, source, 1, PosableStateBase::posableNeighborhood()) != TCL_OK)
+        return TCL_ERROR;
+    const long mask = PosableCommand::parseCouplingType(w[5]);
+    if (mask < 0) return TCL_ERROR;
+    PosableStateLock* lock = firstLockBetween(source, pose);
+    if (lock) {
+        lock->lock(mask, nullptr);
+    } else {
+        lock = new PosableStateLock(source->getUser(), source, pose, mask);
+        lock->publishName("Coupling_" + std::to_string(kyCommandInterface::getUniqueCount()));
+        couplingNeighborhood()->addChild(lock->getAddress());
+    }
+    return answer(addressOf(lock));
+}
+
+int decouple(const CommandWords& w, PosableStateBase* pose)
+{
+    Addressable* found = nullptr;
+    PosableStateBase* source = nullptr;
+    if (kyCommandInterface::findPosable(w[4], found, source, 1, PosableStateBase::posableNeighborhood()) != TCL_OK)
+        return TCL_ERROR;
+    long mask = 0xffffff;
+    if (w.count() >= 5) {
+        mask = PosableCommand::parseCouplingType(w[5]);
+        if (mask < 0) return TCL_ERROR;
+    }
+    PosableStateLock* lock = firstLockBetween(source, pose);
+    if (!lock) return fail(std::string("No coupling exists with ") + w[4] + ".\n");
+    lock->unlock(mask, nullptr);
+    return answer(addressOf(lock));
+}
+
+int create(const CommandWords& w, Addressable* parent)
+{
+    const std::string kind = w.count() >= 4 ? w[4] : "object";
+    PosableStateBase* pose = makePose(kind);
+    if (!pose) return fail("Invalid <posable-type>: " + kind + ".  Should be one of\n" + createKinds);
+    pose->publishName(w[3]);
+    if (DottedAddress* home = parent->getAddress()) home->addChild(pose->getAddress());
+    return answer("");
+}
+
+} // namespace
+
+long PosableCommand::parseCouplingType(const std::string& type)
+{
+    long mask = 0x2000000;
+    for (char c : type) {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+            break;
+        case 'T':
+            mask |= 0x1500;
+            break;
+        case 't':
+            mask |= 0x2a00;
+            break;
+        case 'H':
+            mask |= 0x40000;
+            break;
+        case 'h':
+            mask |= 0x80000;
+            break;
+        case 'P':
+            mask |= 0x10000;
+            break;
+        case 'p':
+            mask |= 0x20000;
+            break;
+        case 'R':
+            mask |= 0x100000;
+            break;
+        case 'r':
+            mask |= 0x200000;
+            break;
+        case 'S':
+            mask |= 0x15;
+            break;
+        case 's':
+            mask |= 0x2a;
+            break;
+        case 'l':
+            mask |= 0x8000000;
+            break;
+        case 'd':
+            mask |= 0x20000000;
+            break;
+        case '+':
+            mask |= 0x1000000;
+            break;
+        case '<':
+            mask = (mask & ~0x2000000L) | 0x1000000;
+            break;
+        default:
+            fail(couplingTypeText);
+            return -1;
+        }
+    }
+    return mask;
+}
+
+int PosableCommand::run(const CommandWords& w)
+{
+    // Word counts as the command counts them: "ky", "posable", the rest.
+    const int argc = w.count() + 2;
+    Tcl_ResetResult(out());
+    if (argc < 3) return fail(usageText);
+    const std::string word = w[1];
+    if (argc <= 4) {
+        if (!(word == "list" || (argc == 4 && (word == "type" || word == "delete")))) return fail(usageText);
+    } else {
+        static const char* const known[] = {"set", "get", "offset", "unset", "substitute", "create", "delete", "couple",
+                                            "decouple"};
+        bool ok = false;
+        for (const char* k : known) ok |= word == k;
+        if (!ok || (word == "couple" && argc < 7) || (word == "decouple" && argc < 6)) return fail(usageText);
+    }
+
+    Addressable* found = nullptr;
+    PosableStateBase* pose = nullptr;
+    if (argc >= 4) {
+        const bool anyItem = word == "list" || word == "create";
+        if (kyCommandInterface::findPosable(w[2], found, pose, anyItem ? 0 : 1, PosableStateBase::posableNeighborhood()) !=
+            TCL_OK)
+            return TCL_ERROR;
+    }
+
+    if (word == "list") {
+        DottedAddress* node = found ? found->getAddress() : PosableStateBase::posableNeighborhood();
+        return kyCommandInterface::listChildrenOf(node, 1);
+    }
+    if (word == "type") return answer(kindOf(pose));
+    if (word == "delete") {
+        if (pose->getUser())
+            return fail(std::string("Cannot delete ") + w[2] +
+                        " because it is in use.\nEither destroy its user or substitute it to delete it.");
+        delete pose;
+        return answer("");
+    }
+    if (word == "create") return create(w, found);
+    if (word == "couple") return couple(w, pose);
+    if (word == "decouple") return decouple(w, pose);
+    if (word == "substitute") {
+        if (!substitute(pose, w[3]))
+            return fail(std::string("Invalid <posable-type>: ") + w[3] + ".  Should be one of\n" + substituteKinds);
+        return answer("");
+    }
+    if (word == "get") return getValues(w, pose);
+
+    long mask = 0;
+    PosableStateInfo info;
+    const bool withValues = word == "set" || word == "offset";
+    if (!readDescriptor(w, pose, withValues ? Values::Taken : Values::None, mask, info)) return TCL_ERROR;
+    if (word == "set")
+        pose->setPoseInfo(info, mask);
+    else if (word == "offset")
+        pose->offsetPoseInfoBy(info, mask);
+    else
+        pose->unsetPoseInfo(mask);
+    return answer("");
+}
+
+int kyCommandInterface::PosableCommand(int argc, const char** argv)
+{
+    return ::PosableCommand::run(CommandWords{argc, argv, 1, interp});
+}
+
+long kyCommandInterface::parseCouplingType(std::string type, unsigned char)
+{
+    return ::PosableCommand::parseCouplingType(type);
+}

@@ -1,0 +1,117 @@
+#include "testsupport/ObjectTestSupport.h"
+#include "testsupport/SceneTestSupport.h"
+
+#include "engine/model/Line.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PoseSnapshotNode.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+using Point = kyrx::Point<double>;
+
+OrientationInfo angles(double pitch, double heading, double roll)
+{
+    OrientationInfo o;
+    o.axis = Point(pitch, heading, roll);
+    return o;
+}
+
+TEST(ObjectHistory, ScaleAndAnglesInterpolateBetweenSnapshots)
+{
+    struct Case {
+        float a, b;
+        double at5;
+    };
+    for (const Case& c : {Case{1, 3, 2}, Case{1, -1, 1}, Case{-1, 3, 3}, Case{-1, -1, -1}}) {
+        ObjectHistory h(nullptr);
+        h.insert(0, 0, 0, 0, angles(0, 350, 0), c.a);
+        h.insert(10, 10, 0, 0, angles(20, 10, 0), c.b);
+        Point p;
+        OrientationInfo o;
+        double scale = 0;
+        ASSERT_TRUE(h.getPositionOrientation(5, p, o, scale));
+        EXPECT_DOUBLE_EQ(scale, c.at5) << c.a << " " << c.b;
+        EXPECT_EQ(p, Point(5, 0, 0));
+        EXPECT_NEAR(std::fmod(o.axis[1] + 360, 360), 0, 1e-9) << "the shorter arc through north";
+        EXPECT_NEAR(o.axis[0], 10, 1e-6);
+    }
+
+    ObjectHistory h(nullptr);
+    h.insert(0, 0, 0, 0, angles(0, 0, 0), 1.0f);
+    h.insert(10, 10, 0, 0, angles(0, 90, 0), 1.0f);
+    Point p;
+    OrientationInfo o;
+    double scale;
+    EXPECT_FALSE(h.getPositionOrientation(11, p, o, scale));
+    EXPECT_FALSE(h.getPositionOrientation(-1, p, o, scale));
+    // A snapshot at the last time moves the last sample, orientation and all.
+    EXPECT_EQ(h.insert(10, 20, 0, 0, angles(0, 45, 0), 2.0f), nullptr);
+    EXPECT_EQ(h.size(), 2u);
+    ASSERT_TRUE(h.getPositionOrientation(10, p, o, scale));
+    EXPECT_EQ(p, Point(20, 0, 0));
+    EXPECT_NEAR(o.axis[1], 45, 1e-6);
+    EXPECT_DOUBLE_EQ(scale, 2);
+    ASSERT_NE(h.getOrientation(), nullptr);
+
+    // With a time offset the history is read that much later.
+    h.setTimeOffset(100);
+    EXPECT_FALSE(h.getPositionOrientation(5, p, o, scale));
+    h.insert(105, 7, 7, 7, angles(0, 0, 0), 1.0f);
+    h.insert(110, 9, 9, 9, angles(0, 0, 0), 1.0f);
+    ASSERT_TRUE(h.getPositionOrientation(7.5, p, o, scale));
+    EXPECT_EQ(p, Point(8, 8, 8));
+}
+
+TEST(ObjectHistory, InformationPageFormsAreWellFormed)
+{
+    ObjectHistory h(nullptr);
+    std::stringstream page;
+    h.getHtmlInfo(page, 2);
+    const std::string html = page.str();
+    EXPECT_EQ(html.rfind("<h2>ObjectHistory</h2>Path is off, turn <a href=\"/command/ky/tellObject/0/path/visible/on\">on</a><br>", 0), 0u) << html;
+    EXPECT_NE(html.find("<form action=\"/command/ky/tellObject/0/path/timeOffset/tOffset\">Path time offset <input type=\"text\" name=\"tOffset\" value=\"0\"/><input type=\"submit\" value=\"Modify\"/></form><br>"), std::string::npos) << html;
+    EXPECT_NE(html.find("/path/color/rValue/gValue/bValue/aValue\">Path color r:<input type=\"text\" name=\"rValue\" value=\"1\"/> g:"), std::string::npos) << html;
+    EXPECT_EQ(std::count(html.begin(), html.end(), '<') - std::count(html.begin(), html.end(), '>'), 0);
+    // Every form closes.
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<form"), 7u);
+    EXPECT_EQ(count("</form>"), 7u);
+    EXPECT_NE(html.find("<h2>TimeSequence</h2>(empty)<br><h2>TimeLine</h2><h1>Line</h1><hr><br>"), std::string::npos);
+}
+
+class HistoryOfAnObject : public ObjectFixture {};
+
+TEST_F(HistoryOfAnObject, TheBoundingBoxFollowsTheTimeOffset)
+{
+    ScenePiece::registerType();
+    ScenePiece piece;
+    piece.SetPosition(1, 2, 3, 1000.0, -1.0f);
+    piece.SetPosition(4, 5, 6, 1060.0, -1.0f);
+    EXPECT_EQ(piece.GetBoundingBox().start, 1000.0);
+    EXPECT_EQ(piece.GetBoundingBox().end, 1060.0);
+    const char* words[] = {"path", "timeOffset", "100"};
+    ASSERT_EQ(piece.perform(3, words, interp), TCL_OK);
+    EXPECT_EQ(piece.GetBoundingBox().start, 900.0);
+    EXPECT_EQ(piece.GetBoundingBox().end, 960.0);
+
+    // Replayed at a scene time, the object stands where its history says.
+    piece.Idle(930.0);
+    EXPECT_EQ(piece.getPosable()->getPosition(0x803f00), Point(2.5, 3.5, 4.5));
+    // Outside the samples it keeps its place.
+    piece.Idle(2000.0);
+    EXPECT_EQ(piece.getPosable()->getPosition(0x803f00), Point(2.5, 3.5, 4.5));
+    // The pose announces each later change again.
+    EXPECT_FALSE(piece.getPosable()->isAccumulating());
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "engine/pose/PoseSnapshotNode.h"
+
+PoseSnapshotNode::~PoseSnapshotNode() = default;

@@ -1,0 +1,207 @@
+#include "engine/pose/TimeLine.h"
+
+#include "engine/model/Line.h"
+#include "engine/pose/PosableStateWrapper.h"
+#include "engine/pose/TimeLineNode.h"
+
+TimeLine::TimeLine(Line* l)
+    : line(l),
+      indexedNode(nullptr),
+      indexedPosition(-1),
+      lastUpdatedPayload(nullptr),
+      lastUpdatedIndex(-1),
+      ownsLine(false)
+{
+    if (!line) {
+        // A line made here has no other owner: the time line deletes it.
+        line = new Line;
+        line->setSize(0.02f);
+        ownsLine = true;
+    }
+    line->setTimeLine(this);
+}
+
+TimeLine::~TimeLine()
+{
+    for (TimeSequenceNode* node = head; node; node = node->next) {
+        delete static_cast<TimeLineNode*>(node->payload);
+        node->payload = nullptr;
+    }
+    if (ownsLine)
+        delete line;
+    else if (line->getTimeLine() == this)
+        line->setTimeLine(nullptr);
+}
+
+LineNodeType* TimeLine::lineNodeOf(void* payload)
+{
+    return payload ? static_cast<TimeLineNode*>(payload)->lineNode : nullptr;
+}
+
+void TimeLine::forgetNode(TimeSequenceNode* node)
+{
+    // The positions after the node shift: the cached index no longer holds.
+    resetIndexedNode();
+    if (node->payload == lastUpdatedPayload) {
+        lastUpdatedPayload = nullptr;
+        lastUpdatedIndex = -1;
+    }
+}
+
+TimeSequence::TimeSequenceNode* TimeLine::insert(double t, TimeLineNode* node, double x, double y, double z)
+{
+    if (!node) return nullptr;
+    if (!head) line->SetPosition(x, y, z);
+    const bool sameAsLast = tail && tail->time == t;
+    node->lineNode = sameAsLast ? lineNodeOf(tail->payload) : line->newLineNode();
+    node->lineNode->position = kyrx::Point<double>(x, y, z);
+    line->stripStale = line->tubesStale = 1;
+    if (sameAsLast) return nullptr;
+
+    TimeSequenceNode* added = internalInsert(t, node);
+    LineNodeType* before = added->previous ? lineNodeOf(added->previous->payload) : nullptr;
+    if (before) {
+        node->lineNode->next = before->next;
+        before->next = node->lineNode;
+    } else {
+        node->lineNode->next = line->firstNode;
+        line->firstNode = node->lineNode;
+    }
+    resetIndexedNode();
+    return added;
+}
+
+TimeSequence::TimeSequenceNode* TimeLine::insert(double t, double x, double y, double z)
+{
+    TimeLineNode* node = new TimeLineNode;
+    TimeSequenceNode* added = insert(t, node, x, y, z);
+    if (!added) delete node;
+    return added;
+}
+
+LineNodeType* TimeLine::insertFromLine(double t, const kyrx::Point<double>& p, LineNodeType*& previous, LineNodeType*)
+{
+    TimeLineNode* node = new TimeLineNode;
+    TimeSequenceNode* added = insert(t, node, p[0], p[1], p[2]);
+    if (!added) {
+        LineNodeType* moved = node->lineNode;
+        delete node;
+        previous = nullptr;
+        return moved;
+    }
+    previous = added->previous ? lineNodeOf(added->previous->payload) : nullptr;
+    return node->lineNode;
+}
+
+void TimeLine::removeFromLine(TimeSequenceNode* node)
+{
+    if (!node || !line) return;
+    if (TimeLineNode* sample = static_cast<TimeLineNode*>(node->payload)) {
+        line->remove(sample->lineNode);
+        sample->lineNode = nullptr;
+    }
+}
+
+kyrx::Point<double> TimeLine::getPosition()
+{
+    LineNodeType* at = cursor ? lineNodeOf(cursor->payload) : nullptr;
+    return at ? at->position : kyrx::Point<double>::Invalid();
+}
+
+TimeLineNode* TimeLine::getPosition(double t, double& fraction, TimeLineNode*& next, kyrx::Point<double>& out)
+{
+    void* nextPayload = nullptr;
+    TimeLineNode* at = static_cast<TimeLineNode*>(get(t, fraction, nextPayload));
+    if (!at || !nextPayload || !at->lineNode) return nullptr;
+    next = static_cast<TimeLineNode*>(nextPayload);
+    if (!next->lineNode) return nullptr;
+    const kyrx::Point<double>& a = at->lineNode->position;
+    const kyrx::Point<double>& b = next->lineNode->position;
+    out = a + (b - a) * fraction;
+    return at;
+}
+
+bool TimeLine::getPosition(double t, kyrx::Point<double>& out)
+{
+    double fraction = 0;
+    TimeLineNode* next = nullptr;
+    return getPosition(t, fraction, next, out) != nullptr;
+}
+
+void TimeLine::DrawLowResSection(float detail, Window3D* window, double t0, double t1)
+{
+    if (!head || !line) return;
+    line->DrawLowResSection(detail, window, lineNodeOf(get(t0)), lineNodeOf(get(t1)));
+}
+
+TimeLineNode* TimeLine::indexNodeAt(int i)
+{
+    if (indexedPosition <= 0 || !indexedNode) {
+        indexedNode = head;
+        indexedPosition = 1;
+    }
+    while (indexedNode && indexedPosition < i) {
+        indexedNode = indexedNode->next;
+        ++indexedPosition;
+    }
+    while (indexedNode && indexedPosition > i) {
+        indexedNode = indexedNode->previous;
+        --indexedPosition;
+    }
+    return indexedNode ? static_cast<TimeLineNode*>(indexedNode->payload) : nullptr;
+}
+
+void TimeLine::resetIndexedNode()
+{
+    indexedNode = nullptr;
+    indexedPosition = -1;
+}
+
+bool TimeLine::indexContentsModifiable(PosableStateWrapper* wrapper)
+{
+    return wrapper && indexNodeAt(wrapper->getIntegerIndex(0)) != nullptr;
+}
+
+void TimeLine::wrapperChangedValue(PosableStateWrapper* wrapper, long& mask)
+{
+    TimeLineNode* node = wrapper ? indexNodeAt(wrapper->getIntegerIndex(0)) : nullptr;
+    if (!node || !node->lineNode) {
+        mask = 0;
+        return;
+    }
+    // Samples are moved across the ground only: the height is not taken.
+    const kyrx::Point<double> p = wrapper->getPosition(mask);
+    if (mask & PoseMask::X) node->lineNode->position[0] = p[0];
+    if (mask & PoseMask::Y) node->lineNode->position[1] = p[1];
+    mask &= ~PoseMask::Z;
+    line->stripStale = line->tubesStale = 1;
+}
+
+void TimeLine::updateWrapper(PosableStateWrapper* wrapper, long& mask)
+{
+    if (!wrapper) return;
+    mask = (mask & PoseMask::IndexChange) ? (mask | PoseMask::CurrentPosition) : (mask & PoseMask::CurrentPosition);
+    lastUpdatedIndex = wrapper->getIntegerIndex(0);
+    TimeLineNode* node = indexNodeAt(lastUpdatedIndex);
+    lastUpdatedPayload = node;
+    if (!node || !node->lineNode) {
+        mask = 0;
+        return;
+    }
+    wrapper->beginLocalSet();
+    wrapper->setPosition(node->lineNode->position, mask);
+    wrapper->endLocalSet();
+}
+
+PosableWrapperList* TimeLine::findWrapperNode(PosableStateWrapper* wrapper, unsigned char, unsigned char)
+{
+    return wrapper ? &wrapperList : nullptr;
+}
+
+void TimeLine::getHtmlInfo(std::stringstream& out, short level)
+{
+    TimeSequence::getHtmlInfo(out, level);
+    out << "<h" << level << ">TimeLine</h" << level << ">";
+    if (line) line->getHtmlInfo(out, static_cast<short>(level - 1));
+    out << "<hr><br>";
+}

@@ -1,0 +1,80 @@
+#ifndef KYRX_ENGINE_TIMELINE_H
+#define KYRX_ENGINE_TIMELINE_H
+
+#include "engine/pose/PosableWrapperList.h"
+#include "engine/pose/PosableWrapperSupport.h"
+#include "engine/pose/TimeSequence.h"
+#include "math/Point.h"
+
+#include <sstream>
+
+class Line;
+class TimeLineNode;
+class Window3D;
+struct LineNodeType;
+
+/// A time sequence whose samples (TimeLineNodes) keep their positions in
+/// the nodes of a Line, in the same order: the line draws the positions,
+/// the time line interpolates them in time. Pose wrappers can stand on a
+/// sample by its number (from 1) and move it, since the time line is a
+/// wrapper support; it keeps one wrapper list for all of them.
+class TimeLine : public PosableWrapperSupport, public TimeSequence {
+public:
+    /// With no line, makes one of its own (size 0.02) and deletes it with itself.
+    explicit TimeLine(Line* line);
+    /// Deletes every sample.
+    ~TimeLine() override;
+
+    /// A sample at t; a time equal to the last sample's moves that sample
+    /// instead and answers null (node is then not taken).
+    TimeSequenceNode* insert(double t, TimeLineNode* node, double x, double y, double z);
+    TimeSequenceNode* insert(double t, double x, double y, double z);
+    /// For a line that reads its vertices with times: inserts a sample at t
+    /// and answers its line node; previous becomes the line node before it.
+    LineNodeType* insertFromLine(double t, const kyrx::Point<double>& p, LineNodeType*& previous,
+                                 LineNodeType* lineNode);
+    /// Takes the sample's line node out of the line (the sample stays).
+    void removeFromLine(TimeSequenceNode* node);
+
+    /// The position at the cursor, or the invalid point.
+    kyrx::Point<double> getPosition();
+    /// The position at t, linear between the samples around it; false
+    /// outside the samples.
+    bool getPosition(double t, kyrx::Point<double>& out);
+    TimeLineNode* getPosition(double t, double& fraction, TimeLineNode*& next, kyrx::Point<double>& out);
+    /// Draws the part of the line between the samples at t0 and t1.
+    void DrawLowResSection(float detail, Window3D* window, double t0, double t1);
+
+    /// The payload of the i-th sample, counting from 1, or null; walks on
+    /// from the sample reached last.
+    TimeLineNode* indexNodeAt(int i);
+    void resetIndexedNode();
+
+    bool indexContentsModifiable(PosableStateWrapper* wrapper) override;
+    void wrapperChangedValue(PosableStateWrapper* wrapper, long& mask) override;
+    void updateWrapper(PosableStateWrapper* wrapper, long& mask) override;
+    PosableWrapperList* findWrapperNode(PosableStateWrapper* wrapper, unsigned char existingOnly,
+                                        unsigned char anyIndex) override;
+
+    void getHtmlInfo(std::stringstream& out, short level);
+
+    Line* getLine() const { return line; }
+    void* getLastUpdatedPayload() const { return lastUpdatedPayload; }
+    int getLastUpdatedIndex() const { return lastUpdatedIndex; }
+
+protected:
+    void forgetNode(TimeSequenceNode* node) override;
+    static LineNodeType* lineNodeOf(void* payload);
+
+    Line* line;
+    TimeSequenceNode* indexedNode;
+    int indexedPosition;
+    PosableWrapperList wrapperList;
+    void* lastUpdatedPayload;
+    int lastUpdatedIndex;
+
+private:
+    bool ownsLine;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "engine/pose/TimeLineNode.h"
+
+TimeLineNode::~TimeLineNode() = default;

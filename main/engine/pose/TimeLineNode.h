@@ -1,0 +1,16 @@
+#ifndef KYRX_ENGINE_TIMELINENODE_H
+#define KYRX_ENGINE_TIMELINENODE_H
+
+struct LineNodeType;
+
+/// The payload of one sample of a time line: the node of the line that
+/// holds the sample's position (owned by the line).
+class TimeLineNode {
+public:
+    TimeLineNode() = default;
+    virtual ~TimeLineNode();
+
+    LineNodeType* lineNode = nullptr;
+};
+
+#endif

@@ -1,0 +1,977 @@
+#include "engine/texture/ImageMap.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
+#include "engine/texture/Cache.h"
+#include "engine/window/MainWindow.h"
+#include "utilities/CLocale.h"
+#include "utilities/RGBAPicture.h"
+#include "utilities/Report.h"
+
+#include "Exception.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+
+namespace {
+
+bool proxyAccepts(int w, int h, unsigned internalFormat, unsigned type)
+{
+    GLint pw = 0, ph = 0;
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA, type, nullptr);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &pw);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &ph);
+    return pw != 0 && ph != 0;
+}
+
+// Informational lines are left out in the hb interface.
+bool chatty()
+{
+    return MainWindow::getInterfaceType() != 2;
+}
+
+int powerOfTwoAtLeast(int n)
+{
+    int p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+double systemSeconds()
+{
+    if (Scene3D::timeControl)
+        return Scene3D::timeControl->getSysTime();
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return now.tv_sec + now.tv_usec * 1e-6;
+}
+
+bool haveContext()
+{
+    return glXGetCurrentContext() != nullptr;
+}
+
+// Area-averaging reduction (or nearest enlargement) of RGBA bytes.
+void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th)
+{
+    if (fw == tw && fh == th) {
+        std::memcpy(to, from, static_cast<std::size_t>(fw) * fh * 4);
+        return;
+    }
+    if (fw == 2 * tw && fh == 2 * th) {
+        for (int y = 0; y < th; ++y) {
+            const unsigned char* a = from + static_cast<std::size_t>(2 * y) * fw * 4;
+            const unsigned char* b = a + static_cast<std::size_t>(fw) * 4;
+            unsigned char* d = to + static_cast<std::size_t>(y) * tw * 4;
+            for (int x = 0; x < tw; ++x, a += 8, b += 8, d += 4)
+                for (int k = 0; k < 4; ++k)
+                    d[k] = static_cast<unsigned char>((a[k] + a[k + 4] + b[k] + b[k + 4] + 2) >> 2);
+        }
+        return;
+    }
+    for (int y = 0; y < th; ++y) {
+        int y0 = static_cast<int>(static_cast<long long>(y) * fh / th);
+        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * fh / th));
+        for (int x = 0; x < tw; ++x) {
+            int x0 = static_cast<int>(static_cast<long long>(x) * fw / tw);
+            int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * fw / tw));
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int v = y0; v < y1; ++v) {
+                const unsigned char* s = from + (static_cast<std::size_t>(v) * fw + x0) * 4;
+                for (int u = x0; u < x1; ++u, s += 4)
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += s[k];
+            }
+            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            unsigned char* d = to + (static_cast<std::size_t>(y) * tw + x) * 4;
+            for (int k = 0; k < 4; ++k)
+                d[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
+        }
+    }
+}
+
+} // namespace
+
+std::function<bool(int, int, unsigned, unsigned)> ImageMap::textureFits = proxyAccepts;
+std::function<bool(Tarn*, double, double, double, double)> ImageMap::gridCovers;
+
+ImageMap::ImageMap()
+    : repeatTexture(0), noBorder(1), originX(0), originY(0), pixelSizeX(1), pixelSizeY(1), allocateStorage(true),
+      useMipmaps(1), needsRemake(false), loadingForCache(false), enabled(false), referenced(false), frameCount(0),
+      currentFrame(0), cacheMeasure(0), cacheable(false), priorityBoost(0), keepPixels(false), loadFailed(false)
+{
+    kind = 2;
+    envMode = GL_MODULATE;
+    SetTypeAndVersion("", 1, 0);
+}
+
+ImageMap::~ImageMap()
+{
+    Destroy();
+    // The base deletes the texture name; the buffer was released above.
+    image = nullptr;
+}
+
+int ImageMap::Save(const boost::filesystem::path&)
+{
+    return 1;
+}
+
+bool ImageMap::hasExtension(const char* extension) const
+{
+    return GetFilename().extension().string() == extension;
+}
+
+unsigned ImageMap::pixelType() const
+{
+    return colorFormat == 2 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE;
+}
+
+boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& file)
+{
+    const std::string e = file.extension().string();
+    const char* replacement = e == ".jgw" ? ".jpg" : e == ".tfw" ? ".tif"
+        : e == ".pgw"                                            ? ".png"
+                                                                 : nullptr;
+    if (!replacement)
+        return file;
+    std::string name = file.string();
+    return boost::filesystem::path(name.substr(0, name.size() - 4) + replacement);
+}
+
+void ImageMap::Init()
+{
+    Destroy();
+    if (GetFilename().empty())
+        SetFilename("default.tfw");
+    if (Load() != 0) {
+        std::cerr << "Creating default image" << std::endl;
+        CreateDefault();
+    }
+}
+
+void ImageMap::InitDims()
+{
+    if (hasExtension(".nc")) {
+        stackFile = kyrx::netcdf::File(GetFilename());
+        if (!stackFile) {
+            reportError("Error opening netcdf file");
+            return;
+        }
+        kyrx::netcdf::Dim rows = stackFile.GetDim("row"), columns = stackFile.GetDim("column");
+        if (rows && columns) {
+            width = static_cast<int>(columns.Size());
+            height = static_cast<int>(rows.Size());
+        } else {
+            reportError("Error finding row or column dimension in netcdf file.");
+        }
+        return;
+    }
+    cacheable = true;
+    const boost::filesystem::path file = imageFileOf(GetFilename());
+    if (hasExtension(".png") || hasExtension(".pgw")) {
+        try {
+            kyrx::image::Info info = RGBAImage().GetInfo(file);
+            width = static_cast<int>(info.width);
+            height = static_cast<int>(info.height);
+        } catch (const std::exception& e) {
+            reportError("Cannot tell the size of " + file.string() + ": " + e.what());
+        }
+        return;
+    }
+    raster.GetSize(file.c_str(), width, height, PKR_AUTODETECT);
+}
+
+bool ImageMap::readWorldFile()
+{
+    if (Open(boost::filesystem::path()) != 0)
+        return false;
+    float n[6];
+    char word[64] = "";
+    int read = 0;
+    {
+        CLocaleScope c;
+        read = std::fscanf(GetReadFile(), "%f %f %f %f %f %f", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]);
+        if (read == 6 && std::fscanf(GetReadFile(), "%63s", word) != 1)
+            word[0] = '\0';
+    }
+    Close();
+    if (read != 6 || n[1] != 0.0f || n[2] != 0.0f)
+        return false;
+    pixelSizeX = n[0];
+    pixelSizeY = n[3];
+    originX = n[4];
+    originY = n[5];
+    if (std::strncmp(word, "REPEAT", 6) == 0)
+        repeatTexture = noBorder = 1;
+    referenced = true;
+    return true;
+}
+
+bool ImageMap::readImageFile(const boost::filesystem::path& file)
+{
+    if (chatty())
+        std::cerr << "Loading " << file.string() << std::endl;
+    if (!rgbaImage && !rgba5551Image) {
+        try {
+            if (colorFormat == 2) {
+                boost::shared_ptr<RGBA5551Image> held(new RGBA5551Image);
+                held->Load(file);
+                rgba5551Image = held;
+            } else {
+                rgbaImage.reset(new RGBAImage(RGBAPicture::load(file)));
+            }
+        } catch (const std::exception& e) {
+            reportError("Error loading image " + file.string() + ": " + e.what());
+            return false;
+        }
+        if (rgbaImage) {
+            width = static_cast<int>(rgbaImage->GetRaster().GetColumns());
+            height = static_cast<int>(rgbaImage->GetRaster().GetRows());
+            image = static_cast<unsigned char*>(rgbaImage->GetRaster().raw());
+        } else {
+            width = static_cast<int>(rgba5551Image->GetRaster().GetColumns());
+            height = static_cast<int>(rgba5551Image->GetRaster().GetRows());
+            image = static_cast<unsigned char*>(rgba5551Image->GetRaster().raw());
+        }
+    }
+    if (chatty())
+        std::cerr << width << "x" << height << std::endl;
+    return true;
+}
+
+bool ImageMap::allocateImage()
+{
+    deleteImage();
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel();
+    if (width <= 0 || height <= 0 || bytes > Pk_Raster::maxImageBytes()) {
+        reportError("An image of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels does not fit in memory");
+        return false;
+    }
+    try {
+        ownPixels.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        reportError("Out of memory allocating space for image texture!");
+        return false;
+    }
+    image = ownPixels.data();
+    return true;
+}
+
+void ImageMap::readFrame(int f)
+{
+    imagesVar.SetCur(f, 0, 0, 0);
+    imagesVar.Get(reinterpret_cast<signed char*>(image), 1, height, width, 4);
+}
+
+int ImageMap::Load()
+{
+    if (cacheable && !loadingForCache && Scene3D::imageCache) {
+        Scene3D::imageCache->requestLoad(this, 1.0f, 1.0f);
+        return 0;
+    }
+    const bool stack = hasExtension(".nc");
+    if (stack) {
+        if (!stackFile)
+            InitDims();
+        if (!stackFile)
+            return 1;
+        try {
+            imagesVar = stackFile.GetVar("images");
+            // The variable must hold frames of the size the dimensions give.
+            if (!imagesVar || imagesVar.NumDims() != 4 || imagesVar.GetDim(1).Size() != height ||
+                imagesVar.GetDim(2).Size() != width || imagesVar.GetDim(3).Size() != 4 ||
+                imagesVar.GetDim(0).Size() < 1)
+                throw kyrx::Exception("the variable images is missing or not of frames x row x column x 4");
+            if (allocateImage()) {
+                try {
+                    readFrame(0);
+                    currentFrame = 0;
+                } catch (const std::exception& e) {
+                    reportError(std::string("Error reading the first frame: ") + e.what());
+                    deleteImage();
+                }
+            }
+            frameTimes.clear();
+            if (kyrx::netcdf::Dim time = stackFile.GetDim("time")) {
+                const long n = time.Size();
+                if (n > imagesVar.GetDim(0).Size())
+                    throw kyrx::Exception("more times than frames");
+                try {
+                    frameTimes.assign(static_cast<std::size_t>(n), 0.0);
+                    kyrx::netcdf::Var times = stackFile.GetVar("time");
+                    times.SetCur(0);
+                    times.Get(frameTimes.data(), n);
+                } catch (const std::exception&) {
+                    frameTimes.clear();
+                }
+                frameCount = static_cast<int>(frameTimes.size());
+                if (!frameTimes.empty()) {
+                    // The scene's time span takes in the stack's.
+                    if (Scene3D::mainScene)
+                        if (Object* root = Scene3D::mainScene->getRootCollection()) {
+                            root->expandBBoxTime(frameTimes.front());
+                            root->expandBBoxTime(frameTimes.back());
+                        }
+                    useMipmaps = 0;
+                    keepPixels = true;
+                }
+            }
+        } catch (const std::exception& e) {
+            reportError("Error loading image stack " + GetFilename().string() + ": " + e.what());
+            deleteImage();
+            frameTimes.clear();
+            frameCount = 0;
+            return 1;
+        }
+    }
+    if (hasExtension(".jgw") || hasExtension(".tfw") || hasExtension(".pgw")) {
+        if (!readWorldFile())
+            return 1;
+    } else if (!referenced) {
+        originX = originY = 0.0f;
+        pixelSizeX = pixelSizeY = 1.0f;
+    }
+    if (!stack && !readImageFile(imageFileOf(GetFilename())))
+        deleteImage();
+    extentX = width * std::fabs(pixelSizeX);
+    extentY = height * std::fabs(pixelSizeY);
+    repeatX = textureWidth < width ? extentX : extentX * textureWidth / width;
+    repeatY = textureHeight < height ? extentY : extentY * textureHeight / height;
+    if (pixelSizeY < 0) {
+        originY -= extentY;
+        pixelSizeY = -pixelSizeY;
+    }
+    if (pixelSizeX < 0) {
+        originX -= extentX;
+        pixelSizeX = -pixelSizeX;
+    }
+    if (!image) {
+        reportError("Error loading image");
+        raster.Destroy();
+        return 1;
+    }
+    loaded = 1;
+    return 0;
+}
+
+void ImageMap::SetRef(double x, double y, float dx, float dy)
+{
+    originX = static_cast<float>(x);
+    originY = static_cast<float>(y);
+    pixelSizeX = dx;
+    pixelSizeY = dy;
+    extentX = std::fabs(dx) * width;
+    extentY = std::fabs(dy) * height;
+    referenced = true;
+}
+
+// ------------------------------------------------------------ the cache's side
+
+float ImageMap::load(float, float, int)
+{
+    if (!cacheable)
+        return -1.0f;
+    if (loadFailed)
+        return -1.0f;
+    if (!loaded) {
+        loadingForCache = true;
+        int result = 1;
+        try {
+            result = Load();
+        } catch (const std::exception& e) {
+            reportError("Error loading image " + GetFilename().string() + ": " + e.what());
+        }
+        loadingForCache = false;
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+        if (result != 0) {
+            loadFailed = true;
+            return -1.0f;
+        }
+    }
+    return 1.0f;
+}
+
+float ImageMap::unload(float, int)
+{
+    if (!cacheable)
+        return -1.0f;
+    if (!built)
+        return 0.0f;
+    if (image && !GetFilename().empty())
+        deleteImage();
+    std::cerr << "Unloading " << GetFilename().string() << std::endl;
+    loaded = 0;
+    built = 0;
+    needsRemake = true;
+    allocateStorage = true;
+    if (textureName && haveContext())
+        glDeleteTextures(1, &textureName);
+    textureName = 0;
+    return 0.0f;
+}
+
+float ImageMap::getFullSize()
+{
+    return static_cast<float>(width) * height * bytesPerPixel();
+}
+
+float ImageMap::getCurrentSize()
+{
+    if (!image && !textureName)
+        return 0.0f;
+    float size = 0;
+    if (image)
+        size += getFullSize();
+    if (textureName)
+        size += getFullSize();
+    return size;
+}
+
+double* ImageMap::getMeasures(int)
+{
+    return cacheable ? &cacheMeasure : nullptr;
+}
+
+void ImageMap::useCacheMeasure()
+{
+    if (cacheable)
+        cacheMeasure = -systemSeconds() - priorityBoost;
+}
+
+// ------------------------------------------------------------ building
+
+bool ImageMap::imageIsReady(bool)
+{
+    if (image || built)
+        return true;
+    if (cacheable && Scene3D::imageCache && !loadFailed) {
+        Scene3D::imageCache->requestLoad(this, 1.0f, 1.0f);
+        useCacheMeasure();
+    }
+    return false;
+}
+
+void ImageMap::deleteImage()
+{
+    if (rgbaImage)
+        rgbaImage.reset();
+    else if (rgba5551Image)
+        rgba5551Image.reset();
+    std::vector<unsigned char>().swap(ownPixels);
+    image = nullptr;
+}
+
+void ImageMap::Build()
+{
+    if (chatty())
+        std::cerr << "Build" << std::endl;
+    textureHeight = powerOfTwoAtLeast(height);
+    textureWidth = powerOfTwoAtLeast(width);
+    for (;;) {
+        if (textureFits(textureWidth, textureHeight, internalFormat, pixelType()))
+            break;
+        textureWidth /= 2;
+        textureHeight /= 2;
+        if (std::min(textureWidth, textureHeight) <= 64)
+            break;
+    }
+    if (textureWidth < 1)
+        textureWidth = 1;
+    if (textureHeight < 1)
+        textureHeight = 1;
+    if (chatty())
+        std::cerr << "Texture size:" << textureWidth << "x" << textureHeight << std::endl;
+    // The repeats cover the whole texture once its size is known.
+    if (width > 0 && height > 0) {
+        repeatX = textureWidth < width ? extentX : extentX * textureWidth / width;
+        repeatY = textureHeight < height ? extentY : extentY * textureHeight / height;
+    }
+    if (!textureName)
+        glGenTextures(1, &textureName);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    if (useMipmaps)
+        makemipmap();
+    else
+        maketexture();
+    if (image) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, useMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        const GLint wrap = repeatTexture ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    } else {
+        std::cerr << "Null Image!" << std::endl;
+    }
+    built = 1;
+    needsRemake = false;
+    if (!keepPixels)
+        deleteImage();
+    if (chatty())
+        std::cerr << "Done Build" << std::endl;
+}
+
+void ImageMap::maketexture()
+{
+    if (!image)
+        return;
+    if (allocateStorage) {
+        sScale = width < textureWidth ? static_cast<float>(width) / textureWidth : 1.0f;
+        tScale = height < textureHeight ? static_cast<float>(height) / textureHeight : 1.0f;
+        // Texels outside the picture are transparent black.
+        std::vector<unsigned char> zeros;
+        const bool fills = width == textureWidth && height == textureHeight;
+        if (!fills)
+            zeros.assign(static_cast<std::size_t>(textureWidth) * textureHeight * 4, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), textureWidth, textureHeight, 0, GL_RGBA,
+                     pixelType(), fills ? image : zeros.data());
+        allocateStorage = false;
+        if (fills)
+            return;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, textureWidth), std::min(height, textureHeight), GL_RGBA,
+                    pixelType(), image);
+}
+
+void ImageMap::makemipmap()
+{
+    if (!image)
+        return;
+    sScale = width < textureWidth ? static_cast<float>(width) / textureWidth : 1.0f;
+    tScale = height < textureHeight ? static_cast<float>(height) / textureHeight : 1.0f;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    // Said before the first level, so that the implementation lays out the
+    // whole chain at once rather than copying it at the first draw.
+    int levels = 0;
+    for (int n = std::max(textureWidth, textureHeight); n > 1; n /= 2)
+        ++levels;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Every level holds the picture in the same lower-left part; the rest
+    // of each level is transparent black. Levels go down to 1 x 1, each at
+    // its own size, so that the chain is complete.
+    // Level buffers are not cleared first: every byte is written.
+    std::vector<unsigned char> zeros;
+    std::unique_ptr<unsigned char[]> previous, current;
+    const unsigned char* source = image;
+    int sw = width, sh = height;
+    const bool packed = colorFormat == 2;
+    try {
+        for (int level = 0, w = textureWidth, h = textureHeight;; ++level) {
+            const int iw = std::max(1, std::min(w, static_cast<int>(w * sScale)));
+            const int ih = std::max(1, std::min(h, static_cast<int>(h * tScale)));
+            const unsigned char* pixels = nullptr;
+            const unsigned type = GL_UNSIGNED_BYTE;
+            if (packed) {
+                // 16-bit pixels are scaled by GLU, from the buffer each time.
+                current.reset(new unsigned char[static_cast<std::size_t>(iw) * ih * 4]);
+                gluScaleImage(GL_RGBA, width, height, pixelType(), image, iw, ih, GL_UNSIGNED_BYTE, current.get());
+                pixels = current.get();
+            } else if (level == 0 && iw == sw && ih == sh) {
+                pixels = image;
+            } else {
+                current.reset(new unsigned char[static_cast<std::size_t>(iw) * ih * 4]);
+                resample(source, sw, sh, current.get(), iw, ih);
+                pixels = current.get();
+            }
+            if (iw == w && ih == h) {
+                glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA, type, pixels);
+            } else {
+                zeros.assign(static_cast<std::size_t>(w) * h * 4, 0);
+                glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, zeros.data());
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, iw, ih, GL_RGBA, type, pixels);
+            }
+            if (w == 1 && h == 1)
+                break;
+            if (pixels != image) {
+                previous.swap(current);
+                source = previous.get();
+            }
+            sw = iw;
+            sh = ih;
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+    } catch (const std::bad_alloc&) {
+        reportError("Out of memory allocating space for image texture!");
+        deleteImage();
+    }
+}
+
+void ImageMap::checkMake()
+{
+    if (needsRemake) {
+        if (useMipmaps)
+            makemipmap();
+        else
+            maketexture();
+    }
+    needsRemake = false;
+}
+
+void ImageMap::Bind()
+{
+    if (!textureName)
+        glGenTextures(1, &textureName);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+}
+
+bool ImageMap::Enable(const double* position)
+{
+    if (!imageIsReady(true))
+        return false;
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    Bind();
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    checkMake();
+    if (!built)
+        Build();
+    const GLdouble s[4] = {1.0 / repeatX, 0, 0, 0}, t[4] = {0, 1.0 / repeatY, 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_S, GL_OBJECT_PLANE, s);
+    glTexGendv(GL_T, GL_OBJECT_PLANE, t);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    const double x = position ? position[0] : 0, y = position ? position[1] : 0;
+    glTranslated((x - originX) / repeatX, (y - originY) / repeatY, 0);
+    glMatrixMode(GL_MODELVIEW);
+    enabled = true;
+    return true;
+}
+
+bool ImageMap::Enable()
+{
+    if (!imageIsReady(true))
+        return false;
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    Bind();
+    if (!built)
+        Build();
+    checkMake();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(envMode));
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glScalef(sScale, tScale, 1);
+    glMatrixMode(GL_MODELVIEW);
+    enabled = true;
+    return true;
+}
+
+void ImageMap::Disable()
+{
+    if (!enabled)
+        return;
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_ALWAYS, 0);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    useCacheMeasure();
+    enabled = false;
+}
+
+void ImageMap::Draw(bool textured)
+{
+    if (!imageIsReady(true))
+        return;
+    if (textured) {
+        float sx = 1, sy = 1;
+        if (width > height)
+            sy = static_cast<float>(height) / width;
+        else if (height > width)
+            sx = static_cast<float>(width) / height;
+        if (!Enable())
+            return;
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(1, 0);
+        glVertex2f(sx, 0);
+        glTexCoord2f(1, 1);
+        glVertex2f(sx, sy);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, sy);
+        glEnd();
+        Disable();
+        return;
+    }
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, transparentBlendThreshold);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (image)
+        glDrawPixels(width, height, GL_RGBA, pixelType(), image);
+    glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_ALWAYS, 0);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    useCacheMeasure();
+}
+
+void ImageMap::Print() const
+{
+    std::cout << "image dimensions: [" << height << ", " << width << "] "
+              << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] ";
+}
+
+void ImageMap::Destroy()
+{
+    deleteImage();
+    raster.Destroy();
+    image = nullptr;
+    textureWidth = textureHeight = width = height = 0;
+    built = 0;
+    loaded = 0;
+    if (Scene3D::imageCache)
+        Scene3D::imageCache->itemUnloaded(this);
+}
+
+void ImageMap::CreateDefault()
+{
+    std::cerr << "CreateDefault" << std::endl;
+    width = height = 510;
+    extentX = extentY = 1000.0f;
+    repeatX = repeatY = 1000.0f;
+    originX = originY = 0.0f;
+    if (!allocateImage()) {
+        built = 1;
+        return;
+    }
+    std::memset(image, 127, ownPixels.size());
+    loaded = 1;
+    // Without a current context the first enable builds it.
+    if (haveContext() && Enable())
+        Disable();
+}
+
+// ------------------------------------------------------------ frames and fusion
+
+int ImageMap::findTimeIndex(double time) const
+{
+    const int n = static_cast<int>(frameTimes.size());
+    if (n == 0 || time <= frameTimes[0])
+        return 0;
+    if (time >= frameTimes[n - 1])
+        return n - 1;
+    const double span = frameTimes[n - 1] - frameTimes[0];
+    int i = span > 0 ? static_cast<int>((time - frameTimes[0]) / span * (n - 1)) : 0;
+    i = std::max(0, std::min(i, n - 1));
+    while (i < n - 2 && !(frameTimes[i + 1] > time))
+        ++i;
+    while (i > 0 && frameTimes[i] > time)
+        --i;
+    return i;
+}
+
+int ImageMap::TextureIdle(double time)
+{
+    if (frameTimes.empty() || !built)
+        return 0;
+    const int n = frameCount;
+    if (currentFrame < n - 1 && !(frameTimes[currentFrame] > time) && frameTimes[currentFrame + 1] > time)
+        return 0;
+    const int next = findTimeIndex(time);
+    if (next == currentFrame && image)
+        return 0;
+    try {
+        if (!image && !allocateImage())
+            return 0;
+        readFrame(next);
+    } catch (const std::exception& e) {
+        // The stack stops where it is; the frame shown stays.
+        reportError("Error reading frame " + std::to_string(next) + " of " + GetFilename().string() + ": " +
+                    e.what() + "; the stack stops playing");
+        frameTimes.clear();
+        return 0;
+    }
+    currentFrame = next;
+    needsRemake = true;
+    return 1;
+}
+
+void ImageMap::Fuse(Tarn* grid, float value)
+{
+    if (!grid || !gridCovers)
+        return;
+    // The pixels are written again after the build let them go.
+    if (!image && loaded) {
+        if (hasExtension(".nc")) {
+            if (!allocateImage())
+                return;
+            try {
+                readFrame(currentFrame);
+            } catch (const std::exception& e) {
+                reportError(std::string("Error reading the frame to fuse: ") + e.what());
+                return;
+            }
+        } else if (!readImageFile(imageFileOf(GetFilename()))) {
+            return;
+        }
+    }
+    if (!image || colorFormat == 2)
+        return;
+    keepPixels = true;
+    // 1.0 gives 255 (held at the top), not 0.
+    const int alpha = std::max(0, std::min(255, static_cast<int>(value * 256)));
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j)
+            if (gridCovers(grid, originX + i * pixelSizeX, originY + j * pixelSizeY, originX + (i + 1) * pixelSizeX,
+                           originY + (j + 1) * pixelSizeY))
+                image[(static_cast<std::size_t>(j) * width + i) * 4 + 3] = static_cast<unsigned char>(alpha);
+    needsRemake = true;
+}
+
+// ------------------------------------------------------------ combining
+
+void ImageMap::determineContributions(int k, float s, float& position, float& first, float& second)
+{
+    position = k * s;
+    const float end = (k + 1) * s;
+    if (static_cast<int>(position) == static_cast<int>(end)) {
+        first = s;
+        second = 0;
+    } else {
+        second = end - static_cast<int>(end);
+        first = s - second;
+    }
+}
+
+void ImageMap::addToPixel(float* sum, unsigned char* pixel, float weight)
+{
+    if (colorFormat == 2) {
+        unsigned short v;
+        std::memcpy(&v, pixel, 2);
+        sum[0] += weight * (v >> 11);
+        sum[1] += weight * ((v >> 6) & 31);
+        sum[2] += weight * ((v >> 1) & 31);
+        sum[3] += weight * (v & 1);
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        sum[k] += weight * pixel[k];
+}
+
+void ImageMap::copyToPixel(unsigned char* pixel, float* sum)
+{
+    if (colorFormat == 2) {
+        unsigned short v = static_cast<unsigned short>(static_cast<int>(sum[0] + 0.5f) << 11 |
+                                                       static_cast<int>(sum[1] + 0.5f) << 6 |
+                                                       static_cast<int>(sum[2] + 0.5f) << 1 | (sum[3] >= 0.5f ? 1 : 0));
+        std::memcpy(pixel, &v, 2);
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        pixel[k] = static_cast<unsigned char>(static_cast<int>(sum[k]) & 0xff);
+}
+
+void ImageMap::copyToPixel(float* to, float* from)
+{
+    std::memcpy(to, from, 4 * sizeof(float));
+}
+
+void ImageMap::CombineTextures(ImageMap** maps, int columns, int rows, float sx, float sy)
+{
+    if (!maps || columns <= 0 || rows <= 0)
+        return;
+    if (sy == 0)
+        sy = sx;
+    int sumW = 0, sumH = 0;
+    for (int q = 0; q < columns; ++q)
+        sumW += maps[q]->width;
+    for (int r = 0; r < rows; ++r)
+        sumH += maps[r * columns]->height;
+    width = static_cast<int>(std::ceil(sumW * sx));
+    height = static_cast<int>(std::ceil(sumH * sy));
+    if (!allocateImage())
+        return;
+    const int b = bytesPerPixel();
+    std::vector<float> current(static_cast<std::size_t>(width) * 4, 0.0f), next(current.size(), 0.0f);
+    int Y = 0, T = 0;
+    float py = 0, fy1 = 0, fy2 = 0;
+    auto writeRow = [&](int row) {
+        if (row < 0 || row >= height)
+            return;
+        for (int x = 0; x < width; ++x)
+            copyToPixel(image + (static_cast<std::size_t>(row) * width + x) * b, &current[x * 4]);
+    };
+    for (int r = rows - 1; r >= 0; --r) {
+        const int rowHeight = maps[r * columns]->height;
+        for (int j = 0; j < rowHeight; ++j) {
+            determineContributions(Y, sy, py, fy1, fy2);
+            int X = 0;
+            for (int q = 0; q < columns; ++q) {
+                ImageMap* m = maps[r * columns + q];
+                if (!m->image || j >= m->height) {
+                    X += m->width;
+                    continue;
+                }
+                for (int i = 0; i < m->width; ++i, ++X) {
+                    float px, fx1, fx2;
+                    determineContributions(X, sx, px, fx1, fx2);
+                    const int d = static_cast<int>(px);
+                    if (d >= width)
+                        continue;
+                    unsigned char* pixel = m->image + (static_cast<std::size_t>(j) * m->width + i) * b;
+                    addToPixel(&current[d * 4], pixel, fx1 * fy1);
+                    if (fx2 > 0 && d + 1 < width)
+                        addToPixel(&current[(d + 1) * 4], pixel, fx2 * fy1);
+                    if (fy2 > 0) {
+                        addToPixel(&next[d * 4], pixel, fx1 * fy2);
+                        if (fx2 > 0 && d + 1 < width)
+                            addToPixel(&next[(d + 1) * 4], pixel, fx2 * fy2);
+                    }
+                }
+            }
+            if (T < static_cast<int>(py + sy)) {
+                writeRow(T);
+                current.swap(next);
+                std::fill(next.begin(), next.end(), 0.0f);
+                T = static_cast<int>(py + sy);
+            }
+            ++Y;
+        }
+    }
+    // A last row that the rounding left partial gets what it gathered.
+    if (T < height)
+        writeRow(T);
+    loaded = 1;
+    cacheable = false;
+}

@@ -1,0 +1,162 @@
+#ifndef KYRX_ENGINE_IMAGEMAP_H
+#define KYRX_ENGINE_IMAGEMAP_H
+
+#include "engine/texture/Cacheable.h"
+#include "engine/texture/TextureMap.h"
+#include "utilities/Pk_Raster.h"
+
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+#include "netcdf/File.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <vector>
+
+/// A geo-referenced image texture (kind 2): a picture with a place and a
+/// scale on the scene's horizontal plane, from a world file (.tfw, .jgw,
+/// .pgw) beside its image, a plain picture (one unit a pixel, lower-left
+/// corner at the origin), or a netCDF image stack (.nc) whose frames follow
+/// the scene clock. Texture coordinates follow world x and y. The image is
+/// uploaded into a power-of-two texture with the picture in its lower-left
+/// corner, with hand-made mipmaps. A probed image (InitDims) leaves its
+/// loading and unloading to the scene's image cache.
+class ImageMap : public TextureMap, public Cacheable {
+public:
+    typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGBA8>> RGBAImage;
+    typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGBA5_5_5_1>> RGBA5551Image;
+
+    ImageMap();
+    ~ImageMap() override;
+
+    int Load() override;
+    void Init() override;
+    /// Image textures have no description to save: 1.
+    int Save(const boost::filesystem::path& path) override;
+    bool Enable(const double* position) override;
+    bool Enable() override;
+    void Disable() override;
+    void Build() override;
+    void Destroy() override;
+    void CreateDefault() override;
+    void Print() const override;
+    void Draw(bool textured) override;
+    void Display(Tcl_Interp*, float, float, char*) override {}
+    int TextureIdle(double time) override;
+    bool IsPlaying() override { return !frameTimes.empty(); }
+    void Fuse(Tarn* grid, float value) override;
+    void InitDims() override;
+    /// The t coordinate of a vertical position from the top (0) to the
+    /// bottom (1) of the picture; Enable() scales it onto the picture.
+    float GetTexT(float t) override { return 1.0f - t; }
+
+    /// Makes this texture one reduced image of the block of rows x columns
+    /// textures (row 0 at the top), reduced by sx and sy (0: sy = sx).
+    virtual void CombineTextures(ImageMap** maps, int columns, int rows, float sx, float sy);
+
+    // The cache's side.
+    float load(float share, float room, int policy) override;
+    float unload(float share, int policy) override;
+    float getCurrentSize() override;
+    float getFullSize() override;
+    double* getMeasures(int policy) override;
+
+    /// Places the image: lower-left corner, pixel sizes (not normalised).
+    void SetRef(double x, double y, float dx, float dy);
+    void allowCacheing(bool on) { cacheable = on; }
+    void boostCachePriority(int p) { priorityBoost = p * 0.0001; }
+    void UseMipmaps(bool on) { useMipmaps = on ? 1 : 0; }
+    void SetNoBorder() { noBorder = 1; }
+    void Bind();
+    int findTimeIndex(double time) const;
+
+    // What the image knows about itself.
+    bool isCacheable() const { return cacheable; }
+    bool isReferenced() const { return referenced; }
+    bool repeats() const { return repeatTexture != 0; }
+    int usesMipmaps() const { return useMipmaps; }
+    float getOriginX() const { return originX; }
+    float getOriginY() const { return originY; }
+    float getPixelSizeX() const { return pixelSizeX; }
+    float getPixelSizeY() const { return pixelSizeY; }
+    float getExtentX() const { return extentX; }
+    float getExtentY() const { return extentY; }
+    float getRepeatX() const { return repeatX; }
+    float getRepeatY() const { return repeatY; }
+    int getTextureWidth() const { return textureWidth; }
+    int getTextureHeight() const { return textureHeight; }
+    int getFrameCount() const { return frameCount; }
+    int getCurrentFrame() const { return currentFrame; }
+    const std::vector<double>& getFrameTimes() const { return frameTimes; }
+    const unsigned char* getPixels() const { return image; }
+    double getCacheMeasure() const { return cacheMeasure; }
+
+    /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw .png.
+    static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
+
+    /// Whether OpenGL accepts a texture of the size (the proxy texture by
+    /// default; tests stand in for other implementations' limits).
+    static std::function<bool(int width, int height, unsigned internalFormat, unsigned pixelType)> textureFits;
+    /// Whether a terrain grid has data in the rectangle (x1, y1)-(x2, y2);
+    /// the terrain family installs it, the engine knows no grid.
+    static std::function<bool(Tarn* grid, double x1, double y1, double x2, double y2)> gridCovers;
+
+protected:
+    bool imageIsReady(bool ask);
+    void deleteImage();
+    void checkMake();
+    void makemipmap();
+    void maketexture();
+    /// Reads the six numbers (and REPEAT) of the world file; false on a
+    /// failure.
+    bool readWorldFile();
+    /// The pixels of the image file, into rgbaImage or rgba5551Image.
+    bool readImageFile(const boost::filesystem::path& file);
+    /// Reads frame f of the stack into the pixel buffer.
+    void readFrame(int f);
+    /// A pixel buffer that the image owns itself, of width x height pixels.
+    bool allocateImage();
+    void useCacheMeasure();
+    bool hasExtension(const char* extension) const;
+    unsigned pixelType() const;
+    int bytesPerPixel() const { return colorFormat == 2 ? 2 : 4; }
+    void determineContributions(int index, float scale, float& position, float& first, float& second);
+    void addToPixel(float* sum, unsigned char* pixel, float weight);
+    void copyToPixel(unsigned char* pixel, float* sum);
+    void copyToPixel(float* to, float* from);
+
+    int repeatTexture;
+    int noBorder;
+    Pk_Raster raster;
+    boost::shared_ptr<RGBAImage> rgbaImage;
+    boost::shared_ptr<RGBA5551Image> rgba5551Image;
+    float originX;
+    float originY;
+    float pixelSizeX;
+    float pixelSizeY;
+    bool allocateStorage;
+    int useMipmaps;
+    bool needsRemake;
+    bool loadingForCache;
+    bool enabled;
+    bool referenced;
+    kyrx::netcdf::File stackFile;
+    kyrx::netcdf::Var imagesVar;
+    std::vector<double> frameTimes;
+    int frameCount;
+    int currentFrame;
+    double cacheMeasure;
+    bool cacheable;
+    double priorityBoost;
+    /// The pixel buffer stays after a build (fused images and stacks that
+    /// write into it later).
+    bool keepPixels;
+    /// A failed load, remembered so that the cache does not read the file
+    /// again every cycle.
+    bool loadFailed;
+    /// The pixel buffer when the image owns it (stacks, defaults, combined).
+    std::vector<unsigned char> ownPixels;
+};
+
+#endif

@@ -1,0 +1,390 @@
+// Image textures: world files (with GDAL as the reference for the place),
+// plain pictures, netCDF stacks, the cache's side, building and combining.
+#include "engine/texture/ImageMap.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/Cache.h"
+#include "utilities/Report.h"
+
+#include "testsupport/ReportCatcher.h"
+#include "testsupport/PictureTools.h"
+
+#include "GLTest.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace PictureTools;
+
+// A picture of w x h pixels in the folder, in the format of its extension.
+std::string picture(const kyrx::test::TempFolder& folder, const std::string& name, int w, int h)
+{
+    const std::string ppm = folder.file(name + ".ppm");
+    writePPM(ppm, w, h, pattern(w, h));
+    const std::string out = folder.file(name);
+    run("convert " + ppm + " " + out);
+    return out;
+}
+
+std::string cdlStack(int frames, bool times)
+{
+    std::ostringstream cdl;
+    cdl << "netcdf stack {\ndimensions:\n row = 2 ;\n column = 3 ;\n channel = 4 ;\n frame = " << frames << " ;\n";
+    if (times)
+        cdl << " time = " << frames << " ;\n";
+    cdl << "variables:\n byte images(frame, row, column, channel) ;\n";
+    if (times)
+        cdl << " double time(time) ;\n";
+    cdl << "data:\n images = ";
+    for (int f = 0; f < frames; ++f)
+        for (int p = 0; p < 6; ++p)
+            cdl << (f * 10 + p) << ", 0, " << -f << ", 100" << (f == frames - 1 && p == 5 ? " ;\n" : ", ");
+    if (times) {
+        cdl << " time = ";
+        for (int f = 0; f < frames; ++f)
+            cdl << f * 10 << (f == frames - 1 ? " ;\n" : ", ");
+    }
+    cdl << "}\n";
+    return cdl.str();
+}
+
+struct ImageFiles : ::testing::Test {
+    kyrx::test::TempFolder folder{"kyimage"};
+};
+
+TEST_F(ImageFiles, WorldFilesPlaceTheImageAsGdalDoesLessItsHalfPixel)
+{
+    if (!need("convert") || !need("gdalinfo"))
+        return;
+    picture(folder, "site.tif", 200, 100);
+    folder.write("site.tfw", "0.5\n0\n0\n-0.5\n1000\n2000\n");
+    ImageMap map;
+    map.SetFilename(folder / "site.tfw");
+    ASSERT_EQ(map.Load(), 0);
+    EXPECT_FLOAT_EQ(map.getExtentX(), 100);
+    EXPECT_FLOAT_EQ(map.getExtentY(), 50);
+    EXPECT_FLOAT_EQ(map.getPixelSizeY(), 0.5f);
+    EXPECT_FLOAT_EQ(map.getOriginX(), 1000);
+    EXPECT_FLOAT_EQ(map.getOriginY(), 1950);
+    EXPECT_EQ(map.GetWidth(), 200);
+    EXPECT_FALSE(map.repeats());
+    // GDAL takes the numbers as the upper-left pixel's centre.
+    std::string info = output("gdalinfo " + folder.file("site.tif"));
+    double gx = 0, gy = 0, px = 0, py = 0;
+    std::size_t at = info.find("Origin = (");
+    ASSERT_NE(at, std::string::npos) << info;
+    std::sscanf(info.c_str() + at, "Origin = (%lf,%lf)", &gx, &gy);
+    at = info.find("Pixel Size = (");
+    ASSERT_NE(at, std::string::npos) << info;
+    std::sscanf(info.c_str() + at, "Pixel Size = (%lf,%lf)", &px, &py);
+    EXPECT_DOUBLE_EQ(map.getOriginX(), gx + px / 2);
+    EXPECT_DOUBLE_EQ(map.getOriginY() + map.getExtentY(), gy + py / 2);
+    EXPECT_DOUBLE_EQ(map.getPixelSizeX(), px);
+    EXPECT_DOUBLE_EQ(-map.getPixelSizeY(), py);
+    EXPECT_EQ(ImageMap::imageFileOf("a/site.jgw"), "a/site.jpg");
+    EXPECT_EQ(ImageMap::imageFileOf("site.pgw"), "site.png");
+}
+
+TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "p.png", 20, 10);
+    struct {
+        const char* text;
+        int result;
+        bool repeat;
+    } cases[] = {{"1 0 0 -1 0 0 REPEATED\n", 0, true},
+                 {"1 0 0 -1 0 0 repeat\n", 0, false},
+                 {"1 0.001 0 -1 0 0\n", 1, false},
+                 {"1 0 0 -1 0\n", 1, false}};
+    for (const auto& c : cases) {
+        folder.write("p.pgw", c.text);
+        ImageMap map;
+        map.SetFilename(folder / "p.pgw");
+        EXPECT_EQ(map.Load(), c.result) << c.text;
+        EXPECT_EQ(map.repeats(), c.repeat) << c.text;
+    }
+    // Init falls back to the default grey image.
+    folder.write("p.pgw", "1 0.001 0 -1 0 0\n");
+    ImageMap fallback;
+    fallback.SetFilename(folder / "p.pgw");
+    testing::internal::CaptureStderr();
+    fallback.Init();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Creating default image"), std::string::npos);
+    EXPECT_EQ(fallback.GetWidth(), 510);
+    EXPECT_FLOAT_EQ(fallback.getExtentX(), 1000);
+    if (fallback.getPixels())
+        EXPECT_EQ(fallback.getPixels()[0], 127);
+    else
+        EXPECT_EQ(fallback.isBuilt(), 1);
+
+    // A plain picture: one unit a pixel from the origin; a reference set
+    // before the load stays.
+    ImageMap plain;
+    plain.SetFilename(folder / "p.png");
+    ASSERT_EQ(plain.Load(), 0);
+    EXPECT_FLOAT_EQ(plain.getOriginX(), 0);
+    EXPECT_FLOAT_EQ(plain.getExtentX(), 20);
+    ImageMap placed;
+    placed.SetFilename(folder / "p.png");
+    placed.SetRef(5, 6, 2, 2);
+    ASSERT_EQ(placed.Load(), 0);
+    EXPECT_FLOAT_EQ(placed.getOriginY(), 6);
+    EXPECT_FLOAT_EQ(placed.getExtentX(), 40);
+
+    ReportCatcher m;
+    ImageMap missing;
+    missing.SetFilename(folder / "none.png");
+    EXPECT_EQ(missing.Load(), 1);
+    EXPECT_NE(m.all().find("Error loading image"), std::string::npos) << m.all();
+}
+
+TEST_F(ImageFiles, StacksStepThroughTheirFrames)
+{
+    if (!need("ncgen"))
+        return;
+    folder.write("stack.cdl", cdlStack(4, true));
+    ASSERT_TRUE(run("ncgen -o " + folder.file("stack.nc") + " " + folder.file("stack.cdl")));
+    ImageMap map;
+    map.SetFilename(folder / "stack.nc");
+    ASSERT_EQ(map.Load(), 0);
+    EXPECT_EQ(map.getFrameCount(), 4);
+    EXPECT_TRUE(map.IsPlaying());
+    EXPECT_EQ(map.usesMipmaps(), 0);
+    EXPECT_EQ(map.GetWidth(), 3);
+    ASSERT_TRUE(map.getPixels());
+    EXPECT_EQ(map.getPixels()[4], 1);
+    struct {
+        double t;
+        int frame;
+    } cases[] = {{-5, 0}, {10, 1}, {19.9, 1}, {30, 3}, {100, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(map.findTimeIndex(c.t), c.frame) << c.t;
+
+    folder.write("still.cdl", cdlStack(1, false));
+    ASSERT_TRUE(run("ncgen -o " + folder.file("still.nc") + " " + folder.file("still.cdl")));
+    ImageMap still;
+    still.SetFilename(folder / "still.nc");
+    ASSERT_EQ(still.Load(), 0);
+    EXPECT_FALSE(still.IsPlaying());
+    EXPECT_EQ(still.usesMipmaps(), 1);
+
+    folder.write("bad.cdl", "netcdf bad {\ndimensions:\n row = 2 ;\n column = 3 ;\nvariables:\n int x ;\n}\n");
+    ASSERT_TRUE(run("ncgen -o " + folder.file("bad.nc") + " " + folder.file("bad.cdl")));
+    ReportCatcher m;
+    ImageMap bad;
+    bad.SetFilename(folder / "bad.nc");
+    EXPECT_EQ(bad.Load(), 1);
+    EXPECT_NE(m.all().find("the variable images is missing"), std::string::npos) << m.all();
+    ImageMap none;
+    none.SetFilename(folder / "none.nc");
+    EXPECT_EQ(none.Load(), 1);
+    EXPECT_NE(m.all().find("Error opening netcdf file"), std::string::npos);
+}
+
+TEST_F(ImageFiles, TheCacheLoadsProbedImages)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "c.jpg", 100, 50);
+    folder.write("c.jgw", "1 0 0 -1 0 50\n");
+    Cache cache;
+    cache.setTargetSize(1e9f);
+    cache.setMaxSize(1e9f);
+    Scene3D::imageCache = &cache;
+    ImageMap map;
+    map.SetFilename(folder / "c.jgw");
+    map.InitDims();
+    EXPECT_TRUE(map.isCacheable());
+    EXPECT_EQ(map.GetWidth(), 100);
+    EXPECT_EQ(map.Load(), 0);
+    EXPECT_EQ(map.isLoaded(), 0);
+    EXPECT_TRUE(cache.hasLoadRequest(&map));
+    EXPECT_FLOAT_EQ(map.getFullSize(), 20000);
+    ASSERT_TRUE(cache.processRequest());
+    EXPECT_EQ(map.isLoaded(), 1);
+    EXPECT_FLOAT_EQ(map.getCurrentSize(), 20000);
+    // Never built: unloading leaves it as it is.
+    EXPECT_FLOAT_EQ(map.unload(1, 0), 0);
+    EXPECT_EQ(map.isLoaded(), 1);
+    map.boostCachePriority(5);
+    EXPECT_DOUBLE_EQ(*map.getMeasures(0), map.getCacheMeasure());
+
+    // A broken file is refused once, not read again every cycle.
+    ImageMap broken;
+    folder.write("b.jpg", "not a picture");
+    broken.SetFilename(folder / "b.jpg");
+    broken.allowCacheing(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(broken.load(1, 1, 0), -1.0f);
+    EXPECT_EQ(broken.load(1, 1, 0), -1.0f);
+    testing::internal::GetCapturedStderr();
+    ImageMap plain;
+    EXPECT_EQ(plain.load(1, 1, 0), -1.0f);
+    EXPECT_EQ(plain.getMeasures(0), nullptr);
+    map.Destroy();
+    broken.Destroy();
+    Scene3D::imageCache = nullptr;
+}
+
+class ImageBuild : public kyrx::test::GLTest {
+protected:
+    kyrx::test::TempFolder folder{"kyimagegl"};
+};
+
+TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "a.png", 300, 200);
+    ImageMap map;
+    map.SetFilename(folder / "a.png");
+    ASSERT_EQ(map.Load(), 0);
+    ASSERT_TRUE(map.Enable());
+    EXPECT_EQ(map.getTextureWidth(), 512);
+    EXPECT_EQ(map.getTextureHeight(), 256);
+    EXPECT_FLOAT_EQ(map.getSScale(), 0.5859375f);
+    EXPECT_FLOAT_EQ(map.getTScale(), 0.78125f);
+    EXPECT_FLOAT_EQ(map.GetTexT(0.25f), 0.75f); // Enable() applies tScale
+    // Every level of the chain exists, down to 1 x 1, with the picture in
+    // its lower-left part and transparent black beside it.
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 9, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 9, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    std::vector<unsigned char> level(64 * 32 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 3, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    EXPECT_GT(level[3], 200);                    // inside the picture
+    EXPECT_EQ(level[(10 * 64 + 60) * 4 + 3], 0); // right of it
+    EXPECT_EQ(level[(30 * 64 + 10) * 4 + 3], 0); // above it
+    map.Disable();
+    EXPECT_EQ(map.getPixels(), nullptr); // released after the upload
+    std::ostringstream printed;
+    std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
+    map.Print();
+    std::cout.rdbuf(old);
+    EXPECT_EQ(printed.str(), "image dimensions: [200, 300] texture dimensions: [256, 512] ");
+
+    // A square power of two fills its texture.
+    picture(folder, "s.png", 64, 64);
+    ImageMap square;
+    square.SetFilename(folder / "s.png");
+    ASSERT_EQ(square.Load(), 0);
+    ASSERT_TRUE(square.Enable());
+    EXPECT_EQ(square.getTextureWidth(), 64);
+    EXPECT_FLOAT_EQ(square.getSScale(), 1.0f);
+    square.Disable();
+    square.Disable(); // a second one changes nothing
+}
+
+TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
+{
+    if (!need("convert"))
+        return;
+    auto saved = ImageMap::textureFits;
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 256 && h <= 128; };
+    picture(folder, "big.png", 700, 300);
+    folder.write("big.pgw", "0.5 0 0 -0.5 1000 2000\n");
+    ImageMap map;
+    map.SetFilename(folder / "big.pgw");
+    ASSERT_EQ(map.Load(), 0);
+    ASSERT_TRUE(map.Enable(nullptr));
+    EXPECT_EQ(map.getTextureWidth(), 256);
+    EXPECT_EQ(map.getTextureHeight(), 128);
+    EXPECT_FLOAT_EQ(map.getSScale(), 1.0f);
+    map.Disable();
+    ImageMap::textureFits = saved;
+    GLint depth = 0;
+    glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+
+    // Origin (1000, 1850), repeats 350 x 150: an object at (1175, 1925)
+    // shifts the coordinates by half of each.
+    double at[3] = {1175, 1925, 0};
+    ASSERT_TRUE(map.Enable(at));
+    GLfloat m[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, m);
+    EXPECT_NEAR(m[12], 0.5f, 1e-5);
+    EXPECT_NEAR(m[13], 0.5f, 1e-5);
+    map.Disable();
+}
+
+TEST_F(ImageBuild, StackFramesFollowTheClockAndFusionMarksCoveredTexels)
+{
+    if (!need("ncgen"))
+        return;
+    folder.write("stack.cdl", cdlStack(4, true));
+    ASSERT_TRUE(run("ncgen -o " + folder.file("stack.nc") + " " + folder.file("stack.cdl")));
+    ImageMap map;
+    map.SetFilename(folder / "stack.nc");
+    ASSERT_EQ(map.Load(), 0);
+    EXPECT_EQ(map.TextureIdle(21), 0); // not built yet
+    ASSERT_TRUE(map.Enable());
+    map.Disable();
+    EXPECT_EQ(map.TextureIdle(12), 1);
+    EXPECT_EQ(map.getCurrentFrame(), 1);
+    EXPECT_EQ(map.TextureIdle(15), 0);
+    EXPECT_EQ(map.TextureIdle(21), 1);
+    EXPECT_EQ(map.getCurrentFrame(), 2);
+    ASSERT_TRUE(map.getPixels());
+    EXPECT_EQ(map.getPixels()[0], 20);
+    EXPECT_EQ(map.TextureIdle(100), 1);
+    EXPECT_EQ(map.TextureIdle(200), 0); // the last frame is not read again
+    ASSERT_TRUE(map.Enable());
+    std::vector<unsigned char> texels(4 * 2 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0], 30);
+    map.Disable();
+
+    // Fusion: covered pixels get the value's alpha, 1.0 held at 255.
+    auto saved = ImageMap::gridCovers;
+    ImageMap::gridCovers = [](Tarn*, double x1, double, double, double) { return x1 < 1.5; };
+    Tarn* grid = reinterpret_cast<Tarn*>(&map);
+    map.Fuse(grid, 0.5f);
+    EXPECT_EQ(map.getPixels()[3], 128);
+    EXPECT_EQ(map.getPixels()[4 + 3], 128);
+    EXPECT_EQ(map.getPixels()[8 + 3], 100);
+    map.Fuse(grid, 1.0f);
+    EXPECT_EQ(map.getPixels()[3], 255);
+    ImageMap::gridCovers = saved;
+}
+
+TEST(ImageCombine, BlocksOfTilesReduceToTheMeanOfTheirPixels)
+{
+    std::vector<ImageMap> tiles(4);
+    ImageMap* maps[4];
+    for (int t = 0; t < 4; ++t) {
+        // Each tile is one flat colour: the tile's number times 40.
+        tiles[t].SetDims(4, 4);
+        tiles[t].SetRef(0, 0, 1, 1);
+        maps[t] = &tiles[t];
+    }
+    ImageMap source;
+    for (int t = 0; t < 4; ++t) {
+        tiles[t].CombineTextures(&maps[t], 1, 1, 1.0f, 0); // a copy of nothing: all zero
+        std::memset(const_cast<unsigned char*>(tiles[t].getPixels()), t * 40, 64);
+    }
+    ImageMap combined;
+    combined.CombineTextures(maps, 2, 2, 0.5f, 0);
+    ASSERT_EQ(combined.GetWidth(), 4);
+    ASSERT_EQ(combined.GetHeight(), 4);
+    const unsigned char* p = combined.getPixels();
+    // Row 0 of the maps is the top: tile 0 ends top left, tile 3 bottom right.
+    EXPECT_EQ(p[(3 * 4 + 0) * 4], 0);
+    EXPECT_EQ(p[(3 * 4 + 3) * 4], 40);
+    EXPECT_EQ(p[(0 * 4 + 0) * 4], 80);
+    EXPECT_EQ(p[(0 * 4 + 3) * 4], 120);
+    EXPECT_EQ(combined.isLoaded(), 1);
+    EXPECT_FALSE(combined.isCacheable());
+}
+
+} // namespace

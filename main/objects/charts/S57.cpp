@@ -1,0 +1,151 @@
+#include "objects/charts/S57.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneFile.h"
+#include "objects/charts/S57Layer.h"
+#include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
+#include "utilities/MarkupText.h"
+#include "utilities/Report.h"
+
+#include "ogr/DataSource.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <exception>
+#include <locale>
+#include <memory>
+
+ObjectRegistrationEntry* S57RegistrationEntry = nullptr;
+
+float S57::dim = 1.0f;
+
+namespace {
+
+int dimWord(S57&, const CommandWords& w)
+{
+    if (w.count() == 1) {
+        double value = 0.0;
+        if (Tcl_GetDouble(w.interp, w[1], &value) != TCL_OK) return TCL_ERROR;
+        S57::dim = static_cast<float>(value);
+        if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+    }
+    return w.answer(formatC("%.9g", static_cast<double>(S57::dim)));
+}
+
+const CommandTable<S57>& words()
+{
+    static const CommandTable<S57> table{{"dim", 0, 1, "usage: dim [value]", dimWord}};
+    return table;
+}
+
+// The factor as a stream writes a float by default (six significant digits).
+std::string plainFloat(float value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+} // namespace
+
+S57::S57() : ObjectCollection(1, 0), publishObjects(true) {}
+
+S57::~S57() = default;
+
+Object* S57::instantiate()
+{
+    return new S57;
+}
+
+void S57::registerType()
+{
+    if (!S57RegistrationEntry)
+        S57RegistrationEntry = Object::registerObject("S57", "000", instantiate, Object::defaultContextMenu);
+}
+
+ObjectRegistrationEntry* S57::getRegistrationEntry()
+{
+    return S57RegistrationEntry;
+}
+
+int S57::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    int code = TCL_OK;
+    if (words().run(*this, argc, argv, 0, interp, code)) return code;
+    return ObjectCollection::perform(argc, argv, interp);
+}
+
+void S57::getHtmlInfo(std::stringstream& out, short level)
+{
+    out << "<h" << level << ">S57</h" << level << ">";
+    out << "<form action=\"/command/ky/tellObject/" << GetId()
+        << "/dim/dimVal\">Dim <input type=\"text\" name=\"dimVal\" value=\"" << plainFloat(dim)
+        << "\"/><input type=\"submit\" value=\"Modify\"/></form><br>";
+    ObjectCollection::getHtmlInfo(out, level);
+}
+
+int S57::Load()
+{
+    if (GetFilename().empty()) return 1;
+    return LoadS57(GetFilename());
+}
+
+Object* S57::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    if (auto a = node.GetFirstAttribute("publishObjects")) publishObjects = a.IsTrue();
+    if (auto a = node.GetFirstAttribute("encfile")) LoadS57(SceneFile::Resolve(dir, a.Value()));
+    if (auto a = node.GetFirstAttribute("dim")) {
+        try {
+            dim = a.Value<float>();
+        } catch (const std::exception&) {
+            reportError("The chart brightness " + a.Value() + " is not a number; it stays " + plainFloat(dim));
+        }
+    }
+    return this;
+}
+
+void S57::SaveXML(std::FILE* file, const boost::filesystem::path&)
+{
+    if (!file) return;
+    std::fputs("<Object type=\"S57\" ", file);
+    if (!cellPath.empty()) std::fprintf(file, "encfile=\"%s\" ", escapeMarkup(cellPath.string()).c_str());
+    std::fprintf(file, "publishObjects=\"%s\" dim=\"%s\" ", publishObjects ? "true" : "false",
+                 formatC("%.9g", static_cast<double>(dim)).c_str());
+    SaveXMLattributes(file);
+    std::fputs("/>\n", file);
+}
+
+kyrx::Point<double> S57::getPreferredOffset()
+{
+    BBox box = GetBoundingBox();
+    if (!box.hasVolume()) return ObjectCollection::getPreferredOffset();
+    return kyrx::Point<double>((box.west + box.east) / 2, (box.south + box.north) / 2, 0.0);
+}
+
+int S57::LoadS57(const boost::filesystem::path& cell)
+{
+    std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
+    if (!*source) {
+        reportError("Error opening: " + cell.filename().string());
+        return 1;
+    }
+    cellPath = boost::filesystem::absolute(cell);
+    const int count = source->size();
+    reportNotice(cell.filename().string());
+    reportNotice(std::to_string(count) + " layers");
+    for (int i = 0; i < count; ++i) extractLayer((*source)[i]);
+    const boost::filesystem::path directory = cellPath.parent_path();
+    for (auto& entry : lnamMap)
+        if (entry.second) entry.second->resolveReferences(lnamMap, directory);
+    return 0;
+}
+
+void S57::extractLayer(kyrx::ogr::Layer layer)
+{
+    std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, lnamMap));
+    if (chartLayer->GetObjectCount() != 0) AddObject(chartLayer.release(), 1);
+}

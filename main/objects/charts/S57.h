@@ -1,0 +1,63 @@
+#ifndef KYRX_OBJECTS_CHARTS_S57_H
+#define KYRX_OBJECTS_CHARTS_S57_H
+
+#include "engine/model/ObjectCollection.h"
+#include "objects/charts/S57_object.h"
+
+#include "ogr/Layer.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <sstream>
+
+/// One S-57 electronic chart cell (a ".000" file): a collection of one
+/// chart layer per object class of the cell that the catalogue gives a
+/// scene class, with an index of the cell's features by their long names
+/// through which, once every layer is read, the features resolve their
+/// references to one another and to text files beside the cell.
+///
+/// The cell also holds the chart brightness factor that every chart of the
+/// process shares.
+class S57 : public ObjectCollection {
+public:
+    S57();
+    ~S57() override;
+
+    static Object* instantiate();
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// The cell's word "dim"; everything else is the collection's.
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    void getHtmlInfo(std::stringstream& out, short level) override;
+    /// Reads the cell of the object's file name: 0 done, 1 no name or not opened.
+    int Load() override;
+    /// The common attributes, then publishObjects, encfile and dim.
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// One Object element that reads the same cell back with the same settings.
+    void SaveXML(std::FILE* file, const boost::filesystem::path& dir) override;
+    /// The middle of the cell's extent.
+    kyrx::Point<double> getPreferredOffset() override;
+
+    /// Opens and reads one cell into this object: 0 done, 1 not opened.
+    int LoadS57(const boost::filesystem::path& cell);
+    /// Makes the chart layer of one layer and keeps it when it holds features.
+    void extractLayer(kyrx::ogr::Layer layer);
+
+    const S57_object::LnamMap& getLnamMap() const { return lnamMap; }
+    bool publishesObjects() const { return publishObjects; }
+
+    /// The chart brightness factor: chart colours are drawn times it.
+    static float dimFactor() { return dim; }
+    static float dim;
+
+private:
+    S57_object::LnamMap lnamMap;
+    bool publishObjects;
+    /// The cell read, for saving; empty until one was read.
+    boost::filesystem::path cellPath;
+};
+
+extern ObjectRegistrationEntry* S57RegistrationEntry;
+
+#endif

@@ -1,0 +1,58 @@
+#include "objects/charts/S57Layer.h"
+
+#include "objects/charts/S57_LayerInfo.h"
+#include "utilities/Report.h"
+
+#include "ogr/Envelope.h"
+
+#include "math/Box.h"
+
+S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
+    : ObjectCollection(1, 0), objectCount(0)
+{
+    const int count = layer.size();
+    const S57_LayerInfo row = S57_object::getLayerInfo(layer.GetDefinition().GetName());
+    ObjectRegistrationEntry* entry = row.sceneClass();
+    if (!entry || !entry->instantiate) return;
+
+    if (kyrx::ogr::Envelope extent = layer.GetExtent(true)) {
+        const kyrx::Box<double, 2u> box = extent;
+        const kyrx::Vector<double, 2u> centre = box.getCenter();
+        autoProjection(centre[0], centre[1]);
+    }
+    if (kyrx::ogr::SpatialReference reference = layer.GetSpatialRef()) spatialReference = reference;
+    SetLabel(row.className);
+
+    const bool soundings = row.acronym == "SOUNDG";
+    for (int i = 0; i < count; ++i) {
+        kyrx::ogr::Feature feature = layer.GetNextFeature();
+        // The reader may yield fewer features than it counted: what was read stays.
+        if (!feature) break;
+        // Sounding layers start hidden; hiding once is enough.
+        if (soundings && i == 0) SetInvisible(-1);
+        Object* made = entry->instantiate();
+        S57_object* object = dynamic_cast<S57_object*>(made);
+        if (!object) {
+            delete made;
+            break;
+        }
+        object->InitializeFor(row.acronym);
+        object->ProcessGeometry(feature.GetGeometry(), spatialReference);
+        object->SetAttributes(feature, row, objectCount);
+        AddObject(object, publishFeatures ? 1 : 0);
+        if (!object->getLNAM().empty()) lnamMap[object->getLNAM()] = object;
+        ++objectCount;
+    }
+}
+
+S57Layer::~S57Layer() = default;
+
+void S57Layer::DumpAttributes(kyrx::ogr::Feature feature) const
+{
+    for (int i = 0; i < feature.size(); ++i) {
+        kyrx::ogr::Feature::Field field = feature[i];
+        std::string line = "  " + field.GetDefinition().GetName() + ": ";
+        if (field) line += " " + field.GetValue<std::string>();
+        reportError(line);
+    }
+}

@@ -1,0 +1,92 @@
+#include "objects/charts/S57_bridge.h"
+
+#include "objects/charts/S57.h"
+#include "utilities/CLocale.h"
+
+#include <GL/glew.h>
+
+ObjectRegistrationEntry* S57_bridgeRegistrationEntry = nullptr;
+
+const char* const S57_bridge::bridgeCategoryString[13] = {"Unknown", "Fixed", "Opening", "Swing",
+                                                          "Lifting", "Bascule", "Pontoon", "Draw bridge",
+                                                          "Transporter", "Foot bridge", "Viaduct", "Aqueduct",
+                                                          "Suspension"};
+
+S57_bridge::S57_bridge() : category(0), clearanceClosed(0.0f), clearanceOpen(0.0f) {}
+
+S57_bridge::~S57_bridge() = default;
+
+Object* S57_bridge::instantiate()
+{
+    return new S57_bridge;
+}
+
+void S57_bridge::registerType()
+{
+    registerChartType<S57_bridge>(S57_bridgeRegistrationEntry, "S57_bridge");
+}
+
+ObjectRegistrationEntry* S57_bridge::getRegistrationEntry()
+{
+    return S57_bridgeRegistrationEntry;
+}
+
+void S57_bridge::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
+{
+    S57_object::SetAttributes(feature, row, index);
+    auto f = feature["CATBRG"];
+    if (!f) return;
+    category = f.GetValue<int>();
+    if (opens()) {
+        if (auto closedClearance = feature["VERCCL"]) clearanceClosed = static_cast<float>(closedClearance.GetValue<double>());
+        if (auto openClearance = feature["VERCOP"]) clearanceOpen = static_cast<float>(openClearance.GetValue<double>());
+    } else if (auto clearance = feature["VERCLR"]) {
+        clearanceOpen = static_cast<float>(clearance.GetValue<double>());
+        clearanceClosed = clearanceOpen;
+    }
+}
+
+void S57_bridge::DrawLowRes(float detail, Window3D* window)
+{
+    if (hiddenByScale(window)) return;
+    if (!(clearanceClosed > 0.0f)) {
+        S57_object::DrawLowRes(detail, window);
+        return;
+    }
+    const float ground[3] = {0.5f, 0.6f, 0.7f};
+    useColour = false;
+    height = 0.0;
+    applyDimmed(ground);
+    S57_object::DrawLowRes(detail, window);
+
+    useColour = true;
+    glPushMatrix();
+    glTranslated(0.0, 0.0, clearanceClosed);
+    lineWidth = 2.0;
+    S57_object::DrawLowRes(detail, window);
+    lineWidth = 1.0;
+
+    if (clearanceOpen != clearanceClosed) {
+        const float span[3] = {0.8f, 0.7f, 0.5f};
+        useColour = false;
+        applyDimmed(span);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        height = static_cast<double>(clearanceOpen) - static_cast<double>(clearanceClosed);
+        S57_object::DrawLowRes(detail, window);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        useColour = true;
+    }
+    glPopMatrix();
+    height = 0.0;
+}
+
+void S57_bridge::ShowS57Info(Scene3D* scene)
+{
+    // A category beyond the table is shown as unknown.
+    const char* name = lookup(bridgeCategoryString, category);
+    append(scene, formatC("Category:\t%s\n", name ? name : bridgeCategoryString[0]));
+    if (opens())
+        append(scene, formatC("Clearance:\t%.2fm(closed) - %.2fm(open)\n", clearanceClosed, clearanceOpen));
+    else
+        append(scene, formatC("Clearance:\t%.2fm\n", clearanceClosed));
+}

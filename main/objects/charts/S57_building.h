@@ -1,0 +1,32 @@
+#ifndef KYRX_OBJECTS_CHARTS_S57_BUILDING_H
+#define KYRX_OBJECTS_CHARTS_S57_BUILDING_H
+
+#include "objects/charts/S57_object.h"
+
+/// A single building of a chart: brown unless the chart colours it, 3 high
+/// when it is an area or line without a height of its own, drawn a second
+/// time lifted by its height, with its function written above it.
+class S57_building : public S57_object {
+public:
+    S57_building();
+    ~S57_building() override;
+
+    static Object* instantiate();
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    void DrawLowRes(float detail, Window3D* window) override;
+    void ShowS57Info(Scene3D* scene) override;
+    void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index) override;
+
+    int getFunction() const { return function; }
+    int getTextOffset() const { return textOffset; }
+
+private:
+    int function;
+    int textOffset;
+};
+
+extern ObjectRegistrationEntry* S57_buildingRegistrationEntry;
+
+#endif

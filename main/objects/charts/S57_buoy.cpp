@@ -1,0 +1,174 @@
+#include "objects/charts/S57_buoy.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/charts/S57.h"
+#include "objects/glyphs/Cone.h"
+#include "objects/glyphs/Cube.h"
+#include "objects/glyphs/Cylinder.h"
+#include "objects/glyphs/SphereGlyph.h"
+#include "objects/terrain/DynamicTides.h"
+#include "utilities/CLocale.h"
+
+#include "glo/PushAttrib.h"
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <limits>
+
+ObjectRegistrationEntry* S57_buoyRegistrationEntry = nullptr;
+
+Glyph* S57_buoy::buoyGlyph[9] = {};
+
+namespace {
+
+const char* const buoyShapeName[] = {"Unknown", "Conical (nun, ogival)", "Can (cylindrical)",
+                                     "Spherical", "Pillar", "Spar (spindle)",
+                                     "Barrel (tun)", "Super-buoy (very large)", "Ice buoy (shuttle-shaped)"};
+
+void makeGlyphs()
+{
+    if (S57_buoy::buoyGlyph[0]) return;
+    // They live as long as the process.
+    Glyph** g = S57_buoy::buoyGlyph;
+    g[0] = new Cube(1.0f, 0.0f);
+    g[1] = new Cone(1.3f, 1.0f, 0);
+    g[2] = new Cylinder(1.0f);
+    g[3] = new SphereGlyph(1.0f);
+    g[4] = new Cube(1.0f, 2.0f);
+    g[5] = new Cylinder(1.0f, 3.0f, 0.0f);
+    g[6] = new Cylinder(1.0f, 2.0f, 90.0f);
+    g[7] = new Cylinder(3.0f, 1.5f, 0.0f);
+    g[8] = new Cone(1.0f, 2.0f, 0);
+}
+
+} // namespace
+
+S57_buoy::S57_buoy() : drawnSize(0.0f), drawnMode(-2), drawnLabel(false)
+{
+    pointSize = 3.0;
+}
+
+S57_buoy::~S57_buoy() = default;
+
+Object* S57_buoy::instantiate()
+{
+    return new S57_buoy;
+}
+
+void S57_buoy::registerType()
+{
+    registerChartType<S57_buoy>(S57_buoyRegistrationEntry, "S57_buoy");
+    makeGlyphs();
+}
+
+ObjectRegistrationEntry* S57_buoy::getRegistrationEntry()
+{
+    return S57_buoyRegistrationEntry;
+}
+
+Glyph* S57_buoy::glyphOf(int code)
+{
+    makeGlyphs();
+    return code >= 0 && code <= 8 ? buoyGlyph[code] : buoyGlyph[0];
+}
+
+void S57_buoy::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
+{
+    S57_beacon::SetAttributes(feature, row, index);
+    // CATSPM, read again here, gives what the beacon's reading gave.
+    if (auto f = feature["BOYSHP"]) shape = f.GetValue<int>();
+}
+
+void S57_buoy::ShowS57ShapeInfo(Scene3D* scene)
+{
+    showPurposeAndShape(scene, named(buoyShapeName, shape));
+}
+
+void S57_buoy::DrawLowRes(float detail, Window3D* window)
+{
+    drawnMode = -2;
+    drawnLabel = false;
+    PosableStateBase* view = window && window->getViewInfo() ? window->getViewInfo()->getPosable() : nullptr;
+    // Without a view there is nothing to size the glyph by: the buoy is a chart point.
+    if (!view) {
+        drawnMode = -1;
+        drawnSize = 1.0f;
+        S57_object::DrawLowRes(detail, window);
+        return;
+    }
+    const float scale = static_cast<float>(view->getScale(PoseMask::CurrentScale));
+    if (minScale >= scale) return;
+    float s = 0.0025f / scale;
+    if (s > 100.0f) {
+        drawnMode = -1;
+        drawnSize = s;
+        S57_object::DrawLowRes(detail, window);
+        return;
+    }
+    const float d = S57::dimFactor();
+    glColor3f(colour[0] * d, colour[1] * d, colour[2] * d);
+    glPushMatrix();
+    const kyrx::Point<double> p = GetPosition();
+    const kyrx::Point<double> e = view->getPosition(PoseMask::CurrentPosition);
+    const double dx = p[0] - e[0], dy = p[1] - e[1];
+    if (DynamicTides* tides = DynamicTides::getDefault()) {
+        const float t = tides->getTideOffset(p[0], p[1], std::numeric_limits<double>::quiet_NaN());
+        glTranslatef(0.0f, 0.0f, t + 1.0f);
+    }
+    if (s > 1.0f) {
+        if (s > 20.0f) s = static_cast<float>(20.0 + std::sqrt(static_cast<double>(s) - 20.0));
+        glScalef(s, s, s);
+    }
+    drawnSize = s;
+    const float pitch = static_cast<float>(view->getOrientationAxis(PoseMask::CurrentOrientation)[0]);
+    const bool marker = (pitch > 75.0f && s > 1.0f) || dx * dx + dy * dy > 2500.0;
+    Glyph* glyph = glyphOf(shape);
+    int mode = 0;
+    if (marker) {
+        glDisable(GL_LIGHTING);
+        const bool hbPick = MainWindow::getInterfaceType() == 2 && picking;
+        mode = pitch < 25.0f && !hbPick ? 1 : 2;
+        glyph->draw(detail, mode);
+        glEnable(GL_LIGHTING);
+    } else {
+        glEnable(GL_LIGHTING);
+        // The solid glyph's material is its colour, set as such: where the
+        // material follows the current colour only the colour would be
+        // needed, but not every context keeps that up.
+        kyrx::glo::PushAttrib lit(GL_LIGHTING_BIT);
+        const GLfloat material[4] = {colour[0] * d, colour[1] * d, colour[2] * d, 1.0f};
+        glDisable(GL_COLOR_MATERIAL);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
+        glyph->draw(detail, 0);
+    }
+    drawnMode = mode;
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, static_cast<GLfloat>(-(std::fabs(p[2]) + 10.0)));
+    glEnd();
+
+    bool label = isSelected() != 0;
+    if (!label) {
+        double cx = 0.0, cy = 0.0;
+        if (window->getCursorPosOnPlane(cx, cy, p[2]))
+            label = (cx - p[0]) * (cx - p[0]) + (cy - p[1]) * (cy - p[1]) < 900.0 * s * s;
+    }
+    if (label) {
+        glColor4f(d, d, d, 0.7f);
+        const std::string text = GetLabel();
+        if (mode == 2)
+            window->printOver(0.0, 0.0, p[2] + 3.0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0);
+        else
+            window->printAt(0.0, 0.0, p[2] + 3.0, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+        drawnLabel = true;
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,145 @@
+#include "objects/charts/S57_landmark.h"
+
+#include "engine/window/ToglWindow.h"
+#include "engine/window/Window3D.h"
+#include "utilities/CLocale.h"
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+ObjectRegistrationEntry* S57_landmarkRegistrationEntry = nullptr;
+
+const char* const S57_landmark::functions[43] = {"",
+                                                 "",
+                                                 "harbour-master's office",
+                                                 "custom office",
+                                                 "health office",
+                                                 "hospital",
+                                                 "post office",
+                                                 "hotel",
+                                                 "railway station",
+                                                 "police station",
+                                                 "water-police station",
+                                                 "pilot office",
+                                                 "pilot lookout",
+                                                 "bank office",
+                                                 "headquarters for district control",
+                                                 "transit shed/warehouse",
+                                                 "factory",
+                                                 "power station",
+                                                 "administrative",
+                                                 "educational facility",
+                                                 "church",
+                                                 "chapel",
+                                                 "temple",
+                                                 "pagoda",
+                                                 "shinto shrine",
+                                                 "buddhist temple",
+                                                 "mosque",
+                                                 "marabout",
+                                                 "lookout",
+                                                 "communication",
+                                                 "television",
+                                                 "radio",
+                                                 "radar",
+                                                 "light support",
+                                                 "microwave",
+                                                 "cooling",
+                                                 "observation",
+                                                 "timeball",
+                                                 "clock",
+                                                 "control",
+                                                 "airship mooring",
+                                                 "stadium",
+                                                 "bus station"};
+
+const char* const S57_landmark::landmarkCategories[22] = {"",
+                                                          "cairn",
+                                                          "cemetery",
+                                                          "chimney",
+                                                          "dish Aerial",
+                                                          "flagstaff (flagpole)",
+                                                          "flare Stack",
+                                                          "mast",
+                                                          "windsock",
+                                                          "monument",
+                                                          "column (pillar)",
+                                                          "memorial plaque",
+                                                          "obelisk",
+                                                          "statue",
+                                                          "cross",
+                                                          "dome",
+                                                          "radar scanner",
+                                                          "tower",
+                                                          "windmill",
+                                                          "windmotor",
+                                                          "spire/minaret",
+                                                          "large rock/boulder"};
+
+const char* S57_landmark::functionName(int code)
+{
+    const char* name = lookup(functions, code);
+    return name ? name : "";
+}
+
+S57_landmark::S57_landmark() : function(0), category(0), textOffset(0), hasText(false)
+{
+    pointSize = 5.0;
+}
+
+S57_landmark::~S57_landmark() = default;
+
+Object* S57_landmark::instantiate()
+{
+    return new S57_landmark;
+}
+
+void S57_landmark::registerType()
+{
+    registerChartType<S57_landmark>(S57_landmarkRegistrationEntry, "S57_landmark");
+}
+
+ObjectRegistrationEntry* S57_landmark::getRegistrationEntry()
+{
+    return S57_landmarkRegistrationEntry;
+}
+
+void S57_landmark::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
+{
+    // A landmark has neither a beacon's shape nor its purposes.
+    S57_object::SetAttributes(feature, row, index);
+    if (auto f = feature["FUNCTN"]) function = f.GetValue<int>();
+    if (auto f = feature["CATLMK"]) category = f.GetValue<int>();
+    if (function < 1 && category < 1) return;
+    if (function < 0) function = 0;
+    if (category < 0) category = 0;
+    // Codes beyond the tables add an empty name.
+    const char* categoryName = lookup(landmarkCategories, category);
+    landmarkText = formatC("%s %s", functionName(function), categoryName ? categoryName : "");
+    hasText = true;
+}
+
+void S57_landmark::DrawLowRes(float detail, Window3D* window)
+{
+    S57_object::DrawLowRes(detail, window);
+    if (hiddenByScale(window)) return;
+    const GLfloat top = static_cast<GLfloat>(height + 75.0);
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, top);
+    glEnd();
+    if (!hasText) return;
+    if (textOffset == 0) {
+        const int width = ToglWindow::printingWidth(landmarkText.c_str(), GLUT_BITMAP_HELVETICA_10);
+        textOffset = static_cast<int>(-width / 2.0);
+    }
+    if (ToglWindow* printer = window ? window : mainWindow)
+        printer->printAt(0.0, 0.0, top, landmarkText.c_str(), 1, GLUT_BITMAP_HELVETICA_10, textOffset, 0, false);
+}
+
+void S57_landmark::ShowS57ShapeInfo(Scene3D* scene)
+{
+    appendNamed(scene, "Function:\t%s\n", named(functions, function));
+    appendNamed(scene, "Category:\t%s\n", named(landmarkCategories, category));
+}

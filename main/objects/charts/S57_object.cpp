@@ -1,0 +1,616 @@
+#include "objects/charts/S57_object.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/charts/ChartDrawState.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_LayerMap.h"
+#include "objects/charts/TextDescription.h"
+#include "utilities/CLocale.h"
+#include "utilities/DecimalDegrees.h"
+#include "utilities/Report.h"
+
+#include "geo/Projection.h"
+#include "ogr/CoordinateTransformation.h"
+#include "ogr/LineString.h"
+#include "ogr/LinearRing.h"
+#include "ogr/MultiPoint.h"
+#include "ogr/Point.h"
+#include "ogr/Polygon.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdlib>
+
+ObjectRegistrationEntry* S57_objectRegistrationEntry = nullptr;
+
+const char* const S57_object::colorName[14] = {"<none>", "White", "Black", "Red", "Green",
+                                               "Blue", "Yellow", "Grey", "Brown", "Amber",
+                                               "Violet", "Orange", "Magenta", "Pink"};
+
+const double S57_object::feetPerMetre = 3.2808399;
+
+namespace {
+
+const char* const colorPatternName[] = {"<none>", "Horizontal stripes", "Vertical stripes",
+                                        "Diagonal stripes", "Squared", "Stripes (direction unknown)",
+                                        "Border stripe"};
+
+const char* const statusName[] = {"<none>", "Permanent", "Occasional", "Recommended",
+                                  "Not in use", "Periodic/intermittent", "Reserved", "Temporary",
+                                  "Private", "Mandatory", "Destroyed/ruined", "Extinguished",
+                                  "Illuminated", "Historic", "Public", "Synchronized",
+                                  "Watched", "Un-watched", "Existence doubtful"};
+
+const char* const conditionName[] = {"<none>", "Under construction", "Ruined", "Under reclamation",
+                                     "Wingless", "Planned construction"};
+
+const char* const constructionName[] = {"<none>", "Masonry", "Concreted", "Loose boulders",
+                                        "Hard surfaced", "Unsurfaced", "Wooden", "Metal",
+                                        "Glass reinforced plastic (GRP)", "Painted"};
+
+const char* const productName[] = {"<none>", "Oil", "Gas", "Water", "Stone",
+                                   "Coal", "Ore", "Chemicals", "Drinking water", "Milk",
+                                   "Bauxite", "Coke", "Iron ingots", "Salt", "Sand",
+                                   "Timber", "Sawdust/wood chips", "Scrap metal",
+                                   "Liquified natural gas (LNG)", "Liquified petroleum gas (LPG)", "Wine",
+                                   "Cement", "Grain"};
+
+const char* const waterLevelName[] = {"<none>",
+                                      "Partly submerged at high water",
+                                      "Always dry",
+                                      "Always under water/submerged",
+                                      "Covers and uncovers",
+                                      "Awash",
+                                      "Subject to inundation or flooding",
+                                      "Floating"};
+
+const char* const specialPurposeMarkName[] = {"<none>",
+                                              "Firing danger area mark",
+                                              "Target mark",
+                                              "Marker ship mark",
+                                              "Degaussing range mark",
+                                              "Barge mark",
+                                              "Cable mark",
+                                              "Spoil ground mark",
+                                              "Outfall mark",
+                                              "ODAS (Ocean-Data-Acquisition-System)",
+                                              "Recording mark",
+                                              "Seaplane anchorage mark",
+                                              "Recreation zone mark",
+                                              "Private mark",
+                                              "Mooring mark",
+                                              "LANBY (Large Automatic Navigational Buoy)",
+                                              "Leading mark",
+                                              "Measured distance mark",
+                                              "Notice mark",
+                                              "TSS mark (Traffic Separation Scheme)",
+                                              "Anchoring prohibited mark",
+                                              "Berthing prohibited mark",
+                                              "Overtaking prohibited mark",
+                                              "Two-way traffic prohibited mark",
+                                              "'Reduced wake' mark",
+                                              "Speed limit mark",
+                                              "Stop mark",
+                                              "General warning mark",
+                                              "'Sound ship's siren' mark",
+                                              "Restricted vertical clearance mark",
+                                              "Maximum vessel's draught mark",
+                                              "Restricted horizontal clearance mark",
+                                              "Strong current warning mark",
+                                              "Berthing permitted mark",
+                                              "Overhead power cable mark",
+                                              "'Channel edge gradient' mark",
+                                              "Telephone mark",
+                                              "Ferry crossing mark",
+                                              "Marine traffic lights",
+                                              "Pipeline mark",
+                                              "Anchorage mark",
+                                              "Clearing mark",
+                                              "Control mark",
+                                              "Diving mark",
+                                              "Refuge beacon",
+                                              "Foul ground mark",
+                                              "Yachting mark",
+                                              "Heliport mark",
+                                              "GPS mark",
+                                              "Seaplane landing mark",
+                                              "Entry prohibited mark",
+                                              "Work in progress mark",
+                                              "Mark with unknown purpose",
+                                              "Wellhead mark",
+                                              "Channel separation mark",
+                                              "Marine farm mark",
+                                              "Artificial reef mark"};
+
+const float colourTable[14][3] = {{1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0.9f, 0.1f, 0.01f}, {0.1f, 0.8f, 0.1f}, {0.2f, 0.2f, 0.9f}, {0.9f, 0.8f, 0.1f}, {0.5f, 0.5f, 0.5f}, {0.4f, 0.3f, 0}, {0.7f, 0.6f, 1}, {0.3f, 0, 0.5f}, {1, 0.5f, 0.1f}, {0.9f, 0.1f, 0.9f}, {1, 0.5f, 0.7f}};
+
+// The degree sign in the interpreter's encoding.
+const char* const degreeSign = "\xc2\xb0";
+
+// The transformation from a feature's reference into the scene's, kept for
+// the next feature: a cell's features share their layer's reference, and
+// making a transformation costs far more than using one. The handles keep
+// both references alive, so their addresses stay theirs while cached.
+struct CachedTransformation {
+    kyrx::ogr::SpatialReference source;
+    kyrx::ogr::SpatialReference target;
+    kyrx::ogr::CoordinateTransformation transformation;
+};
+
+const kyrx::ogr::CoordinateTransformation& transformationBetween(const kyrx::ogr::SpatialReference& source,
+                                                                 const kyrx::ogr::SpatialReference& target)
+{
+    static CachedTransformation cache;
+    if (cache.source.get() != source.get() || cache.target.get() != target.get() ||
+        (!cache.transformation && source && target)) {
+        cache.source = source;
+        cache.target = target;
+        cache.transformation = kyrx::ogr::CoordinateTransformation(source, target);
+    }
+    return cache.transformation;
+}
+
+// The points of a geometry, gathered in the source's (x, y, z) order and
+// projected into the scene in one pass.
+struct Gathered {
+    std::vector<double> x, y, z;
+    void clear()
+    {
+        x.clear();
+        y.clear();
+        z.clear();
+    }
+    void add(double px, double py, double pz)
+    {
+        x.push_back(px);
+        y.push_back(py);
+        z.push_back(pz);
+    }
+    std::size_t size() const { return x.size(); }
+    kyrx::Point<double> at(std::size_t i) const { return kyrx::Point<double>(x[i], y[i], z[i]); }
+};
+
+// Appends the points of a line with the height rule: z = 0, or -Z of the point.
+void gatherLine(const kyrx::ogr::LineString& line, bool flat, Gathered& points)
+{
+    for (kyrx::ogr::LineString::const_iterator it = line.begin(); it != line.end(); ++it) {
+        // The iterator's point is read at once: it is only valid until the
+        // iterator moves on.
+        const kyrx::ogr::Point p = *it;
+        points.add(p.getX(), p.getY(), flat ? 0.0 : -p.getZ());
+    }
+}
+
+ReportOnce unprojectable;
+
+} // namespace
+
+S57_object::S57_object()
+    : Object(1, 0x201), useColour(true), colour{1.0f, 1.0f, 1.0f}, colourCode(0), colourPattern(0), status(0),
+      visualConspicuity(0), radarConspicuity(0), condition(0), construction(0), product(0), waterLevel(0),
+      pointSize(1.0), lineWidth(2.0), closed(false), linear(false), minScale(0.0f), height(0.0)
+{
+}
+
+S57_object::~S57_object() = default;
+
+Object* S57_object::instantiate()
+{
+    return new S57_object;
+}
+
+void S57_object::registerType()
+{
+    registerChartType<S57_object>(S57_objectRegistrationEntry, "S57_object");
+}
+
+ObjectRegistrationEntry* S57_object::getRegistrationEntry()
+{
+    return S57_objectRegistrationEntry;
+}
+
+const S57_LayerMap& S57_object::catalogue()
+{
+    static const S57_LayerMap layerInfo;
+    return layerInfo;
+}
+
+const S57_LayerInfo& S57_object::getLayerInfo(const std::string& acronym)
+{
+    return catalogue()[acronym];
+}
+
+void S57_object::SetColour(const float* rgb)
+{
+    colour[0] = rgb[0];
+    colour[1] = rgb[1];
+    colour[2] = rgb[2];
+}
+
+void S57_object::DecodeColour(int code, float* rgb)
+{
+    const float* c = code >= 1 && code <= 13 ? colourTable[code] : colourTable[0];
+    rgb[0] = c[0];
+    rgb[1] = c[1];
+    rgb[2] = c[2];
+}
+
+void S57_object::InitializeFor(const std::string&) {}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference)
+{
+    spatialReference = reference;
+    if (kyrx::ogr::SpatialReference own = geometry.getSpatialReference()) spatialReference = own;
+
+    // The points in the source's order, then the position (always at
+    // height 0). One buffer serves every feature, so that reading a cell
+    // allocates nothing for it per feature.
+    static Gathered points;
+    points.clear();
+    std::vector<std::size_t> ringEnds; // polygons: where each ring's points end
+    enum { none,
+           polygon,
+           point,
+           line,
+           multipoint } kind = none;
+    if (kyrx::ogr::Polygon area = geometry) {
+        kyrx::ogr::LinearRing outer = area.getExteriorRing();
+        if (outer.size() > 0) {
+            kind = polygon;
+            gatherLine(outer, true, points);
+            ringEnds.push_back(points.size());
+            for (int i = 0; i < area.getNumInteriorRings(); ++i) {
+                gatherLine(area.getInteriorRing(i), false, points);
+                ringEnds.push_back(points.size());
+            }
+            points.add(points.x[0], points.y[0], 0.0);
+        }
+    } else if (kyrx::ogr::Point single = geometry) {
+        kind = point;
+        points.add(single.getX(), single.getY(), 0.0);
+    } else if (kyrx::ogr::LineString path = geometry) {
+        if (path.size() > 0) {
+            kind = line;
+            gatherLine(path, false, points);
+            points.add(points.x[0], points.y[0], 0.0);
+        }
+    } else if (kyrx::ogr::MultiPoint group = geometry) {
+        if (group.size() > 0) {
+            kind = multipoint;
+            for (kyrx::ogr::MultiPoint::const_iterator it = group.begin(); it != group.end(); ++it) {
+                const kyrx::ogr::Point p = *it;
+                points.add(p.getX(), p.getY(), -p.getZ());
+            }
+            points.add(points.x[0], points.y[0], 0.0);
+        }
+    }
+    // Anything else (multi-line strings, multipolygons, collections, empty or
+    // missing geometries) is not stored: the feature stays a point at its
+    // pose's first position.
+    if (kind == none) return;
+
+    Scene3D* scene = Scene3D::mainScene;
+    kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    if (spatialReference && target) {
+        const kyrx::ogr::CoordinateTransformation& transformation = transformationBetween(spatialReference, target);
+        if (!transformation ||
+            !transformation.Transform(static_cast<int>(points.size()), points.x.data(), points.y.data(),
+                                      points.z.data())) {
+            unprojectable.report("geometry", Severity::Warning,
+                                 "Chart features whose coordinates cannot be projected into the scene are left out");
+            return;
+        }
+    }
+    // Without a reference on either side the coordinates are taken as they are.
+
+    const std::size_t last = points.size() - 1;
+    const kyrx::Point<double> origin = points.at(last);
+    SetPosition(origin);
+    auto offset = [&](std::size_t i) {
+        return kyrx::Point<float>(static_cast<float>(points.x[i] - origin[0]),
+                                  static_cast<float>(points.y[i] - origin[1]),
+                                  static_cast<float>(points.z[i] - origin[2]));
+    };
+    switch (kind) {
+    case polygon: {
+        closed = true;
+        linear = true;
+        vertices.reserve(ringEnds[0]);
+        for (std::size_t i = 0; i < ringEnds[0]; ++i) vertices.push_back(offset(i));
+        interiorRings.resize(ringEnds.size() - 1);
+        for (std::size_t r = 1; r < ringEnds.size(); ++r) {
+            interiorRings[r - 1].reserve(ringEnds[r] - ringEnds[r - 1]);
+            for (std::size_t i = ringEnds[r - 1]; i < ringEnds[r]; ++i) interiorRings[r - 1].push_back(offset(i));
+        }
+        break;
+    }
+    case point:
+        linear = false;
+        break;
+    case line:
+        closed = false;
+        linear = true;
+        vertices.reserve(last);
+        for (std::size_t i = 0; i < last; ++i) vertices.push_back(offset(i));
+        break;
+    case multipoint:
+        closed = false;
+        linear = false;
+        vertices.reserve(last);
+        for (std::size_t i = 0; i < last; ++i) vertices.push_back(offset(i));
+        break;
+    case none:
+        break;
+    }
+    // The extent, with the lift at which features are drawn.
+    bbox.set(origin);
+    for (const kyrx::Point<float>& v : vertices)
+        bbox.expand(kyrx::Point<double>(origin[0] + v[0], origin[1] + v[1], origin[2] + v[2]));
+    bbox.top += 4.5;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+double S57_object::viewScale(Window3D* window)
+{
+    if (!window || !window->getViewInfo()) return 0.0;
+    PosableStateBase* view = window->getViewInfo()->getPosable();
+    return view ? view->getScale(PoseMask::CurrentScale) : 0.0;
+}
+
+bool S57_object::hiddenByScale(Window3D* window) const
+{
+    if (!window) return false;
+    return static_cast<double>(minScale) >= viewScale(window);
+}
+
+void S57_object::applyDimmed(const float* rgb)
+{
+    const float d = S57::dimFactor();
+    glColor3f(rgb[0] * d, rgb[1] * d, rgb[2] * d);
+}
+
+void S57_object::DrawLowRes(float, Window3D* window)
+{
+    ChartDrawState state;
+    double pitch = 0.0;
+    if (window) {
+        if (hiddenByScale(window)) return;
+        if (ViewManager* view = window->getViewInfo())
+            if (PosableStateBase* pose = view->getPosable())
+                pitch = pose->getOrientationAxis(PoseMask::CurrentOrientation)[0];
+    }
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    glTranslated(0.0, 0.0, 4.5);
+    if (useColour) applyDimmed(colour);
+    const bool isSelected = selected != 0;
+    if (linear) {
+        glLineWidth(static_cast<GLfloat>(isSelected ? lineWidth + 2.0 : lineWidth));
+        const bool fromAbove = pitch >= 89.0 && pitch <= 91.0;
+        if (height <= 0.0 || fromAbove) {
+            glBegin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+            for (const kyrx::Point<float>& v : vertices) glVertex3f(v[0], v[1], v[2]);
+            glEnd();
+            for (const std::vector<kyrx::Point<float>>& ring : interiorRings) {
+                if (ring.empty()) continue;
+                glBegin(GL_LINE_LOOP);
+                for (const kyrx::Point<float>& v : ring) glVertex3f(v[0], v[1], v[2]);
+                glEnd();
+            }
+        } else {
+            const GLfloat top = static_cast<GLfloat>(height);
+            glBegin(GL_QUAD_STRIP);
+            for (const kyrx::Point<float>& v : vertices) {
+                glVertex3f(v[0], v[1], 0.0f);
+                glVertex3f(v[0], v[1], top);
+            }
+            if (closed && !vertices.empty()) {
+                glVertex3f(vertices[0][0], vertices[0][1], 0.0f);
+                glVertex3f(vertices[0][0], vertices[0][1], top);
+            }
+            glEnd();
+        }
+    } else {
+        double size = pointSize;
+        if (picking)
+            size = 3.0 * pointSize;
+        else if (isSelected)
+            size = pointSize + 2.0;
+        glPointSize(static_cast<GLfloat>(size));
+        if (height <= 0.0) {
+            glBegin(GL_POINTS);
+            glVertex2f(0.0f, 0.0f);
+            glEnd();
+        } else {
+            const GLfloat top = static_cast<GLfloat>(height);
+            glLineWidth(static_cast<GLfloat>(isSelected ? lineWidth + 2.0 : lineWidth));
+            glBegin(GL_LINES);
+            glVertex3f(0.0f, 0.0f, 0.0f);
+            glVertex3f(0.0f, 0.0f, top);
+            glEnd();
+            glBegin(GL_POINTS);
+            glVertex3f(0.0f, 0.0f, top);
+            glEnd();
+        }
+    }
+    glPopMatrix();
+}
+
+// ---------------------------------------------------------------------------
+// Attributes and references
+
+void S57_object::parseIntList(const std::string& text, std::vector<int>& list)
+{
+    std::string::size_type start = 0;
+    for (std::string::size_type comma = text.find(',', start); comma != std::string::npos;
+         comma = text.find(',', start)) {
+        list.push_back(std::atoi(text.substr(start, comma - start).c_str()));
+        start = comma + 1;
+    }
+    list.push_back(std::atoi(text.substr(start).c_str()));
+}
+
+void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
+{
+    if (auto f = feature["LNAM"]) longName = f.GetValue<std::string>();
+    if (auto f = feature["LNAM_REFS"]) longNameRefs = f.GetValue<std::vector<std::string>>();
+    kyrx::ogr::Feature::Field colourField = feature["COLOUR"];
+    if (colourField) {
+        colourCode = colourField.GetValue<int>();
+        if (colourCode != 0) {
+            float rgb[3];
+            DecodeColour(colourCode, rgb);
+            SetColour(rgb);
+        }
+    }
+    if (auto f = feature["COLPAT"]) {
+        colourPattern = std::atoi(f.GetValue<std::string>().c_str());
+        if (colourPattern != 0 && colourField) {
+            colours.clear();
+            parseIntList(colourField.GetValue<std::string>(), colours);
+        }
+    }
+    if (auto f = feature["OBJNAM"])
+        SetLabel(f.GetValue<std::string>());
+    else if (!row.defaultLabel.empty())
+        SetLabel(row.defaultLabel + "_" + std::to_string(index));
+    if (auto f = feature["HEIGHT"]) height = f.GetValue<double>();
+    if (auto f = feature["INFORM"]) inform = f.GetValue<std::string>();
+    if (auto f = feature["TXTDSC"]) textDescription = f.GetValue<std::string>();
+    if (auto f = feature["SCAMIN"]) {
+        const int s = f.GetValue<int>();
+        minScale = s > 0 ? 0.9999f / static_cast<float>(s) : 0.0f;
+    }
+    struct Code {
+        const char* name;
+        int& field;
+    } codes[] = {{"STATUS", status}, {"CONVIS", visualConspicuity}, {"CONRAD", radarConspicuity}, {"CONDTN", condition}, {"NATCON", construction}, {"PRODCT", product}, {"WATLEV", waterLevel}};
+    for (Code& code : codes)
+        if (auto f = feature[code.name]) code.field = f.GetValue<int>();
+}
+
+void S57_object::resolveReferences(LnamMap&, const boost::filesystem::path& directory)
+{
+    if (textDescription.empty()) return;
+    std::string text, problem;
+    const boost::filesystem::path where = directory / textDescription;
+    if (!TextDescription::read(directory, textDescription, text, problem)) {
+        reportError("Unable to open " + where.string() + problem);
+        return;
+    }
+    textDescription = text;
+}
+
+// ---------------------------------------------------------------------------
+// Information text
+
+Scene3D* S57_object::infoScene()
+{
+    if (Window3D* window = mainWindow ? Window3D::cast(mainWindow) : nullptr)
+        if (window->getScene3D()) return window->getScene3D();
+    return Scene3D::mainScene;
+}
+
+void S57_object::append(Scene3D* scene, const std::string& text)
+{
+    if (scene) scene->appendInfo(text, false);
+}
+
+void S57_object::appendNamed(Scene3D* scene, const char* format, const char* name)
+{
+    if (name) append(scene, formatC(format, name));
+}
+
+void S57_object::ShowInfo(unsigned*, int)
+{
+    Scene3D* scene = infoScene();
+    if (MainWindow::getInterfaceType() == 2) {
+        if (!linear) {
+            kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+            kyrx::geo::Projection projection(spatialReference, target);
+            double x = GetPosition(0), y = GetPosition(1);
+            double latitude = y, longitude = x;
+            if (projection) {
+                kyrx::geo::Position<double> p = projection.inverse(x, y);
+                latitude = p.latitude();
+                longitude = p.longitude();
+            }
+            DecimalDegrees position(latitude, longitude, "\"", false);
+            append(scene, formatC("Lat.:\t%d%s %s     ", std::abs(static_cast<int>(latitude)), degreeSign, position.latitudeText.c_str()));
+            append(scene, formatC("Lon.:  %d%s %s\n", std::abs(static_cast<int>(longitude)), degreeSign, position.longitudeText.c_str()));
+        }
+    } else {
+        ObjectRegistrationEntry* entry = getRegistrationEntry();
+        append(scene, "Type:\t" + (entry ? entry->className : std::string()) + "\n");
+        append(scene, "Name:\t" + GetLabel() + "\n");
+        append(scene, formatC("Base Position:\t%f, %f, %f\n", GetPosition(0), GetPosition(1), GetPosition(2)));
+        append(scene, "--------------------\n");
+    }
+    ShowS57Info(scene);
+}
+
+void S57_object::ShowS57Info(Scene3D* scene)
+{
+    if (colourCode >= 1 && colourCode <= 13) {
+        append(scene, "Color:\t");
+        if (const char* pattern = named(colorPatternName, colourPattern)) {
+            bool first = true;
+            for (int code : colours) {
+                const char* name = lookup(colorName, code);
+                if (!name) continue;
+                append(scene, formatC(first ? "%s" : ", %s", name));
+                first = false;
+            }
+            append(scene, formatC(" (%s)", pattern));
+        } else {
+            append(scene, colorName[colourCode]);
+        }
+        append(scene, "\n");
+    }
+    if (height > 0.0) append(scene, formatC("Height:\t%0.0f ft (%0.1f m)\n", height * feetPerMetre, height));
+    appendNamed(scene, "Status:\t%s\n", named(statusName, status));
+    appendNamed(scene, "Water level effect:\t%s\n", named(waterLevelName, waterLevel));
+    appendNamed(scene, "Product:\t%s\n", named(productName, product));
+    if (visualConspicuity > 0)
+        append(scene, formatC("%sisually conspicuous\n", visualConspicuity == 2 ? "Not v" : "V"));
+    if (radarConspicuity > 0)
+        append(scene, formatC("%sonspicuous to radar%s\n", radarConspicuity == 2 ? "Not c" : "C", radarConspicuity == 3 ? " (has radar reflector)" : ""));
+    appendNamed(scene, "Condition:\t%s\n", named(conditionName, condition));
+    appendNamed(scene, "Construction:\t%s\n", named(constructionName, construction));
+    if (!inform.empty()) {
+        append(scene, "Info:\t");
+        append(scene, inform);
+        if (inform.back() != '\n') append(scene, "\n");
+    }
+    if (!textDescription.empty()) {
+        if (!inform.empty()) append(scene, "\n");
+        append(scene, "Description:\n");
+        append(scene, textDescription);
+        if (textDescription.back() != '\n') append(scene, "\n");
+    }
+}
+
+bool S57_object::generateSpecialPurposeString(std::string& line) const
+{
+    std::string text;
+    for (int code : categories) {
+        const char* name = named(specialPurposeMarkName, code);
+        if (!name) continue;
+        text += text.empty() ? "Purpose:\t" : ", ";
+        text += name;
+    }
+    if (text.empty()) return false;
+    line = text + "\n";
+    return true;
+}

@@ -1,0 +1,166 @@
+#ifndef KYRX_OBJECTS_CHARTS_S57_OBJECT_H
+#define KYRX_OBJECTS_CHARTS_S57_OBJECT_H
+
+#include "engine/model/Object.h"
+#include "objects/charts/S57_LayerInfo.h"
+
+#include "math/Point.h"
+#include "ogr/Feature.h"
+#include "ogr/Geometry.h"
+#include "ogr/SpatialReference.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+class S57_LayerMap;
+class Scene3D;
+
+/// The base of every chart-feature object: one feature of an S-57 chart
+/// cell, made by its chart layer through the catalogue. It keeps the
+/// feature's geometry in scene coordinates relative to its position, the
+/// common S-57 attributes, a colour, point size, line width, scale limit
+/// and height; it draws itself as lines, rings, walls, points or poles and
+/// writes its information text when picked.
+///
+/// A layer fills each new feature in this order: InitializeFor with the
+/// layer's acronym, ProcessGeometry, SetAttributes; once the whole cell is
+/// read, resolveReferences.
+class S57_object : public Object {
+public:
+    /// An LNAM index of a cell: long name to feature, owning nothing.
+    using LnamMap = std::map<std::string, S57_object*>;
+
+    S57_object();
+    ~S57_object() override;
+
+    static Object* instantiate();
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    void DrawLowRes(float detail, Window3D* window) override;
+    void ShowInfo(unsigned* names, int count) override;
+
+    /// Writes the feature's S-57 lines of information text.
+    virtual void ShowS57Info(Scene3D* scene);
+    /// Prepares the feature for the object class of its layer; nothing here.
+    virtual void InitializeFor(const std::string& acronym);
+    /// Reads the common attributes; index counts the layer's features from 0.
+    virtual void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index);
+    /// Completes the feature once its whole cell is read: the text
+    /// description file beside the cell replaces its name.
+    virtual void resolveReferences(LnamMap& lnamMap, const boost::filesystem::path& directory);
+
+    /// Projects the feature's geometry from the layer's (or the geometry's
+    /// own) reference into the scene's; the position goes on the first
+    /// vertex and the vertices become offsets from it.
+    void ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference);
+    void SetColour(const float* rgb);
+    /// The RGB triple of an S-57 colour code; white for codes outside 1..13.
+    static void DecodeColour(int code, float* rgb);
+
+    /// The catalogue row of an acronym, else the empty row.
+    static const S57_LayerInfo& getLayerInfo(const std::string& acronym);
+    /// The one catalogue of the process.
+    static const S57_LayerMap& catalogue();
+    const std::string& getLNAM() const { return longName; }
+
+    /// Appends the integer of every comma-separated piece of the text.
+    static void parseIntList(const std::string& text, std::vector<int>& list);
+    /// The purpose line of the special-purpose categories ("Purpose:\t...\n");
+    /// false, and the line untouched, when no category names a purpose.
+    bool generateSpecialPurposeString(std::string& line) const;
+
+    /// The S-57 colour names, row 0 for no colour.
+    static const char* const colorName[14];
+
+    // What the feature holds (read by the interface, the cell and tests).
+    const float* getColour() const { return colour; }
+    bool usesColour() const { return useColour; }
+    int getColourCode() const { return colourCode; }
+    int getColourPattern() const { return colourPattern; }
+    const std::vector<int>& getColours() const { return colours; }
+    const std::vector<int>& getCategories() const { return categories; }
+    int getStatus() const { return status; }
+    double getPointSize() const { return pointSize; }
+    double getLineWidth() const { return lineWidth; }
+    float getMinScale() const { return minScale; }
+    double getHeight() const { return height; }
+    bool isClosed() const { return closed; }
+    bool isLinear() const { return linear; }
+    const std::vector<kyrx::Point<float>>& getVertices() const { return vertices; }
+    const std::vector<std::vector<kyrx::Point<float>>>& getInteriorRings() const { return interiorRings; }
+    const std::string& getInform() const { return inform; }
+    const std::string& getTextDescription() const { return textDescription; }
+    const std::vector<std::string>& getLongNameRefs() const { return longNameRefs; }
+    bool isPicking() const { return picking != 0; }
+
+    /// Feet per metre, for the information texts.
+    static const double feetPerMetre;
+
+protected:
+    /// Registers a chart-feature type once: no file extension, the common menu.
+    template <class T>
+    static void registerChartType(ObjectRegistrationEntry*& entry, const char* name)
+    {
+        if (!entry) entry = Object::registerObject(name, "", T::instantiate, Object::defaultContextMenu);
+    }
+    /// The name of a code in a value-name table, or null for a code outside it.
+    template <std::size_t N>
+    static const char* lookup(const char* const (&table)[N], int code)
+    {
+        return code >= 0 && static_cast<std::size_t>(code) < N ? table[code] : nullptr;
+    }
+    /// The same for a value: codes below 1 (no value) give null too.
+    template <std::size_t N>
+    static const char* named(const char* const (&table)[N], int code)
+    {
+        return code >= 1 ? lookup(table, code) : nullptr;
+    }
+    /// Appends the line of the format with the name, when there is a name.
+    static void appendNamed(Scene3D* scene, const char* format, const char* name);
+    /// Appends one piece of information text to the scene's panel.
+    static void append(Scene3D* scene, const std::string& text);
+    /// The scene whose panel shows information texts, or null.
+    static Scene3D* infoScene();
+    /// The current scale of the window's view, or 0 without a window.
+    static double viewScale(Window3D* window);
+    /// Whether the window's view scale hides the feature (never without a window).
+    bool hiddenByScale(Window3D* window) const;
+    /// Sets the GL colour to the colour times the chart brightness factor.
+    static void applyDimmed(const float* rgb);
+    void setSelectedFlag(bool on) { selected = on ? 1 : 0; }
+
+    bool useColour;
+    float colour[3];
+    int colourCode;
+    int colourPattern;
+    std::vector<int> categories;
+    std::vector<int> colours;
+    int status;
+    int visualConspicuity;
+    int radarConspicuity;
+    int condition;
+    int construction;
+    int product;
+    int waterLevel;
+    double pointSize;
+    double lineWidth;
+    std::vector<kyrx::Point<float>> vertices;
+    bool closed;
+    bool linear;
+    std::vector<std::vector<kyrx::Point<float>>> interiorRings;
+    std::string inform;
+    std::string textDescription;
+    std::string longName;
+    std::vector<std::string> longNameRefs;
+    float minScale;
+    double height;
+};
+
+extern ObjectRegistrationEntry* S57_objectRegistrationEntry;
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef KYRX_OBJECTS_CHARTS_S57_SOUNDING_H
+#define KYRX_OBJECTS_CHARTS_S57_SOUNDING_H
+
+#include "objects/charts/S57_object.h"
+
+#include <string>
+#include <vector>
+
+/// A group of depth soundings of a chart: every sounding a small point with
+/// its depth beside it in chart figures, the whole metres in the larger
+/// figure and the tenths as a smaller digit after them and lower down.
+/// Drying heights carry their minus sign on the whole metres.
+class S57_sounding : public S57_object {
+public:
+    S57_sounding();
+    ~S57_sounding() override;
+
+    static Object* instantiate();
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    void DrawLowRes(float detail, Window3D* window) override;
+    void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index) override;
+
+    /// The chart figures of a depth in metres (a drying height is negative):
+    /// the whole metres and the tenths, truncated.
+    static void splitDepth(double depth, std::string& whole, std::string& tenths);
+
+    const std::vector<std::string>& getWholeParts() const { return wholeParts; }
+    const std::vector<std::string>& getFractionParts() const { return fractionParts; }
+    const std::vector<int>& getWholeWidths() const { return wholeWidths; }
+
+private:
+    std::vector<std::string> wholeParts;
+    std::vector<std::string> fractionParts;
+    std::vector<int> wholeWidths;
+};
+
+extern ObjectRegistrationEntry* S57_soundingRegistrationEntry;
+
+#endif

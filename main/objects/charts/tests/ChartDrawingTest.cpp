@@ -1,0 +1,383 @@
+// Chart features drawn into an off-screen context, read back through
+// OpenGL's feedback mode (what primitives, where, in which colour) and
+// through the pixels they light (point sizes and line widths).
+#include "objects/charts/tests/ChartTestSupport.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_bridge.h"
+#include "objects/charts/S57_building.h"
+#include "objects/charts/S57_buoy.h"
+#include "objects/charts/S57_landmark.h"
+#include "objects/charts/S57_sounding.h"
+#include "objects/charts/S57_supplemental.h"
+#include "objects/terrain/DynamicTides.h"
+
+#include "GLTest.h"
+
+#include <GL/freeglut.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using charttest::made;
+using charttest::MemoryCell;
+
+class BareWindow : public Window3D {
+public:
+    BareWindow() : Window3D("") {}
+};
+
+// One primitive as feedback mode reports it, in window coordinates, with
+// z turned back into the height it was drawn at.
+struct Primitive {
+    GLenum kind; // GL_POINT_TOKEN, GL_LINE_TOKEN, GL_POLYGON_TOKEN, GL_BITMAP_TOKEN
+    std::vector<std::array<float, 7>> vertices;
+};
+
+class ChartDrawing : public kyrx::test::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        if (!charttest::fontsAvailable()) GTEST_SKIP() << "needs GLUT's fonts";
+        installObjectTypes();
+        S57::dim = 1.0f;
+        view()->setScale(1.0, PoseMask::CurrentScale);
+        setPitch(90);
+    }
+    void TearDown() override
+    {
+        S57::dim = 1.0f;
+        DynamicTides::setDefault(nullptr);
+        GLTest::TearDown();
+    }
+    PosableStateBase* view() { return window.getViewInfo()->getPosable(); }
+    void setPitch(double pitch) { view()->setOrientation(pitch, 0, 0x830000); }
+    // The drawing frame: window x and y are the object's x and y plus 128
+    // (a 256-pixel view); heights from -1000 to 1000.
+    void frame()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-128, 128, -128, 128, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    std::vector<Primitive> feedback(const std::function<void()>& draw)
+    {
+        frame();
+        std::vector<GLfloat> buffer(1 << 20);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const int n = glRenderMode(GL_RENDER);
+        std::vector<Primitive> out;
+        auto vertex = [&](int& i) {
+            std::array<float, 7> v;
+            for (int k = 0; k < 7; ++k) v[k] = buffer[i++];
+            v[2] = -(2 * v[2] - 1) * 1000; // the height drawn at
+            return v;
+        };
+        for (int i = 0; i < n;) {
+            const GLenum token = static_cast<GLenum>(buffer[i++]);
+            Primitive p{token, {}};
+            if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                token == GL_COPY_PIXEL_TOKEN) {
+                p.vertices.push_back(vertex(i));
+            } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+                p.kind = GL_LINE_TOKEN;
+                p.vertices.push_back(vertex(i));
+                p.vertices.push_back(vertex(i));
+            } else if (token == GL_POLYGON_TOKEN) {
+                const int count = static_cast<int>(buffer[i++]);
+                for (int k = 0; k < count; ++k) p.vertices.push_back(vertex(i));
+            } else if (token == GL_PASS_THROUGH_TOKEN) {
+                ++i;
+                continue;
+            }
+            out.push_back(p);
+        }
+        return out;
+    }
+    static int count(const std::vector<Primitive>& ps, GLenum kind)
+    {
+        int n = 0;
+        for (const Primitive& p : ps) n += p.kind == kind;
+        return n;
+    }
+    // The pixels lit by a drawing at the middle of a black view.
+    int litPixels(const std::function<void()>& draw)
+    {
+        frame();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw();
+        std::vector<unsigned char> rgba(256 * 256 * 4);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int lit = 0;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 0 || rgba[i + 1] > 0 || rgba[i + 2] > 0;
+        return lit;
+    }
+    template <class T = S57_object>
+    std::unique_ptr<T> feature(const std::string& acronym, const std::map<std::string, std::string>& attributes,
+                               const std::string& wkt)
+    {
+        return made<T>(acronym, cell.feature(acronym, attributes, wkt));
+    }
+
+    BareWindow window;
+    MemoryCell cell;
+};
+
+TEST_F(ChartDrawing, LinesAndRingsLieFlatFromAboveAndStandAsWallsObliquely)
+{
+    auto area = feature("LNDARE", {{"HEIGHT", "5"}},
+                        "POLYGON ((0 0,40 0,40 40,0 0),(10 5,20 5,20 10,10 5))");
+    for (double pitch : {90.0, 89.0, 91.0}) {
+        setPitch(pitch);
+        auto flat = feedback([&] { area->DrawLowRes(0, &window); });
+        EXPECT_EQ(count(flat, GL_LINE_TOKEN), 4 + 4) << "two loops through four vertices (the closing one too) at pitch " << pitch;
+        EXPECT_EQ(count(flat, GL_POLYGON_TOKEN), 0);
+        for (const Primitive& p : flat) EXPECT_NEAR(p.vertices[0][2], 4.5f, 1e-3) << "drawn 4.5 above the chart";
+    }
+    setPitch(45);
+    auto wall = feedback([&] { area->DrawLowRes(0, &window); });
+    EXPECT_EQ(count(wall, GL_LINE_TOKEN), 0);
+    EXPECT_GE(count(wall, GL_POLYGON_TOKEN), 3) << "one wall around the outer ring";
+    float low = 1e9f, high = -1e9f;
+    for (const Primitive& p : wall)
+        for (const auto& v : p.vertices) {
+            low = std::min(low, v[2]);
+            high = std::max(high, v[2]);
+            EXPECT_FALSE(v[0] == 128 + 10 && v[1] == 128 + 5) << "the hole is not walled";
+        }
+    EXPECT_NEAR(low, 4.5f, 1e-3);
+    EXPECT_NEAR(high, 9.5f, 1e-3);
+
+    auto line = feature("LNDARE", {{"HEIGHT", "5"}}, "LINESTRING (0 0,10 0,10 10)");
+    setPitch(90);
+    EXPECT_EQ(count(feedback([&] { line->DrawLowRes(0, &window); }), GL_LINE_TOKEN), 2) << "an open strip";
+    setPitch(45);
+    EXPECT_EQ(count(feedback([&] { line->DrawLowRes(0, &window); }), GL_POLYGON_TOKEN), 4)
+        << "an open wall: two quads of two triangles";
+
+    auto pole = feature("LNDARE", {{"HEIGHT", "10"}}, "POINT (0 0)");
+    auto drawn = feedback([&] { pole->DrawLowRes(0, &window); });
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].kind, GL_LINE_TOKEN);
+    EXPECT_NEAR(drawn[0].vertices[0][2], 4.5f, 1e-3);
+    EXPECT_NEAR(drawn[0].vertices[1][2], 14.5f, 1e-3);
+    EXPECT_EQ(drawn[1].kind, GL_POINT_TOKEN);
+    EXPECT_NEAR(drawn[1].vertices[0][2], 14.5f, 1e-3);
+
+    // Without a window nothing limits the drawing, and a height is a wall.
+    EXPECT_GE(count(feedback([&] { area->DrawLowRes(0, nullptr); }), GL_POLYGON_TOKEN), 3);
+}
+
+TEST_F(ChartDrawing, TheScaleLimitTheBrightnessAndTheSelectionShowInTheDrawing)
+{
+    auto light = feature("LNDARE", {{"SCAMIN", "50000"}}, "POINT (0 0)");
+    view()->setScale(1.0 / 50000, PoseMask::CurrentScale);
+    EXPECT_EQ(feedback([&] { light->DrawLowRes(0, &window); }).size(), 1u) << "drawn at exactly 1:50000";
+    view()->setScale(light->getMinScale(), PoseMask::CurrentScale);
+    EXPECT_TRUE(feedback([&] { light->DrawLowRes(0, &window); }).empty()) << "not drawn at its limit";
+    view()->setScale(1.0, PoseMask::CurrentScale);
+
+    auto red = feature("LNDARE", {{"COLOUR", "3"}}, "POINT (0 0)");
+    S57::dim = 0.5f;
+    auto dimmed = feedback([&] { red->DrawLowRes(0, &window); });
+    ASSERT_EQ(dimmed.size(), 1u);
+    EXPECT_NEAR(dimmed[0].vertices[0][3], 0.45f, 0.01);
+    EXPECT_NEAR(dimmed[0].vertices[0][4], 0.05f, 0.01);
+    EXPECT_NEAR(dimmed[0].vertices[0][6], 1.0f, 1e-6) << "alpha is not dimmed";
+    S57::dim = 1.0f;
+
+    // Points: 1 pixel, 3 while selected; beacons 4, 6 while selected.
+    auto point = feature("LNDARE", {}, "POINT (0 0)");
+    auto beacon = feature("BCNSPP", {}, "POINT (0 0)");
+    EXPECT_EQ(litPixels([&] { point->DrawLowRes(0, &window); }), 1);
+    EXPECT_EQ(litPixels([&] { beacon->DrawLowRes(0, &window); }), 16);
+    Object::setSelectedObject(beacon.get(), 1);
+    EXPECT_EQ(litPixels([&] { beacon->DrawLowRes(0, &window); }), 36);
+    Object::setSelectedObject(nullptr, 1);
+
+    // The equipment of a selected structure is drawn selected too, and its
+    // own flag stays clear.
+    auto light6 = feature<S57_supplemental>("LIGHTS", {}, "POINT (0 0)");
+    EXPECT_EQ(litPixels([&] { light6->DrawLowRes(0, &window); }), 36);
+    light6->setParentS57(beacon.get());
+    Object::setSelectedObject(beacon.get(), 1);
+    EXPECT_EQ(litPixels([&] { light6->DrawLowRes(0, &window); }), 64);
+    EXPECT_FALSE(light6->isSelected());
+    Object::setSelectedObject(nullptr, 1);
+    light6->setParentS57(nullptr);
+
+    GLfloat size = 0;
+    glGetFloatv(GL_POINT_SIZE, &size);
+    EXPECT_EQ(size, 1.0f) << "the point size is restored";
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(ChartDrawing, SoundingsWriteTheirFiguresBesideTheirPoints)
+{
+    auto group = feature<S57_sounding>("SOUNDG", {{"SCAMIN", "1000000"}},
+                                       "MULTIPOINT Z ((0 0 12.34),(20 0 5),(40 0 -1.2))");
+    view()->setScale(1e-9, PoseMask::CurrentScale);
+    auto drawn = feedback([&] { group->DrawLowRes(0, &window); });
+    EXPECT_EQ(count(drawn, GL_POINT_TOKEN), 3) << "soundings ignore their scale limit";
+    // Each figure is drawn five times (outline and text) per character:
+    // 12 and 3, 5 and 0, -1 and 2 (the raster moves between the copies add
+    // empty bitmaps).
+    EXPECT_GE(count(drawn, GL_BITMAP_TOKEN), 5 * (2 + 1 + 1 + 1 + 2 + 1));
+    // The first figure's copies begin 8 pixels left of the sounding, the
+    // tenths follow the whole metres' width (14 pixels for "12"), 8 lower.
+    float wholeLeft = 1e9f, tenthsLeft = 1e9f, tenthsLow = 1e9f;
+    int seen = 0;
+    for (const Primitive& p : drawn) {
+        if (p.kind != GL_BITMAP_TOKEN) continue;
+        const auto& v = p.vertices[0];
+        if (v[0] > 128 + 10) continue; // the first sounding's only
+        ++seen;
+        if (v[1] >= 128 - 0.5f) wholeLeft = std::min(wholeLeft, v[0]);
+        if (v[1] < 128 - 4) {
+            tenthsLeft = std::min(tenthsLeft, v[0]);
+            tenthsLow = std::min(tenthsLow, v[1]);
+        }
+    }
+    EXPECT_GE(seen, 15);
+    // The raster is placed half a pixel into the pixel it names.
+    EXPECT_EQ(std::floor(wholeLeft), 128 - 8);
+    EXPECT_EQ(std::floor(tenthsLeft), 128 + 14 - 8);
+    EXPECT_EQ(std::floor(tenthsLow), 128 - 8);
+    EXPECT_EQ(litPixels([&] { glPointSize(1); }), 0);
+}
+
+// A tide that rises a metre an hour from the start of the scene clock.
+class RisingTide : public DynamicTides {
+public:
+    ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
+    void DrawLowRes(float, Window3D*) override {}
+    float getTideOffset(double, double, double time) override
+    {
+        const double t = std::isnan(time) ? now : time;
+        return static_cast<float>(t / 3600.0);
+    }
+    double now = 0;
+};
+
+TEST_F(ChartDrawing, BuoysKeepTheirSizeTurnIntoMarkersAndRideTheTide)
+{
+    auto buoy = feature<S57_buoy>("BOYLAT", {}, "POINT (0 0)");
+    struct {
+        double scale;
+        float size;
+        int mode;
+    } sizes[] = {{0.0025, 1.0f, 0}, {0.00025, 10.0f, 2}, {0.0000625, 24.472136f, 2}, {0.00002, 125.0f, -1}};
+    setPitch(80);
+    for (const auto& c : sizes) {
+        view()->setScale(c.scale, PoseMask::CurrentScale);
+        auto drawn = feedback([&] { buoy->DrawLowRes(0, &window); });
+        EXPECT_NEAR(buoy->lastSize(), c.size, 1e-4) << c.scale;
+        EXPECT_EQ(buoy->lastMode(), c.mode) << "seen steeply from above, a scaled buoy is a marker";
+    }
+    // Near and oblique: a solid glyph and the line below it, 10 long.
+    setPitch(40);
+    view()->setScale(0.0025, PoseMask::CurrentScale);
+    view()->setPosition(0, 0, 0, PoseMask::CurrentPosition);
+    auto solid = feedback([&] { buoy->DrawLowRes(0, &window); });
+    EXPECT_EQ(buoy->lastMode(), 0);
+    EXPECT_GE(count(solid, GL_POLYGON_TOKEN), 5) << "the cube's faces";
+    ASSERT_EQ(count(solid, GL_LINE_TOKEN), 1);
+    const Primitive& hanging = solid.back();
+    EXPECT_NEAR(hanging.vertices[0][2], 0.0f, 1e-3) << "no tide object: no lift";
+    EXPECT_NEAR(hanging.vertices[1][2], -10.0f, 1e-3);
+
+    // Far away: a marker at its raster position at a low pitch, in the
+    // overlay at a higher one.
+    view()->setPosition(60, 0, 0, PoseMask::CurrentPosition);
+    setPitch(10);
+    EXPECT_GE(count(feedback([&] { buoy->DrawLowRes(0, &window); }), GL_BITMAP_TOKEN), 2);
+    EXPECT_EQ(buoy->lastMode(), 1);
+    setPitch(40);
+    buoy->DrawLowRes(0, &window);
+    EXPECT_EQ(buoy->lastMode(), 2);
+    EXPECT_FALSE(buoy->lastLabelled()) << "unselected and no cursor near it";
+    Object::setSelectedObject(buoy.get(), 1);
+    auto labelled = feedback([&] { buoy->DrawLowRes(0, &window); });
+    EXPECT_TRUE(buoy->lastLabelled());
+    EXPECT_GE(count(labelled, GL_BITMAP_TOKEN), 2 + 5 * 3) << "the marker and the label Unnamed_buoy_0";
+    Object::setSelectedObject(nullptr, 1);
+
+    // The default tide lifts glyph and line by its offset and one more.
+    view()->setPosition(0, 0, 0, PoseMask::CurrentPosition);
+    RisingTide tide;
+    DynamicTides::setDefault(&tide);
+    for (double hours : {0.5, 2.0}) {
+        tide.now = hours * 3600;
+        auto lifted = feedback([&] { buoy->DrawLowRes(0, &window); });
+        ASSERT_FALSE(lifted.empty());
+        EXPECT_NEAR(lifted.back().vertices[0][2], hours + 1, 1e-3) << "at " << hours << " h";
+        EXPECT_NEAR(lifted.back().vertices[1][2], hours + 1 - 10, 1e-3);
+    }
+    DynamicTides::setDefault(nullptr);
+
+    // A buoy with a shape code beyond the table is drawn as the cube.
+    auto odd = feature<S57_buoy>("BOYLAT", {{"BOYSHP", "42"}}, "POINT (0 0)");
+    EXPECT_EQ(count(feedback([&] { odd->DrawLowRes(0, &window); }), GL_POLYGON_TOKEN),
+              count(solid, GL_POLYGON_TOKEN));
+}
+
+TEST_F(ChartDrawing, LandmarksBuildingsAndBridgesRaiseTheirParts)
+{
+    setPitch(45);
+    auto landmark = feature<S57_landmark>("LNDMRK", {{"FUNCTN", "20"}, {"CATLMK", "17"}, {"HEIGHT", "30"}}, "POINT (0 0)");
+    auto drawn = feedback([&] { landmark->DrawLowRes(0, &window); });
+    ASSERT_GE(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2].kind, GL_LINE_TOKEN) << "the pole, its point and the line to the text";
+    EXPECT_NEAR(drawn[2].vertices[0][2], 0.0f, 1e-3);
+    EXPECT_NEAR(drawn[2].vertices[1][2], 105.0f, 1e-3);
+    EXPECT_GE(count(drawn, GL_BITMAP_TOKEN), 5 * 12) << "church tower, outlined";
+    const int width = ToglWindow::printingWidth("church tower", GLUT_BITMAP_HELVETICA_10);
+    EXPECT_EQ(landmark->getTextOffset(), static_cast<int>(-width / 2.0));
+
+    auto building = feature<S57_building>("BUISGL", {{"FUNCTN", "17"}}, "POLYGON ((0 0,10 0,10 10,0 0))");
+    auto walls = feedback([&] { building->DrawLowRes(0, &window); });
+    float high = -1e9f;
+    for (const Primitive& p : walls)
+        if (p.kind == GL_POLYGON_TOKEN)
+            for (const auto& v : p.vertices) high = std::max(high, v[2]);
+    EXPECT_NEAR(high, 4.5f + 6.0f, 1e-3) << "walls to 3 and a second band to 6";
+    EXPECT_GE(count(walls, GL_BITMAP_TOKEN), 5 * 13) << "power station";
+
+    S57::dim = 0.5f;
+    auto bridge = feature<S57_bridge>("BRIDGE", {{"CATBRG", "2"}, {"VERCCL", "5.1"}, {"VERCOP", "30"}},
+                                      "LINESTRING (0 0,20 0)");
+    auto parts = feedback([&] { bridge->DrawLowRes(0, &window); });
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_EQ(parts[0].kind, GL_LINE_TOKEN) << "the ground outline";
+    EXPECT_NEAR(parts[0].vertices[0][2], 4.5f, 1e-3);
+    EXPECT_NEAR(parts[0].vertices[0][3], 0.25f, 0.01);
+    EXPECT_NEAR(parts[0].vertices[0][4], 0.3f, 0.01);
+    EXPECT_NEAR(parts[0].vertices[0][5], 0.35f, 0.01);
+    EXPECT_NEAR(parts[1].vertices[0][2], 4.5f + 5.1f, 1e-3) << "the deck";
+    float top = -1e9f;
+    for (const Primitive& p : parts)
+        for (const auto& v : p.vertices) top = std::max(top, v[2]);
+    EXPECT_NEAR(top, 4.5f + 30.0f, 1e-3) << "the open span reaches the open clearance";
+    EXPECT_EQ(bridge->getHeight(), 0.0) << "the height is put back";
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_FILL);
+}
+
+} // namespace

@@ -1,0 +1,1175 @@
+#include "objects/screens/TextureScreen.h"
+
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/input/DoubleClickInteractor.h"
+#include "engine/pose/ObjectPoseState.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/ImageMap.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/terrain/Tarn.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/MarkupText.h"
+#include "utilities/Report.h"
+
+#include "Exception.h"
+#include "FromText.h"
+#include "IsTrue.h"
+#include "XmlBase.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <limits>
+
+namespace {
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+ObjectRegistrationEntry* TextureScreenRegistrationEntry = nullptr;
+
+enum ScreenKeyword { ScreenWidth = 7,
+                     ScreenHeight,
+                     Yaw,
+                     Pitch,
+                     Roll,
+                     LoadKeyword,
+                     Panels,
+                     PanelAngle,
+                     Border };
+
+const float noNumber = std::numeric_limits<float>::quiet_NaN();
+
+std::string trimmed(const char* text)
+{
+    std::string s(text);
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
+
+// The extension with its first four characters (the dot and three letters)
+// lower-cased.
+std::string lowerExtension(const boost::filesystem::path& path)
+{
+    std::string e = path.extension().string();
+    for (std::size_t i = 0; i < e.size() && i < 4; ++i)
+        e[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[i])));
+    return e;
+}
+
+// A file named in a scene, relative to the scene's folder unless absolute.
+boost::filesystem::path joined(const boost::filesystem::path& dir, const std::string& value)
+{
+    return !value.empty() && value[0] == '/' ? boost::filesystem::path(value) : dir / value;
+}
+
+void triggerGlobal(unsigned code)
+{
+    if (globalInputMediator)
+        globalInputMediator->Trigger(code, nullptr, nullptr);
+}
+
+void answer(Tcl_Interp* interp, const std::string& text)
+{
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
+}
+
+} // namespace
+
+const char* const TextureScreen::ScreenNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
+                                                  "DEGRADATION", "ON", "OFF", "SCREEN_WIDTH",
+                                                  "SCREEN_HEIGHT", "YAW", "PITCH", "ROLL",
+                                                  "LOAD", "PANELS", "PANEL_ANGLE", "BORDER",
+                                                  ""};
+
+const char* const TextureScreen::contextMenu =
+    "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} {Solid} "
+    "{wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} {hud 1} {hud off} {hud 0} "
+    "{Play} play {Stop} stop {Pause} pause }";
+
+float TextureScreen::emphasisFactor = 1.0f;
+const int TextureScreen::quadCornerIndex[4] = {4, 6, 10, 12};
+EventType* TextureScreen::textureScreenInputType = nullptr;
+
+unsigned TextureScreen::textureScreenEvent()
+{
+    if (!textureScreenInputType)
+        textureScreenInputType = Interactor::newEventType("textureScreen", EventCode::StringValue);
+    return textureScreenInputType->code;
+}
+
+Object* TextureScreen::instantiate()
+{
+    return new TextureScreen();
+}
+
+void TextureScreen::registerType()
+{
+    if (!TextureScreenRegistrationEntry)
+        TextureScreenRegistrationEntry = Object::registerObject("TextureScreen", "screen", instantiate, contextMenu);
+    textureScreenEvent();
+}
+
+ObjectRegistrationEntry* TextureScreen::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return TextureScreenRegistrationEntry;
+}
+
+TextureScreen::TextureScreen()
+    : QuadTreeObject(0, 513), panels(1), panelAngle(0), colorNybbles(-1), allowTransparency(false),
+      combinedTexture(false), gridColumns(0), gridRows(0), gridTimeCount(0), gridTimeIndex(0), gridLoaded(false),
+      load(false), screenWidth(1), screenHeight(1), pixelSizeX(noNumber), pixelSizeY(noNumber), pixelSize(noNumber), halfWidth(0),
+      halfHeight(0), seeThrough(false), borderColor{1, 0, 0}, borderWidth(2), fusionTransparency(0),
+      georeferenced(false), showBorder(true), twoFaced(false), initialised(false), stopped(false),
+      gridReadFailed(false)
+{
+    setPosable(new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll));
+    SetTypeAndVersion("SCREEN", 1, 0);
+    SetKeywordTable(ScreenNames);
+    orientation.type = OrientationInfo::YawPitchRoll;
+    generatePanelCoordinates();
+    screenWidth = screenHeight = 0;
+}
+
+TextureScreen::~TextureScreen() {}
+
+// ------------------------------------------------------------ SCREEN files
+
+int TextureScreen::readFrom(std::FILE* file)
+{
+    panels = 1;
+    screenWidth = screenHeight = 0;
+    double origin[3] = {0, 0, 0};
+    while (char** line = NextLine(0, 0)) {
+        const int keyword = Lookup(line[0], 1, 0);
+        if (keyword < 0)
+            return 1;
+        int count = 1;
+        switch (keyword) {
+        case ScreenWidth:
+            screenWidth = ConvertFloat(count);
+            break;
+        case ScreenHeight:
+            screenHeight = ConvertFloat(count);
+            break;
+        case Yaw:
+            orientation.axis[1] = ConvertFloat(count);
+            break;
+        case Pitch:
+            orientation.axis[0] = ConvertFloat(count);
+            break;
+        case Roll:
+            orientation.axis[2] = ConvertFloat(count);
+            break;
+        case LoadKeyword:
+            load = true;
+            break;
+        case Panels:
+            panels = ConvertInt(count);
+            break;
+        case PanelAngle:
+            panelAngle = ConvertFloat(count);
+            break;
+        case Border:
+            showBorder = getNumFields() > 1 && line[1] && std::strcmp(line[1], "ON") == 0;
+            break;
+        case 2: {
+            float xyz[3];
+            ConvertFloatPoint(xyz, count);
+            origin[0] = xyz[0], origin[1] = xyz[1], origin[2] = xyz[2];
+            break;
+        }
+        default:
+            break;
+        }
+        if (keyword == 2)
+            break;
+    }
+    SetPosition(origin);
+    const boost::filesystem::path folder = GetFilename().parent_path();
+    char text[256];
+    if (file && std::fgets(text, 255, file)) {
+        if (!setTextureFile(folder / trimmed(text), texture))
+            return 1;
+        adjustSize(texture);
+        if (!showBorder)
+            if (ImageMap* image = dynamic_cast<ImageMap*>(texture.get()))
+                image->SetNoBorder();
+        if (load && texture->Load() != 0)
+            reportError("The screen's texture " + texture->GetFilename().string() + " did not load");
+        if (std::fgets(text, 255, file) && std::strlen(text) >= 4) {
+            if (!setTextureFile(folder / trimmed(text), rightTexture))
+                return 1;
+            if (load && rightTexture->Load() != 0)
+                reportError("The screen's right-eye texture " + rightTexture->GetFilename().string() + " did not load");
+        }
+    }
+    if (posable)
+        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    generatePanelCoordinates();
+    return 0;
+}
+
+int TextureScreen::writeTo(std::FILE* file)
+{
+    const double scale = posable ? posable->getScale(PoseMask::CurrentScale) : 1.0;
+    if (posable)
+        if (OrientationInfo* current = posable->getOrientation(PoseMask::CurrentOrientation))
+            orientation = *current;
+    CLocaleScope c;
+    std::fprintf(file, "SCREEN_WIDTH %f\n", screenWidth * scale);
+    std::fprintf(file, "SCREEN_HEIGHT %f\n", screenHeight * scale);
+    std::fprintf(file, "YAW %f\nPITCH %f\nROLL %f\n", orientation.axis[1], orientation.axis[0], orientation.axis[2]);
+    if (load)
+        std::fprintf(file, "LOAD\n");
+    if (panels > 1)
+        std::fprintf(file, "PANELS %i\n", panels);
+    if (panelAngle != 0)
+        std::fprintf(file, "PANEL_ANGLE %f\n", panelAngle);
+    Object::writeTo(file);
+    if (texture)
+        std::fprintf(file, "%s\n", texture->GetFilename().filename().string().c_str());
+    if (rightTexture)
+        std::fprintf(file, "%s\n", rightTexture->GetFilename().filename().string().c_str());
+    return 0;
+}
+
+// ------------------------------------------------------------ scene files
+
+Object* TextureScreen::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
+        const std::string name = a.Name(), value = a.Value();
+        try {
+            if (name == "texturefile")
+                textureFile = joined(dir, value);
+            else if (name == "distortion_grid_file")
+                distortionGridFile = joined(dir, value);
+            else if (name == "local_origin") {
+                double xyz[3];
+                a.GetValue(xyz, 3);
+                SetPosition(xyz);
+            } else if (name == "screen_width")
+                screenWidth = kyrx::FromText<float>(value);
+            else if (name == "screen_height")
+                screenHeight = kyrx::FromText<float>(value);
+            else if (name == "yaw")
+                orientation.axis[1] = kyrx::FromText<double>(value);
+            else if (name == "pitch")
+                orientation.axis[0] = kyrx::FromText<double>(value);
+            else if (name == "roll")
+                orientation.axis[2] = kyrx::FromText<double>(value);
+            else if (name == "load")
+                load = a.IsTrue();
+            else if (name == "twoFaced")
+                twoFaced = a.IsTrue();
+            else if (name == "border")
+                showBorder = a.IsTrue();
+            else if (name == "panels")
+                panels = kyrx::FromText<int>(value);
+            else if (name == "panel_angle")
+                panelAngle = kyrx::FromText<float>(value);
+            else if (name == "colorNybbles")
+                colorNybbles = kyrx::FromText<int>(value);
+            else if (name == "allowTransparency")
+                allowTransparency = a.IsTrue();
+        } catch (const std::exception&) {
+            reportError("TextureScreen: the attribute " + name + "=\"" + value + "\" is not usable; ignored");
+        }
+    }
+    return this;
+}
+
+bool TextureScreen::setXMLattribute(const std::string& name, const std::string& value,
+                                    const boost::filesystem::path& dir)
+{
+    if (name == "texturefile") {
+        textureFile = joined(dir, value);
+        return true;
+    }
+    return QuadTreeObject::setXMLattribute(name, value, dir);
+}
+
+void TextureScreen::SaveXML(std::FILE* file, const char* dir)
+{
+    if (!file)
+        return;
+    const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
+    // Before its first draw the screen's pose has not taken the orientation.
+    if (posable && initialised)
+        if (OrientationInfo* current = posable->getOrientation(PoseMask::CurrentOrientation))
+            orientation = *current;
+    CLocaleScope c;
+    std::fputs("<Object type=\"TextureScreen\" ", file);
+    SaveXMLattributes(file);
+    // The texture file is kept as loadXML made it: joined to the folder
+    // only when it is relative.
+    boost::filesystem::path tex = textureFile;
+    if (!tex.empty() && !tex.is_absolute() && dir && *dir)
+        tex = boost::filesystem::path(dir) / tex;
+    std::fprintf(file, "texturefile=\"%s\" ", escapeMarkup(tex.string()).c_str());
+    if (!distortionGridFile.empty())
+        std::fprintf(file, "distortion_grid_file=\"%s\" ", escapeMarkup(distortionGridFile.string()).c_str());
+    std::fprintf(file, "local_origin=\"%.17g %.17g %.17g\" ", at[0], at[1], at[2]);
+    std::fprintf(file, "screen_width=\"%.9g\" screen_height=\"%.9g\" ", screenWidth, screenHeight);
+    std::fprintf(file, "yaw=\"%.17g\" pitch=\"%.17g\" roll=\"%.17g\" ", orientation.axis[1], orientation.axis[0],
+                 orientation.axis[2]);
+    std::fprintf(file, "load=\"%i\" twoFaced=\"%i\" border=\"%i\" panels=\"%i\" panel_angle=\"%.9g\" ", load ? 1 : 0,
+                 twoFaced ? 1 : 0, showBorder ? 1 : 0, panels, panelAngle);
+    if (colorNybbles >= 0)
+        std::fprintf(file, "colorNybbles=\"%i\" ", colorNybbles);
+    std::fprintf(file, "allowTransparency=\"%i\" ", allowTransparency ? 1 : 0);
+    std::fputs("/>\n", file);
+}
+
+void TextureScreen::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
+{
+    if (!GetFilename().empty())
+        Object::SaveXML(file, dir);
+    else
+        SaveXML(file, static_cast<const char*>(nullptr));
+}
+
+// ------------------------------------------------------------ textures and sizes
+
+bool TextureScreen::setTextureFile(const boost::filesystem::path& path, boost::shared_ptr<TextureMap>& handle)
+{
+    handle = CreateTexture("texture" + lowerExtension(path));
+    if (!handle) {
+        reportError("No texture kind for " + path.string());
+        return false;
+    }
+    ImageMap* image = dynamic_cast<ImageMap*>(handle.get());
+    if (roles && image)
+        image->UseMipmaps(false);
+    if (handle->SetFilename(path) != 0) {
+        std::cerr << "Problem assigning name to texture..." << std::endl;
+        handle.reset();
+        return false;
+    }
+    handle->setColorFormat(convertFormat());
+    return true;
+}
+
+int TextureScreen::convertFormat() const
+{
+    switch (colorNybbles) {
+    case 0:
+        return 3;
+    case 1:
+        return allowTransparency ? 1 : 2;
+    case 2:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void TextureScreen::setColorDepth(int code, bool transparency)
+{
+    colorNybbles = code;
+    allowTransparency = transparency;
+    for (auto* t : {&texture, &rightTexture})
+        if (*t)
+            (*t)->setColorFormat(convertFormat());
+}
+
+void TextureScreen::adjustSize(boost::shared_ptr<TextureMap>& handle)
+{
+    if (!handle || (screenWidth != 0 && screenHeight != 0))
+        return;
+    if (screenWidth == 0 && screenHeight == 0)
+        screenWidth = 1;
+    if (!combinedTexture)
+        handle->InitDims();
+    const float w = static_cast<float>(handle->GetWidth()), h = static_cast<float>(handle->GetHeight());
+    if (!std::isnan(pixelSizeX)) {
+        screenWidth = std::fabs(pixelSizeX * w);
+        screenHeight = std::fabs(pixelSizeY * h);
+        return;
+    }
+    // A probe that found no size leaves the screen square rather than
+    // dividing by nothing.
+    if (w <= 0 || h <= 0) {
+        if (screenWidth == 0)
+            screenWidth = screenHeight;
+        else
+            screenHeight = screenWidth;
+        return;
+    }
+    if (screenWidth == 0)
+        screenWidth = screenHeight * w / h;
+    else
+        screenHeight = screenWidth * h / w;
+}
+
+bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const boost::filesystem::path& path)
+{
+    const std::string e = lowerExtension(path);
+    if (e == ".jgw" || e == ".tfw" || e == ".pgw") {
+        if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+            float a = noNumber, d = noNumber, b = noNumber, ee = noNumber;
+            double cx = 0, fy = 0;
+            int read = 0;
+            {
+                CLocaleScope c;
+                read = std::fscanf(f, "%f %f %f %f %lf %lf", &a, &d, &b, &ee, &cx, &fy);
+            }
+            std::fclose(f);
+            if (read < 6)
+                cx = read >= 5 ? cx : 0, fy = 0;
+            pixelSizeX = a;
+            pixelSizeY = ee;
+            pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
+            SetPosition(cx, fy, 0);
+            if (read == 6 && d == 0 && b == 0) {
+                georeferenced = true;
+                panels = 1;
+                const bool ok = setTextureFile(path, handle);
+                if (ok)
+                    adjustSize(handle);
+                return ok;
+            }
+            pixelSizeX = pixelSizeY = noNumber;
+        }
+    }
+    const bool ok = setTextureFile(path, handle);
+    if (ok)
+        adjustSize(handle);
+    return ok;
+}
+
+bool TextureScreen::loadTexture(const boost::filesystem::path& path)
+{
+    textureFile = path;
+    if (!readWorldFile(texture, path))
+        return true;
+    adjustSize(texture);
+    initialised = true;
+    loadLeftTexture();
+    return false;
+}
+
+void TextureScreen::buildTexture()
+{
+    for (auto* t : {&texture, &rightTexture})
+        if (*t)
+            (*t)->Build();
+}
+
+void TextureScreen::generatePanelCoordinates()
+{
+    const double W = screenWidth, H = screenHeight;
+    const int n = std::max(1, panels);
+    vertices.assign(static_cast<std::size_t>(2 * (n + 1)) * 3, 0.0);
+    texCoords.assign(static_cast<std::size_t>(2 * (n + 1)) * 2, 0.0f);
+    const float tTop = texture ? texture->GetTexT(0) : 1.0f, tBottom = texture ? texture->GetTexT(1) : 0.0f;
+    const double a = panelAngle * M_PI / 180.0;
+    const double r = panelAngle != 0 ? (W / n) / (2 * std::sin(a / 2)) : 0;
+    for (int k = 0; k <= n; ++k) {
+        double x, y;
+        if (panelAngle == 0) {
+            x = -W / 2 + k * W / n;
+            y = 0;
+        } else {
+            const double theta = (k - n / 2.0) * a;
+            x = r * std::sin(theta);
+            y = r * std::cos(theta);
+        }
+        for (int v = 0; v < 2; ++v) {
+            double* p = &vertices[(2 * k + v) * 3];
+            p[0] = x, p[1] = y, p[2] = v == 0 ? H / 2 : -H / 2;
+            float* st = &texCoords[(2 * k + v) * 2];
+            st[0] = static_cast<float>(k) / n;
+            st[1] = v == 0 ? tTop : tBottom;
+        }
+    }
+}
+
+bool TextureScreen::loadLeftTexture()
+{
+    if (load && texture && texture->Load() != 0)
+        reportError("The screen's texture " + texture->GetFilename().string() + " did not load");
+    if (std::isnan(pixelSizeX)) {
+        generatePanelCoordinates();
+        return true;
+    }
+    const std::size_t count = roles ? 16 : 4;
+    vertices.assign(count * 3, 0.0);
+    texCoords.assign(count * 2, 0.0f);
+    const double W = screenWidth, H = screenHeight;
+    const double left = pixelSizeX > 0 ? 0 : -W, right = pixelSizeX > 0 ? W : 0;
+    const double top = pixelSizeY > 0 ? H : 0, bottom = pixelSizeY > 0 ? 0 : -H;
+    auto put = [this](int i, double x, double y, float s, float t) {
+        vertices[i * 3] = x, vertices[i * 3 + 1] = y, vertices[i * 3 + 2] = 0;
+        texCoords[i * 2] = s, texCoords[i * 2 + 1] = t;
+    };
+    const float tTop = texture ? texture->GetTexT(0) : 1.0f, tBottom = texture ? texture->GetTexT(1) : 0.0f;
+    put(0, left, top, 0, tTop);
+    put(1, left, bottom, 0, tBottom);
+    put(2, right, top, 1, tTop);
+    put(3, right, bottom, 1, tBottom);
+    const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
+    bbox.north = at[1] + top;
+    bbox.south = at[1] + bottom;
+    bbox.east = at[0] + right;
+    bbox.west = at[0] + left;
+    bbox.top = bbox.bottom = 0;
+    if (roles) {
+        const double xm = std::min(left + halfWidth, right), ym = std::max(top - halfHeight, bottom);
+        const float sm = static_cast<float>(std::min(W > 0 ? halfWidth / W : 1.0, 1.0));
+        float tm = static_cast<float>(std::min(H > 0 ? halfHeight / H : 1.0, 1.0));
+        if (tTop != 0)
+            tm = 1 - tm;
+        put(4, left, top, 0, tTop), put(5, left, ym, 0, tm), put(6, xm, top, sm, tTop), put(7, xm, ym, sm, tm);
+        put(8, right, top, 1, tTop), put(9, right, ym, 1, tm), put(10, left, ym, 0, tm), put(11, left, bottom, 0, tBottom);
+        put(12, xm, ym, sm, tm), put(13, xm, bottom, sm, tBottom), put(14, right, ym, 1, tm), put(15, right, bottom, 1, tBottom);
+    }
+    return true;
+}
+
+void TextureScreen::init()
+{
+    if (initialised)
+        return;
+    if (textureFile.empty() && !texture) {
+        SceneTextures::Slot video = SceneTextures::main().GetRTVideo();
+        if (video)
+            texture = *video;
+    }
+    if (!textureFile.empty() && readWorldFile(texture, textureFile)) {
+        if (posable)
+            posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+        loadLeftTexture();
+    }
+    initDistortionGrid();
+    initialised = true;
+}
+
+bool TextureScreen::readContents()
+{
+    if (!setTextureFile(textureFile, texture))
+        return false;
+    ImageMap* image = dynamic_cast<ImageMap*>(texture.get());
+    if (!roles || (roles & (Template | Root | PotentialEdge))) {
+        screenWidth = screenHeight = 0;
+        adjustSize(texture);
+        if (roles & Root) {
+            if (image)
+                image->allowCacheing(false);
+            load = true;
+        } else if (roles && image) {
+            image->boostCachePriority(9);
+        }
+    } else {
+        const int w = pixelSizeX != 0 ? static_cast<int>(screenWidth / pixelSizeX + 0.5) : 0;
+        const int h = pixelSizeY != 0 ? static_cast<int>(std::fabs(screenHeight / pixelSizeY) + 0.5) : 0;
+        texture->SetDims(w, h);
+        if (image) {
+            image->allowCacheing(true);
+            image->boostCachePriority(10);
+        }
+    }
+    initialised = true;
+    return loadLeftTexture();
+}
+
+// ------------------------------------------------------------ distortion grid
+
+void TextureScreen::initDistortionGrid()
+{
+    if (distortionGridFile.empty() || distortionGridFile.extension().string() != ".nc")
+        return;
+    gridFile = kyrx::netcdf::File(distortionGridFile);
+    if (!gridFile) {
+        reportError("Error opening netcdf file");
+        gridFile.Close();
+        return;
+    }
+    kyrx::netcdf::Dim rows = gridFile.GetDim("row"), columns = gridFile.GetDim("column");
+    if (!rows || !columns) {
+        reportError("Error finding row or column dimension in netcdf file.");
+        gridFile.Close();
+        return;
+    }
+    try {
+        gridColumns = static_cast<int>(columns.Size());
+        gridRows = static_cast<int>(rows.Size());
+        gridVar = gridFile.GetVar("grids");
+        if (!gridVar || gridVar.NumDims() != 4 || gridVar.GetDim(1).Size() != gridRows ||
+            gridVar.GetDim(2).Size() != gridColumns || gridVar.GetDim(3).Size() != 2 || gridRows < 2 ||
+            gridColumns < 2)
+            throw kyrx::Exception("grids is not of time x row x column x 2");
+        gridNodes.assign(static_cast<std::size_t>(gridRows) * gridColumns * 2, 0.0f);
+        gridTimeIndex = 0;
+        readGridFrame(0);
+        kyrx::netcdf::Dim time = gridFile.GetDim("time");
+        if (!time) {
+            reportError("Error finding time dimension in netcdf file.");
+            gridFile.Close();
+            return;
+        }
+        gridTimeCount = static_cast<int>(time.Size());
+        gridTimes.assign(static_cast<std::size_t>(gridTimeCount), 0.0);
+        kyrx::netcdf::Var times = gridFile.GetVar("time");
+        times.SetCur(0);
+        times.Get(gridTimes.data(), gridTimeCount);
+        gridLoaded = true;
+    } catch (const std::exception&) {
+        reportError("Error loading first grid in netcdf file.");
+        gridFile.Close();
+        gridLoaded = false;
+    }
+}
+
+void TextureScreen::readGridFrame(int index)
+{
+    gridVar.SetCur(index, 0, 0, 0);
+    gridVar.Get(gridNodes.data(), 1, gridRows, gridColumns, 2);
+}
+
+int TextureScreen::findDistortionGridTimeIndex(double t)
+{
+    const int n = gridTimeCount;
+    if (n <= 0 || gridTimes.empty())
+        return 0;
+    if (t <= gridTimes[0]) {
+        outsideTimeBounds = 1;
+        return 0;
+    }
+    if (t >= gridTimes[n - 1]) {
+        outsideTimeBounds = 1;
+        return n - 1;
+    }
+    outsideTimeBounds = 0;
+    const double span = gridTimes[n - 1] - gridTimes[0];
+    int i = span > 0 ? static_cast<int>((n - 1) * (t - gridTimes[0]) / span) : 0;
+    i = std::max(0, std::min(i, n - 1));
+    while (i < n - 2 && gridTimes[i + 1] <= t)
+        ++i;
+    while (i >= 1 && gridTimes[i] > t)
+        --i;
+    return i;
+}
+
+void TextureScreen::drawDistortionGrid(const boost::shared_ptr<TextureMap>& t)
+{
+    const int R = gridRows, C = gridColumns;
+    for (int r = 0; r + 1 < R; ++r) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int c = 0; c < C; ++c)
+            for (int v = 0; v < 2; ++v) {
+                const float* node = &gridNodes[((r + v) * C + c) * 2];
+                if (t)
+                    glTexCoord2f(static_cast<float>(c) / C, static_cast<float>(r + v) / R);
+                glVertex3f(node[0], 0, node[1]);
+            }
+        glEnd();
+    }
+}
+
+void TextureScreen::drawDistortionGridOutline()
+{
+    const int R = gridRows, C = gridColumns;
+    auto at = [this, C](int r, int c) {
+        const float* node = &gridNodes[(r * C + c) * 2];
+        glVertex3f(node[0], 0, node[1]);
+    };
+    glBegin(GL_LINE_LOOP);
+    for (int c = 0; c < C; ++c)
+        at(0, c);
+    for (int r = 1; r < R; ++r)
+        at(r, C - 1);
+    for (int c = C - 2; c >= 0; --c)
+        at(R - 1, c);
+    for (int r = R - 2; r >= 1; --r)
+        at(r, 0);
+    glEnd();
+}
+
+// ------------------------------------------------------------ drawing
+
+float TextureScreen::emphasis(Window3D* window)
+{
+    ViewManager* view = window ? window->getViewInfo() : nullptr;
+    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
+    if (!view || !pose)
+        return 1;
+    const kyrx::Point<double> E = view->getEyePoint();
+    const kyrx::Point<double> S = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
+    const double k = pose->getScale(PoseMask::CurrentScale);
+    if (k == 0 || !E.IsValid())
+        return 1;
+    const double d = 1 / k, px = view->getPixelSize();
+    float m = 1;
+    float dist = static_cast<float>(std::sqrt((S[0] - E[0]) * (S[0] - E[0]) + (S[1] - E[1]) * (S[1] - E[1])));
+    if (d > 133.3)
+        dist += static_cast<float>(d - 133.3);
+    const double nearBy = px * 4000 * 133.3 / d;
+    if (dist <= nearBy)
+        return 1;
+    double heading = 0;
+    if (OrientationInfo* o = pose->getOrientation(PoseMask::CurrentOrientation))
+        heading = o->axis[1];
+    double a = std::fabs(std::atan2(S[0] - E[0], S[1] - E[1]) * 180 / M_PI - heading);
+    while (a >= 180)
+        a -= 360;
+    a = std::fabs(a);
+    m = std::max(1.0f, static_cast<float>(std::log(dist + 1 + k) / 6));
+    const float P = priority;
+    if (a <= 1)
+        m *= P / 100 + 1;
+    else if (a <= 11)
+        m *= static_cast<float>(P / ((a - 1) * 10 + 100) + 1);
+    else
+        m *= P / 200 + 1;
+    const double far = px * 20000;
+    if (dist < far && far != nearBy)
+        m = static_cast<float>((dist - nearBy) * m / (far - nearBy));
+    if (d > 133.3) {
+        const double dd = d / 130;
+        m = static_cast<float>(m * (0.045 + dd - std::pow(dd, 1.5) / 15));
+    }
+    return m * emphasisFactor;
+}
+
+void TextureScreen::drawStrip(int first, int count, bool textured)
+{
+    glBegin(GL_QUAD_STRIP);
+    for (int i = first; i < first + count; ++i) {
+        if (textured)
+            glTexCoord2fv(&texCoords[i * 2]);
+        glVertex3dv(&vertices[i * 3]);
+    }
+    glEnd();
+}
+
+void TextureScreen::DrawLowRes(float, Window3D* window)
+{
+    boost::shared_ptr<TextureMap> t;
+    init();
+    const float H = screenHeight;
+    if (priority != 0) {
+        const float m = emphasis(window);
+        if (m > 1) {
+            glTranslatef(0, 0, (H * m - H) / 2);
+            glScalef(m, m, m);
+        }
+    }
+    highResDone = 0;
+    const int V = static_cast<int>(vertices.size() / 3) >= 16 && roles ? 4 : static_cast<int>(vertices.size() / 3);
+    if (picking) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        if (gridLoaded)
+            drawDistortionGrid(t);
+        else
+            drawStrip(0, V, false);
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glDisable(GL_LIGHTING);
+    glLineWidth(1);
+    glColor4f(1, 1, 1, 1);
+    if (!seeThrough) {
+        if (!texture) {
+            EnableTexture(3);
+            t = GetCurrentTexture();
+        } else if (!rightTexture) {
+            rendered = texture->Enable();
+            t = texture;
+        } else {
+            const int eye = window && window->getViewInfo() ? window->getViewInfo()->getEye() : GL_BACK;
+            if (eye == GL_FRONT_RIGHT || eye == GL_BACK_RIGHT) {
+                rendered = rightTexture->Enable();
+                t = rightTexture;
+            } else {
+                rendered = texture->Enable();
+                t = texture;
+            }
+        }
+        if (!twoFaced) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        }
+        if (gridLoaded) {
+            drawDistortionGrid(t);
+        } else if (!childrenDrawn) {
+            if (rendered)
+                drawStrip(0, V, true);
+        } else {
+            for (int q = 0; q < 4; ++q)
+                if (!childrenDrawn[q] && rendered)
+                    drawStrip(quadCornerIndex[q], 4, true);
+        }
+        glDisable(GL_CULL_FACE);
+        if (t && (texture || rightTexture))
+            t->Disable();
+        else
+            DisableTexture();
+    }
+    glEnable(GL_LIGHTING);
+    if (showBorder) {
+        glColor3dv(borderColor);
+        glLineWidth(borderWidth);
+        glNormal3f(0, 0, 1);
+        if (gridLoaded) {
+            drawDistortionGridOutline();
+        } else {
+            glBegin(GL_LINE_LOOP);
+            for (int i = 0; i < V; i += 2)
+                glVertex3dv(&vertices[i * 3]);
+            for (int i = V - 1; i >= 1; i -= 2)
+                glVertex3dv(&vertices[i * 3]);
+            glEnd();
+        }
+    }
+    glLineWidth(1);
+}
+
+// ------------------------------------------------------------ idle, picks and words
+
+void TextureScreen::Idle(double time)
+{
+    Object::Idle(time);
+    if (gridLoaded && !gridReadFailed) {
+        const bool inside = gridTimeIndex < gridTimeCount - 1 && gridTimes[gridTimeIndex] <= time &&
+            time < gridTimes[gridTimeIndex + 1];
+        if (!inside) {
+            const int index = findDistortionGridTimeIndex(time);
+            if (index != gridTimeIndex) {
+                try {
+                    readGridFrame(index);
+                    gridTimeIndex = index;
+                } catch (const std::exception& e) {
+                    reportError("Error reading frame " + std::to_string(index) + " of the distortion grid " +
+                                distortionGridFile.string() + ": " + e.what() + "; the grid stays as it is");
+                    gridReadFailed = true;
+                }
+            }
+        }
+    }
+    if (texture && texture->IsPlaying()) {
+        if (texture->TextureIdle(time) == 0) {
+            Stop();
+        } else {
+            triggerGlobal(Scene3D::objectChangedEvent());
+            triggerGlobal(Scene3D::sceneChangedEvent());
+        }
+    }
+    if (rightTexture && rightTexture->IsPlaying()) {
+        if (rightTexture->TextureIdle(time) == 0)
+            Stop();
+        else
+            triggerGlobal(Scene3D::objectChangedEvent());
+    }
+}
+
+int TextureScreen::pickAction(unsigned short type, InputInfo* info, unsigned* names, int count)
+{
+    if (type == 1 && MainWindow::getInterfaceType() != 2) {
+        if (doubleClickInteractor)
+            doubleClickInteractor->reset();
+        if (texture) {
+            if (!texture->isLoaded()) {
+                if (texture->Load() != 0)
+                    reportError("The screen's texture " + texture->GetFilename().string() + " did not load");
+                seeThrough = false;
+            } else {
+                seeThrough = !seeThrough;
+            }
+            if (rightTexture && !rightTexture->isLoaded())
+                rightTexture->Load();
+            triggerGlobal(Scene3D::objectChangedEvent());
+        }
+    }
+    return Object::pickAction(type, info, names, count);
+}
+
+template <class Operation>
+void TextureScreen::onTextures(Operation operation)
+{
+    if (texture && texture->isLoaded()) {
+        operation(*texture);
+        if (rightTexture && rightTexture->isLoaded())
+            operation(*rightTexture);
+        return;
+    }
+    boost::shared_ptr<TextureMap> own = customTexture;
+    if (!own && defaulttextureptr)
+        own = *defaulttextureptr;
+    if (own)
+        operation(*own);
+}
+
+void TextureScreen::announce(const char* word)
+{
+    if (!highLevelEventMediator)
+        return;
+    // The event's values are texts: the screen's address and the word.
+    DottedAddress* address = getAddress();
+    std::string who = address ? address->getAddress() : GetLabel();
+    highLevelEventMediator->Trigger(textureScreenEvent(), const_cast<char*>(who.c_str()), const_cast<char*>(word));
+}
+
+void TextureScreen::Play()
+{
+    onTextures([](TextureMap& t) { t.Play(); });
+    stopped = false;
+    announce("play");
+}
+
+void TextureScreen::Pause()
+{
+    onTextures([](TextureMap& t) { t.Pause(); });
+    stopped = false;
+    announce("pause");
+}
+
+void TextureScreen::Stop()
+{
+    onTextures([](TextureMap& t) { t.Stop(); });
+    // A stack that only held its frame for one more cycle is not announced
+    // as stopping again and again.
+    if (stopped)
+        return;
+    stopped = true;
+    announce("stop");
+}
+
+void TextureScreen::Loop(unsigned char on)
+{
+    onTextures([on](TextureMap& t) { t.Loop(on); });
+}
+
+int TextureScreen::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    if (argc < 1)
+        return Object::perform(argc, argv, interp);
+    const std::string word = argv[0];
+    auto number = [&](int i) { return parseDouble(argv[i]); };
+    if (word == "play") {
+        Play();
+    } else if (word == "stop") {
+        // A stop asked for is always announced.
+        stopped = false;
+        Stop();
+    } else if (word == "pause") {
+        Pause();
+    } else if (word == "loop") {
+        Loop(static_cast<unsigned char>(argc > 1 ? parseLong(argv[1]) : 1));
+    } else if (word == "showborder") {
+        if (argc > 1)
+            showBorder = parseLong(argv[1]) != 0;
+        answer(interp, formatC("%i", showBorder ? 1 : 0));
+    } else if (word == "fusionTransparency") {
+        if (argc > 1)
+            fusionTransparency = static_cast<float>(number(1));
+        answer(interp, formatC("%f", fusionTransparency));
+    } else if (word == "refresh") {
+        for (auto* t : {&texture, &rightTexture})
+            if (*t && (*t)->Reload() != 0)
+                reportError("The texture " + (*t)->GetFilename().string() + " did not load again");
+    } else if (word == "screenWidth") {
+        if (argc > 1)
+            screenWidth = static_cast<float>(number(1));
+        answer(interp, formatC("%f", screenWidth));
+    } else if (word == "screenHeight") {
+        if (argc > 1)
+            screenHeight = static_cast<float>(number(1));
+        answer(interp, formatC("%f", screenHeight));
+    } else if (word == "seeThrough") {
+        if (argc > 1)
+            seeThrough = parseLong(argv[1]) != 0;
+        answer(interp, formatC("%i", seeThrough ? 1 : 0));
+    } else if (word == "borderColor") {
+        if (argc > 3) {
+            for (int i = 0; i < 3; ++i)
+                borderColor[i] = number(i + 1);
+            triggerGlobal(Scene3D::objectChangedEvent());
+        }
+        answer(interp, formatC("%f %f %f", borderColor[0], borderColor[1], borderColor[2]));
+    } else if (word == "borderWidth") {
+        if (argc > 1) {
+            borderWidth = static_cast<float>(parseLong(argv[1]));
+            triggerGlobal(Scene3D::objectChangedEvent());
+        }
+        answer(interp, formatC("%f", borderWidth));
+    } else if (word == "emphasisFactor") {
+        if (argc > 1) {
+            emphasisFactor = static_cast<float>(number(1));
+            triggerGlobal(Scene3D::objectChangedEvent());
+        }
+        answer(interp, formatC("%f", emphasisFactor));
+    } else if (word == "ignoreHeightExaggeration") {
+        if (ObjectPoseState* pose = dynamic_cast<ObjectPoseState*>(posable))
+            pose->ignoreHeightExaggeration(true);
+        triggerGlobal(Scene3D::objectChangedEvent());
+    } else {
+        return Object::perform(argc, argv, interp);
+    }
+    return TCL_OK;
+}
+
+int TextureScreen::list(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp,
+                     "play stop pause loop showborder fusionTransparency refresh screenWidth screenHeight seeThrough "
+                     "borderColor borderWidth emphasisFactor ",
+                     (char*)nullptr);
+    return Object::list(interp);
+}
+
+void TextureScreen::Fuse(Object* other)
+{
+    Tarn* grid = dynamic_cast<Tarn*>(other);
+    if (!georeferenced || !grid || other->getClassName() != "Tarn")
+        return;
+    BBox mine = GetBoundingBox(), theirs = other->GetBoundingBox();
+    if (!mine.overlapps(theirs) || !texture)
+        return;
+    texture->Fuse(grid, fusionTransparency);
+    if (fusionTransparency > 0 && transparencyLevel < 1)
+        transparencyLevel = 1;
+}
+
+// ------------------------------------------------------------ tiles
+
+QuadTreeObject* TextureScreen::offsetCopy(float dx, float dy, float scale)
+{
+    TextureScreen* s = new TextureScreen();
+    copyObjectComponents(s, dx, dy);
+    const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
+    s->SetPosition(at[0] + dx, at[1] + dy, at[2]);
+    s->pixelSizeX = pixelSizeX * scale;
+    s->pixelSizeY = pixelSizeY * scale;
+    s->screenWidth = screenWidth * scale;
+    s->screenHeight = screenHeight * scale;
+    s->pixelSize = pixelSize * scale;
+    s->halfWidth = screenWidth * scale / 2;
+    s->halfHeight = screenHeight * scale / 2;
+    s->panels = panels;
+    s->panelAngle = panelAngle;
+    s->colorNybbles = colorNybbles;
+    s->allowTransparency = allowTransparency;
+    s->load = load;
+    s->orientation = orientation;
+    s->seeThrough = seeThrough;
+    std::copy(borderColor, borderColor + 3, s->borderColor);
+    s->borderWidth = borderWidth;
+    s->fusionTransparency = fusionTransparency;
+    s->georeferenced = georeferenced;
+    s->showBorder = showBorder;
+    s->twoFaced = twoFaced;
+    s->generatePanelCoordinates();
+    return s;
+}
+
+bool TextureScreen::combineChildrenOfTile()
+{
+    boost::shared_ptr<QuadTreeTile> own = tile.lock();
+    if (!own)
+        return false;
+    int across = 2, down = 2;
+    std::vector<ImageMap*> images;
+    for (int direction = 0; direction < 4; ++direction) {
+        boost::shared_ptr<QuadTreeTile> child = own->children[direction];
+        if (child && child->object) {
+            TextureScreen* shown = dynamic_cast<TextureScreen*>(child->object.get());
+            if (!shown)
+                continue;
+            if (!shown->texture)
+                shown->combineChildrenOfTile();
+            if (ImageMap* image = dynamic_cast<ImageMap*>(shown->texture.get()))
+                images.push_back(image);
+            continue;
+        }
+        if (direction == 1)
+            across = 1;
+        if (direction == 0 || (direction == 3 && across == 2)) {
+            std::cerr << "Non-rectangular shape--cannot combine" << std::endl;
+            return false;
+        }
+        if (direction == 2)
+            down = 1;
+        if (direction >= 2 && (down == 1 || (across == 1 && direction == 3)))
+            break;
+    }
+    if (images.size() < static_cast<std::size_t>(across * down))
+        return false;
+    boost::shared_ptr<ImageMap> combined(new ImageMap());
+    texture = combined;
+    combinedTexture = true;
+    combined->UseMipmaps(false);
+    combined->setColorFormat(convertFormat());
+    combined->CombineTextures(images.data(), across, down, 0.5f, 0);
+    const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
+    combined->SetRef(at[0], at[1], pixelSizeX, pixelSizeY);
+    screenWidth = screenHeight = 0;
+    adjustSize(texture);
+    const bool saved = load;
+    load = false;
+    initialised = true;
+    loadLeftTexture();
+    load = saved;
+    return true;
+}
+
+void TextureScreen::actAsTemplate()
+{
+    QuadTreeObject::actAsTemplate();
+    init();
+}
+
+double TextureScreen::getCellsWide()
+{
+    return texture ? texture->GetWidth() : 0;
+}
+
+double TextureScreen::getCellsTall()
+{
+    return texture ? texture->GetHeight() : 0;
+}
+
+void TextureScreen::setLocationOffset(const kyrx::Point<double>& p)
+{
+    kyrx::Point<double> q = p;
+    if (parent && posable) {
+        const kyrx::Point<double> at = posable->getPosition(PoseMask::CurrentPosition);
+        if (at.IsValid())
+            for (int i = 0; i < 3; ++i)
+                q[i] += at[i];
+    }
+    if (posable)
+        posable->setPosition(q, PoseMask::CurrentPosition);
+}
+
+void TextureScreen::setScale(float s)
+{
+    if (posable)
+        posable->setScale(s, PoseMask::CurrentScale);
+}
+
+void TextureScreen::applyChanges()
+{
+    if (posable)
+        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    generatePanelCoordinates();
+}

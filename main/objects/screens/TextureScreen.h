@@ -1,0 +1,169 @@
+#ifndef KYRX_SCREENS_TEXTURESCREEN_H
+#define KYRX_SCREENS_TEXTURESCREEN_H
+
+#include "engine/pose/OrientationInfo.h"
+#include "objects/screens/QuadTreeObject.h"
+
+#include "netcdf/File.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+class EventType;
+class TextureMap;
+
+/// A screen that shows an image, a netCDF image stack played with scene
+/// time, or another texture in the scene: an upright screen of one or more
+/// flat panels, in a plane or bent round a vertical axis, or, when a world
+/// file places the image, a georeferenced rectangle on the ground at the
+/// object's origin. It may carry a right-eye texture, a border and a
+/// time-varying distortion grid from a netCDF file on which the texture is
+/// drawn warped. Described by SCREEN keyword files (.screen) or by Object
+/// elements of type "TextureScreen" in scene files.
+class TextureScreen : public QuadTreeObject {
+public:
+    TextureScreen();
+    ~TextureScreen() override;
+
+    static Object* instantiate();
+    /// Registers the type "TextureScreen" (extension "screen") and the event
+    /// "textureScreen", once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    // Descriptions
+    int readFrom(std::FILE* file) override;
+    int writeTo(std::FILE* file) override;
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// The screen's own element, with every attribute LoadXML reads.
+    virtual void SaveXML(std::FILE* file, const char* dir);
+    /// A screen that no keyword file describes is saved as its own element.
+    void SaveXML(std::FILE* file, const boost::filesystem::path& dir) override;
+    bool setXMLattribute(const std::string& name, const std::string& value,
+                         const boost::filesystem::path& dir) override;
+
+    // Drawing and time
+    void DrawLowRes(float detail, Window3D* window) override;
+    void Idle(double time) override;
+    int pickAction(unsigned short type, InputInfo* info, unsigned* names, int count) override;
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void Fuse(Object* other) override;
+    void Play();
+    void Stop();
+    void Pause();
+    void Loop(unsigned char on);
+
+    // Tiles of a quad tree (nothing in the program builds one).
+    QuadTreeObject* offsetCopy(float dx, float dy, float scale) override;
+    bool readContents() override;
+    bool combineChildrenOfTile() override;
+    void actAsTemplate() override;
+    double getCellsWide() override;
+    double getCellsTall() override;
+    float getPixelSize() override { return pixelSize; }
+    void setLocationOffset(const kyrx::Point<double>& p);
+    void setScale(float s);
+    void applyChanges();
+
+    // Textures, sizes and geometry
+    bool setTextureFile(const boost::filesystem::path& path, boost::shared_ptr<TextureMap>& handle);
+    int convertFormat() const;
+    void setColorDepth(int code, bool transparency);
+    void adjustSize(boost::shared_ptr<TextureMap>& handle);
+    bool readWorldFile(boost::shared_ptr<TextureMap>& handle, const boost::filesystem::path& path);
+    bool loadTexture(const boost::filesystem::path& path);
+    void buildTexture();
+    void generatePanelCoordinates();
+    bool loadLeftTexture();
+    void init();
+    void initDistortionGrid();
+    int findDistortionGridTimeIndex(double t);
+    /// The enlargement of a distant screen that has a priority.
+    float emphasis(Window3D* window);
+
+    // What tests and tools read.
+    boost::shared_ptr<TextureMap> getTexture() const { return texture; }
+    boost::shared_ptr<TextureMap> getRightTexture() const { return rightTexture; }
+    float getScreenWidth() const { return screenWidth; }
+    float getScreenHeight() const { return screenHeight; }
+    int getPanels() const { return panels; }
+    bool isGeoreferenced() const { return georeferenced; }
+    bool showsBorder() const { return showBorder; }
+    bool isSeeThrough() const { return seeThrough; }
+    bool loadsAtOnce() const { return load; }
+    const std::vector<double>& getVertices() const { return vertices; }
+    const std::vector<float>& getTexCoords() const { return texCoords; }
+    int getGridRows() const { return gridRows; }
+    int getGridColumns() const { return gridColumns; }
+    bool isGridLoaded() const { return gridLoaded; }
+    int getGridTimeIndex() const { return gridTimeIndex; }
+    const std::vector<float>& getGridNodes() const { return gridNodes; }
+    const OrientationInfo& getOrientationRecord() const { return orientation; }
+    const boost::filesystem::path& getTextureFile() const { return textureFile; }
+
+    static unsigned textureScreenEvent();
+    static EventType* textureScreenInputType;
+    static float emphasisFactor;
+    static const int quadCornerIndex[4];
+    static const char* const ScreenNames[];
+    static const char* const contextMenu;
+
+private:
+    void drawDistortionGrid(const boost::shared_ptr<TextureMap>& t);
+    void drawDistortionGridOutline();
+    void drawStrip(int first, int count, bool textured);
+    void readGridFrame(int index);
+    void announce(const char* word);
+    /// Play, Stop, Pause or Loop on the textures, else on the object's own.
+    template <class Operation>
+    void onTextures(Operation operation);
+
+    std::vector<double> vertices;
+    std::vector<float> texCoords;
+    int panels;
+    float panelAngle;
+    boost::shared_ptr<TextureMap> texture;
+    boost::shared_ptr<TextureMap> rightTexture;
+    boost::filesystem::path textureFile;
+    int colorNybbles;
+    bool allowTransparency;
+    bool combinedTexture;
+    boost::filesystem::path distortionGridFile;
+    kyrx::netcdf::File gridFile;
+    kyrx::netcdf::Var gridVar;
+    int gridColumns;
+    int gridRows;
+    std::vector<float> gridNodes;
+    std::vector<double> gridTimes;
+    int gridTimeCount;
+    int gridTimeIndex;
+    bool gridLoaded;
+    bool load;
+    float screenWidth;
+    float screenHeight;
+    float pixelSizeX;
+    float pixelSizeY;
+    float pixelSize;
+    OrientationInfo orientation;
+    float halfWidth;
+    float halfHeight;
+    bool seeThrough;
+    double borderColor[3];
+    float borderWidth;
+    float fusionTransparency;
+    bool georeferenced;
+    bool showBorder;
+    bool twoFaced;
+    bool initialised;
+    /// "stop" was announced and nothing played since: the idle cycle's stop
+    /// of a stack that did not change is not announced again.
+    bool stopped;
+    /// Frame times of the distortion grid already reported unreadable.
+    bool gridReadFailed;
+};
+
+#endif

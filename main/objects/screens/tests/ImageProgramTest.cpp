@@ -1,0 +1,205 @@
+// Image textures in the running program: pictures draped on a grid where
+// their world file puts them, scene files that name textures that do not
+// load, and an image stack stepping through its frames with scene time.
+#include "testsupport/PictureTools.h"
+#include "testsupport/ProgramRun.h"
+
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A grid of cols x rows cells of the size from the corner, its west half 20
+// units deep, its east half 40.
+std::string grid(int cols, int rows, int cell, const std::string& corner)
+{
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS " + std::to_string(cols) + " " + std::to_string(rows) +
+        "\nCELLSIZE " + std::to_string(cell) + "\nSHAPE FULLGRID\nLOCAL_ORIGIN " + corner + " -50\n";
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            grid += (c < cols / 2 ? "20" : "40") + std::string(c + 1 == cols ? "\n" : " ");
+    return grid;
+}
+
+typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> Shot;
+
+struct Counts {
+    long red = 0, green = 0, blue = 0;
+    double redX = 0, greenX = 0;
+};
+
+Counts count(const Shot& shot)
+{
+    Counts c;
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    for (unsigned y = 0; y < raster.GetRows(); ++y)
+        for (unsigned x = 0; x < raster.GetColumns(); ++x, p += 3) {
+            if (p[0] > 120 && p[1] < 50 && p[2] < 50)
+                ++c.red, c.redX += x;
+            if (p[1] > 120 && p[0] < 50 && p[2] < 50)
+                ++c.green, c.greenX += x;
+            if (p[2] > 120 && p[0] < 50 && p[1] < 50)
+                ++c.blue;
+        }
+    if (c.red)
+        c.redX /= c.red;
+    if (c.green)
+        c.greenX /= c.green;
+    return c;
+}
+
+TEST(ImageProgram, PicturesDrapeWhereTheirWorldFileSaysAndBadTexturesAreReported)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", grid(200, 150, 5, "1000 2000"));
+    // The picture's west half red, its east half green; the world file puts
+    // its upper-left corner at the grid's north-west corner (1000, 2750)
+    // with pixels of 5 units, so that it covers the grid's west half (where
+    // the grid is deeper): the grid's east half shows nothing.
+    std::vector<unsigned char> rgb(100 * 150 * 3, 0);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 100; ++x)
+            rgb[(y * 100 + x) * 3 + (x < 50 ? 0 : 1)] = 255;
+    PictureTools::writePPM(run.path("work/drape.ppm"), 100, 150, rgb);
+    ASSERT_TRUE(PictureTools::run("convert " + run.path("work/drape.ppm") + " " + run.path("work/drape.png")));
+    run.write("work/drape.pgw", "5\n0\n0\n-5\n1000\n2750\n");
+    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"drape.pgw\" label=\"drape\"/>\n"
+                                "<Texture filename=\"missing.png\" label=\"gone\"/>\n"
+                                "<Texture filename=\"notes.txt\" label=\"text\"/>\n"
+                                "<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    photograph shot.png
+    puts "good=[catch {ky tellObjects *grid* setTexture drape} m] $m"
+    puts "bad=[catch {ky tellObjects *grid* setTexture nosuch} m] $m"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Could not load the texture missing.png"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Could not load the texture notes.txt"), std::string::npos);
+    EXPECT_NE(run.out.find("good=0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bad=1 No texture is labelled nosuch"), std::string::npos) << run.out;
+    Shot shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    Counts c = count(shot);
+    EXPECT_GT(c.red, 2000);
+    EXPECT_GT(c.green, 2000);
+    // West is left in the framed view, and the picture ends in the middle.
+    EXPECT_LT(c.redX, c.greenX);
+    EXPECT_LT(c.greenX, shot.GetRaster().GetColumns() / 2.0);
+}
+
+TEST(ImageProgram, StacksStepThroughTheirFramesWithSceneTime)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("ncgen"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    // The stack has no world file: its pixels are units from the origin.
+    run.write("work/grid.tarn", grid(40, 20, 1, "0 0"));
+    // Three frames of 40 x 20 pixels: red at time 1e9, blue at 1e9 + 5, red
+    // again at 1e9 + 10 (the scene's time span is the stack's).
+    std::ostringstream cdl;
+    cdl << "netcdf movie {\ndimensions:\n row = 20 ;\n column = 40 ;\n channel = 4 ;\n time = 3 ;\n"
+        << "variables:\n byte images(time, row, column, channel) ;\n double time(time) ;\ndata:\n images = ";
+    for (int f = 0; f < 3; ++f)
+        for (int p = 0; p < 800; ++p)
+            // Bytes are stored as the signed values netCDF holds: -1 is 255.
+            cdl << (f != 1 ? "-1, 0, 0, -1" : "0, 0, -1, -1") << (f == 2 && p == 799 ? " ;\n" : ", ");
+    cdl << " time = 1000000000, 1000000005, 1000000010 ;\n}\n";
+    run.write("work/movie.cdl", cdl.str());
+    ASSERT_TRUE(PictureTools::run("ncgen -o " + run.path("work/movie.nc") + " " + run.path("work/movie.cdl")));
+    run.write("work/scene.kyx", "<KY><Texture filename=\"movie.nc\" label=\"movie\"/>"
+                                "<Object filename=\"grid.tarn\" texture=\"movie\"/></KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    kytime stop
+    kytime set 1000000001
+    after 800 {
+        photograph first.png
+        kytime set 1000000006
+        after 800 {
+            photograph second.png
+            ky exit
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    Shot first, second;
+    ASSERT_NO_THROW(first.Load(run.path("work/first.png")));
+    ASSERT_NO_THROW(second.Load(run.path("work/second.png")));
+    Counts a = count(first), b = count(second);
+    EXPECT_GT(a.red, 2000) << a.blue;
+    EXPECT_LT(a.blue, 100);
+    EXPECT_GT(b.blue, 2000) << b.red << run.out << run.err;
+    EXPECT_LT(b.red, 100);
+}
+
+TEST(ImageProgram, ScreensFromSceneFilesLieWhereTheirWorldFilePutsThemAndAnswerTheirWords)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", grid(200, 150, 5, "1000 2000"));
+    // A magenta picture of 100 x 50 pixels of 5 units, its upper-left
+    // corner at (1250, 2600): a rectangle above the grid's middle.
+    std::vector<unsigned char> rgb(100 * 50 * 3, 0);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = rgb[i + 2] = 255;
+    PictureTools::writePPM(run.path("work/site.ppm"), 100, 50, rgb);
+    ASSERT_TRUE(PictureTools::run("convert " + run.path("work/site.ppm") + " " + run.path("work/site.png")));
+    run.write("work/site.pgw", "5\n0\n0\n-5\n1250\n2600\n");
+    // The scene's last object frames the view: the grid.
+    run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" label=\"site\" texturefile=\"site.pgw\" load=\"true\"/>"
+                                "<Object filename=\"grid.tarn\"/></KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    photograph shot.png
+    puts "border=[ky tellObjects *site* showborder]"
+    puts "colour=[ky tellObjects *site* borderColor 0 1 0]"
+    puts "play=[catch {ky tellObjects *site* play} m]"
+    ky savescene saved.kyx {}
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("border=1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0.000000 1.000000 0.000000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("play=0"), std::string::npos) << run.out;
+    Shot shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    long magenta = 0;
+    double x = 0;
+    for (unsigned y = 0; y < raster.GetRows(); ++y)
+        for (unsigned c = 0; c < raster.GetColumns(); ++c, p += 3)
+            if (p[0] > 150 && p[2] > 150 && p[1] < 60)
+                ++magenta, x += c;
+    EXPECT_GT(magenta, 500) << run.err;
+    // The rectangle lies across the middle of the framed grid.
+    if (magenta)
+        EXPECT_NEAR(x / magenta, raster.GetColumns() / 2.0, raster.GetColumns() / 8.0);
+    // The scene saves the screen as its own element.
+    const std::string saved = run.read("work/saved.kyx");
+    EXPECT_NE(saved.find("type=\"TextureScreen\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("site.pgw"), std::string::npos) << saved;
+}
+
+} // namespace

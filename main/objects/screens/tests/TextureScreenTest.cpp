@@ -1,0 +1,344 @@
+// Texture screens: SCREEN files and scene elements, sizes from the image or
+// a world file, panel geometry, the distortion grid's frames and the words.
+#include "objects/screens/TextureScreen.h"
+
+#include "objects/ObjectTypes.h"
+
+#include "engine/event/EventType.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/texture/ImageMap.h"
+
+#include "testsupport/ReportCatcher.h"
+#include "testsupport/PictureTools.h"
+
+#include "TempFolder.h"
+#include "XmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <tcl.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using namespace PictureTools;
+
+struct Screens : ::testing::Test {
+    void SetUp() override { installObjectTypes(); }
+    // A screen read from a SCREEN file with the body; 0 when it loaded.
+    int loadScreen(TextureScreen& s, const std::string& body)
+    {
+        s.SetFilename(folder.write("s.screen", "BEGIN SCREEN 1.0\n" + body));
+        testing::internal::CaptureStdout();
+        int result = s.Load();
+        testing::internal::GetCapturedStdout();
+        return result;
+    }
+    void image(const std::string& name, int w, int h)
+    {
+        writePPM(folder.file(name + ".ppm"), w, h, pattern(w, h));
+        run("convert " + folder.file(name + ".ppm") + " " + folder.file(name));
+    }
+    kyrx::test::TempFolder folder{"kyscreen"};
+};
+
+TEST_F(Screens, SizesComeFromTheFileOrTheImage)
+{
+    if (!need("convert"))
+        return;
+    image("wide.png", 400, 200);
+    // A screen whose sizes are both given leaves its image unprobed: it
+    // loads when clicked.
+    struct {
+        std::string body;
+        float width, height;
+        bool probed;
+    } cases[] = {{"SCREEN_HEIGHT 3\nLOCAL_ORIGIN 0 0 0\nwide.png\n", 6, 3, true},
+                 {"LOCAL_ORIGIN 0 0 0\nwide.png\n", 1, 0.5f, true},
+                 {"SCREEN_WIDTH 4\nSCREEN_HEIGHT 1\nLOCAL_ORIGIN 0 0 0\n  wide.png  \n", 4, 1, false}};
+    for (const auto& c : cases) {
+        TextureScreen s;
+        ASSERT_EQ(loadScreen(s, c.body), 0) << c.body;
+        EXPECT_FLOAT_EQ(s.getScreenWidth(), c.width) << c.body;
+        EXPECT_FLOAT_EQ(s.getScreenHeight(), c.height) << c.body;
+        ASSERT_TRUE(s.getTexture());
+        EXPECT_EQ(s.getTexture()->Type(), 2);
+        // Probed, not loaded: the cache loads it when it is first drawn.
+        EXPECT_EQ(dynamic_cast<ImageMap&>(*s.getTexture()).isCacheable(), c.probed);
+        EXPECT_EQ(s.getTexture()->isLoaded(), 0);
+    }
+    image("shout.JPG", 20, 10);
+    TextureScreen caps;
+    EXPECT_EQ(loadScreen(caps, "LOCAL_ORIGIN 1 2 3\nshout.JPG\nab\n"), 0);
+    EXPECT_FALSE(caps.getRightTexture()); // a line shorter than four characters
+    EXPECT_DOUBLE_EQ(caps.GetPosition(2), 3);
+    ReportCatcher m;
+    TextureScreen jpeg;
+    EXPECT_EQ(loadScreen(jpeg, "LOCAL_ORIGIN 0 0 0\nshout.JPEG\n"), 1);
+    TextureScreen blank;
+    EXPECT_EQ(loadScreen(blank, "LOCAL_ORIGIN 0 0 0\n\n"), 1);
+    TextureScreen none;
+    EXPECT_EQ(loadScreen(none, "SCREEN_WIDTH 2\nLOCAL_ORIGIN 0 0 0\n"), 0);
+    EXPECT_FALSE(none.getTexture());
+    EXPECT_FLOAT_EQ(none.getScreenWidth(), 2);
+    TextureScreen unknown;
+    ReportCatcher messages;
+    EXPECT_EQ(loadScreen(unknown, "WIDE 2\nLOCAL_ORIGIN 0 0 0\n"), 1);
+    EXPECT_EQ(messages.count("Invalid keyword WIDE"), 1) << messages.all();
+}
+
+TEST_F(Screens, BordersPanelsAndWritingBack)
+{
+    struct {
+        const char* word;
+        bool border;
+    } cases[] = {{"ON", true}, {"OFF", false}, {"on", false}};
+    for (const auto& c : cases) {
+        TextureScreen s;
+        ASSERT_EQ(loadScreen(s, std::string("BORDER ") + c.word + "\nLOCAL_ORIGIN 0 0 0\n"), 0);
+        EXPECT_EQ(s.showsBorder(), c.border) << c.word;
+    }
+    // The default geometry: one flat panel, 1 x 1 about the origin.
+    TextureScreen fresh;
+    const std::vector<double> expected = {-0.5, 0, 0.5, -0.5, 0, -0.5, 0.5, 0, 0.5, 0.5, 0, -0.5};
+    EXPECT_EQ(fresh.getVertices(), expected);
+    EXPECT_EQ(fresh.getTexCoords(), (std::vector<float>{0, 1, 0, 0, 1, 1, 1, 0}));
+    EXPECT_FLOAT_EQ(fresh.getScreenWidth(), 0);
+
+    TextureScreen curved;
+    ASSERT_EQ(loadScreen(curved, "SCREEN_WIDTH 3\nSCREEN_HEIGHT 1\nPANELS 3\nPANEL_ANGLE 30\nYAW 10\nPITCH 5\n"
+                                 "BORDER OFF\nLOCAL_ORIGIN 0 0 0\n"),
+              0);
+    const std::vector<double>& v = curved.getVertices();
+    ASSERT_EQ(v.size(), 8u * 3);
+    const double angles[] = {-45, -15, 15, 45};
+    for (int k = 0; k < 4; ++k) {
+        const double r = std::hypot(v[k * 6], v[k * 6 + 1]);
+        EXPECT_NEAR(r, 1.9318516525781368, 1e-9);
+        EXPECT_NEAR(std::atan2(v[k * 6], v[k * 6 + 1]) * 180 / M_PI, angles[k], 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(curved.getOrientationRecord().axis[1], 10);
+    EXPECT_DOUBLE_EQ(curved.getOrientationRecord().axis[0], 5);
+
+    curved.getPosable()->setScale(2, PoseMask::CurrentScale);
+    ASSERT_EQ(curved.SaveAs(folder / "back.screen"), 0);
+    TextureScreen back;
+    back.SetFilename(folder / "back.screen");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(back.Load(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(back.getScreenWidth(), 6);
+    EXPECT_FLOAT_EQ(back.getScreenHeight(), 2);
+    EXPECT_EQ(back.getPanels(), 3);
+    EXPECT_TRUE(back.showsBorder()); // the writer writes no BORDER line
+}
+
+TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
+{
+    if (!need("convert"))
+        return;
+    image("site.png", 200, 100);
+    folder.write("site.pgw", "0.5\n0\n0\n-0.5\n1000\n2000\n");
+    folder.write("tilted.pgw", "0.5\n0.1\n0\n-0.5\n1000\n2000\n");
+    image("tilted.png", 200, 100);
+    TextureScreen s;
+    s.loadTexture(folder / "site.pgw");
+    EXPECT_TRUE(s.isGeoreferenced());
+    EXPECT_DOUBLE_EQ(s.GetPosition(0), 1000);
+    EXPECT_DOUBLE_EQ(s.GetPosition(1), 2000);
+    EXPECT_FLOAT_EQ(s.getScreenWidth(), 100);
+    EXPECT_FLOAT_EQ(s.getScreenHeight(), 50);
+    const std::vector<double>& v = s.getVertices();
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_DOUBLE_EQ(v[0], 0); // left, top
+    EXPECT_DOUBLE_EQ(v[1], 0);
+    EXPECT_DOUBLE_EQ(v[9], 100); // right, bottom
+    EXPECT_DOUBLE_EQ(v[10], -50);
+    BBox box = s.GetBoundingBox();
+    EXPECT_DOUBLE_EQ(box.north, 2000);
+    EXPECT_DOUBLE_EQ(box.south, 1950);
+
+    TextureScreen upright;
+    upright.loadTexture(folder / "tilted.pgw");
+    EXPECT_FALSE(upright.isGeoreferenced());
+    EXPECT_DOUBLE_EQ(upright.GetPosition(0), 1000);
+    EXPECT_FLOAT_EQ(upright.getScreenHeight(), 0.5f);
+}
+
+TEST_F(Screens, DistortionGridsFollowTheSceneTime)
+{
+    if (!need("ncgen"))
+        return;
+    folder.write(
+        "grid.cdl", "netcdf grid {\ndimensions:\n row = 3 ;\n column = 4 ;\n two = 2 ;\n time = 3 ;\n"
+                    "variables:\n float grids(time, row, column, two) ;\n double time(time) ;\ndata:\n"
+                    " grids = " +
+            [] {
+                std::string s;
+                for (int i = 0; i < 72; ++i)
+                    s += std::to_string(i) + (i == 71 ? " ;\n" : ", ");
+                return s;
+            }() +
+            " time = 0, 10, 20 ;\n}\n");
+    ASSERT_TRUE(run("ncgen -o " + folder.file("grid.nc") + " " + folder.file("grid.cdl")));
+    folder.write("scene.kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"grid.nc\"/></KY>");
+    kyrx::xml::Doc doc;
+    doc.ParseFile(folder / "scene.kyx");
+    TextureScreen s;
+    s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    s.init();
+    ASSERT_TRUE(s.isGridLoaded());
+    EXPECT_EQ(s.getGridRows(), 3);
+    EXPECT_EQ(s.getGridColumns(), 4);
+    struct {
+        double t;
+        int frame;
+        int outside;
+    } cases[] = {{-1, 0, 1}, {10, 1, 0}, {19.9, 1, 0}, {20, 2, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.findDistortionGridTimeIndex(c.t), c.frame) << c.t;
+        EXPECT_EQ(s.isOutsideTimeBounds(), c.outside) << c.t;
+    }
+    s.Idle(15);
+    EXPECT_EQ(s.getGridTimeIndex(), 1);
+    EXPECT_FLOAT_EQ(s.getGridNodes()[0], 24);
+
+    folder.write("notime.cdl", "netcdf g {\ndimensions:\n row = 2 ;\n column = 2 ;\n two = 2 ;\n frame = 1 ;\n"
+                               "variables:\n float grids(frame, row, column, two) ;\n}\n");
+    ASSERT_TRUE(run("ncgen -o " + folder.file("notime.nc") + " " + folder.file("notime.cdl")));
+    folder.write("b.kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"notime.nc\"/></KY>");
+    kyrx::xml::Doc other;
+    other.ParseFile(folder / "b.kyx");
+    TextureScreen panelsOnly;
+    panelsOnly.LoadXML(other.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    ReportCatcher m;
+    panelsOnly.init();
+    EXPECT_FALSE(panelsOnly.isGridLoaded());
+    EXPECT_NE(m.all().find("Error finding time dimension in netcdf file."), std::string::npos) << m.all();
+}
+
+TEST_F(Screens, WordsAnswerAndPlaybackAnnouncesItself)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    TextureScreen s;
+    auto tell = [&](std::vector<const char*> words) {
+        Tcl_ResetResult(interp);
+        int code = s.perform(static_cast<int>(words.size()), words.data(), interp);
+        return std::to_string(code) + " " + Tcl_GetStringResult(interp);
+    };
+    EXPECT_EQ(tell({"showborder"}), "0 1");
+    EXPECT_EQ(tell({"showborder", "0"}), "0 0");
+    EXPECT_EQ(tell({"borderColor", "0", "1", "0"}), "0 0.000000 1.000000 0.000000");
+    EXPECT_EQ(tell({"borderColor", "1", "1"}), "0 0.000000 1.000000 0.000000");
+    EXPECT_EQ(tell({"borderWidth", "3.7"}), "0 3.000000");
+    EXPECT_EQ(tell({"screenWidth", "12abc"}), "0 12.000000");
+    EXPECT_EQ(tell({"seeThrough", "x"}), "0 0");
+    EXPECT_EQ(tell({"fusionTransparency", "0.25"}), "0 0.250000");
+    EXPECT_EQ(tell({"emphasisFactor"}), "0 1.000000");
+    EXPECT_EQ(tell({"ignoreHeightExaggeration"}), "0 ");
+    Tcl_ResetResult(interp);
+    s.list(interp);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("play stop pause loop showborder fusionTransparency "
+                                                             "refresh screenWidth screenHeight seeThrough "
+                                                             "borderColor borderWidth emphasisFactor hide show",
+                                                             0),
+              0u);
+
+    // The event carries the screen's address and the word.
+    struct Listener : Interactor {
+        Listener() : Interactor(0) {}
+        int HandleInput(unsigned code, InputInfo* info) override
+        {
+            if (code == TextureScreen::textureScreenEvent())
+                words.push_back(info->value2.string);
+            return 0;
+        }
+        std::vector<std::string> words;
+    } listener;
+    InputMediator* saved = highLevelEventMediator;
+    InputMediator mediator("screenEvents", 0);
+    highLevelEventMediator = &mediator;
+    mediator.PushInteractor(&listener, -1);
+    tell({"play"});
+    tell({"pause"});
+    tell({"stop"});
+    s.Stop(); // as the idle cycle stops a stack that did not move
+    tell({"stop"});
+    EXPECT_EQ(listener.words, (std::vector<std::string>{"play", "pause", "stop", "stop"}));
+    mediator.RemoveInteractor(&listener, -1);
+    highLevelEventMediator = saved;
+    Tcl_DeleteInterp(interp);
+}
+
+TEST_F(Screens, SceneElementsSaveAsTheyLoad)
+{
+    folder.write("scene.kyx",
+                 "<KY><Object type=\"TextureScreen\" label=\"wall\" texturefile=\"movie.nc\" local_origin=\"1 2 3\" "
+                 "screen_width=\"4\" screen_height=\"2\" yaw=\"30\" pitch=\"5\" roll=\"1\" load=\"false\" "
+                 "twoFaced=\"yes\" border=\"no\" panels=\"2\" panel_angle=\"20\" pbuffer=\"1\" colorNybbles=\"1\" "
+                 "allowTransparency=\"true\" screen_width_typo=\"x\"/></KY>");
+    kyrx::xml::Doc doc;
+    doc.ParseFile(folder / "scene.kyx");
+    TextureScreen s;
+    s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    EXPECT_EQ(s.getTextureFile(), folder / "movie.nc");
+    EXPECT_FLOAT_EQ(s.getScreenWidth(), 4);
+    EXPECT_FALSE(s.showsBorder());
+    EXPECT_EQ(s.getPanels(), 2);
+    EXPECT_EQ(s.convertFormat(), 1);
+    std::FILE* out = std::fopen(folder.file("saved.xml").c_str(), "w");
+    s.SaveXML(out, folder.path());
+    std::fclose(out);
+    std::ifstream in(folder.file("saved.xml"));
+    std::string line;
+    std::getline(in, line);
+    folder.write("again.kyx", "<KY>" + line + "</KY>");
+    kyrx::xml::Doc again;
+    again.ParseFile(folder / "again.kyx");
+    TextureScreen t;
+    t.LoadXML(again.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    EXPECT_EQ(t.getTextureFile(), s.getTextureFile()) << line;
+    EXPECT_FLOAT_EQ(t.getScreenHeight(), 2);
+    EXPECT_DOUBLE_EQ(t.getOrientationRecord().axis[1], 30);
+    EXPECT_FALSE(t.showsBorder());
+    EXPECT_EQ(t.getPanels(), 2);
+    EXPECT_EQ(t.convertFormat(), 1);
+    EXPECT_DOUBLE_EQ(t.GetPosition(1), 2);
+    EXPECT_NE(line.find("type=\"TextureScreen\""), std::string::npos);
+}
+
+TEST(QuadTree, RolesAndCopies)
+{
+    installObjectTypes();
+    TextureScreen s;
+    EXPECT_TRUE(s.renderedOnMostRecentTry());
+    EXPECT_FALSE(s.getTile().lock());
+    EXPECT_EQ(s.getRoles(), 0);
+    s.actAsRoot();
+    s.actAsRoot();
+    s.QuadTreeObject::actAsPotentialEdge();
+    EXPECT_EQ(s.getRoles(), 4 | 8);
+    EXPECT_TRUE(s.setXMLattribute("filename", "/abs/x.png", "/dir"));
+    EXPECT_EQ(s.GetFilename(), "/abs/x.png");
+    EXPECT_TRUE(s.setXMLattribute("filename", "rel/x.png", "/dir"));
+    EXPECT_EQ(s.GetFilename(), "/dir/rel/x.png");
+    EXPECT_FALSE(s.setXMLattribute("colour", "red", "/dir"));
+    s.SetPosition(100, 200, 3);
+    std::unique_ptr<QuadTreeObject> copy(s.offsetCopy(10, -5, 0.5f));
+    EXPECT_DOUBLE_EQ(copy->GetPosition(0), 110);
+    EXPECT_DOUBLE_EQ(copy->GetPosition(1), 195);
+    EXPECT_DOUBLE_EQ(copy->GetPosition(2), 3);
+    EXPECT_EQ(copy->getRoles(), QuadTreeObject::Pattern);
+    EXPECT_FALSE(s.combineChildrenOfTile()); // no tile
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#include "objects/vessels/BasicAisVessel.h"
+
+#include "utilities/Ais.h"
+
+namespace {
+
+AisTarget* makeTarget()
+{
+    return new BasicAisVessel;
+}
+
+} // namespace
+
+BasicAisVessel::BasicAisVessel() = default;
+
+BasicAisVessel::~BasicAisVessel() = default;
+
+void BasicAisVessel::install()
+{
+    Ais::setTargetMaker(makeTarget);
+}

@@ -1,0 +1,196 @@
+// The ship object: construction, the keyword file, the hull's distances
+// along the keel, the course-made-good and offset poses, and the wake fed
+// by the vessel's moves.
+#include "objects/vessels/BasicVessel.h"
+
+#include "engine/pose/ObjectPoseState.h"
+#include "engine/pose/PosableStateLock.h"
+#include "utilities/DottedAddress.h"
+
+ObjectRegistrationEntry* BasicVesselRegistrationEntry = nullptr;
+
+const char* const BasicVessel::contextMenu = Object::defaultContextMenu;
+
+const char* const BasicVessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
+                                                "DEGRADATION", "ON", "OFF", "BOW_SIZE", "HULL_SIZE",
+                                                "STERN_SIZE", "BRIDGE_SIZE", "SHADOW", ""};
+
+namespace {
+
+enum Keyword { BowSize = 7,
+               HullSize,
+               SternSize,
+               BridgeSize,
+               Shadow };
+
+// Target follows owner, offsets held in the owner's frame, x, y and z
+// relative, heading absolute.
+const long couplingMask = 0xA042A00;
+
+} // namespace
+
+BasicVessel::BasicVessel()
+    : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false), modelWindow(nullptr),
+      shadowObject(nullptr), targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
+      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgFromWake(true), speedFromWake(true), gpsPose(nullptr),
+      bridgePose(nullptr), sternPose(nullptr), gpsLock(nullptr), bridgeLock(nullptr), sternLock(nullptr),
+      showDepth(false), geographicPositions(false)
+{
+    const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
+    for (int i = 0; i < 4; ++i) {
+        partWidth[i] = sizes[i][0];
+        partLength[i] = sizes[i][1];
+        partHeight[i] = sizes[i][2];
+    }
+    const float inner[3] = {0, 1, 0}, outer[3] = {1, 1, 1}, hull[3] = {0.5f, 0.55f, 0.6f};
+    for (int i = 0; i < 3; ++i) {
+        targetInnerColor[i] = inner[i];
+        targetOuterColor[i] = outer[i];
+        color[i] = hull[i];
+        previousPosition[i] = 0;
+    }
+    // A vessel draws itself once a frame, in the first transparency pass.
+    transparencyLevel = 0;
+    // Shown always until a position record limits it to its track's span.
+    showTimeBounds = 0;
+    posable = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
+    cmgPose = new ObjectPoseState(this, "courseMadeGood", OrientationInfo::YawPitchRoll);
+    cmgLock = new PosableStateLock(this, posable, cmgPose, 0);
+    cmgLock->setDeleteThreshold(0);
+    SetTypeAndVersion("BASICVESSEL", 1, 0);
+    SetKeywordTable(VesselNames);
+    // Distances of the default sizes until the loaded ones are known.
+    sternStart = 0;
+    hullStart = partLength[Stern];
+    bowStart = hullStart + partLength[Hull];
+    bridgePosition = bowStart / 4;
+    bowReach = partLength[Bow] + partLength[Hull];
+}
+
+BasicVessel::~BasicVessel()
+{
+    // The couplings go before the poses they hold.
+    delete cmgLock;
+    delete gpsLock;
+    delete bridgeLock;
+    delete sternLock;
+    delete cmgPose;
+    delete gpsPose;
+    delete bridgePose;
+    delete sternPose;
+}
+
+Object* BasicVessel::instantiate()
+{
+    return new BasicVessel;
+}
+
+void BasicVessel::registerType()
+{
+    if (!BasicVesselRegistrationEntry)
+        BasicVesselRegistrationEntry = Object::registerObject("BasicVessel", "bvessel", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* BasicVessel::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return BasicVesselRegistrationEntry;
+}
+
+int BasicVessel::readFrom(std::FILE* file)
+{
+    if (Object::readFrom(file) != 0) return 1;
+    calculateOffsets(0);
+    return 0;
+}
+
+int BasicVessel::processField(int keyword, char** fields)
+{
+    if (keyword >= BowSize && keyword <= BridgeSize) {
+        const int part = keyword - BowSize;
+        int index = 1;
+        partWidth[part] = ConvertFloat(index);
+        partLength[part] = ConvertFloat(index);
+        partHeight[part] = ConvertFloat(index);
+        return 0;
+    }
+    if (keyword == Shadow) return 0;
+    return Object::processField(keyword, fields);
+}
+
+void BasicVessel::calculateOffsets(float bridgeNudge)
+{
+    sternStart = 0;
+    hullStart = sternStart + partLength[Stern];
+    bowStart = hullStart + partLength[Hull];
+    bridgePosition = bowStart / 4 + bridgeNudge;
+    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+    cmgPose->setPosition(p[0], p[1] + partLength[Bow] + partLength[Hull], p[2], PoseMask::CurrentPosition);
+    cmgLock->lock(couplingMask, cmgPose);
+    bowReach = partLength[Bow] + partLength[Hull];
+}
+
+void BasicVessel::setSpeed(float speed)
+{
+    cmgPose->setScale(10.0 * speed, PoseMask::CurrentScale);
+    speedFromWake = false;
+}
+
+void BasicVessel::setCourse(float course, bool alsoVessel)
+{
+    if (alsoVessel) posable->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+    cmgPose->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+}
+
+void BasicVessel::establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,
+                                  const std::string& lockName, const float offset[3])
+{
+    delete lock;
+    delete pose;
+    pose = new ObjectPoseState(nullptr, name, OrientationInfo::YawPitchRoll);
+    DottedAddress* home = getAddress();
+    if (home && pose->getAddress()) home->addChild(pose->getAddress());
+    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+    pose->setPosition(p[0] + offset[0], p[1] + offset[1], p[2] + offset[2], PoseMask::CurrentPosition);
+    // The hull follows its antenna; bridge and stern follow the hull.
+    if (name.size() > 1 && name[1] == 'P')
+        lock = new PosableStateLock(this, pose, posable, 0);
+    else
+        lock = new PosableStateLock(this, posable, pose, 0);
+    // The coupling keeps the name lockName for when couplings have
+    // addresses of their own; the vessel deletes it.
+    lock->setDeleteThreshold(0);
+    lock->lock(couplingMask, nullptr);
+}
+
+void BasicVessel::initializingLabel()
+{
+    DottedAddress* home = getAddress();
+    if (!home) return;
+    if (DottedAddress* node = cmgPose->getAddress())
+        if (node->getParent() != home) node->reparent(home);
+}
+
+void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
+{
+    if (pose && pose == posable && (mask & PoseMask::Position)) {
+        const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+        tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
+        if (cmgFromWake) {
+            const double s = posable->getScale(PoseMask::CurrentScale);
+            cmgPose->AccumulateNotifications();
+            const float v = tail.getAverageCourse(3, cmgPose);
+            cmgPose->setScale(v * s * s, PoseMask::CurrentScale);
+            cmgPose->ResumeSingularNotification(false);
+        } else if (speedFromWake) {
+            cmgPose->setScale(tail.getAverageCourse(3, nullptr), PoseMask::CurrentScale);
+        }
+    }
+    Object::PoseChanged(pose, mask);
+}
+
+int BasicVessel::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
+{
+    // Unlike a plain collection, a vessel lets the view lock onto it.
+    return Object::pickAction(action, info, names, count);
+}

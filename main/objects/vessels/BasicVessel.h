@@ -1,0 +1,166 @@
+#ifndef KYRX_OBJECTS_VESSELS_BASICVESSEL_H
+#define KYRX_OBJECTS_VESSELS_BASICVESSEL_H
+
+#include "engine/model/ObjectCollection.h"
+#include "objects/vessels/Tail.h"
+#include "utilities/Report.h"
+
+#include "TimeSequence.h"
+#include "geo/Projection.h"
+#include "io/Socket.h"
+
+#include <string>
+
+class PosableStateBase;
+class PosableStateLock;
+
+/// The scene object of a ship: a schematic hull of four sections (a
+/// tapering bow, a box hull, a tapering stern and a box bridge) or a
+/// detailed model loaded as its child, a wake, a course-made-good pose
+/// ("courseMadeGood") drawn as a line ahead of the bow, optional offset
+/// poses for the GPS antenna, the bridge and the stern, and the identity
+/// texts AIS reports carry. Its track comes from Position elements of its
+/// scene description and from Position datagrams on its telemetry port.
+///
+/// Vessel frame: x across, y along the keel towards the bow, z up; the
+/// reference point (the pose's position) lies on the centre line at the
+/// bottom of the hull where the stern meets the hull.
+class BasicVessel : public ObjectCollection {
+public:
+    enum Part { Bow = 0,
+                Hull = 1,
+                Stern = 2,
+                Bridge = 3 };
+
+    BasicVessel();
+    ~BasicVessel() override;
+
+    static Object* instantiate();
+    static void registerType();
+    static const char* const contextMenu;
+    static const char* const VesselNames[];
+    /// The largest telemetry datagram read (bytes); larger ones are dropped.
+    static const std::size_t maxTelemetryBytes = 1500;
+    /// The most telemetry datagrams read in one idle cycle.
+    static const int maxTelemetryReads = 256;
+
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    void PoseChanged(PosableStateBase* pose, long mask) override;
+    int readFrom(std::FILE* file) override;
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+    void ShowInfo(unsigned* names, int count) override;
+    void Idle(double time) override;
+    int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
+    int processField(int keyword, char** fields) override;
+    void initializingLabel() override;
+
+    /// Recomputes the distances along the keel and couples the course made
+    /// good to the vessel; runs once the sizes are known.
+    void calculateOffsets(float bridgeNudge);
+    /// The course-made-good line becomes ten times the speed long.
+    void setSpeed(float speed);
+    /// Turns the course made good, and first the vessel when alsoVessel.
+    void setCourse(float course, bool alsoVessel);
+    void setAisName(const std::string& name) { aisName = name; }
+    void setCallsign(const std::string& text) { callsign = text; }
+    void setDestination(const std::string& text) { destination = text; }
+    /// Makes an offset pose at the offset from the vessel and its coupling.
+    void establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,
+                         const std::string& lockName, const float offset[3]);
+    /// The hull outline as a flat translucent icon.
+    void DrawAsFlatIcon(Window3D* window, float alpha, bool keepScreenSize);
+    /// The only window in which a child model is drawn (null: all).
+    void setModelWindow(Window3D* window);
+
+    const std::string& getAisName() const { return aisName; }
+    const std::string& getCallsign() const { return callsign; }
+    const std::string& getDestination() const { return destination; }
+    float getPartWidth(int part) const { return partWidth[part]; }
+    float getPartLength(int part) const { return partLength[part]; }
+    float getPartHeight(int part) const { return partHeight[part]; }
+    float getBowStart() const { return bowStart; }
+    float getHullStart() const { return hullStart; }
+    float getSternStart() const { return sternStart; }
+    float getBridgePosition() const { return bridgePosition; }
+    float getBowReach() const { return bowReach; }
+    PosableStateBase* getCmgPose() const { return cmgPose; }
+    PosableStateBase* getGpsPose() const { return gpsPose; }
+    PosableStateBase* getBridgePose() const { return bridgePose; }
+    PosableStateBase* getSternPose() const { return sternPose; }
+    Tail& getTail() { return tail; }
+    bool isTelemetryOpen() const { return static_cast<bool>(telemetrySocket); }
+    bool isCmgFromWake() const { return cmgFromWake; }
+    int getToggle() const { return toggle; }
+    const float* getColor() const { return color; }
+
+protected:
+    friend struct BasicVesselWords;
+
+    /// The hull sections, each in section coordinates under the common
+    /// transform.
+    void drawHull();
+    /// The strip of the hull's outline (with the stern's end for a shadow).
+    void drawOutline(float z, bool withTransom);
+    /// Reads one Position element of a datagram or description into a
+    /// projected position; false when it has no position.
+    bool positionOf(XmlNode node, double& x, double& y, double& z, kyrx::geo::Projection& projection);
+    /// One telemetry datagram; false when none was waiting.
+    bool readTelemetry();
+    void applyTelemetry(XmlNode position);
+    void openTelemetry(int port);
+
+    std::string callsign;
+    std::string aisName;
+    std::string destination;
+    Tail tail;
+    bool drawTail;
+    bool drawCMG;
+    float partWidth[4];
+    float partLength[4];
+    float partHeight[4];
+    float bowStart;
+    float hullStart;
+    float sternStart;
+    float bridgePosition;
+    Window3D* modelWindow;
+    Object* shadowObject;
+    float bowReach;
+    float targetInnerSize;
+    float targetOuterSize;
+    float targetInnerColor[3];
+    float targetOuterColor[3];
+    float color[3];
+    int toggle;
+    double heading;
+    unsigned char opaque;
+    unsigned char cogPitch;
+    PosableStateBase* cmgPose;
+    PosableStateLock* cmgLock;
+    bool cmgFromWake;
+    bool speedFromWake;
+    PosableStateBase* gpsPose;
+    PosableStateBase* bridgePose;
+    PosableStateBase* sternPose;
+    PosableStateLock* gpsLock;
+    PosableStateLock* bridgeLock;
+    PosableStateLock* sternLock;
+    double previousPosition[3];
+    kyrx::Socket telemetrySocket;
+    kyrx::TimeSequence<float> speedSeries;
+    bool showDepth;
+    std::string speedUnits;
+    /// Positions of the description and of telemetry are longitude and
+    /// latitude.
+    bool geographicPositions;
+    kyrx::geo::Projection telemetryProjection;
+    std::string receiveBuffer;
+    ReportOnce telemetryFaults;
+};
+
+extern ObjectRegistrationEntry* BasicVesselRegistrationEntry;
+
+#endif

@@ -1,0 +1,283 @@
+// How a vessel is drawn: the target marker, the shadow on the object
+// below, a child model or the schematic hull of four sections, the wake,
+// the course-made-good line, the AIS name near the pointer and the depth
+// and speed text; and the flat outline the predictor draws.
+#include "objects/vessels/BasicVessel.h"
+
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+
+#include "glo/PushAttrib.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+struct V {
+    float x, y, z;
+};
+
+void quad(float nx, float ny, float nz, V a, V b, V c, V d)
+{
+    glNormal3f(nx, ny, nz);
+    glVertex3f(a.x, a.y, a.z);
+    glVertex3f(b.x, b.y, b.z);
+    glVertex3f(c.x, c.y, c.z);
+    glVertex3f(d.x, d.y, d.z);
+}
+
+// Port, deck or top, starboard and bottom or ends of a box x ±w, y 0..l,
+// z 0..h; the bridge has front, back and roof, the hull no ends.
+void box(float w, float l, float h, bool bridge)
+{
+    quad(-1, 0, 0, {-w, 0, 0}, {-w, l, 0}, {-w, l, h}, {-w, 0, h});
+    if (bridge) {
+        quad(0, 1, 0, {-w, l, 0}, {w, l, 0}, {w, l, h}, {-w, l, h});
+    } else {
+        quad(0, 0, 1, {-w, 0, h}, {-w, l, h}, {w, l, h}, {w, 0, h});
+    }
+    quad(1, 0, 0, {w, 0, 0}, {w, 0, h}, {w, l, h}, {w, l, 0});
+    if (bridge) {
+        quad(0, -1, 0, {-w, 0, 0}, {-w, 0, h}, {w, 0, h}, {w, 0, 0});
+        quad(0, 0, 1, {-w, l, h}, {w, l, h}, {w, 0, h}, {-w, 0, h});
+    } else {
+        quad(0, 0, -1, {-w, 0, 0}, {w, 0, 0}, {w, l, 0}, {-w, l, 0});
+    }
+}
+
+double viewScale(Window3D* window)
+{
+    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
+    return pose ? pose->getScale(PoseMask::CurrentScale) : 1.0;
+}
+
+} // namespace
+
+void BasicVessel::drawHull()
+{
+    const float Bw = partWidth[Bow], Bl = partLength[Bow], Bh = partHeight[Bow];
+    const float Hw = partWidth[Hull], Hl = partLength[Hull], Hh = partHeight[Hull];
+    const float Sw = partWidth[Stern], Sl = partLength[Stern], Sh = partHeight[Stern];
+    const float Rw = partWidth[Bridge], Rl = partLength[Bridge], Rh = partHeight[Bridge];
+    const float dB = Hh - Bh, dS = Hh - Sh;
+    const float kW = Hw != 0 ? (Hw - Bw) / Hw : 0, kB = Hh != 0 ? Bh / Hh : 0, kS = Hh != 0 ? Sh / Hh : 0;
+
+    glPushMatrix();
+    glTranslatef(0, bowStart, 0);
+    glBegin(GL_QUADS);
+    quad(kW - 1, kW, 0, {-Hw, 0, Hh}, {-Bw, Bl, Hh}, {-Bw, Bl, dB}, {-Hw, 0, 0});
+    quad(0, kB, kB - 1, {-Hw, 0, 0}, {-Bw, Bl, dB}, {Bw, Bl, dB}, {Hw, 0, 0});
+    quad(1 - kW, kW, 0, {Hw, 0, 0}, {Bw, Bl, dB}, {Bw, Bl, Hh}, {Hw, 0, Hh});
+    quad(0, 0, 1, {Hw, 0, Hh}, {Bw, Bl, Hh}, {-Bw, Bl, Hh}, {-Hw, 0, Hh});
+    quad(0, 1, 0, {-Bw, Bl, dB}, {Bw, Bl, dB}, {Bw, Bl, Hh}, {-Bw, Bl, Hh});
+    if (opaque) quad(1, 0, 0, {0, 0, 0}, {0, Bl, dB}, {0, Bl, Hh}, {0, 0, Hh});
+    glEnd();
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(0, hullStart, 0);
+    glBegin(GL_QUADS);
+    box(Hw, Hl, Hh, false);
+    if (opaque) quad(1, 0, 0, {0, 0, 0}, {0, Hl, 0}, {0, Hl, Hh}, {0, 0, Hh});
+    glEnd();
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(0, sternStart, 0);
+    glBegin(GL_QUADS);
+    quad(kW - 1, -kW, 0, {-Hw, Sl, Hh}, {-Sw, 0, Hh}, {-Sw, 0, dS}, {-Hw, Sl, 0});
+    quad(0, -kS, kS - 1, {-Hw, Sl, 0}, {-Sw, 0, dS}, {Sw, 0, dS}, {Hw, Sl, 0});
+    quad(1 - kW, -kW, 0, {Hw, Sl, 0}, {Sw, 0, dS}, {Sw, 0, Hh}, {Hw, Sl, Hh});
+    quad(0, 0, 1, {Hw, Sl, Hh}, {Sw, 0, Hh}, {-Sw, 0, Hh}, {-Hw, Sl, Hh});
+    quad(0, -1, 0, {-Sw, 0, Hh}, {Sw, 0, Hh}, {Sw, 0, dS}, {-Sw, 0, dS});
+    if (opaque) quad(1, 0, 0, {0, Sl, Hh}, {0, 0, Hh}, {0, 0, dS}, {0, Sl, 0});
+    glEnd();
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(0, bridgePosition, Hh);
+    glBegin(GL_QUADS);
+    box(Rw, Rl, Rh, true);
+    if (opaque) quad(1, 0, 0, {0, 0, 0}, {0, Rl, 0}, {0, Rl, Rh}, {0, 0, Rh});
+    glEnd();
+    glPopMatrix();
+}
+
+void BasicVessel::drawOutline(float z, bool withTransom)
+{
+    const float pairs[5][2] = {{partWidth[Bow], bowStart + partLength[Bow]},
+                               {partWidth[Hull], bowStart},
+                               {partWidth[Hull], hullStart},
+                               {partWidth[Stern], 0},
+                               {partWidth[Stern], partLength[Stern]}};
+    glPushMatrix();
+    glScalef(0.5f, 1, 1);
+    glTranslatef(0, -hullStart, 0);
+    glNormal3f(0, 0, 1);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < (withTransom ? 5 : 4); ++i) {
+        glVertex3f(-pairs[i][0], pairs[i][1], z);
+        glVertex3f(pairs[i][0], pairs[i][1], z);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+void BasicVessel::DrawLowRes(float detail, Window3D* window)
+{
+    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT |
+                                GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
+    GLint depthFunction = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_LIGHTING);
+    const float grow = toggle ? 2.0f : 1.0f;
+    glPointSize(targetOuterSize * grow);
+    glColor3fv(targetOuterColor);
+    glBegin(GL_POINTS);
+    glVertex3f(0, 0, 0);
+    glEnd();
+    glPointSize(targetInnerSize * grow);
+    glColor3fv(targetInnerColor);
+    glBegin(GL_POINTS);
+    glVertex3f(0, 0, 0);
+    glEnd();
+    glDepthFunc(depthFunction);
+    glEnable(GL_LIGHTING);
+
+    const kyrx::Point<double> P = posable->getPosition(PoseMask::CurrentPosition);
+    if (shadowObject) {
+        const float ground = shadowObject->GetHeightNear(P[0], P[1], bowReach, 0);
+        if (ground > -1e7f) {
+            glShadeModel(GL_FLAT);
+            glDisable(GL_LIGHTING);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glColor4f(0.1f, 0.1f, 0.1f, 0.5f);
+            drawOutline(static_cast<float>(ground - P[2]), true);
+            glDisable(GL_BLEND);
+            glEnable(GL_LIGHTING);
+        }
+    }
+
+    // Seen from far in the navigation interface, the hull keeps a least
+    // size on screen.
+    const double s = 0.002 / viewScale(window);
+    glPushMatrix();
+    if (s > 1 && MainWindow::getInterfaceType() == 1) glScaled(s, s, 1);
+    if (toggle == 0) {
+        if (!IsEmpty() && (!modelWindow || modelWindow == window)) {
+            ObjectCollection::DrawLowRes(detail, window);
+            glPopMatrix();
+        } else {
+            highResDone = 0;
+            if (opaque) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glShadeModel(GL_FLAT);
+            glEnable(GL_LIGHTING);
+            glColor3fv(color);
+            glPushMatrix();
+            glScalef(0.5f, 1, 1);
+            glTranslatef(0, -hullStart, 0);
+            drawHull();
+            glPopMatrix();
+            glPopMatrix();
+
+            glPushMatrix();
+            glLoadIdentity();
+            if (drawTail) tail.DrawIn(window);
+            if (drawCMG) {
+                glDisable(GL_LIGHTING);
+                glLineWidth(2);
+                glPushMatrix();
+                cmgPose->applyTransforms(window ? window->getViewInfo() : nullptr);
+                glColor3f(0.2f, 0.2f, 0.2f);
+                glBegin(GL_LINES);
+                glVertex3f(0, 0, 0);
+                glVertex3f(0, 360, 0);
+                glEnd();
+                glLineWidth(4);
+                glColor3f(0.8f, 0.8f, 0.8f);
+                glBegin(GL_LINES);
+                glVertex3f(0, 0, 0);
+                glVertex3f(0, 360, 0);
+                glEnd();
+                glPopMatrix();
+                glLineWidth(1);
+            }
+            glPopMatrix();
+        }
+    } else {
+        glPopMatrix();
+    }
+
+    if (window && !aisName.empty()) {
+        double x = 0, y = 0;
+        if (window->getCursorPosOnPlane(x, y, P[2])) {
+            const double dx = x - P[0], dy = y - P[1];
+            if (dx * dx + dy * dy < 900.0 * s * s) {
+                glDisable(GL_LIGHTING);
+                glColor4f(1, 1, 1, 0.7f);
+                window->printAt(0, 0, P[2] + 3, aisName.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+            }
+        }
+    }
+
+    std::ostringstream text;
+    text.precision(4);
+    if (showDepth) {
+        double depth = P[2];
+        kyrx::Point<double> at;
+        OrientationInfo o;
+        double above;
+        if (history && history->getPositionOrientation(lastHistoryTime, at, o, above)) depth = at[2];
+        text << depth << " m";
+    }
+    if (!speedSeries.empty()) {
+        const double offset = history ? history->getTimeOffset() : 0.0;
+        auto latest = speedSeries.GetLatest(kyrx::Time(lastHistoryTime + offset));
+        if (latest != speedSeries.end()) {
+            if (showDepth) text << ", ";
+            text << latest->second << " " << speedUnits;
+        }
+    }
+    if (window && !text.str().empty()) {
+        kyrx::glo::PushAttrib textState(GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glColor3f(1, 1, 1);
+        window->printAt(0, 0, 0, text.str().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 10, 5, false);
+    }
+}
+
+int BasicVessel::DrawHighRes(int pass, Window3D* window)
+{
+    DrawLowRes(0, window);
+    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    return 1;
+}
+
+void BasicVessel::DrawAsFlatIcon(Window3D* window, float alpha, bool keepScreenSize)
+{
+    kyrx::glo::PushAttrib saved(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    if (keepScreenSize) {
+        const double s = 0.002 / viewScale(window);
+        glPushMatrix();
+        if (s > 1) glScaled(s, s, 1);
+    }
+    glShadeModel(GL_FLAT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(color[0], color[1], color[2], alpha);
+    drawOutline(0, false);
+    if (keepScreenSize) glPopMatrix();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_LIGHTING);
+}

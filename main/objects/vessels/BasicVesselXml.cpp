@@ -1,0 +1,266 @@
+// The vessel's scene description and its position telemetry: Position
+// elements of the description, and of datagrams on the telemetry port,
+// become samples of the object's history, which moves the vessel as the
+// scene clock runs.
+#include "objects/vessels/BasicVessel.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+
+#include "IsTrue.h"
+#include "XmlDoc.h"
+#include "io/IPSocket.h"
+#include "io/UDPSocket.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+// Up to n white-space separated numbers of the attribute into the values
+// (the others keep theirs); the count read.
+template <class T>
+int readNumbers(const XmlAttribute& attribute, T* values, int n)
+{
+    std::istringstream in(attribute.Value());
+    in.imbue(std::locale::classic());
+    int read = 0;
+    T v;
+    while (read < n && in >> v) values[read++] = v;
+    return read;
+}
+
+// One whole-text number, or false (and the value kept).
+template <class T>
+bool readNumber(const XmlAttribute& attribute, T& value)
+{
+    try {
+        value = attribute.Value<T>();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+double bearing(double dx, double dy)
+{
+    return std::atan2(dx, dy) * 180.0 / M_PI;
+}
+
+} // namespace
+
+void BasicVessel::openTelemetry(int port)
+{
+    telemetrySocket = kyrx::Socket();
+    if (port <= 0 || port > 65535) {
+        reportError("telemetryPort " + std::to_string(port) + " of " + GetLabel() + " is not a port number");
+        return;
+    }
+    try {
+        kyrx::UDPSocket socket;
+        socket.SetNonBlocking();
+        socket.Bind(kyrx::IPSocket::Address("ANY", port));
+        telemetrySocket = socket;
+    } catch (const kyrx::Exception& e) {
+        reportError("Telemetry port " + std::to_string(port) + " of " + GetLabel() + ": " + e.what());
+    }
+}
+
+bool BasicVessel::positionOf(XmlNode node, double& x, double& y, double& z, kyrx::geo::Projection& projection)
+{
+    XmlAttribute a = node.GetFirstAttribute("position");
+    double xyz[3] = {0, 0, 0};
+    if (!a || readNumbers(a, xyz, 3) < 2 || !std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) ||
+        !std::isfinite(xyz[2])) {
+        telemetryFaults.report("position", Severity::Warning,
+                               "Position elements of " + GetLabel() + " without an x and a y are ignored");
+        return false;
+    }
+    x = xyz[0];
+    y = xyz[1];
+    z = xyz[2];
+    if (geographicPositions) {
+        autoProjection(x, y);
+        if (!projection) {
+            Scene3D* scene = Scene3D::mainScene;
+            projection = kyrx::geo::Projection(spatialReference,
+                                               scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference());
+        }
+        const kyrx::Point<double> p = projection(y, x, 0.0);
+        if (!p.IsValid()) return false;
+        x = p[0];
+        y = p[1];
+    }
+    return true;
+}
+
+Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    if (!node) return this;
+    static const char* const sizeNames[4] = {"bow_size", "hull_size", "stern_size", "bridge_size"};
+    float nudge = 0;
+    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
+        const std::string name = a.Name();
+        float offset[3] = {0, 0, 0};
+        for (int part = 0; part < 4; ++part)
+            if (name == sizeNames[part]) {
+                float whl[3] = {partWidth[part], partLength[part], partHeight[part]};
+                readNumbers(a, whl, 3);
+                partWidth[part] = whl[0];
+                partLength[part] = whl[1];
+                partHeight[part] = whl[2];
+            }
+        if (name == "bridge_nudge") {
+            readNumber(a, nudge);
+        } else if (name == "gps_offset") {
+            readNumbers(a, offset, 3);
+            establishOffset(gpsPose, "GPS", gpsLock, "lockFromGPS", offset);
+        } else if (name == "bridge_offset") {
+            readNumbers(a, offset, 3);
+            establishOffset(bridgePose, "Bridge", bridgeLock, "lockFromBridge", offset);
+        } else if (name == "stern_offset") {
+            readNumbers(a, offset, 3);
+            establishOffset(sternPose, "Stern", sternLock, "lockFromStern", offset);
+        } else if (name == "telemetryPort") {
+            int port = 0;
+            if (readNumber(a, port))
+                openTelemetry(port);
+            else
+                reportError("telemetryPort \"" + a.Value() + "\" of " + GetLabel() + " is not a port number");
+        } else if (name == "target_inner_size") {
+            readNumber(a, targetInnerSize);
+        } else if (name == "target_outer_size") {
+            readNumber(a, targetOuterSize);
+        } else if (name == "target_inner_color") {
+            readNumbers(a, targetInnerColor, 3);
+        } else if (name == "target_outer_color") {
+            readNumbers(a, targetOuterColor, 3);
+        } else if (name == "draw_tail") {
+            drawTail = a.IsTrue();
+        } else if (name == "draw_cmg") {
+            drawCMG = a.IsTrue();
+        } else if (name == "show_depth") {
+            showDepth = a.IsTrue();
+        } else if (name == "speed_units") {
+            speedUnits = a.Value();
+        } else if (name == "projection") {
+            geographicPositions = a.Value() == "Geographic";
+        }
+    }
+    calculateOffsets(nudge);
+
+    double timeOffset = 0;
+    if (XmlAttribute a = node.GetFirstAttribute("timeOffset")) readNumber(a, timeOffset);
+    double sampleTime = 0, pitch = 0, roll = 0;
+    kyrx::geo::Projection projection;
+    for (XmlNode child = node.GetFirstNode("Position"); child; child.Next("Position")) {
+        showTimeBounds = 1;
+        double x, y, z;
+        if (!positionOf(child, x, y, z, projection)) continue;
+        XmlAttribute a;
+        double t;
+        if ((a = child.GetFirstAttribute("time")) && readNumber(a, t)) sampleTime = t + timeOffset;
+        float altitude = -1;
+        if ((a = child.GetFirstAttribute("altitude"))) readNumber(a, altitude);
+        double heading = 0;
+        if ((a = child.GetFirstAttribute("orientation"))) {
+            double rph[3] = {roll, pitch, 0};
+            readNumbers(a, rph, 3);
+            roll = rph[0];
+            pitch = rph[1];
+            heading = rph[2];
+        } else {
+            if (!((a = child.GetFirstAttribute("heading")) && readNumber(a, heading)))
+                heading = bearing(x - previousPosition[0], y - previousPosition[1]);
+            if ((a = child.GetFirstAttribute("pitch"))) readNumber(a, pitch);
+            if ((a = child.GetFirstAttribute("roll"))) readNumber(a, roll);
+        }
+        float speed;
+        if ((a = child.GetFirstAttribute("speed")) && readNumber(a, speed)) speedSeries[kyrx::Time(sampleTime)] = speed;
+        previousPosition[0] = x;
+        previousPosition[1] = y;
+        previousPosition[2] = z;
+        OrientationInfo orientation;
+        orientation.axis = kyrx::Point<double>(pitch, heading, roll);
+        SetPositionOrientation(x, y, z, orientation, sampleTime, altitude);
+    }
+    ObjectCollection::LoadXML(node.GetFirstNode(), dir, file);
+    return this;
+}
+
+void BasicVessel::applyTelemetry(XmlNode node)
+{
+    showTimeBounds = 1;
+    double x, y, z;
+    if (!positionOf(node, x, y, z, telemetryProjection)) return;
+    XmlAttribute a;
+    double t = 0;
+    if ((a = node.GetFirstAttribute("time")) && !(readNumber(a, t) && std::isfinite(t))) {
+        telemetryFaults.report("time", Severity::Warning,
+                               "Position datagrams of " + GetLabel() + " whose time is no number are ignored");
+        return;
+    }
+    float altitude = -1;
+    if ((a = node.GetFirstAttribute("altitude"))) readNumber(a, altitude);
+    OrientationInfo orientation;
+    if ((a = node.GetFirstAttribute("orientation"))) {
+        double rph[3] = {0, 0, 0};
+        readNumbers(a, rph, 3);
+        orientation.axis = kyrx::Point<double>(rph[1], rph[2], rph[0]);
+    } else {
+        orientation.axis = kyrx::Point<double>(0, bearing(x - previousPosition[0], y - previousPosition[1]), 0);
+        previousPosition[0] = x;
+        previousPosition[1] = y;
+        previousPosition[2] = z;
+    }
+    SetPositionOrientation(x, y, z, orientation, t, altitude);
+}
+
+bool BasicVessel::readTelemetry()
+{
+    receiveBuffer.resize(maxTelemetryBytes);
+    try {
+        kyrx::Socket::Address from;
+        telemetrySocket.RecvFrom(receiveBuffer, from);
+    } catch (const kyrx::Socket::WouldBlockException&) {
+        return false;
+    } catch (const kyrx::Socket::Interrupted&) {
+        return false;
+    } catch (const kyrx::Socket::DatagramTooLargeException&) {
+        telemetryFaults.report("long", Severity::Warning,
+                               "Telemetry datagrams of " + GetLabel() + " longer than " +
+                                   std::to_string(maxTelemetryBytes) + " bytes are dropped");
+        return true;
+    } catch (const kyrx::Socket::ConnectionClosedException&) {
+        telemetryFaults.report("empty", Severity::Warning, "Empty telemetry datagrams of " + GetLabel() + " are ignored");
+        return true;
+    } catch (const kyrx::Exception& e) {
+        telemetryFaults.report("receive", Severity::Warning,
+                               "Telemetry of " + GetLabel() + ": receive failed: " + e.what());
+        return false;
+    }
+    kyrx::xml::Doc doc;
+    try {
+        doc.Parse(receiveBuffer);
+    } catch (const std::exception&) {
+        telemetryFaults.report("xml", Severity::Warning,
+                               "Telemetry datagrams of " + GetLabel() + " that are not well-formed XML are dropped");
+        return true;
+    }
+    for (XmlNode position = doc.GetFirstNode("Position"); position; position.Next("Position"))
+        applyTelemetry(position);
+    return true;
+}
+
+void BasicVessel::Idle(double time)
+{
+    // The datagrams waiting are taken at once, up to a bound, so that the
+    // vessel does not fall behind a busy feed.
+    for (int i = 0; telemetrySocket && i < maxTelemetryReads && readTelemetry(); ++i) {
+    }
+    ObjectCollection::Idle(time);
+}

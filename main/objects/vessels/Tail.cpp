@@ -1,0 +1,189 @@
+#include "objects/vessels/Tail.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+typedef kyrx::Point<double> P;
+
+P cross(const P& a, const P& b)
+{
+    return P(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+}
+
+// The vector divided by its length; a vector shorter than 1e-5 stays.
+P unit(const P& v)
+{
+    double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (n < 1e-5) return v;
+    return P(v[0] / n, v[1] / n, v[2] / n);
+}
+
+const double degreesPerRadian = 57.29577951308232;
+
+} // namespace
+
+Tail::Tail(int rings, float tubeRadius)
+    : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)),
+      ringPoints(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0)),
+      ringNormals(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0),
+      ringColors(static_cast<std::size_t>(capacity) * 3, 0.0f), side(0, 0, 0), up(0, 0, 0), direction(0, 0, 0),
+      lastPosition(0, 0, 0), positionBefore(0, 0, 0), viewOrigin(0, 0, 0), radius(tubeRadius), ringlessSlot(-1)
+{
+    for (int k = 0; k < pointsPerRing; ++k) {
+        sinTable[k] = static_cast<float>(std::sin(k * 2.0 * M_PI / pointsPerRing));
+        cosTable[k] = static_cast<float>(std::cos(k * 2.0 * M_PI / pointsPerRing));
+    }
+    sinTable[pointsPerRing] = sinTable[0];
+    cosTable[pointsPerRing] = cosTable[0];
+    // Bands of three dimmed segments and three bright ones, fading from
+    // pale yellow at the platform towards blue.
+    for (int k = 0; k < capacity; ++k) {
+        float fade = 1.0f - static_cast<float>(k) / capacity;
+        float dim = (k / 3) % 2 == 0 ? 0.7f : 1.0f;
+        ringColors[3 * k] = fade * dim;
+        ringColors[3 * k + 1] = fade * dim;
+        ringColors[3 * k + 2] = 0.8f * dim;
+    }
+}
+
+int Tail::slotBefore(int k) const
+{
+    return ((head - 1 - k) % capacity + capacity) % capacity;
+}
+
+bool Tail::ringlessSlotInUse() const
+{
+    if (ringlessSlot < 0 || count == 0) return false;
+    int age = ((head - 1 - ringlessSlot) % capacity + capacity) % capacity;
+    return age < count;
+}
+
+int Tail::segmentsToDraw() const
+{
+    return std::max(0, std::min(limit, count) - 2);
+}
+
+kyrx::Point<double> Tail::ringVertex(int k, int j) const
+{
+    return ringPoints[static_cast<std::size_t>(slotBefore(k)) * pointsPerRing + j];
+}
+
+void Tail::newPosition(const kyrx::Point<double>& p)
+{
+    if (p == lastPosition) {
+        // A platform that stops shrinks its wake by a ring a repeat.
+        if (count > 0) --count;
+        return;
+    }
+    if (ringlessSlot == head) ringlessSlot = -1;
+    if (count == 0) {
+        lastPosition = p;
+        ringlessSlot = head;
+    } else {
+        if (count == 1) {
+            direction = p - lastPosition;
+            side = P(direction[2], direction[0], direction[1]);
+        } else {
+            // The step over two positions, centred on the last; the side
+            // keeps its direction so that the rings do not twist.
+            direction = p - positionBefore;
+        }
+        up = unit(cross(direction, side));
+        side = unit(cross(up, direction));
+        P* ring = &ringPoints[static_cast<std::size_t>(head) * pointsPerRing];
+        short* normals = &ringNormals[static_cast<std::size_t>(head) * pointsPerRing * 3];
+        for (int j = 0; j < pointsPerRing; ++j) {
+            float n[3];
+            for (int i = 0; i < 3; ++i) {
+                n[i] = sinTable[j] * static_cast<float>(side[i]) + cosTable[j] * static_cast<float>(up[i]);
+                normals[3 * j + i] = static_cast<short>(n[i] * 32767.0f);
+            }
+            ring[j] = P(p[0] + radius * n[0], p[1] + radius * n[1], p[2] + radius * n[2]);
+        }
+        positionBefore = lastPosition;
+        lastPosition = p;
+    }
+    count = std::min(count + 1, capacity);
+    head = (head + 1) % capacity;
+}
+
+void Tail::truncateTailAt(int n)
+{
+    limit = n < 0 ? count : n;
+}
+
+float Tail::getAverageCourse(int n, PosableStateBase* pose)
+{
+    if (n >= capacity) n = capacity - 1;
+    const int rings = count - (ringlessSlotInUse() ? 1 : 0);
+    if (n < 1 || rings < 2) return 0.0f;
+    // The reference is n positions back, or the oldest ring there is; the
+    // motion is divided by the steps it really spans.
+    const int steps = std::min(n, rings - 1);
+    const P newest = ringVertex(0, 0), reference = ringVertex(steps, 0);
+    float d[3];
+    for (int i = 0; i < 3; ++i) d[i] = static_cast<float>(newest[i]) - static_cast<float>(reference[i]);
+    const float speed = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / steps;
+    const float horizontal = std::sqrt(d[0] * d[0] + d[1] * d[1]) / steps;
+    if (pose && speed > 0.0f) {
+        // The bearing and the climb of the motion: a platform going north
+        // has course 0.
+        double heading = std::atan2(d[0], d[1]) * degreesPerRadian;
+        double pitch = std::atan2(d[2] / steps, horizontal) * degreesPerRadian;
+        pose->setOrientation(pitch, heading, PoseMask::CurrentOrientation);
+    }
+    return speed;
+}
+
+void Tail::DrawIn(Window3D* window)
+{
+    double r = 1.0;
+    viewOrigin = P(0, 0, 0);
+    if (window) {
+        if (ViewManager* view = window->getViewInfo()) viewOrigin = view->getReferencePoint();
+        if (PosableStateBase* viewPose = window->getPoseInfo()) r = viewPose->getScale(PoseMask::CurrentScale);
+    }
+    glShadeModel(GL_FLAT);
+    glPushMatrix();
+    glLineWidth(2.0f);
+    const int m = std::min(limit, count);
+    auto vertex = [this](const P& p) {
+        glVertex3f(static_cast<float>(p[0] - viewOrigin[0]), static_cast<float>(p[1] - viewOrigin[1]),
+                   static_cast<float>(p[2] - viewOrigin[2]));
+    };
+    for (int k = 0; k < m - 2; ++k) {
+        glColor3fv(&ringColors[3 * k]);
+        const int s = slotBefore(k), t = slotBefore(k + 1);
+        const P* later = &ringPoints[static_cast<std::size_t>(s) * pointsPerRing];
+        const P* earlier = &ringPoints[static_cast<std::size_t>(t) * pointsPerRing];
+        if (r <= 0.001) {
+            glBegin(GL_LINES);
+            vertex(earlier[0]);
+            vertex(later[0]);
+            glEnd();
+            continue;
+        }
+        const short* laterNormals = &ringNormals[static_cast<std::size_t>(s) * pointsPerRing * 3];
+        const short* earlierNormals = &ringNormals[static_cast<std::size_t>(t) * pointsPerRing * 3];
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j <= pointsPerRing; ++j) {
+            const int i = j % pointsPerRing;
+            glNormal3sv(&earlierNormals[3 * i]);
+            vertex(earlier[i]);
+            glNormal3sv(&laterNormals[3 * i]);
+            vertex(later[i]);
+        }
+        glEnd();
+    }
+    glPopMatrix();
+    glLineWidth(1.0f);
+    glShadeModel(GL_SMOOTH);
+}

@@ -1,0 +1,70 @@
+#ifndef KYRX_OBJECTS_VESSELS_TAIL_H
+#define KYRX_OBJECTS_VESSELS_TAIL_H
+
+#include "math/Point.h"
+
+#include <vector>
+
+class PosableStateBase;
+class Window3D;
+
+/// The wake of a moving platform: a ring buffer of its recent positions,
+/// each made into a ring of points around the position, across the
+/// direction of travel, so that consecutive rings form a shaded tube that
+/// fades with age. The newest rings give the course and speed made good.
+/// The platform owns its wake and feeds it the positions of its moves.
+class Tail {
+public:
+    static const int pointsPerRing = 20;
+
+    Tail(int rings, float radius);
+
+    /// Offers the platform's position in scene coordinates: a position
+    /// equal to the last shortens the wake by one ring instead.
+    void newPosition(const kyrx::Point<double>& p);
+    /// Draws the wake relative to the window's viewer (under the identity
+    /// model-view matrix of the viewer-relative scene frame).
+    void DrawIn(Window3D* window);
+    /// At most n rings are drawn; a negative n holds the wake at its
+    /// present length.
+    void truncateTailAt(int n);
+    /// The speed made good over the last n accepted positions (scene units
+    /// a position), 0 with fewer than two rings; with a pose, turns the
+    /// pose to the heading and pitch of that motion.
+    float getAverageCourse(int n, PosableStateBase* pose);
+
+    int getCount() const { return count; }
+    int getLimit() const { return limit; }
+    int getCapacity() const { return capacity; }
+    /// Tube segments a drawing sends.
+    int segmentsToDraw() const;
+    /// Vertex j of the ring k places before the newest (0 the newest).
+    kyrx::Point<double> ringVertex(int k, int j) const;
+    const float* colorOfSegment(int k) const { return &ringColors[3 * k]; }
+
+private:
+    int slotBefore(int k) const;
+    bool ringlessSlotInUse() const;
+
+    int head;
+    int count;
+    int limit;
+    int capacity;
+    float sinTable[pointsPerRing + 1];
+    float cosTable[pointsPerRing + 1];
+    std::vector<kyrx::Point<double>> ringPoints;
+    std::vector<short> ringNormals;
+    std::vector<float> ringColors;
+    kyrx::Point<double> side;
+    kyrx::Point<double> up;
+    kyrx::Point<double> direction;
+    kyrx::Point<double> lastPosition;
+    kyrx::Point<double> positionBefore;
+    kyrx::Point<double> viewOrigin;
+    float radius;
+    /// The slot of the first position after an empty wake, which has no
+    /// ring, or -1.
+    int ringlessSlot;
+};
+
+#endif

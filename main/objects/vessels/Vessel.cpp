@@ -1,0 +1,296 @@
+// The live vessel: its keyword file, and the scene description that
+// configures its sources (GPS, AIS, rudder and sounder feeds over UDP, TCP
+// or replayed logs), primes and preloads them and hands the scene clock
+// to the GPS.
+#include "objects/vessels/Vessel.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
+#include "objects/data/DataLines.h"
+#include "objects/vessels/VesselHistory.h"
+#include "objects/vessels/VesselPredictor.h"
+#include "utilities/Ais.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/Gps.h"
+
+#include "IsTrue.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+ObjectRegistrationEntry* VesselRegistrationEntry = nullptr;
+
+const char* const Vessel::contextMenu = Object::defaultContextMenu;
+
+const char* const Vessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
+                                           "DEGRADATION", "ON", "OFF", "BOW_SIZE", "HULL_SIZE", "STERN_SIZE",
+                                           "BRIDGE_SIZE", "SHADOW", "GPS_ADDRESS", "GPS_FILENAME", "GPS_PORT",
+                                           "GPS_OFFSET", "ANCHOR_OFFSET", "GPS_UDP", ""};
+
+namespace {
+
+const int anchorOffsetKeyword = 16;
+// Replay lines read while a file source is loaded, before the first fix
+// places the vessel.
+const int primingLines = 50;
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+void readOffset(const XmlAttribute& a, float* xyz)
+{
+    std::istringstream in(a.Value());
+    in.imbue(std::locale::classic());
+    float v;
+    for (int i = 0; i < 3 && in >> v; ++i) xyz[i] = v;
+}
+
+// The name under which the vessel publishes a source of a type.
+const char* publishedName(const std::string& type)
+{
+    if (type == "gps") return "sourceGPS";
+    if (type == "ais") return "sourceAIS";
+    if (type == "rudder") return "sourceRudder";
+    if (type == "sounder") return "sourceDepthSounder";
+    return nullptr;
+}
+
+} // namespace
+
+Vessel::Vessel()
+    : sounderReading(std::numeric_limits<float>::quiet_NaN()), shownDepth(std::numeric_limits<float>::quiet_NaN()),
+      rudderReading(std::numeric_limits<float>::quiet_NaN()),
+      shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), showPredictor(1),
+      lastSnapshot(nullptr), currentDirection(0), currentStrength(0), crosstrackX(0), crosstrackY(0),
+      crosstrackPath(nullptr), crosstrackPathId(-1), showCrosstrack(0), crosstrackSegment(0), dumpLog(nullptr),
+      fixesSeen(0), predictorTime(-std::numeric_limits<double>::infinity()), projectionFrom(nullptr),
+      projectionTo(nullptr)
+{
+    anchorOffset[0] = anchorOffset[1] = anchorOffset[2] = 0;
+    color[0] = 0.7f;
+    color[1] = 0.98f;
+    color[2] = 0.5f;
+    SetTypeAndVersion("VESSEL", 1, 0);
+    SetKeywordTable(VesselNames);
+}
+
+Vessel::~Vessel()
+{
+    // The scene clock must not keep reading a receiver that is gone.
+    if (Scene3D::timeControl)
+        for (const std::unique_ptr<NmeaSource>& source : ownedSources)
+            if (Scene3D::timeControl->getRTsource() == source.get()) Scene3D::timeControl->setRTsource(nullptr);
+    // Sources that share a log go before the one that owns it.
+    for (auto s = ownedSources.rbegin(); s != ownedSources.rend(); ++s) s->reset();
+    if (dumpLog) std::fclose(dumpLog);
+}
+
+Object* Vessel::instantiate()
+{
+    return new Vessel;
+}
+
+void Vessel::registerType()
+{
+    if (!VesselRegistrationEntry)
+        VesselRegistrationEntry = Object::registerObject("Vessel", "vessel", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Vessel::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return VesselRegistrationEntry;
+}
+
+int Vessel::readFrom(std::FILE* file)
+{
+    return BasicVessel::readFrom(file) != 0 ? 1 : 0;
+}
+
+int Vessel::processField(int keyword, char** fields)
+{
+    if (keyword == anchorOffsetKeyword) {
+        int index = 1;
+        ConvertFloatPoint(anchorOffset, index);
+        return 0;
+    }
+    // GPS_ADDRESS to GPS_UDP reach the base, which refuses them: sources
+    // are configured in the scene description.
+    return BasicVessel::processField(keyword, fields);
+}
+
+Vessel::DataSource* Vessel::find(const std::string& type)
+{
+    auto at = sources.find(type);
+    return at == sources.end() ? nullptr : &at->second;
+}
+
+const Vessel::DataSource* Vessel::getSource(const std::string& type) const
+{
+    auto at = sources.find(type);
+    return at == sources.end() ? nullptr : &at->second;
+}
+
+NmeaSource* Vessel::own(NmeaSource* source)
+{
+    ownedSources.emplace_back(source);
+    return source;
+}
+
+void Vessel::replace(DataSource& record, NmeaSource* source)
+{
+    // A source replaced by another is closed; nothing polls it again.
+    for (auto s = ownedSources.begin(); s != ownedSources.end(); ++s)
+        if (record.source && s->get() == record.source) {
+            ownedSources.erase(s);
+            break;
+        }
+    record.source = own(source);
+}
+
+void Vessel::watch(const std::string& type, DataSource& record)
+{
+    NmeaSource* source = record.source;
+    if (!source) return;
+    if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &sounderReading);
+    if (type == "rudder") source->watchFor('$', "RSA", 3, 0, NmeaSource::NMEA_FLOAT, &rudderReading);
+    if (!record.talkerFilter.empty()) {
+        source->setFilterPrefix(record.talkerFilter);
+        if (!record.talkerFilterInclusive) source->setFilterType(NmeaSource::FILTER_EXCLUDE);
+    }
+}
+
+void Vessel::preload(const std::string& type, DataSource& record)
+{
+    NmeaSource* source = record.source;
+    Gps* gps = dynamic_cast<Gps*>(source);
+    createProgress(type + " file");
+    int lastPercent = 0;
+    while (source->isConnected()) {
+        source->Idle(0);
+        if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+        const int percent = static_cast<int>(100.0 * source->getFileProgress());
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            updateProgress(percent);
+        }
+    }
+    killProgress();
+    // A preloaded track shows the vessel only within its time span.
+    if (gps) showTimeBounds = 1;
+}
+
+void Vessel::makeSources(const boost::filesystem::path& dir)
+{
+    DataSource* gpsRecord = find("gps");
+    Gps* networkGps = nullptr;
+    if (gpsRecord && (!gpsRecord->address.empty() || gpsRecord->udp)) {
+        networkGps = static_cast<Gps*>(
+            own(new Gps(gpsRecord->address, gpsRecord->port, gpsRecord->udp, gpsRecord->logfile)));
+        gpsRecord->source = networkGps;
+        cmgFromWake = false;
+        watch("gps", *gpsRecord);
+    }
+    for (auto& entry : sources) {
+        const std::string& type = entry.first;
+        DataSource& record = entry.second;
+        if (type == "gps" || (record.address.empty() && !record.udp)) continue;
+        const bool ais = type == "ais";
+        if (!record.logfile.empty() || !networkGps) {
+            record.source = own(ais ? new Ais(record.address, record.port, record.udp, record.logfile)
+                                    : new NmeaSource(record.address, record.port, record.udp, record.logfile));
+        } else {
+            record.source = own(ais ? new Ais(record.address, record.port, record.udp, networkGps)
+                                    : new NmeaSource(record.address, record.port, record.udp, networkGps));
+        }
+        watch(type, record);
+    }
+    for (auto& entry : sources) {
+        const std::string& type = entry.first;
+        DataSource& record = entry.second;
+        if (record.filename.empty()) continue;
+        const boost::filesystem::path file = dir / record.filename;
+        Gps* gps = nullptr;
+        if (type == "gps") {
+            replace(record, gps = new Gps(file));
+            cmgFromWake = false;
+        } else if (type == "ais") {
+            replace(record, new Ais(file));
+        } else {
+            replace(record, new NmeaSource(file));
+        }
+        watch(type, record);
+        // A preloaded file is read whole from its first line, every fix
+        // recorded; another is primed, and its fix so far places the
+        // vessel (a file without one leaves it where it is).
+        if (record.preload) {
+            preload(type, record);
+            continue;
+        }
+        for (int i = 0; i < primingLines; ++i) record.source->Idle(0);
+        if (gps && gps->getFixCount() > 0) {
+            const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());
+            if (p.IsValid()) SetPosition(p[0], p[1], 0);
+        }
+    }
+    if (DottedAddress* home = getAddress())
+        for (auto& entry : sources) {
+            const char* name = publishedName(entry.first);
+            NmeaSource* source = entry.second.source;
+            if (!name || !source) continue;
+            source->publishName(name);
+            if (DottedAddress* node = source->getAddress()) node->reparent(home);
+        }
+    if (gpsRecord && !gpsRecord->preload && Scene3D::timeControl) {
+        Scene3D::timeControl->setRTsource(gpsRecord->source);
+        Scene3D::timeControl->useRT();
+    }
+    if (find("rudder")) predictor.reset(new VesselPredictor(this, 40));
+}
+
+Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    if (!node) return BasicVessel::LoadXML(node, dir, file);
+    for (XmlAttribute a = node.GetFirstAttribute("anchor_offset"); a; a.Next("anchor_offset"))
+        readOffset(a, anchorOffset);
+    for (XmlNode child = node.GetFirstNode("Source"); child; child.Next("Source")) {
+        XmlAttribute type = child.GetFirstAttribute("type");
+        if (!type) continue;
+        DataSource& record = sources[type.Value()] = DataSource();
+        for (XmlAttribute a = child.GetFirstAttribute(); a; ++a) {
+            const std::string name = a.Name();
+            if (name == "filename") {
+                record.filename = a.Value();
+            } else if (name == "preload") {
+                record.preload = a.IsTrue();
+            } else if (name == "udp") {
+                record.udp = a.IsTrue();
+            } else if (name == "address") {
+                record.address = a.Value();
+            } else if (name == "port") {
+                try {
+                    record.port = a.Value<int>();
+                } catch (const std::exception&) {
+                    reportError("Source port \"" + a.Value() + "\" of " + GetLabel() + " is not a port number");
+                    record.port = 0;
+                }
+            } else if (name == "logfile") {
+                record.logfile = dir / a.Value();
+            } else if (name == "offset") {
+                readOffset(a, record.offset);
+            } else if (name == "filter_prefix") {
+                record.talkerFilter = a.Value();
+                if (record.talkerFilter.size() > 2 && record.talkerFilter[2] == '~') record.talkerFilterInclusive = false;
+            }
+        }
+    }
+    // A rudder without an offset sits at the stern.
+    if (DataSource* rudder = find("rudder"))
+        if (rudder->offset[0] == 0 && rudder->offset[1] == 0 && rudder->offset[2] == 0)
+            rudder->offset[1] = -partLength[Stern];
+    BasicVessel::LoadXML(node, dir, file);
+    makeSources(dir);
+    return this;
+}

@@ -1,0 +1,142 @@
+#ifndef KYRX_OBJECTS_VESSELS_VESSEL_H
+#define KYRX_OBJECTS_VESSELS_VESSEL_H
+
+#include "objects/vessels/BasicVessel.h"
+
+#include "geo/Projection.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DataLines;
+class Gps;
+class NmeaSource;
+class VesselHistory;
+class VesselPredictor;
+class VesselSnapshotNode;
+
+/// A live vessel: a vessel whose position, heading, course and speed come
+/// from NMEA feeds (UDP, TCP or replayed logs): a GPS receiver, an AIS
+/// receiver, a rudder-angle sensor and a depth sounder, one of each at the
+/// most. It records its fixes with the sources' readings in a history,
+/// shows its sounder beam and rudder, predicts its track from the rudder,
+/// and measures its cross-track error to a reference path.
+///
+/// The vessel owns its sources and predictor: destroying it closes their
+/// ports, files and logs, and hands the scene clock back when its GPS
+/// drove it.
+class Vessel : public BasicVessel {
+public:
+    /// One configured source, from a Source element of the description.
+    struct DataSource {
+        /// The source made for the record (owned by the vessel).
+        NmeaSource* source = nullptr;
+        std::string address;
+        std::string filename;
+        int port = 0;
+        bool udp = false;
+        bool preload = false;
+        /// The sensor in the vessel frame: x across, y forward, z up.
+        float offset[3] = {0, 0, 0};
+        boost::filesystem::path logfile;
+        std::string talkerFilter;
+        bool talkerFilterInclusive = true;
+    };
+
+    Vessel();
+    ~Vessel() override;
+
+    static Object* instantiate();
+    static void registerType();
+    static const char* const contextMenu;
+    static const char* const VesselNames[];
+
+    int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    int list(Tcl_Interp* interp) override;
+    int readFrom(std::FILE* file) override;
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    void Idle(double time) override;
+    int processField(int keyword, char** fields) override;
+
+    /// Records one fix at the time: a new snapshot of the history.
+    void SetVesselPositionOrientation(double x, double y, double z, OrientationInfo orientation, double time);
+    /// The error vector from the nearest point of the reference path to
+    /// the vessel, and the heading less its bearing (degrees, -180 to 180);
+    /// false when no error could be found.
+    bool calculateTrackLocation(float x, float y, float heading, float& errorX, float& errorY, float& headingError);
+
+    const DataSource* getSource(const std::string& type) const;
+    VesselHistory* getVesselHistory() const { return vesselHistory.get(); }
+    VesselSnapshotNode* getLastSnapshot() const { return lastSnapshot; }
+    VesselPredictor* getPredictor() const { return predictor.get(); }
+    const float* getAnchorOffset() const { return anchorOffset; }
+    float getShownDepth() const { return shownDepth; }
+    float getShownRudderAngle() const { return shownRudderAngle; }
+    float getSounderReading() const { return sounderReading; }
+    float getRudderReading() const { return rudderReading; }
+    float getCrosstrackX() const { return crosstrackX; }
+    float getCrosstrackY() const { return crosstrackY; }
+    int getCrosstrackSegment() const { return crosstrackSegment; }
+    /// The reference path, while it is still in the scene.
+    DataLines* getCrosstrackPath();
+    /// Gives the vessel a reference path (null: none); the search starts
+    /// again at its first segment.
+    void setCrosstrackPath(DataLines* path);
+
+private:
+    friend struct VesselWords;
+
+    DataSource* find(const std::string& type);
+    void makeSources(const boost::filesystem::path& dir);
+    NmeaSource* own(NmeaSource* source);
+    void replace(DataSource& record, NmeaSource* source);
+    void watch(const std::string& type, DataSource& record);
+    void preload(const std::string& type, DataSource& record);
+    /// Turns the receiver's new fix into a recorded position, heading,
+    /// course and speed.
+    void recordFix(Gps& gps);
+    /// The receiver's position in scene coordinates (the scene's reference
+    /// made from it when it has none).
+    kyrx::Point<double> project(double latitude, double longitude);
+    void forgetHistory();
+
+    std::map<std::string, DataSource> sources;
+    std::vector<std::unique_ptr<NmeaSource>> ownedSources;
+    float sounderReading;
+    float shownDepth;
+    float rudderReading;
+    float shownRudderAngle;
+    float lastSpeed;
+    std::unique_ptr<VesselPredictor> predictor;
+    unsigned char showPredictor;
+    float anchorOffset[3];
+    boost::shared_ptr<VesselHistory> vesselHistory;
+    VesselSnapshotNode* lastSnapshot;
+    float currentDirection;
+    float currentStrength;
+    float crosstrackX;
+    float crosstrackY;
+    DataLines* crosstrackPath;
+    int crosstrackPathId;
+    int showCrosstrack;
+    int crosstrackSegment;
+    std::FILE* dumpLog;
+    /// The GPS fixes seen, the scene time the predictor was last fed, and
+    /// the projection of fixes with the references it was made from.
+    long fixesSeen;
+    double predictorTime;
+    kyrx::geo::Projection fixProjection;
+    const void* projectionFrom;
+    const void* projectionTo;
+};
+
+extern ObjectRegistrationEntry* VesselRegistrationEntry;
+
+#endif

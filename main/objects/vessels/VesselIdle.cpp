@@ -1,0 +1,255 @@
+// The live vessel's idle work: polling its sources in a fixed order,
+// recording each new GPS fix with the readings gathered around it,
+// reading course, speed, rudder, depth and cross-track error back from
+// the history at the scene time, and the cross-track search along the
+// reference path.
+#include "objects/vessels/Vessel.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "objects/data/DataLines.h"
+#include "objects/vessels/VesselHistory.h"
+#include "objects/vessels/VesselPredictor.h"
+#include "utilities/Gps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The predictor's ring takes a fix at most this often (scene seconds), so
+// that it spans the seconds its rates of turn are taken over.
+const double predictorInterval = 0.25;
+
+float wrapDegrees(float d)
+{
+    while (d > 180.0f) d -= 360.0f;
+    while (d <= -180.0f) d += 360.0f;
+    return d;
+}
+
+} // namespace
+
+kyrx::Point<double> Vessel::project(double latitude, double longitude)
+{
+    autoProjection(longitude, latitude);
+    Scene3D* scene = Scene3D::mainScene;
+    kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    // The projection is made again only when either reference changes.
+    if (!fixProjection || projectionFrom != spatialReference.get() || projectionTo != target.get()) {
+        fixProjection = kyrx::geo::Projection(spatialReference, target);
+        projectionFrom = spatialReference.get();
+        projectionTo = target.get();
+    }
+    return fixProjection(latitude, longitude, 0.0);
+}
+
+void Vessel::recordFix(Gps& gps)
+{
+    fixesSeen = gps.getFixCount();
+    OrientationInfo orientation;
+    float course = 0, speed = 0;
+    if (gps.haveHeading()) {
+        heading = gps.getHeading();
+        orientation.axis[1] = heading;
+        if (gps.haveCog()) {
+            course = static_cast<float>(gps.getCOG());
+            setCourse(course, false);
+        }
+    } else if (gps.haveCog()) {
+        course = static_cast<float>(gps.getCOG());
+        setCourse(course, false);
+        orientation.axis[1] = course;
+    }
+    if (gps.haveSog()) {
+        const float sog = static_cast<float>(gps.getSOG());
+        // A single zero reading while under way is taken for a dropout.
+        if (lastSpeed > 1.0f && sog == 0.0f) {
+            speed = lastSpeed;
+        } else {
+            lastSpeed = sog;
+            speed = sog;
+        }
+        setSpeed(speed);
+    }
+    const kyrx::Point<double> p = project(gps.getLat(), gps.getLon());
+    if (!p.IsValid()) return;
+    // A fix before the receiver knows the date has no time: it places the
+    // vessel, but goes into no history.
+    if (gps.GetTickCount() <= 0) {
+        if (!vesselHistory) {
+            posable->setPosition(kyrx::Point<double>(p[0], p[1], 0), PoseMask::CurrentPosition);
+            posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+        }
+        return;
+    }
+    SetVesselPositionOrientation(p[0], p[1], 0, orientation, gps.GetTickCount());
+    if (!lastSnapshot) return;
+    lastSnapshot->setCourseAndSpeed(course, speed);
+    float ex, ey, eh;
+    if (getCrosstrackPath() &&
+        calculateTrackLocation(static_cast<float>(lastSnapshot->position[0]), static_cast<float>(lastSnapshot->position[1]),
+                               static_cast<float>(lastSnapshot->orientation.axis[1]), ex, ey, eh))
+        lastSnapshot->setCrosstrackError(ex, ey, eh);
+}
+
+void Vessel::SetVesselPositionOrientation(double x, double y, double z, OrientationInfo orientation, double time)
+{
+    if (!vesselHistory) {
+        vesselHistory.reset(new VesselHistory(this));
+        history = vesselHistory;
+    }
+    VesselSnapshotNode* previous = dumpLog ? lastSnapshot : nullptr;
+    vesselHistory->insert(time, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), orientation);
+    lastSnapshot = vesselHistory->getLast();
+    // A snapshot is written once the next fix completes it, with the
+    // readings gathered after its own fix.
+    if (dumpLog && previous && previous != lastSnapshot && !previous->writeData(previous->time, dumpLog))
+        telemetryFaults.report("dump", Severity::Error, "Writing the dump log of " + GetLabel() + " failed");
+    tick = time;
+    expandBBoxTime(time);
+}
+
+void Vessel::Idle(double time)
+{
+    DataSource* gpsRecord = find("gps");
+    Gps* gps = gpsRecord && !gpsRecord->preload ? dynamic_cast<Gps*>(gpsRecord->source) : nullptr;
+    if (gps) {
+        // Every receive waiting is taken, and each new fix recorded; a
+        // replay gives one line a cycle. Only a fix that moved the receiver
+        // is recorded: the values it starts with, or the same fix again,
+        // are not.
+        for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i)
+            if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+        gps->replay(0);
+        if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+    }
+    const int paced = gpsRecord && gpsRecord->source && dynamic_cast<Gps*>(gpsRecord->source) &&
+            static_cast<Gps*>(gpsRecord->source)->isRmcClock()
+        ? 0
+        : 1;
+    if (DataSource* ais = find("ais"))
+        if (!ais->preload && ais->source) ais->source->Idle(paced);
+    if (DataSource* sounder = find("sounder"))
+        if (!sounder->preload && sounder->source) {
+            sounder->source->Idle(paced);
+            if (lastSnapshot && std::isfinite(sounderReading)) lastSnapshot->setDepthSounder(sounderReading, sounder->offset);
+        }
+    DataSource* rudder = find("rudder");
+    if (rudder && !rudder->preload && rudder->source) {
+        rudder->source->Idle(paced);
+        if (lastSnapshot && std::isfinite(rudderReading)) lastSnapshot->setRudder(rudderReading, rudder->offset);
+    }
+
+    BasicVessel::Idle(time);
+
+    if (!vesselHistory) return;
+    OrientationInfo o;
+    if (rudder && vesselHistory->getInterpolatedRudderOrientation(time, o))
+        shownRudderAngle = static_cast<float>(o.axis[1]);
+    double depth;
+    if (find("sounder") && vesselHistory->getInterpolatedSounderDepth(time, depth))
+        shownDepth = static_cast<float>(depth);
+    if (getCrosstrackPath()) vesselHistory->getInterpolatedCrosstrackErrorXY(time, crosstrackX, crosstrackY);
+    float course = 0, speed = 0;
+    vesselHistory->getInterpolatedCourseAndSpeed(time, course, speed);
+    setCourse(course, false);
+    setSpeed(speed);
+    if (rudder && predictor && (time - predictorTime >= predictorInterval || time < predictorTime)) {
+        predictorTime = time;
+        const float shownHeading = static_cast<float>(posable->getOrientationAxis(PoseMask::CurrentOrientation)[1]);
+        predictor->setInfo(time, std::isfinite(shownRudderAngle) ? shownRudderAngle : 0.0f, shownHeading, course,
+                           speed, currentDirection, currentStrength);
+    }
+}
+
+DataLines* Vessel::getCrosstrackPath()
+{
+    // The path belongs to the scene, which may have deleted it.
+    if (crosstrackPath) {
+        Scene3D* scene = Scene3D::mainScene;
+        Object* found = scene ? scene->getRootCollection()->GetObjectPtr(crosstrackPathId) : nullptr;
+        if (found != crosstrackPath) crosstrackPath = nullptr;
+    }
+    return crosstrackPath;
+}
+
+void Vessel::setCrosstrackPath(DataLines* path)
+{
+    crosstrackPath = path;
+    crosstrackPathId = path ? path->GetId() : -1;
+    crosstrackSegment = 0;
+}
+
+bool Vessel::calculateTrackLocation(float x, float y, float heading, float& errorX, float& errorY,
+                                    float& headingError)
+{
+    DataLines* path = getCrosstrackPath();
+    const DataLines::Points* points = path ? path->getPointArray(0) : nullptr;
+    const int n = points ? static_cast<int>(points->size()) : 0;
+    if (n < 2) {
+        errorX = errorY = 0;
+        return false;
+    }
+    const DataLines::Points& P = *points;
+    int i = std::max(0, std::min(crosstrackSegment, n - 2));
+    bool found = false;
+    float best = 0;
+    bool finished = false;
+    while (i < n - 1) {
+        const float ax = static_cast<float>(P[i][0]), ay = static_cast<float>(P[i][1]);
+        const float dx = static_cast<float>(P[i + 1][0]) - ax, dy = static_cast<float>(P[i + 1][1]) - ay;
+        const float L = dx * dx + dy * dy;
+        if (L < 0.0001f) {
+            ++i;
+            continue;
+        }
+        const float t = ((x - ax) * dx + (y - ay) * dy) / L;
+        if (t < 0) {
+            // Before the segment's start: the start is the nearest point,
+            // unless the foot found on the segment before is nearer.
+            const float d2 = (x - ax) * (x - ax) + (y - ay) * (y - ay);
+            if (!found || best > d2) {
+                errorX = x - ax;
+                errorY = y - ay;
+            } else {
+                --i;
+            }
+            found = finished = true;
+            break;
+        }
+        if (t < 1) {
+            const float fx = x - (ax + t * dx), fy = y - (ay + t * dy), d2 = fx * fx + fy * fy;
+            if (!found) {
+                errorX = fx;
+                errorY = fy;
+                best = d2;
+                found = true;
+                ++i;
+                continue;
+            }
+            if (best > d2) {
+                errorX = fx;
+                errorY = fy;
+            } else {
+                --i;
+            }
+            finished = true;
+            break;
+        }
+        ++i;
+    }
+    if (!finished) --i;
+    crosstrackSegment = std::max(0, std::min(i, n - 2));
+    // Beyond the last segment, with no foot on any: no error to give.
+    if (!found) return false;
+    headingError = wrapDegrees(heading - static_cast<float>(std::atan2(errorX, errorY) * 180.0 / M_PI));
+    return true;
+}
+
+void Vessel::forgetHistory()
+{
+    vesselHistory.reset();
+    history.reset();
+    lastSnapshot = nullptr;
+}

@@ -1,0 +1,198 @@
+// The AIS receiver with its targets in the scene: position reports make
+// and move a vessel per MMSI, static reports name it, and what is wrong
+// with a sentence or a message is refused with one message per kind.
+#include "objects/vessels/tests/VesselFixture.h"
+#include "testsupport/NmeaSentence.h"
+
+#include "objects/vessels/BasicAisVessel.h"
+#include "utilities/Ais.h"
+
+#include <cmath>
+
+namespace {
+
+class Receiver : public Ais {
+public:
+    Receiver() : Ais(boost::filesystem::path()) {}
+    void feed(std::string text) { handleText(&text[0], text.size()); }
+};
+
+class AisReceiverTest : public VesselFixture {
+protected:
+    BasicAisVessel* target(const char* label)
+    {
+        ObjectCollection* targets = Ais::getTargets();
+        return targets ? dynamic_cast<BasicAisVessel*>(targets->GetObjectPtr(std::string(label))) : nullptr;
+    }
+    size_t targetCount()
+    {
+        ObjectCollection* targets = Ais::getTargets();
+        size_t n = 0;
+        if (targets && !targets->Reset())
+            for (Object* o = targets->GetObjectPtr(); o; o = targets->Next()) ++n;
+        return n;
+    }
+};
+
+TEST_F(AisReceiverTest, PositionReportsMakeAndMoveOneTargetPerShip)
+{
+    Receiver ais;
+    TimeControl::currentKYTime = 5000;
+    ais.feed("!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n");
+    BasicAisVessel* ship = target("477553000");
+    ASSERT_NE(nullptr, ship);
+    EXPECT_EQ(scene->GetObjectPtr("AIS_Targets"), Ais::getTargets());
+    EXPECT_EQ(477553000, ship->mmsi);
+    EXPECT_NEAR(47.582833, ship->latitude, 1e-6);
+    EXPECT_NEAR(-122.345833, ship->longitude, 1e-6);
+    EXPECT_FLOAT_EQ(51, ship->courseOverGround);
+    EXPECT_FLOAT_EQ(0, ship->speedOverGround);
+    EXPECT_DOUBLE_EQ(5000, ship->reportTime);
+    EXPECT_TRUE(ship->asWireframe());
+    EXPECT_DOUBLE_EQ(51, angles(ship->getCmgPose())[1]);
+    // The scene took the UTM zone of the first report; the target moves
+    // there along its history.
+    ship->Idle(5000);
+    kyrx::Point<double> p = position(ship);
+    kyrx::geo::Projection utm = kyrx::geo::UTMProjection(10, true);
+    kyrx::Point<double> expected = utm(47.582833333, -122.345833333, 0);
+    EXPECT_NEAR(expected[0], p[0], 0.1);
+    EXPECT_NEAR(expected[1], p[1], 0.1);
+    EXPECT_DOUBLE_EQ(181, angles(ship->getPosable())[1]) << "the true heading";
+
+    // A second report of the ship moves the same target; VDO reports of
+    // this station change nothing.
+    TimeControl::currentKYTime = 5010;
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"));
+    EXPECT_EQ(2u, targetCount());
+    EXPECT_NEAR(48.38163333, target("371798000")->latitude, 1e-6);
+    ais.feed(nmeaSentence("!AIVDO,1,1,,A,177KQJ5000G?tO`K>RA1wUbN0TKH,0"));
+    EXPECT_NEAR(47.582833, ship->latitude, 1e-6);
+    EXPECT_EQ(2u, targetCount());
+
+    // An alarm answers 12 and is neither echoed nor acted on.
+    ReportCatcher messages;
+    char alr[] = "$AIALR,000000,007,A,V,AIS: general failure";
+    EXPECT_EQ(12, ais.process(alr));
+    EXPECT_TRUE(messages.lines.empty());
+}
+
+TEST_F(AisReceiverTest, AReportOfATargetDeletedInTheSceneMakesItAgain)
+{
+    Receiver ais;
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"));
+    ObjectCollection* targets = Ais::getTargets();
+    ASSERT_NE(nullptr, targets);
+    scene->getRootCollection()->RemoveObject(targets);
+    delete targets;
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"));
+    ASSERT_NE(nullptr, Ais::getTargets());
+    EXPECT_EQ(scene->GetObjectPtr("AIS_Targets"), Ais::getTargets());
+    EXPECT_NE(nullptr, target("371798000"));
+}
+
+TEST_F(AisReceiverTest, ATargetShowsItsAisIdentity)
+{
+    Receiver ais;
+    // The type 5 report of the public sample: MMSI 351759000, EVER DIADEM.
+    const std::string part1 = "!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0*1C\r\n";
+    const std::string part2 = "!AIVDM,2,2,1,A,88888888880,2*25\r\n";
+    // First a position report, so that the ship has a target.
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(351759000, -70, 43, 100, 900, 45) + ",0"));
+    BasicAisVessel* ship = target("351759000");
+    ASSERT_NE(nullptr, ship);
+    clearCalls();
+    ship->ShowInfo(nullptr, 0);
+    EXPECT_EQ(0u, info().find("Type:\tBasicVessel\nName:\t351759000\n")) << info();
+    ais.feed(part1 + part2);
+    EXPECT_EQ("EVER DIADEM", ship->getAisName());
+    EXPECT_EQ("3FOF8", ship->getCallsign());
+    EXPECT_EQ("NEW YORK", ship->getDestination());
+    clearCalls();
+    ship->ShowInfo(nullptr, 0);
+    EXPECT_EQ(0u, info().find("Type:\tBasicVessel\nAIS Nam:EVER DIADEM\nMMSI:\t351759000\nCallsgn:3FOF8\n"))
+        << info();
+    EXPECT_EQ(TCL_OK, tell(ship, {"toggle", "1"}));
+    EXPECT_EQ(1, ship->getToggle());
+}
+
+TEST_F(AisReceiverTest, PartsAreJoinedByTheirSequenceAndChannelInOrder)
+{
+    ReportCatcher messages;
+    Receiver ais;
+    const std::string a1 = nmeaSentence("!AIVDM,2,1,6,B,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0");
+    const std::string a2 = nmeaSentence("!AIVDM,2,2,6,B,00000000000,2");
+    const std::string b1 = nmeaSentence("!AIVDM,2,1,2,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht500000000000000,0");
+    const std::string b2 = nmeaSentence("!AIVDM,2,2,2,A,0000002,2");
+    // Interleaved on two channels, in two texts or one.
+    ais.feed(a1);
+    ais.feed(b1);
+    ais.feed(b2 + a2);
+    EXPECT_EQ(2, ais.getMessagesDecoded());
+    // A last part without its first, or parts out of order, are dropped.
+    ais.feed(a2);
+    ais.feed(a1 + b2);
+    EXPECT_EQ(2, ais.getMessagesDecoded());
+    EXPECT_EQ(1, messages.count("without the parts before them"));
+    ais.feed(a2);
+    EXPECT_EQ(3, ais.getMessagesDecoded()) << "the first part is still waiting";
+    // First parts whose others never come give way to newer ones, with a
+    // message once.
+    for (int seq = 0; seq < 6; ++seq)
+        ais.feed(nmeaSentence("!AIVDM,2,1," + std::to_string(seq) + ",A,55?MbV02;H;s<HtKR20EHE:0,0"));
+    EXPECT_EQ(1, messages.count("never all arrived"));
+    // Joined parts may not outgrow the longest message.
+    const std::string long1 = nmeaSentence("!AIVDM,3,1,7,A," + std::string(80, '0') + ",0");
+    const std::string long2 = nmeaSentence("!AIVDM,3,2,7,A," + std::string(80, '0') + ",0");
+    const std::string long3 = nmeaSentence("!AIVDM,3,3,7,A," + std::string(20, '0') + ",0");
+    ais.feed(long1 + long2 + long3);
+    EXPECT_EQ(1, messages.count("longer than 171"));
+}
+
+TEST_F(AisReceiverTest, BadSentencesAndPayloadsAreRefusedOncePerKind)
+{
+    ReportCatcher messages;
+    Receiver ais;
+    for (int i = 0; i < 3; ++i) {
+        ais.feed(nmeaSentence("!AIVDM,1,1,,B,x77KQJ5000G?tO`K>RA1wUbN0TKH,0"));
+        ais.feed(nmeaSentence("!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,7"));
+        ais.feed(nmeaSentence("!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,x"));
+        ais.feed(nmeaSentence("!AIVDM,0,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0"));
+        ais.feed(nmeaSentence("!AIVDM,2,3,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0"));
+        ais.feed(nmeaSentence("!AIVDM,1,1,,B,,0"));
+        ais.feed("!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*00\r\n");
+        ais.feed(nmeaSentence("$GPGGA,1,2,3"));
+    }
+    EXPECT_EQ(1, messages.count("Invalid AIS byte 120"));
+    EXPECT_EQ(1, messages.count("fill bits"));
+    EXPECT_EQ(1, messages.count("numbered part"));
+    EXPECT_EQ(1, messages.count("Empty AIS packet!"));
+    EXPECT_EQ(1, messages.count("checksum does not match"));
+    EXPECT_EQ(1, messages.count("$GPGGA,1,2,3")) << "the first sentence it does not know is shown";
+    EXPECT_EQ(0, ais.getMessagesDecoded());
+    EXPECT_EQ(nullptr, target("477553000"));
+}
+
+TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreNotUsed)
+{
+    Receiver ais;
+    // No position (longitude 181, latitude 91): no target.
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, 181, 91, 50, 900, 45) + ",0"));
+    EXPECT_EQ(1, ais.getMessagesDecoded());
+    EXPECT_EQ(nullptr, target("111"));
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, -70, 43, 50, 900, 511) + ",0"));
+    BasicAisVessel* ship = target("111");
+    ASSERT_NE(nullptr, ship);
+    ship->Idle(0);
+    EXPECT_DOUBLE_EQ(90, angles(ship->getPosable())[1]) << "no heading: the course stands in";
+    EXPECT_FLOAT_EQ(5, ship->speedOverGround);
+    // Speed 1023 and course 3600 are unknown; no position keeps the last.
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, 181, 91, 1023, 3600, 511) + ",0"));
+    EXPECT_FLOAT_EQ(5, ship->speedOverGround);
+    EXPECT_FLOAT_EQ(90, ship->courseOverGround);
+    EXPECT_NEAR(43, ship->latitude, 1e-9);
+    // A western longitude, with the top bit of its 28.
+    EXPECT_NEAR(-70, ship->longitude, 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The wake: its rings, its length and the course made good.
+#include "objects/vessels/Tail.h"
+
+#include "engine/pose/ObjectPoseState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+typedef kyrx::Point<double> P;
+
+TEST(Tail, RingsGrowShrinkAndWrap)
+{
+    Tail tail(60, 0.5f);
+    tail.newPosition(P(1, 0, 0));
+    tail.newPosition(P(2, 0, 0));
+    EXPECT_EQ(0, tail.segmentsToDraw()) << "fewer than three positions draw nothing";
+    tail.newPosition(P(3, 0, 0));
+    EXPECT_EQ(3, tail.getCount());
+    EXPECT_EQ(1, tail.segmentsToDraw());
+    // A stop shortens the wake by a ring a repeat, down to nothing.
+    tail.newPosition(P(3, 0, 0));
+    EXPECT_EQ(2, tail.getCount());
+    for (int i = 0; i < 4; ++i) tail.newPosition(P(3, 0, 0));
+    EXPECT_EQ(0, tail.getCount());
+
+    Tail full(60, 0.5f);
+    for (int i = 1; i <= 61; ++i) full.newPosition(P(i, 0, 0));
+    EXPECT_EQ(60, full.getCount());
+    EXPECT_EQ(58, full.segmentsToDraw());
+    full.truncateTailAt(5);
+    EXPECT_EQ(3, full.segmentsToDraw());
+    full.truncateTailAt(0);
+    EXPECT_EQ(0, full.segmentsToDraw());
+    full.truncateTailAt(-1);
+    EXPECT_EQ(60, full.getLimit());
+
+    // The rings stand across the direction of travel at the tube's radius.
+    P centre(61, 0, 0);
+    for (int j = 0; j < Tail::pointsPerRing; ++j) {
+        P v = full.ringVertex(0, j);
+        EXPECT_NEAR(0.0, v[0] - centre[0], 1e-6) << j;
+        EXPECT_NEAR(0.5, std::hypot(v[1], v[2]), 1e-5) << j;
+    }
+    // The colours fade and come in bands of three.
+    EXPECT_FLOAT_EQ(0.7f, full.colorOfSegment(0)[0]);
+    EXPECT_FLOAT_EQ(1.0f - 3.0f / 60, full.colorOfSegment(3)[0]);
+}
+
+TEST(Tail, TheCourseMadeGoodIsTheBearingOfTheMotion)
+{
+    // Northwards at 2 units a position: course 0 and level.
+    Tail tail(60, 0.5f);
+    ObjectPoseState pose(nullptr, "", OrientationInfo::YawPitchRoll);
+    EXPECT_EQ(0.0f, tail.getAverageCourse(3, &pose));
+    for (int i = 0; i < 6; ++i) tail.newPosition(P(0, 2.0 * i, 0));
+    EXPECT_NEAR(2.0f, tail.getAverageCourse(3, &pose), 1e-5);
+    P a = pose.getOrientationAxis(PoseMask::CurrentOrientation);
+    EXPECT_NEAR(0.0, a[1], 1e-9);
+    EXPECT_NEAR(0.0, a[0], 1e-9);
+
+    struct Case {
+        P step;
+        double heading;
+        double pitch;
+    } cases[] = {{P(3, 0, 0), 90, 0}, {P(0, -1, 0), 180, 0}, {P(-1, 0, 0), -90, 0}, {P(1, 0, 1), 90, 45}};
+    for (const Case& c : cases) {
+        Tail t(60, 0.5f);
+        for (int i = 1; i <= 5; ++i) t.newPosition(P(c.step[0] * i, c.step[1] * i, c.step[2] * i));
+        ObjectPoseState p(nullptr, "", OrientationInfo::YawPitchRoll);
+        float speed = t.getAverageCourse(3, &p);
+        EXPECT_NEAR(std::sqrt(c.step[0] * c.step[0] + c.step[1] * c.step[1] + c.step[2] * c.step[2]), speed, 1e-5);
+        P o = p.getOrientationAxis(PoseMask::CurrentOrientation);
+        EXPECT_NEAR(c.heading, o[1], 1e-4);
+        EXPECT_NEAR(c.pitch, o[0], 1e-4);
+    }
+    // Two rings only: the motion is divided by the one step it spans.
+    Tail young(60, 0.5f);
+    for (int i = 1; i <= 3; ++i) young.newPosition(P(0, 2.0 * i, 0));
+    EXPECT_NEAR(2.0f, young.getAverageCourse(3, nullptr), 1e-5);
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+// Vessels in the real program: telemetry, GPS, AIS, rudder and sounder
+// feeds from loopback senders and replay files, answered through ky and
+// photographed; and feeds that flood, send garbage or close, while the
+// program goes on serving.
+#include "testsupport/NmeaSentence.h"
+#include "testsupport/ProgramRun.h"
+
+#include "geo/Projection.h"
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+#include "io/IPSocket.h"
+#include "io/TCPSocket.h"
+#include "io/UDPSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Sends datagrams to loopback ports from a thread of its own while the
+// program runs: the program starts at its own pace, so the sender repeats
+// its round until it is told to stop.
+class Sender {
+public:
+    typedef std::function<void(kyrx::UDPSocket&, int round)> Round;
+
+    explicit Sender(Round round, int pauseMs = 40)
+        : thread([this, round, pauseMs] {
+              kyrx::UDPSocket socket;
+              for (int i = 0; !stop; ++i) {
+                  round(socket, i);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+              }
+          })
+    {
+    }
+    ~Sender()
+    {
+        stop = true;
+        thread.join();
+    }
+    static void send(kyrx::UDPSocket& socket, int port, const std::string& datagram)
+    {
+        socket.SendTo(datagram, kyrx::IPSocket::Address("LOOPBACK", port));
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+int count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A flat black floor of 1000 x 750 m whose south-west corner is at (x, y):
+// the first object of a scene, it sets the view.
+std::string floor(double x, double y)
+{
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN " +
+        std::to_string(x) + " " + std::to_string(y) + " -50\n";
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 200; ++c) grid += std::string("1") + (c % 20 ? " " : "\n");
+    return grid;
+}
+const char* const blackTable = "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n";
+
+// The Tcl procedures of the runs: objectInfo answers the information text of an
+// object, photo saves the main view.
+const char* const helpers = R"(
+proc objectInfo {name} {
+    set t .pane.side.info.text
+    $t configure -state normal
+    $t delete 1.0 end
+    ky tellObject $name info
+    set text [$t get 1.0 end]
+    $t configure -state disabled
+    return $text
+}
+proc photo {file} {
+    update
+    image create photo shot
+    $::toglPath(main) takephoto shot
+    shot write $file -format png
+    image delete shot
+}
+proc waitFor {condition script {tries 200}} {
+    if {$tries == 0} {puts "gave up waiting for $condition"}
+    if {[uplevel #0 [list expr $condition]] || $tries == 0} {
+        uplevel #0 $script
+    } else {
+        after 50 [list waitFor $condition $script [expr {$tries - 1}]]
+    }
+}
+)";
+
+// Counts the pixels of a picture close to a colour, and their extent.
+struct Patch {
+    long pixels = 0;
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+Patch find(const kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>>& shot, std::function<bool(int, int, int)> match)
+{
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    Patch patch;
+    for (unsigned row = 0; row < raster.GetRows(); ++row)
+        for (unsigned col = 0; col < raster.GetColumns(); ++col, p += 3)
+            if (match(p[0], p[1], p[2])) {
+                ++patch.pixels;
+                patch.left = std::min<int>(patch.left, col);
+                patch.right = std::max<int>(patch.right, col);
+                patch.top = std::min<int>(patch.top, row);
+                patch.bottom = std::max<int>(patch.bottom, row);
+            }
+    return patch;
+}
+
+TEST(VesselProgram, AVesselFollowsItsTelemetryAndIsDrawnWithItsWake)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    const int port = freeLoopbackUdpPorts(1)[0];
+    run.write("work/floor.tarn", floor(-500, -400));
+    run.write("work/default.clut", blackTable);
+    run.write("work/scene.kyx", "<KY><Object type=\"BasicVessel\" label=\"ship\" telemetryPort=\"" + std::to_string(port) + "\" draw_tail=\"yes\" draw_cmg=\"1\"/></KY>");
+    run.write("work/good.bvessel", "BEGIN BASICVESSEL 1.0\nHULL_SIZE 20 60 10\nLOCAL_ORIGIN 5 6 0\n");
+    run.write("work/bad.bvessel", "BEGIN BASICVESSEL 1.0\nGPS_PORT 5\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + helpers + R"(
+whenReady {
+    ky loadobject floor.tarn
+    ky loadobject scene.kyx
+    ky loadobject good.bvessel
+    catch {ky loadobject bad.bvessel} message
+    puts "bad: $message"
+    kytime set 1000
+    kytime stop
+    waitFor {[string match "*Last Pos:10.000000, 20.000000*" [objectInfo ship]]} {
+        puts [objectInfo ship]
+        puts [objectInfo good_bvessel]
+        ky tellObject good_bvessel hide
+        # Along the track eastwards: the wake builds behind the ship.
+        set ::t 1000
+        proc step {} {
+            if {$::t < 1060} {
+                incr ::t 2
+                kytime set $::t
+                after 60 step
+            } else {
+                after 300 {
+                    puts [objectInfo ship]
+                    photo shot.png
+                    ky exit
+                }
+            }
+        }
+        step
+    }
+}
+)");
+    // The datagram of the task, a track on from it, and bad datagrams.
+    Sender sender([port](kyrx::UDPSocket& s, int round) {
+        Sender::send(s, port, "<Position position=\"10 20 0\" time=\"1000\" orientation=\"5 2 90\"/>");
+        if (round % 3 == 0) Sender::send(s, port, std::string(1600, ' '));
+        if (round % 3 == 1) Sender::send(s, port, "<Position position='1 2");
+        std::string track;
+        for (int t = 1002 + 2 * (round % 30); t <= 1060 && track.size() < 1000; t += 2)
+            track += "<Position position=\"" + std::to_string(10 + 5 * (t - 1000)) + " 20 0\" time=\"" +
+                std::to_string(t) + "\" orientation=\"0 0 90\"/>";
+        Sender::send(s, port, track);
+    });
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Type:\tBasicVessel\nName:\tship\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:10.000000, 20.000000, 0.000000")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Name:\tgood_bvessel")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:5.000000, 6.000000, 0.000000")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:310.000000, 20.000000")) << "the end of the track" << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("Invalid keyword GPS_PORT in bad.bvessel!")) << run.err;
+    EXPECT_EQ(1, count(run.err, "longer than 1500 bytes are dropped")) << run.err;
+    EXPECT_EQ(1, count(run.err, "not well-formed XML")) << run.err;
+
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    // The hull, grey-blue, lies east-west: heading 90.
+    Patch hull = find(shot, [](int r, int g, int b) {
+        return r > 40 && g - r >= 5 && g - r <= 15 && b - g >= 5 && b - g <= 15;
+    });
+    EXPECT_GT(hull.pixels, 200);
+    EXPECT_GT(hull.right - hull.left, 2 * (hull.bottom - hull.top)) << hull.left << " " << hull.right << " " << hull.top
+                                                                    << " " << hull.bottom;
+    // The wake, in bands from pale yellow to blue, trails to the west.
+    Patch wake = find(shot, [](int r, int g, int b) {
+        return r > 60 && std::abs(r - g) <= 3 && (r - b >= 3 || b - r >= 30);
+    });
+    EXPECT_GT(wake.pixels, 50);
+    EXPECT_LT(wake.left, hull.left);
+}
+
+TEST(VesselProgram, ALiveVesselFollowsItsGpsAisRudderAndSounderFeeds)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    const std::vector<int> ports = freeLoopbackUdpPorts(4);
+    // Near Seattle, in UTM zone 10; the floor around the first fix.
+    const kyrx::Point<double> fix = kyrx::geo::UTMProjection(10, true)(47.58, -122.35, 0);
+    run.write("work/floor.tarn", floor(fix[0] - 500, fix[1] - 375));
+    run.write("work/default.clut", blackTable);
+    run.write("work/scene.kyx",
+              "<KY><Object type=\"Vessel\" label=\"boat\" draw_cmg=\"1\">"
+              "<Source type=\"gps\" udp=\"1\" port=\"" +
+                  std::to_string(ports[0]) +
+                  "\"/>"
+                  "<Source type=\"ais\" udp=\"1\" port=\"" +
+                  std::to_string(ports[1]) +
+                  "\"/>"
+                  "<Source type=\"rudder\" udp=\"1\" port=\"" +
+                  std::to_string(ports[2]) +
+                  "\"/>"
+                  "<Source type=\"sounder\" udp=\"1\" offset=\"0 30 0\" port=\"" +
+                  std::to_string(ports[3]) + "\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + helpers + R"(
+whenReady {
+    ky loadobject floor.tarn
+    ky loadobject scene.kyx
+    ky tellObject boat dumplog dump.txt
+    waitFor {![catch {objectInfo AIS_Targets.477553000} text] && [string match "*COG:\t51.000000*" $text]} {
+        puts "ais: [objectInfo AIS_Targets.477553000]"
+        close [open seen w]
+        puts "vdo: [catch {objectInfo AIS_Targets.111000111} message] $message"
+        waitFor {[string match "*COG:\t90.000000*" [objectInfo AIS_Targets.477553000]]} {
+            puts "moved: [objectInfo AIS_Targets.477553000]"
+            waitFor {[ky tellObject boat getGPSinfo latitude] >= 47.58} {
+                puts "latitude: [ky tellObject boat getGPSinfo latitude dms]"
+                puts "sog: [ky tellObject boat getGPSinfo sog]"
+                puts "clock: [expr {round([kytime get])}]"
+                after 1500 {
+                    ky tellObject boat dumplog -
+                    photo shot.png
+                    ky exit
+                }
+            }
+        }
+    }
+}
+)");
+    const std::string first = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n";
+    const std::string moved = nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(477553000, -122.34, 47.59, 50, 900, 95) + ",0");
+    const std::string vdo = nmeaSentence("!AIVDO,1,1,,A," + aisPositionReport(111000111, -122.34, 47.59, 50, 900, 95) + ",0");
+    const std::string seen = run.path("work/seen");
+    Sender sender([&](kyrx::UDPSocket& s, int round) {
+        // A fix a round, northwards at 3 knots, 0.2 s apart in GPS time.
+        char time[32], lat[32];
+        std::snprintf(time, sizeof time, "12%02d%02d.%d", round / 300, round / 5 % 60, round % 5 * 2);
+        std::snprintf(lat, sizeof lat, "%09.4f", 4734.8 + round * 0.0005);
+        Sender::send(s, ports[0],
+                     nmeaSentence("$GPZDA,120000,04,07,2010,00,00") + nmeaSentence("$GPVTG,0.0,T,,M,3.0,N,,K") +
+                         nmeaSentence(std::string("$GPGGA,") + time + "," + lat + ",N,12221.000,W,1,08,0.9,5.0,M,,M,,"));
+        Sender::send(s, ports[1], boost::filesystem::exists(seen) ? moved : first);
+        Sender::send(s, ports[1], vdo);
+        Sender::send(s, ports[2], nmeaSentence("$RARSA,25.0,A,,V"));
+        Sender::send(s, ports[3], nmeaSentence("$SDDBS,65.6,f,20.0,M,10.9,F"));
+    });
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The target of the sentence, where the sentence says, in zone 10.
+    const kyrx::Point<double> target = kyrx::geo::UTMProjection(10, true)(47.582833333, -122.345833333, 0);
+    const std::size_t ais = run.out.find("ais: ");
+    ASSERT_NE(std::string::npos, ais) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Name:\t477553000\n", ais)) << run.out;
+    double x = 0, y = 0;
+    ASSERT_EQ(2, std::sscanf(run.out.c_str() + run.out.find("Last Pos:", ais), "Last Pos:%lf, %lf", &x, &y));
+    EXPECT_NEAR(target[0], x, 0.5);
+    EXPECT_NEAR(target[1], y, 0.5);
+    EXPECT_NE(std::string::npos, run.out.find("vdo: 1 ")) << "this station's own reports make no target" << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("moved: ")) << run.out;
+    // The GPS: the fix read back, the speed in knots, the scene clock on
+    // GPS time (4 July 2010, 12:00 and some seconds).
+    EXPECT_NE(std::string::npos, run.out.find("latitude: 47\xC2\xB0")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("sog: 3.00")) << run.out;
+    const std::size_t clock = run.out.find("clock: ");
+    ASSERT_NE(std::string::npos, clock);
+    const long seconds = std::atol(run.out.c_str() + clock + 7);
+    EXPECT_GE(seconds, 1278244800L);
+    EXPECT_LT(seconds, 1278244800L + 3600);
+    // The dump log has the rudder's angle of every snapshot.
+    const std::string dump = run.read("work/dump.txt");
+    EXPECT_EQ(0u, dump.find("time          cog       sog"));
+    EXPECT_GT(count(dump, "   25.00 "), 3) << dump;
+
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    // The hull (pale green), the sounder's beam (ochre) below it and the
+    // predicted track (pale yellow) ahead.
+    Patch hull = find(shot, [](int r, int g, int b) { return g > 120 && g > r + 20 && g > b + 40; });
+    EXPECT_GT(hull.pixels, 100);
+    Patch beam = find(shot, [](int r, int g, int b) { return r > 180 && g > 150 && g < 225 && b < 110; });
+    EXPECT_GT(beam.pixels, 8);
+}
+
+TEST(VesselProgram, FeedsThatFloodSendGarbageOrCloseLeaveTheProgramServing)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::vector<int> ports = freeLoopbackUdpPorts(2);
+    const int tcpPort = freeLoopbackPort();
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"gps\" udp=\"1\" port=\"" +
+                  std::to_string(ports[0]) + "\"/>"
+                                             "<Source type=\"ais\" udp=\"1\" port=\"" +
+                  std::to_string(ports[1]) + "\"/>"
+                                             "<Source type=\"sounder\" address=\"127.0.0.1\" port=\"" +
+                  std::to_string(tcpPort) + "\"/></Object></KY>");
+    // The sounder's peer is a Tcl server of the run: it sends two depths
+    // in pieces and closes; the vessel connects again later.
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + "set tcpPort " + std::to_string(tcpPort) + R"(
+set ::served 0
+proc serve {channel host port} {
+    incr ::served
+    fconfigure $channel -translation binary -buffering none
+    puts -nonewline $channel "\$SDDBS,65.6,f,20.0,"
+    after 100 [list finish $channel]
+}
+proc finish {channel} {
+    puts -nonewline $channel "M,10.9,F\r\n"
+    after 100 [list close $channel]
+}
+socket -server serve -myaddr 127.0.0.1 $tcpPort
+whenReady {
+    ky loadobject scene.kyx
+    set out [open ready w]; close $out
+    waitFor {![catch {ky tellObject boat getGPSinfo latitude} l] && $l > 10.0 && $::served >= 2} {
+        puts "latitude: [ky tellObject boat getGPSinfo latitude]"
+        puts "served: $::served"
+        puts "ping: [ky ping]"
+        ky exit
+    } 500
+}
+)");
+    // Once the program is up: a flood of 100000 datagrams, garbage, empty
+    // and oversized ones, bad checksums; then the fix that ends the run.
+    std::atomic<bool> flooded{false};
+    std::thread flood([&] {
+        for (int i = 0; i < 400 && !boost::filesystem::exists(run.path("work/ready")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kyrx::UDPSocket s;
+        const std::string gga = nmeaSentence("$GPGGA,120000,0130.000,N,00130.000,E,1,08,0.9,5.0,M,,M,,");
+        std::string garbage(200, '\0');
+        for (int i = 0; i < 100000; ++i) {
+            const int port = ports[i % 2];
+            switch (i % 5) {
+            case 0:
+                for (std::size_t k = 0; k < garbage.size(); ++k) garbage[k] = static_cast<char>((i * 31 + k * 7) & 0xff);
+                Sender::send(s, port, garbage);
+                break;
+            case 1:
+                Sender::send(s, port, "");
+                break;
+            case 2:
+                Sender::send(s, port, std::string(2000, '$'));
+                break;
+            case 3:
+                Sender::send(s, port, "$GPGGA,120000,0130.000,N,00130.000,E,1,08,0.9,5.0,M,,M,,*00\r\n");
+                break;
+            default:
+                Sender::send(s, port, nmeaSentence("!AIVDM,1,1,,B,x77KQJ5000G?tO`K>RA1wUbN0TKH,0"));
+            }
+        }
+        flooded = true;
+        for (int i = 0; i < 400 && !boost::filesystem::exists(run.path("work/done")); ++i) {
+            Sender::send(s, ports[0], nmeaSentence("$GPGGA,120001,4807.038,N,01131.000,E,1,08,0.9,5.0,M,,M,,"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const int status = run.run({}, 90);
+    run.write("work/done", "");
+    flood.join();
+    ASSERT_EQ(status, 0) << run.out << run.err;
+    EXPECT_TRUE(flooded);
+    EXPECT_NE(std::string::npos, run.out.find("latitude: 48.12")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("ping: pong")) << run.out;
+    // A message for each kind of fault of a source, not for each datagram.
+    for (const char* kind : {"datagrams longer than 1024 bytes are dropped", "empty datagrams are ignored",
+                             "checksum does not match"})
+        EXPECT_EQ(2, count(run.err, kind)) << kind << "\n"
+                                           << run.err.substr(0, 3000);
+    for (const char* kind : {"Invalid AIS byte 120", "the peer closed the connection"})
+        EXPECT_EQ(1, count(run.err, kind)) << kind << "\n"
+                                           << run.err.substr(0, 3000);
+    EXPECT_LT(count(run.err, "\n"), 40) << run.err.substr(0, 3000);
+}
+
+TEST(VesselProgram, AGpsReplayDrivesTheSceneClockAndReadsOut)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string log = nmeaSentence("$GPZDA,123518,04,07,2010,00,00") +
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n" +
+        nmeaSentence("$GPGGA,123520,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,");
+    run.write("work/gps.nmea", log);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"gps\" filename=\"gps.nmea\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    after 500 {
+        puts "latitude: [ky tellObject boat getGPSinfo latitude]"
+        puts "dms: [ky tellObject boat getGPSinfo latitude dms]"
+        puts "clock: [expr {round([kytime get])}]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("latitude: 48.12\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("dms: 48\xC2\xB0"
+                                              "07'02\"\n"))
+        << run.out;
+    // 4 July 2010, 12:35:20 UTC: the receiver's time, also of the sentence
+    // without a fix (which moved nothing).
+    EXPECT_NE(std::string::npos, run.out.find("clock: 1278246920\n")) << run.out;
+    EXPECT_EQ(1, count(run.err, "received invalid GPS fix")) << run.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const boost::filesystem::path log = boost::filesystem::path(KYRX_TESTDATA) / "nmea" / "gp-320fw-2019-03-28.log";
+    std::ifstream in(log.string(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    run.write("work/receiver.log", bytes.str());
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    # The scene clock runs on the log's time: 28 March 2019, to its end.
+    waitFor {round([kytime get]) >= 1553791537 && [kytime get] < 1600000000} {
+        puts "clock: [expr {round([kytime get])}]"
+        puts "latitude: [ky tellObject boat getGPSinfo latitude dd]"
+        puts "longitude: [ky tellObject boat getGPSinfo longitude dd]"
+        puts "sog: [ky tellObject boat getGPSinfo sog]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The reference decoder's last fix: 16:45:36.99, 48.149976667 N,
+    // 11.584786667 E, at rest.
+    EXPECT_NE(std::string::npos, run.out.find("clock: 1553791537\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("latitude: 48.149977\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("longitude: 11.584787\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("sog: 0.00\n")) << run.out;
+}
+
+} // namespace

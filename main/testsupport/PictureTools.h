@@ -1,0 +1,46 @@
+#ifndef KYRX_ENGINE_TESTS_PICTURETOOLS_H
+#define KYRX_ENGINE_TESTS_PICTURETOOLS_H
+
+#include <string>
+#include <vector>
+
+/// Outside picture tools for tests that make their pictures with them or
+/// check what the program wrote: netpbm, libjpeg-turbo's cjpeg and djpeg,
+/// libtiff's tools, ImageMagick, Ghostscript, GDAL.
+namespace PictureTools {
+
+/// Whether the tool is on the path; when not, the test fails with a
+/// message that names it (and the package that brings it).
+bool need(const std::string& tool);
+
+/// Runs a shell command line; false (with a test failure that shows the
+/// command and its output) when it fails.
+bool run(const std::string& command);
+
+/// A command's standard output.
+std::string output(const std::string& command);
+
+/// A test picture of w x h pixels with every pixel different (RGB, row
+/// after row from the top), written as a binary PPM.
+std::vector<unsigned char> pattern(int w, int h);
+void writePPM(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb);
+
+/// ImageMagick's decode of a picture: RGBA bytes, rows from the bottom up
+/// (as OpenGL and the raster class keep them); empty on failure.
+std::vector<unsigned char> magickRGBA(const std::string& path, int& w, int& h, const std::string& options = "");
+
+/// The pixels of a binary PPM (as netpbm's and libjpeg's tools write it),
+/// as RGBA rows from the bottom up.
+std::vector<unsigned char> readPPM(const std::string& path, int& w, int& h);
+
+/// The largest difference of two byte arrays of one size (256 when the
+/// sizes differ).
+int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+
+/// Tcl for a configuration file: the procedure photograph, which writes the
+/// main view as a PNG file of the name (read from the view's own context).
+std::string photographScript();
+
+} // namespace PictureTools
+
+#endif

@@ -1,0 +1,306 @@
+#include "utilities/Ais.h"
+
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
+#include "utilities/AisTarget.h"
+
+#include <cmath>
+#include <cstring>
+
+ObjectCollection* Ais::targets = nullptr;
+int Ais::targetsId = -1;
+AisTarget* (*Ais::targetMaker)() = nullptr;
+
+AisTarget::~AisTarget() = default;
+
+namespace {
+
+enum SentenceId { VDO = 10,
+                  VDM = 11,
+                  ALR = 12 };
+
+NmeaSource::NMEA_ValueType VDOM_types[6] = {NmeaSource::NMEA_INT, NmeaSource::NMEA_INT, NmeaSource::NMEA_TEXT,
+                                            NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT};
+
+// Parts of messages whose later parts are awaited at once.
+const std::size_t maxJoining = 4;
+// No position: longitude 181 and latitude 91 degrees in 1/10000 minutes.
+const long noLongitude = 181 * 600000L, noLatitude = 91 * 600000L;
+
+} // namespace
+
+Ais::Ais(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
+    : NmeaSource(address, port, udp, logfile)
+{
+    init();
+}
+
+Ais::Ais(std::string address, int port, bool udp, NmeaSource* shareWith)
+    : NmeaSource(address, port, udp, shareWith)
+{
+    init();
+}
+
+Ais::Ais(const boost::filesystem::path& file) : NmeaSource(file)
+{
+    init();
+}
+
+Ais::~Ais() = default;
+
+void Ais::init()
+{
+    numPackets = packetNum = 0;
+    sequenceText = channelText = info = fillText = nullptr;
+    void* vars[6] = {&numPackets, &packetNum, &sequenceText, &channelText, &info, &fillText};
+    std::memcpy(VDOM_vars, vars, sizeof vars);
+    arrivals = 0;
+    projectionTo = nullptr;
+    decoded = refused = sentencesRefused = 0;
+    lastType = -1;
+    resetStates();
+    watchFor('!', "VDO", VDO, 6, VDOM_types, VDOM_vars);
+    watchFor('!', "VDM", VDM, 6, VDOM_types, VDOM_vars);
+    watchFor('$', "ALR", ALR, -1, NMEA_SKIP, nullptr);
+}
+
+void Ais::resetStates()
+{
+    joining.clear();
+    NmeaSource::resetStates();
+}
+
+void Ais::setTargetMaker(AisTarget* (*maker)())
+{
+    targetMaker = maker;
+}
+
+ObjectCollection* Ais::makeTargets()
+{
+    Scene3D* scene = Scene3D::mainScene;
+    if (!scene) return nullptr;
+    ObjectCollection* collection = new ObjectCollection(1, 513);
+    collection->SetLabel("AIS_Targets");
+    scene->AddObject(collection, nullptr);
+    return collection;
+}
+
+ObjectCollection* Ais::getTargets()
+{
+    // The scene owns the collection: it may have been deleted there, so it
+    // is found by its id, never reached through the pointer first.
+    Scene3D* scene = Scene3D::mainScene;
+    if (targets && (!scene || scene->getRootCollection()->GetObjectPtr(targetsId) != targets)) targets = nullptr;
+    if (!targets) {
+        targets = makeTargets();
+        targetsId = targets ? targets->GetId() : -1;
+    }
+    return targets;
+}
+
+AisTarget* Ais::findTarget(int mmsi)
+{
+    ObjectCollection* collection = getTargets();
+    if (!collection || collection->Reset()) return nullptr;
+    for (Object* o = collection->GetObjectPtr(); o; o = collection->Next())
+        if (AisTarget* target = dynamic_cast<AisTarget*>(o))
+            if (target->mmsi == mmsi) return target;
+    return nullptr;
+}
+
+void Ais::refuse(const std::string& key, const std::string& message)
+{
+    ++sentencesRefused;
+    faults.report(key, Severity::Warning, describe() + ": " + message);
+}
+
+int Ais::process(char* sentence)
+{
+    int r = NmeaSource::process(sentence);
+    if (r == -1) {
+        // The sentence is shown as far as it is printable text.
+        std::string shown;
+        for (const char* c = sentence; *c && shown.size() < 82; ++c)
+            shown += (*c >= ' ' && *c <= '~') ? *c : '?';
+        faults.report("unmatched", Severity::Warning,
+                      describe() + " ignores sentences other than AIS messages, such as " + shown);
+        return r;
+    }
+    if ((r != VDO && r != VDM) || numFieldsParsed <= 4) return r;
+    ++arrivals;
+    int fill = 0;
+    if (numFieldsParsed > 5 && fillText && fillText[0]) {
+        if (fillText[1] != '\0' || fillText[0] < '0' || fillText[0] > '5') {
+            refuse("fill", std::string("AIS sentences with fill bits \"") + fillText + "\" are refused");
+            return r;
+        }
+        fill = fillText[0] - '0';
+    }
+    if (numPackets < 1 || numPackets > 9 || packetNum < 1 || packetNum > numPackets) {
+        refuse("parts", "AIS sentences numbered part " + std::to_string(packetNum) + " of " + std::to_string(numPackets) + " are refused");
+        return r;
+    }
+    if (!info || !info[0]) {
+        refuse("empty", "Empty AIS packet!");
+        return r;
+    }
+    if (fill != 0 && packetNum != numPackets) {
+        refuse("fill", "AIS sentences with fill bits before the last part are refused");
+        return r;
+    }
+    if (numPackets == 1) {
+        handleMessage(r, info, fill);
+        return r;
+    }
+    const std::string sequence = sequenceText ? sequenceText : "";
+    const char channel = channelText ? channelText[0] : '\0';
+    auto entry = joining.begin();
+    for (; entry != joining.end(); ++entry)
+        if (entry->sequence == sequence && entry->channel == channel) break;
+    const std::size_t length = std::strlen(info);
+    if (packetNum == 1) {
+        if (entry == joining.end()) {
+            if (joining.size() >= maxJoining) {
+                auto oldest = joining.begin();
+                for (auto j = joining.begin(); j != joining.end(); ++j)
+                    if (j->age < oldest->age) oldest = j;
+                refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
+                joining.erase(oldest);
+            }
+            joining.push_back(Joining{sequence, channel, 0, 0, std::string(), 0});
+            entry = joining.end() - 1;
+        }
+        if (length > maxPayloadLength) {
+            refuse("long", "AIS messages longer than " + std::to_string(maxPayloadLength) + " characters are dropped");
+            joining.erase(entry);
+            return r;
+        }
+        entry->parts = numPackets;
+        entry->next = 2;
+        entry->payload.assign(info, length);
+        entry->age = arrivals;
+        return r;
+    }
+    if (entry == joining.end() || entry->parts != numPackets || entry->next != packetNum) {
+        refuse("order", "AIS message parts that arrive without the parts before them are dropped");
+        if (entry != joining.end()) joining.erase(entry);
+        return r;
+    }
+    if (entry->payload.size() + length > maxPayloadLength) {
+        refuse("long", "AIS messages longer than " + std::to_string(maxPayloadLength) + " characters are dropped");
+        joining.erase(entry);
+        return r;
+    }
+    entry->payload.append(info, length);
+    entry->age = arrivals;
+    if (packetNum < numPackets) {
+        entry->next = packetNum + 1;
+        return r;
+    }
+    const std::string payload = entry->payload;
+    joining.erase(entry);
+    handleMessage(r, payload, fill);
+    return r;
+}
+
+void Ais::handleMessage(int id, const std::string& payload, int fillBits)
+{
+    const int type = convertAisVhf(payload.c_str(), &packet, fillBits, &faults);
+    if (type < 0) {
+        ++refused;
+        return;
+    }
+    ++decoded;
+    lastType = type;
+    // What this station sends of itself (VDO) changes no target.
+    if (id != VDM) return;
+    const int mmsi = static_cast<int>(packet.number(2));
+    if (type == 5) {
+        if (AisTarget* target = findTarget(mmsi)) updateVesselInfo(target, packet);
+        return;
+    }
+    if (type < 1 || type > 3 || packet.size() < 11) return;
+    ObjectCollection* collection = getTargets();
+    if (!collection) return;
+
+    const long longitudeUnits = convertAisSigned(packet.number(7), 28);
+    const long latitudeUnits = convertAisSigned(packet.number(8), 27);
+    const double longitude = longitudeUnits / 600000.0, latitude = latitudeUnits / 600000.0;
+    const bool placed = longitudeUnits != noLongitude && latitudeUnits != noLatitude && std::fabs(longitude) <= 180.0 &&
+        std::fabs(latitude) <= 90.0;
+    AisTarget* target = findTarget(mmsi);
+    // A ship is shown from its first known position on.
+    if (!target && !placed) return;
+    const bool isNew = !target;
+    if (isNew) {
+        target = targetMaker ? targetMaker() : nullptr;
+        if (!target) return;
+    }
+    Object* object = target->targetObject();
+    target->mmsi = mmsi;
+    if (placed) {
+        target->latitude = latitude;
+        target->longitude = longitude;
+    }
+    if (isNew) {
+        object->SetLabel(std::to_string(mmsi));
+        target->calculateOffsets(0);
+        object->setWireframe(true);
+    }
+    const std::uint32_t speed = packet.number(5), course = packet.number(9), heading = packet.number(10);
+    if (speed != 1023) target->speedOverGround = static_cast<float>(speed) * 0.1f;
+    if (course < 3600) target->courseOverGround = static_cast<float>(course) * 0.1f;
+    const float turn = static_cast<float>(packet.number(4)) / 4.733f;
+    target->rateOfTurn = turn * turn;
+    const double now = TimeControl::getKYTime();
+    target->reportTime = now;
+    const double shownHeading = heading < 360 ? static_cast<double>(heading) : target->courseOverGround;
+    if (placed) place(object, latitude, longitude, shownHeading, now);
+    if (isNew) collection->AddObject(object, 1);
+    target->setCourse(target->courseOverGround, true);
+    target->setSpeed(target->speedOverGround);
+}
+
+void Ais::place(Object* object, double latitude, double longitude, double heading, double time)
+{
+    // As Object::SetLatLon, with the projection made once for the scene's
+    // reference rather than once a report; the pose moves at once, not
+    // first at the next idle cycle.
+    object->autoProjection(longitude, latitude);
+    Scene3D* scene = Scene3D::mainScene;
+    kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    if (!projection || projectionTo != target.get()) {
+        kyrx::ogr::SpatialReference wgs84;
+        wgs84.init();
+        wgs84.SetWellKnownGeogCS("WGS84");
+        projection = kyrx::geo::Projection(wgs84, target);
+        projectionTo = target.get();
+    }
+    const kyrx::Point<double> p = projection(latitude, longitude, 0.0);
+    if (!p.IsValid()) return;
+    OrientationInfo orientation;
+    orientation.axis = kyrx::Point<double>(0, heading, 0);
+    object->SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);
+    if (PosableStateBase* pose = object->getPosable()) {
+        pose->setPosition(kyrx::Point<double>(p[0], p[1], 0.0), PoseMask::CurrentPosition);
+        pose->setOrientation(orientation, PoseMask::CurrentOrientation);
+    }
+}
+
+void Ais::updateVesselInfo(AisTarget* target, AIS_Packet& report)
+{
+    // Senders pad the texts with blanks as well as with '@'.
+    auto text = [&report](int i) {
+        std::string t = report.text(i);
+        t.erase(t.find_last_not_of(' ') + 1);
+        return t;
+    };
+    if (target && report.size() > 18) {
+        target->setCallsign(text(5));
+        target->setAisName(text(6));
+        target->setDestination(text(18));
+    }
+    report.setNumber(0, 0);
+}

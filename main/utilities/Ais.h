@@ -1,0 +1,114 @@
+#ifndef KYRX_UTILITIES_AIS_H
+#define KYRX_UTILITIES_AIS_H
+
+#include "utilities/AIS_Packet.h"
+#include "utilities/NmeaSource.h"
+
+#include "geo/Projection.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AisTarget;
+class Object;
+class ObjectCollection;
+
+/// An AIS receiver: an NMEA source of "VDM" and "VDO" sentences that joins
+/// the parts of a message, decodes its six-bit payload (ITU-R M.1371
+/// messages 1 to 22) and keeps one target per MMSI in the scene collection
+/// "AIS_Targets", placed and turned by its position reports.
+///
+/// Every sentence is checked before use: part counts and numbers, the fill
+/// bits, the payload characters. The parts of a message are joined by their
+/// sequence id and channel, in order, up to maxPayloadLength characters; a
+/// message whose parts stop coming is dropped when newer ones need the room.
+/// A report without a position (longitude 181, latitude 91) moves nothing;
+/// heading 511 means none (the course stands in), course 3600 and speed 1023
+/// mean unknown.
+class Ais : public NmeaSource {
+public:
+    Ais(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
+    Ais(std::string address, int port, bool udp, NmeaSource* shareWith);
+    explicit Ais(const boost::filesystem::path& file);
+    ~Ais() override;
+
+    /// 10 for "VDO", 11 for "VDM", 12 for "ALR", 0 for stamps, -1 otherwise.
+    int process(char* sentence) override;
+    void resetStates() override;
+
+    /// Sets the target's call sign, name and destination from a static and
+    /// voyage report (message 5), then marks the report used (type 0).
+    void updateVesselInfo(AisTarget* target, AIS_Packet& packet);
+
+    // ---- The payload decoder (the armour, the tables, the field readers).
+    /// Decodes the payload (fillBits of its last character unused) into the
+    /// packet: the message type, or -1 when it cannot be decoded. Messages
+    /// go through faults (one of each kind) when it is given.
+    static int convertAisVhf(const char* payload, AIS_Packet* packet, int fillBits = 0,
+                             ReportOnce* faults = nullptr);
+    /// The six-bit value of an armour character, or -1 for a character
+    /// outside the armour.
+    static int convertBinaryByte(char c);
+    /// The two's-complement reading of the low bits of the value.
+    static long convertAisSigned(unsigned long value, int bits);
+
+    /// The collection of the targets, made by the first report that needs
+    /// it (null while there is no scene).
+    static ObjectCollection* getTargets();
+    /// How the receiver makes a target; the vessel family installs it.
+    static void setTargetMaker(AisTarget* (*maker)());
+    /// The target of an MMSI in the collection, or null.
+    static AisTarget* findTarget(int mmsi);
+
+    /// The longest joined payload of a message in several parts.
+    static const std::size_t maxPayloadLength = 171;
+
+    /// The messages decoded and those that completed but did not decode,
+    /// and the sentences refused before a message was complete.
+    long getMessagesDecoded() const { return decoded; }
+    long getMessagesRefused() const { return refused; }
+    long getSentencesRefused() const { return sentencesRefused; }
+    int getLastType() const { return lastType; }
+    const AIS_Packet& getLastPacket() const { return packet; }
+
+private:
+    void init();
+    void handleMessage(int id, const std::string& payload, int fillBits);
+    void refuse(const std::string& key, const std::string& message);
+    static ObjectCollection* makeTargets();
+    void place(Object* object, double latitude, double longitude, double heading, double time);
+
+    /// One message whose parts are still arriving.
+    struct Joining {
+        std::string sequence;
+        char channel;
+        int parts;
+        int next;
+        std::string payload;
+        long age;
+    };
+    std::vector<Joining> joining;
+    long arrivals;
+
+    int numPackets;
+    int packetNum;
+    char* sequenceText;
+    char* channelText;
+    char* info;
+    char* fillText;
+    void* VDOM_vars[6];
+    AIS_Packet packet;
+    kyrx::geo::Projection projection;
+    const void* projectionTo;
+    long decoded;
+    long refused;
+    long sentencesRefused;
+    int lastType;
+
+    static ObjectCollection* targets;
+    static int targetsId;
+    static AisTarget* (*targetMaker)();
+};
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef KYRX_UTILITIES_AISTARGET_H
+#define KYRX_UTILITIES_AISTARGET_H
+
+#include <string>
+
+class Object;
+
+/// What the AIS receiver needs of a ship it keeps for an MMSI: the record
+/// of the last report and the operations that place, turn and name it.
+/// The vessel family supplies the kind of object (Ais::setTargetMaker).
+class AisTarget {
+public:
+    virtual ~AisTarget();
+
+    /// The scene object that stands for the ship.
+    virtual Object* targetObject() = 0;
+    virtual void calculateOffsets(float bridgeNudge) = 0;
+    virtual void setCourse(float course, bool alsoVessel) = 0;
+    virtual void setSpeed(float speed) = 0;
+    virtual void setAisName(const std::string& name) = 0;
+    virtual void setCallsign(const std::string& callsign) = 0;
+    virtual void setDestination(const std::string& destination) = 0;
+
+    int mmsi = 0;
+    double latitude = 0;
+    double longitude = 0;
+    /// Knots, and degrees true.
+    float speedOverGround = 0;
+    float courseOverGround = 0;
+    /// Degrees per minute, from the unsigned report value.
+    float rateOfTurn = 0;
+    /// Scene time of the last position report.
+    double reportTime = 0;
+};
+
+#endif

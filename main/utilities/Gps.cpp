@@ -1,0 +1,306 @@
+#include "utilities/Gps.h"
+
+#include "engine/scene/TimeControl.h"
+#include "utilities/CLocale.h"
+#include "utilities/TimePieces.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+const float Gps::knotsToMetresPerSecond = 0.5144444f;
+
+namespace {
+
+enum SentenceId { GGA = 10,
+                  HDT = 11,
+                  VTG = 12,
+                  ZDA = 13,
+                  DATE = 14,
+                  RMC = 15,
+                  TT = 16 };
+
+typedef NmeaSource::NMEA_ValueType V;
+V GGA_types[9] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT,
+                  NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_INT,
+                  NmeaSource::NMEA_SKIP, NmeaSource::NMEA_SKIP, NmeaSource::NMEA_DOUBLE};
+V RMC_types[8] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_CHAR, NmeaSource::NMEA_TEXT,
+                  NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT,
+                  NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_DOUBLE};
+V VTG_types[6] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_SKIP, NmeaSource::NMEA_SKIP,
+                  NmeaSource::NMEA_SKIP, NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_SKIP};
+V ZDA_types[4] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_INT, NmeaSource::NMEA_INT, NmeaSource::NMEA_INT};
+V TT_types[3] = {NmeaSource::NMEA_TEXT, NmeaSource::NMEA_INT, NmeaSource::NMEA_DOUBLE};
+
+bool isSentence(const char* s, const char* type)
+{
+    return s[0] == '$' && s[1] && s[2] && std::strncmp(s + 3, type, 3) == 0;
+}
+
+} // namespace
+
+Gps::Gps(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
+    : NmeaSource(address, port, udp, logfile)
+{
+    init();
+}
+
+Gps::Gps(std::string address, int port, bool udp, NmeaSource* shareWith)
+    : NmeaSource(address, port, udp, shareWith)
+{
+    init();
+}
+
+Gps::Gps(const boost::filesystem::path& file) : NmeaSource(file)
+{
+    init();
+}
+
+Gps::~Gps() = default;
+
+void Gps::init()
+{
+    void* gga[9] = {&timeOfDay, &latitudeText, &hemisphereNS, &longitudeText, &hemisphereEW, &fixQuality,
+                    nullptr, nullptr, &altitude};
+    void* rmc[8] = {&timeOfDay, &rmcStatus, &latitudeText, &hemisphereNS, &longitudeText, &hemisphereEW,
+                    &speedOverGround, &courseOverGround};
+    void* vtg[6] = {&courseOverGround, nullptr, nullptr, nullptr, &speedOverGround, nullptr};
+    void* zda[4] = {&timeOfDay, &day, &month, &year};
+    void* tt[3] = {&ttKind, &dateNumber, &timeOfDay};
+    std::memcpy(GGA_vars, gga, sizeof gga);
+    std::memcpy(RMC_vars, rmc, sizeof rmc);
+    std::memcpy(VTG_vars, vtg, sizeof vtg);
+    std::memcpy(ZDA_vars, zda, sizeof zda);
+    std::memcpy(TT_vars, tt, sizeof tt);
+    timeOfDay = 0;
+    day = month = year = dateNumber = 0;
+    latitudeText = hemisphereNS = longitudeText = hemisphereEW = ttKind = nullptr;
+    rmcStatus = '\0';
+    fixQuality = 0;
+    fixCount = 0;
+    writeTimeStamps = 0;
+    resetStates();
+    watchFor('$', "GGA", GGA, 9, GGA_types, GGA_vars);
+    watchFor('$', "RMC", RMC, 8, RMC_types, RMC_vars);
+    watchFor('$', "HDT", HDT, 0, NMEA_DOUBLE, &heading);
+    watchFor('$', "VTG", VTG, 6, VTG_types, VTG_vars);
+    watchFor('$', "ZDA", ZDA, 4, ZDA_types, ZDA_vars);
+    watchFor('$', "TT", TT, 3, TT_types, TT_vars);
+}
+
+void Gps::resetStates()
+{
+    latitude = longitude = heading = courseOverGround = speedOverGround = altitude = 0.0;
+    dateKnown = haveHeadingFlag = haveCogFlag = haveSogFlag = rmcClock = 0;
+    firstYear = -10000;
+    maxYear = -10000;
+    GGA_flag = 0;
+    NmeaSource::resetStates();
+}
+
+bool Gps::degreesOf(const char* text, double limit, double& degrees)
+{
+    if (!text || !*text) return false;
+    const char* end = nullptr;
+    double value = parseDouble(text, &end);
+    if (end == text || !std::isfinite(value) || value < 0.0) return false;
+    double whole = std::floor(value / 100.0);
+    double minutes = value - whole * 100.0;
+    if (minutes >= 60.0) return false;
+    degrees = whole + minutes / 60.0;
+    return degrees <= limit;
+}
+
+bool Gps::dateInRange() const
+{
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool Gps::decodeTime()
+{
+    if (!std::isfinite(timeOfDay) || timeOfDay < 0.0 || timeOfDay >= 240000.0) return false;
+    int hours = static_cast<int>(timeOfDay / 10000);
+    int minutes = static_cast<int>((timeOfDay - hours * 10000.0) / 100);
+    double seconds = timeOfDay - hours * 10000.0 - minutes * 100.0;
+    if (minutes >= 60 || seconds >= 61.0) return false;
+    if (firstYear == -10000) {
+        firstYear = maxYear = year;
+    } else if (year > firstYear) {
+        if (year > maxYear + 1) return false;
+        if (year > maxYear) maxYear = year;
+    }
+    TimePieces pieces(NAN);
+    pieces.setYearMonthDay(year, month - 1, day);
+    pieces.setHourMinuteSecond(hours, minutes, seconds);
+    double t = pieces.compose();
+    if (state && t >= previousTick) {
+        previousTick = tick;
+        tick = t;
+    }
+    return true;
+}
+
+int Gps::process(char* sentence)
+{
+    // Once GGA sentences arrive they give the fix; RMC is then ignored
+    // entirely, its fields included.
+    if (GGA_flag && isSentence(sentence, "RMC")) return -1;
+    const double was[5] = {timeOfDay, courseOverGround, speedOverGround, heading, altitude};
+    const int date[3] = {year, month, day};
+    // A refused date leaves the one known before.
+    auto keepDate = [this, &date]() {
+        year = date[0];
+        month = date[1];
+        day = date[2];
+    };
+    int r = NmeaSource::process(sentence);
+    const int n = numFieldsParsed;
+    // A field that came empty has no value: the one before stays. So does
+    // one that is no finite number.
+    auto keep = [this](int field, double& value, double previous) {
+        if (field < numFieldsParsed && wasFieldEmpty(field)) value = previous;
+    };
+    double* values[5] = {&timeOfDay, &courseOverGround, &speedOverGround, &heading, &altitude};
+    for (int i = 0; i < 5; ++i)
+        if (!std::isfinite(*values[i])) *values[i] = was[i];
+    switch (r) {
+    case GGA: {
+        GGA_flag = 1;
+        keep(0, timeOfDay, was[0]);
+        keep(8, altitude, was[4]);
+        if (n < 2) break;
+        if (dateKnown && !wasFieldEmpty(0)) decodeTime();
+        if (n <= 5) {
+            altitude = was[4];
+            break;
+        }
+        if (fixQuality == 0) {
+            altitude = was[4];
+            fixFaults.report("invalid fix", Severity::Error, "received invalid GPS fix");
+            r = -1;
+            break;
+        }
+        double lat, lon;
+        if (!degreesOf(latitudeText, 90.0, lat) || !degreesOf(longitudeText, 180.0, lon)) {
+            altitude = was[4];
+            r = -1;
+            break;
+        }
+        if (hemisphereNS && hemisphereNS[0] == 'S') lat = -lat;
+        if (hemisphereEW && hemisphereEW[0] == 'W') lon = -lon;
+        latitude = lat;
+        longitude = lon;
+        ++fixCount;
+        fixFaults.reset();
+        break;
+    }
+    case HDT:
+        if (n > 0 && !wasFieldEmpty(0))
+            haveHeadingFlag = 1;
+        else
+            heading = was[3];
+        break;
+    case VTG:
+        if (n >= 1) {
+            if (wasFieldEmpty(0))
+                courseOverGround = was[1];
+            else
+                haveCogFlag = 1;
+        }
+        if (n > 4) {
+            if (rmcClock || wasFieldEmpty(4)) {
+                speedOverGround = was[2];
+            } else {
+                speedOverGround *= knotsToMetresPerSecond;
+                haveSogFlag = 1;
+            }
+        }
+        break;
+    case ZDA:
+        if (n > 3 && !wasFieldEmpty(0) && dateInRange()) {
+            dateKnown = 1;
+            decodeTime();
+        } else {
+            timeOfDay = was[0];
+            keepDate();
+            r = -1;
+        }
+        break;
+    case RMC: {
+        keep(6, speedOverGround, was[2]);
+        keep(7, courseOverGround, was[1]);
+        if (n < 2) break;
+        const bool timeGiven = !wasFieldEmpty(0);
+        if (rmcStatus != 'A') {
+            // A void report: no position, no time, no motion.
+            timeOfDay = was[0];
+            speedOverGround = was[2];
+            courseOverGround = was[1];
+            r = -1;
+            break;
+        }
+        previousTick = tick;
+        if (rmcClock) {
+            tick += 1.0;
+        } else if (!timeGiven) {
+            // A receiver without time: the clock starts at the replay time,
+            // or for a live feed at the scene time.
+            rmcClock = 1;
+            tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
+        }
+        if (!timeGiven) timeOfDay = was[0];
+        if (dateKnown && timeGiven && !rmcClock) decodeTime();
+        double lat = latitude, lon = longitude;
+        bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
+        if (placed) {
+            if (n >= 4 && hemisphereNS && hemisphereNS[0] == 'S') lat = -lat;
+            if (n >= 6 && hemisphereEW && hemisphereEW[0] == 'W') lon = -lon;
+            latitude = lat;
+            longitude = lon;
+            ++fixCount;
+        }
+        if (n >= 8) {
+            if (!wasFieldEmpty(7)) haveCogFlag = 1;
+            if (!wasFieldEmpty(6)) {
+                speedOverGround *= knotsToMetresPerSecond;
+                haveSogFlag = 1;
+            }
+        }
+        break;
+    }
+    case TT:
+        if (n > 2 && ttKind && std::strcmp(ttKind, "10A") == 0) {
+            year = dateNumber / 10000;
+            month = (dateNumber % 10000) / 100;
+            day = dateNumber % 100;
+            if (dateInRange() && !wasFieldEmpty(2)) {
+                dateKnown = 1;
+                decodeTime();
+                break;
+            }
+        }
+        timeOfDay = was[0];
+        keepDate();
+        r = -1;
+        break;
+    default:
+        break;
+    }
+    if (isSentence(sentence, "te,")) {
+        int m = 0, d = 0, y = 0;
+        CLocaleScope scope;
+        if (std::sscanf(sentence, "$Date,%d-%d-%d", &m, &d, &y) == 3) {
+            month = m;
+            day = d;
+            year = y;
+            if (dateInRange()) {
+                dateKnown = 1;
+                decodeTime();
+                return DATE;
+            }
+        }
+        keepDate();
+        return -1;
+    }
+    return r;
+}

@@ -1,0 +1,98 @@
+#ifndef KYRX_UTILITIES_GPS_H
+#define KYRX_UTILITIES_GPS_H
+
+#include "utilities/NmeaSource.h"
+
+/// A GPS receiver: an NMEA source that turns GGA, RMC, HDT, VTG, ZDA, TT
+/// and "$Date" sentences into a current fix (latitude and longitude in
+/// decimal degrees, heading, course and speed over ground, altitude) and a
+/// fix time, seconds since 1970, kept as its real-time tick so that the
+/// scene clock can run on GPS time.
+///
+/// Only a real fix moves the position: a GGA sentence of fix quality 0 and
+/// an RMC sentence of status V leave it where it was, and so does a
+/// latitude or longitude out of range. An empty time, course, speed,
+/// heading or altitude field is no value: the previous one stays. A date
+/// is used only when its fields are present and in range.
+class Gps : public NmeaSource {
+public:
+    Gps(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
+    Gps(std::string address, int port, bool udp, NmeaSource* shareWith);
+    explicit Gps(const boost::filesystem::path& file);
+    ~Gps() override;
+
+    /// The watch's id (10 GGA, 11 HDT, 12 VTG, 13 ZDA, 15 RMC, 16 TT), 14
+    /// for a "$Date" line, 0 for stamps, -1 for an ignored or refused one.
+    int process(char* sentence) override;
+    void resetStates() override;
+
+    double getLat() const { return latitude; }
+    double getLon() const { return longitude; }
+    double getHeading() const { return heading; }
+    double getCOG() const { return courseOverGround; }
+    /// Metres per second.
+    double getSOG() const { return speedOverGround; }
+    double getSOGinKnots() const { return speedOverGround * 1.9438445; }
+    double getAltitude() const { return altitude; }
+    int haveHeading() const { return haveHeadingFlag; }
+    int haveCog() const { return haveCogFlag; }
+    int haveSog() const { return haveSogFlag; }
+    int isRmcClock() const { return rmcClock; }
+    /// Counts the fixes that moved the position; a reader compares it with
+    /// the count it saw last to tell a new fix from an old one.
+    long getFixCount() const { return fixCount; }
+
+    /// Knots to metres per second, in the single precision the receivers'
+    /// speeds have always been converted with.
+    static const float knotsToMetresPerSecond;
+
+private:
+    void init();
+    /// Sets the fix time from timeOfDay and the date; false when the date
+    /// or time is out of range or the year outside the plausible window.
+    bool decodeTime();
+    bool dateInRange() const;
+    /// Degrees and minutes (ddmm.mmmm) as decimal degrees; false for an
+    /// empty or malformed field.
+    static bool degreesOf(const char* text, double limit, double& degrees);
+
+    int rmcClock;
+    double latitude;
+    double longitude;
+    double heading;
+    double courseOverGround;
+    double speedOverGround;
+    double altitude;
+    double timeOfDay;
+    int day;
+    int month;
+    int year;
+    int dateNumber;
+    int dateKnown;
+    char* latitudeText;
+    char* hemisphereNS;
+    char* longitudeText;
+    char* hemisphereEW;
+    char* ttKind;
+    char rmcStatus;
+    int fixQuality;
+    int haveHeadingFlag;
+    int haveCogFlag;
+    int haveSogFlag;
+    int firstYear;
+    int maxYear;
+    /// A GGA sentence has been seen by this receiver: its RMC sentences are
+    /// ignored from then on.
+    int GGA_flag;
+    long fixCount;
+    /// "received invalid GPS fix" once until a valid fix arrives.
+    ReportOnce fixFaults;
+
+    void* GGA_vars[9];
+    void* RMC_vars[8];
+    void* VTG_vars[6];
+    void* ZDA_vars[4];
+    void* TT_vars[3];
+};
+
+#endif

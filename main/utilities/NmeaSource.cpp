@@ -1,0 +1,584 @@
+#include "utilities/NmeaSource.h"
+
+#include "engine/scene/TimeControl.h"
+#include "utilities/CLocale.h"
+
+#include "io/IPSocket.h"
+#include "io/TCPSocket.h"
+#include "io/UDPSocket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+const double noReplayTime = -1e50;
+// The pause before the first reconnection, and the longest one.
+const double firstRetryPause = 1.0;
+const double longestRetryPause = 30.0;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+NmeaSource::NmeaSource(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
+{
+    init();
+    openPort(address, port, udp);
+    if (!logfile.empty()) changeLogfile(logfile);
+}
+
+NmeaSource::NmeaSource(std::string address, int port, bool udp, NmeaSource* shareWith)
+{
+    init();
+    openPort(address, port, udp);
+    if (shareWith) shareLogfileWith(shareWith);
+}
+
+NmeaSource::NmeaSource(const boost::filesystem::path& file)
+{
+    init();
+    changeInputFile(file.string());
+}
+
+void NmeaSource::init()
+{
+    numFieldsParsed = 0;
+    replayTime = noReplayTime;
+    timeOffset = 0.0;
+    writeTimeStamps = 1;
+    isUdp = false;
+    peerPort = 0;
+    connecting = false;
+    retryPause = firstRetryPause;
+    discardingLine = false;
+    inputFile = nullptr;
+    logFile = nullptr;
+    connected = false;
+    fileSize = 0;
+    cursor = nullptr;
+    emptyFields = 0;
+    logOwner = this;
+    filterType = FILTER_NONE;
+    filterPrefix[0] = filterPrefix[1] = filterPrefix[2] = '\0';
+    badChecksums = 0;
+    droppedTexts = 0;
+    resetStates();
+    watchFor('@', "TIM", 1, 0, NMEA_DOUBLE, &replayTime);
+    watchFor('@', "TOF", 2, 0, NMEA_DOUBLE, &timeOffset);
+}
+
+NmeaSource::~NmeaSource()
+{
+    // Sources that log into this one's file write nothing more; this
+    // source leaves the one it logs into.
+    for (NmeaSource* sharer : sharers)
+        if (sharer->logOwner == this) sharer->logOwner = sharer;
+    shareLogfileWith(nullptr);
+    if (logFile) std::fclose(logFile);
+    if (inputFile) std::fclose(inputFile);
+}
+
+void NmeaSource::resetStates()
+{
+    replayTime = noReplayTime;
+    timeOffset = 0.0;
+}
+
+std::string NmeaSource::describe() const
+{
+    if (isUdp) return "NMEA source on UDP port " + std::to_string(peerPort);
+    if (!peerHost.empty()) return "NMEA source " + peerHost + ":" + std::to_string(peerPort);
+    if (!inputName.empty()) return "NMEA file " + inputName;
+    return "NMEA source";
+}
+
+// ---------------------------------------------------------------------------
+// Watches and filters
+
+NmeaSource::WatchRecord* NmeaSource::addWatchRecord(char startChar, const char* type, int id, int numFields)
+{
+    watchRecords.emplace_back();
+    WatchRecord& record = watchRecords.back();
+    record.startChar = startChar;
+    record.type = type;
+    record.id = id;
+    record.numFields = numFields;
+    record.valueTypes = nullptr;
+    record.targets = nullptr;
+    return &record;
+}
+
+NmeaSource::WatchRecord* NmeaSource::watchFor(char startChar, const char* type, int id, int fieldIndex,
+                                              NMEA_ValueType valueType, void* target)
+{
+    WatchRecord* record = addWatchRecord(startChar, type, id, fieldIndex < 0 ? 0 : fieldIndex + 1);
+    if (fieldIndex >= 0) {
+        record->ownTypes.assign(fieldIndex + 1, NMEA_SKIP);
+        record->ownTargets.assign(fieldIndex + 1, nullptr);
+        record->ownTypes[fieldIndex] = valueType;
+        record->ownTargets[fieldIndex] = target;
+        record->valueTypes = record->ownTypes.data();
+        record->targets = record->ownTargets.data();
+    }
+    return record;
+}
+
+NmeaSource::WatchRecord* NmeaSource::watchFor(char startChar, const char* type, int id, int numFields,
+                                              NMEA_ValueType* valueTypes, void** targets)
+{
+    WatchRecord* record = addWatchRecord(startChar, type, id, valueTypes && targets ? numFields : 0);
+    record->valueTypes = valueTypes;
+    record->targets = targets;
+    return record;
+}
+
+void NmeaSource::setFilterPrefix(const std::string& prefix)
+{
+    if (prefix.empty()) {
+        filterType = FILTER_NONE;
+        filterPrefix[0] = filterPrefix[1] = '\0';
+        return;
+    }
+    filterPrefix[0] = prefix[0];
+    filterPrefix[1] = prefix.size() > 1 ? prefix[1] : '\0';
+    if (filterType == FILTER_NONE) filterType = FILTER_ONLY;
+}
+
+// ---------------------------------------------------------------------------
+// Inputs
+
+void NmeaSource::openPort(std::string address, int port, bool udp)
+{
+    if (udp && address.empty()) address = "ANY";
+    if (address.empty()) return;
+    peerHost = address;
+    peerPort = port;
+    isUdp = udp;
+    if (port <= 0 || port > 65535) {
+        faults.report("port", Severity::Error,
+                      "NMEA source: port " + std::to_string(port) + " of " + address + " is not a port number");
+        return;
+    }
+    try {
+        kyrx::IPSocket::Address where(address, port);
+        if (udp) {
+            kyrx::UDPSocket datagrams;
+            datagrams.SetNonBlocking();
+            datagrams.Bind(where);
+            socket = datagrams;
+        } else {
+            kyrx::TCPSocket stream;
+            stream.SetNonBlocking();
+            socket = stream;
+            connecting = true;
+            try {
+                socket.Connect(where);
+                connecting = false;
+            } catch (const kyrx::Socket::WouldBlockException&) {
+                // The connection completes in the background.
+            }
+        }
+        connected = true;
+    } catch (const kyrx::Exception& e) {
+        socket = kyrx::Socket();
+        connecting = false;
+        if (udp) {
+            faults.report("open", Severity::Error,
+                          "NMEA source: cannot open UDP port " + std::to_string(port) + ": " + e.what());
+        } else {
+            streamFailed(e.what());
+        }
+    }
+}
+
+void NmeaSource::Idle(int paced)
+{
+    for (int i = 0; i < receivesPerPoll && receive(); ++i) {
+    }
+    if (inputFile) replay(paced);
+}
+
+bool NmeaSource::receive()
+{
+    if (!socket) {
+        if (!isUdp && !peerHost.empty() && std::chrono::steady_clock::now() >= retryAt) reconnect();
+        return false;
+    }
+    return isUdp ? receiveDatagram() : receiveStream();
+}
+
+void NmeaSource::dropText(const std::string& key, const std::string& message)
+{
+    ++droppedTexts;
+    faults.report(key, Severity::Warning, describe() + ": " + message);
+}
+
+bool NmeaSource::receiveDatagram()
+{
+    received.resize(maxTextLength);
+    try {
+        kyrx::Socket::Address from;
+        socket.RecvFrom(received, from);
+    } catch (const kyrx::Socket::WouldBlockException&) {
+        return false;
+    } catch (const kyrx::Socket::DatagramTooLargeException&) {
+        dropText("long", "datagrams longer than " + std::to_string(maxTextLength) + " bytes are dropped");
+        return true;
+    } catch (const kyrx::Socket::ConnectionClosedException&) {
+        dropText("empty", "empty datagrams are ignored");
+        return true;
+    } catch (const kyrx::Socket::Interrupted&) {
+        return false;
+    } catch (const kyrx::Exception& e) {
+        dropText("receive", std::string("receive failed: ") + e.what());
+        return false;
+    }
+    // The text ends at its first NUL.
+    std::size_t n = std::strlen(received.c_str());
+    received.resize(n);
+    handleText(&received[0], n);
+    return true;
+}
+
+bool NmeaSource::connectionReady()
+{
+    if (!connecting) return true;
+    pollfd p{static_cast<int>(socket), POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+    if (error != 0) {
+        streamFailed(std::strerror(error));
+        return false;
+    }
+    connecting = false;
+    retryPause = firstRetryPause;
+    faults.report("connected", Severity::Notice, "NMEA source connected to " + peerHost + ":" + std::to_string(peerPort));
+    return true;
+}
+
+bool NmeaSource::receiveStream()
+{
+    if (!connectionReady()) return false;
+    received.resize(maxTextLength);
+    try {
+        socket.Recv(received);
+    } catch (const kyrx::Socket::WouldBlockException&) {
+        return false;
+    } catch (const kyrx::Socket::Interrupted&) {
+        return false;
+    } catch (const kyrx::Socket::ConnectionClosedException&) {
+        streamFailed("the peer closed the connection");
+        return false;
+    } catch (const kyrx::Exception& e) {
+        streamFailed(e.what());
+        return false;
+    }
+    // Whole lines only: a sentence split over two receives is joined, and
+    // a line that outgrows the longest text is dropped whole.
+    for (char c : received) {
+        if (c == '\n') {
+            if (!discardingLine) {
+                std::size_t n = std::strlen(streamLine.c_str());
+                streamLine.resize(n);
+                handleText(&streamLine[0], n);
+            }
+            streamLine.clear();
+            discardingLine = false;
+        } else if (!discardingLine) {
+            if (streamLine.size() >= maxTextLength) {
+                dropText("line", "lines longer than " + std::to_string(maxTextLength) + " characters are dropped");
+                streamLine.clear();
+                discardingLine = true;
+            } else {
+                streamLine += c;
+            }
+        }
+    }
+    return true;
+}
+
+void NmeaSource::streamFailed(const std::string& why)
+{
+    socket = kyrx::Socket();
+    connecting = false;
+    connected = false;
+    streamLine.clear();
+    discardingLine = false;
+    faults.report("stream", Severity::Warning, describe() + ": " + why + "; connecting again while the program runs");
+    retryAt = std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(retryPause));
+    retryPause = std::min(retryPause * 2.0, longestRetryPause);
+}
+
+void NmeaSource::reconnect()
+{
+    openPort(peerHost, peerPort, false);
+}
+
+// ---------------------------------------------------------------------------
+// Replay
+
+void NmeaSource::changeInputFile(const std::string& name)
+{
+    closeInput();
+    if (name.empty()) return;
+    inputFile = std::fopen(name.c_str(), "rb");
+    if (!inputFile) {
+        reportError("Error opening NMEA source file: " + name);
+        return;
+    }
+    inputName = name;
+    connected = true;
+    std::fseek(inputFile, 0, SEEK_END);
+    fileSize = std::ftell(inputFile);
+    std::rewind(inputFile);
+    resetStates();
+}
+
+void NmeaSource::closeInput()
+{
+    if (!inputFile) return;
+    std::fclose(inputFile);
+    inputFile = nullptr;
+    fileSize = 0;
+    // A source that also has a socket stays connected through it.
+    connected = static_cast<bool>(socket);
+}
+
+double NmeaSource::getFileProgress() const
+{
+    if (!inputFile || fileSize <= 0) return 1.0;
+    return static_cast<double>(std::ftell(inputFile)) / static_cast<double>(fileSize);
+}
+
+bool NmeaSource::readReplayLine(std::string& line)
+{
+    line.clear();
+    bool tooLong = false;
+    int c;
+    while ((c = std::getc(inputFile)) != EOF && c != '\n') {
+        if (line.size() < maxTextLength - 1)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
+    }
+    if (c == EOF && line.empty()) return false;
+    if (tooLong) {
+        dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
+        line.clear();
+    }
+    return true;
+}
+
+void NmeaSource::replay(int paced)
+{
+    if (replayTime == noReplayTime) paced = 0;
+    std::string line;
+    while (inputFile) {
+        if (paced && TimeControl::getKYTime() < replayTime) return;
+        bool read = readReplayLine(line);
+        if (read) {
+            std::size_t n = std::strlen(line.c_str());
+            line.resize(n);
+            if (n > 0) handleText(&line[0], n);
+        }
+        int next = inputFile ? std::getc(inputFile) : EOF;
+        if (next == EOF) {
+            closeInput();
+            connected = static_cast<bool>(socket);
+            return;
+        }
+        std::ungetc(next, inputFile);
+        if (!paced) return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sentences
+
+void NmeaSource::handleText(char* text, std::size_t length)
+{
+    char* end = text + length;
+    char* p = text;
+    while (p < end) {
+        // A sentence runs to the next start character or line end.
+        char* q = p + 1;
+        while (q < end && *q != '$' && *q != '!' && *q != '\r' && *q != '\n') ++q;
+        char saved = (q < end) ? *q : '\0';
+        if (q < end) *q = '\0';
+        handleSentence(p, static_cast<std::size_t>(q - p));
+        if (q < end) *q = saved;
+        p = q;
+        while (p < end && *p != '$' && *p != '!') ++p;
+    }
+}
+
+void NmeaSource::handleSentence(char* sentence, std::size_t length)
+{
+    if (length == 0 || sentence[0] == '\r' || sentence[0] == '\n') return;
+    // What arrived is logged as it arrived, before parsing cuts it up.
+    NmeaSource* owner = logOwner ? logOwner : this;
+    std::string original;
+    if (owner->logFile) original.assign(sentence, length);
+
+    char* star = static_cast<char*>(std::memchr(sentence, '*', length));
+    bool good = true;
+    if (star && sentence[0] != '@') {
+        int high = star + 1 < sentence + length ? hexDigit(star[1]) : -1;
+        int low = star + 2 < sentence + length ? hexDigit(star[2]) : -1;
+        unsigned char sum = 0;
+        for (const char* c = sentence + 1; c < star; ++c) sum ^= static_cast<unsigned char>(*c);
+        if (high < 0 || low < 0 || sum != static_cast<unsigned char>(high * 16 + low)) {
+            good = false;
+            ++badChecksums;
+            faults.report("checksum", Severity::Warning,
+                          describe() + ": sentences whose checksum does not match are dropped");
+        }
+        *star = '\0';
+    }
+    if (good) process(sentence);
+    if (owner->logFile) log(original.data(), original.size());
+}
+
+bool NmeaSource::isType(const char* sentence, const char* type) const
+{
+    if (sentence[1] == '\0' || sentence[2] == '\0') return false;
+    return sentence[3] == type[0] && sentence[3] != '\0' && sentence[4] == type[1] && sentence[4] != '\0' &&
+        (type[2] == '\0' || sentence[5] == type[2]);
+}
+
+int NmeaSource::lookup(char* sentence)
+{
+    cursor = nullptr;
+    numFieldsParsed = 0;
+    emptyFields = 0;
+    if (filterType != FILTER_NONE && sentence[0] != '@') {
+        bool same = sentence[1] == filterPrefix[0] && sentence[1] != '\0' && sentence[2] == filterPrefix[1];
+        if ((filterType == FILTER_ONLY && !same) || (filterType == FILTER_EXCLUDE && same)) {
+            cursor = sentence + 1;
+            return -1;
+        }
+    }
+    const WatchRecord* match = nullptr;
+    for (const WatchRecord& record : watchRecords)
+        if (record.startChar == sentence[0] && isType(sentence, record.type)) {
+            match = &record;
+            break;
+        }
+    if (!match) {
+        cursor = sentence[0] ? sentence + 1 : sentence;
+        return -1;
+    }
+    char* p = std::strchr(sentence, ',');
+    char* last = p ? p : sentence + std::strlen(sentence);
+    for (int i = 0; p && i < match->numFields; ++i) {
+        char* field = p + 1;
+        if (*field == '\0') break;
+        char* comma = std::strchr(field, ',');
+        if (comma) {
+            *comma = '\0';
+            last = comma + 1;
+        } else {
+            last = field + std::strlen(field);
+        }
+        p = comma;
+        if (*field == '\0' && i < 64) emptyFields |= std::uint64_t(1) << i;
+        void* target = match->targets[i];
+        if (target) switch (match->valueTypes[i]) {
+            case NMEA_CHAR:
+                *static_cast<char*>(target) = field[0];
+                break;
+            case NMEA_INT:
+                *static_cast<int*>(target) = static_cast<int>(parseLong(field));
+                break;
+            case NMEA_FLOAT:
+                *static_cast<float*>(target) = static_cast<float>(parseDouble(field));
+                break;
+            case NMEA_DOUBLE:
+                *static_cast<double*>(target) = parseDouble(field);
+                break;
+            case NMEA_TEXT:
+                *static_cast<char**>(target) = field;
+                break;
+            case NMEA_COPY:
+                static_cast<std::string*>(target)->assign(field);
+                break;
+            default:
+                break;
+            }
+        ++numFieldsParsed;
+    }
+    cursor = last;
+    return match->id;
+}
+
+int NmeaSource::process(char* sentence)
+{
+    int r = lookup(sentence);
+    if (r == 1) {
+        if (numFieldsParsed > 0) replayTime += timeOffset;
+        return 0;
+    }
+    if (r == 2) return 0;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Logs
+
+void NmeaSource::changeLogfile(const boost::filesystem::path& path)
+{
+    if (logFile) {
+        std::fclose(logFile);
+        logFile = nullptr;
+    }
+    shareLogfileWith(nullptr);
+    if (path.empty()) return;
+    logFile = std::fopen(path.string().c_str(), "ab");
+    if (!logFile) {
+        reportError("Cannot open NMEA log file " + path.string() + ": " + std::strerror(errno));
+        return;
+    }
+    timeOffset = TimeControl::getKYTime();
+    std::string line = formatC("@KYTOF,%f\n", timeOffset);
+    std::fwrite(line.data(), 1, line.size(), logFile);
+    std::fflush(logFile);
+}
+
+void NmeaSource::shareLogfileWith(NmeaSource* other)
+{
+    if (logOwner && logOwner != this) {
+        std::vector<NmeaSource*>& list = logOwner->sharers;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    logOwner = other && other != this ? other : this;
+    if (logOwner != this) logOwner->sharers.push_back(this);
+}
+
+void NmeaSource::log(const char* text, std::size_t length)
+{
+    NmeaSource* owner = logOwner ? logOwner : this;
+    std::FILE* file = owner->logFile;
+    if (!file) return;
+    std::string line;
+    if (owner->writeTimeStamps) line = formatC("@KYTIM,%.3f\n", TimeControl::getKYTime() - owner->timeOffset);
+    line.append(text, length);
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
+        owner->faults.report("log", Severity::Error, "Writing the NMEA log failed: " + std::string(std::strerror(errno)));
+    std::fflush(file);
+}

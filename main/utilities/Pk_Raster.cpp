@@ -1,0 +1,482 @@
+#include "utilities/Pk_Raster.h"
+
+#include "utilities/Report.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::size_t maxBytes = 0; // 0: not chosen yet
+
+std::size_t quarterOfMemory()
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0)
+        return std::size_t(1) << 30;
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(size);
+}
+
+} // namespace
+
+std::size_t Pk_Raster::maxImageBytes()
+{
+    if (!maxBytes)
+        maxBytes = quarterOfMemory();
+    return maxBytes;
+}
+
+void Pk_Raster::setMaxImageBytes(std::size_t bytes)
+{
+    maxBytes = bytes;
+}
+
+Pk_Raster::Pk_Raster() : width(0), height(0), data(nullptr) {}
+
+Pk_Raster::Pk_Raster(const char* path, PKR_FileType type) : width(0), height(0), data(nullptr)
+{
+    if (LoadFromFile(path, type) != 0) {
+        reportError(std::string("Pk_Raster::Pk_Raster() - Error loading file: ") + (path ? path : ""));
+        Destroy();
+    }
+}
+
+Pk_Raster::Pk_Raster(void* block, int w, int h, PKR_DataType type) : width(0), height(0), data(nullptr)
+{
+    if (LoadFromMemory(block, w, h, type) != 0) {
+        reportError("Pk_Raster::Pk_Raster() - Error loading from memory block!");
+        Destroy();
+    }
+}
+
+Pk_Raster::Pk_Raster(Pk_Raster& other) : width(0), height(0), data(nullptr)
+{
+    if (other.ImageLoaded() && replaceImage(other.width, other.height))
+        other.SaveToMemory(data, PKR_RGBA);
+}
+
+Pk_Raster::Pk_Raster(Pk_Raster* other) : width(0), height(0), data(nullptr)
+{
+    if (other && other->ImageLoaded() && replaceImage(other->width, other->height))
+        other->SaveToMemory(data, PKR_RGBA);
+}
+
+Pk_Raster::Pk_Raster(int w, int h, float* color, PKR_DataType type) : width(0), height(0), data(nullptr)
+{
+    BuildBlankImage(w, h, color, type);
+}
+
+Pk_Raster::~Pk_Raster()
+{
+    Destroy();
+}
+
+void Pk_Raster::Destroy()
+{
+    delete[] data;
+    data = nullptr;
+    width = 0;
+    height = 0;
+}
+
+bool Pk_Raster::_AllocateNewImage()
+{
+    delete[] data;
+    data = nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (width <= 0 || height <= 0 || bytes / 4 / static_cast<std::size_t>(width) != static_cast<std::size_t>(height) ||
+        bytes > maxImageBytes()) {
+        reportError("Pk_Raster - image of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels refused: it would not fit in memory");
+        width = height = 0;
+        return false;
+    }
+    data = new (std::nothrow) unsigned char[bytes];
+    if (!data) {
+        reportError("Pk_Raster - OUT OF MEMORY!");
+        width = height = 0;
+        return false;
+    }
+    return true;
+}
+
+bool Pk_Raster::replaceImage(int w, int h)
+{
+    Destroy();
+    width = w;
+    height = h;
+    return _AllocateNewImage();
+}
+
+// ------------------------------------------------------------ detection
+
+bool Pk_Raster::IsSupported(PKR_FileType type)
+{
+    return (type >= 1 && type <= 7) || (type >= 9 && type <= 13);
+}
+
+PKR_FileType Pk_Raster::_FindFileType(std::FILE* file)
+{
+    // Up to 255 bytes, as many as the file has: a picture smaller than
+    // that is still recognised by its signature.
+    unsigned char b[PKR_HEADERSIZE] = {0};
+    const std::size_t n = std::fread(b, 1, PKR_HEADERSIZE - 1, file);
+    std::rewind(file);
+    if (n >= 1 && b[0] == 'P')
+        return n >= 2 && b[1] >= '1' && b[1] <= '6' ? static_cast<PKR_FileType>(b[1] - '0') : PKR_AUTODETECT;
+    if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && (b[3] == 0xE0 || b[3] == 0xE1 || b[3] == 0xE2))
+        return PKR_JPEG;
+    if (n >= 3 && std::memcmp(b, "GIF", 3) == 0)
+        return PKR_GIF;
+    if (n >= 4 && b[0] == 0x4D && b[1] == 0x4D && b[2] == 0x00 && b[3] == 0x2A)
+        return PKR_TIFF_MM;
+    if (n >= 4 && b[0] == 0x49 && b[1] == 0x49 && b[2] == 0x2A && b[3] == 0x00)
+        return PKR_TIFF_II;
+    if (n >= 6 && std::memcmp(b, "RGBHCI", 6) == 0)
+        return PKR_RGBHCI;
+    if (n >= 2 && b[0] == 0x01 && b[1] == 0xDA)
+        return PKR_IRISRGB;
+    if (n >= 6 && std::memcmp(b, "%% TDR", 6) == 0)
+        return PKR_TDRSCALAR;
+    return PKR_AUTODETECT;
+}
+
+PKR_FileType Pk_Raster::FindRasterType(const char* path)
+{
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        reportError(std::string("Pk_Raster::FindRasterType() - Error opening file: ") + (path ? path : ""));
+        return PKR_AUTODETECT;
+    }
+    PKR_FileType type = _FindFileType(file);
+    std::fclose(file);
+    return IsSupported(type) ? type : PKR_AUTODETECT;
+}
+
+// ------------------------------------------------------------ files
+
+namespace {
+
+// Opens and detects; false (the file closed) when the file does not open or
+// is not of the requested kind.
+bool detect(const char* path, PKR_FileType requested, PKR_FileType& found)
+{
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return false;
+    found = Pk_Raster::_FindFileType(file);
+    std::fclose(file);
+    if (requested != PKR_AUTODETECT && requested != found) {
+        reportError(std::string("Pk_Raster::LoadFromFile() - Error file ") + path + " is not of the requested type.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// The reader and the size probe of each kind that has them.
+struct Kind {
+    PKR_FileType type;
+    int (Pk_Raster::*read)(const char*);
+    int (Pk_Raster::*size)(const char*, int&, int&);
+};
+
+const Kind kinds[] = {{PKR_PPM1, &Pk_Raster::_ReadPPM1, &Pk_Raster::_sizePPM1},
+                      {PKR_PPM2, &Pk_Raster::_ReadPPM2, &Pk_Raster::_sizePPM2},
+                      {PKR_PPM3, &Pk_Raster::_ReadPPM3, &Pk_Raster::_sizePPM3},
+                      {PKR_PPM4, &Pk_Raster::_ReadPPM4, &Pk_Raster::_sizePPM4},
+                      {PKR_PPM5, &Pk_Raster::_ReadPPM5, &Pk_Raster::_sizePPM5},
+                      {PKR_PPM6, &Pk_Raster::_ReadPPM6, &Pk_Raster::_sizePPM6},
+                      {PKR_JPEG, &Pk_Raster::_ReadJPEG, &Pk_Raster::_sizeJPEG},
+                      {PKR_IRISRGB, &Pk_Raster::_ReadIrisRGB, &Pk_Raster::_sizeIrisRGB},
+                      {PKR_RAWRGB, &Pk_Raster::_ReadRawRGB, &Pk_Raster::_sizeRawRGB},
+                      {PKR_TIFF_MM, &Pk_Raster::_ReadTIFF, &Pk_Raster::_sizeTIFF},
+                      {PKR_TIFF_II, &Pk_Raster::_ReadTIFF, &Pk_Raster::_sizeTIFF},
+                      {PKR_RGBHCI, &Pk_Raster::_ReadRGBHCI, &Pk_Raster::_sizeRGBHCI}};
+
+// The kind's entry, or null after the message for a kind without one.
+const Kind* kindOf(PKR_FileType type, const char* operation, const char* path)
+{
+    for (const Kind& kind : kinds)
+        if (kind.type == type)
+            return &kind;
+    const std::string prefix = std::string("Pk_Raster::") + operation + "() - ";
+    if (type == PKR_GIF)
+        reportError(prefix + "GIF support compiled out.");
+    else if (type == PKR_TDRSCALAR)
+        reportError(prefix + "TDR Scalar support compiled out.");
+    else
+        reportError(prefix + "Unknown file type for " + path);
+    return nullptr;
+}
+
+} // namespace
+
+bool Pk_Raster::GetSize(const char* path, int& w, int& h, PKR_FileType type)
+{
+    PKR_FileType found = PKR_AUTODETECT;
+    if (!detect(path, type, found))
+        return false;
+    const Kind* kind = kindOf(found, "GetSize", path);
+    return kind && (this->*kind->size)(path, w, h) == 0;
+}
+
+int Pk_Raster::LoadFromFile(const char* path, PKR_FileType type)
+{
+    PKR_FileType found = PKR_AUTODETECT;
+    if (!detect(path, type, found))
+        return -1;
+    const Kind* kind = kindOf(found, "LoadFromFile", path);
+    return kind ? (this->*kind->read)(path) : -1;
+}
+
+// ------------------------------------------------------------ memory blocks
+
+int Pk_Raster::LoadFromMemory(void* block, int w, int h, PKR_DataType type)
+{
+    if (!block || w <= 0 || h <= 0) {
+        reportError("Pk_Raster::LoadFromMemory() - Illegal function parameter values.");
+        return -1;
+    }
+    if (type < PKR_RGB || type > PKR_ABGR) {
+        reportError("Pk_Raster::LoadFromMemory() - Unknown data format.");
+        return -1;
+    }
+    if (!replaceImage(w, h))
+        return -1;
+    const unsigned char* from = static_cast<const unsigned char*>(block);
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    unsigned char* to = data;
+    switch (type) {
+    case PKR_RGBA:
+        std::memcpy(to, from, n * 4);
+        break;
+    case PKR_RGB:
+        for (std::size_t i = 0; i < n; ++i, from += 3, to += 4) {
+            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+        }
+        break;
+    case PKR_BGR:
+        for (std::size_t i = 0; i < n; ++i, from += 3, to += 4) {
+            to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 255;
+        }
+        break;
+    case PKR_ABGR:
+        for (std::size_t i = 0; i < n; ++i, from += 4, to += 4) {
+            to[0] = from[3], to[1] = from[2], to[2] = from[1], to[3] = from[0];
+        }
+        break;
+    }
+    return 0;
+}
+
+int Pk_Raster::SaveToMemory(void* block, PKR_DataType type)
+{
+    if (!ImageLoaded()) {
+        reportError("Pk_Raster::SaveToMemory() - No image to save!");
+        return -1;
+    }
+    if (type < PKR_RGB || type > PKR_ABGR || !block) {
+        reportError("Pk_Raster::SaveToMemory() - Unknown data format.");
+        return -1;
+    }
+    unsigned char* to = static_cast<unsigned char*>(block);
+    const unsigned char* from = data;
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    switch (type) {
+    case PKR_RGBA:
+        std::memmove(to, from, n * 4);
+        break;
+    case PKR_RGB:
+        for (std::size_t i = 0; i < n; ++i, from += 4, to += 3) {
+            to[0] = from[0], to[1] = from[1], to[2] = from[2];
+        }
+        break;
+    case PKR_BGR:
+        for (std::size_t i = 0; i < n; ++i, from += 4, to += 3) {
+            to[0] = from[2], to[1] = from[1], to[2] = from[0];
+        }
+        break;
+    case PKR_ABGR:
+        for (std::size_t i = 0; i < n; ++i, from += 4, to += 4) {
+            to[0] = from[3], to[1] = from[2], to[2] = from[1], to[3] = from[0];
+        }
+        break;
+    }
+    return 0;
+}
+
+int Pk_Raster::BuildBlankImage(int w, int h, float* color, PKR_DataType type)
+{
+    if (type != PKR_RGB && type != PKR_RGBA) {
+        reportError("Pk_Raster::BuildBlankImage() - Warning: Pre-creating a buffer only supports RGB or RGBA "
+                    "format.\n\tassuming PKR_RGB.");
+        type = PKR_RGB;
+    }
+    if (!replaceImage(w, h))
+        return -1;
+    unsigned char c[4] = {0, 0, 0, 0};
+    if (color)
+        for (int i = 0; i < 4; ++i)
+            c[i] = static_cast<unsigned char>(color[i] * 255);
+    // Without an alpha of their own, the pixels are opaque, as read pixels are.
+    if (type == PKR_RGB)
+        c[3] = 255;
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(data + i * 4, c, 4);
+    return 0;
+}
+
+int Pk_Raster::_WriteToImageBuffer(int x, int y, unsigned char* block, int w, int h, PKR_DataType type)
+{
+    if (x < 0 || y < 0 || !block) {
+        reportError("Pk_Raster::_WriteToImageBuffer() - ERROR: Illegal destination origin values or no source "
+                    "buffer.\n\tNo data copied.");
+        return 1;
+    }
+    if (!ImageLoaded()) {
+        reportError("Pk_Raster::_WriteToImageBuffer() - ERROR: Tried to write to a non-existant buffer.\n"
+                    "\tInitialize an empty buffer with BuildBlankImage(), or load with the LoadFromXXXX() methods.");
+        return 1;
+    }
+    if (type != PKR_RGB && type != PKR_RGBA) {
+        reportError("Pk_Raster::_WriteToImageBuffer() - ERROR: source data type must be PKR_RGB or PKR_RGBA.");
+        return 1;
+    }
+    int cw = w, ch = h;
+    if (x + w > width) {
+        cw = width - x;
+        reportError("Pk_Raster::_WriteToImageBuffer() - WARNING: Source data width (" + std::to_string(w) +
+                    ") exceeds available dest data width (" + std::to_string(cw) + ").  Truncating.");
+    }
+    if (y + h > height) {
+        ch = height - y;
+        reportError("Pk_Raster::_WriteToImageBuffer() - WARNING: Source data height (" + std::to_string(h) +
+                    ") exceeds available dest data height (" + std::to_string(ch) + ").  Truncating.");
+    }
+    for (int j = 0; j < ch; ++j)
+        for (int i = 0; i < cw; ++i) {
+            const unsigned char* from = block + (static_cast<std::size_t>(j) * w + i) * 4;
+            unsigned char* to = data + (static_cast<std::size_t>(y + j) * width + (x + i)) * 4;
+            to[0] = from[0], to[1] = from[1], to[2] = from[2];
+            to[3] = type == PKR_RGBA ? from[3] : 255;
+        }
+    return 0;
+}
+
+// ------------------------------------------------------------ frame buffer
+
+int Pk_Raster::LoadFromViewport(int x, int y, int w, int h, int destX, int destY)
+{
+    if (w <= 0 || h <= 0) {
+        reportError("Pk_Raster::LoadFromViewport() - Illegal function parameter values.");
+        return -1;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (destX < 0 || destY < 0) {
+        if (!replaceImage(w, h))
+            return -1;
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        return 0;
+    }
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(static_cast<std::size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        reportError("Pk_Raster - OUT OF MEMORY!");
+        return -1;
+    }
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    return _WriteToImageBuffer(destX, destY, buffer.data(), w, h, PKR_RGBA);
+}
+
+int Pk_Raster::SaveToViewport(int x, int y)
+{
+    if (!ImageLoaded()) {
+        reportError("Pk_Raster::SaveToViewport() - Nothing to draw!");
+        return -1;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glRasterPos2i(x, y);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    return 0;
+}
+
+// ------------------------------------------------------------ pixel operations
+
+void Pk_Raster::Scale(int w, int h)
+{
+    if (w <= 0 || h <= 0) {
+        reportError("Pk_Raster::Scale() - Illegal parameter values.");
+        return;
+    }
+    if (!ImageLoaded())
+        return;
+    std::vector<unsigned char> scaled;
+    try {
+        scaled.resize(static_cast<std::size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        reportError("Pk_Raster - OUT OF MEMORY!");
+        return;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluScaleImage(GL_RGBA, width, height, GL_UNSIGNED_BYTE, data, w, h, GL_UNSIGNED_BYTE, scaled.data());
+    LoadFromMemory(scaled.data(), w, h, PKR_RGBA);
+}
+
+void Pk_Raster::ReverseChannels()
+{
+    if (!data)
+        return;
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char* p = data + i * 4;
+        std::swap(p[0], p[3]);
+        std::swap(p[1], p[2]);
+    }
+}
+
+void Pk_Raster::AntiAlias(Pk_Raster* target)
+{
+    if (!target || !target->data || !data)
+        return;
+    // Only the part of the target that this image covers twice over.
+    const int rows = std::min(target->height, height / 2);
+    const int columns = std::min(target->width, width / 2);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            for (int k = 0; k < 4; ++k) {
+                float sum = GetPixelValue(2 * i, 2 * j, k) + GetPixelValue(2 * i, 2 * j + 1, k) +
+                    GetPixelValue(2 * i + 1, 2 * j, k) + GetPixelValue(2 * i + 1, 2 * j + 1, k);
+                target->data[(static_cast<std::size_t>(i) * target->width + j) * 4 + k] =
+                    static_cast<unsigned char>(sum / 4.0f);
+            }
+}
+
+void Pk_Raster::SetTransparent(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    if (!data) {
+        reportError("Pk_Raster::SetTransparent() - ERROR: No image to operate on!");
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char* p = data + i * 4;
+        if (p[0] == r && p[1] == g && p[2] == b)
+            p[3] = a;
+    }
+}

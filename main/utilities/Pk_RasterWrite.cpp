@@ -1,0 +1,287 @@
+// The writers of the raster class.
+#include "utilities/Pk_Raster.h"
+
+#include "utilities/Report.h"
+
+#include "image/CodecErrors.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Closes a written file; false when not everything reached it.
+bool closeWritten(std::FILE* file)
+{
+    const bool failed = std::ferror(file) != 0;
+    return (std::fclose(file) == 0) && !failed;
+}
+
+int notWritten(std::FILE* file, const char* message)
+{
+    if (file)
+        std::fclose(file);
+    reportError(message);
+    return -1;
+}
+
+// The kinds a writer exists for; the others are refused before any file is
+// made, so an existing file of that name stays as it was.
+bool writable(PKR_FileType type)
+{
+    return type == PKR_PPM6 || type == PKR_JPEG || type == PKR_TIFF_MM || type == PKR_TIFF_II || type == PKR_EPS;
+}
+
+} // namespace
+
+int Pk_Raster::SaveToFile(const char* path, PKR_FileType type)
+{
+    if (type < 1 || type > 15) {
+        reportError("Pk_Raster::SaveToFile() - Unsupported file type.");
+        return -1;
+    }
+    if (!ImageLoaded()) {
+        reportError("Pk_Raster::SaveToFile() - No image to save!");
+        return -1;
+    }
+    if (type == PKR_RGBHCI) {
+        reportError("Pk_Raster::SaveToFile() - Unknown or unsupported file type.");
+        return -1;
+    }
+    if (!writable(type)) {
+        switch (type) {
+        case PKR_PPM1:
+            return _WritePPM1(nullptr);
+        case PKR_PPM2:
+            return _WritePPM2(nullptr);
+        case PKR_PPM3:
+            return _WritePPM3(nullptr);
+        case PKR_PPM4:
+            return _WritePPM4(nullptr);
+        case PKR_PPM5:
+            return _WritePPM5(nullptr);
+        case PKR_GIF:
+            return _WriteGIF(nullptr);
+        case PKR_IRISRGB:
+            return _WriteIrisRGB(nullptr);
+        case PKR_RAWRGB:
+            return _WriteRawRGB(nullptr);
+        default:
+            return _WriteTDRScalar(path);
+        }
+    }
+    if (type == PKR_TIFF_MM || type == PKR_TIFF_II)
+        return _WriteTIFF(path);
+    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    if (!file) {
+        reportError(std::string("Pk_Raster::SaveToFile() - Unable to write to file ") + (path ? path : ""));
+        return -1;
+    }
+    int result = -1;
+    switch (type) {
+    case PKR_PPM6:
+        result = _WritePPM6(file);
+        break;
+    case PKR_JPEG:
+        result = _WriteJPEG(file);
+        break;
+    default:
+        result = _WriteEPS(file);
+        break;
+    }
+    // What a failed writer left is no picture.
+    if (result != 0)
+        std::remove(path);
+    return result;
+}
+
+int Pk_Raster::_WritePPM1(std::FILE* f) { return notWritten(f, "Pk_Raster::_WritePPM1() - PPM1 File writing is not implemented."); }
+int Pk_Raster::_WritePPM2(std::FILE* f) { return notWritten(f, "Pk_Raster::_WritePPM2() - PPM2 File writing is not implemented."); }
+int Pk_Raster::_WritePPM3(std::FILE* f) { return notWritten(f, "Pk_Raster::_WritePPM3() - PPM3 File writing is not implemented."); }
+int Pk_Raster::_WritePPM4(std::FILE* f) { return notWritten(f, "Pk_Raster::_WritePPM4() - PPM4 File writing is not implemented."); }
+int Pk_Raster::_WritePPM5(std::FILE* f) { return notWritten(f, "Pk_Raster::_WritePPM5() - PPM5 File writing is not implemented."); }
+int Pk_Raster::_WriteIrisRGB(std::FILE* f) { return notWritten(f, "Pk_Raster::_WriteIrisRGB() - Iris RGB File writing is not implemented."); }
+int Pk_Raster::_WriteRawRGB(std::FILE* f) { return notWritten(f, "Pk_Raster::_WriteRawRGB() - Raw RGB File writing is not implemented."); }
+int Pk_Raster::_WriteGIF(std::FILE* f) { return notWritten(f, "Pk_Raster::_WriteGIF() - GIF support has been compiled out of the Pk_Raster library."); }
+int Pk_Raster::_WriteTDRScalar(const char*) { return notWritten(nullptr, "Pk_Raster::_WriteTDRScalar() - TDRScalar support has been compiled out of the Pk_Raster library."); }
+
+int Pk_Raster::_WritePPM6(std::FILE* file)
+{
+    if (!ImageLoaded())
+        return notWritten(file, "Pk_Raster::_WritePPM6() - No image to write!");
+    std::fprintf(file, "P6%c#CREATOR: ZQW ZOR Lab Pk_Raster class%c%d %d%c%d%c", '\n', '\n', width, height, '\n', 255, '\n');
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int r = height - 1; r >= 0; --r) {
+        const unsigned char* p = data + static_cast<std::size_t>(r) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            row[x * 3] = p[x * 4];
+            row[x * 3 + 1] = p[x * 4 + 1];
+            row[x * 3 + 2] = p[x * 4 + 2];
+        }
+        const std::size_t written = std::fwrite(row.data(), 1, row.size(), file);
+        if (written != row.size()) {
+            std::fclose(file);
+            reportError("Pk_Raster::_WritePPM6() - ERROR: File write error!\ncnt = " +
+                        std::to_string(written % 3) + "expected 3.");
+            return -1;
+        }
+    }
+    if (!closeWritten(file)) {
+        reportError("Pk_Raster::_WritePPM6() - ERROR: File write error!");
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Holds no object with a destructor: libjpeg may jump back to the setjmp.
+bool compressJPEG(jpeg_compress_struct& info, kyrx::image::JpegErrorManager& errors, std::FILE* file, int width,
+                  int height, JSAMPROW* rows)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 80, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows + info.next_scanline, 1);
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+} // namespace
+
+int Pk_Raster::_WriteJPEG(std::FILE* file)
+{
+    if (!ImageLoaded())
+        return notWritten(file, "Pk_Raster::_WriteJPEG() - Error: No image to save!");
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    std::vector<JSAMPROW> rows(height);
+    for (int r = 0; r < height; ++r) {
+        // The file's first line is the picture's top row.
+        const unsigned char* p = data + static_cast<std::size_t>(height - 1 - r) * width * 4;
+        unsigned char* q = rgb.data() + static_cast<std::size_t>(r) * width * 3;
+        for (int x = 0; x < width; ++x)
+            std::memcpy(q + x * 3, p + x * 4, 3);
+        rows[r] = q;
+    }
+    jpeg_compress_struct info;
+    std::memset(&info, 0, sizeof info);
+    kyrx::image::JpegErrorManager errors;
+    info.err = kyrx::image::InstallJpegErrors(errors);
+    const bool ok = compressJPEG(info, errors, file, width, height, rows.data());
+    jpeg_destroy_compress(&info);
+    const bool closed = closeWritten(file);
+    if (!ok || !closed) {
+        reportError(std::string("Pk_Raster::_WriteJPEG() - Error writing the file") + (ok ? "" : ": ") +
+                    (ok ? "" : errors.message));
+        return -1;
+    }
+    return 0;
+}
+
+int Pk_Raster::_WriteTIFF(const char* path)
+{
+    if (!ImageLoaded()) {
+        reportError("Pk_Raster::_WriteTIFF() - Error: No image to save!");
+        return -1;
+    }
+    kyrx::image::TiffErrorSink errors;
+    TIFF* tiff = path ? kyrx::image::OpenTiff(path, "wb", errors) : nullptr;
+    if (!tiff) {
+        reportError("Pk_Raster::_WriteTIFF() - Error opening file.");
+        return -1;
+    }
+    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT) && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int r = 0; ok && r < height; ++r) {
+        const unsigned char* p = data + static_cast<std::size_t>(r) * width * 4;
+        for (int x = 0; x < width; ++x)
+            std::memcpy(row.data() + x * 3, p + x * 4, 3);
+        ok = TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(r), row.data(), static_cast<tmsize_t>(row.size())) >= 0;
+    }
+    ok = ok && TIFFFlush(tiff);
+    TIFFClose(tiff);
+    if (!ok) {
+        std::remove(path);
+        reportError("Pk_Raster::_WriteTIFF() - Error writing the file" +
+                    (errors.message.empty() ? std::string() : ": " + errors.message));
+        return -1;
+    }
+    return 0;
+}
+
+int Pk_Raster::_WriteEPS(std::FILE* file)
+{
+    if (!ImageLoaded())
+        return notWritten(file, "Pk_Raster::_WriteEPS() - No image to write!");
+    std::fprintf(file, "%%!PS-Adobe-2.0 EPSF-1.2\n%%%%Creator: OpenGLpixmap render output\n");
+    std::fprintf(file, "%%%%BoundingBox: 0 0 %d %d\n", width, height);
+    std::fprintf(file, "%%%%EndComments\ngsave\n");
+    static const char* const bwproc[] = {"/bwproc {",
+                                         "    rgbproc",
+                                         "    dup length 3 idiv string 0 3 0 ",
+                                         "    5 -1 roll {",
+                                         "    add 2 1 roll 1 sub dup 0 eq",
+                                         "    { pop 3 idiv 3 -1 roll dup 4 -1 roll dup",
+                                         "       3 1 roll 5 -1 roll } put 1 add 3 0 ",
+                                         "    { 2 1 roll } ifelse",
+                                         "    }forall",
+                                         "    pop pop pop",
+                                         "} def",
+                                         "systemdict /colorimage known not {",
+                                         "   /colorimage {",
+                                         "       pop",
+                                         "       pop",
+                                         "       /rgbproc exch def",
+                                         "       { bwproc } image ",
+                                         "    } def",
+                                         "} if"};
+    for (const char* line : bwproc)
+        std::fprintf(file, "%s\n", line);
+    std::fprintf(file, "/picstr %d string def\n", 3 * width);
+    std::fprintf(file, "%d %d scale\n", width, height);
+    std::fprintf(file, "%d %d %d\n", width, height, 8);
+    std::fprintf(file, "[%d 0 0 %d 0 0]\n", width, height);
+    std::fprintf(file, "{currentfile picstr readhexstring pop}\n");
+    std::fprintf(file, "false %d\n", 3);
+    std::fprintf(file, "colorimage\n");
+    static const char hex[] = "0123456789abcdef";
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    std::string line;
+    line.reserve(13 * 6 + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* p = data + i * 4;
+        for (int k = 0; k < 3; ++k) {
+            line += hex[p[k] >> 4];
+            line += hex[p[k] & 15];
+        }
+        if ((i + 1) % 13 == 0 || i + 1 == n) {
+            line += '\n';
+            std::fputs(line.c_str(), file);
+            line.clear();
+        }
+    }
+    std::fprintf(file, "grestore\n");
+    if (!closeWritten(file)) {
+        reportError("Pk_Raster::_WriteEPS() - ERROR: File write error!");
+        return -1;
+    }
+    return 0;
+}

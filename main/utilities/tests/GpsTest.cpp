@@ -1,0 +1,306 @@
+// The GPS receiver: sentence by sentence, and real receiver logs replayed
+// fix by fix against the decodes of a reference decoder.
+#include "utilities/Gps.h"
+
+#include "engine/scene/TimeControl.h"
+#include "utilities/TimePieces.h"
+
+#include "testsupport/NmeaSentence.h"
+#include "testsupport/ReportCatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A receiver fed sentence by sentence.
+class Receiver : public Gps {
+public:
+    Receiver() : Gps(boost::filesystem::path()) {}
+    int feed(std::string sentence) { return process(&sentence[0]); }
+    double tickTime() const { return tick; }
+};
+
+double epoch(int y, int mo, int d, int h, int mi, double s)
+{
+    TimePieces t(NAN);
+    t.setYearMonthDay(y, mo - 1, d);
+    t.setHourMinuteSecond(h, mi, s);
+    return t.compose();
+}
+
+TEST(Gps, GgaGivesAPositionOnlyForARealFix)
+{
+    ReportCatcher messages;
+    Receiver gps;
+    EXPECT_EQ(13, gps.feed("$GPZDA,123519,04,07,2010,00,00"));
+    EXPECT_EQ(10, gps.feed("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_NEAR(48.1173, gps.getLat(), 1e-9);
+    EXPECT_NEAR(11.516666666, gps.getLon(), 1e-8);
+    EXPECT_DOUBLE_EQ(545.4, gps.getAltitude());
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 12, 35, 19), gps.tickTime());
+    EXPECT_EQ(1, gps.getFixCount());
+    EXPECT_EQ(10, gps.feed("$GPGGA,123520,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_NEAR(-48.1173, gps.getLat(), 1e-9);
+    EXPECT_NEAR(-11.516666666, gps.getLon(), 1e-8);
+
+    // Without a fix the position stays where it was, and the receiver
+    // says so once until a fix comes back.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(-1, gps.feed("$GPGGA,123521,0100.000,N,07000.000,E,0,00,,,M,,M,,"));
+    EXPECT_NEAR(-11.516666666, gps.getLon(), 1e-8) << "70 W does not jump to 70 E";
+    EXPECT_EQ(1, messages.count("received invalid GPS fix"));
+    EXPECT_EQ(2, gps.getFixCount());
+    // Positions out of range and malformed fields are refused.
+    EXPECT_EQ(-1, gps.feed("$GPGGA,123522,9107.000,N,01131.000,E,1,08,0.9,1,M,,M,,"));
+    EXPECT_EQ(-1, gps.feed("$GPGGA,123522,4807.000,N,18131.000,E,1,08,0.9,1,M,,M,,"));
+    EXPECT_EQ(-1, gps.feed("$GPGGA,123522,4870.000,N,01131.000,E,1,08,0.9,1,M,,M,,"));
+    EXPECT_EQ(2, gps.getFixCount());
+    // Longitudes with fewer degree digits read alike.
+    EXPECT_EQ(10, gps.feed("$GPGGA,123523,4807.038,N,1131.000,E,1,08,0.9,,M,,M,,"));
+    EXPECT_NEAR(11.516666666, gps.getLon(), 1e-8);
+    EXPECT_DOUBLE_EQ(545.4, gps.getAltitude()) << "an empty altitude keeps the last";
+    EXPECT_EQ(1, messages.count("received invalid GPS fix"));
+    EXPECT_EQ(-1, gps.feed("$GPGGA,123524,0100.000,N,07000.000,E,0,00,,,M,,M,,"));
+    EXPECT_EQ(2, messages.count("received invalid GPS fix"));
+}
+
+TEST(Gps, HeadingCourseAndSpeedSentences)
+{
+    Receiver gps;
+    EXPECT_EQ(11, gps.feed("$HEHDT,123.4,T"));
+    EXPECT_EQ(1, gps.haveHeading());
+    EXPECT_DOUBLE_EQ(123.4, gps.getHeading());
+    EXPECT_EQ(11, gps.feed("$HEHDT,,T"));
+    EXPECT_DOUBLE_EQ(123.4, gps.getHeading()) << "an empty heading keeps the last";
+
+    EXPECT_EQ(12, gps.feed("$GPVTG,054.7,T,034.4,M"));
+    EXPECT_EQ(1, gps.haveCog());
+    EXPECT_EQ(0, gps.haveSog()) << "four fields give the course only";
+    EXPECT_EQ(12, gps.feed("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    EXPECT_EQ(1, gps.haveSog());
+    EXPECT_NEAR(2.8294442, gps.getSOG(), 1e-6);
+    EXPECT_NEAR(5.5, gps.getSOGinKnots(), 1e-5);
+    EXPECT_DOUBLE_EQ(54.7, gps.getCOG());
+    EXPECT_EQ(12, gps.feed("$GPVTG,,T,,M,,N,,K"));
+    EXPECT_DOUBLE_EQ(54.7, gps.getCOG()) << "an empty course is no course of 0";
+    EXPECT_NEAR(2.8294442, gps.getSOG(), 1e-6);
+}
+
+TEST(Gps, RmcCountsOnlyValidReportsAndKeepsItsClockForTimelessReceivers)
+{
+    Receiver gps;
+    gps.feed("$GPZDA,000000,09,12,2009,00,00");
+    EXPECT_EQ(-1, gps.feed("$GPRMC,,V,,,,,,,,,,N")) << "a void report";
+    EXPECT_EQ(0, gps.isRmcClock());
+    EXPECT_EQ(0, gps.getFixCount());
+    // A real midnight is a time, not a missing one.
+    EXPECT_EQ(15, gps.feed("$GPRMC,000000,A,5547.82107,N,02334.14132,E,0.336,16.99,091209,,,A"));
+    EXPECT_EQ(0, gps.isRmcClock());
+    EXPECT_DOUBLE_EQ(epoch(2009, 12, 9, 0, 0, 0), gps.tickTime());
+    EXPECT_NEAR(55.797017833, gps.getLat(), 1e-8);
+    EXPECT_NEAR(23.569022, gps.getLon(), 1e-8);
+    EXPECT_DOUBLE_EQ(16.99, gps.getCOG());
+    EXPECT_NEAR(0.336 * 0.5144444, gps.getSOG(), 1e-6);
+    EXPECT_EQ(1, gps.getFixCount());
+
+    // A receiver without time counts a second a report from the scene time
+    // (or the replay time of a log).
+    TimeControl::currentKYTime = 5000;
+    Receiver timeless;
+    EXPECT_EQ(15, timeless.feed("$GPRMC,,A,4807.038,N,01131.000,W,1.0,90.0"));
+    EXPECT_EQ(1, timeless.isRmcClock());
+    double start = timeless.tickTime();
+    EXPECT_DOUBLE_EQ(5000.0, start);
+    TimeControl::currentKYTime = 0;
+    timeless.feed("$GPRMC,,A,4807.038,N,01131.000,W,1.0,90.0");
+    EXPECT_DOUBLE_EQ(5001.0, timeless.tickTime());
+    EXPECT_NEAR(-11.516666666, timeless.getLon(), 1e-8);
+    timeless.feed("$GPVTG,054.7,T,034.4,M,009.9,N,010.2,K");
+    EXPECT_NEAR(0.5144444, timeless.getSOG(), 1e-6) << "while the RMC clock runs VTG speeds are not used";
+
+    // After GGA this receiver ignores RMC; another receiver does not.
+    gps.feed("$GPGGA,000001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    EXPECT_EQ(-1, gps.feed("$GPRMC,000002,A,0100.000,N,00100.000,E,0.0,0.0,091209,,,A"));
+    EXPECT_NEAR(48.1173, gps.getLat(), 1e-9);
+    Receiver other;
+    EXPECT_EQ(15, other.feed("$GPRMC,000002,A,0100.000,N,00100.000,E,0.0,0.0,091209,,,A"));
+    EXPECT_NEAR(1.0, other.getLat(), 1e-9);
+}
+
+TEST(Gps, DatesFromZdaTtAndDateLinesWithinTheYearWindow)
+{
+    Receiver gps;
+    EXPECT_EQ(-1, gps.feed("$GPZDA,,,,,00,00")) << "an empty date is no date";
+    EXPECT_EQ(14, gps.feed("$Date,7-4-2010"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 0, 0, 0), gps.tickTime()) << "no time of day yet: midnight";
+    EXPECT_EQ(13, gps.feed("$GPZDA,101500,04,07,2010,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 0), gps.tickTime());
+    EXPECT_EQ(14, gps.feed("$Date,08-09-2010")) << "leading zeros are decimal";
+    EXPECT_EQ(10, gps.feed("$GPGGA,101501,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 8, 9, 10, 15, 1), gps.tickTime());
+    // 2012 lies more than a year beyond 2010: the tick stays; 2011 widens
+    // the window.
+    double before = gps.tickTime();
+    EXPECT_EQ(13, gps.feed("$GPZDA,101502,09,08,2012,00,00"));
+    EXPECT_DOUBLE_EQ(before, gps.tickTime());
+    EXPECT_EQ(13, gps.feed("$GPZDA,101502,09,08,2011,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2011, 8, 9, 10, 15, 2), gps.tickTime());
+    EXPECT_EQ(13, gps.feed("$GPZDA,101503,09,08,2012,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2012, 8, 9, 10, 15, 3), gps.tickTime());
+
+    EXPECT_EQ(16, gps.feed("$GPTT,10A,20120810,101504"));
+    EXPECT_DOUBLE_EQ(epoch(2012, 8, 10, 10, 15, 4), gps.tickTime());
+    EXPECT_EQ(-1, gps.feed("$GPTT,11B,20120811,101505"));
+    EXPECT_EQ(-1, gps.feed("$GPTT,10A,20121399,101505"));
+    EXPECT_EQ(-1, gps.feed("$GPZDA,101506,00,13,2012,00,00"));
+    EXPECT_EQ(10, gps.feed("$GPGGA,101507,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_DOUBLE_EQ(epoch(2012, 8, 10, 10, 15, 7), gps.tickTime()) << "refused dates leave the last one";
+
+    Receiver other;
+    other.feed("$GPGGA,101501,0100.000,N,00100.000,E,1,08,0.9,5,M,46.9,M,,");
+    EXPECT_NEAR(48.1173, gps.getLat(), 1e-9) << "two receivers keep their own fixes";
+    EXPECT_NEAR(1.0, other.getLat(), 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+// Real logs
+
+struct Fix {
+    double time;
+    double lat, lon;
+    bool hasTrack;
+    double track;
+    bool hasSpeed;
+    double speed;
+};
+
+bool numberAfter(const std::string& line, const std::string& key, double& value)
+{
+    std::size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) return false;
+    value = std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+    return true;
+}
+
+// The last decode the reference made at each time of day (milliseconds),
+// and the date it gave.
+std::map<long, Fix> referenceFixes(const std::string& chk, std::string& date)
+{
+    std::map<long, Fix> fixes;
+    std::ifstream in(chk);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("\"class\":\"TPV\"") == std::string::npos) continue;
+        std::size_t t = line.find("\"time\":\"");
+        Fix f{};
+        double mode = 0;
+        numberAfter(line, "mode", mode);
+        if (t == std::string::npos || mode < 2 || !numberAfter(line, "lat", f.lat) || !numberAfter(line, "lon", f.lon))
+            continue;
+        date = line.substr(t + 8, 10);
+        int h = std::atoi(line.c_str() + t + 19), m = std::atoi(line.c_str() + t + 22);
+        double s = std::strtod(line.c_str() + t + 25, nullptr);
+        f.time = h * 3600 + m * 60 + s;
+        f.hasTrack = numberAfter(line, "track", f.track);
+        f.hasSpeed = numberAfter(line, "speed", f.speed);
+        fixes[std::lround(f.time * 1000)] = f;
+    }
+    return fixes;
+}
+
+TEST(Gps, RealReceiverLogsGiveTheReferenceDecodesFixByFix)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "nmea";
+    // The reference dates two of the logs by its own rules; their times of
+    // day are compared. Fixes whose time runs backwards (a log joined from
+    // two runs) keep the later time and are not compared.
+    struct Log {
+        const char* name;
+        bool sameDate;
+        int fixes;
+    } logs[] = {{"bt451.log", false, 7}, {"gp-320fw-2019-03-28.log", true, 15}, {"gr8013-w.log", false, 2}};
+    for (const Log& log : logs) {
+        SCOPED_TRACE(log.name);
+        std::string referenceDate;
+        std::map<long, Fix> reference = referenceFixes((data / (std::string(log.name) + ".chk")).string(), referenceDate);
+        ASSERT_GE(reference.size(), static_cast<std::size_t>(log.fixes));
+        ReportCatcher quiet;
+        Gps gps(data / log.name);
+        long seen = 0;
+        double lastTick = 0;
+        int compared = 0, unmatched = 0;
+        while (gps.isConnected()) {
+            gps.Idle(0);
+            if (gps.getFixCount() == seen) continue;
+            seen = gps.getFixCount();
+            double t = gps.GetTickCount();
+            if (t < 1e9 || t == lastTick) continue; // no date yet, or no new time
+            lastTick = t;
+            double day = std::fmod(t, 86400.0);
+            auto match = reference.find(std::lround(day * 1000));
+            if (match == reference.end()) {
+                ++unmatched;
+                continue;
+            }
+            const Fix& f = match->second;
+            EXPECT_NEAR(f.lat, gps.getLat(), 2e-7) << day;
+            EXPECT_NEAR(f.lon, gps.getLon(), 2e-7) << day;
+            if (f.hasTrack && gps.haveCog()) {
+                EXPECT_NEAR(f.track, gps.getCOG(), 0.005) << day;
+            }
+            if (f.hasSpeed && gps.haveSog()) {
+                EXPECT_NEAR(f.speed, gps.getSOG(), 0.002) << day;
+            }
+            if (log.sameDate) {
+                int y = std::atoi(referenceDate.c_str()), mo = std::atoi(referenceDate.c_str() + 5),
+                    d = std::atoi(referenceDate.c_str() + 8);
+                EXPECT_NEAR(epoch(y, mo, d, 0, 0, 0) + day, t, 1e-3);
+            }
+            ++compared;
+        }
+        EXPECT_GE(compared, log.fixes);
+        // The reference reports a cycle when the next one begins, so the
+        // cycle cut short at a log's break has no decode of its own.
+        EXPECT_LE(unmatched, 1);
+        EXPECT_EQ(0, gps.getBadChecksums());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Gps, GarbledSentencesMoveNothingAndEndNothing)
+{
+    // Pieces of real sentences cut and joined at random, with commas,
+    // stars, bytes of every value: the receiver takes or refuses each.
+    ReportCatcher quiet;
+    const char* pieces[] = {"$GPGGA,", "$GPRMC,", "$GPVTG,", "$GPZDA,", "$HEHDT,", "$GPTT,10A,", "$Date,", "!AIVDM,",
+                            "123519", "4807.038", "N", "01131.000", "E", ",", ",,", "*47", "*", "1", "0", "9999",
+                            "-7", "1e308", "nan", "A", "V", "\r\n", "\x80\xff", std::string(1, '\0').c_str()};
+    unsigned seed = 4242;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    Receiver gps;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int k = 1 + next() % 12; k > 0; --k) text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        if (next() % 4 == 0) text += nmeaSentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+        gps.handleText(&text[0], text.size());
+        ASSERT_TRUE(std::isfinite(gps.getLat()) && std::fabs(gps.getLat()) <= 90) << text;
+        ASSERT_TRUE(std::isfinite(gps.getLon()) && std::fabs(gps.getLon()) <= 180) << text;
+        ASSERT_TRUE(std::isfinite(gps.getHeading()) && std::isfinite(gps.getCOG()) && std::isfinite(gps.getSOG()) &&
+                    std::isfinite(gps.getAltitude()) && std::isfinite(gps.GetTickCount()))
+            << text;
+    }
+}
+
+} // namespace

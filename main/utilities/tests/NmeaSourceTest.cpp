@@ -1,0 +1,360 @@
+// The NMEA sentence source: watches, filters, checksums, the three inputs
+// (UDP, TCP and replay files, all over loopback or temporary files) and the
+// time-stamped log.
+#include "utilities/NmeaSource.h"
+
+#include "engine/scene/TimeControl.h"
+
+#include "TempFolder.h"
+#include "io/IPSocket.h"
+#include "io/TCPSocket.h"
+#include "io/UDPSocket.h"
+
+#include "testsupport/NmeaSentence.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/ReportCatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Catches the messages of the one reporting channel.
+// A source that records what its watches matched.
+class Recording : public NmeaSource {
+public:
+    explicit Recording(const boost::filesystem::path& file = boost::filesystem::path()) : NmeaSource(file) {}
+    Recording(const std::string& address, int port, bool udp) : NmeaSource(address, port, udp, boost::filesystem::path()) {}
+    int process(char* sentence) override
+    {
+        int r = NmeaSource::process(sentence);
+        results.push_back(r);
+        return r;
+    }
+    std::vector<int> results;
+};
+
+int handle(NmeaSource& source, std::string text)
+{
+    source.handleText(&text[0], text.size());
+    return 0;
+}
+
+void sendTo(int port, const std::string& datagram)
+{
+    kyrx::UDPSocket out;
+    out.SendTo(datagram, kyrx::IPSocket::Address("LOOPBACK", port));
+}
+
+TEST(NmeaSource, WatchesStoreTheirFieldsAndAnswerTheirIds)
+{
+    Recording source;
+    double heading = 0;
+    source.watchFor('$', "HDT", 11, 0, NmeaSource::NMEA_DOUBLE, &heading);
+    char hdt[] = "$HEHDT,123.4,T";
+    EXPECT_EQ(11, source.process(hdt));
+    EXPECT_DOUBLE_EQ(123.4, heading);
+    EXPECT_EQ(1, source.getNumFieldsParsed());
+
+    // Every value type, fewer fields than asked, and an empty field.
+    char c = 0;
+    int i = 0;
+    float f = 0;
+    double d = 0;
+    char* text = nullptr;
+    std::string copy;
+    NmeaSource::NMEA_ValueType types[7] = {NmeaSource::NMEA_CHAR, NmeaSource::NMEA_INT, NmeaSource::NMEA_FLOAT,
+                                           NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_COPY,
+                                           NmeaSource::NMEA_INT};
+    int untouched = 77;
+    void* targets[7] = {&c, &i, &f, &d, &text, &copy, &untouched};
+    source.watchFor('!', "XYZ", 20, 7, types, targets);
+    char all[] = "!AAXYZ,Q,42,2.5,-7.25,,word";
+    EXPECT_EQ(20, source.process(all));
+    EXPECT_EQ('Q', c);
+    EXPECT_EQ(42, i);
+    EXPECT_FLOAT_EQ(2.5f, f);
+    EXPECT_DOUBLE_EQ(-7.25, d);
+    EXPECT_STREQ("", text);
+    EXPECT_TRUE(source.wasFieldEmpty(4));
+    EXPECT_FALSE(source.wasFieldEmpty(3));
+    EXPECT_EQ("word", copy);
+    EXPECT_EQ(77, untouched);
+    EXPECT_EQ(6, source.getNumFieldsParsed());
+
+    // A two-character type matches whatever follows it; unknown sentences
+    // answer -1; a record without fields only answers its id.
+    int tt = 0;
+    source.watchFor('$', "TT", 16, 1, NmeaSource::NMEA_INT, &tt);
+    char ttx[] = "$GPTTX,1,99";
+    EXPECT_EQ(16, source.process(ttx));
+    EXPECT_EQ(99, tt);
+    source.watchFor('$', "ALR", 12, -1, NmeaSource::NMEA_SKIP, nullptr);
+    char alr[] = "$AIALR,1,2,3";
+    EXPECT_EQ(12, source.process(alr));
+    EXPECT_EQ(0, source.getNumFieldsParsed());
+    char unknown[] = "$GPGSV,1,2";
+    EXPECT_EQ(-1, source.process(unknown));
+    char shortOne[] = "$G";
+    EXPECT_EQ(-1, source.process(shortOne));
+}
+
+TEST(NmeaSource, TalkerFiltersKeepOrDropATalkerButNeverTheTimeStamps)
+{
+    Recording source;
+    double t = 0;
+    int gga = 0, dbs = 0;
+    source.watchFor('$', "GGA", 10, 0, NmeaSource::NMEA_DOUBLE, &t);
+    source.watchFor('$', "DBS", 3, 0, NmeaSource::NMEA_INT, &dbs);
+    struct Case {
+        NmeaSource::FilterType type;
+        int gga;
+        int dbs;
+    } cases[] = {{NmeaSource::FILTER_ONLY, 10, -1}, {NmeaSource::FILTER_EXCLUDE, -1, 3}};
+    for (const Case& k : cases) {
+        source.setFilterPrefix("GP");
+        source.setFilterType(k.type);
+        char a[] = "$GPGGA,1";
+        char b[] = "$IIDBS,2";
+        EXPECT_EQ(k.gga, source.process(a)) << k.type;
+        EXPECT_EQ(k.dbs, source.process(b)) << k.type;
+        char stamp[] = "@KYTIM,5.5";
+        EXPECT_EQ(0, source.process(stamp)) << "replay stamps pass every filter";
+    }
+    (void)gga;
+    source.setFilterPrefix("");
+    EXPECT_EQ(NmeaSource::FILTER_NONE, source.getFilterType());
+    char b[] = "$IIDBS,2";
+    EXPECT_EQ(3, source.process(b));
+    // A prefix set while no filter is on keeps only that talker.
+    source.setFilterPrefix("II");
+    EXPECT_EQ(NmeaSource::FILTER_ONLY, source.getFilterType());
+}
+
+TEST(NmeaSource, TextsSplitIntoSentencesAndBadChecksumsAreDropped)
+{
+    ReportCatcher messages;
+    Recording source;
+    int a = 0;
+    source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    source.watchFor('!', "BBB", 6, 0, NmeaSource::NMEA_INT, &a);
+    handle(source, "$GPAAA,1\r\n$GPAAA,2\r\n");
+    EXPECT_EQ((std::vector<int>{5, 5}), source.results);
+    EXPECT_EQ(2, a);
+    source.results.clear();
+    handle(source, nmeaSentence("!AIBBB,3") + nmeaSentence("!AIBBB,4"));
+    EXPECT_EQ((std::vector<int>{6, 6}), source.results);
+    EXPECT_EQ(4, a) << "the checksum is not part of the field";
+    source.results.clear();
+    // A wrong checksum, or one that is not hexadecimal, drops the sentence.
+    for (const char* bad : {"$GPAAA,9*00", "$GPAAA,9*ZZ", "$GPAAA,9*4"}) handle(source, bad);
+    EXPECT_TRUE(source.results.empty());
+    EXPECT_EQ(4, a);
+    EXPECT_EQ(3, source.getBadChecksums());
+    EXPECT_EQ(1, messages.count("checksum does not match")) << "one message for the kind of fault";
+    // What follows a checksum on the line is not part of the sentence.
+    handle(source, nmeaSentence("$GPAAA,8", false) + "   ");
+    EXPECT_EQ(8, a);
+}
+
+TEST(NmeaSource, ReplayFilesArePacedByTheSceneClock)
+{
+    kyrx::test::TempFolder folder("kyrx-nmea");
+    boost::filesystem::path file =
+        folder.write("log.nmea", "@KYTOF,1000.000000\n@KYTIM,0.500\n$GPAAA,7\r\n@KYTIM,2.000\n$GPAAA,8\n");
+    TimeControl::currentKYTime = 0;
+    Recording source(file);
+    int a = 0;
+    source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    EXPECT_TRUE(source.isConnected());
+    EXPECT_DOUBLE_EQ(0.0, source.getFileProgress());
+    // Stamps are read one a call until a replay time is known.
+    source.Idle(1);
+    EXPECT_DOUBLE_EQ(1000.0, source.getTimeOffset());
+    source.Idle(1);
+    EXPECT_DOUBLE_EQ(1000.5, source.getReplayTime());
+    source.Idle(1);
+    EXPECT_EQ(0, a) << "the scene clock has not reached the sentence";
+    TimeControl::currentKYTime = 1000.5;
+    source.Idle(1);
+    EXPECT_EQ(7, a);
+    EXPECT_DOUBLE_EQ(1002.0, source.getReplayTime());
+    TimeControl::currentKYTime = 1003;
+    source.Idle(1);
+    EXPECT_EQ(8, a);
+    EXPECT_FALSE(source.isConnected()) << "the file has ended";
+    EXPECT_DOUBLE_EQ(1.0, source.getFileProgress());
+
+    // Unpaced, one line a call.
+    Recording again(file);
+    again.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    a = 0;
+    for (int i = 0; i < 3; ++i) again.Idle(0);
+    EXPECT_EQ(7, a);
+
+    ReportCatcher messages;
+    Recording missing(folder / "nothing.nmea");
+    EXPECT_FALSE(missing.isConnected());
+    EXPECT_EQ(1, messages.count("Error opening NMEA source file: "));
+    TimeControl::currentKYTime = 0;
+}
+
+TEST(NmeaSource, LongReplayLinesAreSkippedWhole)
+{
+    kyrx::test::TempFolder folder("kyrx-nmea");
+    boost::filesystem::path file =
+        folder.write("long.nmea", "$GPAAA," + std::string(3000, '1') + "\n$GPAAA,5\n");
+    ReportCatcher messages;
+    Recording source(file);
+    int a = 0;
+    source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    source.Idle(0);
+    EXPECT_EQ(0, a);
+    source.Idle(0);
+    EXPECT_EQ(5, a);
+    EXPECT_EQ(1, messages.count("lines longer than"));
+}
+
+TEST(NmeaSource, LogsStampEverySentenceAndReplayAsTheyWereReceived)
+{
+    kyrx::test::TempFolder folder("kyrx-nmea");
+    TimeControl::currentKYTime = 500;
+    Recording source;
+    source.changeLogfile(folder / "out.nmea");
+    ASSERT_TRUE(source.hasLog());
+    TimeControl::currentKYTime = 501.25;
+    handle(source, "$GPAAA,1\r\n!AIBBB,2*00\r\n");
+    NmeaSource sharer(std::string(), 0, false, &source);
+    handle(sharer, "$GPCCC,3\n");
+    std::ifstream in((folder / "out.nmea").string());
+    std::stringstream text;
+    text << in.rdbuf();
+    // Each sentence on its own line, up to the next sentence; a sentence
+    // with a bad checksum is logged as it came.
+    EXPECT_EQ("@KYTOF,500.000000\n@KYTIM,1.250\n$GPAAA,1\n@KYTIM,1.250\n!AIBBB,2*00\n@KYTIM,1.250\n$GPCCC,3\n",
+              text.str());
+    source.changeLogfile("");
+    EXPECT_FALSE(source.hasLog());
+    handle(sharer, "$GPCCC,4\n");
+    TimeControl::currentKYTime = 0;
+}
+
+TEST(NmeaSource, UdpDatagramsWaitingAreReadAndBadOnesDropped)
+{
+    int port = freeLoopbackUdpPorts(1)[0];
+    ReportCatcher messages;
+    Recording source("LOOPBACK", port, true);
+    ASSERT_TRUE(source.isConnected());
+    int a = 0;
+    source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    sendTo(port, "$GPAAA,1\r\n$GPAAA,2\r\n");
+    sendTo(port, std::string(1100, 'x'));
+    sendTo(port, "");
+    sendTo(port, std::string("$GPAAA,3\0$GPAAA,99", 18));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    source.Idle(0);
+    EXPECT_EQ((std::vector<int>{5, 5, 5}), source.results) << "every datagram waiting, two sentences in the first";
+    EXPECT_EQ(3, a) << "a datagram's text ends at its first NUL";
+    EXPECT_EQ(2, source.getDroppedTexts());
+    EXPECT_EQ(1, messages.count("longer than 1024"));
+    EXPECT_EQ(1, messages.count("empty datagrams"));
+    source.Idle(0);
+    EXPECT_EQ(3u, source.results.size()) << "nothing waiting";
+    // A burst larger than one poll takes is left for the next polls (as
+    // far as the system's buffer kept it).
+    for (int i = 0; i < NmeaSource::receivesPerPoll + 10; ++i) sendTo(port, "$GPAAA," + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    source.Idle(0);
+    EXPECT_EQ(NmeaSource::receivesPerPoll - 1, a);
+
+    // A second source cannot take the same port: a message, no end.
+    Recording second("LOOPBACK", port, true);
+    EXPECT_FALSE(second.isConnected());
+    EXPECT_EQ(1, messages.count("cannot open UDP port"));
+    second.Idle(0);
+
+    // Without an address the port is bound on every interface; a TCP source
+    // without an address opens nothing.
+    int any = freeLoopbackUdpPorts(1)[0];
+    Recording everywhere("", any, true);
+    EXPECT_TRUE(everywhere.isConnected());
+    Recording nothing("", 5, false);
+    EXPECT_FALSE(nothing.isConnected());
+    nothing.Idle(0);
+}
+
+TEST(NmeaSource, TcpStreamsAreReadAsWholeLinesAndReconnect)
+{
+    kyrx::TCPSocket listener;
+    listener.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+    listener.Listen(4, true);
+    kyrx::Socket::Address local;
+    listener.GetLocalAddress(local);
+    ReportCatcher messages;
+    Recording source("127.0.0.1", local.GetPort(), false);
+    EXPECT_TRUE(source.isConnected());
+    int a = 0;
+    source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    kyrx::Socket::Address peer;
+    kyrx::Socket server = listener.Accept(peer);
+    auto poll = [&source](int times) {
+        for (int i = 0; i < times; ++i) {
+            source.Idle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    // A sentence split over two sends is read once, whole.
+    server.Send(std::string("$GPAAA,12"));
+    poll(5);
+    EXPECT_EQ(0, a);
+    EXPECT_TRUE(source.results.empty());
+    server.Send(std::string("34\r\n$GPAAA,5"));
+    poll(5);
+    EXPECT_EQ(1234, a);
+    server.Send(std::string(2000, 'z') + "\n$GPAAA,6\n");
+    poll(10);
+    EXPECT_EQ(6, a) << "an overlong line is dropped, the next line read";
+    EXPECT_EQ(1, messages.count("lines longer than"));
+    // The peer goes away: the source says so once and connects again.
+    server.Close();
+    poll(5);
+    EXPECT_FALSE(source.isConnected());
+    EXPECT_EQ(1, messages.count("connecting again"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    source.Idle(0);
+    kyrx::Socket again = listener.Accept(peer);
+    again.Send(std::string("$GPAAA,7\n"));
+    poll(10);
+    EXPECT_EQ(7, a);
+    EXPECT_TRUE(source.isConnected());
+}
+
+TEST(NmeaSource, AConnectionRefusedIsRetriedQuietly)
+{
+    // A port nobody listens on.
+    int port;
+    {
+        kyrx::TCPSocket probe;
+        probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
+        kyrx::Socket::Address local;
+        probe.GetLocalAddress(local);
+        port = local.GetPort();
+    }
+    ReportCatcher messages;
+    Recording source("127.0.0.1", port, false);
+    for (int i = 0; i < 20; ++i) {
+        source.Idle(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(source.isConnected());
+    EXPECT_EQ(1, messages.count("connecting again"));
+}
+
+} // namespace
