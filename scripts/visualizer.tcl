@@ -4,7 +4,7 @@
 # procedures defined here and in the files sourced below.
 
 set kyScriptDir [file dirname [file normalize [info script]]]
-foreach part {dialogs.tcl widgets.tcl panels.tcl recording.tcl} {
+foreach part {dialogs.tcl widgets.tcl panels.tcl recording.tcl notes.tcl} {
     source [file join $kyScriptDir $part]
 }
 
@@ -21,6 +21,7 @@ menu .menubar.file -tearoff 0
 .menubar add cascade -label File -underline 0 -menu .menubar.file
 .menubar.file add command -label "Open..." -underline 0 -accelerator Ctrl+O -command kyOpenFile
 .menubar.file add command -label "Save Scene..." -underline 0 -command kySaveScene
+.menubar.file add command -label "Notes..." -underline 0 -command Notes::show
 .menubar.file add separator
 .menubar.file add command -label Exit -underline 1 -command { ky exit }
 menu .menubar.options -tearoff 0

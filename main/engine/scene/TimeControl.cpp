@@ -1,6 +1,7 @@
 #include "engine/scene/TimeControl.h"
 
 #include "engine/pose/RTSource.h"
+#include "engine/window/TimeStrip.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -54,7 +55,8 @@ int kytimeObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[
 TimeControl::TimeControl()
     : ToglWindow("timecontrol"), scrubX(-1), sliderDragX(-1), timePieces(new TimePieces(NAN)), sysTime(0),
       lastSysTime(0), lastKYTime(0), scale(1.0), offset(0.0), frameTime(0), bbox(nullptr), rtSource(nullptr),
-      useRealTime(0), loopStart(0), loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0)
+      useRealTime(0), loopStart(0), loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0),
+      strip(nullptr)
 {
     timePieces->decompose(0, 0);
     if (!KYtimestr) {
@@ -65,13 +67,37 @@ TimeControl::TimeControl()
         oldKYtimestr = new char[timeTextSize];
         oldKYtimestr[0] = '\0';
     }
+    strip = new TimeStrip(*this);
 }
 
 TimeControl::~TimeControl()
 {
     if (interp)
         Tcl_DeleteCommand(interp, "kytime");
+    delete strip;
     delete timePieces;
+}
+
+void TimeControl::openStrip()
+{
+    strip->open();
+}
+
+void TimeControl::Reshape(int x, int y, int w, int h)
+{
+    ToglWindow::Reshape(x, y, w, h);
+    strip->reshape();
+}
+
+void TimeControl::Display()
+{
+    strip->display();
+}
+
+int TimeControl::HandleInput(unsigned code, InputInfo* info)
+{
+    const int consumed = strip->handleInput(code, info);
+    return consumed == 1 ? 1 : ToglWindow::HandleInput(code, info);
 }
 
 double TimeControl::systemClock()

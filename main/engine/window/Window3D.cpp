@@ -1,5 +1,7 @@
 #include "engine/window/Window3D.h"
 
+#include "engine/command/Notes.h"
+
 #include "engine/command/VideoRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
@@ -116,6 +118,7 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       updateRequested(0),
       recordedFrame(false),
       videoRecorder(new VideoRecorder),
+      notes(nullptr),
       surfaceColor(0, 0, 0, 0),
       lastIdleSerial(-1),
       surfacePoint(0, 0, 0),
@@ -171,6 +174,9 @@ Window3D::~Window3D()
     motionGrabber = nullptr;
     delete light;
     light = nullptr;
+    if (notes && notes->getWindow() == this)
+        delete notes;
+    notes = nullptr;
     delete viewManager;
     viewManager = nullptr;
     delete[] ownEye;
@@ -225,6 +231,14 @@ int Window3D::Init(int argc, char** argv)
     if (windowMediator && !windowMediator->findInteractor(this, -1))
         windowMediator->PushWindow(this, -1);
 
+    // Every window shares the main window's notes; the main window, made
+    // first, makes them.
+    if (!notes) {
+        Window3D* main = cast(mainWindow);
+        notes = main && main != this ? main->GetNotes() : nullptr;
+        if (!notes)
+            notes = new Notes(this);
+    }
     if (!light)
         light = new QPN_Light;
     if (togl) {
@@ -491,6 +505,7 @@ void Window3D::drawLowResPass(int buffer, int index)
         scene->DrawAllLowRes(drawingWindow);
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    drawNotes();
     PopTransform();
 
     PushTransform(buffer, 0, 1);
@@ -574,6 +589,13 @@ void Window3D::Display()
     }
 }
 
+void Window3D::drawNotes()
+{
+    // Movie frames and screenshots show the scene without the notes.
+    if (notes && !recordedFrame)
+        notes->Draw(this);
+}
+
 void Window3D::copyFrameToFront()
 {
     // Refinement draws into the front buffer over the frame just shown.
@@ -618,6 +640,12 @@ void Window3D::Idle()
     if (exitFlag) {
         ToglWindow::Tcl_Eval("exit 0");
         std::exit(0);
+    }
+    // A flight to a note moves the view; every window may run its step,
+    // which follows from the clock alone.
+    if (notes && notes->isMoving()) {
+        notes->move();
+        requestUpdate();
     }
     if (refinementDone && !updateRequested)
         return;
@@ -668,6 +696,7 @@ void Window3D::Idle()
         complete = scene->DrawAllHighRes(passes[i].eyeIndex, drawingWindow) && complete;
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        drawNotes();
         if (complete)
             DrawSurface();
         PopTransform();

@@ -19,6 +19,7 @@ class Scene3D;
 class ViewManager;
 class Object;
 class TextureMap;
+class Notes;
 class VideoRecorder;
 
 /// The OpenGL window that shows the scene, with its own view. It draws in
@@ -110,6 +111,8 @@ public:
     int AddFrame(int argc, const char** argv);
     int RecordFrame(int argc, const char** argv);
     VideoRecorder* getVideoRecorder() const { return videoRecorder.get(); }
+    /// The notes store that every window shares (made by the main window).
+    Notes* GetNotes() const { return notes; }
     void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
     /// A window stacked with this one in every movie frame: the time strip
     /// below, any other window above; none by default.
@@ -165,6 +168,7 @@ protected:
     bool makeCurrent();
     void swapBuffers();
     void copyFrameToFront();
+    void drawNotes();
     void drawLowResPass(int buffer, int index);
 
     ViewManager* viewManager;
@@ -187,6 +191,7 @@ protected:
     int updateRequested;
     bool recordedFrame;
     boost::shared_ptr<VideoRecorder> videoRecorder;
+    Notes* notes;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
 
