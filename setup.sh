@@ -21,7 +21,7 @@ packages=(
   xvfb xauth x11-utils x11-apps
   # tools the tests call
   netcdf-bin gdal-bin proj-bin imagemagick ffmpeg gmt gmt-gshhg-low
-  netpbm libjpeg-turbo-progs libtiff-tools ghostscript
+  netpbm libjpeg-turbo-progs libtiff-tools ghostscript libxml2-utils
   # the reference decoder beside which the NMEA and AIS benchmark runs
   gpsd-clients
   # reference values of the spline tests (SciPy's clamped cubic spline)

@@ -4,7 +4,7 @@
 # procedures defined here and in the files sourced below.
 
 set kyScriptDir [file dirname [file normalize [info script]]]
-foreach part {dialogs.tcl widgets.tcl panels.tcl pathplanning.tcl} {
+foreach part {dialogs.tcl widgets.tcl panels.tcl pathplanning.tcl recording.tcl notes.tcl} {
     source [file join $kyScriptDir $part]
 }
 
@@ -21,6 +21,7 @@ menu .menubar.file -tearoff 0
 .menubar add cascade -label File -underline 0 -menu .menubar.file
 .menubar.file add command -label "Open..." -underline 0 -accelerator Ctrl+O -command kyOpenFile
 .menubar.file add command -label "Save Scene..." -underline 0 -command kySaveScene
+.menubar.file add command -label "Notes..." -underline 0 -command Notes::show
 .menubar.file add separator
 .menubar.file add command -label Exit -underline 1 -command { ky exit }
 menu .menubar.options -tearoff 0
@@ -28,6 +29,7 @@ menu .menubar.options -tearoff 0
 menu .menubar.textures -tearoff 0
 .menubar add cascade -label Textures -underline 0 -menu .menubar.textures
 bind all <Control-o> kyOpenFile
+kyAddSessionMenu
 
 # Body: the side panel (object list over the information panel) beside the
 # main view, with the read-outs below.
@@ -74,6 +76,7 @@ pack .status -side bottom -fill x
 pack .pane -side top -fill both -expand 1
 
 # The main OpenGL view; its creation binds the main window of the program.
+set mainWindow .pane.view.main
 kyTogl .pane.view.main -ident main -width 640 -height 480
 # The colour-table windows make the main view's context current through it.
 set mainWindow .pane.view.main

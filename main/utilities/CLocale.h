@@ -23,6 +23,11 @@ private:
 /// character not used.
 double parseDouble(const char* text, const char** end = nullptr);
 
+/// The longest decimal number at the start of the text (blanks skipped):
+/// sign, digits, point and exponent; 0 when there is none. Names such as
+/// "nan" or "inf" and hexadecimal forms are not numbers here.
+double parseLeadingDecimal(const char* text);
+
 /// strtol in base 10: the integer at the start of the text; 0 when none.
 long parseLong(const char* text, const char** end = nullptr);
 

@@ -1,16 +1,25 @@
 #include "utilities/Stopwatch.h"
 
-Stopwatch::Stopwatch() : state(0) {}
+#include <ctime>
+#include <utility>
 
-double Stopwatch::seconds(Clock::time_point from, Clock::time_point to)
+Stopwatch::Stopwatch(std::function<double()> source) : clock(std::move(source)), startTime(0), markTime(0), state(0) {}
+
+double Stopwatch::systemTime()
 {
-    // Whole milliseconds, as the watch's resolution.
-    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() / 1000.0;
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec / 1000000) / 1000.0;
+}
+
+double Stopwatch::now() const
+{
+    return clock ? clock() : systemTime();
 }
 
 void Stopwatch::start()
 {
-    startInstant = markInstant = Clock::now();
+    startTime = markTime = now();
     state = 1;
 }
 
@@ -19,29 +28,29 @@ double Stopwatch::read()
     if (state == 0)
         return -1;
     if (state == 1)
-        markInstant = Clock::now();
-    return seconds(startInstant, markInstant);
+        markTime = now();
+    return markTime - startTime;
 }
 
-double Stopwatch::sinceLastRead(int restart)
+double Stopwatch::sinceLastRead(bool mark)
 {
     if (state == 0)
         return -1;
     if (state == 2)
         return read();
-    const Clock::time_point now = Clock::now();
-    const double since = seconds(markInstant, now);
-    if (restart)
-        markInstant = now;
+    const double t = now();
+    const double since = t - markTime;
+    if (mark)
+        markTime = t;
     return since;
 }
 
 double Stopwatch::stop()
 {
-    const double elapsed = read();
+    const double reading = read();
     if (state != 0)
         state = 2;
-    return elapsed;
+    return reading;
 }
 
 void Stopwatch::go()
@@ -50,10 +59,10 @@ void Stopwatch::go()
         start();
         return;
     }
-    if (state == 1)
-        return;
-    const Clock::time_point now = Clock::now();
-    startInstant += now - markInstant;
-    markInstant = now;
-    state = 1;
+    if (state == 2) {
+        const double t = now();
+        startTime += t - markTime;
+        markTime = t;
+        state = 1;
+    }
 }

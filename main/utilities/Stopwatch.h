@@ -1,37 +1,44 @@
 #ifndef KYRX_UTILITIES_STOPWATCH_H
 #define KYRX_UTILITIES_STOPWATCH_H
 
-#include <chrono>
+#include <functional>
 
-/// Measures wall-clock intervals in seconds, with millisecond resolution,
-/// and can be stopped and resumed: the time spent stopped is left out.
+/// A wall-clock stopwatch on the system time in whole milliseconds, with
+/// three states: never started, running and stopped. Besides its start it
+/// keeps a read mark, which every reading of a running watch moves to now;
+/// sinceLastRead measures from that mark.
 class Stopwatch {
 public:
-    Stopwatch();
+    /// The clock reads seconds since 1970 (the system clock by default).
+    explicit Stopwatch(std::function<double()> clock = {});
 
-    /// Start and mark become now; the watch runs.
+    /// Begins from now.
     void start();
-    /// Seconds from start to mark; a running watch first moves the mark to
-    /// now. -1 for a watch never started.
+    /// Seconds from the start to now (to the stop time when stopped); −1
+    /// when never started. While running the read mark moves to now.
     double read();
-    /// Seconds since the mark (a stopped watch answers read()); with
-    /// restart the mark moves to now. -1 for a watch never started.
-    double sinceLastRead(int restart);
-    /// read(), then the watch stops.
+    /// Seconds since the read mark (the whole reading when stopped; −1 when
+    /// never started); with mark set the read mark moves to now.
+    double sinceLastRead(bool mark);
+    /// The reading; the watch then stands still.
     double stop();
-    /// Starts a watch never started; resumes a stopped one, moving its
-    /// start forward by the time it stood.
+    /// Starts a watch that never ran and resumes a stopped one, leaving the
+    /// stopped time out of its reading; a running watch goes on as it is.
     void go();
 
-    /// 0 never started, 1 running, 2 stopped.
-    int getState() const { return state; }
+    bool isRunning() const { return state == 1; }
+    bool hasStarted() const { return state != 0; }
+
+    /// The system clock in seconds since 1970, truncated to milliseconds.
+    static double systemTime();
 
 private:
-    using Clock = std::chrono::steady_clock;
-    static double seconds(Clock::time_point from, Clock::time_point to);
+    double now() const;
 
-    Clock::time_point startInstant;
-    Clock::time_point markInstant;
+    std::function<double()> clock;
+    double startTime;
+    double markTime;
+    /// 0 never started, 1 running, 2 stopped.
     int state;
 };
 

@@ -125,6 +125,13 @@ public:
 
     bool IsOpen() const { return static_cast<bool>(consumer_); }
 
+    /// The frames and sound blocks handed over and not yet taken by the
+    /// encoder; 0 while closed. Callers that make frames faster than they
+    /// are encoded wait on it to keep the queue's memory bounded.
+    size_t GetQueueLength() const { return queue_ && consumer_ ? queue_->size() : 0; }
+    /// Whether the encoder met an error (every later frame is dropped).
+    bool Failed() const { return encoder_ && encoder_->Failed(); }
+
     /// Copies width × height × bytesPerPixel bytes (at least 3 per pixel)
     /// and queues them. False while closed or after the encoder has failed.
     bool AddFrame(const unsigned char* pixels, int width, int height, int bytesPerPixel);

@@ -69,6 +69,12 @@ public:
         return items_.empty();
     }
 
+    size_t size() const
+    {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        return items_.size();
+    }
+
     /// Waits until the queue holds an item or the whole seconds of the
     /// argument have passed (the fraction is dropped, so anything below one
     /// second does not wait at all). Returns whether the queue holds an item.

@@ -1,193 +1,84 @@
 #include "engine/command/SessionRecorder.h"
 
+#include "engine/command/PlaybackTool.h"
+#include "engine/event/InputMediator.h"
 #include "engine/window/ToglWindow.h"
+#include "utilities/CLocale.h"
+#include "utilities/Report.h"
 
 #include <tcl.h>
 
-#include <clocale>
-#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
-SessionRecorder theSessionRecorder;
+SessionRecorder sessionRecorderInstance;
+
+// The words as one Tcl list on a single line: like Tcl_Merge, except that a
+// word holding a line end is quoted with backslashes, so that "\n" stands in
+// for it and every command of a session script stays on its own line.
+std::string mergeOnOneLine(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const char* word = argv[i] ? argv[i] : "";
+        int flags = 0;
+        Tcl_ScanElement(word, &flags);
+        if (std::strpbrk(word, "\n\r"))
+            flags |= TCL_DONT_USE_BRACES;
+        if (i > 0)
+            flags |= TCL_DONT_QUOTE_HASH;
+        std::vector<char> quoted(2 * std::strlen(word) + 4);
+        int n = Tcl_ConvertElement(word, quoted.data(), flags);
+        if (i > 0)
+            line += ' ';
+        line.append(quoted.data(), static_cast<size_t>(n));
+    }
+    return line;
 }
 
-SessionRecorder* sessionRecorder = &theSessionRecorder;
+// The session time as an output stream writes a double: six significant
+// digits, so the first stamp of a recording shows 0.
+std::string timeText(double seconds)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << seconds;
+    return text.str();
+}
+
+// Runs a procedure of the interface; what it answers is no answer of the
+// recorder's.
+void callInterface(const std::string& script)
+{
+    ToglWindow::Tcl_Eval(script.c_str());
+    if (ToglWindow::interp)
+        Tcl_ResetResult(ToglWindow::interp);
+}
+
+void stripCarriageReturn(std::string& line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+}
+
+} // namespace
+
+SessionRecorder* sessionRecorder = &sessionRecorderInstance;
 
 SessionRecorder::SessionRecorder()
-    : state(0), watchStarted(false), pausedTotal(0), bookmarkCounters{}, bookmarkLevel(0), resolution(0)
+    : state(Idle), hasFile(false), generation(0), resolution(25), bookmarkCounters{}, bookmarkLevel(0), linked(false)
 {
 }
 
 SessionRecorder::~SessionRecorder()
 {
-    if (stream.is_open())
-        stream.close();
+    closeStreams();
     if (sessionRecorder == this)
         sessionRecorder = nullptr;
-}
-
-double SessionRecorder::getSessionTime() const
-{
-    if (!watchStarted)
-        return -1;
-    auto now = (state == 5) ? pauseStart : std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(now - sessionStart).count() - pausedTotal;
-}
-
-void SessionRecorder::writeLine(const std::string& line)
-{
-    stream << line << '\n';
-    stream.flush();
-}
-
-int SessionRecorder::record(const char* file)
-{
-    if (state == 5) {
-        double paused = std::chrono::duration<double>(std::chrono::steady_clock::now() - pauseStart).count();
-        state = 1;
-        char text[64];
-        std::snprintf(text, sizeof text, "SESSION PAUSED:%4.6f", paused);
-        recordTimestamp(text);
-        pausedTotal += paused;
-        return 0;
-    }
-    if (state == 2 || state == 6) {
-        stop();
-        return 1;
-    }
-    if (state != 0)
-        return 0;
-    if (file)
-        fileName = file;
-    if (fileName.empty())
-        return 1;
-    stream.open(fileName, std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) {
-        stop();
-        return 1;
-    }
-    state = 1;
-    watchStarted = true;
-    pausedTotal = 0;
-    sessionStart = std::chrono::steady_clock::now();
-    recordTimestamp("SESSION BEGUN");
-    return 0;
-}
-
-int SessionRecorder::pause()
-{
-    if (state != 1)
-        return 1;
-    pauseStart = std::chrono::steady_clock::now();
-    state = 5;
-    return 0;
-}
-
-int SessionRecorder::stop()
-{
-    if (state == 0 && !stream.is_open())
-        return 1;
-    if (state == 1)
-        recordTimestamp("SESSION ENDED");
-    if (stream.is_open())
-        stream.close();
-    fileName.clear();
-    state = 0;
-    return 0;
-}
-
-int SessionRecorder::recordCommand(const char* line)
-{
-    if (state != 1 || !line)
-        return 1;
-    writeLine(line);
-    return 0;
-}
-
-int SessionRecorder::recordCommand(int argc, const char* const* argv)
-{
-    if (state != 1)
-        return 1;
-    char* merged = Tcl_Merge(argc, argv);
-    writeLine(merged);
-    Tcl_Free(merged);
-    return 0;
-}
-
-int SessionRecorder::recordTimestamp(const char* message)
-{
-    if (state != 1)
-        return 1;
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << "#:" << getSessionTime();
-    if (message)
-        out << " [" << message << "]";
-    writeLine(out.str());
-    return 0;
-}
-
-int SessionRecorder::recordBookmark(const char* path, int level)
-{
-    if (state != 1)
-        return 1;
-    if (level < 0)
-        level = 0;
-    if (level > 9)
-        level = 9;
-    if (bookmarkLevel > level)
-        for (int i = level + 1; i < 10; ++i)
-            bookmarkCounters[i] = 0;
-    bookmarkLevel = level;
-    ++bookmarkCounters[level];
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << "#:" << getSessionTime() << " !{" << bookmarkCounters[0];
-    for (int i = 1; i <= level; ++i)
-        out << "." << bookmarkCounters[i];
-    out << "}";
-    if (path && *path)
-        out << " [" << path << "]";
-    writeLine(out.str());
-    return 0;
-}
-
-int SessionRecorder::setSessionFile(const char* name)
-{
-    if (state != 0 || stream.is_open())
-        stop();
-    fileName = name ? name : "";
-    return 0;
-}
-
-int SessionRecorder::play(const char* name, Tcl_Interp* interp)
-{
-    if (state == 1 || state == 5)
-        stop();
-    if (state != 0)
-        return 0;
-    if (name)
-        setSessionFile(name);
-    std::ifstream in(fileName);
-    if (!in) {
-        if (interp)
-            Tcl_AppendResult(interp, "Error opening ", fileName.c_str(), ".", (char*)nullptr);
-        stop();
-        return 1;
-    }
-    state = 2;
-    std::string line;
-    while (state == 2 && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#' || !interp)
-            continue;
-        Tcl_EvalEx(interp, line.c_str(), -1, TCL_EVAL_GLOBAL);
-    }
-    state = 0;
-    fileName.clear();
-    return 0;
 }
 
 int SessionRecorder::RegisterWithTcl(ToglWindow* window)
@@ -196,5 +87,298 @@ int SessionRecorder::RegisterWithTcl(ToglWindow* window)
         return 1;
     int failed = window->Tcl_LinkVar("recordingState", &state, TCL_LINK_INT);
     failed |= window->Tcl_LinkVar("recorderResolution", &resolution, TCL_LINK_INT);
+    linked = failed == 0;
     return failed;
+}
+
+void SessionRecorder::setStateValue(int s)
+{
+    state = s;
+    // A write from here also ends a "vwait recordingState" of a paused
+    // playback, as a script's write does.
+    if (linked)
+        ToglWindow::Tcl_UpdateLinkedVar_Root("recordingState");
+}
+
+void SessionRecorder::closeStreams()
+{
+    if (out.is_open()) {
+        out.flush();
+        out.close();
+    }
+    if (in.is_open())
+        in.close();
+    out.clear();
+    in.clear();
+}
+
+int SessionRecorder::setSessionFile(const char* name)
+{
+    if (state != Idle || out.is_open() || in.is_open())
+        stop();
+    hasFile = name != nullptr;
+    fileName = name ? name : "";
+    return 0;
+}
+
+int SessionRecorder::setState(int s, const char* name)
+{
+    switch (s) {
+    case Idle:
+        return stop();
+    case Recording:
+        return record(name);
+    case Playing:
+        return play(name);
+    case Paused:
+        return pause();
+    default:
+        return 1;
+    }
+}
+
+int SessionRecorder::record(const char* name)
+{
+    switch (state) {
+    case Idle: {
+        if (name)
+            setSessionFile(name);
+        if (hasFile && !fileName.empty())
+            out.open(fileName, std::ios::out | std::ios::trunc);
+        if (!out.is_open()) {
+            out.clear();
+            stop();
+            hasFile = false;
+            fileName.clear();
+            return 1;
+        }
+        setStateValue(Recording);
+        sessionWatch.start();
+        recordTimestamp("SESSION BEGUN");
+        callInterface("beginRecord");
+        return 0;
+    }
+    case PausedRecording: {
+        setStateValue(Recording);
+        const double paused = pauseWatch.stop();
+        recordTimestamp(formatC("SESSION PAUSED:%4.6f", paused).c_str());
+        sessionWatch.go();
+        return 0;
+    }
+    case Playing:
+    case PausedPlayback:
+        stop();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int SessionRecorder::pause()
+{
+    if (state != Recording)
+        return 1;
+    sessionWatch.stop();
+    pauseWatch.start();
+    setStateValue(PausedRecording);
+    return 0;
+}
+
+int SessionRecorder::stop()
+{
+    if (state == Idle && !out.is_open() && !in.is_open())
+        return 1;
+    if (state & Recording) {
+        callInterface("endRecord");
+        recordTimestamp("SESSION ENDED");
+    }
+    pauseWatch.stop();
+    closeStreams();
+    hasFile = false;
+    fileName.clear();
+    setStateValue(Idle);
+    return 0;
+}
+
+bool SessionRecorder::writeLine(const std::string& line)
+{
+    static ReportOnce failed;
+    out << line << '\n';
+    out.flush();
+    if (!out) {
+        failed.report(fileName, Severity::Error, "Can't write the session file " + fileName + ".");
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+int SessionRecorder::recordCommand(const char* text)
+{
+    if (state != Recording || !text)
+        return 1;
+    return writeLine(text) ? 0 : 1;
+}
+
+int SessionRecorder::recordCommand(int argc, const char* const* argv)
+{
+    if (state != Recording || argc <= 0 || !argv)
+        return 1;
+    return writeLine(mergeOnOneLine(argc, argv)) ? 0 : 1;
+}
+
+std::string SessionRecorder::stampText()
+{
+    return "#:" + timeText(getSessionTime());
+}
+
+int SessionRecorder::recordTimestamp(const char* message)
+{
+    if (state != Recording)
+        return 1;
+    std::string line = stampText();
+    if (message)
+        line += std::string(" [") + message + "]";
+    return writeLine(line) ? 0 : 1;
+}
+
+int SessionRecorder::recordBookmark(const char* path, int level)
+{
+    if (state != Recording)
+        return 1;
+    // A negative level counts as level 0, one above 9 as level 9.
+    if (level < 0)
+        level = 0;
+    if (bookmarkLevel > level)
+        for (int i = level + 1; i < 10; ++i)
+            bookmarkCounters[i] = 0;
+    if (level > 9)
+        level = 9;
+    bookmarkLevel = level;
+    ++bookmarkCounters[level];
+    std::string line = stampText() + " !{" + std::to_string(bookmarkCounters[0]);
+    for (int i = 1; i <= level; ++i)
+        line += "." + std::to_string(bookmarkCounters[i]);
+    line += "}";
+    if (path && *path)
+        line += std::string(" [") + path + "]";
+    return writeLine(line) ? 0 : 1;
+}
+
+double SessionRecorder::getSessionTime()
+{
+    return sessionWatch.read();
+}
+
+int SessionRecorder::selectForPlay(const char* name)
+{
+    setSessionFile(name);
+    if (hasFile && !fileName.empty())
+        in.open(fileName);
+    if (!in.is_open()) {
+        const std::string shown = fileName;
+        stop();
+        if (Tcl_Interp* interp = ToglWindow::interp)
+            Tcl_AppendResult(interp, "Error opening ", shown.c_str(), ".", (char*)nullptr);
+        return 1;
+    }
+    ++generation;
+    return 0;
+}
+
+int SessionRecorder::play(const char* name)
+{
+    if (state == Idle && name && selectForPlay(name) != 0)
+        return 1;
+    return play(static_cast<PlaybackTool*>(nullptr));
+}
+
+int SessionRecorder::play(PlaybackTool* tool)
+{
+    switch (state) {
+    case Recording:
+    case PausedRecording:
+        // The stopped recording leaves nothing to read: the playback that
+        // follows ends at once.
+        stop();
+        [[fallthrough]];
+    case Idle: {
+        setStateValue(Playing);
+        std::unique_ptr<PlaybackTool> own;
+        if (!tool) {
+            own.reset(new PlaybackTool(this));
+            if (globalInputMediator)
+                globalInputMediator->PushInteractor(own.get(), -1);
+            own->select();
+        }
+        sessionWatch.go();
+        int result = realPlay();
+        if (own && globalInputMediator)
+            globalInputMediator->RemoveInteractor(own.get(), -1);
+        return result;
+    }
+    case PausedPlayback:
+        setStateValue(Playing);
+        sessionWatch.go();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void SessionRecorder::pace()
+{
+    auto elapsedMs = [this] { return static_cast<long>(std::floor(sessionWatch.sinceLastRead(false) * 1000 + 1e-6)); };
+    while (elapsedMs() < resolution && in.is_open() && (state & Playing)) {
+        ToglWindow::Tcl_Eval("global mainWindow; $mainWindow idleCallBack");
+        ToglWindow::Tcl_Eval("update");
+    }
+    sessionWatch.sinceLastRead(true);
+}
+
+int SessionRecorder::realPlay()
+{
+    const unsigned playing = generation;
+    callInterface("beginPlayback");
+    std::string line;
+    while (in.is_open() && in.good() && (state & Playing)) {
+        if (state & Paused) {
+            ToglWindow::Tcl_Eval("vwait recordingState");
+            continue;
+        }
+        if (!std::getline(in, line))
+            break;
+        stripCarriageReturn(line);
+        if (line.empty() || line[0] != '#') {
+            // A command spread over several lines is read whole; an
+            // unfinished one at the end of the file is not run.
+            std::string command = line, next;
+            while (!Tcl_CommandComplete(command.c_str()) && std::getline(in, next)) {
+                stripCarriageReturn(next);
+                command += "\n" + next;
+            }
+            if (!Tcl_CommandComplete(command.c_str())) {
+                reportError("Incomplete command at the end of the session " + fileName + " not run.");
+                break;
+            }
+            if (!command.empty())
+                ToglWindow::Tcl_Eval(command.c_str());
+            continue;
+        }
+        if (line.compare(0, 2, "#:") == 0) {
+            const char* start = line.c_str() + 2;
+            const char* end = start;
+            const float t = static_cast<float>(parseDouble(start, &end));
+            if (end != start)
+                callInterface(formatC("updatePlaybackTime %g", t));
+        }
+        pace();
+    }
+    // A playback ended from inside (stop, or a new recording or selection
+    // made by a command it ran) leaves what replaced it alone.
+    if (playing == generation && (state & Recording) == 0)
+        stop();
+    // The playback answers nothing of what its commands answered.
+    callInterface("endPlayback");
+    return 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/scene/Scene3D.h"
 
+#include "engine/command/Notes.h"
 #include "engine/command/CommandConsole.h"
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/EventType.h"
@@ -217,6 +218,18 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
             loadProblem.clear();
             return nullptr;
         }
+    }
+    // Notes files go to the notes of the main window.
+    if (extension == ".kynotes") {
+        Window3D* main = Window3D::cast(mainWindow);
+        if (Notes* notes = main ? main->GetNotes() : nullptr) {
+            notes->Load(file.string());
+            loadProblem.clear();
+        } else {
+            loadProblem = "No notes to load " + file.string() + " into";
+            reportError(loadProblem);
+        }
+        return nullptr;
     }
     if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
         SceneTextures::main().AddTexture(texture);

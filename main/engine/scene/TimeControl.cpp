@@ -1,6 +1,7 @@
 #include "engine/scene/TimeControl.h"
 
 #include "engine/pose/RTSource.h"
+#include "engine/window/TimeStrip.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -36,44 +37,9 @@ double limitScale(double s)
     return s;
 }
 
-// The longest decimal number at the start of the word (blanks skipped);
-// 0 when there is none. Names such as "nan" or "inf" and hexadecimal forms
-// are not numbers here.
 double leadingDecimal(const char* word)
 {
-    if (!word)
-        return 0.0;
-    const char* p = word;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9') {
-        ++p;
-        digits = true;
-    }
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        if (*q >= '0' && *q <= '9') {
-            while (*q >= '0' && *q <= '9')
-                ++q;
-            p = q;
-        }
-    }
-    return parseDouble(std::string(start, p).c_str());
+    return parseLeadingDecimal(word);
 }
 
 int kytimeObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
@@ -89,7 +55,8 @@ int kytimeObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[
 TimeControl::TimeControl()
     : ToglWindow("timecontrol"), scrubX(-1), sliderDragX(-1), timePieces(new TimePieces(NAN)), sysTime(0),
       lastSysTime(0), lastKYTime(0), scale(1.0), offset(0.0), frameTime(0), bbox(nullptr), rtSource(nullptr),
-      useRealTime(0), loopStart(0), loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0)
+      useRealTime(0), loopStart(0), loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0),
+      strip(nullptr)
 {
     timePieces->decompose(0, 0);
     if (!KYtimestr) {
@@ -100,13 +67,37 @@ TimeControl::TimeControl()
         oldKYtimestr = new char[timeTextSize];
         oldKYtimestr[0] = '\0';
     }
+    strip = new TimeStrip(*this);
 }
 
 TimeControl::~TimeControl()
 {
     if (interp)
         Tcl_DeleteCommand(interp, "kytime");
+    delete strip;
     delete timePieces;
+}
+
+void TimeControl::openStrip()
+{
+    strip->open();
+}
+
+void TimeControl::Reshape(int x, int y, int w, int h)
+{
+    ToglWindow::Reshape(x, y, w, h);
+    strip->reshape();
+}
+
+void TimeControl::Display()
+{
+    strip->display();
+}
+
+int TimeControl::HandleInput(unsigned code, InputInfo* info)
+{
+    const int consumed = strip->handleInput(code, info);
+    return consumed == 1 ? 1 : ToglWindow::HandleInput(code, info);
 }
 
 double TimeControl::systemClock()

@@ -10,6 +10,7 @@ template <class Owner>
 class CommandTable;
 class RTSource;
 class TimePieces;
+class TimeStrip;
 
 /// The scene clock: scene time = offset + scale × clock reading, where the
 /// clock is the system clock (millisecond resolution) or, in real-time mode,
@@ -26,6 +27,13 @@ class TimeControl : public ToglWindow {
 public:
     TimeControl();
     ~TimeControl() override;
+
+    /// The strip window: its widget is made once the interface can make it.
+    void openStrip();
+    TimeStrip* getStrip() const { return strip; }
+    void Reshape(int x, int y, int w, int h) override;
+    void Display() override;
+    int HandleInput(unsigned code, InputInfo* info) override;
 
     /// Reads the clock and computes scene time; a non-zero measure also
     /// measures the frame time since the previous measuring update.
@@ -115,6 +123,7 @@ protected:
     int sliderDragX;
 
 private:
+    friend class TimeStrip;
     static const CommandTable<TimeControl>& kytimeWords();
 
     void applyRange(double t);
@@ -137,6 +146,7 @@ private:
     int paused;
     float timezone;
     int recording;
+    TimeStrip* strip;
 };
 
 #endif

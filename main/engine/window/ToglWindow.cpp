@@ -427,9 +427,28 @@ void ToglWindow::Display() {}
 
 int ToglWindow::initTkCallBack(Tcl_Interp*) { return TCL_OK; }
 
+// GLEW's entry points (framebuffer objects and the like), once the first
+// context is current; on X they hold for every context of the process.
+static void initGlew()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    glewExperimental = GL_TRUE;
+    const GLenum status = glewInit();
+    // glewInit may leave an error behind on some drivers.
+    glGetError();
+    if (status == GLEW_OK)
+        ready = true;
+    else
+        reportError(std::string("OpenGL extensions unavailable: ") +
+                    reinterpret_cast<const char*>(glewGetErrorString(status)));
+}
+
 void ToglWindow::InitTogl(Togl* widget)
 {
     Togl_MakeCurrent(widget);
+    initGlew();
     togl = widget;
     Togl_SetClientData(widget, this);
     Init(0, nullptr);
@@ -606,7 +625,6 @@ void ToglWindow::BackgroundColor(double r, double g, double b)
 
 int ToglWindow::Recorder(int argc, const char** argv)
 {
-    Tcl_Interp* in = widgetInterp();
     if (argc < 3 || !sessionRecorder)
         return TCL_ERROR;
     const std::string word = argv[2];
@@ -616,7 +634,7 @@ int ToglWindow::Recorder(int argc, const char** argv)
     if (word == "record")
         return sessionRecorder->record(name);
     if (word == "play") {
-        int code = sessionRecorder->play(name, in);
+        int code = sessionRecorder->play(name);
         if (code == 0 && globalInputMediator)
             globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
         return code;

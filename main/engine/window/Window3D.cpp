@@ -1,5 +1,8 @@
 #include "engine/window/Window3D.h"
 
+#include "engine/command/Notes.h"
+
+#include "engine/command/VideoRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -148,6 +151,8 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       transparencyLevel(0),
       updateRequested(0),
       recordedFrame(false),
+      videoRecorder(new VideoRecorder),
+      notes(nullptr),
       surfaceColor(0, 0, 0, 0),
       lastIdleSerial(-1),
       surfacePoint(0, 0, 0),
@@ -229,6 +234,9 @@ Window3D::~Window3D()
     motionGrabber = nullptr;
     delete light;
     light = nullptr;
+    if (notes && notes->getWindow() == this)
+        delete notes;
+    notes = nullptr;
     delete viewManager;
     viewManager = nullptr;
     delete[] ownEye;
@@ -294,6 +302,14 @@ int Window3D::Init(int argc, char** argv)
     if (windowMediator && !windowMediator->findInteractor(this, -1))
         windowMediator->PushWindow(this, -1);
 
+    // Every window shares the main window's notes; the main window, made
+    // first, makes them.
+    if (!notes) {
+        Window3D* main = cast(mainWindow);
+        notes = main && main != this ? main->GetNotes() : nullptr;
+        if (!notes)
+            notes = new Notes(this);
+    }
     if (!light)
         light = new QPN_Light;
     if (togl) {
@@ -573,6 +589,7 @@ void Window3D::drawLowResPass(int buffer, int index)
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     drawLinkageCursor([this]() { linkageCursor->DrawLowRes(0.5f, drawingWindow); });
+    drawNotes();
     PopTransform();
 
     PushTransform(buffer, 0, 1);
@@ -592,7 +609,9 @@ void Window3D::drawLowResPass(int buffer, int index)
 void Window3D::Display()
 {
     const double savedHint = Scene3D::interactivityHint;
-    if (!makeCurrent())
+    // An offscreen frame draws into the framebuffer bound in the context
+    // that is current, also when this window is a companion of another's.
+    if (!recordedFrame && !makeCurrent())
         return;
     if (recordedFrame) {
         Scene3D::interactivityHint = 0;
@@ -603,7 +622,7 @@ void Window3D::Display()
     glClearColor(ToglWindow::bgColor[0], ToglWindow::bgColor[1], ToglWindow::bgColor[2], 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (usePriorities) {
+    if (usePriorities && !recordedFrame) {
         bool draw = currentPriority > 0;
         if (draw) {
             priorityCredit += currentPriority;
@@ -659,6 +678,13 @@ void Window3D::Display()
     }
 }
 
+void Window3D::drawNotes()
+{
+    // Movie frames and screenshots show the scene without the notes.
+    if (notes && !recordedFrame)
+        notes->Draw(this);
+}
+
 void Window3D::copyFrameToFront()
 {
     // Refinement draws into the front buffer over the frame just shown.
@@ -703,6 +729,12 @@ void Window3D::Idle()
     if (exitFlag) {
         ToglWindow::Tcl_Eval("exit 0");
         std::exit(0);
+    }
+    // A flight to a note moves the view; every window may run its step,
+    // which follows from the clock alone.
+    if (notes && notes->isMoving()) {
+        notes->move();
+        requestUpdate();
     }
     if (refinementDone && !updateRequested)
         return;
@@ -756,6 +788,7 @@ void Window3D::Idle()
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         drawLinkageCursor([&]() { linkageCursor->DrawHighRes(passes[i].eyeIndex, drawingWindow); });
+        drawNotes();
         if (complete)
             DrawSurface();
         PopTransform();
@@ -1384,16 +1417,18 @@ const CommandTable<Window3D>& Window3D::windowWords()
         {"screenSpecs", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.screenSpecsWord(w); }},
         {"screenToEye", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.screenToEyeWord(w); }},
         {"videoRecorder", 0, -1, nullptr,
-         [](Window3D&, const CommandWords& w) { return notAvailable(w, "Movie recordings"); }},
+         [](Window3D& v, const CommandWords& w) { return v.VideoRecorderCommand(w.argc - 2, w.argv + 2); }},
         {"showWatermark", 0, -1, nullptr,
          [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, false); }},
         {"setWatermark", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.setWatermarkWord(w); }},
         {"showCompass", 0, -1, nullptr,
          [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, true); }},
         {"screenShot", 0, -1, nullptr,
-         [](Window3D&, const CommandWords& w) {
+         [](Window3D& v, const CommandWords& w) {
              if (w.count() != 3) return usageOf(w, "width height filename");
-             return notAvailable(w, "Screenshots");
+             v.ScreenShot(whole(w[1]), whole(w[2]), w[3]);
+             Tcl_ResetResult(w.interp);
+             return TCL_OK;
          }},
         {"surfaceColor", 0, -1, nullptr,
          [](Window3D& v, const CommandWords& w) {

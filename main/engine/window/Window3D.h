@@ -26,6 +26,8 @@ class SubWindow;
 class ViewManager;
 class Object;
 class TextureMap;
+class Notes;
+class VideoRecorder;
 
 /// The OpenGL window that shows the scene, with its own view. It draws in
 /// two stages: Display draws a fast low-resolution picture of every object
@@ -107,6 +109,25 @@ public:
     /// True while a movie frame or a screenshot is drawn offscreen.
     bool isRecording() const { return recordedFrame; }
     void setRecordedFrame(bool on) { recordedFrame = on; }
+
+    // Screenshots and movies (Window3DCapture.cpp).
+    /// Renders the window offscreen at the size and writes the picture to
+    /// the file (its kind by the extension); failures are reported.
+    void ScreenShot(int w, int h, const char* path);
+    /// The "videoRecorder" words: argv[0] is the action.
+    int VideoRecorderCommand(int argc, const char** argv);
+    int StartVideoRecorder(int argc, const char** argv);
+    int StopVideoRecorder(int argc, const char** argv);
+    int AddFrame(int argc, const char** argv);
+    int RecordFrame(int argc, const char** argv);
+    VideoRecorder* getVideoRecorder() const { return videoRecorder.get(); }
+    /// The notes store that every window shares (made by the main window).
+    Notes* GetNotes() const { return notes; }
+    void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
+    /// A window stacked with this one in every movie frame: the time strip
+    /// below, any other window above; none by default.
+    static ToglWindow* otherMovieWindow;
+    static bool otherMovieWindowIsAbove;
 
     /// Plane i (0 or 1) as four coefficients, relative to the view's centre
     /// and heading; null clears it.
@@ -193,6 +214,7 @@ protected:
     bool makeCurrent();
     void swapBuffers();
     void copyFrameToFront();
+    void drawNotes();
     void drawLowResPass(int buffer, int index);
     /// Draws the shown 3-D cursor under its own pose.
     template <class Draw>
@@ -217,6 +239,8 @@ protected:
     short transparencyLevel;
     int updateRequested;
     bool recordedFrame;
+    boost::shared_ptr<VideoRecorder> videoRecorder;
+    Notes* notes;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
 

@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include "CommandOutput.h"
+#include "MovieProbe.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,19 +37,9 @@ public:
 // Runs a command and returns what it writes to its standard output.
 std::string RunCommand(const std::string& command) { return kyrx::test::commandOutput(command); }
 
-std::string RunCommandWithStatus(const std::string& command, int* status)
-{
-    return kyrx::test::commandOutput(command, status);
-}
-
 // The movie tests read what they wrote with FFmpeg's own tools; without
 // them they fail (setup.sh installs them) rather than pass unchecked.
-bool HaveFfmpegTools()
-{
-    static const bool have = std::system("ffmpeg -version >/dev/null 2>&1") == 0 &&
-        std::system("ffprobe -version >/dev/null 2>&1") == 0;
-    return have;
-}
+bool HaveFfmpegTools() { return kyrx::test::haveFfmpegTools(); }
 
 #define REQUIRE_FFMPEG_TOOLS()                                                \
     do {                                                                      \
@@ -58,31 +49,12 @@ bool HaveFfmpegTools()
 
 // What `ffmpeg -v error` says when it decodes the whole file, with its exit
 // status: nothing, and 0, for a movie every frame of which decodes.
-std::string DecodeErrors(const fs::path& file)
-{
-    int status = 0;
-    std::string errors = RunCommandWithStatus("ffmpeg -nostdin -v error -i '" + file.string() + "' -f null - 2>&1", &status);
-    if (status != 0)
-        errors += "(exit status " + std::to_string(status) + ")";
-    return errors;
-}
+std::string DecodeErrors(const fs::path& file) { return kyrx::test::movieDecodeErrors(file.string()); }
 
 // ffprobe's "key=value" lines for the given entries.
 std::map<std::string, std::string> Probe(const fs::path& file, const std::string& stream, const std::string& entries)
 {
-    std::string command = "ffprobe -v error -count_frames";
-    if (!stream.empty())
-        command += " -select_streams " + stream;
-    command += " -show_entries " + entries + " -of default=nw=1 '" + file.string() + "' 2>/dev/null";
-    std::map<std::string, std::string> values;
-    std::istringstream lines(RunCommand(command));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t equal = line.find('=');
-        if (equal != std::string::npos)
-            values[line.substr(0, equal)] = line.substr(equal + 1);
-    }
-    return values;
+    return kyrx::test::probeMovie(file.string(), stream, entries);
 }
 
 int CountStreams(const fs::path& file)

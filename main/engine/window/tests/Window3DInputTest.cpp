@@ -248,9 +248,8 @@ TEST_F(WindowInput, SubcommandAnswersAndUsage)
         {{"nonsense"}, TCL_ERROR, "Togl: Unknown option: nonsense\n.w (an instance of CountingWindow) does not support this option."},
         {{"caption"}, TCL_ERROR, "Togl: Unknown option: caption\n.w (an instance of CountingWindow) does not support this option."},
         // Words whose parts the program does not have say so.
-        {{"screenShot", "10", "10", "shot.png"}, TCL_ERROR, "screenShot: Screenshots are not available."},
         {{"restoreSubwindows"}, TCL_OK, ""},
-        {{"videoRecorder", "start"}, TCL_ERROR, "videoRecorder: Movie recordings are not available."},
+        {{"videoRecorder", "set", "width", "0"}, TCL_ERROR, "videoRecorder: width must be above 0, not 0."},
     };
     for (const Case& c : cases) {
         std::string words;

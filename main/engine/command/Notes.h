@@ -1,0 +1,129 @@
+#ifndef KYRX_ENGINE_NOTES_H
+#define KYRX_ENGINE_NOTES_H
+
+#include "engine/model/Pickable.h"
+#include "engine/pose/OrientationInfo.h"
+#include "utilities/Persistence.h"
+
+#include <string>
+
+class CommandWords;
+class Window3D;
+struct Tcl_Interp;
+
+/// The notes of the process: bookmarks of the main window's view in space
+/// and time. A note holds where the view stood (position, orientation,
+/// scale), the scene time and the clock's time scale when it was taken,
+/// with a label, three free codes and a description. Notes are kept in
+/// notes files (XML, ".kynotes"), exported as text tables (".txt", ".csv")
+/// and backed up in "notes_backup.kynotes" at every change of the current
+/// note. The view flies back to a note in 0.75 s of clock time.
+///
+/// One store serves every window: each draws the notes and picks them, and
+/// the time strip marks their times. The notes panel of the interface
+/// (Tcl namespace Notes) mirrors the store and drives it through the
+/// command `kynotes`.
+class Notes : public Persistence, public Pickable {
+public:
+    /// One note; the store owns the notes of its list.
+    struct NoteType {
+        double time = 0;
+        double timeScale = 1;
+        std::string description;
+        double position[3] = {0, 0, 0};
+        /// Type 3: components 0 pitch, 1 heading, 2 roll, in degrees.
+        OrientationInfo orientation;
+        double scale = 1;
+        int id = 0;
+        std::string label;
+        std::string codes[3];
+        NoteType* next = nullptr;
+    };
+
+    /// A store bound to the window whose view it captures and moves; makes
+    /// the command `kynotes` in the shared interpreter.
+    explicit Notes(Window3D* window);
+    ~Notes() override;
+
+    // Files.
+    /// Appends the notes of a notes file, each listed, made current and
+    /// published; a file that cannot be read or parsed is reported.
+    void Load(const std::string& path);
+    /// With notes in the store: a text export for a name ending in ".txt"
+    /// or ".csv"; otherwise the notes file under the name (the store's own
+    /// file name when empty; with neither, the interface is asked for one).
+    void Save(const std::string& name);
+    /// Writes every note to "notes_backup.kynotes"; the store's file name
+    /// stays.
+    void Backup();
+
+    // Notes and the view.
+    /// A new note of the present view and clock, with no id, label or place
+    /// in the list.
+    void CreateNote(NoteType*& note);
+    /// Takes the present clock and view into the note.
+    void Snapshot(NoteType* note);
+    /// Shows the current note in the panel's detail fields and writes the
+    /// backup.
+    void PublishCurrent();
+    void ResetCursor() { cursor = first; }
+    /// The time of the cursor's note, moving the cursor on; 0 at the end.
+    double GetNextTime();
+
+    // Editing (the kynotes words).
+    int Add();
+    void Delete();
+    void Adjust();
+    void ChangeCurrent(const std::string& id);
+    void ChangeCurrent(int id);
+    void ChangeLabel(const std::string& text);
+    void ChangeDescription(const std::string& text);
+    void ChangeCode(int n, const std::string& text);
+    /// Makes the note current and starts a flight to it.
+    void Activate(const std::string& id);
+    /// One step of the flight; the window's idle work runs it.
+    void move();
+    bool isMoving() const { return moving != 0; }
+
+    // Drawing and picking.
+    void Draw(Window3D* window);
+    void renderPickableObject(Window3D* window) override;
+    int pickAction(unsigned short type, InputInfo* info, unsigned int* names, int count) override;
+
+    // Queries.
+    const NoteType* getFirst() const { return first; }
+    const NoteType* getCurrent() const { return current; }
+    Window3D* getWindow() const { return window; }
+
+    /// The `kynotes` command; argv[0] is the command name.
+    int kynotesCommand(Tcl_Interp* interp, int argc, const char** argv);
+
+    static const char* const backupName;
+
+private:
+    static int notesCmd(void* data, Tcl_Interp* interp, int objc, struct Tcl_Obj* const objv[]);
+    /// Writes every note as a notes file to the open write file.
+    bool writeNotes(std::FILE* out) const;
+    bool writeExport(const std::string& name) const;
+    /// Saves the notes file under the path (the store's name when empty).
+    void saveNotesFile(const boost::filesystem::path& path);
+    void append(NoteType* note);
+    NoteType* find(int id) const;
+    void listInsert(const NoteType& note);
+    void listDelete(int id);
+    void listSelect(int id);
+    /// The scene clock's system time.
+    double systemTime() const;
+
+    Window3D* window;
+    NoteType* first;
+    NoteType* current;
+    NoteType* flightStart;
+    NoteType* cursor;
+    int moving;
+    double flightStartTime;
+    int noteCount;
+    int picking;
+};
+
+#endif

@@ -1,0 +1,173 @@
+// Notes with the real program: the kynotes words and the notes panel, notes
+// files and their text export, and flights to a note.
+#include "testsupport/ProgramRun.h"
+
+#include "CommandOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string readyHelper = whenReadyScript(200) + R"(
+set ioPort 0
+proc answer {script} {
+    set code [catch {uplevel #0 $script} result]
+    return "$code {$result}"
+}
+proc field {name} { return [$Notes::details.$name.e get] }
+proc idle {n} {
+    for {set i 0} {$i < $n} {incr i} { $::toglPath(main) idleCallBack; update }
+}
+)";
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+int count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(NotesProgram, EditingKeepsIdsAndTheFilesKeepEveryCharacterAndDigit)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // A label and a description with every character Tcl or XML treats
+    // specially, at a time of ten integer digits with six decimals.
+    run.write("work/hand.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n"
+                                   "\t<Note label=\"&quot; &amp; &lt; [ $ }\" code1=\"a\" x=\"1234567.25\" "
+                                   "time=\"1234567890.123456\" heading=\"12.5\">line [1] &amp; $x\nline 2</Note>\n"
+                                   "\t<Other/>\n"
+                                   "\t<Note label=\"bad\" x=\"12abc\"/>\n"
+                                   "</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc savenotesas {} { puts "asked for a name" }
+whenReady {
+    puts "empty=[answer {kynotes save {}}] [file exists notes_backup.kynotes]"
+    kynotes add; kynotes add; kynotes add
+    kynotes selectChanged 1
+    kynotes delete
+    puts "afterDelete=[field name] [$Notes::left.listScroll.list items]"
+    kynotes add
+    puts "afterAdd=[field name] [$Notes::left.listScroll.list items]"
+    kynotes selectChanged abc
+    puts "abc=[field name]"
+    kynotes changeCode 4 nothing
+    kynotes changeCode 2 kelp
+    kynotes changeLabel {first one}
+    puts "label=[$Notes::left.listScroll.list itemcget 0 -text]"
+    puts "bogus=[answer {kynotes bogus}]"
+    puts "none=[answer {kynotes}]"
+
+    kynotes open [file join [pwd] hand.kynotes]
+    puts "loaded=[field name]|[field time]|[field position]|[$Notes::details.textScroll.text get 1.0 {end - 1 chars}]"
+    kynotes save [file join [pwd] saved.kynotes]
+    kynotes save [file join [pwd] table.txt]
+    kynotes save [file join [pwd] table.csv]
+    kynotes save [file join [pwd] upper.CSV]
+    kynotes save {}
+    kynotes open [file join [pwd] saved.kynotes]
+    puts "again=[field name]|[field time]|[$Notes::details.textScroll.text get 1.0 {end - 1 chars}]"
+    kynotes save [file join [pwd] twice.kynotes]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "empty=0 {} 0\n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "asked for a name")) << run.out;
+    EXPECT_TRUE(contains(run.out, "afterDelete=2 0 2\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "afterAdd=3 0 2 3\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "abc=0\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "label=first one\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "bogus=1 {Unknown kynotes command.\n}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "none=1 {Unknown kynotes command.\n}\n")) << run.out;
+    const std::string loaded = "\" & < [ $ }|1234567890.123456|1234567.250000 0.000000 0.000000|line [1] & $x\nline 2";
+    EXPECT_TRUE(contains(run.out, "loaded=" + loaded + "\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "again=\" & < [ $ }|1234567890.123456|line [1] & $x\nline 2\n")) << run.out;
+    EXPECT_TRUE(contains(run.err, "12abc")) << run.err;
+
+    const std::string saved = run.read("work/saved.kynotes");
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\"?>\n<Notes>\n\t<Note label=\"first one\" code1=\"\" code2=\"kelp\"", 0), 0u)
+        << saved;
+    EXPECT_TRUE(contains(saved, "label=\"&quot; &amp; &lt; [ $ }\" code1=\"a\" code2=\"\" code3=\"\" x=\"1234567.25\""))
+        << saved;
+    EXPECT_TRUE(contains(saved, "time=\"1234567890.123456\"")) << saved;
+    EXPECT_TRUE(contains(saved, ">line [1] &amp; $x\nline 2</Note>\n</Notes>\n")) << saved;
+    EXPECT_EQ(count(saved, "<Note "), 4) << saved;
+    // Saved again after opening, the same notes come out (with new ids).
+    const std::string twice = run.read("work/twice.kynotes");
+    EXPECT_EQ(count(twice, "<Note "), 8);
+    for (const char* file : {"saved.kynotes", "twice.kynotes", "notes_backup.kynotes", "upper.CSV"}) {
+        int status = -1;
+        const std::string lint = kyrx::test::commandOutput("xmllint --noout '" + run.path("work/" + std::string(file)) + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << file << lint;
+    }
+    // The saves without a name and to upper-case ".CSV" wrote notes files;
+    // the backup holds every note.
+    EXPECT_EQ(count(run.read("work/notes_backup.kynotes"), "<Note "), 8);
+    EXPECT_EQ(count(run.read("work/upper.CSV"), "<Note "), 4);
+
+    const std::string table = run.read("work/table.txt");
+    EXPECT_EQ(table.rfind("label, code1, code2, code3, x, y, z, time, description\nfirst one, , kelp, , ", 0), 0u) << table;
+    EXPECT_TRUE(contains(table, "\" & < [ $ }, a, , , 1234567.25, 0, 0, 1234567890.123456, line [1] & $x\nline 2\n"))
+        << table;
+    const std::string csv = run.read("work/table.csv");
+    EXPECT_TRUE(contains(csv, "\"\"\" & < [ $ }\", a, , , 1234567.25, 0, 0, 1234567890.123456, \"line [1] & $x\nline 2\"\n"))
+        << csv;
+}
+
+TEST(NotesProgram, AFlightTakesThreeQuartersOfASecondAtAnyFrameRateAndTurnsTheShortWay)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc flight {pause} {
+    set start [clock milliseconds]
+    kynotes selectActivated 0
+    set headings {}
+    while {[ky posable get Window.main x] ne $::noteX} {
+        idle 1
+        lappend headings [lindex [ky posable get Window.main h] 0]
+        after $pause
+        if {[clock milliseconds] - $start > 5000} break
+    }
+    return [list [expr {[clock milliseconds] - $start}] $headings]
+}
+whenReady {
+    ky posable set Window.main xyh 100 200 10
+    kytime timescale 3
+    kynotes add
+    set ::noteX [ky posable get Window.main x]
+    set noteTime [field time]
+    foreach pause {5 200} {
+        ky posable set Window.main xyh -50 40 350
+        kytime timescale 1
+        lassign [flight $pause] ms headings
+        set turned 1
+        foreach h $headings {
+            if {$h > 20 && $h < 340} { set turned 0 }
+        }
+        puts "pause=$pause ms=$ms turned=$turned"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    for (const char* pause : {"5", "200"}) {
+        const size_t at = run.out.find(std::string("pause=") + pause + " ms=");
+        ASSERT_NE(at, std::string::npos) << run.out << run.err;
+        const int ms = std::stoi(run.out.substr(run.out.find("ms=", at) + 3));
+        EXPECT_GE(ms, 750) << run.out;
+        EXPECT_LT(ms, 1400) << run.out;
+        EXPECT_TRUE(contains(run.out.substr(at), "turned=1")) << run.out;
+    }
+}
+
+} // namespace

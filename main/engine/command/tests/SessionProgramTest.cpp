@@ -1,0 +1,259 @@
+// Records sessions with the real program and plays session scripts back
+// through the main view's recorder subcommands.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string readyHelper = whenReadyScript(200) + R"(
+set ioPort 0
+proc answer {script} {
+    set code [catch {uplevel #0 $script} result]
+    return "$code {$result}"
+}
+# The recorder's calls of the interface, in order.
+proc hook {name args} { lappend ::hooks [concat $name $args] }
+proc watchHooks {} {
+    foreach name {beginRecord endRecord beginPlayback endPlayback} {
+        proc $name {} "hook $name"
+    }
+    proc updatePlaybackTime {t} { hook updatePlaybackTime $t }
+    proc bgerror {message} { lappend ::errors $message }
+    set ::hooks {}
+    set ::errors {}
+}
+)";
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Each line appears in what the run wrote on standard output.
+void expectLines(const ProgramRun& run, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        EXPECT_TRUE(contains(run.out, line)) << line << "\n"
+                                             << run.out << run.err;
+}
+
+TEST(SessionProgram, RecordingWritesStampsBookmarksAndOneCompleteCommandALine)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    watchHooks
+    set w $toglPath(main)
+    set f [file join [pwd] session.tcl]
+    puts "idle=[answer [list $w recorder stop]] [answer [list $w recordCommand x]] [answer [list $w recorder time]]"
+    puts "record=[answer [list $w recorder record $f]] state=$recordingState"
+    foreach level {0 1 1 0 1} { $w recordBookmark /harbour/pier $level }
+    $w recordBookmark {} 2
+    $w recordBookmark deep 12
+    $w recordBookmark shallow 0
+    $w recordBookmark again 1
+    $w recordTimestamp
+    $w recordTimestamp {}
+    $w recordTimestamp {a note}
+    $w recordCommand {puts recorded}
+    # Widget commands are recorded as lists: a word with a line end stays
+    # on its line; middle-button mouse commands and record words are not.
+    $w bgcolor "#102030\nsecond \{ line"
+    $w mouse 10 12 0 2 0
+    $w mouse 11 13 0 1 0
+    $w mouse 11 13 256 1 1
+    $w getHeightExaggeration
+    puts "pause=[answer [list $w recorder pause]] state=$recordingState"
+    catch {$w recordCommand {puts lost}}
+    after 300
+    puts "resume=[answer [list $w recorder record]] state=$recordingState"
+    puts "stop=[answer [list $w recorder stop]] state=$recordingState"
+    puts "again=[answer [list $w recorder stop]]"
+    set in [open $f]
+    set incomplete 0
+    foreach line [split [string trimright [read $in] \n] \n] {
+        if {![info complete $line]} { incr incomplete }
+    }
+    close $in
+    puts "incomplete=$incomplete"
+    puts "hooks=$::hooks"
+    # A recording stopped while paused ends without its last stamp.
+    $w recorder record [file join [pwd] paused.tcl]
+    $w recorder pause
+    $w recorder stop
+    puts "hooks2=$::hooks"
+    puts "unwritable=[answer [list $w recorder record /nonexistent/dir/s.tcl]] state=$recordingState"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    expectLines(run, {"idle=1 {} 1 {} 0 {-1.000000}\n", "record=0 {} state=1\n", "pause=0 {} state=5\n", "resume=0 {} state=1\n", "stop=0 {} state=0\n", "again=1 {}\n", "incomplete=0\n", "hooks=beginRecord endRecord\n", "hooks2=beginRecord endRecord beginRecord endRecord\n", "unwritable=1 {} state=0\n"});
+
+    std::vector<std::string> lines = linesOf(run.read("work/session.tcl"));
+    ASSERT_GE(lines.size(), 18u) << run.read("work/session.tcl");
+    EXPECT_EQ(lines.front(), "#:0 [SESSION BEGUN]");
+    const char* const bookmarks[] = {"!{1} [/harbour/pier]", "!{1.1} [/harbour/pier]", "!{1.2} [/harbour/pier]",
+                                     "!{2} [/harbour/pier]", "!{2.1} [/harbour/pier]", "!{2.1.1}",
+                                     "!{2.1.1.0.0.0.0.0.0.1} [deep]", "!{3} [shallow]", "!{3.1} [again]"};
+    for (size_t i = 0; i < 9; ++i) {
+        const std::string& line = lines[1 + i];
+        EXPECT_EQ(line.compare(0, 2, "#:"), 0) << line;
+        EXPECT_TRUE(contains(line, std::string(" ") + bookmarks[i]) && line.size() > 2) << line;
+        EXPECT_EQ(line.substr(line.size() - std::string(bookmarks[i]).size()), bookmarks[i]) << line;
+    }
+    // A stamp without a message ends after its time, one with an empty
+    // message in an empty pair of brackets.
+    EXPECT_EQ(lines[10].find(' '), std::string::npos) << lines[10];
+    EXPECT_EQ(lines[11].substr(lines[11].size() - 3), " []") << lines[11];
+    EXPECT_EQ(lines[12].substr(lines[12].size() - 9), " [a note]") << lines[12];
+    EXPECT_EQ(lines[13], "puts recorded");
+    EXPECT_EQ(lines[14], ".pane.view.main bgcolor #102030\\nsecond\\ \\{\\ line");
+    EXPECT_EQ(lines[15], ".pane.view.main mouse 11 13 0 1 0");
+    EXPECT_EQ(lines[16], ".pane.view.main mouse 11 13 256 1 1");
+    // The pause stamp carries the time at which the pause began and its
+    // length.
+    ASSERT_TRUE(contains(lines[17], " [SESSION PAUSED:0.")) << lines[17];
+    double pause = std::stod(lines[17].substr(lines[17].find(':', 3) + 1));
+    EXPECT_GE(pause, 0.29);
+    EXPECT_LT(pause, 5.0);
+    EXPECT_TRUE(contains(lines.back(), " [SESSION ENDED]")) << lines.back();
+    EXPECT_EQ(lines.size(), 19u) << run.read("work/session.tcl");
+    EXPECT_FALSE(contains(run.read("work/session.tcl"), "lost"));
+    EXPECT_FALSE(contains(run.read("work/session.tcl"), "getHeightExaggeration"));
+
+    std::vector<std::string> paused = linesOf(run.read("work/paused.tcl"));
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_EQ(paused[0], "#:0 [SESSION BEGUN]");
+}
+
+TEST(SessionProgram, PlaybackIsPacedGoesOnAfterAFailingLineAndCanBePausedAndStopped)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string script = "#:0 [SESSION BEGUN]\r\n";
+    for (int i = 0; i < 40; ++i)
+        script += "#:" + std::to_string(i) + ".5\nlappend ::ran " + std::to_string(i) + "\n";
+    script += "error {boom on purpose}\n"
+              "lappend ::ran after\n"
+              "# a comment paces too\n"
+              "#:1234567.8 !{1.2} [a/b]\n"
+              "proc spread {} {\n    lappend ::ran spread\n}\n"
+              "spread\n"
+              "lappend ::states $::recordingState\n"
+              "#:oops\n"
+              "#:2000 [SESSION ENDED]\n";
+    run.write("work/demo.tcl", script);
+    run.write("work/stops.tcl", "lappend ::ran one\n#:1\n$::mainWindow recorder stop\nlappend ::ran two\n");
+    run.write("work/pauses.tcl", "set ::recordingState 6; after 400 {set ::recordingState 2}\n#:1\nlappend ::ran resumed\n");
+    run.write("work/open.tcl", "lappend ::ran {first line\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    watchHooks
+    set w $toglPath(main)
+    set ::ran {}
+    set ::states {}
+    set t0 [clock milliseconds]
+    puts "play=[answer [list $w recorder play [file join [pwd] demo.tcl]]]"
+    set elapsed [expr {[clock milliseconds] - $t0}]
+    puts "paced=[expr {$elapsed >= 1000 ? "yes" : "no $elapsed"}]"
+    puts "state=$recordingState ran=[llength $::ran] [lindex $::ran 0] [lindex $::ran 39] [lrange $::ran 40 end]"
+    puts "states=$::states"
+    puts "errors=$::errors"
+    set times {}
+    foreach call $::hooks {
+        if {[lindex $call 0] eq "updatePlaybackTime"} { lappend times [lindex $call 1] }
+    }
+    puts "times=[llength $times] [lrange $times 0 2] [lrange $times end-1 end]"
+    puts "ends=[lindex $::hooks 0] [lindex $::hooks end]"
+
+    set ::ran {}
+    $w recorder play [file join [pwd] stops.tcl]
+    puts "stopped=$::ran state=$recordingState"
+
+    set ::ran {}
+    set t0 [clock milliseconds]
+    $w recorder play [file join [pwd] pauses.tcl]
+    set elapsed [expr {[clock milliseconds] - $t0}]
+    puts "paused=$::ran [expr {$elapsed >= 400 ? "long" : "short $elapsed"}] state=$recordingState"
+
+    set ::ran {}
+    set ::errors {}
+    $w recorder play [file join [pwd] open.tcl]
+    puts "unfinished=[llength $::ran] state=$recordingState"
+
+    set ::hooks {}
+    puts "nothing=[answer [list $w recorder play]] $::hooks state=$recordingState"
+    puts "missing=[answer [list $w recorder play [file join [pwd] missing.tcl]]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    expectLines(run, {"play=0 {}\n", "paced=yes\n", "state=0 ran=42 0 39 after spread\n", "states=2\n", "errors={boom on purpose}\n",
+                      // Stamps give the interface their times to six significant
+                      // digits; one without a number gives none.
+                      "times=43 0 0.5 1.5 1.23457e+06 2000\n", "ends=beginPlayback endPlayback\n", "stopped=one state=0\n", "paused=resumed long state=0\n", "unfinished=0 state=0\n", "nothing=0 {} beginPlayback endPlayback state=0\n", "missing=1 {Error opening " + run.path("work/missing.tcl") + ".}\n"});
+    EXPECT_TRUE(contains(run.err, "Incomplete command at the end of the session")) << run.err;
+}
+
+TEST(SessionProgram, ARecordedSessionOfViewMovesAndPoseChangesPlaysBackToTheSamePoses)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    ky newobject ObjectCollection harbour 1 2 3
+    if {[catch {ky posable get Window.main xyzphrs}]} {
+        puts "no posable words"
+        ky exit
+        return
+    }
+    set f [file join [pwd] moves.tcl]
+    $w recorder record $f
+    # The wheel zooms, the key o and p change the projection, and scripts
+    # set poses of the view and of an object.
+    event generate $w <ButtonPress> -button 4 -x 200 -y 200
+    event generate $w <ButtonRelease> -button 4 -x 200 -y 200
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack }
+    ky posable set Window.main xyh 120 -340 35
+    ky posable set Object.harbour x 5
+    $w recordBookmark moved 0
+    event generate $w <ButtonPress> -button 5 -x 100 -y 100
+    event generate $w <ButtonRelease> -button 5 -x 100 -y 100
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack }
+    set view [ky posable get Window.main xyzphrs]
+    set object [ky posable get Object.harbour xyz]
+    $w recorder stop
+    ky posable set Window.main xyzphrs 0 0 0 0 0 0 1
+    ky posable set Object.harbour x 9
+    $w recorder play $f
+    puts "view=[expr {[ky posable get Window.main xyzphrs] eq $view}]"
+    puts "object=[expr {[ky posable get Object.harbour xyz] eq $object}] $object"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    if (contains(run.out, "no posable words"))
+        GTEST_SKIP() << "needs the posable words of ky";
+    EXPECT_TRUE(contains(run.out, "view=1\n")) << run.out << run.err << run.read("work/moves.tcl");
+    EXPECT_TRUE(contains(run.out, "object=1 5.000000000000 2.000000000000 3.000000000000\n"))
+        << run.out << run.err << run.read("work/moves.tcl");
+}
+
+} // namespace

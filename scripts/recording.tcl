@@ -1,0 +1,56 @@
+# Session recording and playback: the procedures the session recorder calls
+# as it works, and the Session menu that drives it through the main view's
+# recorder subcommand.
+
+# The state of the recorder as the status bar shows it.
+proc kySessionStatus {text} {
+    if {![winfo exists .status]} { return }
+    if {![winfo exists .status.session]} {
+        ttk::label .status.session -width 24 -anchor w
+        pack .status.session -side right -padx 2
+    }
+    .status.session configure -text $text
+}
+
+proc beginRecord {} { kySessionStatus "Recording" }
+proc endRecord {} { kySessionStatus "" }
+proc beginPlayback {} { kySessionStatus "Playing" }
+proc endPlayback {} { kySessionStatus "" }
+proc updatePlaybackTime {t} { kySessionStatus "Playing: $t s" }
+
+# The Session menu of the menu bar.
+proc kyAddSessionMenu {} {
+    set m .menubar.session
+    if {[winfo exists $m]} { return }
+    menu $m -tearoff 0
+    .menubar add cascade -label Session -underline 0 -menu $m
+    $m add command -label "Record..." -command kyRecordSession
+    $m add command -label "Pause or Resume" -command kyPauseSession
+    $m add command -label "Play..." -command kyPlaySession
+    $m add command -label "Stop" -command { $::mainWindow recorder stop }
+}
+
+proc kyRecordSession {} {
+    set file [tk_getSaveFile -parent . -title "Record Session" -defaultextension .tcl \
+                  -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
+    if {$file ne "" && [catch {$::mainWindow recorder record $file}]} {
+        bgerror "Can't record the session into $file."
+    }
+}
+
+proc kyPauseSession {} {
+    global recordingState mainWindow
+    if {$recordingState == 1} {
+        $mainWindow recorder pause
+    } elseif {$recordingState == 5} {
+        $mainWindow recorder record
+    }
+}
+
+proc kyPlaySession {} {
+    set file [tk_getOpenFile -parent . -title "Play Session" \
+                  -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
+    if {$file ne "" && [catch {$::mainWindow recorder play $file} message]} {
+        bgerror $message
+    }
+}
