@@ -1,10 +1,17 @@
 #ifndef KYRX_BENCH_BENCHTIMING_H
 #define KYRX_BENCH_BENCHTIMING_H
 
-// The clock and the median the speed measurements share.
+// The clock, the median and the silencing the speed measurements share.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <initializer_list>
+#include <iostream>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -19,6 +26,33 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+/// Runs f with the given streams (1 standard output, 2 the error stream)
+/// going nowhere: the messages of the code measured.
+template <class F>
+void quietly(F f, std::initializer_list<int> streams = {1})
+{
+    auto flush = [] {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::cout.flush();
+        std::cerr.flush();
+    };
+    flush();
+    std::vector<std::pair<int, int>> saved;
+    const int null = open("/dev/null", O_WRONLY);
+    for (int stream : streams) {
+        saved.emplace_back(stream, dup(stream));
+        dup2(null, stream);
+    }
+    close(null);
+    f();
+    flush();
+    for (const auto& s : saved) {
+        dup2(s.second, s.first);
+        close(s.second);
+    }
 }
 
 } // namespace bench

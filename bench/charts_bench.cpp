@@ -20,6 +20,7 @@
 #include "objects/charts/S57.h"
 #include "testsupport/S57CellWriter.h"
 
+#include "BenchTiming.h"
 #include "OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -68,22 +69,7 @@ double median(std::vector<double> v)
 template <class F>
 void quietly(F f)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::cout.flush();
-    int out = dup(1), err = dup(2);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    close(null);
-    f();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::cout.flush();
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
+    bench::quietly(f, {1, 2});
 }
 
 // The corner of the generated harbour.

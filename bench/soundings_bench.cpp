@@ -54,19 +54,11 @@ std::vector<Sounding> survey(long n)
     return s;
 }
 
-// Runs f with the standard error going nowhere (the tiles' messages).
+// Runs f with the error stream going nowhere (the tiles' messages).
 template <class F>
 void quietly(F f)
 {
-    std::fflush(stderr);
-    int saved = dup(2);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(null);
-    f();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
+    bench::quietly(f, {2});
 }
 
 double tilesRate(const std::vector<Sounding>& s, const char* method, double g, double radius, double& cellsOut)

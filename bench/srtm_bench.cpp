@@ -36,22 +36,7 @@ namespace {
 using bench::median;
 using bench::now;
 
-// Runs f with standard output going nowhere (the loader's messages).
-template <class F>
-void quietly(F f)
-{
-    std::fflush(stdout);
-    std::cout.flush();
-    int saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    f();
-    std::fflush(stdout);
-    std::cout.flush();
-    dup2(saved, 1);
-    close(saved);
-}
+using bench::quietly;
 
 // A tile of varied heights, big-endian, 10° E 20° S at its north-west corner.
 void writeTile(const fs::path& path)

@@ -45,22 +45,7 @@ namespace {
 using bench::median;
 using bench::now;
 
-// Runs f with standard output going nowhere (the loader's messages).
-template <class F>
-void quietly(F f)
-{
-    std::fflush(stdout);
-    std::cout.flush();
-    int saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    f();
-    std::fflush(stdout);
-    std::cout.flush();
-    dup2(saved, 1);
-    close(saved);
-}
+using bench::quietly;
 
 // The depth of a harbour-like sea floor at a cell: a slope, a channel and shoals.
 float depth(int c, int r, int n)
