@@ -113,8 +113,12 @@ int main()
         int n;
         const char* kind;
         const char* header;
-    } cases[] = {{100000, "plain", "SIZE CONSTANT 1\n"},
-                 {1000000, "plain", "SIZE CONSTANT 1\n"},
+        // The largest set first: the first frames drawn in a fresh context carry
+        // llvmpipe's start-up, which made the rate of a small set first look a
+        // fifth of what it is.
+    } cases[] = {{1000000, "plain", "SIZE CONSTANT 1\n"},
+                 {100000, "plain", "SIZE CONSTANT 1\n"},
+                 {300000, "plain", "SIZE CONSTANT 1\n"},
                  {100000, "glyph CON", "GLYPH CON\nSIZE CONSTANT 1\n"}};
     for (const Case& c : cases) {
         const std::string path = folder.write("p" + std::to_string(c.n) + ".gdp", pointFile(c.n, c.header)).string();
