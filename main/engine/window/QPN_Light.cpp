@@ -1,6 +1,16 @@
 #include "engine/window/QPN_Light.h"
 
-#include <GL/gl.h>
+#include "engine/event/InputMediator.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/pose/TranslatableState.h"
+#include "engine/scene/Scene3D.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,17 +22,28 @@ void set4(float* to, float a, float b, float c, float d)
     to[3] = d;
 }
 
+std::string format4(const float* v)
+{
+    return formatC("%g %g %g %g", v[0], v[1], v[2], v[3]);
+}
+
 } // namespace
 
-QPN_Light::QPN_Light()
-    : direction{-1, -1, 1},
+QPN_Light::QPN_Light(PosableStateBase* windowPose)
+    : PosableStateUser(nullptr),
       lightPosition{-1, -1, 1, 0},
       shininess(128),
       fogStart(0),
       fogEnd(1),
       fogDensity(1),
-      fogMode(GL_LINEAR)
+      fogMode(GL_LINEAR),
+      changed(false)
 {
+    posable = new TranslatableState(this, "Light");
+    if (windowPose && windowPose->getAddress() && posable->getAddress())
+        windowPose->getAddress()->addChild(posable->getAddress());
+    posable->setPosition(-1, -1, 1, PoseMask::CurrentPosition);
+    posable->setPosition(-1, -1, 1, PoseMask::Home | PoseMask::Position);
     set4(materialDiffuse, 1, 1, 1, 1);
     set4(materialSpecular, 0.5f, 0.5f, 0.5f, 1);
     set4(lightAmbient, 0.1f, 0.1f, 0.1f, 1);
@@ -31,9 +52,14 @@ QPN_Light::QPN_Light()
     set4(fogColor, 0, 0, 0, 0);
 }
 
+QPN_Light::~QPN_Light() = default;
+
 void QPN_Light::copyDirection()
 {
-    set4(lightPosition, direction[0], direction[1], direction[2], 0);
+    if (!posable)
+        return;
+    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+    set4(lightPosition, static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), 0);
 }
 
 void QPN_Light::Init()
@@ -57,11 +83,15 @@ void QPN_Light::loadLight() const
 void QPN_Light::Draw()
 {
     copyDirection();
-    loadLight();
+    if (changed)
+        update();
+    else
+        loadLight();
 }
 
 void QPN_Light::update()
 {
+    changed = false;
     glMaterialfv(GL_FRONT, GL_SPECULAR, materialSpecular);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, materialDiffuse);
     glMaterialf(GL_FRONT, GL_SHININESS, shininess);
@@ -71,4 +101,95 @@ void QPN_Light::update()
     glFogf(GL_FOG_START, fogStart);
     glFogf(GL_FOG_END, fogEnd);
     glFogf(GL_FOG_DENSITY, fogDensity);
+}
+
+void QPN_Light::PoseChanged(PosableStateBase*, long)
+{
+    if (globalInputMediator)
+        globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+}
+
+// A subcommand may run while another window's context is current: the
+// values reach OpenGL at the light's next Draw, in its own window.
+void QPN_Light::valuesChanged()
+{
+    changed = true;
+    PoseChanged(posable, 0);
+}
+
+const char* QPN_Light::usageText()
+{
+    return "sub commands:\n  ambient [r g b a]\n  diffuse [r g b a]\n  specular [r g b a]\n"
+           "  fog mode [m]\n      start [s]\n      end [e]\n      density [d]\n      color [r g b a]";
+}
+
+int QPN_Light::colourWord(const CommandWords& w, float* colour)
+{
+    if (w.count() == 0)
+        return w.answer(format4(colour));
+    if (w.count() != 4)
+        return w.error(usageText());
+    set4(colour, static_cast<float>(w.real(1)), static_cast<float>(w.real(2)), static_cast<float>(w.real(3)),
+         static_cast<float>(w.real(4)));
+    valuesChanged();
+    return w.answer("");
+}
+
+int QPN_Light::fogWord(const CommandWords& w)
+{
+    const std::string what = w[1];
+    struct Value {
+        const char* name;
+        float* value;
+    } values[] = {{"start", &fogStart}, {"end", &fogEnd}, {"density", &fogDensity}};
+    switch (w.count()) {
+    case 1:
+        if (what == "color")
+            return w.answer(format4(fogColor));
+        if (what == "mode")
+            return w.answer(formatC("%d", fogMode));
+        for (const Value& v : values)
+            if (what == v.name)
+                return w.answer(formatC("%g", *v.value));
+        return w.answer("");
+    case 2:
+        if (what == "mode")
+            fogMode = w.integer(2);
+        for (const Value& v : values)
+            if (what == v.name)
+                *v.value = static_cast<float>(w.real(2));
+        valuesChanged();
+        return w.answer("");
+    case 5:
+        if (what != "color")
+            break;
+        set4(fogColor, static_cast<float>(w.real(2)), static_cast<float>(w.real(3)), static_cast<float>(w.real(4)),
+             static_cast<float>(w.real(5)));
+        valuesChanged();
+        return w.answer("");
+    }
+    return w.error(usageText());
+}
+
+const CommandTable<QPN_Light>& QPN_Light::lightWords()
+{
+    static const CommandTable<QPN_Light> table{
+        {"ambient", 0, -1, nullptr, [](QPN_Light& l, const CommandWords& w) { return l.colourWord(w, l.lightAmbient); }},
+        {"diffuse", 0, -1, nullptr, [](QPN_Light& l, const CommandWords& w) { return l.colourWord(w, l.lightDiffuse); }},
+        {"specular", 0, -1, nullptr,
+         [](QPN_Light& l, const CommandWords& w) { return l.colourWord(w, l.lightSpecular); }},
+        {"fog", 0, -1, nullptr, [](QPN_Light& l, const CommandWords& w) { return l.fogWord(w); }},
+    };
+    return table;
+}
+
+int QPN_Light::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    int code = TCL_OK;
+    if (lightWords().run(*this, argc, argv, 0, interp, code))
+        return code;
+    if (argc >= 1 && std::strcmp(argv[0], "listAttributes") == 0)
+        return PosableStateUser::perform(argc, argv, interp);
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(usageText(), -1));
+    return TCL_ERROR;
 }

@@ -28,6 +28,7 @@
 #include "engine/window/QPN_Light.h"
 #include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
+#include "engine/window/WindowOverlays.h"
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
 #include "utilities/CLocale.h"
@@ -59,6 +60,13 @@ int Window3D::priorityParticipants = 0;
 bool Window3D::exitFlag = false;
 bool Window3D::bridgeView = true;
 boost::shared_ptr<TextureMap> Window3D::watermark;
+boost::shared_ptr<TextureMap> Window3D::compass;
+boost::shared_ptr<TextureMap> Window3D::compassPoints;
+float Window3D::innerCompassX[16];
+float Window3D::innerCompassY[16];
+float Window3D::outerCompassX[16];
+float Window3D::outerCompassY[16];
+float Window3D::compassAlpha = 0.3f;
 
 namespace {
 
@@ -311,7 +319,7 @@ int Window3D::Init(int argc, char** argv)
             notes = new Notes(this);
     }
     if (!light)
-        light = new QPN_Light;
+        light = new QPN_Light(viewPose);
     if (togl) {
         SetTogl(togl);
         glViewport(0, 0, width, height);
@@ -324,6 +332,7 @@ int Window3D::Init(int argc, char** argv)
         glEnable(GL_BLEND);
         light->Init();
         viewManager->applyFrustum(true);
+        loadOverlayPictures();
     }
     return 0;
 }
@@ -333,6 +342,38 @@ void Window3D::publishName(const std::string& name)
     ToglWindow::publishName(name);
     if (getAddress() && motionGrabber && motionGrabber->getAddress())
         motionGrabber->getAddress()->reparent(getAddress());
+    if (light && light->getAddress() && viewPose && viewPose->getAddress() &&
+        light->getAddress()->getParent() != viewPose->getAddress())
+        light->getAddress()->reparent(viewPose->getAddress());
+}
+
+void Window3D::loadOverlayPictures()
+{
+    const std::string folder = appdir ? std::string(appdir) + "/" : std::string();
+    if (!watermark)
+        watermark = WindowOverlays::loadPicture(folder + "watermark.tif");
+    if (!compass) {
+        compass = WindowOverlays::loadPicture(folder + "Compass_rose_pale.tif");
+        if (compass)
+            WindowOverlays::fillRings(innerCompassX, innerCompassY, outerCompassX, outerCompassY);
+    }
+    if (!compassPoints)
+        compassPoints = WindowOverlays::loadPicture(folder + "CompassPoints.tif");
+}
+
+void Window3D::drawWatermark()
+{
+    if (watermark && watermarkOverlay.shown)
+        WindowOverlays::drawPicture(*watermark, watermarkOverlay.x, watermarkOverlay.y, watermarkOverlay.s);
+}
+
+void Window3D::drawCompass(bool)
+{
+    if (!compass || !compassOverlay.shown || !viewPose)
+        return;
+    const kyrx::Point<double> angles = viewPose->getOrientationAxis(PoseMask::CurrentOrientation);
+    WindowOverlays::drawCompass(*compass, compassPoints.get(), compassOverlay.x, compassOverlay.y, compassOverlay.s,
+                                angles[0], angles[1]);
 }
 
 void Window3D::addObject(Object* object, int)
@@ -668,6 +709,8 @@ void Window3D::Display()
     refinementState = 1;
     transparencyLevel = 0;
     drawOrtho();
+    drawWatermark();
+    drawCompass(true);
     if (!recordedFrame) {
         copyFrameToFront();
         swapBuffers();
@@ -801,6 +844,8 @@ void Window3D::Idle()
         ++transparencyLevel;
         if (transparencyLevel > scene->getMaxTransparencyLevel()) {
             drawOrtho();
+            drawWatermark();
+            drawCompass(false);
             refinementDone = 1;
             scene->UnlockHighRes(this);
         } else {
@@ -809,9 +854,10 @@ void Window3D::Idle()
     }
     glFlush();
 
-    if (idleCallTime == 40)
+    if (idleCallTime == 40) {
         idleCallTime = 0;
-    else
+        drawCompass(false);
+    } else
         ++idleCallTime;
 }
 

@@ -273,6 +273,19 @@ public:
     Overlay& getCompassSettings() { return compassOverlay; }
     /// The watermark texture of all windows; null until one is set.
     static boost::shared_ptr<TextureMap> watermark;
+    /// The compass rose and the picture of the compass points' letters.
+    static boost::shared_ptr<TextureMap> compass;
+    static boost::shared_ptr<TextureMap> compassPoints;
+    /// The rose's inner and outer rings, filled when the rose is loaded.
+    static float innerCompassX[16], innerCompassY[16];
+    static float outerCompassX[16], outerCompassY[16];
+    /// The alpha-test threshold of the compass.
+    static float compassAlpha;
+    /// Draw the overlays when there is a picture and the window's flag is
+    /// set; the flag of drawCompass tells a frame (true) from a refinement.
+    void drawWatermark();
+    void drawCompass(bool frame);
+    void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
 
 protected:
     Overlay watermarkOverlay;
@@ -293,6 +306,8 @@ protected:
     int numVisibleSubwindows;
 
 private:
+    /// Loads the overlay pictures of the application folder not loaded yet.
+    static void loadOverlayPictures();
     void invalidatePointerCaches();
     void sendWorkspaceReadouts(long mask);
     void sendPointerReadouts(InputInfo* info);

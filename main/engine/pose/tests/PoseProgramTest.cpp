@@ -61,7 +61,8 @@ whenReady {
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     for (const char* line : {
              "views=.Posable.Window.main\n",
-             "main=.Posable.Window.main.perspective .Posable.Window.main.lockToObject\n",
+             "main=.Posable.Window.main.perspective .Posable.Window.main.lockToObject "
+             ".Posable.Window.main.Light\n",
              "get=2.000000000000 0.250000000000\n",
              "followed=7.000000000000 3.000000000000 4.000000000000\n",
              "bad=1 {Bad coupling-type string.  Must consist of subset of the following:\n",
