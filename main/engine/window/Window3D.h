@@ -285,7 +285,6 @@ public:
     /// set; the flag of drawCompass tells a frame (true) from a refinement.
     void drawWatermark();
     void drawCompass(bool frame);
-    void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
 
 protected:
     Overlay watermarkOverlay;
