@@ -20,6 +20,8 @@ proc say {name script} {
     puts "$name $answer"
 }
 proc key {w keysym {state 0}} {
+    # The interface may take the focus while it lists a new object.
+    takeFocus $w
     event generate $w <KeyPress> -keysym $keysym -state $state -x 5 -y 5
     event generate $w <KeyRelease> -keysym $keysym -state $state -x 5 -y 5
     update
