@@ -21,7 +21,7 @@ public:
     /// The keyword index of "N_RECORDS", the first after the common seven.
     static const int NRecords = 7;
     /// The most operands a keyword file may announce.
-    static const int maxRecords = 100000;
+    static constexpr int maxRecords = 100000;
 
     CompositeObject(void* creator, int pickMask, unsigned char makePose);
     /// Detaches every operand and leaves the relationship manager.
