@@ -284,9 +284,9 @@ TEST(Gps, GarbledSentencesMoveNothingAndEndNothing)
     // Pieces of real sentences cut and joined at random, with commas,
     // stars, bytes of every value: the receiver takes or refuses each.
     ReportCatcher quiet;
-    const char* pieces[] = {"$GPGGA,", "$GPRMC,", "$GPVTG,", "$GPZDA,", "$HEHDT,", "$GPTT,10A,", "$Date,", "!AIVDM,",
-                            "123519", "4807.038", "N", "01131.000", "E", ",", ",,", "*47", "*", "1", "0", "9999",
-                            "-7", "1e308", "nan", "A", "V", "\r\n", "\x80\xff", std::string(1, '\0').c_str()};
+    const std::string pieces[] = {"$GPGGA,", "$GPRMC,", "$GPVTG,", "$GPZDA,", "$HEHDT,", "$GPTT,10A,", "$Date,", "!AIVDM,",
+                                  "123519", "4807.038", "N", "01131.000", "E", ",", ",,", "*47", "*", "1", "0", "9999",
+                                  "-7", "1e308", "nan", "A", "V", "\r\n", "\x80\xff", std::string(1, '\0')};
     unsigned seed = 4242;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     Receiver gps;
