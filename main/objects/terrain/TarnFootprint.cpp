@@ -284,11 +284,7 @@ void TarnFootprint::renderWithinBounds(int f, int step, int rowFrom, int rowTo, 
             newRight = std::max(col(rightFrom), col(rightTo)) + 1;
         else
             newRight = edgeColumn(rightSlope, rightIntercept, rightTo, fr) + step;
-        // The right end already reaches a step past its edge; the left end
-        // starts a step before it, or the cells that the view's left side
-        // cuts between two columns are left out of every strip (a saw-tooth
-        // of background down the view's left edge).
-        int from = truncInt(std::min(newLeft, left)) - step;
+        int from = truncInt(std::min(newLeft, left));
         int to = truncInt(std::max(newRight, right)) + step;
         left = newLeft;
         right = newRight;
