@@ -134,6 +134,7 @@ std::string photographScript()
 {
     return "proc photograph {name} {\n"
            "    update\n"
+           "    $::toglPath(main) render\n"
            "    image create photo shot\n"
            "    $::toglPath(main) makecurrent\n"
            "    $::toglPath(main) takephoto shot\n"

@@ -37,8 +37,9 @@ std::vector<unsigned char> readPPM(const std::string& path, int& w, int& h);
 /// sizes differ).
 int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
 
-/// Tcl for a configuration file: the procedure photograph, which writes the
-/// main view as a PNG file of the name (read from the view's own context).
+/// Tcl for a configuration file: the procedure photograph, which draws the
+/// main view afresh and writes it as a PNG file of the name (read from the
+/// view's own context).
 std::string photographScript();
 
 } // namespace PictureTools

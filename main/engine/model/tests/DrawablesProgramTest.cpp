@@ -2,6 +2,7 @@
 // Line elements are drawn as polylines, composite objects are made and
 // told from Tcl, follow their operands, are saved and load back the same,
 // and go with their operands when those are deleted.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include "image/Pixel.h"
@@ -14,15 +15,7 @@
 
 namespace {
 
-const std::string procs = R"(
-proc photograph {file} {
-    update
-    $::toglPath(main) render
-    image create photo shot
-    $::toglPath(main) takephoto shot
-    shot write $file -format png
-    image delete shot
-}
+const std::string procs = PictureTools::photographScript() + R"(
 proc idOf {label} {
     set tree $::objframe.objects.listframe.objTree
     foreach item [$tree children {}] {

@@ -3,6 +3,7 @@
 // aids, soundings wait to be shown, scene files carry the brightness and
 // the publishing setting, information texts reach the panel, and bad cells
 // are reported while the program goes on.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/S57CellWriter.h"
 
@@ -67,21 +68,13 @@ std::vector<std::string> chartLayers(const std::vector<std::string>& layers)
 
 // Tcl for the runs: the object tree, its items' labels and ids, a
 // photograph of the main view, and the panel's text.
-const std::string treeProcs = R"(
+const std::string treeProcs = PictureTools::photographScript() + R"(
 proc tree {} { return $::objframe.objects.listframe.objTree }
 proc label {item} { return [[tree] item $item -text] }
 proc id {item} { return [string range $item 3 end] }
 proc layerOf {cell label} {
     foreach item [[tree] children $cell] { if {[label $item] eq $label} { return $item } }
     return {}
-}
-proc photograph {file} {
-    update
-    $::toglPath(main) render
-    image create photo shot
-    $::toglPath(main) takephoto shot
-    shot write $file -format png
-    image delete shot
 }
 proc panel {} { return [.pane.side.info.text get 1.0 end-1c] }
 )";

@@ -1,6 +1,7 @@
 // Column data through the real program: glyph points coloured by their
 // codes and a line drawn as a shaded tube show in the view; a file whose
 // header is wrong is refused with its message while the program goes on.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include "image/Pixel.h"
@@ -46,15 +47,7 @@ TEST(DataProgram, GlyphPointsAndTubesShowInTheirColours)
     run.write("work/route.gdl", "BEGIN DATA_LINES 1.0\nN_RECORDS 1\nTUBE ON\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\n"
                                 "SIZE CONSTANT 3\nLOCAL_ORIGIN 0 0 0\nNEW 3\n0 30 0 1 1 0\n40 30 0 1 1 0\n80 30 0 1 1 0\n");
     run.write("work/bad.gdp", "BEGIN DATA_POINTS 1.0\nN_RECORDS 1\nXYZ\nCOLOR 5\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
-proc photograph {file} {
-    update
-    $::toglPath(main) render
-    image create photo shot
-    $::toglPath(main) takephoto shot
-    shot write $file -format png
-    image delete shot
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() + R"(
 whenReady {
     ky loadobject marks.gdp
     ky loadobject route.gdl

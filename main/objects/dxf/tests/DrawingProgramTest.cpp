@@ -3,6 +3,7 @@
 // own subcommand, an X3D model stands where its UTM GeoLocation puts it,
 // and a truncated drawing is refused with a message while the program
 // goes on.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include "CommandOutput.h"
@@ -17,21 +18,13 @@
 
 namespace {
 
-const std::string procs = R"(
+const std::string procs = PictureTools::photographScript() + R"(
 proc tree {} { return $::objframe.objects.listframe.objTree }
 proc label {item} { return [[tree] item $item -text] }
 proc id {item} { return [string range $item 3 end] }
 proc childNamed {parent name} {
     foreach item [[tree] children $parent] { if {[label $item] eq $name} { return $item } }
     return {}
-}
-proc photograph {file} {
-    update
-    $::toglPath(main) render
-    image create photo shot
-    $::toglPath(main) takephoto shot
-    shot write $file -format png
-    image delete shot
 }
 )";
 
