@@ -4,6 +4,9 @@
 // which source files are initialised.
 #include "objects/ObjectTypes.h"
 
+#include "objects/annotations/Chart.h"
+#include "objects/annotations/Reference.h"
+#include "objects/annotations/Text.h"
 #include "engine/model/AveragingOverview.h"
 #include "engine/model/Boundary.h"
 #include "engine/model/Line.h"
@@ -101,10 +104,13 @@ void registerAll()
     Srtm::registerType();
     Reson::registerType();
     TextureScreen::registerType();
+    Text::registerType();
+    Reference::registerType();
     NetCDF::registerType();
     Hugin::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
+    Chart::registerType();
     BasicVessel::registerType();
     NavigationPath::registerType();
     CursorObject::registerType();

@@ -1,0 +1,205 @@
+#include "objects/annotations/Chart.h"
+
+#include "engine/scene/SceneFile.h"
+#include "engine/texture/ImageMap.h"
+#include "objects/terrain/Tarn.h"
+#include "utilities/Report.h"
+
+#include "glo/PushAttrib.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+ObjectRegistrationEntry* ChartRegistrationEntry = nullptr;
+
+// A world file is six short lines; more than this is not one.
+const std::streamsize worldFileLimit = 4096;
+
+} // namespace
+
+Chart::Chart()
+    : Object(1, 513), texture(GL_TEXTURE_2D, GL_RGBA8), rows(0), columns(0), pixelSizeX(0), pixelSizeY(0),
+      stale(false), tooLarge(false)
+{
+}
+
+Chart::~Chart() = default;
+
+Object* Chart::instantiate() { return new Chart; }
+
+void Chart::registerType()
+{
+    if (!ChartRegistrationEntry)
+        ChartRegistrationEntry = Object::registerObject("Chart", "", instantiate, Object::defaultContextMenu);
+}
+
+ObjectRegistrationEntry* Chart::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return ChartRegistrationEntry;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool Chart::parseWorldFile(const std::string& text, double n[6])
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    for (int i = 0; i < 6; ++i)
+        if (!(in >> n[i]) || !std::isfinite(n[i])) return false;
+    return n[0] != 0 && n[3] != 0;
+}
+
+bool Chart::readWorldFile(const boost::filesystem::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    if (!in) {
+        reportError("Chart::LoadXML - world file load error\n");
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(worldFileLimit), '\0');
+    in.read(&text[0], worldFileLimit);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    double n[6];
+    if (!parseWorldFile(text, n)) {
+        reportError("Chart::LoadXML - world file value error\n");
+        return false;
+    }
+    // The rotation terms (n[1], n[2]) are not used: the picture lies along
+    // the axes.
+    pixelSizeX = n[0];
+    pixelSizeY = n[3];
+    SetPosition(n[4] - pixelSizeX / 2, n[5] - pixelSizeY / 2, 0);
+    return true;
+}
+
+bool Chart::readPicture(const boost::filesystem::path& path)
+{
+    if (path.empty()) {
+        reportError("Chart::LoadXML - no imagefile for the picture\n");
+        return false;
+    }
+    try {
+        raster = RGBAPicture::load(path);
+    } catch (const std::exception& e) {
+        reportError("Chart::LoadXML - picture load error: " + path.string() + ": " + e.what());
+        return false;
+    }
+    if (!raster || raster->GetColumns() == 0 || raster->GetRows() == 0) {
+        reportError("Chart::LoadXML - picture load error: " + path.string() + " holds no pixels");
+        raster.reset();
+        return false;
+    }
+    columns = raster->GetColumns();
+    rows = raster->GetRows();
+    return true;
+}
+
+Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    boost::filesystem::path imagePath, worldPath;
+    if (node) {
+        auto a = node.GetFirstAttribute("imagefile");
+        if (a && !a.Value().empty()) imagePath = SceneFile::Resolve(dir, a.Value());
+        a = node.GetFirstAttribute("worldfile");
+        if (a && !a.Value().empty()) worldPath = SceneFile::Resolve(dir, a.Value());
+    }
+    if (worldPath.empty()) {
+        reportError("Chart::LoadXML - world file filename error\n");
+        delete this;
+        return nullptr;
+    }
+    if (!readWorldFile(worldPath) || !readPicture(imagePath)) {
+        delete this;
+        return nullptr;
+    }
+    const double x0 = GetPosition(0), y0 = GetPosition(1);
+    const double x1 = x0 + columns * pixelSizeX, y1 = y0 + rows * pixelSizeY;
+    bbox.west = std::min(x0, x1);
+    bbox.east = std::max(x0, x1);
+    bbox.south = std::min(y0, y1);
+    bbox.north = std::max(y0, y1);
+    bbox.top = bbox.bottom = 0;
+    stale = true;
+    return this;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void Chart::DrawLowRes(float, Window3D*)
+{
+    if (!raster || tooLarge) return;
+    if (!texture && !ImageMap::textureFits(static_cast<int>(columns), static_cast<int>(rows), GL_RGBA8, GL_UNSIGNED_BYTE)) {
+        tooLarge = true;
+        ReportLine(Severity::Error) << "Chart " << GetLabel() << ": a picture of " << columns << " x " << rows
+                                    << " pixels is larger than a texture can be here; not drawn";
+        return;
+    }
+    kyrx::glo::PushAttrib saved(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    const bool fresh = !texture;
+    texture.Bind();
+    if (fresh) {
+        texture.Image(*raster, 0);
+        stale = false;
+    } else if (stale) {
+        texture.SubImage(*raster, 0, 0, 0);
+        stale = false;
+    }
+    texture.MinFilter(GL_NEAREST);
+    texture.MagFilter(GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const double w = columns * pixelSizeX, h = rows * pixelSizeY;
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3d(0.0, h, 0.0);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3d(0.0, 0.0, 0.0);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3d(w, 0.0, 0.0);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3d(w, h, 0.0);
+    glEnd();
+    texture.Unbind();
+}
+
+// ---------------------------------------------------------------------------
+// Fusion
+
+void Chart::Fuse(Object* other)
+{
+    if (!other || other == this || !raster) return;
+    ObjectRegistrationEntry* entry = other->getRegistrationEntry();
+    if (!entry || entry->className != "Tarn") return;
+    Tarn* grid = dynamic_cast<Tarn*>(other);
+    if (!grid || !bbox.overlapps(grid->GetBoundingBox())) return;
+    const double x0 = GetPosition(0), y0 = GetPosition(1);
+    unsigned char* pixels = static_cast<unsigned char*>(raster->raw());
+    bool changed = false;
+    for (unsigned i = 0; i < columns; ++i)
+        for (unsigned j = 0; j < rows; ++j) {
+            const double x1 = x0 + i * pixelSizeX, x2 = x0 + (i + 1) * pixelSizeX;
+            const double y1 = y0 + (rows - 1 - j) * pixelSizeY, y2 = y0 + (rows - j) * pixelSizeY;
+            if (!grid->HasValueInRange(x1, y1, x2, y2)) continue;
+            unsigned char* p = pixels + (static_cast<std::size_t>(j) * columns + i) * 4;
+            p[0] = p[1] = p[2] = p[3] = 0;
+            changed = true;
+        }
+    if (changed) stale = true;
+}

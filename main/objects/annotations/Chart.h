@@ -1,0 +1,67 @@
+#ifndef KYRX_OBJECTS_ANNOTATIONS_CHART_H
+#define KYRX_OBJECTS_ANNOTATIONS_CHART_H
+
+#include "engine/model/Object.h"
+#include "utilities/RGBAPicture.h"
+
+#include "glo/Texture.h"
+
+#include <string>
+
+/// A geo-referenced picture (a scanned chart, a map, an aerial image)
+/// shown as a flat textured rectangle in the horizontal plane, placed by
+/// the world file beside it. Made only from a scene element of type
+/// "Chart" with the attributes "imagefile" and "worldfile". Fused with a
+/// terrain grid, the pixels over the grid's data become clear, so that the
+/// chart fills in only where there is no terrain.
+///
+/// The world file's x0 and y0 are the centre of the upper-left pixel (as
+/// GDAL reads them): the chart's position is that pixel's outer corner.
+class Chart : public Object {
+public:
+    Chart();
+    ~Chart() override;
+
+    static Object* instantiate();
+    /// Registers the type "Chart" (no extension), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// Reads the world file and the picture; a chart that cannot use them
+    /// reports why, destroys itself and answers null.
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    /// Clears the pixels over a terrain grid's data.
+    void Fuse(Object* other) override;
+
+    /// The larger of the two pixel sizes, with their signs.
+    double getResolution() const { return pixelSizeX > pixelSizeY ? pixelSizeX : pixelSizeY; }
+    unsigned getRows() const { return rows; }
+    unsigned getColumns() const { return columns; }
+    double getPixelSizeX() const { return pixelSizeX; }
+    double getPixelSizeY() const { return pixelSizeY; }
+    /// The picture, row 0 at the bottom (null before a load).
+    const RGBAPicture::Raster* getRaster() const { return raster.get(); }
+
+    /// The six numbers of a world file: A, D, B, E, x0, y0. False (with
+    /// the reason) unless the text holds six finite numbers with pixel
+    /// sizes other than 0.
+    static bool parseWorldFile(const std::string& text, double numbers[6]);
+
+private:
+    bool readWorldFile(const boost::filesystem::path& path);
+    bool readPicture(const boost::filesystem::path& path);
+
+    kyrx::glo::Texture texture;
+    RGBAPicture::Raster::Ptr raster;
+    unsigned rows;
+    unsigned columns;
+    double pixelSizeX;
+    double pixelSizeY;
+    /// The picture changed since it was loaded into the texture.
+    bool stale;
+    /// The picture does not fit in a texture here (said once).
+    bool tooLarge;
+};
+
+#endif

@@ -1,0 +1,289 @@
+#include "objects/annotations/Text.h"
+
+#include "engine/model/SimpleObject.h"
+#include "engine/pose/ObjectPoseState.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/window/ToglWindow.h"
+#include "objects/dxf/DXF.h"
+#include "objects/dxf/DXF_layer.h"
+#include "utilities/Report.h"
+
+#include "FromText.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+ObjectRegistrationEntry* TextRegistrationEntry = nullptr;
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+// Letters that have no drawing, and the blank, move the pen this far.
+const float gap = 0.5f;
+// Between one letter and the next.
+const float spacing = 0.1f;
+// From one line to the next.
+const float lineStep = 1.5f;
+
+// The punctuation files, in the order in which they are read.
+const struct {
+    unsigned char c;
+    const char* file;
+} punctuation[] = {
+    {'!', "exclamation"},
+    {'"', "dblquote"},
+    {'#', "hash"},
+    {'$', "dollar"},
+    {'%', "percent"},
+    {'&', "amp"},
+    {'\'', "quote39"},
+    {'`', "quote96"},
+    {'(', "openp"},
+    {')', "closep"},
+    {'*', "asterix"},
+    {'+', "plus"},
+    {',', "comma"},
+    {'-', "minus"},
+    {'.', "period"},
+    {'/', "slash"},
+    {':', "colon"},
+    {';', "semicolon"},
+    {'<', "lessthan"},
+    {'=', "equal"},
+    {'>', "greaterthan"},
+    {'?', "question"},
+    {'@', "at"},
+    {'[', "openb"},
+    {']', "closeb"},
+    {'\\', "backslash"},
+    {'^', "caret"},
+    {'_', "underscore"},
+    {'{', "opens"},
+    {'|', "pipe"},
+    {'}', "closes"},
+    {'~', "tilde"},
+};
+
+bool readNumber(const XmlAttribute& a, double& value)
+{
+    try {
+        value = kyrx::FromText<double>(a.Value());
+        if (std::isfinite(value)) return true;
+    } catch (const std::exception&) {
+    }
+    ReportLine(Severity::Warning) << "Text attribute " << a.Name() << "=\"" << a.Value() << "\" is not a number; ignored";
+    return false;
+}
+
+// Windows line ends read as plain newlines.
+std::string withPlainLineEnds(const std::string& text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+    return plain;
+}
+
+} // namespace
+
+std::array<DXF*, 128> Text::ascii{};
+bool Text::asciiInitialized = false;
+
+Text::Text() : Object(0, 513), color{1.0, 1.0, 1.0}, lineCount(0), justification(Left)
+{
+    ObjectPoseState* pose = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
+    pose->ignoreHeightExaggeration(true);
+    setPosable(pose);
+    if (!asciiInitialized) {
+        asciiInitialized = true;
+        const char* appdir = ToglWindow::GetAppdir();
+        loadLetters(appdir && *appdir ? boost::filesystem::path(appdir) : boost::filesystem::path("."));
+    }
+}
+
+Text::~Text() = default;
+
+Object* Text::instantiate() { return new Text; }
+
+void Text::registerType()
+{
+    if (!TextRegistrationEntry)
+        TextRegistrationEntry = Object::registerObject("Text", "", instantiate, Object::defaultContextMenu);
+}
+
+ObjectRegistrationEntry* Text::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return TextRegistrationEntry;
+}
+
+// ---------------------------------------------------------------------------
+// Letters
+
+void Text::loadLetters(const boost::filesystem::path& folder)
+{
+    for (DXF*& letter : ascii) {
+        delete letter;
+        letter = nullptr;
+    }
+    char name[16];
+    for (unsigned char c = '0'; c <= '9'; ++c) {
+        std::snprintf(name, sizeof name, "dxf/%c.dxf", c);
+        loadLetter(folder, name, c);
+    }
+    for (unsigned char c = 'a'; c <= 'z'; ++c) {
+        std::snprintf(name, sizeof name, "dxf/%c.dxf", c);
+        loadLetter(folder, name, c);
+    }
+    for (unsigned char c = 'A'; c <= 'Z'; ++c) {
+        std::snprintf(name, sizeof name, "dxf/%cM.dxf", c);
+        loadLetter(folder, name, c);
+    }
+    for (const auto& p : punctuation) loadLetter(folder, std::string("dxf/") + p.file + ".dxf", p.c);
+    asciiInitialized = true;
+}
+
+void Text::loadLetter(const boost::filesystem::path& folder, const std::string& relative, unsigned char c)
+{
+    if (c >= ascii.size()) return;
+    const boost::filesystem::path path = folder / relative;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+        reportError("Text::loadLetter - error opening " + path.string());
+        return;
+    }
+    DXF* letter = new DXF;
+    letter->SetFilename(path);
+    // A file the reader refuses (not DXF, cut short) gives no letter: the
+    // character becomes a gap.
+    const int failed = letter->readFrom(file);
+    std::fclose(file);
+    if (failed) {
+        delete letter;
+        return;
+    }
+    letter->dontUseColor();
+    delete ascii[c];
+    ascii[c] = letter;
+}
+
+DXF* Text::letterOf(unsigned char c) { return c < ascii.size() ? ascii[c] : nullptr; }
+
+float Text::advanceOf(unsigned char c)
+{
+    DXF* letter = letterOf(c);
+    if (!letter) return gap;
+    const BBox box = letter->GetBoundingBox();
+    // A drawing without any extent takes the room of a blank.
+    if (!box.hasVolume()) return gap;
+    return static_cast<float>(box.east - box.west) + spacing;
+}
+
+void Text::drawLetter(DXF* letter, float detail, Window3D* window)
+{
+    if (!letter || letter->Reset()) return;
+    for (Object* child = letter->GetObjectPtr(); child; child = letter->Next()) {
+        DXF_layer* layer = dynamic_cast<DXF_layer*>(child);
+        if (!layer || !layer->isVisible()) continue;
+        layer->forEachPiece([&](SimpleObject* piece) { piece->Draw(detail, window); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scene files and the text
+
+Object* Text::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    Object::LoadXML(node, dir, file);
+    if (!node) return this;
+    OrientationInfo orientation;
+    orientation.type = OrientationInfo::YawPitchRoll;
+    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
+        const std::string name = a.Name();
+        double value = 0;
+        if (name == "color") {
+            std::istringstream in(a.Value());
+            in.imbue(std::locale::classic());
+            double rgb[3];
+            if (in >> rgb[0] >> rgb[1] >> rgb[2])
+                for (int i = 0; i < 3; ++i) color[i] = rgb[i];
+            else
+                ReportLine(Severity::Warning) << "Text attribute color=\"" << a.Value() << "\" needs three numbers; ignored";
+        } else if (name == "justification") {
+            if (a.Value() == "center")
+                justification = Centre;
+            else if (a.Value() == "right")
+                justification = Right;
+        } else if (name == "pitch" || name == "yaw" || name == "roll") {
+            if (readNumber(a, value)) orientation.axis[name == "pitch" ? 0 : name == "yaw" ? 1
+                                                                                           : 2] = value;
+        } else if (name == "scale") {
+            if (!readNumber(a, value)) continue;
+            // A scale of nothing or less would fold the text away for good.
+            if (value <= 0)
+                ReportLine(Severity::Warning) << "Text attribute scale=\"" << a.Value() << "\" is not a positive scale; ignored";
+            else if (posable)
+                posable->scaleBy(value, PoseMask::CurrentScale);
+        }
+    }
+    if (posable) posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    setText(withPlainLineEnds(node.Value()));
+    return this;
+}
+
+void Text::setText(const std::string& newText)
+{
+    text = newText;
+    lineWidths.assign(1, 0.0f);
+    for (char ch : text) {
+        if (ch == '\n')
+            lineWidths.push_back(0.0f);
+        else
+            lineWidths.back() += advanceOf(static_cast<unsigned char>(ch));
+    }
+    lineCount = static_cast<int>(lineWidths.size());
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void Text::shiftLine(int line) const
+{
+    const float width = line < lineCount ? lineWidths[line] : 0.0f;
+    if (justification == Centre)
+        glTranslatef(-width / 2, 0.0f, 0.0f);
+    else if (justification == Right)
+        glTranslatef(-width, 0.0f, 0.0f);
+}
+
+void Text::DrawLowRes(float detail, Window3D* window)
+{
+    if (text.empty()) return;
+    glColor3dv(color);
+    glPushMatrix();
+    glPushMatrix();
+    int line = 0;
+    shiftLine(line);
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            glPopMatrix();
+            glTranslatef(0.0f, -lineStep, 0.0f);
+            glPushMatrix();
+            shiftLine(++line);
+        } else if (DXF* letter = letterOf(c)) {
+            drawLetter(letter, detail, window);
+            glTranslatef(advanceOf(c), 0.0f, 0.0f);
+        } else {
+            glTranslatef(gap, 0.0f, 0.0f);
+        }
+    }
+    glPopMatrix();
+    glPopMatrix();
+}

@@ -1,0 +1,76 @@
+#ifndef KYRX_OBJECTS_ANNOTATIONS_TEXT_H
+#define KYRX_OBJECTS_ANNOTATIONS_TEXT_H
+
+#include "engine/model/Object.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class DXF;
+
+/// A short text written into the scene with letters that are line
+/// drawings, one DXF drawing per character, so that it can be placed,
+/// turned and scaled like any other geometry. Made only from a scene
+/// element of type "Text" whose content is the text. Letters advance to the
+/// right along x, lines go 1.5 units down along y; a capital is about one
+/// unit high. The letter drawings are read once, by the first text made,
+/// from the folder "dxf" of the application directory, and are shared by
+/// every text.
+class Text : public Object {
+public:
+    enum Justification { Left = 0,
+                         Right = 1,
+                         Centre = 2 };
+
+    Text();
+    ~Text() override;
+
+    static Object* instantiate();
+    /// Registers the type "Text" (no extension), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// The common attributes, then "color", "justification", "pitch",
+    /// "yaw", "roll" and "scale"; the content becomes the text.
+    Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+
+    /// Stores the text and measures its lines.
+    void setText(const std::string& text);
+    const std::string& getText() const { return text; }
+    const std::vector<float>& getLineWidths() const { return lineWidths; }
+    int getLineCount() const { return lineCount; }
+    int getJustification() const { return justification; }
+    const double* getColor() const { return color; }
+
+    /// How far a character moves the pen along x: its drawing's width plus
+    /// 0.1, or 0.5 for a character without a drawing.
+    static float advanceOf(unsigned char c);
+    /// The letter drawing of a character, or null.
+    static DXF* letterOf(unsigned char c);
+    /// Draws the entities of a letter in the current frame, in the current
+    /// colour (neither the drawing's pose nor its layers' colours apply).
+    static void drawLetter(DXF* letter, float detail, Window3D* window);
+
+    /// Reads every letter file below the folder, replacing the table (the
+    /// program reads them once, below the application directory).
+    static void loadLetters(const boost::filesystem::path& folder);
+    /// Reads one letter file into the character's entry; a file that does
+    /// not open is reported and leaves the entry empty.
+    static void loadLetter(const boost::filesystem::path& folder, const std::string& relative, unsigned char c);
+
+private:
+    std::string text;
+    double color[3];
+    std::vector<float> lineWidths;
+    int lineCount;
+    int justification;
+
+    void shiftLine(int line) const;
+
+    static std::array<DXF*, 128> ascii;
+    static bool asciiInitialized;
+};
+
+#endif
