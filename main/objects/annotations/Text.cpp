@@ -6,6 +6,8 @@
 #include "engine/window/ToglWindow.h"
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_layer.h"
+#include "utilities/Addressable.h"
+#include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 
 #include "FromText.h"
@@ -78,6 +80,20 @@ bool readNumber(const XmlAttribute& a, double& value)
     }
     ReportLine(Severity::Warning) << "Text attribute " << a.Name() << "=\"" << a.Value() << "\" is not a number; ignored";
     return false;
+}
+
+// The letters are no objects of the scene: their layers' addresses go to a
+// node outside the address tree, so that scripts never see them.
+DottedAddress* letterShelf()
+{
+    static Addressable* shelf = new Addressable("letters");
+    return shelf->getAddress();
+}
+
+void shelve(Object* item)
+{
+    DottedAddress* address = item->getAddress();
+    if (address && address->getParent() != letterShelf()) address->reparent(letterShelf());
 }
 
 // Windows line ends read as plain newlines.
@@ -169,6 +185,9 @@ void Text::loadLetter(const boost::filesystem::path& folder, const std::string& 
         return;
     }
     letter->dontUseColor();
+    shelve(letter);
+    if (!letter->Reset())
+        for (Object* layer = letter->GetObjectPtr(); layer; layer = letter->Next()) shelve(layer);
     delete ascii[c];
     ascii[c] = letter;
 }

@@ -1,0 +1,149 @@
+// 3-D text and references in the running program: texts placed, turned
+// and scaled by their scene elements, drawn with the program's own letter
+// set, and a reference showing a text again under its own pose until it
+// is told another label.
+#include "testsupport/PictureTools.h"
+#include "testsupport/ProgramRun.h"
+
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The pixels of one pure colour inside a box of the picture: their count
+// and bounds.
+struct Region {
+    long count = 0;
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+const int far = 1 << 30;
+
+Region find(const std::string& png, bool r, bool g, bool b, int columnFrom = 0, int columnTo = far, int rowFrom = 0,
+            int rowTo = far)
+{
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    shot.Load(png);
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    const int w = static_cast<int>(raster.GetColumns()), h = static_cast<int>(raster.GetRows());
+    Region region;
+    auto is = [](unsigned char v, bool on) { return on ? v > 200 : v < 40; };
+    for (int i = 0; i < w * h; ++i, p += 3) {
+        if (!is(p[0], r) || !is(p[1], g) || !is(p[2], b)) continue;
+        // Rows of the raster run bottom-up.
+        const int x = i % w, y = h - 1 - i / w;
+        if (x < columnFrom || x > columnTo || y < rowFrom || y > rowTo) continue;
+        ++region.count;
+        region.left = std::min(region.left, x);
+        region.right = std::max(region.right, x);
+        region.top = std::min(region.top, y);
+        region.bottom = std::max(region.bottom, y);
+    }
+    return region;
+}
+
+int width(const std::string& png)
+{
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    shot.Load(png);
+    return static_cast<int>(shot.GetRaster().GetColumns());
+}
+
+} // namespace
+
+TEST(TextProgram, TextsArePlacedTurnedAndScaledAndReferencesShowThemAgain)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    // A flat grid of 100 x 100 units frames the view (the scene's last
+    // object does) and is then hidden; the view then looks straight down.
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 50 50\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -50\n";
+    for (int r = 0; r < 50; ++r)
+        for (int c = 0; c < 50; ++c) grid += std::string("10") + (c == 49 ? "\n" : " ");
+    run.write("work/flat.tarn", grid);
+    run.write("work/scene.kyx", R"(<KY>
+<Object type="Text" label="plain" color="1 0 1" local_origin="5 60 0" scale="8">HHH</Object>
+<Object type="Text" label="turned" color="0 1 1" local_origin="80 15 0" yaw="90" scale="8">HHH</Object>
+<Object type="Text" label="big" color="1 1 0" local_origin="5 10 0" scale="16">HHH</Object>
+<Object type="Text" label="lines" color="0 0 1" local_origin="75 90 0" scale="4" justification="right">Ky
+ronaX</Object>
+<Object type="Reference" label="again" reference="plain" local_origin="55 60 0"/>
+<Object filename="flat.tarn"/>
+</KY>
+)");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2000) + PictureTools::photographScript() + R"(
+whenReady {
+    ky tellObjects *flat* hide
+    ky posable set Window.main p 90
+    photograph texts.png
+    ky posable set .Posable.Object.again s 8
+    photograph referenced.png
+    puts "usage=[catch {ky tellObject again reference} m] $m"
+    puts "nosuch=[catch {ky tellObject again reference nosuch} m] $m"
+    photograph cleared.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Text::loadLetter"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("usage=1 usage: reference object_label"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("nosuch=0 "), std::string::npos) << run.out;
+
+    const std::string texts = run.path("work/texts.png");
+    const int middle = width(texts) / 2;
+    // West of the middle the text, east of it the reference.
+    const Region plain = find(texts, true, false, true, 0, middle);
+    const Region turned = find(texts, false, true, true);
+    const Region big = find(texts, true, true, false);
+    const Region lines = find(texts, false, false, true);
+    ASSERT_GT(plain.count, 50) << "the magenta text";
+    ASSERT_GT(turned.count, 50) << "the cyan text";
+    ASSERT_GT(big.count, 50) << "the yellow text";
+    ASSERT_GT(lines.count, 50) << "the blue text";
+    // "HHH" runs along x, two and a half times as long as it is high; turned
+    // by 90 degrees it runs up the screen.
+    EXPECT_GT(plain.width(), 2 * plain.height()) << plain.width() << " x " << plain.height();
+    EXPECT_GT(turned.height(), 2 * turned.width()) << turned.width() << " x " << turned.height();
+    // Twice the scale, twice the size, from the same west edge; lower y lies
+    // lower on the screen.
+    EXPECT_NEAR(double(big.width()) / plain.width(), 2.0, 0.25);
+    EXPECT_NEAR(double(big.height()) / plain.height(), 2.0, 0.3);
+    EXPECT_NEAR(big.left, plain.left, 6);
+    EXPECT_GT(big.top, plain.bottom);
+    // The reference shows the text at its own scale at first: smaller.
+    const Region small = find(texts, true, false, true, middle + 1);
+    EXPECT_GT(small.count, 0);
+    EXPECT_LT(small.width() * 3, plain.width());
+    // Two lines, right-justified: they end at the same place, and the
+    // second, "ronaX", reaches further west.
+    const int split = (lines.top + lines.bottom) / 2;
+    const Region first = find(texts, false, false, true, 0, far, lines.top, split);
+    const Region second = find(texts, false, false, true, 0, far, split + 1, lines.bottom);
+    ASSERT_GT(first.count, 10);
+    ASSERT_GT(second.count, 10);
+    EXPECT_NEAR(first.right, second.right, 3);
+    EXPECT_LT(second.left + 10, first.left);
+
+    // At the text's scale the reference shows it again as large, east of
+    // the middle at the same height; the text itself stays as it was.
+    const std::string referenced = run.path("work/referenced.png");
+    const Region copy = find(referenced, true, false, true, middle + 1);
+    EXPECT_NEAR(copy.width(), plain.width(), 3);
+    EXPECT_NEAR(copy.height(), plain.height(), 3);
+    EXPECT_NEAR(copy.top, plain.top, 3);
+    EXPECT_NEAR(double(copy.count), double(plain.count), plain.count * 0.2);
+    EXPECT_EQ(find(referenced, true, false, true, 0, middle).count, plain.count);
+    // Told a label that no object has, it shows nothing.
+    const std::string cleared = run.path("work/cleared.png");
+    EXPECT_EQ(find(cleared, true, false, true, middle + 1).count, 0);
+    EXPECT_EQ(find(cleared, true, false, true, 0, middle).count, plain.count);
+}
