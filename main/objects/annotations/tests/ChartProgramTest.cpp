@@ -2,6 +2,7 @@
 // file puts it over a terrain grid, fusing with the grid clears the
 // picture where the grid has data, and charts whose world file is missing
 // or unusable are reported while the scene goes on loading.
+#include "objects/annotations/tests/ColourRegion.h"
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -16,34 +17,9 @@
 
 namespace {
 
-struct Magenta {
-    long count = 0;
-    double x = 0, y = 0;
-    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-
-Magenta magenta(const std::string& png)
+ColourRegion magenta(const std::string& png)
 {
-    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
-    shot.Load(png);
-    const auto& raster = shot.GetRaster();
-    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
-    const int w = static_cast<int>(raster.GetColumns()), h = static_cast<int>(raster.GetRows());
-    Magenta m;
-    for (int i = 0; i < w * h; ++i, p += 3) {
-        if (p[0] < 200 || p[1] > 60 || p[2] < 200) continue;
-        // Rows of the raster run bottom-up.
-        const int x = i % w, y = h - 1 - i / w;
-        ++m.count;
-        m.x += x;
-        m.y += y;
-        m.left = std::min(m.left, x);
-        m.right = std::max(m.right, x);
-        m.top = std::min(m.top, y);
-        m.bottom = std::max(m.bottom, y);
-    }
-    if (m.count) m.x /= m.count, m.y /= m.count;
-    return m;
+    return ColourRegion::find(png, [](unsigned char r, unsigned char g, unsigned char b) { return r >= 200 && g <= 60 && b >= 200; });
 }
 
 } // namespace
@@ -98,11 +74,11 @@ whenReady {
     // Only the usable chart is in the scene.
     EXPECT_NE(run.out.find("charts=1 1"), std::string::npos) << run.out;
 
-    const Magenta whole = magenta(run.path("work/whole.png"));
+    const ColourRegion whole = magenta(run.path("work/whole.png"));
     ASSERT_GT(whole.count, 2000);
     // The grid alone draws its data quarter and nothing magenta.
     EXPECT_EQ(magenta(run.path("work/grid.png")).count, 0);
-    const Magenta fused = magenta(run.path("work/fused.png"));
+    const ColourRegion fused = magenta(run.path("work/fused.png"));
     // Fused, the chart has lost its south-west quarter: three quarters are
     // left, their middle moved up and right, and the top and right edges
     // are where they were.

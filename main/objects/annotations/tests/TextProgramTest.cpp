@@ -2,6 +2,7 @@
 // and scaled by their scene elements, drawn with the program's own letter
 // set, and a reference showing a text again under its own pose until it
 // is told another label.
+#include "objects/annotations/tests/ColourRegion.h"
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -15,39 +16,16 @@
 
 namespace {
 
-// The pixels of one pure colour inside a box of the picture: their count
-// and bounds.
-struct Region {
-    long count = 0;
-    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
+typedef ColourRegion Region;
+const int far = ColourRegion::far;
 
-const int far = 1 << 30;
-
-Region find(const std::string& png, bool r, bool g, bool b, int columnFrom = 0, int columnTo = far, int rowFrom = 0,
-            int rowTo = far)
+// The pixels of one pure colour (each channel full or off).
+Region find(const std::string& png, bool r, bool g, bool b, int xFrom = 0, int xTo = far, int yFrom = 0, int yTo = far)
 {
-    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
-    shot.Load(png);
-    const auto& raster = shot.GetRaster();
-    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
-    const int w = static_cast<int>(raster.GetColumns()), h = static_cast<int>(raster.GetRows());
-    Region region;
     auto is = [](unsigned char v, bool on) { return on ? v > 200 : v < 40; };
-    for (int i = 0; i < w * h; ++i, p += 3) {
-        if (!is(p[0], r) || !is(p[1], g) || !is(p[2], b)) continue;
-        // Rows of the raster run bottom-up.
-        const int x = i % w, y = h - 1 - i / w;
-        if (x < columnFrom || x > columnTo || y < rowFrom || y > rowTo) continue;
-        ++region.count;
-        region.left = std::min(region.left, x);
-        region.right = std::max(region.right, x);
-        region.top = std::min(region.top, y);
-        region.bottom = std::max(region.bottom, y);
-    }
-    return region;
+    return ColourRegion::find(
+        png, [&](unsigned char pr, unsigned char pg, unsigned char pb) { return is(pr, r) && is(pg, g) && is(pb, b); },
+        xFrom, xTo, yFrom, yTo);
 }
 
 int width(const std::string& png)
