@@ -29,6 +29,8 @@
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
 #include "objects/charts/S57.h"
+#include "objects/curtains/Curtain.h"
+#include "objects/curtains/Flow.h"
 #include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
@@ -104,7 +106,9 @@ void registerAll()
     NetCDF::registerType();
     Hugin::registerType();
     Tarn::registerType();
+    Flow::registerType();
     DynamicTides::registerType();
+    Curtain::registerType();
     BasicVessel::registerType();
     NavigationPath::registerType();
     CursorObject::registerType();
