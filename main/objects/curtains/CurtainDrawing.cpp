@@ -13,8 +13,8 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {

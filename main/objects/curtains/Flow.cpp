@@ -129,6 +129,7 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
     if (node)
         if (XmlAttribute a = node.GetFirstAttribute("variable")) name = a.Value();
     file.CheckValid();
+    dataFile = file;
     drogueVar = file.GetVar(name);
     if (!drogueVar) {
         reportError("Flow: problem with variable\n");

@@ -9,6 +9,7 @@
 #include "image/Raster.h"
 #include "math/Color.h"
 #include "math/Vector.h"
+#include "netcdf/File.h"
 #include "netcdf/Var.h"
 
 #include <boost/shared_ptr.hpp>
@@ -107,6 +108,8 @@ private:
     double windowSpan;
     int drogueCount;
     int coordinateCount;
+    /// The file stays open while the object reads steps from it.
+    kyrx::netcdf::File dataFile;
     kyrx::netcdf::Var drogueVar;
     std::vector<unsigned> groupOfDrogue;
     std::vector<ColorGroup> colorGroups;
