@@ -7,11 +7,14 @@
 #include "objects/ObjectTypes.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "GLTest.h"
 #include "TempFolder.h"
 #include "XmlDoc.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -206,4 +209,83 @@ TEST_F(FlowFiles, FilesWithoutDrogueTracksAreRefusedWithAMessage)
         EXPECT_FALSE(f) << c.cdl;
         EXPECT_EQ(messages.count(c.message), 1) << c.cdl << "\n--- " << messages.all();
     }
+}
+
+namespace {
+
+class FlowDrawing : public kyrx::test::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        installObjectTypes();
+    }
+    kyrx::test::TempFolder folder{"kyflowgl"};
+};
+
+// The line segments drawn, as pairs of window points (x, y).
+std::vector<std::vector<float>> segments(Flow& flow)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-10, 90, -10, 90, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, 100, 100);
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    flow.DrawLowRes(0, nullptr);
+    const int n = glRenderMode(GL_RENDER);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    std::vector<std::vector<float>> out;
+    for (int i = 0; i < n;) {
+        const int token = static_cast<int>(buffer[i++]);
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            out.push_back({buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 3]});
+            i += 4;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+        } else {
+            ADD_FAILURE() << "token " << token;
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FlowDrawing, EveryDrogueOfEveryGroupDrawsItsTrailThroughTheWindow)
+{
+    // Four drogues 10 apart in y moving 10 east per step; drogue 1 in a
+    // group of its own.
+    folder.write("f.cdl", tracks(5, 4, 2, "0, 10, 20, 30, 40"));
+    const std::string command = "cd '" + folder.path().string() + "' && ncgen -o f.nc f.cdl";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    kyrx::netcdf::File file(folder / "f.nc");
+    kyrx::xml::Doc doc;
+    doc.Parse("<Object type='Flow' displayTime='10'><BBox west='0' east='2' south='1' north='3'/></Object>");
+    std::unique_ptr<Flow> flow(dynamic_cast<Flow*>(Object::createFromClassname("Flow")));
+    ASSERT_TRUE(flow->LoadXML(doc.GetFirstNode(), folder.path(), file));
+    flow->Idle(25);
+    // Steps 10, 20 and 30: two segments a drogue, drawn in colour and then
+    // once more for depth.
+    const auto drawn = segments(*flow);
+    ASSERT_EQ(drawn.size(), 4u * 2 * 2);
+    std::vector<float> heights;
+    for (const auto& s : drawn) heights.push_back(s[1]);
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    ASSERT_EQ(heights.size(), 4u) << "one trail a drogue";
+    for (int d = 0; d < 4; ++d) EXPECT_NEAR(heights[d], 10 + 2 * d * 1, 0.01) << d;
+
+    // A window of one step draws nothing.
+    flow->Idle(-100);
+    EXPECT_TRUE(segments(*flow).empty());
 }
