@@ -5,6 +5,7 @@
 #include "objects/curtains/Flow.h"
 
 #include "objects/ObjectTypes.h"
+#include "testsupport/ObjectTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 
 #include "GLTest.h"
@@ -110,6 +111,23 @@ TEST_F(FlowFiles, TheWindowHoldsTheStepsThatTheTrailReaches)
     EXPECT_FLOAT_EQ(at30[2][0], 2 + 3);
     EXPECT_FLOAT_EQ(at30[2][1], 4);
     EXPECT_FLOAT_EQ(at30[2][2], -3);
+}
+
+TEST_F(FlowFiles, IdlesRedrawTheWindowsWhileTheSceneTimeMoves)
+{
+    Flow* f = flow(tracks(5, 1, 3, "0, 10, 20, 30, 40"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(globalInputMediator);
+    EventRecorder changes(globalInputMediator);
+    const unsigned changed = Scene3D::objectChangedEvent();
+    f->Idle(25);
+    EXPECT_EQ(changes.count(changed), 1);
+    f->Idle(25);
+    EXPECT_EQ(changes.count(changed), 1) << "the time stands still";
+    f->Idle(31);
+    EXPECT_EQ(changes.count(changed), 2);
+    EXPECT_DOUBLE_EQ(f->getCurrentTime(), 31);
+    EXPECT_EQ(windowTimes(*f), (std::vector<double>{20, 30, 40}));
 }
 
 TEST_F(FlowFiles, WithoutTimesTheStepIntervalGivesThemAndTheDisplayTime)
