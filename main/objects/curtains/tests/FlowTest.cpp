@@ -130,6 +130,22 @@ TEST_F(FlowFiles, IdlesRedrawTheWindowsWhileTheSceneTimeMoves)
     EXPECT_EQ(windowTimes(*f), (std::vector<double>{20, 30, 40}));
 }
 
+TEST_F(FlowFiles, AFlowKeywordFileHoldsNoTracksAndStaysQuiet)
+{
+    std::unique_ptr<Object> object(Object::createFromExtension(".flow"));
+    Flow* f = dynamic_cast<Flow*>(object.get());
+    ASSERT_TRUE(f);
+    f->SetFilename(folder.write("empty.flow", "LOCAL_ORIGIN 1 2 3\n"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(f->Load(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_DOUBLE_EQ(f->GetPosition(2), 3);
+    EventRecorder changes(globalInputMediator);
+    f->Idle(100);
+    f->DrawLowRes(0, nullptr);
+    EXPECT_EQ(changes.count(Scene3D::objectChangedEvent()), 0);
+}
+
 TEST_F(FlowFiles, WithoutTimesTheStepIntervalGivesThemAndTheDisplayTime)
 {
     Flow* f = flow(tracks(5, 2, 2, ""));
