@@ -32,6 +32,8 @@
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
 #include "objects/charts/S57.h"
+#include "objects/curtains/Curtain.h"
+#include "objects/curtains/Flow.h"
 #include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
@@ -109,7 +111,9 @@ void registerAll()
     NetCDF::registerType();
     Hugin::registerType();
     Tarn::registerType();
+    Flow::registerType();
     DynamicTides::registerType();
+    Curtain::registerType();
     Chart::registerType();
     BasicVessel::registerType();
     NavigationPath::registerType();
