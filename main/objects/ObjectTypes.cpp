@@ -49,6 +49,10 @@
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
 #include "objects/animals/WhalePath.h"
+#include "objects/annotations/Points.h"
+#include "objects/annotations/Sound.h"
+#include "objects/annotations/Triangles.h"
+#include "objects/annotations/Tube.h"
 #include "objects/vehicles/Hugin.h"
 #include "objects/vehicles/Vip.h"
 #include "objects/vessels/BasicAisVessel.h"
@@ -105,9 +109,13 @@ void registerAll()
     SwathStream::registerType();
     Srtm::registerType();
     Reson::registerType();
+    Tube::registerType();
+    Triangles::registerType();
     TextureScreen::registerType();
     Text::registerType();
+    Sound::registerType();
     Reference::registerType();
+    Points::registerType();
     NetCDF::registerType();
     Hugin::registerType();
     Tarn::registerType();

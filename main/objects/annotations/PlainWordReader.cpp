@@ -1,0 +1,87 @@
+#include "objects/annotations/PlainWordReader.h"
+
+#include "utilities/CLocale.h"
+
+#include <cctype>
+#include <cmath>
+
+PlainWordReader::PlainWordReader(std::FILE* file)
+{
+    if (!file) return;
+    char block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+}
+
+void PlainWordReader::skipSpace()
+{
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+}
+
+bool PlainWordReader::atEnd()
+{
+    skipSpace();
+    return at >= text.size();
+}
+
+bool PlainWordReader::word(std::string& out, std::size_t limit)
+{
+    skipSpace();
+    if (at >= text.size()) return false;
+    const std::size_t from = at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at - from > limit) return false;
+    out.assign(text, from, at - from);
+    return true;
+}
+
+bool PlainWordReader::number(double& value)
+{
+    std::string w;
+    if (!word(w, 64)) return false;
+    const char* end = nullptr;
+    const double v = parseDouble(w.c_str(), &end);
+    if (end != w.c_str() + w.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool PlainWordReader::integer(long& value)
+{
+    std::string w;
+    if (!word(w, 32)) return false;
+    const char* end = nullptr;
+    const long v = parseLong(w.c_str(), &end);
+    if (end != w.c_str() + w.size() || w.empty()) return false;
+    value = v;
+    return true;
+}
+
+bool PlainWordReader::quoted(std::string& out, std::size_t limit)
+{
+    const std::size_t open = text.find('"', at);
+    if (open == std::string::npos) {
+        at = text.size();
+        return false;
+    }
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) {
+        at = text.size();
+        return false;
+    }
+    at = close + 1;
+    if (close - open - 1 > limit) return false;
+    out.assign(text, open + 1, close - open - 1);
+    return true;
+}
+
+bool PlainWordReader::skipTo(const std::string& target)
+{
+    for (;;) {
+        skipSpace();
+        if (at >= text.size()) return false;
+        const std::size_t from = at;
+        while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        if (text.compare(from, at - from, target) == 0) return true;
+    }
+}

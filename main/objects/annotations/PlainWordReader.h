@@ -1,0 +1,40 @@
+#ifndef KYRX_OBJECTS_ANNOTATIONS_PLAINWORDREADER_H
+#define KYRX_OBJECTS_ANNOTATIONS_PLAINWORDREADER_H
+
+#include <cstdio>
+#include <string>
+
+/// The rest of a text file as words separated by white space, where line
+/// ends mean nothing: words, numbers in the "C" locale and quoted texts,
+/// each read only from what the file holds and refused when it is longer
+/// than the caller allows.
+class PlainWordReader {
+public:
+    /// Reads the file from its current position to its end.
+    explicit PlainWordReader(std::FILE* file);
+    explicit PlainWordReader(std::string text) : text(std::move(text)) {}
+
+    /// The next word; false at the end of the data or when the word is
+    /// longer than limit (the word is used up either way).
+    bool word(std::string& out, std::size_t limit);
+    /// The next word as a finite number; false, with value untouched, when
+    /// there is none or the word is not wholly a number (it is used up).
+    bool number(double& value);
+    bool integer(long& value);
+    /// Skips to the next double quote and takes the text up to the one
+    /// after it (line ends included); false when the data ends before the
+    /// closing quote or the text is longer than limit.
+    bool quoted(std::string& out, std::size_t limit);
+    /// Words up to and including the first that equals target; false when
+    /// the data ends first.
+    bool skipTo(const std::string& target);
+    bool atEnd();
+
+private:
+    void skipSpace();
+
+    std::string text;
+    std::size_t at = 0;
+};
+
+#endif

@@ -1,0 +1,74 @@
+#ifndef KYRX_OBJECTS_ANNOTATIONS_POINTS_H
+#define KYRX_OBJECTS_ANNOTATIONS_POINTS_H
+
+#include "engine/model/Object.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+/// Point markers: small upright cones on stalks at a set of positions, each
+/// with an optional size, one of ten fixed colours and an optional text
+/// shown when the marker is picked. Read from a file of whitespace
+/// separated words (extension "point"); never written back.
+class Points : public Object {
+public:
+    static const int rimPoints = 32;
+    static const float palette[10][3];
+
+    Points();
+    ~Points() override;
+    static Object* instantiate();
+    /// Registers "Points" (extension "point"), once.
+    static void registerType();
+    static const char* const contextMenu;
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+
+    /// Reads the marker file; 1, with a message, when it has no BEGIN word
+    /// or its header cannot be read. Records that cannot be read end the
+    /// list at the last good one.
+    int readFrom(std::FILE* file) override;
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+    void ResetHighRes() override;
+    void ShowInfo(unsigned* names, int count) override;
+
+    /// The palette entry that a colour word selects.
+    static int colorIndexOf(const std::string& word);
+
+    int getCount() const { return count; }
+    bool getHasColors() const { return hasColors; }
+    bool getHasSizes() const { return hasSizes; }
+    bool getHasTexts() const { return hasTexts; }
+    const std::array<float, 3>& getPoint(int i) const { return points[i]; }
+    int getColorIndex(int i) const { return hasColors ? colorIndices[i] : 5; }
+    float getSize(int i) const { return hasSizes ? sizes[i] : 1.0f; }
+    const std::string& getText(int i) const { return texts[i]; }
+    const std::array<float, 3>& getConeVertex(int i) const { return coneVertices[i]; }
+    const std::array<short, 3>& getConeNormal(int i) const { return coneNormals[i]; }
+    int getNextHighResPoint() const { return nextHighResPoint; }
+
+private:
+    void makeCone();
+    static void CalcNormal(const std::array<float, 3>& a, const std::array<float, 3>& b,
+                           const std::array<float, 3>& c, std::array<short, 3>& out);
+    void DrawCone();
+    void DrawLoresCone();
+    /// A fan of every stride-th rim point around the apex, and the stalk.
+    void drawFan(int stride);
+    void drawMarker(int i, bool full);
+
+    int nextHighResPoint;
+    bool hasColors, hasSizes, hasTexts;
+    std::array<std::array<float, 3>, rimPoints + 2> coneVertices;
+    std::array<std::array<short, 3>, rimPoints> coneNormals;
+    std::vector<std::array<float, 3>> points;
+    std::vector<int> colorIndices;
+    std::vector<float> sizes;
+    std::vector<std::string> texts;
+    int count;
+};
+
+extern ObjectRegistrationEntry* PointsRegistrationEntry;
+
+#endif

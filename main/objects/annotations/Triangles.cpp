@@ -1,0 +1,193 @@
+// Triangle strips: the strip file, face normals carried on the last vertex
+// of each triangle, the surface thinned by the detail in the fast pass and
+// refined one strip per call.
+#include "objects/annotations/Triangles.h"
+
+#include "engine/window/ToglWindow.h"
+#include "objects/annotations/PlainWordReader.h"
+#include "utilities/Report.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+ObjectRegistrationEntry* TrianglesRegistrationEntry = nullptr;
+
+const char* const Triangles::contextMenu = Object::defaultContextMenu;
+
+namespace {
+
+const std::size_t wordLimit = 159;
+
+} // namespace
+
+Triangles::Triangles() : Object(1, 513), nextHighResStrip(0), stripCount(0) {}
+
+Triangles::~Triangles() = default;
+
+Object* Triangles::instantiate() { return new Triangles; }
+
+void Triangles::registerType()
+{
+    if (!TrianglesRegistrationEntry)
+        TrianglesRegistrationEntry = Object::registerObject("Triangles", "strip", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Triangles::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return TrianglesRegistrationEntry;
+}
+
+int Triangles::readFrom(std::FILE* file)
+{
+    const std::string name = leafName();
+    ReportLine(Severity::Notice) << "Loading " << filename.string() << " ... ";
+    PlainWordReader in(file);
+    std::string word;
+    long strips = 0;
+    double origin[3] = {0, 0, 0}, box[6] = {0, 0, 0, 0, 0, 0};
+    bool header = in.word(word, wordLimit);
+    if (header) ReportLine(Severity::Notice) << word;
+    header = header && in.integer(strips);
+    for (double& v : origin) header = header && in.number(v);
+    for (double& v : box) header = header && in.number(v);
+    if (!header || strips < 0) {
+        ReportLine(Severity::Error) << "Triangles: the header of " << name << " cannot be read!";
+        return 1;
+    }
+    ReportLine(Severity::Notice) << "Strips " << strips;
+    SetPosition(origin[0], origin[1], origin[2]);
+    bbox.west = static_cast<float>(box[0]);
+    bbox.south = static_cast<float>(box[1]);
+    bbox.bottom = static_cast<float>(box[2]);
+    bbox.east = static_cast<float>(box[3]);
+    bbox.north = static_cast<float>(box[4]);
+    bbox.top = static_cast<float>(box[5]);
+
+    stripVertices.clear();
+    stripVertexCounts.clear();
+    bool complete = true;
+    // Strips are kept as they are read: counts larger than the data
+    // allocate nothing for what is not there.
+    for (long s = 0; s < strips && complete; ++s) {
+        long n = 0;
+        if (!in.integer(n) || n < 0) {
+            complete = false;
+            break;
+        }
+        std::vector<Vertex> strip;
+        for (long v = 0; v < n; ++v) {
+            double xyz[3];
+            if (!in.number(xyz[0]) || !in.number(xyz[1]) || !in.number(xyz[2])) {
+                complete = false;
+                break;
+            }
+            strip.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
+        }
+        if (!complete) break;
+        stripVertexCounts.push_back(static_cast<int>(strip.size()));
+        stripVertices.push_back(std::move(strip));
+    }
+    stripCount = static_cast<int>(stripVertices.size());
+    if (!complete)
+        ReportLine(Severity::Error) << "Triangles: strip " << stripCount + 1 << " of " << name
+                                    << " cannot be read; the surface ends at " << stripCount << " strips.";
+    ReportLine(Severity::Notice) << "\nDone loading.";
+    ReportLine(Severity::Notice) << "Calculating normals...";
+    CalcAllNormals();
+    ReportLine(Severity::Notice) << "Done.";
+    nextHighResStrip = 0;
+    highResDone = 0;
+    return 0;
+}
+
+Triangles::Normal Triangles::CalcNormal(const Vertex& a, const Vertex& b, const Vertex& c)
+{
+    const double u[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double v[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    Normal out = {0, 0, 0};
+    // A triangle without area has no direction: its normal stays 0.
+    if (length > 0)
+        for (int k = 0; k < 3; ++k) out[k] = static_cast<short>(n[k] / length * 32767);
+    return out;
+}
+
+void Triangles::CalcAllNormals()
+{
+    stripNormals.assign(stripVertices.size(), std::vector<Normal>());
+    for (std::size_t s = 0; s < stripVertices.size(); ++s) {
+        const std::vector<Vertex>& v = stripVertices[s];
+        std::vector<Normal>& normals = stripNormals[s];
+        normals.assign(v.size(), Normal{0, 0, 0});
+        const int pairs = static_cast<int>(v.size()) / 2;
+        for (int q = 0; q + 1 < pairs; ++q) {
+            const Vertex& a = v[2 * q];
+            const Vertex& b = v[2 * q + 1];
+            const Vertex& c = v[2 * q + 2];
+            const Vertex& d = v[2 * q + 3];
+            normals[2 * q + 2] = CalcNormal(a, b, c);
+            normals[2 * q + 3] = CalcNormal(b, d, c);
+        }
+        // The first pair carries no face of its own: it takes the first
+        // face's, which flat shading never shows.
+        if (pairs > 1) normals[0] = normals[1] = normals[2];
+    }
+}
+
+void Triangles::DrawShadedStrip(int index, int step)
+{
+    if (index < 0 || index >= stripCount || step < 1) return;
+    const std::vector<Vertex>& v = stripVertices[index];
+    const std::vector<Normal>& normals = stripNormals[index];
+    const int pairs = static_cast<int>(v.size()) / 2;
+    glColor3f(1, 1, 0);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int c = 0; c < pairs; c += step) {
+        glNormal3sv(normals[2 * c].data());
+        glVertex3fv(v[2 * c].data());
+        glNormal3sv(normals[2 * c + 1].data());
+        glVertex3fv(v[2 * c + 1].data());
+    }
+    glEnd();
+}
+
+void Triangles::DrawLowRes(float detail, Window3D*)
+{
+    const int step = static_cast<int>(4 * detail + 1);
+    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    glShadeModel(GL_FLAT);
+    glEnable(GL_NORMALIZE);
+    for (int s = 0; s < stripCount; ++s) {
+        if (picking) glLoadName(static_cast<GLuint>(s));
+        DrawShadedStrip(s, step);
+    }
+    glPopAttrib();
+    // A new fast frame starts the refinement again, or a window that redraws
+    // a finished frame would show no strip at all.
+    ResetHighRes();
+}
+
+int Triangles::DrawHighRes(int pass, Window3D*)
+{
+    if (highResDone) return highResDone;
+    if (nextHighResStrip < stripCount) {
+        glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+        glShadeModel(GL_FLAT);
+        glEnable(GL_NORMALIZE);
+        DrawShadedStrip(nextHighResStrip, 1);
+        glPopAttrib();
+        if (pass == 2 || pass == ToglWindow::dominantEye) ++nextHighResStrip;
+    } else {
+        highResDone = 1;
+    }
+    return highResDone;
+}
+
+void Triangles::ResetHighRes()
+{
+    nextHighResStrip = 0;
+    highResDone = 0;
+}
