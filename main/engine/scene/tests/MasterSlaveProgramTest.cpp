@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -53,7 +55,7 @@ whenReady {step 0}
     slave.write("kyronax/KyronaX.conf", whenReadyScript(100) + "set slavePort " + std::to_string(port) + "\nset masterSource 127.0.0.1\n" + R"(
 proc watch {n} {
     set x [lindex [ky posable get Window.main x] 0]
-    if {($x == 1020.0 && [llength [$::objframe.objects.listframe.objTree children {}]] > 0) || $n > 250} {
+    if {($x == 1020.0 && [llength [$::objframe.objects.listframe.objTree children {}]] > 0) || $n > 400} {
         puts "slave=[ky posable get Window.main xyzhpS]"
         puts "slaveclock=[kytime get]"
         puts "objects=[llength [$::objframe.objects.listframe.objTree children {}]]"
@@ -62,14 +64,26 @@ proc watch {n} {
     }
     after 100 [list watch [expr {$n + 1}]]
 }
-whenReady {watch 0}
+proc ready {} {
+    set f [open listening w]
+    close $f
+    watch 0
+}
+whenReady ready
 )");
     int slaveStatus = -2;
     std::thread slaveThread([&] { slaveStatus = slave.run({}, 60); });
     // Meanwhile datagrams the slave must refuse: a short record, a record
     // with a scale of 0, a file it cannot open, and a good record from a
-    // sender outside masterSource (127.0.0.2 is on this machine too).
-    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    // sender outside masterSource (127.0.0.2 is on this machine too). They
+    // go once the slave is up and listening: a busy machine may take many
+    // seconds to start it.
+    for (int wait = 0; wait < 400 && !boost::filesystem::exists(slave.path("work/listening")); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!boost::filesystem::exists(slave.path("work/listening"))) {
+        slaveThread.join();
+        FAIL() << "the slave did not come up\n" << slave.out << slave.err;
+    }
     {
         kyrx::UDPSocket s;
         const kyrx::IPSocket::Address to("127.0.0.1", port);
