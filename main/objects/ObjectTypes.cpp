@@ -28,6 +28,9 @@
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
+#include "objects/annotations/Caption.h"
+#include "objects/annotations/CoordinateGrid.h"
+#include "objects/annotations/Label.h"
 #include "objects/charts/S57.h"
 #include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
@@ -102,9 +105,12 @@ void registerAll()
     Reson::registerType();
     TextureScreen::registerType();
     NetCDF::registerType();
+    Label::registerType();
     Hugin::registerType();
     Tarn::registerType();
     DynamicTides::registerType();
+    CoordinateGrid::registerType();
+    Caption::registerType();
     BasicVessel::registerType();
     NavigationPath::registerType();
     CursorObject::registerType();
