@@ -24,11 +24,6 @@ namespace {
 
 ObjectRegistrationEntry* CaptionRegistrationEntry = nullptr;
 
-const char* field(char** fields, int count, int i)
-{
-    return i < count && fields ? fields[i] : nullptr;
-}
-
 // Identity matrices for drawing in normalised device coordinates.
 struct DeviceCoordinates {
     DeviceCoordinates()
@@ -51,7 +46,7 @@ struct DeviceCoordinates {
 
 } // namespace
 
-Caption::Caption() : Object(1, 513), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
+Caption::Caption() : SpecAnnotation(), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
 {
     SetTypeAndVersion("CAPTION", 1, 0);
     SetKeywordTable(CaptionNames);
@@ -127,69 +122,36 @@ int Caption::processField(int keyword, char** line)
         reportError(std::string(line[0]) + " is not yet supported by Caption.");
         return 1;
     case Text:
-        spec.text = field(line, n, 1) ? line[1] : "";
+        spec.text = SpecStyle::field(line, n, 1) ? line[1] : "";
         spec.mask |= SetText;
         determinePrintedSize();
         return 0;
-    case Font: {
-        const char* word = field(line, n, 1);
-        if (word) Lookup(word, 1, 0);
-        const int font = SpecStyle::fontIndex(word);
-        if (font < 0) {
-            reportError(std::string("Invalid FONT: ") + (word ? word : "") +
-                        ".\nShould be one of STANDARD_9_BY_15, STANDARD_8_BY_13, TIMES_ROMAN_10,\n"
-                        "TIMES_ROMAN_24, HELVETICA_10, HELVETICA_12, or HELVETICA_18");
-            return 1;
-        }
-        spec.font = font;
-        spec.mask |= SetFont;
+    case Font:
+        if (SpecStyle::readFont(*this, SpecStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
         determinePrintedSize();
         return 0;
-    }
     case Color: {
         int at = 1;
         ConvertFloatColor(spec.color, at);
         spec.mask |= SetColor;
         return 0;
     }
-    case CaptionWord: {
+    case CaptionWord:
         // "OFF" is found as the degradation value first; both mean off.
-        const int mode = field(line, n, 1) ? Lookup(line[1], 1, 0) : -1;
-        spec.mode = mode == OffValue ? Off : mode < 0 ? Robust
-                                                      : mode;
+        spec.mode = SpecStyle::readMode(*this, SpecStyle::field(line, n, 1), OffValue, Off, Robust);
         spec.mask |= SetMode;
         return 0;
-    }
     case Line:
         return SpecStyle::readLine(line, n, spec.style, spec.mask);
-    case Background: {
-        int at = 1;
-        if (field(line, n, 1) && std::strcmp(line[1], "COLOR") == 0) {
-            at = 2;
-            ConvertFloatColor(spec.background, at);
-            spec.mask |= SetBackgroundColor;
-            if (at >= n) return 0;
-        }
-        return SpecStyle::readBackgroundKind(line, n, at, spec.style, spec.mask);
-    }
+    case Background:
+        return SpecStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Location:
         spec.x = n > 1 ? ConvertFloatAt(1) : 0.0f;
         spec.y = n > 2 ? ConvertFloatAt(2) : 0.0f;
         spec.mask |= SetLocation;
         return 0;
-    case NRecords: {
-        if (!inHeader) {
-            reportError("N_RECORDS keyword not allowed after LOCAL_ORIGIN line.");
-            return 1;
-        }
-        const int count = n > 1 ? ConvertIntAt(1) : 0;
-        if (count < 0) {
-            reportError(formatC("N_RECORDS %d is negative.", count));
-            return 1;
-        }
-        specCount = count;
-        return 0;
-    }
+    case NRecords:
+        return SpecStyle::readCount(*this, n, inHeader, specCount);
     default:
         if (!inHeader) return 0;
         return Object::processField(keyword, line);
@@ -385,43 +347,13 @@ void Caption::DrawEditGhosts(Window3D* window, unsigned passMask)
     drawing = chosen;
 }
 
-bool Caption::modeSkips(unsigned passMask) const
-{
-    const int mode = effective(*drawing).mode;
-    if (mode == Off) return true;
-    return mode == (passMask == SpecStyle::LowResPass ? Fragile : Transient);
-}
-
-void Caption::DrawLowRes(float, Window3D* window)
+bool Caption::chooseSpec(Window3D* window)
 {
     drawing = DetermineSpec(window);
-    if (!drawing) return;
-    if (!modeSkips(SpecStyle::LowResPass)) {
-        if (isEditable())
-            DrawEditGhosts(window, SpecStyle::LowResPass);
-        else
-            DrawSpec(window, SpecStyle::LowResPass, false);
-    }
-    ResetHighRes();
+    return drawing != nullptr;
 }
 
-int Caption::DrawHighRes(int pass, Window3D* window)
+int Caption::chosenRobustness() const
 {
-    if (highResDone) return highResDone;
-    drawing = DetermineSpec(window);
-    if (!drawing) {
-        highResDone = 1;
-        return highResDone;
-    }
-    if (modeSkips(SpecStyle::HighResPass)) {
-        if (isEditable()) DrawEditGhosts(window, SpecStyle::HighResPass);
-        highResDone = 1;
-        return highResDone;
-    }
-    if (isEditable())
-        DrawEditGhosts(window, SpecStyle::HighResPass);
-    else
-        DrawSpec(window, SpecStyle::HighResPass, false);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
-    return highResDone;
+    return SpecStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_CAPTION_H
 #define KYRX_OBJECTS_ANNOTATIONS_CAPTION_H
 
-#include "engine/model/Object.h"
+#include "objects/annotations/SpecAnnotation.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 /// the scene time, and between specs the header spec; whatever a spec does
 /// not set it takes from the header spec. Text, font, colour, place,
 /// background and the passes it shows in are each a spec's own choice.
-class Caption : public Object {
+class Caption : public SpecAnnotation {
 public:
     /// Keyword numbers of CaptionNames.
     enum Word {
@@ -94,16 +94,14 @@ public:
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
 
     /// The spec for the scene time (null: nothing shows).
     const CaptionSpec* DetermineSpec(Window3D* window) const;
     /// The spec chosen at a scene time.
     const CaptionSpec* specAt(double time) const;
     Effective effective(const CaptionSpec& spec) const;
-    void DrawSpec(Window3D* window, unsigned passMask, bool ghost);
-    void DrawEditGhosts(Window3D* window, unsigned passMask);
+    void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
+    void DrawEditGhosts(Window3D* window, unsigned passMask) override;
     void determinePrintedSize();
 
     // What tests read.
@@ -115,7 +113,8 @@ public:
 
 private:
     void writeSpecTo(std::FILE* file, const CaptionSpec& spec);
-    bool modeSkips(unsigned passMask) const;
+    bool chooseSpec(Window3D* window) override;
+    int chosenRobustness() const override;
 
     CaptionSpec header;
     std::vector<CaptionSpec> specs;

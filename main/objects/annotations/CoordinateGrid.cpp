@@ -28,11 +28,6 @@ namespace {
 
 ObjectRegistrationEntry* CoordinateGridRegistrationEntry = nullptr;
 
-const char* field(char** fields, int count, int i)
-{
-    return i < count && fields ? fields[i] : nullptr;
-}
-
 int axisOf(char c)
 {
     return c == 'X' ? 0 : c == 'Y' ? 1
@@ -45,8 +40,8 @@ bool marksTicksOrLabels(int kind)
     return kind == CoordinateGrid::Ticks || kind == CoordinateGrid::Labels || kind == CoordinateGrid::TicksLabels;
 }
 
-// The positive remainder of a by b.
-float remainder(double a, double b)
+// a mod b, with the sign of a.
+float modulo(double a, double b)
 {
     return static_cast<float>(std::fmod(a, b));
 }
@@ -95,7 +90,7 @@ int CoordinateGrid::processField(int keyword, char** line)
     case Dimensions: {
         // Each character of the axes word takes the next number for the
         // axis named last (x before any letter).
-        const char* axes = field(line, n, 1);
+        const char* axes = SpecStyle::field(line, n, 1);
         int axis = 0, at = 2;
         largestDimension = 0;
         for (const char* c = axes; c && *c && at < n; ++c) {
@@ -110,7 +105,7 @@ int CoordinateGrid::processField(int keyword, char** line)
         return 0;
     }
     case Reference: {
-        const int word = field(line, n, 1) ? Lookup(line[1], 1, 0) : -1;
+        const int word = SpecStyle::field(line, n, 1) ? Lookup(line[1], 1, 0) : -1;
         if (word == Local || word == Global) reference = word;
         return 0;
     }
@@ -198,7 +193,7 @@ int CoordinateGrid::readBodyLine(char** line, int n)
     int word = Lookup(line[0], 1, 0);
     if (word == Fragile || word == Transient) {
         spec.robustness = word;
-        word = field(line, n, ++at) ? Lookup(line[at], 1, 0) : -1;
+        word = SpecStyle::field(line, n, ++at) ? Lookup(line[at], 1, 0) : -1;
     }
     if (word < Lines || word > Grid) {
         reportError("Invalid coordinate specifier.  Must be one of \nLINES, TICKS, LABELS, TICKS_LABELS, or GRID.");
@@ -209,7 +204,7 @@ int CoordinateGrid::readBodyLine(char** line, int n)
     ++at;
 
     // Direction axes before a "-", placement axes after it.
-    const char* directions = field(line, n, at++);
+    const char* directions = SpecStyle::field(line, n, at++);
     bool afterDash = false;
     for (const char* c = directions; c && *c; ++c) {
         if (*c == '-' && spec.kind != Grid) {
@@ -229,7 +224,7 @@ int CoordinateGrid::readBodyLine(char** line, int n)
         if (marksTicksOrLabels(spec.kind) && !afterDash) break;
     }
     const unsigned named = ((spec.first >> 4) | spec.first) & 7;
-    const unsigned location1 = convertLocation(field(line, n, at++));
+    const unsigned location1 = convertLocation(SpecStyle::field(line, n, at++));
     if (spec.kind == Grid) {
         spec.first |= ThroughBit;
         spec.second = location1 | (7 & ~named);
@@ -242,20 +237,20 @@ int CoordinateGrid::readBodyLine(char** line, int n)
             placed = spec.first & 7;
         }
         const unsigned rest = 7 & ~(named | placed);
-        if (placedCount < 2 && rest) spec.second = convertLocation(field(line, n, at++)) | rest;
+        if (placedCount < 2 && rest) spec.second = convertLocation(SpecStyle::field(line, n, at++)) | rest;
     }
-    if (marksTicksOrLabels(spec.kind) && field(line, n, at) && Lookup(line[at], 0, 0) == 0)
+    if (marksTicksOrLabels(spec.kind) && SpecStyle::field(line, n, at) && Lookup(line[at], 0, 0) == 0)
         spec.width = ConvertFloatAt(at++);
 
-    if (const char* spacing = field(line, n, at)) {
+    if (const char* spacing = SpecStyle::field(line, n, at)) {
         const int kind = Lookup(spacing, 0, 0);
         ++at;
         if (kind == SpacingEven || kind == SpacingDynamic) {
             spec.spacingKind = kind;
-            spec.spacing[0] = field(line, n, at) ? ConvertFloatAt(at) : 0.0f;
+            spec.spacing[0] = SpecStyle::field(line, n, at) ? ConvertFloatAt(at) : 0.0f;
         } else if (kind == SpacingXYZ) {
             spec.spacingKind = kind;
-            for (int i = 0; i < 3; ++i) spec.spacing[i] = field(line, n, at + i) ? ConvertFloatAt(at + i) : 0.0f;
+            for (int i = 0; i < 3; ++i) spec.spacing[i] = SpecStyle::field(line, n, at + i) ? ConvertFloatAt(at + i) : 0.0f;
         } else {
             reportError(std::string("Invalid spacing ") + spacing +
                         ".  Must be one of SPACING_EVEN, SPACING_XYZ, or SPACING_DYNAMIC");
@@ -291,7 +286,7 @@ CoordinateGrid::Loop CoordinateGrid::generateLoop(int axis, unsigned mode, const
         if (reference == Local) {
             loop.start = 0;
         } else {
-            loop.start = loop.step - remainder(GetPosition(axis), loop.step);
+            loop.start = loop.step - modulo(GetPosition(axis), loop.step);
             if (loop.start > loop.step) loop.start -= loop.step;
         }
         loop.end = d;
@@ -403,11 +398,11 @@ void CoordinateGrid::generateLimitedLoop(int axis, Loop& loop, float h, float s,
     }
     if (start < 0) start = 0;
     if (reference == Global && !local) {
-        float grow = s - remainder(GetPosition(axis) + start, s);
+        float grow = s - modulo(GetPosition(axis) + start, s);
         if (grow > s) grow -= s;
         start += grow;
     } else if (start != 0) {
-        start += s - remainder(start, s);
+        start += s - modulo(start, s);
     }
     if (end > d) end = d;
     loop.start = start;

@@ -32,11 +32,6 @@ namespace {
 
 ObjectRegistrationEntry* LabelRegistrationEntry = nullptr;
 
-const char* field(char** fields, int count, int i)
-{
-    return i < count && fields ? fields[i] : nullptr;
-}
-
 // A scale of 0 or below applies at every scale.
 float scaleValue(float value)
 {
@@ -46,7 +41,7 @@ float scaleValue(float value)
 } // namespace
 
 Label::Label()
-    : Object(1, 513), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
+    : SpecAnnotation(), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
       haveGhostPoint(false)
 {
     SetTypeAndVersion("LABEL", 1, 0);
@@ -106,56 +101,35 @@ int Label::processField(int keyword, char** line)
         reportError(std::string(line[0]) + " is not yet supported by Label.");
         return 1;
     case Text:
-        spec.text = field(line, n, 1) ? line[1] : "";
+        spec.text = SpecStyle::field(line, n, 1) ? line[1] : "";
         spec.mask |= SetText;
         determinePrintedSize();
         return 0;
-    case Font: {
-        const char* word = field(line, n, 1);
-        if (word) Lookup(word, 1, 0);
-        const int font = SpecStyle::fontIndex(word);
-        if (font < 0) {
-            reportError(std::string("Invalid FONT: ") + (word ? word : "") +
-                        ".\nShould be one of STANDARD_9_BY_15, STANDARD_8_BY_13, TIMES_ROMAN_10,\n"
-                        "TIMES_ROMAN_24, HELVETICA_10, HELVETICA_12, or HELVETICA_18");
-            return 1;
-        }
-        spec.font = font;
-        spec.mask |= SetFont;
+    case Font:
+        if (SpecStyle::readFont(*this, SpecStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
         determinePrintedSize();
         return 0;
-    }
     case Color: {
         int at = 1;
         ConvertFloatColor(spec.color, at);
         spec.mask |= SetColor;
         return 0;
     }
-    case LabelWord: {
-        const int mode = field(line, n, 1) ? Lookup(line[1], 1, 0) : -1;
-        spec.mode = mode == OffValue ? Off : mode < 0 ? Robust
-                                                      : mode;
+    case LabelWord:
+        // "OFF" is found as the degradation value first; both mean off.
+        spec.mode = SpecStyle::readMode(*this, SpecStyle::field(line, n, 1), OffValue, Off, Robust);
         spec.mask |= SetMode;
         return 0;
-    }
     case Priority:
         spec.priority = n > 1 ? ConvertIntAt(1) : 0;
         spec.mask |= SetPriority;
         return 0;
     case Line:
         return SpecStyle::readLine(line, n, spec.style, spec.mask);
-    case Background: {
-        int at = 1;
-        if (field(line, n, 1) && std::strcmp(line[1], "COLOR") == 0) {
-            at = 2;
-            ConvertFloatColor(spec.background, at);
-            spec.mask |= SetBackgroundColor;
-            if (at >= n) return 0;
-        }
-        return SpecStyle::readBackgroundKind(line, n, at, spec.style, spec.mask);
-    }
+    case Background:
+        return SpecStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Interest: {
-        const char* kind = field(line, n, 1);
+        const char* kind = SpecStyle::field(line, n, 1);
         int at = 2;
         ConvertFloatPoint(spec.pointA, at);
         spec.style &= ~InterestKind;
@@ -172,7 +146,7 @@ int Label::processField(int keyword, char** line)
         return 0;
     }
     case Surface: {
-        const std::string address = field(line, n, 1) ? line[1] : "";
+        const std::string address = SpecStyle::field(line, n, 1) ? line[1] : "";
         Addressable* found = nullptr;
         Object* object = nullptr;
         Tcl_Interp* interp = kyCommandInterface::interp;
@@ -199,19 +173,8 @@ int Label::processField(int keyword, char** line)
         header.scale = scaleValue(n > 1 ? ConvertFloatAt(1) : 0.0f);
         if (n > 2) maximumScale = scaleValue(ConvertFloatAt(2));
         return 0;
-    case NRecords: {
-        if (!inHeader) {
-            reportError("N_RECORDS keyword not allowed after LOCAL_ORIGIN line.");
-            return 1;
-        }
-        const int count = n > 1 ? ConvertIntAt(1) : 0;
-        if (count < 0) {
-            reportError(formatC("N_RECORDS %d is negative.", count));
-            return 1;
-        }
-        specCount = count;
-        return 0;
-    }
+    case NRecords:
+        return SpecStyle::readCount(*this, n, inHeader, specCount);
     default:
         if (!inHeader) return 0;
         return Object::processField(keyword, line);
@@ -445,43 +408,13 @@ void Label::DrawEditGhosts(Window3D* window, unsigned passMask)
     haveGhostPoint = false;
 }
 
-bool Label::modeSkips(unsigned passMask) const
-{
-    const int mode = effective(*drawing).mode;
-    if (mode == Off) return true;
-    return mode == (passMask == SpecStyle::LowResPass ? Fragile : Transient);
-}
-
-void Label::DrawLowRes(float, Window3D* window)
+bool Label::chooseSpec(Window3D* window)
 {
     drawing = DetermineSpec(window);
-    if (!drawing) return;
-    if (!modeSkips(SpecStyle::LowResPass)) {
-        if (isEditable())
-            DrawEditGhosts(window, SpecStyle::LowResPass);
-        else
-            DrawSpec(window, SpecStyle::LowResPass, false);
-    }
-    ResetHighRes();
+    return drawing != nullptr;
 }
 
-int Label::DrawHighRes(int pass, Window3D* window)
+int Label::chosenRobustness() const
 {
-    if (highResDone) return highResDone;
-    drawing = DetermineSpec(window);
-    if (!drawing) {
-        highResDone = 1;
-        return highResDone;
-    }
-    if (modeSkips(SpecStyle::HighResPass)) {
-        if (isEditable()) DrawEditGhosts(window, SpecStyle::HighResPass);
-        highResDone = 1;
-        return highResDone;
-    }
-    if (isEditable())
-        DrawEditGhosts(window, SpecStyle::HighResPass);
-    else
-        DrawSpec(window, SpecStyle::HighResPass, false);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
-    return highResDone;
+    return SpecStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

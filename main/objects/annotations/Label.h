@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_LABEL_H
 #define KYRX_OBJECTS_ANNOTATIONS_LABEL_H
 
-#include "engine/model/Object.h"
+#include "objects/annotations/SpecAnnotation.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@
 /// Which text and style shows depends on the view scale of the window: the
 /// label shows the last spec of its list whose scale the view has reached,
 /// each spec taking what it does not set from the header spec.
-class Label : public Object {
+class Label : public SpecAnnotation {
 public:
     /// Keyword numbers of LabelNames.
     enum Word {
@@ -103,16 +103,14 @@ public:
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
-    void DrawLowRes(float detail, Window3D* window) override;
-    int DrawHighRes(int pass, Window3D* window) override;
 
     /// The spec for the window's view scale (null: nothing shows).
     const LabelSpec* DetermineSpec(Window3D* window) const;
     /// The spec chosen at a view scale.
     const LabelSpec* specAt(double scale) const;
     Effective effective(const LabelSpec& spec) const;
-    void DrawSpec(Window3D* window, unsigned passMask, bool ghost);
-    void DrawEditGhosts(Window3D* window, unsigned passMask);
+    void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
+    void DrawEditGhosts(Window3D* window, unsigned passMask) override;
     void determinePrintedSize();
 
     // What tests read.
@@ -123,7 +121,8 @@ public:
 
 private:
     int writeSpecTo(std::FILE* file, const LabelSpec& spec);
-    bool modeSkips(unsigned passMask) const;
+    bool chooseSpec(Window3D* window) override;
+    int chosenRobustness() const override;
     static double viewScale(Window3D* window);
 
     LabelSpec header;

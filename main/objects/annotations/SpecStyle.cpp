@@ -1,6 +1,7 @@
 #include "objects/annotations/SpecStyle.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/Persistence.h"
 #include "utilities/Report.h"
 
 #include <GL/freeglut.h>
@@ -24,11 +25,6 @@ bool is(const char* word, const char* text)
     return word && std::strcmp(word, text) == 0;
 }
 
-const char* word(char** fields, int count, int i)
-{
-    return i < count && fields ? fields[i] : nullptr;
-}
-
 // The robustness word after a mode or kind: DEFAULT makes the group robust
 // without setting the mask.
 int readRobustness(const char* text, unsigned group, unsigned& style, unsigned& mask)
@@ -46,6 +42,62 @@ int readRobustness(const char* text, unsigned group, unsigned& style, unsigned& 
 }
 
 } // namespace
+
+const char* SpecStyle::field(char** fields, int count, int i)
+{
+    return i < count && fields ? fields[i] : nullptr;
+}
+
+int SpecStyle::readFont(Persistence& reader, const char* word, int& font, unsigned& mask)
+{
+    if (word) reader.Lookup(word, 1, 0);
+    const int index = fontIndex(word);
+    if (index < 0) {
+        reportError(std::string("Invalid FONT: ") + (word ? word : "") +
+                    ".\nShould be one of STANDARD_9_BY_15, STANDARD_8_BY_13, TIMES_ROMAN_10,\n"
+                    "TIMES_ROMAN_24, HELVETICA_10, HELVETICA_12, or HELVETICA_18");
+        return 1;
+    }
+    font = index;
+    mask |= 0x2;
+    return 0;
+}
+
+int SpecStyle::readBackground(Persistence& reader, char** fields, int count, unsigned char background[4],
+                              unsigned& style, unsigned& mask)
+{
+    int at = 1;
+    if (is(field(fields, count, 1), "COLOR")) {
+        // The colour takes up to four fields, whatever they hold.
+        at = 2;
+        reader.ConvertFloatColor(background, at);
+        mask |= 0x8;
+        if (at >= count) return 0;
+    }
+    return readBackgroundKind(fields, count, at, style, mask);
+}
+
+int SpecStyle::readMode(Persistence& reader, const char* word, int offValue, int off, int robust)
+{
+    const int mode = word ? reader.Lookup(word, 1, 0) : -1;
+    return mode == offValue ? off : mode < 0 ? robust
+                                             : mode;
+}
+
+int SpecStyle::readCount(Persistence& reader, int fieldCount, bool inHeader, int& count)
+{
+    if (!inHeader) {
+        reportError("N_RECORDS keyword not allowed after LOCAL_ORIGIN line.");
+        return 1;
+    }
+    const int n = fieldCount > 1 ? reader.ConvertIntAt(1) : 0;
+    if (n < 0) {
+        reportError(formatC("N_RECORDS %d is negative.", n));
+        return 1;
+    }
+    count = n;
+    return 0;
+}
 
 int SpecStyle::fontIndex(const char* word)
 {
@@ -95,6 +147,13 @@ int SpecStyle::textWidth(int index, const std::string& text)
     return glutBitmapLength(glutFont(index), reinterpret_cast<const unsigned char*>(text.c_str()));
 }
 
+SpecStyle::Robustness SpecStyle::robustnessOfMode(int mode, int off, int transient, int fragile)
+{
+    return mode == off ? Off : mode == transient ? Transient
+        : mode == fragile                        ? Fragile
+                                                 : Robust;
+}
+
 bool SpecStyle::robustnessBits(const char* word, unsigned& bits, bool& isDefault)
 {
     isDefault = false;
@@ -125,7 +184,7 @@ const char* SpecStyle::robustnessWord(unsigned style, unsigned group)
 
 int SpecStyle::readLine(char** fields, int count, unsigned& style, unsigned& mask)
 {
-    const char* mode = word(fields, count, 1);
+    const char* mode = field(fields, count, 1);
     unsigned bits;
     if (is(mode, "ALWAYS"))
         bits = LineAlways;
@@ -139,13 +198,13 @@ int SpecStyle::readLine(char** fields, int count, unsigned& style, unsigned& mas
     }
     style = (style & ~LineMode) | bits;
     if (!is(mode, "DEFAULT")) mask |= LineMode;
-    if (const char* r = word(fields, count, 2)) return readRobustness(r, LineRobustness, style, mask);
+    if (const char* r = field(fields, count, 2)) return readRobustness(r, LineRobustness, style, mask);
     return 0;
 }
 
 int SpecStyle::readBackgroundKind(char** fields, int count, int at, unsigned& style, unsigned& mask)
 {
-    const char* kind = word(fields, count, at);
+    const char* kind = field(fields, count, at);
     unsigned bits;
     if (is(kind, "SHADOW"))
         bits = Shadow;
@@ -161,7 +220,7 @@ int SpecStyle::readBackgroundKind(char** fields, int count, int at, unsigned& st
     }
     style = (style & ~BackgroundKind) | bits;
     if (!is(kind, "DEFAULT")) mask |= BackgroundKind;
-    if (const char* r = word(fields, count, at + 1)) return readRobustness(r, BackgroundRobustness, style, mask);
+    if (const char* r = field(fields, count, at + 1)) return readRobustness(r, BackgroundRobustness, style, mask);
     return 0;
 }
 

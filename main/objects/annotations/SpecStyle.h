@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class Persistence;
+
 /// What captions and labels share of their specs: the style word with its
 /// background, line and robustness groups, the set-mask bits of those
 /// groups, the seven bitmap font words, and the reading and writing of the
@@ -51,11 +53,28 @@ public:
     /// library is set up (it ends the process when used without it).
     static int textWidth(int index, const std::string& text);
 
+    /// The robustness of a mode stored as a keyword number of a table.
+    static Robustness robustnessOfMode(int mode, int off, int transient, int fragile);
     /// The style bits of a robustness word; false for any other word
     /// (DEFAULT answers the robust bits with isDefault set).
     static bool robustnessBits(const char* word, unsigned& bits, bool& isDefault);
     /// The robustness word of a group's bits in the style word.
     static const char* robustnessWord(unsigned style, unsigned group);
+
+    /// The field at i, or null past the line's fields.
+    static const char* field(char** fields, int count, int i);
+    /// Reads "FONT" word: 0 with the font set, or 1 with the message (an
+    /// unknown word reported first by the reader's keyword look-up).
+    static int readFont(Persistence& reader, const char* word, int& font, unsigned& mask);
+    /// Reads "BACKGROUND" ["COLOR" r g b [a]] [kind [robustness]].
+    static int readBackground(Persistence& reader, char** fields, int count, unsigned char background[4],
+                              unsigned& style, unsigned& mask);
+    /// The keyword number of a robustness word for a mode: the one "OFF"
+    /// of the table, and robust for a missing or unknown word.
+    static int readMode(Persistence& reader, const char* word, int offValue, int off, int robust);
+    /// Reads "N_RECORDS" n, allowed only in the header: 0, or 1 with the
+    /// message.
+    static int readCount(Persistence& reader, int fieldCount, bool inHeader, int& count);
 
     /// Reads "LINE" mode [robustness] from fields[1..]; 0, or 1 with the
     /// message for a bad word.
