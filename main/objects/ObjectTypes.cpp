@@ -31,6 +31,9 @@
 #include "objects/terrain/Srtm.h"
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
+#include "objects/annotations/Caption.h"
+#include "objects/annotations/CoordinateGrid.h"
+#include "objects/annotations/Label.h"
 #include "objects/charts/S57.h"
 #include "objects/curtains/Curtain.h"
 #include "objects/curtains/Flow.h"
@@ -117,12 +120,15 @@ void registerAll()
     Reference::registerType();
     Points::registerType();
     NetCDF::registerType();
+    Label::registerType();
     Hugin::registerType();
     Tarn::registerType();
     Flow::registerType();
     DynamicTides::registerType();
     Curtain::registerType();
+    CoordinateGrid::registerType();
     Chart::registerType();
+    Caption::registerType();
     BasicVessel::registerType();
     NavigationPath::registerType();
     CursorObject::registerType();

@@ -1,0 +1,359 @@
+#include "objects/annotations/Caption.h"
+
+#include "engine/scene/TimeControl.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/annotations/SpecStyle.h"
+#include "utilities/CLocale.h"
+#include "utilities/Report.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+
+const char* const Caption::CaptionNames[] = {
+    "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF", "TEXT",
+    "FONT", "COLOR", "CAPTION", "LINE", "BACKGROUND", "LOCATION", "ALWAYS", "AUTO", "DEFAULT", "SHADOW",
+    "BOX", "OUTLINED_BOX", "TRANSIENT", "FRAGILE", "ROBUST", "OFF", "N_RECORDS", "NEW", "STANDARD_9_BY_15",
+    "STANDARD_8_BY_13", "TIMES_ROMAN_10", "TIMES_ROMAN_24", "HELVETICA_10", "HELVETICA_12", "HELVETICA_18",
+    ""};
+
+const char* Caption::contextMenu = Object::defaultContextMenu;
+
+namespace {
+
+ObjectRegistrationEntry* CaptionRegistrationEntry = nullptr;
+
+// Identity matrices for drawing in normalised device coordinates.
+struct DeviceCoordinates {
+    DeviceCoordinates()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    ~DeviceCoordinates()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+};
+
+} // namespace
+
+Caption::Caption() : SpecAnnotation(), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
+{
+    SetTypeAndVersion("CAPTION", 1, 0);
+    SetKeywordTable(CaptionNames);
+}
+
+Caption::~Caption() = default;
+
+Object* Caption::instantiate()
+{
+    return new Caption;
+}
+
+void Caption::registerType()
+{
+    if (!CaptionRegistrationEntry)
+        CaptionRegistrationEntry = Object::registerObject("Caption", "cap", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Caption::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return CaptionRegistrationEntry;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int Caption::readFrom(std::FILE* file)
+{
+    current = &header;
+    if (int result = Object::readFrom(file)) return result;
+    while (char** line = NextLine(1, 0)) {
+        const int keyword = Lookup(line[0], 0, 0);
+        if (keyword != New) {
+            if (int result = processField(keyword, line)) return result;
+            continue;
+        }
+        // Specs beyond the announced count are not read.
+        if (static_cast<int>(specs.size()) >= specCount) return 0;
+        const int n = getNumFields();
+        specs.emplace_back();
+        current = &specs.back();
+        current->startTime = n > 1 ? parseDouble(line[1]) : 0.0;
+        current->endTime = n > 2 ? parseDouble(line[2]) : current->startTime + 10.0;
+        if (n > 3) {
+            current->text = line[3];
+            current->mask |= SetText;
+        }
+        determinePrintedSize();
+        if (specs.size() == 1) {
+            startTime = current->startTime;
+            endTime = current->endTime;
+        } else {
+            if (current->startTime < startTime) startTime = current->startTime;
+            if (current->endTime > endTime) endTime = current->endTime;
+        }
+        // The scene's clock runs over the times the caption has something
+        // to show.
+        bbox.expandTime(startTime, endTime);
+    }
+    return 0;
+}
+
+int Caption::processField(int keyword, char** line)
+{
+    const int n = getNumFields();
+    const bool inHeader = current == &header;
+    CaptionSpec& spec = *current;
+    switch (keyword) {
+    case Project:
+    case ReversedXY:
+        if (!inHeader) return 0;
+        reportError(std::string(line[0]) + " is not yet supported by Caption.");
+        return 1;
+    case Text:
+        spec.text = SpecStyle::field(line, n, 1) ? line[1] : "";
+        spec.mask |= SetText;
+        determinePrintedSize();
+        return 0;
+    case Font:
+        if (SpecStyle::readFont(*this, SpecStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
+        determinePrintedSize();
+        return 0;
+    case Color: {
+        int at = 1;
+        ConvertFloatColor(spec.color, at);
+        spec.mask |= SetColor;
+        return 0;
+    }
+    case CaptionWord:
+        // "OFF" is found as the degradation value first; both mean off.
+        spec.mode = SpecStyle::readMode(*this, SpecStyle::field(line, n, 1), OffValue, Off, Robust);
+        spec.mask |= SetMode;
+        return 0;
+    case Line:
+        return SpecStyle::readLine(line, n, spec.style, spec.mask);
+    case Background:
+        return SpecStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
+    case Location:
+        spec.x = n > 1 ? ConvertFloatAt(1) : 0.0f;
+        spec.y = n > 2 ? ConvertFloatAt(2) : 0.0f;
+        spec.mask |= SetLocation;
+        return 0;
+    case NRecords:
+        return SpecStyle::readCount(*this, n, inHeader, specCount);
+    default:
+        if (!inHeader) return 0;
+        return Object::processField(keyword, line);
+    }
+}
+
+void Caption::determinePrintedSize()
+{
+    CaptionSpec& spec = *current;
+    const std::string& text = (spec.mask & SetText) ? spec.text : header.text;
+    const int font = (spec.mask & SetFont) ? spec.font : header.font;
+    spec.printedWidth = spec.printedHeight = spec.lineHeight = spec.lineCount = 0;
+    spec.lineGap = 0;
+    if (text.empty()) return;
+    const std::vector<std::string> lines = SpecStyle::lines(text);
+    int widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, SpecStyle::textWidth(font, l));
+    const int n = static_cast<int>(lines.size());
+    spec.lineCount = n;
+    spec.printedWidth = 2 * widest;
+    spec.lineHeight = SpecStyle::captionLineHeight(font);
+    spec.lineGap = 0.8f * spec.lineHeight;
+    spec.printedHeight = static_cast<int>(n * spec.lineHeight + spec.lineGap * (n - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int Caption::writeTo(std::FILE* file)
+{
+    CLocaleScope scope;
+    std::string text;
+    std::fprintf(file, "%s %d\n", CaptionNames[NRecords], specCount);
+    if (header.mask & SetText) {
+        if (!SpecStyle::quoted(header.text, text)) {
+            reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
+            return 1;
+        }
+        std::fprintf(file, "%s %s\n", CaptionNames[Text], text.c_str());
+    }
+    writeSpecTo(file, header);
+    if (int result = Object::writeTo(file)) return result;
+    for (const CaptionSpec& spec : specs) {
+        std::fprintf(file, "%s %s %s", CaptionNames[New], SpecStyle::number(spec.startTime).c_str(),
+                     SpecStyle::number(spec.endTime).c_str());
+        if (spec.mask & SetText) {
+            if (!SpecStyle::quoted(spec.text, text)) {
+                reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
+                return 1;
+            }
+            std::fprintf(file, " %s", text.c_str());
+        }
+        std::fprintf(file, "\n");
+        writeSpecTo(file, spec);
+    }
+    return 0;
+}
+
+void Caption::writeSpecTo(std::FILE* file, const CaptionSpec& spec)
+{
+    const unsigned m = spec.mask;
+    if (m & SetMode) {
+        const char* word = Keyword(spec.mode);
+        std::fprintf(file, "%s %s\n", CaptionNames[CaptionWord], word && *word ? word : CaptionNames[Robust]);
+    }
+    if (m & SetFont) std::fprintf(file, "%s %s\n", CaptionNames[Font], SpecStyle::fontWord(spec.font));
+    if (m & SetColor) {
+        std::fprintf(file, "%s", CaptionNames[Color]);
+        SpecStyle::writeColor(file, spec.color, false);
+        std::fprintf(file, "\n");
+    }
+    SpecStyle::writeLineAndBackground(file, spec.style, m, spec.background);
+    if (m & SetLocation)
+        std::fprintf(file, "%s %s %s\n", CaptionNames[Location], SpecStyle::number(spec.x).c_str(),
+                     SpecStyle::number(spec.y).c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Choosing and drawing
+
+const Caption::CaptionSpec* Caption::specAt(double t) const
+{
+    if (t < startTime || t > endTime) return nullptr;
+    const CaptionSpec* chosen = nullptr;
+    auto consider = [&](const CaptionSpec& c) {
+        if (c.startTime > t) return false;
+        if (c.startTime <= t && t <= c.endTime) {
+            chosen = &c;
+            return false;
+        }
+        chosen = &header;
+        return true;
+    };
+    if (!consider(header)) return chosen;
+    for (const CaptionSpec& spec : specs)
+        if (!consider(spec)) break;
+    return chosen;
+}
+
+const Caption::CaptionSpec* Caption::DetermineSpec(Window3D*) const
+{
+    return specAt(TimeControl::getKYTime());
+}
+
+Caption::Effective Caption::effective(const CaptionSpec& s) const
+{
+    const CaptionSpec& h = header;
+    const unsigned m = s.mask;
+    const CaptionSpec& t = (m & (SetText | SetFont)) ? s : h;
+    Effective e;
+    e.style = (h.style & ~m) | (s.style & m);
+    e.text = (m & SetText) ? &s.text : &h.text;
+    e.font = (m & SetFont) ? s.font : h.font;
+    e.printedWidth = t.printedWidth;
+    e.printedHeight = t.printedHeight;
+    e.lineHeight = t.lineHeight;
+    e.lineCount = t.lineCount;
+    e.lineGap = t.lineGap;
+    e.color = (m & SetColor) ? s.color : h.color;
+    e.background = (m & SetBackgroundColor) ? s.background : h.background;
+    e.x = (m & SetLocation) ? s.x : h.x;
+    e.y = (m & SetLocation) ? s.y : h.y;
+    e.mode = (m & SetMode) ? s.mode : (h.mask & SetMode) ? h.mode
+                                                         : Robust;
+    return e;
+}
+
+void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
+{
+    if (!drawing || !window) return;
+    const Effective e = effective(*drawing);
+    const bool active = (passMask & SpecStyle::BackgroundRobustness & e.style) != 0;
+    const unsigned kind = e.style & SpecStyle::BackgroundKind;
+    const bool shadow = active && kind == SpecStyle::Shadow;
+    const bool box = active && kind == SpecStyle::Box;
+    const bool outlined = active && kind == SpecStyle::OutlinedBox;
+    const int* viewport = window->getViewInfo()->getViewport(true);
+    const double W = viewport && viewport[2] > 0 ? viewport[2] : 1;
+    const double H = viewport && viewport[3] > 0 ? viewport[3] : 1;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    glNormal3f(0, 0, 1);
+    glColor4ubv(e.color);
+    if (!ghost && !picking && !e.text->empty()) {
+        const std::vector<std::string> lines = SpecStyle::lines(*e.text);
+        const int n = static_cast<int>(lines.size());
+        const double step = (e.lineHeight + e.lineGap) / H;
+        for (int i = 0; i < n; ++i)
+            if (!lines[i].empty())
+                window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), shadow ? 1 : 0,
+                                SpecStyle::glutFont(e.font));
+    }
+    if (outlined || box || ghost || picking) {
+        glLineWidth(1);
+        const double mx = 10 / W, my = 10 / H, w = e.printedWidth / W, h = e.printedHeight / H;
+        const double x = e.x, y = e.y;
+        DeviceCoordinates identity;
+        if (outlined || (ghost && isEditable())) {
+            glBegin(GL_LINE_LOOP);
+            glVertex3d(x + w + mx, y + h + my, -1);
+            glVertex3d(x - mx, y + h + my, -1);
+            glVertex3d(x - mx, y - my, -1);
+            glVertex3d(x + w + mx, y - my, -1);
+            glEnd();
+        }
+        if (e.background[3] != 0 || picking) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glColor4ubv(e.background);
+            glBegin(GL_QUADS);
+            glVertex3d(x - mx, y - my, -1);
+            glVertex3d(x + w + mx, y - my, -1);
+            glVertex3d(x + w + mx, y + h + my, -1);
+            glVertex3d(x - mx, y + h + my, -1);
+            glEnd();
+        }
+    }
+    glPopAttrib();
+}
+
+void Caption::DrawEditGhosts(Window3D* window, unsigned passMask)
+{
+    const CaptionSpec* chosen = drawing;
+    auto draw = [&](const CaptionSpec& spec) {
+        drawing = &spec;
+        DrawSpec(window, passMask, &spec != chosen);
+    };
+    draw(header);
+    for (const CaptionSpec& spec : specs) draw(spec);
+    drawing = chosen;
+}
+
+bool Caption::chooseSpec(Window3D* window)
+{
+    drawing = DetermineSpec(window);
+    return drawing != nullptr;
+}
+
+int Caption::chosenRobustness() const
+{
+    return SpecStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
+}

@@ -1,0 +1,127 @@
+#ifndef KYRX_OBJECTS_ANNOTATIONS_CAPTION_H
+#define KYRX_OBJECTS_ANNOTATIONS_CAPTION_H
+
+#include "objects/annotations/SpecAnnotation.h"
+
+#include <string>
+#include <vector>
+
+/// Lines of text fixed to the window in front of the scene ("CAPTION"
+/// files, extension cap). A header spec and a list of time-stamped specs:
+/// at every redraw the caption shows the first spec whose interval holds
+/// the scene time, and between specs the header spec; whatever a spec does
+/// not set it takes from the header spec. Text, font, colour, place,
+/// background and the passes it shows in are each a spec's own choice.
+class Caption : public SpecAnnotation {
+public:
+    /// Keyword numbers of CaptionNames.
+    enum Word {
+        Project,
+        SpatialReference,
+        LocalOrigin,
+        ReversedXY,
+        Degradation,
+        On,
+        OffValue,
+        Text,
+        Font,
+        Color,
+        CaptionWord,
+        Line,
+        Background,
+        Location,
+        Always,
+        Auto,
+        Default,
+        ShadowWord,
+        BoxWord,
+        OutlinedBoxWord,
+        Transient,
+        Fragile,
+        Robust,
+        Off,
+        NRecords,
+        New,
+        FirstFont,
+    };
+
+    /// What the mask of a spec says it sets, beyond the style groups.
+    enum SetBit : unsigned {
+        SetText = 0x1,
+        SetFont = 0x2,
+        SetColor = 0x4,
+        SetBackgroundColor = 0x8,
+        SetLocation = 0x10,
+        SetMode = 0x10000,
+    };
+
+    struct CaptionSpec {
+        double startTime = 0, endTime = 0;
+        std::string text;
+        int font = 6; // HELVETICA_18
+        int printedWidth = 0, printedHeight = 0, lineHeight = 0, lineCount = 0;
+        float lineGap = 0;
+        unsigned char color[4] = {255, 255, 255, 255};
+        unsigned char background[4] = {0, 0, 0, 0};
+        unsigned style = 0xee00;
+        float x = 0, y = 0;
+        unsigned mask = 0;
+        int mode = Robust;
+    };
+
+    /// The values a spec is drawn with, its own and the header's.
+    struct Effective {
+        unsigned style;
+        const std::string* text;
+        int font, printedWidth, printedHeight, lineHeight, lineCount;
+        float lineGap;
+        const unsigned char* color;
+        const unsigned char* background;
+        float x, y;
+        int mode;
+    };
+
+    Caption();
+    ~Caption() override;
+
+    static Object* instantiate();
+    /// Registers the type "Caption" (extension "cap"), once.
+    static void registerType();
+    ObjectRegistrationEntry* getRegistrationEntry() override;
+    static const char* const CaptionNames[];
+    static const char* contextMenu;
+
+    int readFrom(std::FILE* file) override;
+    int writeTo(std::FILE* file) override;
+    int processField(int keyword, char** fields) override;
+
+    /// The spec for the scene time (null: nothing shows).
+    const CaptionSpec* DetermineSpec(Window3D* window) const;
+    /// The spec chosen at a scene time.
+    const CaptionSpec* specAt(double time) const;
+    Effective effective(const CaptionSpec& spec) const;
+    void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
+    void DrawEditGhosts(Window3D* window, unsigned passMask) override;
+    void determinePrintedSize();
+
+    // What tests read.
+    const CaptionSpec& getHeaderSpec() const { return header; }
+    const std::vector<CaptionSpec>& getSpecs() const { return specs; }
+    double getStartTime() const { return startTime; }
+    double getEndTime() const { return endTime; }
+    int getSpecCount() const { return specCount; }
+
+private:
+    void writeSpecTo(std::FILE* file, const CaptionSpec& spec);
+    bool chooseSpec(Window3D* window) override;
+    int chosenRobustness() const override;
+
+    CaptionSpec header;
+    std::vector<CaptionSpec> specs;
+    CaptionSpec* current;
+    const CaptionSpec* drawing;
+    double startTime, endTime;
+    int specCount;
+};
+
+#endif

@@ -1,0 +1,420 @@
+#include "objects/annotations/Label.h"
+
+#include "engine/command/kyCommandInterface.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "objects/annotations/SpecStyle.h"
+#include "objects/terrain/Tarn.h"
+#include "utilities/CLocale.h"
+#include "utilities/DottedAddress.h"
+#include "utilities/Report.h"
+
+#include <GL/glew.h>
+
+#include <GL/glu.h>
+#include <tcl.h>
+
+#include <algorithm>
+#include <cstring>
+
+const char* const Label::LabelNames[] = {
+    "PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION", "ON", "OFF", "TEXT",
+    "FONT", "COLOR", "LABEL", "PRIORITY", "LINE", "BACKGROUND", "INTEREST", "SURFACE", "ALWAYS", "AUTO",
+    "DEFAULT", "SHADOW", "BOX", "OUTLINED_BOX", "POINT", "REGION", "SCALE", "TRANSIENT", "FRAGILE", "ROBUST",
+    "OFF", "N_RECORDS", "NEW_SCALE", "STANDARD_9_BY_15", "STANDARD_8_BY_13", "TIMES_ROMAN_10",
+    "TIMES_ROMAN_24", "HELVETICA_10", "HELVETICA_12", "HELVETICA_18", ""};
+
+const char* Label::contextMenu = Object::defaultContextMenu;
+
+namespace {
+
+ObjectRegistrationEntry* LabelRegistrationEntry = nullptr;
+
+// A scale of 0 or below applies at every scale.
+float scaleValue(float value)
+{
+    return value > 0 ? value : -1.0f;
+}
+
+} // namespace
+
+Label::Label()
+    : SpecAnnotation(), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
+      haveGhostPoint(false)
+{
+    SetTypeAndVersion("LABEL", 1, 0);
+    SetKeywordTable(LabelNames);
+}
+
+Label::~Label() = default;
+
+Object* Label::instantiate()
+{
+    return new Label;
+}
+
+void Label::registerType()
+{
+    if (!LabelRegistrationEntry) LabelRegistrationEntry = Object::registerObject("Label", "label", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Label::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return LabelRegistrationEntry;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int Label::readFrom(std::FILE* file)
+{
+    current = &header;
+    if (int result = Object::readFrom(file)) return result;
+    bbox.set(GetPosition());
+    while (char** line = NextLine(1, 0)) {
+        const int keyword = Lookup(line[0], 0, 0);
+        if (keyword != NewScale) {
+            if (int result = processField(keyword, line)) return result;
+            continue;
+        }
+        if (static_cast<int>(specs.size()) >= specCount) return 0;
+        specs.emplace_back();
+        current = &specs.back();
+        current->scale = scaleValue(getNumFields() > 1 ? ConvertFloatAt(1) : 0.0f);
+        determinePrintedSize();
+    }
+    return 0;
+}
+
+int Label::processField(int keyword, char** line)
+{
+    const int n = getNumFields();
+    const bool inHeader = current == &header;
+    LabelSpec& spec = *current;
+    switch (keyword) {
+    case Project:
+    case ReversedXY:
+        if (!inHeader) return 0;
+        reportError(std::string(line[0]) + " is not yet supported by Label.");
+        return 1;
+    case Text:
+        spec.text = SpecStyle::field(line, n, 1) ? line[1] : "";
+        spec.mask |= SetText;
+        determinePrintedSize();
+        return 0;
+    case Font:
+        if (SpecStyle::readFont(*this, SpecStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
+        determinePrintedSize();
+        return 0;
+    case Color: {
+        int at = 1;
+        ConvertFloatColor(spec.color, at);
+        spec.mask |= SetColor;
+        return 0;
+    }
+    case LabelWord:
+        // "OFF" is found as the degradation value first; both mean off.
+        spec.mode = SpecStyle::readMode(*this, SpecStyle::field(line, n, 1), OffValue, Off, Robust);
+        spec.mask |= SetMode;
+        return 0;
+    case Priority:
+        spec.priority = n > 1 ? ConvertIntAt(1) : 0;
+        spec.mask |= SetPriority;
+        return 0;
+    case Line:
+        return SpecStyle::readLine(line, n, spec.style, spec.mask);
+    case Background:
+        return SpecStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
+    case Interest: {
+        const char* kind = SpecStyle::field(line, n, 1);
+        int at = 2;
+        ConvertFloatPoint(spec.pointA, at);
+        spec.style &= ~InterestKind;
+        if (kind && std::strcmp(kind, "POINT") == 0)
+            spec.style |= InterestPoint;
+        else if (kind && std::strcmp(kind, "REGION") == 0) {
+            spec.style |= InterestRegion;
+            ConvertFloatPoint(spec.pointB, at);
+        } else {
+            reportError("Invalid INTEREST specification.  Should be\neither POINT or REGION.");
+            return 1;
+        }
+        spec.mask |= SetInterest;
+        return 0;
+    }
+    case Surface: {
+        const std::string address = SpecStyle::field(line, n, 1) ? line[1] : "";
+        Addressable* found = nullptr;
+        Object* object = nullptr;
+        Tcl_Interp* interp = kyCommandInterface::interp;
+        if (kyCommandInterface::findObject(address, found, object, 0) != TCL_OK) {
+            std::string message = interp ? Tcl_GetStringResult(interp) : "";
+            reportError(message.empty() ? "Invalid address: " + address : message);
+            if (interp) Tcl_ResetResult(interp);
+            return 1;
+        }
+        if (!dynamic_cast<Tarn*>(object)) {
+            reportError("Invalid SURFACE: " + address + ".");
+            return 1;
+        }
+        DottedAddress* where = object->getAddress();
+        spec.surface = where ? where->getAddress() : address;
+        spec.mask |= SetSurface;
+        return 0;
+    }
+    case Scale:
+        if (!inHeader) {
+            reportError("SCALE keyword not allowed after LOCAL_ORIGIN line.");
+            return 1;
+        }
+        header.scale = scaleValue(n > 1 ? ConvertFloatAt(1) : 0.0f);
+        if (n > 2) maximumScale = scaleValue(ConvertFloatAt(2));
+        return 0;
+    case NRecords:
+        return SpecStyle::readCount(*this, n, inHeader, specCount);
+    default:
+        if (!inHeader) return 0;
+        return Object::processField(keyword, line);
+    }
+}
+
+void Label::determinePrintedSize()
+{
+    LabelSpec& spec = *current;
+    const std::string& text = (spec.mask & SetText) ? spec.text : header.text;
+    const int font = (spec.mask & SetFont) ? spec.font : header.font;
+    spec.printedWidth = spec.printedHeight = 0;
+    if (text.empty()) return;
+    spec.printedWidth = SpecStyle::textWidth(font, text);
+    spec.printedHeight = SpecStyle::labelHeight(font);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int Label::writeTo(std::FILE* file)
+{
+    CLocaleScope scope;
+    std::fprintf(file, "%s %d\n", LabelNames[NRecords], specCount);
+    std::fprintf(file, "%s %s %s\n", LabelNames[Scale], SpecStyle::number(header.scale).c_str(),
+                 SpecStyle::number(maximumScale).c_str());
+    if (int result = writeSpecTo(file, header)) return result;
+    if (int result = Object::writeTo(file)) return result;
+    for (const LabelSpec& spec : specs) {
+        std::fprintf(file, "%s %s\n", LabelNames[NewScale], SpecStyle::number(spec.scale).c_str());
+        if (int result = writeSpecTo(file, spec)) return result;
+    }
+    return 0;
+}
+
+int Label::writeSpecTo(std::FILE* file, const LabelSpec& spec)
+{
+    const unsigned m = spec.mask;
+    if (m & SetText) {
+        std::string text;
+        if (!SpecStyle::quoted(spec.text, text)) {
+            reportError("Label " + GetLabel() + " cannot be saved: its text holds a double quote.");
+            return 1;
+        }
+        std::fprintf(file, "%s %s\n", LabelNames[Text], text.c_str());
+    }
+    if (m & SetMode) {
+        const char* word = Keyword(spec.mode);
+        std::fprintf(file, "%s %s\n", LabelNames[LabelWord], word && *word ? word : LabelNames[Robust]);
+    }
+    if (m & SetFont) std::fprintf(file, "%s %s\n", LabelNames[Font], SpecStyle::fontWord(spec.font));
+    if (m & SetColor) {
+        std::fprintf(file, "%s", LabelNames[Color]);
+        SpecStyle::writeColor(file, spec.color, false);
+        std::fprintf(file, "\n");
+    }
+    if (m & SetPriority) std::fprintf(file, "%s %d\n", LabelNames[Priority], spec.priority);
+    SpecStyle::writeLineAndBackground(file, spec.style, m, spec.background);
+    if ((m & SetSurface) && !spec.surface.empty()) std::fprintf(file, "%s %s\n", LabelNames[Surface], spec.surface.c_str());
+    if (m & SetInterest) {
+        const bool point = (spec.style & InterestKind) == InterestPoint;
+        std::fprintf(file, "%s %s", LabelNames[Interest], point ? "POINT" : "REGION");
+        const float* points[2] = {spec.pointA, spec.pointB};
+        for (int k = 0; k < (point ? 1 : 2); ++k)
+            for (int i = 0; i < 3; ++i) std::fprintf(file, " %s", SpecStyle::number(points[k][i]).c_str());
+        std::fprintf(file, "\n");
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Choosing and drawing
+
+double Label::viewScale(Window3D* window)
+{
+    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
+    return pose ? pose->getScale(PoseMask::CurrentScale) : 1.0;
+}
+
+const Label::LabelSpec* Label::specAt(double s) const
+{
+    if (maximumScale > 0 && s > maximumScale) return nullptr;
+    const LabelSpec* chosen = nullptr;
+    if (header.scale > 0 && header.scale > s) return nullptr;
+    chosen = &header;
+    for (const LabelSpec& spec : specs) {
+        if (spec.scale > 0 && spec.scale > s) break;
+        chosen = &spec;
+    }
+    return chosen;
+}
+
+const Label::LabelSpec* Label::DetermineSpec(Window3D* window) const
+{
+    return specAt(viewScale(window));
+}
+
+Label::Effective Label::effective(const LabelSpec& s) const
+{
+    const LabelSpec& h = header;
+    const unsigned m = s.mask;
+    const LabelSpec& t = (m & (SetText | SetFont)) ? s : h;
+    Effective e;
+    e.style = (h.style & ~m) | (s.style & m);
+    e.text = (m & SetText) ? &s.text : &h.text;
+    e.font = (m & SetFont) ? s.font : h.font;
+    e.printedWidth = t.printedWidth;
+    e.printedHeight = t.printedHeight;
+    e.color = (m & SetColor) ? s.color : h.color;
+    e.background = (m & SetBackgroundColor) ? s.background : h.background;
+    e.pointA = (m & SetInterest) ? s.pointA : h.pointA;
+    e.mode = (m & SetMode) ? s.mode : (h.mask & SetMode) ? h.mode
+                                                         : Robust;
+    return e;
+}
+
+void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
+{
+    if (!drawing || !window) return;
+    const Effective e = effective(*drawing);
+    const bool active = (passMask & SpecStyle::BackgroundRobustness & e.style) != 0;
+    const unsigned kind = e.style & SpecStyle::BackgroundKind;
+    const bool shadow = active && kind == SpecStyle::Shadow;
+    const bool box = active && kind == SpecStyle::Box;
+    const bool outlined = active && kind == SpecStyle::OutlinedBox;
+    const double s = viewScale(window);
+    double ratio = 1;
+    if (isEditable() && drawing->scale > 0) ratio = std::min(1.0, s / drawing->scale);
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    glNormal3f(0, 0, 1);
+    glColor4ubv(e.color);
+    double p[3] = {0, 0, 0};
+    if ((e.style & InterestKind) == InterestPoint)
+        for (int i = 0; i < 3; ++i) p[i] = e.pointA[i];
+    const int dx = -(e.printedWidth / 2), dy = -(e.printedHeight / 2);
+    const bool text = !ghost && !picking && !e.text->empty();
+    const bool rectangle = outlined || box || ghost || picking;
+
+    // The anchor in window pixels (y up) and a depth just in front of it,
+    // so that the box is not lost in the surface it labels and the text,
+    // drawn last at that same depth, stays on top of its box.
+    ViewManager* view = window->getViewInfo();
+    kyrx::Point<double> q;
+    const kyrx::Point<double> position = GetPosition();
+    if ((!text && !rectangle) || !view ||
+        !view->plotWorldPoint(kyrx::Point<double>(p[0] + position[0], p[1] + position[1], p[2] + position[2]), q)) {
+        glPopAttrib();
+        return;
+    }
+    const int* viewport = view->getViewport(true);
+    const double W = viewport ? viewport[2] : 1, H = viewport ? viewport[3] : 1;
+    const double anchorY = H - q[1];
+    const double depth = std::min(1.0, 1 - 2 * q[2] + 0.01);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, W, 0, H);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (rectangle) {
+        const double x = q[0], y = anchorY - 3;
+        glLineWidth(1);
+        double hx = dx - 3.5, hy = dy - 3.5;
+        if (isEditable()) {
+            hx = (hx + 0.5) * ratio;
+            hy = (hy + 0.5) * ratio;
+            if (haveGhostPoint) {
+                glBegin(GL_LINES);
+                glVertex3d(x, y, depth);
+                glVertex3d(lastGhostPoint[0], lastGhostPoint[1], depth);
+                glEnd();
+            }
+            lastGhostPoint[0] = x;
+            lastGhostPoint[1] = y;
+            lastGhostPoint[2] = depth;
+            haveGhostPoint = true;
+        } else if (outlined) {
+            hx += 0.5;
+            hy += 0.5;
+        }
+        if (outlined || ghost) {
+            glBegin(GL_LINE_LOOP);
+            glVertex3d(x + hx, y + hy, depth);
+            glVertex3d(x - hx, y + hy, depth);
+            glVertex3d(x - hx, y - hy, depth);
+            glVertex3d(x + hx, y - hy, depth);
+            glEnd();
+        }
+        if (e.background[3] != 0 || picking) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glColor4ubv(e.background);
+            glBegin(GL_QUADS);
+            glVertex3d(x - hx, y - hy, depth);
+            glVertex3d(x + hx, y - hy, depth);
+            glVertex3d(x + hx, y + hy, depth);
+            glVertex3d(x - hx, y + hy, depth);
+            glEnd();
+        }
+    }
+    if (text) {
+        glColor4ubv(e.color);
+        glDepthFunc(GL_LEQUAL);
+        window->printAt(q[0], anchorY, depth, e.text->c_str(), shadow ? 1 : 0, SpecStyle::glutFont(e.font), dx, dy,
+                        false);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Label::DrawEditGhosts(Window3D* window, unsigned passMask)
+{
+    const LabelSpec* chosen = drawing;
+    haveGhostPoint = false;
+    auto draw = [&](const LabelSpec& spec) {
+        drawing = &spec;
+        DrawSpec(window, passMask, &spec != chosen);
+    };
+    draw(header);
+    for (const LabelSpec& spec : specs) draw(spec);
+    drawing = chosen;
+    haveGhostPoint = false;
+}
+
+bool Label::chooseSpec(Window3D* window)
+{
+    drawing = DetermineSpec(window);
+    return drawing != nullptr;
+}
+
+int Label::chosenRobustness() const
+{
+    return SpecStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
+}

@@ -1,0 +1,69 @@
+// The passes an annotation shows in: its robustness chooses the fast pass,
+// the refining pass, both or neither, and edit mode draws the ghosts, also
+// in the refining pass of a spec that is off.
+#include "objects/annotations/SpecAnnotation.h"
+#include "objects/annotations/SpecStyle.h"
+
+#include "objects/ObjectTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class Recorder : public SpecAnnotation {
+public:
+    ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
+    bool chooseSpec(Window3D*) override { return chosen; }
+    int chosenRobustness() const override { return robustness; }
+    void DrawSpec(Window3D*, unsigned passMask, bool) override { drawn += passMask == SpecStyle::LowResPass ? "S" : "s"; }
+    void DrawEditGhosts(Window3D*, unsigned passMask) override
+    {
+        drawn += passMask == SpecStyle::LowResPass ? "G" : "g";
+    }
+    bool chosen = true;
+    int robustness = SpecStyle::Robust;
+    std::string drawn;
+};
+
+} // namespace
+
+TEST(SpecAnnotation, RobustnessChoosesThePassesAndEditModeDrawsGhosts)
+{
+    installObjectTypes();
+    const struct {
+        int robustness;
+        bool edit, chosen;
+        const char* drawn;
+        int done;
+    } cases[] = {
+        {SpecStyle::Robust, false, true, "Ss", 1},
+        {SpecStyle::Transient, false, true, "S", 1},
+        {SpecStyle::Fragile, false, true, "s", 1},
+        {SpecStyle::Off, false, true, "", 1},
+        {SpecStyle::Robust, true, true, "Gg", 1},
+        {SpecStyle::Off, true, true, "g", 1},
+        {SpecStyle::Transient, true, true, "Gg", 1},
+        {SpecStyle::Fragile, true, true, "g", 1},
+        {SpecStyle::Robust, false, false, "", 1},
+    };
+    for (const auto& k : cases) {
+        Recorder r;
+        r.robustness = k.robustness;
+        r.chosen = k.chosen;
+        r.setEditable(k.edit ? 1 : 0);
+        r.DrawLowRes(1, nullptr);
+        EXPECT_EQ(r.DrawHighRes(2, nullptr), k.done);
+        // A finished refinement draws nothing more until the next fast pass.
+        EXPECT_EQ(r.DrawHighRes(2, nullptr), 1);
+        EXPECT_EQ(r.drawn, k.drawn) << k.robustness << (k.edit ? " in edit mode" : "");
+    }
+    // The refining pass of the eye that is not the dominant one leaves the
+    // refinement open.
+    Recorder r;
+    r.DrawLowRes(1, nullptr);
+    EXPECT_EQ(r.DrawHighRes(1, nullptr), 0);
+    EXPECT_EQ(r.DrawHighRes(0, nullptr), 1);
+    EXPECT_EQ(r.drawn, "Sss");
+}
