@@ -977,7 +977,9 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
                 globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
             return 1;
         case 'h':
-            if (viewPose)
+            if (widgets)
+                widgets->ViewHome();
+            else if (viewPose)
                 viewPose->setPoseInfoFromTo(PoseMask::AllHome, PoseMask::AllCurrent);
             requestUpdate();
             return 1;
