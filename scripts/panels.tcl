@@ -126,15 +126,22 @@ proc appendObjectInfo {text} {
     return
 }
 
-# addOption label kind values variable: an entry of the options menu.
+# addOption {} adds a separator.
 # Kinds: cascade (values: label value pairs, as radio buttons), checkbutton,
 # radiobutton (values: the value), command (values: the command).
-# addOption {} adds a separator.
-proc addOption {label {kind {}} {values {}} {variable {}}} {
+# addOption label ?kind values variable? ?onValue offValue group?: an entry
+# of the options menu. A cascade without values and with a variable names a
+# group of entries; entries given that group go into its cascade, and a
+# checkbutton's values are then the command it runs when toggled.
+proc addOption {label {kind {}} {values {}} {variable {}} args} {
     set m .menubar.options
     if {$label eq "" && $kind eq ""} {
         $m add separator
         return
+    }
+    lassign $args onValue offValue group
+    if {$group ne "" && [info exists ::optionGroup($group)] && [winfo exists $::optionGroup($group)]} {
+        set m $::optionGroup($group)
     }
     switch -- $kind {
         cascade {
@@ -146,6 +153,9 @@ proc addOption {label {kind {}} {values {}} {variable {}}} {
                 $sub add radiobutton -label [string trim $entry] -value $value -variable ::$variable
             }
             $m add cascade -label $label -menu $sub
+            if {$values eq "" && $variable ne ""} {
+                set ::optionGroup($variable) $sub
+            }
         }
         radiobutton {
             $m add radiobutton -label $label -value $values -variable ::$variable
@@ -154,10 +164,23 @@ proc addOption {label {kind {}} {values {}} {variable {}}} {
             $m add command -label $label -command $values
         }
         default {
-            $m add checkbutton -label $label -variable ::$variable
+            if {[llength $args] >= 2} {
+                $m add checkbutton -label [string trim $label] -variable ::$variable \
+                    -onvalue $onValue -offvalue $offValue -command $values
+            } else {
+                $m add checkbutton -label $label -variable ::$variable
+            }
         }
     }
     return
+}
+
+# redisplay: every view draws itself again.
+proc redisplay {} {
+    if {![array exists ::toglPath]} return
+    foreach {name path} [array get ::toglPath] {
+        if {[winfo exists $path]} { catch {$path postredisplay} }
+    }
 }
 
 # addtexture "id - label": a texture of the scene.

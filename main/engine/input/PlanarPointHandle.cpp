@@ -48,8 +48,8 @@ PlanarPointHandle::PlanarPointHandle()
       showTools(1), pressX(0), pressY(0), startHeight(0), startScale(1), rotating(0), ringSlider(nullptr)
 {
     ringSlider = new Pk_Slider3(0, 20, 0, 0, 0, -180, 400, false);
-    ringSlider->SetRingColor(0.4f, 0.8f, 0.4f);
-    ringSlider->SetNotchColor(0.3f, 0.5f, 0.3f);
+    ringSlider->setRingColor(0.4f, 0.8f, 0.4f);
+    ringSlider->setRingNotchColor(0.3f, 0.5f, 0.3f);
     ringSlider->SetInactiveColor(120, 250, 120);
     ringSlider->SetHighlightColor(50, 200, 50);
     drawMode = defaultDrawMode = 15;
@@ -254,6 +254,8 @@ void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<do
         const float k = (drawMode & 0x10) ? q / 400 : 0.005f * u;
         glScalef(k, k, k);
         ringSlider->Draw();
+        // The slider leaves its first identifier on the name stack.
+        glPopName();
         glPopMatrix();
     }
     if (pushed)

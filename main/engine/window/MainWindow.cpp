@@ -1,5 +1,7 @@
 #include "engine/window/MainWindow.h"
 
+#include "engine/widgets/Pk_Widgets.h"
+
 #include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
@@ -227,6 +229,7 @@ int MainWindow::Init(int argc, char** argv)
         scene->InitSockets();
         scene->RegisterWithTcl(this);
     }
+    Pk_Widgets::RegisterWithTcl(this);
     Tcl_Eval("addTool");
     colorKey = new ClutEditor("ColorKey", interp, table, true);
     colorKey->setScene3D(scene);

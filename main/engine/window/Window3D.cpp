@@ -24,6 +24,7 @@
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
+#include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
 #include "engine/window/SubWindow.h"
@@ -222,6 +223,12 @@ Window3D::~Window3D()
         scene->UnlockHighRes(this);
     if (windowMediator)
         windowMediator->RemoveWindow(this, -1);
+    if (widgets) {
+        if (getMediator())
+            getMediator()->getPriorityMediator()->RemoveInteractor(widgets, -1);
+        delete widgets;
+        widgets = nullptr;
+    }
     if (getMediator()) {
         getMediator()->RemoveInteractor(this, -1);
         if (viewManager)
@@ -320,6 +327,12 @@ int Window3D::Init(int argc, char** argv)
     }
     if (!light)
         light = new QPN_Light(viewPose);
+    // The widgets see every event of the window before its chain.
+    if (!widgets) {
+        widgets = new Pk_Widgets(viewManager, 640.0f, 0x40, 0x100, 0);
+        if (getMediator())
+            getMediator()->getPriorityMediator()->PushInteractor(widgets, -1);
+    }
     if (togl) {
         SetTogl(togl);
         glViewport(0, 0, width, height);
@@ -396,6 +409,8 @@ void Window3D::updatePosableState()
 {
     if (viewManager)
         viewPose = viewManager->getPosable();
+    if (widgets)
+        widgets->UpdatePose();
 }
 
 void Window3D::requestNewSubwindow(Object* object, Window3D* window)
@@ -409,6 +424,8 @@ void Window3D::Reshape(int x, int y, int w, int h)
     ToglWindow::Reshape(x, y, w, h);
     viewManager->resetViewportOffsets(x, y);
     viewManager->viewUpdated();
+    if (widgets)
+        widgets->Resize();
     requestUpdate();
 }
 
@@ -645,6 +662,29 @@ void Window3D::drawLowResPass(int buffer, int index)
     DrawSurface();
     PopTransform();
     DrawSubwindows(buffer);
+    drawWidgets(buffer);
+}
+
+void Window3D::drawWidgets(int buffer)
+{
+    if (!widgets || !scene || !scene->AreWidgetsVisible())
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT |
+                 GL_LIGHTING_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    viewManager->setEye(buffer, true);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // In front of the scene, keeping their own order of depth.
+    glDepthRange(0, 0.01);
+    widgets->DrawWidgets();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
 }
 
 void Window3D::Display()
@@ -836,6 +876,7 @@ void Window3D::Idle()
             DrawSurface();
         PopTransform();
         DrawSubwindows(passes[i].buffer);
+        drawWidgets(passes[i].buffer);
     }
     if (QPN_Cursor* cursor = oneEyedCursor())
         cursor->DrawCursor(this);
@@ -936,7 +977,9 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
                 globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
             return 1;
         case 'h':
-            if (viewPose)
+            if (widgets)
+                widgets->ViewHome();
+            else if (viewPose)
                 viewPose->setPoseInfoFromTo(PoseMask::AllHome, PoseMask::AllCurrent);
             requestUpdate();
             return 1;

@@ -21,6 +21,7 @@ class ZoomInteractor;
 class ViewNudger;
 class CursorObject;
 class PositionDrag;
+class Pk_Widgets;
 class Scene3D;
 class SubWindow;
 class ViewManager;
@@ -74,6 +75,8 @@ public:
     ViewNudger* getViewNudger() const { return viewNudger; }
     /// The hb interface's view drag; null in the other interfaces.
     PositionDrag* getPositionDrag() const { return positionDrag; }
+    /// The on-screen widgets; none until Init.
+    Pk_Widgets* getWidgets() const { return widgets; }
     /// The window's light; none until Init.
     QPN_Light* getLight() const { return light; }
     InputTentacle* getMotionGrabber() const { return motionGrabber; }
@@ -216,6 +219,9 @@ protected:
     void copyFrameToFront();
     void drawNotes();
     void drawLowResPass(int buffer, int index);
+    /// Draws the on-screen widgets in the eye frame of the buffer's eye,
+    /// over the scene, while the scene shows them.
+    void drawWidgets(int buffer);
     /// Draws the shown 3-D cursor under its own pose.
     template <class Draw>
     void drawLinkageCursor(Draw draw);
@@ -256,6 +262,7 @@ protected:
     ViewNudger* viewNudger = nullptr;
     PositionDrag* positionDrag = nullptr;
     QPN_Light* light;
+    Pk_Widgets* widgets = nullptr;
     /// The eye and screen values once a subcommand gave them instead of
     /// the linked variables.
     double* ownEye;

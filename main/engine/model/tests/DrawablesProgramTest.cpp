@@ -144,6 +144,8 @@ TEST(DrawablesProgram, RefinementDrawsTubesAndCompositesDrawTheirShapes)
                                 "<Node>-60 -20 0</Node><Node>-30 20 0</Node><Node>0 -20 0</Node></Object></KY>\n");
     run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + procs + R"(
 whenReady {
+    # Colours are counted on the scene alone.
+    ky widgets off
     ky posable set Window.main p 90
     ky posable set Window.main S 200
     photograph strip.png

@@ -33,7 +33,9 @@ TEST(SubWindowProgram, InsetsAndTheOverviewFollowTheirParentAndDrawInIt)
 proc answer {script} { list [catch {uplevel #0 $script} m] $m }
 whenReady {
     set w $toglPath(main)
-    # Off the grid, so that nothing hides the anchors drawn at the centre.
+    # Off the grid and without the widgets' cross lines, so that nothing
+    # hides the anchors drawn at the centre.
+    ky widgets off
     ky posable set Window.main xy -300 100
     after 500
     update

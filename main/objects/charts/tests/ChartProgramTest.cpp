@@ -317,6 +317,8 @@ TEST(ChartProgram, BuoysShowTheirLabelsNearTheCursor)
     }
     run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + treeProcs + R"(
 whenReady {
+    # Colours are counted on the chart alone.
+    ky widgets off
     ky loadobject BUOYS.000
     set t $::toglPath(main)
     event generate $t <Motion> -x 5 -y 5 -warp 1

@@ -244,6 +244,8 @@ TEST(TarnProgram, AZoomedViewIsTerrainRightUpToItsSides)
     run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
 whenReady {
     set w $::toglPath(main)
+    # The terrain alone: the widgets' cross lines run through the centre.
+    ky widgets off
     set s [ky posable get Window.main s]
     ky posable set Window.main s [expr {$s * 4}]
     # Every refining pass, after which the picture no longer changes.

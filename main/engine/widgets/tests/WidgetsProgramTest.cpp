@@ -1,0 +1,193 @@
+// The on-screen widgets in the real program: the compass steers the view,
+// the light director turns the window's light, ky widgets shows and hides
+// them. Widgets are found on screenshots by their colours.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+# The box (x y w h) of the pixels of a shot for which the expression holds.
+proc box {name expr} {
+    set found [exec -ignorestderr convert [file join [pwd] $name] -fx "($expr) ? 1 : 0" -format %@ info:]
+    if {![regexp {^(\d+)x(\d+)\+(-?\d+)\+(-?\d+)$} $found -> w h x y] || $w == 0 || $h == 0} {
+        return {}
+    }
+    return [list $x $y $w $h]
+}
+proc centre {b} {
+    lassign $b x y w h
+    return [list [expr {$x + $w / 2}] [expr {$y + $h / 2}]]
+}
+# The compass pointer, pink; the ring, grey with a little less blue.
+set pointerColour {r > 1.3 * g && r > 1.2 * b && r > 0.1}
+set ringColour {abs(r - g) < 0.004 && b < r - 0.012 && r > 0.1}
+proc angle {what} { format %.3f [ky posable get Window.main $what] }
+proc shotOf {w name} {
+    idles $w 3
+    shot $w $name
+    if {[info exists ::env(KEEP_SHOTS)]} { file copy -force $name $::env(KEEP_SHOTS)/$name }
+}
+proc drag {w from to n} {
+    lassign $from x y
+    event generate $w <Motion> -x $x -y $y
+    event generate $w <ButtonPress-1> -x $x -y $y
+    lassign $to x y
+    event generate $w <Motion> -x $x -y $y -state 256
+    idles $w $n
+}
+proc release {w at} {
+    lassign $at x y
+    event generate $w <ButtonRelease-1> -x $x -y $y -state 256
+}
+)";
+
+TEST(WidgetsProgram, TheCompassPointerTurnsTheViewAndTheRingTiltsIt)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    if (const char* keep = std::getenv("KEEP_SHOTS"))
+        run.env["KEEP_SHOTS"] = keep;
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    # Fixed 40 ms frames.
+    set ::recordingState 1
+    ky posable set Window.main phr 90 0 0
+    shotOf $w looking-down.png
+    set pointer [box looking-down.png $::pointerColour]
+    puts "pointer=[expr {[llength $pointer] == 4}]"
+    puts "min=[expr {min([winfo width $w], [winfo height $w])}]"
+    set at [centre $pointer]
+    lassign $at x y
+    # 20 pixels to the right: one idle sets the velocity, every further
+    # idle turns the view.
+    drag $w $at [list [expr {$x + 20}] $y] 6
+    puts "turning=[angle h] [angle p]"
+    release $w [list [expr {$x + 20}] $y]
+    idles $w 4
+    puts "released=[angle h]"
+    # A press and release without motion turns nothing.
+    drag $w $at $at 3
+    release $w $at
+    idles $w 3
+    puts "still=[angle h]"
+    # ky widgets off hides every widget, on shows them again.
+    ky widgets off
+    shotOf $w off.png
+    puts "off=[box off.png {r + g + b > 0.05}]"
+    ky widgets on
+    shotOf $w on.png
+    puts "on=[expr {[llength [box on.png $::pointerColour]] == 4}]"
+
+    ky posable set Window.main phr 60 0 0
+    shotOf $w tilted.png
+    set ring [box tilted.png $::ringColour]
+    lassign $ring rx ry rw rh
+    set top [list [expr {$rx + $rw / 2 + 15}] [expr {$ry + 3}]]
+    lassign $top x y
+    drag $w $top [list $x [expr {$y - 100}]] 2
+    release $w [list $x [expr {$y - 100}]]
+    idles $w 2
+    puts "tilted=[angle p] [angle h]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    ASSERT_EQ(a["pointer"], "1") << run.out << run.err;
+    // k = 500 / the window's smaller side; the azimuth velocity is -20 k,
+    // which turns the heading by 40 ms x 20 k x 0.5 / 400 = k degrees per idle.
+    const double k = 500.0 / std::stod(a["min"]);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.3f 90.000", 5 * k);
+    EXPECT_EQ(a["turning"], expected);
+    std::snprintf(expected, sizeof expected, "%.3f", 5 * k);
+    EXPECT_EQ(a["released"], expected);
+    EXPECT_EQ(a["still"], expected);
+    EXPECT_EQ(a["off"], "");
+    EXPECT_EQ(a["on"], "1");
+    // 100 pixels up lower the elevation by 50 k.
+    std::snprintf(expected, sizeof expected, "%.3f 0.000", 60 - 50 * k);
+    EXPECT_EQ(a["tilted"], expected);
+}
+
+TEST(WidgetsProgram, TheLightDirectorTurnsTheLightAndTheTerrainsShadingFollows)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    if (const char* keep = std::getenv("KEEP_SHOTS"))
+        run.env["KEEP_SHOTS"] = keep;
+    // A plane rising to the east at 45 degrees: it faces west and up.
+    run.write("work/slope.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                                 "LOCAL_ORIGIN 0 0 0\n0 10 20\n0 10 20\n0 10 20\n");
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+proc light {} {
+    set out {}
+    foreach v [ky posable get Window.main.Light xyz] { lappend out [expr {$v < -0.1 ? "-" : ($v > 0.1 ? "+" : "0")}] }
+    return $out
+}
+proc brightness {name} {
+    set colour [pixel $name $::px $::py]
+    scan $colour #%2x%2x%2x r g b
+    return [expr {$r + $g + $b}]
+}
+whenReady {
+    set w $toglPath(main)
+    set ::recordingState 1
+    ky loadobject [file join [pwd] slope.tarn]
+    idles $w 3
+    ky posable set Window.main phr 30 0 0
+    # The needle towards the viewer, over the ball.
+    ky posable set Window.main.Light xyz 0 1 0
+    set ::widgetLighting 0
+    shotOf $w without.png
+    set ::widgetLighting 1
+    shotOf $w with.png
+    exec convert without.png with.png -compose difference -composite -threshold 2% difference.png
+    # The director sits in the upper right, away from the compass.
+    set director [box difference.png {r > 0.5 && i > w * 0.62 && j < h * 0.45}]
+    puts "director=[llength $director]"
+    set at [centre $director]
+    lassign $at x y
+    set ::px [expr {[winfo width $w] / 2 - 40}]
+    set ::py [expr {[winfo height $w] / 2 + 40}]
+    # Dragged to the left the light comes from the west, onto the slope.
+    drag $w $at [list [expr {$x - 250}] $y] 2
+    puts "west=[light]"
+    ky widgets off
+    shotOf $w west.png
+    ky widgets on
+    idles $w 2
+    event generate $w <Motion> -x [expr {$x + 250}] -y $y -state 256
+    idles $w 2
+    puts "east=[light]"
+    release $w [list [expr {$x + 250}] $y]
+    # After the release motion moves the light no more.
+    event generate $w <Motion> -x [expr {$x - 250}] -y $y
+    idles $w 2
+    puts "released=[light]"
+    ky widgets off
+    shotOf $w east.png
+    puts "shading=[expr {[brightness west.png] > [brightness east.png] + 30}]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    ASSERT_EQ(a["director"], "4") << run.out << run.err;
+    EXPECT_EQ(a["west"].substr(0, 1), "-") << run.out;
+    EXPECT_EQ(a["east"].substr(0, 1), "+");
+    EXPECT_EQ(a["released"], a["east"]);
+    EXPECT_EQ(a["shading"], "1");
+}
+
+} // namespace
