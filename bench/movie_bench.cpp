@@ -121,6 +121,7 @@ double record(GLuint texture, const std::string& file, int frames, int subframes
     bench::quietly(
         [&] {
             const double start = bench::now();
+            double writing = 0;
             recorder.Init();
             for (int i = 0; i < frames; ++i) {
                 for (int s = 0; s < subframes; ++s) {
@@ -129,10 +130,15 @@ double record(GLuint texture, const std::string& file, int frames, int subframes
                     recorder.AddFrame(1.0f / subframes, 0, -1, true);
                     recorder.unbind();
                 }
+                const double before = bench::now();
                 recorder.WriteFrame();
+                writing += bench::now() - before;
             }
+            const double closing = bench::now();
             recorder.Done();
             seconds = bench::now() - start;
+            if (std::getenv("MOVIE_BENCH_TRACE"))
+                std::fprintf(stdout, "writing %.3f, closing %.3f of %.3f s\n", writing, bench::now() - closing, seconds);
         },
         {2});
     return seconds;
