@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace kyrx {
 
@@ -213,26 +214,37 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
     const float sx = static_cast<float>(w) / static_cast<float>(width);
     const float sy = static_cast<float>(h) / static_cast<float>(height);
     const unsigned char* source = frame.pixels.data();
+    // The source column of every picture column, once per picture.
+    std::vector<ptrdiff_t> columns(static_cast<size_t>(std::max(width, 0)));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<size_t>(x)] =
+            static_cast<ptrdiff_t>(b) * std::min(static_cast<int>(static_cast<float>(x) * sx), w - 1);
 
     for (int y = 0; y < height; ++y) {
         // Rows arrive bottom-up; the picture is stored top-down.
         const int row = h - 1 - std::min(static_cast<int>(static_cast<float>(y) * sy), h - 1);
+        const unsigned char* rowPixels = source + static_cast<ptrdiff_t>(b) * static_cast<ptrdiff_t>(row) * w;
         unsigned char* luma = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
         unsigned char* blue = planes[1] + static_cast<ptrdiff_t>(y / 2) * lineSizes[1];
         unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
+        // The first row of a chroma row starts its sums.
+        const bool firstRow = (y % 2) == 0;
         for (int x = 0; x < width; ++x) {
-            const int column = std::min(static_cast<int>(static_cast<float>(x) * sx), w - 1);
-            const unsigned char* pixel = source + static_cast<ptrdiff_t>(b) * (static_cast<ptrdiff_t>(row) * w + column);
+            const unsigned char* pixel = rowPixels + columns[static_cast<size_t>(x)];
             const int r = pixel[0];
             const int g = pixel[1];
             const int bl = pixel[2];
             luma[x] = static_cast<unsigned char>(Shift8(66 * r + 129 * g + 25 * bl + 128) + 16);
-            if ((x % 2) == 0 && (y % 2) == 0) {
-                blue[x / 2] = 0;
-                red[x / 2] = 0;
+            const int half = x / 2;
+            const int cb = (Shift8(-38 * r - 74 * g + 112 * bl + 128) + 128) / 4;
+            const int cr = (Shift8(112 * r - 94 * g - 18 * bl + 128) + 128) / 4;
+            if (firstRow && (x % 2) == 0) {
+                blue[half] = static_cast<unsigned char>(cb);
+                red[half] = static_cast<unsigned char>(cr);
+            } else {
+                blue[half] = static_cast<unsigned char>(blue[half] + cb);
+                red[half] = static_cast<unsigned char>(red[half] + cr);
             }
-            blue[x / 2] = static_cast<unsigned char>(blue[x / 2] + (Shift8(-38 * r - 74 * g + 112 * bl + 128) + 128) / 4);
-            red[x / 2] = static_cast<unsigned char>(red[x / 2] + (Shift8(112 * r - 94 * g - 18 * bl + 128) + 128) / 4);
         }
     }
 }

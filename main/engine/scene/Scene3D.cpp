@@ -178,6 +178,7 @@ int Scene3D::RegisterWithTcl(Window3D*)
             return main && main->isRecording();
         };
         timeControl->RegisterWithTcl();
+        timeControl->openStrip();
     }
     UpdateBBox();
     timeControl->setBBox(&sceneBox);

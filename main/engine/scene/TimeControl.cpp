@@ -85,6 +85,7 @@ void TimeControl::openStrip()
 
 void TimeControl::Reshape(int x, int y, int w, int h)
 {
+    TimeStrip::KeepContext keep(*this);
     ToglWindow::Reshape(x, y, w, h);
     strip->reshape();
 }

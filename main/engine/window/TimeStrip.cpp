@@ -11,6 +11,7 @@
 
 #include <GL/glew.h>
 #include <GL/glut.h>
+#include <GL/glx.h>
 #include <tcl.h>
 #include <togl.h>
 // X11 names its mouse buttons as macros; the event codes use the words.
@@ -236,6 +237,17 @@ const int lowerZone = 21;
 
 } // namespace
 
+TimeStrip::KeepContext::~KeepContext()
+{
+    Togl* own = strip.GetTogl();
+    Tk_Window window = own ? Togl_TkWin(own) : nullptr;
+    if (!window || Tk_WindowId(window) == 0 || !glXGetCurrentContext() ||
+        glXGetCurrentDrawable() != static_cast<GLXDrawable>(Tk_WindowId(window)))
+        return;
+    if (mainWindow && mainWindow->GetTogl())
+        Togl_MakeCurrent(mainWindow->GetTogl());
+}
+
 TimeStrip::TimeStrip(TimeControl& c)
     : clock(c), stripPieces(NAN), glideTarget(0), glideFrom(0), glideStart(0), lastRateTime(0), rateAnchorY(0),
       rateDirection(0), scrubY(0), dragTime(0), dragScale(1), secondsPerPixel(0.02),
@@ -309,6 +321,7 @@ void TimeStrip::display()
 {
     clock.updateCurrentTime(0);
     const bool offscreen = capturing();
+    KeepContext keep(clock);
     if (!offscreen) {
         if (!clock.GetTogl())
             return;

@@ -17,6 +17,22 @@ class TimeControl;
 /// The strip works on its clock's fields directly: they are one object.
 class TimeStrip {
 public:
+    /// While it lives the strip may make its own context current (Togl
+    /// does so for the strip's callbacks too); when it goes and the strip's
+    /// context is current, the main view's is made current instead, so
+    /// that whoever draws or reads pixels next without making a context
+    /// current works on the main view, never on the strip.
+    class KeepContext {
+    public:
+        explicit KeepContext(const TimeControl& strip) : strip(strip) {}
+        ~KeepContext();
+        KeepContext(const KeepContext&) = delete;
+        KeepContext& operator=(const KeepContext&) = delete;
+
+    private:
+        const TimeControl& strip;
+    };
+
     explicit TimeStrip(TimeControl& clock);
     TimeStrip(const TimeStrip&) = delete;
     TimeStrip& operator=(const TimeStrip&) = delete;

@@ -3,9 +3,12 @@
 #include "testsupport/ProgramRun.h"
 
 #include "CommandOutput.h"
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -168,6 +171,76 @@ whenReady {
         EXPECT_LT(ms, 1400) << run.out;
         EXPECT_TRUE(contains(run.out.substr(at), "turned=1")) << run.out;
     }
+}
+
+TEST(NotesProgram, NotesAreDrawnAsMarkersInTheViewAndAClickOnOneMakesItCurrent)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
+    run.write("work/default.clut", "clut2.0\n-1000 40 40 40 255\n1000 40 40 40 255\ndone\n");
+    run.write("work/marks.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n"
+                                    "\t<Note label=\"west\" x=\"503\" y=\"610\" z=\"0\" time=\"1050\"/>\n"
+                                    "\t<Note label=\"east\" x=\"517\" y=\"610\" z=\"0\" time=\"1300\"/>\n"
+                                    "</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + viewDrivingScript() + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    kynotes open [file join [pwd] marks.kynotes]
+    kytime stop
+    idle 12
+    shot $w with.png
+    set p [$w plotPoint world 503 610 0]
+    set x [expr {int([lindex $p 0])}]
+    set y [expr {int([lindex $p 1])}]
+    puts "west $x $y"
+    puts "before=[field name]"
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y
+    update
+    puts "picked=[field name]"
+    while {[llength [$Notes::left.listScroll.list items]]} {
+        kynotes selectChanged [lindex [$Notes::left.listScroll.list items] 0]
+        kynotes delete
+    }
+    $w postredisplay
+    idle 12
+    shot $w without.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "before=east\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "picked=west\n")) << run.out << run.err;
+
+    int x = -1, y = -1;
+    const size_t at = run.out.find("west ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "west %d %d", &x, &y), 2) << run.out;
+    // Reddish marker pixels around the note's place in the view, and none
+    // once the notes are gone.
+    auto reddish = [&](const std::string& file) {
+        kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+        shot.Load(run.path("work/" + file));
+        const auto& raster = shot.GetRaster();
+        int n = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const int column = x + dx, rowFromTop = y + dy;
+                if (column < 0 || rowFromTop < 0 || column >= static_cast<int>(raster.GetColumns()) ||
+                    rowFromTop >= static_cast<int>(raster.GetRows()))
+                    continue;
+                const auto& p = raster.GetRow(raster.GetRows() - 1 - rowFromTop)[column];
+                if (p[0] > 150 && p[0] > p[1] + 60 && p[0] > p[2] + 60)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(reddish("with.png"), 20);
+    EXPECT_EQ(reddish("without.png"), 0);
 }
 
 } // namespace

@@ -227,4 +227,81 @@ whenReady {
     EXPECT_NEAR(average[2], 128, 12);
 }
 
+TEST(CaptureProgram, MoviesComposeTheTimeStripBelowOrAnotherWindowAboveTheView)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    // A route gives the scene a time range, so that the strip draws its scale.
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint position=\"400 700 -40\"/><Waypoint position=\"1400 700 -40\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    ky loadobject [file join [pwd] route.kyx]
+    kytime stop
+    kytime set 1200
+    set v [list $w videoRecorder]
+    {*}$v set preview false
+    {*}$v set width 320
+    {*}$v set height 240
+    {*}$v set filename [file join [pwd] strip.avi]
+    puts "strip=[answer [concat $v start with time]]"
+    for {set i 0} {$i < 5} {incr i} { {*}$v addFrame 1; {*}$v recordFrame }
+    {*}$v stop
+
+    $w createSubwindow north
+    update
+    {*}$v set height 480
+    {*}$v set filename [file join [pwd] window.avi]
+    puts "window=[answer [concat $v start with Window.north]]"
+    for {set i 0} {$i < 3} {incr i} { {*}$v addFrame 1; {*}$v recordFrame }
+    {*}$v stop
+    # Afterwards the views draw at their own sizes again.
+    puts "sizes [winfo width $w] [winfo height $w] [winfo height .timecontrol]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("strip=0 {}\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("window=0 {}\n"), std::string::npos) << run.out << run.err;
+
+    struct Movie {
+        const char* file;
+        const char* height;
+        const char* frames;
+    };
+    for (const Movie& m : {Movie{"work/strip.avi", "240", "5"}, Movie{"work/window.avi", "480", "3"}}) {
+        auto video = kyrx::test::probeMovie(run.path(m.file), "v:0", "stream=width,height,nb_read_frames");
+        EXPECT_EQ(video["width"], "320") << m.file;
+        EXPECT_EQ(video["height"], m.height) << m.file;
+        EXPECT_EQ(video["nb_read_frames"], m.frames) << m.file;
+    }
+
+    auto pixel = [](const std::vector<unsigned char>& rgb, int row, int x) {
+        return &rgb[(static_cast<size_t>(row) * 320 + x) * 3];
+    };
+    auto isBackground = [&](const std::vector<unsigned char>& rgb, int row) {
+        const unsigned char* p = pixel(rgb, row, 0);
+        return std::abs(p[0] - 0x20) < 16 && std::abs(p[1] - 0x40) < 16 && std::abs(p[2] - 0x80) < 16;
+    };
+    // The strip's 40 rows at the bottom, with its green scale and buttons;
+    // the view's background above.
+    std::vector<unsigned char> strip = kyrx::test::movieFrameRGB(run.path("work/strip.avi"), 0);
+    ASSERT_EQ(strip.size(), 320u * 240 * 3);
+    int green = 0;
+    for (int row = 200; row < 240; ++row)
+        for (int x = 0; x < 112; ++x) {
+            const unsigned char* p = pixel(strip, row, x);
+            if (p[1] > 150 && p[0] < 90 && p[2] < 90)
+                ++green;
+        }
+    EXPECT_GT(green, 150);
+    EXPECT_TRUE(isBackground(strip, 0));
+    EXPECT_TRUE(isBackground(strip, 196));
+    EXPECT_FALSE(isBackground(strip, 204));
+}
+
 } // namespace
