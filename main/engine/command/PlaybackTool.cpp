@@ -3,7 +3,6 @@
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
-#include "engine/window/ToglWindow.h"
 
 PlaybackTool::PlaybackTool(SessionRecorder* r, bool playing)
     : Tool3D(playing ? "" : "playback"), recorder(r), started(0), forPlayback(playing)
@@ -39,7 +38,8 @@ int PlaybackTool::HandleInput(unsigned code, InputInfo* info)
         return 0;
     if ((code & EventCode::KeyDown) && (info->value1.intValue == '*' || info->value1.intValue == hotkey))
         return 1;
-    if ((code & 0x7fc0) && info->window)
-        info->window->MoveMouse(info->x.intValue, info->y.intValue);
+    // The pointer is not warped after replayed mouse events: a warp makes
+    // real motion events of its own, which would reach the interactors in
+    // the middle of the replay and change what it reproduces.
     return 0;
 }
