@@ -189,10 +189,30 @@ proc addtexture {entry} {
     return
 }
 
-# addTool ?name key?: a tool of the palette; with no arguments a gap.
+# addTool ?name key?: a tool of the palette; with no arguments a gap. The
+# Tools menu arms a tool as its hotkey would: the key goes to the main view.
 proc addTool {args} {
     global kyTools
     lappend kyTools $args
+    set m .menubar.tools
+    if {![winfo exists $m]} {
+        menu $m -tearoff 0
+        .menubar add cascade -label Tools -underline 0 -menu $m
+    }
+    if {[llength $args] < 2} {
+        $m add separator
+        return
+    }
+    lassign $args name key
+    $m add command -label $name -accelerator $key -command [list kyArmTool $key]
+    return
+}
+proc kyArmTool {key} {
+    global toglPath
+    if {![info exists toglPath(main)]} { return }
+    set code [scan $key %c]
+    $toglPath(main) keyboard 0 0 0 $key 0 $code
+    $toglPath(main) keyboard 0 0 0 $key 1 $code
     return
 }
 

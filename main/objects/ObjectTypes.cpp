@@ -13,6 +13,7 @@
 #include "engine/model/Object.h"
 #include "engine/input/CursorObject.h"
 #include "engine/input/RubberBandObject.h"
+#include "engine/tools/RulerPost.h"
 #include "engine/model/ObjectCollection.h"
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
@@ -102,6 +103,7 @@ void registerAll()
     DXF::registerType();
     VesselPredictor::registerType();
     TimeVaryingObject::registerType();
+    RulerPost::registerType();
     RubberBandObject::registerType();
     X3D::registerType();
     FishSchool::registerType();

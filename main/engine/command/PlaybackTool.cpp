@@ -4,36 +4,42 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 
-PlaybackTool::PlaybackTool(SessionRecorder* r) : Interactor("playbackTool", 0), recorder(r), started(0), active(false) {}
+PlaybackTool::PlaybackTool(SessionRecorder* r, bool playing)
+    : Tool3D(playing ? "" : "playback"), recorder(r), started(0), forPlayback(playing)
+{
+    hotkey = '>';
+}
 
 int PlaybackTool::select()
 {
     if (!recorder)
         return -1;
-    if (recorder->getRecordingState() == SessionRecorder::Idle && recorder->selectForPlay("demo.tcl") != 0)
+    if (recorder->getRecordingState() == SessionRecorder::Idle) {
+        started = 0;
+        return recorder->selectForPlay(sessionFile) == 0 ? 1 : -1;
+    }
+    if (!forPlayback)
         return -1;
-    active = true;
-    return 0;
+    started = 1;
+    return 1;
 }
 
 int PlaybackTool::HandleInput(unsigned code, InputInfo* info)
 {
-    if (!recorder || (code & EventCode::Custom) || code == EventCode::Idle)
-        return 0;
-    const int state = recorder->getRecordingState();
-    if ((code & EventCode::KeyDown) && info &&
-        (info->value1.intValue == hotkey || info->value1.intValue == '*') && (state & SessionRecorder::Playing)) {
-        recorder->stop();
-        return 1;
-    }
-    if (active && !started && state == SessionRecorder::Idle) {
+    if (!started) {
         started = 1;
-        recorder->play(this);
+        if (recorder)
+            recorder->play(this);
         if (globalInputMediator)
             globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
-        started = 0;
-        active = false;
-        return 1;
+        return -1;
     }
+    if (!info || info->synthetic || (code & EventCode::Custom))
+        return 0;
+    if ((code & EventCode::KeyDown) && (info->value1.intValue == '*' || info->value1.intValue == hotkey))
+        return 1;
+    // The pointer is not warped after replayed mouse events: a warp makes
+    // real motion events of its own, which would reach the interactors in
+    // the middle of the replay and change what it reproduces.
     return 0;
 }

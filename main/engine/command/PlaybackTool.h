@@ -1,32 +1,35 @@
 #ifndef KYRX_ENGINE_PLAYBACKTOOL_H
 #define KYRX_ENGINE_PLAYBACKTOOL_H
 
-#include "engine/event/Interactor.h"
+#include "engine/tools/Tool3D.h"
 
 class SessionRecorder;
 
-/// The tool "playback" of a session recorder. Selected while the recorder
-/// is idle it opens the session "demo.tcl" and plays it at the next input
-/// event; while a playback runs, its hotkey ">" or the "*" key stops it.
-class PlaybackTool : public Interactor {
+/// The tool "playback" (hotkey >). Armed while the recorder is idle, it
+/// opens the session "demo.tcl" and plays it at the next event that
+/// reaches it, then breaks off every other armed tool and disarms itself.
+/// While the playback runs it swallows the hotkeys of recording and
+/// playback. The recorder's
+/// own tool, armed for a playback started without one, is armed in that
+/// started state; a user's tool refuses to be armed while the recorder is
+/// busy, so that it never stands in the way of stopping a recording.
+class PlaybackTool : public Tool3D {
 public:
-    explicit PlaybackTool(SessionRecorder* recorder);
+    /// forPlayback: the recorder's own tool for a playback already under way.
+    explicit PlaybackTool(SessionRecorder* recorder, bool forPlayback = false);
 
-    static const char* getToolName() { return "playback"; }
-    static constexpr int hotkey = '>';
-
-    /// With the recorder idle, selects "demo.tcl" for playback (−1 when it
-    /// cannot be opened); otherwise only marks the tool active. 0 when
-    /// active.
-    int select();
-    bool isActive() const { return active; }
-
+    const char* getToolName() override { return "Playback"; }
+    int select() override;
     int HandleInput(unsigned code, InputInfo* info) override;
+
+    bool isStarted() const { return started != 0; }
+
+    static constexpr const char* sessionFile = "demo.tcl";
 
 private:
     SessionRecorder* recorder;
     int started;
-    bool active;
+    bool forPlayback;
 };
 
 #endif

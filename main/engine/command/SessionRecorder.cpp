@@ -306,7 +306,7 @@ int SessionRecorder::play(PlaybackTool* tool)
         setStateValue(Playing);
         std::unique_ptr<PlaybackTool> own;
         if (!tool) {
-            own.reset(new PlaybackTool(this));
+            own.reset(new PlaybackTool(this, true));
             if (globalInputMediator)
                 globalInputMediator->PushInteractor(own.get(), -1);
             own->select();

@@ -8,6 +8,11 @@
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PickInteractor.h"
+#include "engine/command/PlaybackTool.h"
+#include "engine/tools/RecordingTool.h"
+#include "engine/tools/RulerTool.h"
+#include "engine/tools/Tool3DPallette.h"
+#include "engine/tools/ZoomWindowTool.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/model/Object.h"
@@ -132,6 +137,11 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
         globalInputMediator->PushInteractor(windowMediator, -1);
         pushedWindows = true;
     }
+    // The tool palette sees the keys after the picks and before the windows.
+    if (globalInputMediator && !globalInputMediator->findInteractor(Tool3DPallette::instance(), -1)) {
+        globalInputMediator->PushInteractor(Tool3DPallette::instance(), -1);
+        pushedPalette = true;
+    }
     // Picks come before the windows; the click detector sees every event first.
     if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
         globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
@@ -166,6 +176,8 @@ MainWindow::~MainWindow()
     if (globalInputMediator) {
         if (pushedPicker)
             globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
+        if (pushedPalette && globalToolbox)
+            globalInputMediator->RemoveInteractor(globalToolbox, -1);
         if (pushedWindows && windowMediator)
             globalInputMediator->RemoveInteractor(windowMediator, -1);
     }
@@ -230,12 +242,29 @@ int MainWindow::Init(int argc, char** argv)
         scene->RegisterWithTcl(this);
     }
     Pk_Widgets::RegisterWithTcl(this);
-    Tcl_Eval("addTool");
+    installTools();
     colorKey = new ClutEditor("ColorKey", interp, table, true);
     colorKey->setScene3D(scene);
     colorKey->SetTargetToglPtr(togl);
     createObjectMenus();
     return 0;
+}
+
+void MainWindow::installTools()
+{
+    // The tools live as long as the process, made once however many main
+    // windows come and go.
+    Tool3DPallette* palette = Tool3DPallette::instance();
+    palette->RegisterWithTcl(this);
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    palette->addTool(new RulerTool);
+    palette->addTool(new ZoomWindowTool);
+    palette->addTool(nullptr);
+    palette->addTool(new RecordingTool(sessionRecorder));
+    palette->addTool(new PlaybackTool(sessionRecorder));
 }
 
 int MainWindow::initTkCallBack(Tcl_Interp*)

@@ -44,6 +44,8 @@ public:
 
     /// Announces every object type to the interface ("createObjectMenu").
     static void createObjectMenus();
+    /// Announces the tool palette and fills it with the standard tools.
+    void installTools();
 
     /// 0 default (also -wall), 1 navigation (-nav), 2 hb (-hb).
     static int getInterfaceType() { return interfaceType; }
@@ -63,6 +65,7 @@ private:
     // What this window put into the event chains, taken out when it goes.
     bool pushedWindows = false;
     bool pushedPicker = false;
+    bool pushedPalette = false;
     bool madeDetector = false;
     std::vector<std::string> filesToLoad;
 };

@@ -1,4 +1,5 @@
 #include "engine/window/ViewManager.h"
+#include "engine/window/WindowAnchor.h"
 
 #include "engine/input/Isotrack.h"
 
@@ -163,11 +164,14 @@ ViewManager::ViewManager(int* w, int* h, Window3D* win, int* fishtank, int* head
     lockToObject = new PosableStateLock(this, nullptr, nullptr, 0);
     lockToObject->setDeleteThreshold(1);
     lockToObject->publishName("lockToObject");
+    anchor = new WindowAnchor(this, window);
     reset();
 }
 
 ViewManager::~ViewManager()
 {
+    delete anchor;
+    anchor = nullptr;
     delete spareIntersection;
     delete lockToObject;
     lockToObject = nullptr;
@@ -918,6 +922,8 @@ void ViewManager::PoseReplaced(PosableStateBase*, PosableStateBase*)
 {
     referencePointValid = false;
     markAllStale();
+    if (anchor)
+        anchor->UpdatePose();
     if (window)
         window->updatePosableState();
 }

@@ -10,6 +10,7 @@ class PosableStateBase;
 class PosableStateLock;
 class WindowLock;
 class Window3D;
+class WindowAnchor;
 class WindowPoseState;
 
 /// The visible part of one or two horizontal planes, answered by
@@ -160,16 +161,17 @@ public:
     /// offsets anew.
     void setView(long mask);
 
-    // The view's anchor: how the view shows in the windows it is drawn in.
-    /// Whether the anchor is drawn at all.
-    void setVisible(bool visible) { anchorVisible = visible; }
-    bool isAnchorVisible() const { return anchorVisible; }
+    // The view's proxy: how the view shows in the windows it is drawn in.
+    /// Whether the proxy is drawn at all.
+    void setVisible(bool visible);
+    bool isAnchorVisible() const;
     /// A minimised view shows only its flag pole.
-    void setMinimized(bool minimized) { anchorMinimized = minimized; }
-    bool isAnchorMinimized() const { return anchorMinimized; }
-    /// Draws the anchor of this view into another window: the flag pole
-    /// over the point the view looks at and, while the view sees less than
-    /// that window, the cross at that point. Answers 1.
+    void setMinimized(bool minimized);
+    bool isAnchorMinimized() const;
+    WindowAnchor* getAnchor() const { return anchor; }
+    /// Lets the proxy take part in the picking round under way.
+    void enablePick();
+    /// Draws the proxy of this view into another window. Answers 1.
     int DrawIn(Window3D* window);
 
     // Input and pose changes.
@@ -263,8 +265,7 @@ private:
     double* eyeY;
     double* eyeZ;
     int* mainRight;
-    bool anchorVisible = true;
-    bool anchorMinimized = false;
+    WindowAnchor* anchor = nullptr;
 };
 
 #endif

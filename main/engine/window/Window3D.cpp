@@ -29,6 +29,7 @@
 #include "engine/window/QPN_Light.h"
 #include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
+#include "engine/window/WindowAnchor.h"
 #include "engine/window/WindowOverlays.h"
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
@@ -180,9 +181,6 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
       numSubwindows(0),
       numVisibleSubwindows(0)
 {
-    for (auto& row : inParent)
-        for (int k = 0; k < 4; ++k)
-            row[k].value = k < 2 ? 0 : 1;
     viewManager = new ViewManager(&width, &height, this, &ToglWindow::fishtankVR_flag,
                                   &ToglWindow::headtracking_flag, &ToglWindow::stereo_flag,
                                   &ToglWindow::ssstereo_flag);
@@ -904,6 +902,14 @@ void Window3D::Idle()
 
 // --- input ---------------------------------------------------------------
 
+void Window3D::notePointer(int x, int y)
+{
+    invalidatePointerCaches();
+    pointerInside = true;
+    pointerX = x;
+    pointerY = y;
+}
+
 void Window3D::invalidatePointerCaches()
 {
     surfacePointValid = false;
@@ -1149,7 +1155,8 @@ void Window3D::startPickingRound(unsigned char kind)
 {
     switch (kind) {
     case 2:
-        // The anchors of the sub-windows drawn here take part in the round.
+        // The proxies of the sub-windows drawn here take part in the round.
+        WindowAnchor::nextPick();
         for (SubWindow* sub : subwindows)
             sub->enablePicking();
         break;
@@ -1166,7 +1173,11 @@ void Window3D::startPickingRound(unsigned char kind)
     }
 }
 
-void Window3D::enablePicking() {}
+void Window3D::enablePicking()
+{
+    if (viewManager)
+        viewManager->enablePick();
+}
 
 bool Window3D::getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, double* depth, bool redraw)
 {
@@ -1727,15 +1738,34 @@ int Window3D::inParentSubCommand(int argc, const char** argv)
                          (char*)nullptr);
         return TCL_ERROR;
     }
-    InParentSetting& setting = inParent[row][column];
+    // The settings live in the view's proxy; a value below the allowed
+    // range only reads them.
+    WindowAnchor* anchor = viewManager ? viewManager->getAnchor() : nullptr;
+    if (!anchor)
+        return TCL_OK;
     if (column < 2) {
-        if (static_cast<int>(value) != -2)
-            setting.value = static_cast<int>(value);
-        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%d", static_cast<int>(setting.value)).c_str(), -1));
+        const int v = static_cast<int>(value);
+        int now = 0;
+        switch (row * 4 + column) {
+        case 0: now = anchor->showProxy(v); break;
+        case 1: now = anchor->pickProxy(v); break;
+        case 4: now = anchor->showTethers(v); break;
+        case 8: now = anchor->showFlagpole(v); break;
+        case 12: now = anchor->showEyepoint(v); break;
+        default: now = anchor->showCenter(v); break;
+        }
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%d", now).c_str(), -1));
     } else {
-        if (value != -2)
-            setting.value = value;
-        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", setting.value).c_str(), -1));
+        const float v = static_cast<float>(value);
+        float now = 0;
+        switch (row * 4 + column) {
+        case 2: now = anchor->proxyStrength(v); break;
+        case 3: now = anchor->proxyLineWidth(v); break;
+        case 6: now = anchor->tetherStrength(v); break;
+        case 10: now = anchor->flagpoleStrength(v); break;
+        default: now = anchor->centerStrength(v); break;
+        }
+        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", now).c_str(), -1));
     }
     requestUpdate();
     return TCL_OK;

@@ -68,6 +68,9 @@ public:
     /// The pointer's ray meets the horizontal plane at height z.
     bool getCursorPosOnPlane(double& x, double& y, double z);
     kyrx::Point<double> getCursorPosOnSurfaceOrPlane(double z, bool redraw);
+    /// Takes the pointer to be at (x, y) in the window, for an interactor
+    /// that consumes the motion before the window sees it.
+    void notePointer(int x, int y);
     /// Posts the window's option menu at a window position.
     virtual void PostOptionMenu(int x, int y);
     void SetScale(float scale);
@@ -297,13 +300,6 @@ protected:
     Overlay watermarkOverlay;
     Overlay compassOverlay;
 
-    /// The settings of how the view shows in its parent window, by target
-    /// (proxy, tethers, flagpole, eyepoint, center) and action (show, pick,
-    /// strength, linewidth).
-    struct InParentSetting {
-        double value;
-    };
-    InParentSetting inParent[5][4];
 
 
     std::list<SubWindow*> subwindows;

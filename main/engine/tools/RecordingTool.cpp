@@ -1,0 +1,41 @@
+#include "engine/tools/RecordingTool.h"
+
+#include "engine/command/SessionRecorder.h"
+#include "engine/event/InputInfo.h"
+
+RecordingTool::RecordingTool(SessionRecorder* r) : Tool3D("recorder"), recorder(r)
+{
+    hotkey = '*';
+}
+
+int RecordingTool::select()
+{
+    if (!recorder || (recorder->getRecordingState() & SessionRecorder::Playing))
+        return -1;
+    return recorder->record(sessionFile) == 0 ? 1 : -1;
+}
+
+bool RecordingTool::IsCancelAction(int code, InputInfo* info)
+{
+    if (!(code & EventCode::KeyDown) || (code & EventCode::Custom) || !info || info->value1.intValue != hotkey)
+        return false;
+    if (recorder)
+        recorder->stop();
+    return true;
+}
+
+int RecordingTool::HandleInput(unsigned code, InputInfo* info)
+{
+    if (int result = Tool3D::HandleInput(code, info))
+        return result;
+    if (!info || info->synthetic || !recorder)
+        return 0;
+    if ((code & EventCode::KeyDown) && !(code & EventCode::Custom) && info->value1.intValue == ' ') {
+        const int state = recorder->getRecordingState();
+        if (state == SessionRecorder::Recording)
+            recorder->pause();
+        else if (state == SessionRecorder::PausedRecording)
+            recorder->record(nullptr);
+    }
+    return 0;
+}

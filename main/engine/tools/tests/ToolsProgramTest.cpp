@@ -1,0 +1,232 @@
+// The tool palette in the real program: the tools it announces, the ruler,
+// the zoom window, recording and playback, all armed by their hotkeys.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+proc press {w keysym} {
+    event generate $w <KeyPress> -keysym $keysym -x 5 -y 5
+    event generate $w <KeyRelease> -keysym $keysym -x 5 -y 5
+}
+proc armed {name} {
+    expr {[string first toolPallette.$name [ky tellObject .EventMediator.internal listOrder]] >= 0}
+}
+# Whether a pixel within two of (x, y) on the row is white.
+proc whiteNear {name x y} {
+    set row [exec convert [file join [pwd] $name] -crop 5x1+[expr {$x - 2}]+$y txt:-]
+    expr {[string first #FFFFFF $row] >= 0}
+}
+# The window position of a world point, in whole pixels.
+proc at {w x y z} {
+    lassign [$w plotPoint world $x $y $z] px py
+    return [list [expr {int(round($px))}] [expr {int(round($py))}]]
+}
+)";
+
+// A flat grid at height 0 over x 500..600, y 600..700.
+void writeGrid(ProgramRun& run)
+{
+    std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";
+    for (int i = 0; i < 121; ++i)
+        text += "5\n";
+    run.write("work/g.tarn", text);
+}
+
+TEST(ToolsProgram, StartUpListsTheToolsInTheirOrderInTheToolsMenu)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    puts "announced=$kyTools"
+    set m .menubar.tools
+    set entries {}
+    for {set i 0} {$i <= [$m index end]} {incr i} {
+        if {[$m type $i] eq "separator"} {
+            lappend entries -
+        } else {
+            lappend entries "[$m entrycget $i -label]:[$m entrycget $i -accelerator]"
+        }
+    }
+    puts "menu=$entries"
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["announced"], "{Ruler r} {{Zoom Window} z} {} {Record *} {Playback >}");
+    EXPECT_EQ(a["menu"], "Ruler:r {Zoom Window:z} - Record:* Playback:>");
+}
+
+TEST(ToolsProgram, TheRulerMarksThePressedPointWithALabelledPost)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    $w bgcolor #000040
+    idles $w 6
+    takeFocus $w
+    lassign [at $w 530 640 0] x y
+    press $w r
+    puts "armed=[armed ruler]"
+    # Buttons 2 and 3 leave the tool armed.
+    event generate $w <ButtonPress> -button 2 -x $x -y $y -time 1000
+    event generate $w <ButtonRelease> -button 2 -x $x -y $y -time 1100
+    puts "afterButton2=[armed ruler]"
+    # Far enough apart in time for Tk not to take them for a double click.
+    event generate $w <ButtonPress> -button 1 -x $x -y $y -time 5000
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y -time 5100
+    puts "disarmed=[expr {![armed ruler]}]"
+    idles $w 6
+    shot $w ruler.png
+    puts "post=[whiteNear ruler.png $x [expr {$y - 40}]] [whiteNear ruler.png [expr {$x + 40}] [expr {$y - 40}]]"
+    # Over nothing the press places no post but still disarms.
+    press $w r
+    event generate $w <ButtonPress> -button 1 -x 2 -y 2 -time 9000
+    event generate $w <ButtonRelease> -button 1 -x 2 -y 2 -time 9100
+    puts "nothing=[armed ruler]"
+    # Escape disarms too.
+    press $w r
+    press $w Escape
+    puts "escaped=[armed ruler]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["armed"], "1");
+    EXPECT_EQ(a["afterButton2"], "1");
+    EXPECT_EQ(a["disarmed"], "1");
+    EXPECT_EQ(a["nothing"], "0");
+    EXPECT_EQ(a["escaped"], "0");
+    std::smatch m;
+    const std::regex line(R"(Position ruler  \(\s+(\S+),\s+(\S+),\s+(\S+)\))");
+    ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+    EXPECT_NEAR(std::stod(m[1]), 530, 1.5);
+    EXPECT_NEAR(std::stod(m[2]), 640, 1.5);
+    EXPECT_NEAR(std::stod(m[3]), 0, 0.1);
+    EXPECT_EQ(run.out.find("Position ruler", m.position(0) + 1), std::string::npos) << "one post only";
+    EXPECT_EQ(a["post"], "1 0") << "the white post rises over the point, and nothing beside it";
+}
+
+TEST(ToolsProgram, TheZoomWindowOpensASubWindowOnTheClickedPoint)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    idles $w 6
+    takeFocus $w
+    set before [array names toglPath]
+    # A click over nothing disarms the tool and opens nothing.
+    press $w z
+    event generate $w <ButtonPress> -button 1 -x 2 -y 2
+    event generate $w <ButtonRelease> -button 1 -x 2 -y 2
+    puts "nothing=[armed zoomportCreator] [llength [array names toglPath]]/[llength $before]"
+    after 400
+    lassign [at $w 560 650 0] x y
+    press $w z
+    puts "armed=[armed zoomportCreator]"
+    event generate $w <ButtonPress> -button 1 -x $x -y $y
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y
+    update
+    puts "disarmed=[expr {![armed zoomportCreator]}]"
+    set made {}
+    foreach name [array names toglPath] {
+        if {[lsearch $before $name] < 0} { lappend made $name }
+    }
+    puts "made=[llength $made]"
+    set sub [lindex $made 0]
+    lassign [ky posable get Window.$sub xyz] sx sy
+    puts "centre=[expr {abs($sx - 560) < 1.5 && abs($sy - 650) < 1.5}]"
+    puts "closer=[expr {[ky posable get Window.$sub s] > [ky posable get Window.main s]}]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["nothing"].substr(0, 1), "0");
+    EXPECT_EQ(a["armed"], "1");
+    EXPECT_EQ(a["disarmed"], "1");
+    EXPECT_EQ(a["made"], "1") << run.out << run.err;
+    EXPECT_EQ(a["centre"], "1");
+    EXPECT_EQ(a["closer"], "1");
+}
+
+TEST(ToolsProgram, RecordingAndPlaybackRunThroughTheirHotkeys)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+proc answer {script} {
+    set code [catch {uplevel #0 $script} result]
+    return "$code {$result}"
+}
+whenReady {
+    set w $toglPath(main)
+    takeFocus $w
+    # No session to play: the key answers the message and arms nothing.
+    puts "missing=[answer [list $w keyboard 5 5 0 > 0 62]] [armed playback] $recordingState"
+    press $w asterisk
+    puts "recording=$recordingState [armed recorder] [file exists test.tcl]"
+    ky posable set Window.main x 3
+    press $w space
+    puts "paused=$recordingState"
+    ky posable set Window.main y 4
+    press $w space
+    puts "resumed=$recordingState"
+    ky posable set Window.main z 7
+    # While recording, playback refuses to be armed and '*' still stops.
+    press $w greater
+    puts "noPlayback=[armed playback]"
+    press $w asterisk
+    puts "stopped=$recordingState [armed recorder]"
+    set f [open test.tcl]; set text [read $f]; close $f
+    puts "x=[string match {*ky posable set Window.main x 3.000000*} $text]"
+    puts "y=[string match {*Window.main y 4*} $text]"
+    puts "z=[string match {*ky posable set Window.main z 7.000000*} $text]"
+    file copy test.tcl demo.tcl
+    ky posable set Window.main xyz 0 0 1
+    # '>' arms the tool; the next event plays the session to its end.
+    event generate $w <KeyPress> -keysym greater -x 5 -y 5
+    puts "selected=[armed playback]"
+    event generate $w <KeyRelease> -keysym greater -x 5 -y 5
+    update
+    puts "played=[format %.1f [ky posable get Window.main x]] [format %.1f [ky posable get Window.main z]] $recordingState [armed playback]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["missing"], "0 {Error opening demo.tcl.} 0 0");
+    EXPECT_EQ(a["recording"], "1 1 1");
+    EXPECT_EQ(a["paused"], "5");
+    EXPECT_EQ(a["resumed"], "1");
+    EXPECT_EQ(a["noPlayback"], "0");
+    EXPECT_EQ(a["stopped"], "0 0");
+    EXPECT_EQ(a["x"], "1");
+    EXPECT_EQ(a["y"], "0") << "nothing is written while paused";
+    EXPECT_EQ(a["z"], "1");
+    EXPECT_EQ(a["selected"], "1");
+    EXPECT_EQ(a["played"], "3.0 7.0 0 0");
+}
+
+} // namespace
