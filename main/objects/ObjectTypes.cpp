@@ -29,6 +29,9 @@
 #include "objects/screens/ScreenCommands.h"
 #include "objects/screens/TextureScreen.h"
 #include "objects/charts/S57.h"
+#include "objects/currents/Current.h"
+#include "objects/currents/CurrentLayer.h"
+#include "objects/currents/Floater.h"
 #include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
@@ -104,7 +107,10 @@ void registerAll()
     NetCDF::registerType();
     Hugin::registerType();
     Tarn::registerType();
+    Floater::registerType();
     DynamicTides::registerType();
+    CurrentLayer::registerType();
+    Current::registerType();
     BasicVessel::registerType();
     NavigationPath::registerType();
     CursorObject::registerType();
