@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Reference velocities of a current model for the current layer tests.
 
 Arguments: a classic netCDF model file, the layer's sigma index (-1 for a
@@ -6,12 +6,13 @@ model without levels) and the grid's origin x and y. Reads points from
 standard input, one "x y time" line each, and writes for each point the
 line "u v" of SciPy's RegularGridInterpolator (linear, over time, row and
 column) on the file's grids, with every value of exactly -999 read as 0,
-or "none" where the point lies outside the grid or the time range;
-17 significant digits.""
-                      "
-    import sys
+or "none" where the point lies outside the grid or the time range; 17
+significant digits.
+"""
+import sys
 
-try : import numpy
+try:
+    import numpy
     from scipy.interpolate import RegularGridInterpolator
     from scipy.io import netcdf_file
 except ImportError as error:
