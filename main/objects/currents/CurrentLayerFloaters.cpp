@@ -34,6 +34,8 @@ void CurrentLayer::arm(int keep, int group)
 {
     dropPending();
     keepPlacing = keep;
+    // An armed placement sees the clicks before anything pushed since.
+    if (globalInputMediator) globalInputMediator->BringInteractorToTop(this, -1);
     if (group < 0) {
         pendingFloater = new Floater;
     } else {
@@ -73,17 +75,21 @@ void CurrentLayer::updateCursor(InputInfo* info)
     Window3D* window = dynamic_cast<Window3D*>(info->window);
     ViewManager* view = window ? window->getViewInfo() : nullptr;
     if (!view) return;
+    // The view's matrices are read in the window's own context.
+    if (window->GetTogl()) window->SetTogl(window->GetTogl());
     double x = info->x.intValue, y = info->y.intValue;
     if (view->get_ssstereo_flag() == 1)
         if (const int* viewport = view->getViewport(true)) x += viewport[2] / 2.0;
-    kyrx::Point<double> world;
-    if (!view->getWorldPoint(kyrx::Point<double>(x, y, 0), world)) return;
-    const kyrx::Point<double> eye = view->getEyePoint();
-    if (!eye.IsValid() || world[2] == eye[2]) return;
-    // Where the line of sight meets the sea plane z = 0.
-    const double k = -eye[2] / (world[2] - eye[2]);
-    cursorX = eye[0] + (world[0] - eye[0]) * k - GetPosition(0);
-    cursorY = eye[1] + (world[1] - eye[1]) * k - GetPosition(1);
+    // Two points of the pixel's line of sight (the far plane lies too far
+    // for the precision of the unprojection), and where the line meets the
+    // sea plane z = 0.
+    kyrx::Point<double> near, far;
+    if (!view->getWorldPoint(kyrx::Point<double>(x, y, 0), near) || !view->getWorldPoint(kyrx::Point<double>(x, y, 0.5), far))
+        return;
+    if (far[2] == near[2]) return;
+    const double k = -near[2] / (far[2] - near[2]);
+    cursorX = near[0] + (far[0] - near[0]) * k - GetPosition(0);
+    cursorY = near[1] + (far[1] - near[1]) * k - GetPosition(1);
     cursorKnown = true;
 }
 

@@ -123,4 +123,94 @@ whenReady {
     EXPECT_NE(green, countPixels(run, "later.png", greenish)) << "four frames later the streaks have moved";
 }
 
+TEST(CurrentProgram, ClicksReleaseFloatersThatDriftAlongTheLayer)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    makeScene(run, "flat", flatModel("<KY><Object type='Current'><Layer/></Object></KY>"));
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+# A press and release a second after the one before (sooner, at one place,
+# they would make a double click), every other one three pixels to the
+# right.
+proc click {w x y button} {
+    if {[incr ::clicks] % 2} { incr x 3 }
+    set t [incr ::eventTime 1000]
+    event generate $w <Motion> -x $x -y $y -time $t
+    event generate $w <ButtonPress> -button $button -x $x -y $y -time $t
+    event generate $w <ButtonRelease> -button $button -x $x -y $y -time [expr {$t + 50}]
+    idles $w 1
+}
+proc count {layer} { llength [[tree] children obj$layer] }
+whenReady {
+    set w $toglPath(main)
+    kytime stop
+    kytime set 0
+    ky posable set Window.main xyz 150 150 0
+    ky posable set Window.main s 0.0015
+    idles $w 3
+    set layer [lindex [ids [lindex [[tree] children {}] end]] 0]
+    lassign [at $w 150 150 0] x y
+    puts "arm=[answer {ky tellObject $layer addFloater}]"
+    click $w $x $y 1
+    set first [[tree] item [lindex [[tree] children obj$layer] 0] -text]
+    puts "one=[count $layer] [string match Floater_* $first]"
+    lassign [ky posable get Object.Current.Layer.$first xyz] px py pz
+    lassign [at $w $px $py $pz] cx cy
+    puts "pose=[expr {abs($cx - $x - 3) <= 1 && abs($cy - $y) <= 1}] $pz"
+    click $w $x $y 1
+    puts "disarmed=[count $layer]"
+    ky tellObject $layer addFloater
+    click $w $x $y 2
+    click $w $x $y 3
+    click $w $x $y 1
+    puts "cancelled=[count $layer]"
+    ky tellObject $layer addManyFloaters
+    click $w $x $y 1
+    click $w $x $y 1
+    puts "many=[count $layer]"
+    set t [incr ::eventTime 1000]
+    event generate $w <ButtonPress> -button 3 -x $x -y $y -time $t
+    event generate $w <ButtonRelease> -button 3 -x $x -y $y -time $t
+    click $w $x $y 1
+    puts "stopped=[count $layer]"
+    ky tellObject $layer addGroupOfFloaters
+    click $w $x $y 1
+    puts "group=[count $layer]"
+    ky tellObject $layer addGridOfFloaters
+    click $w $x $y 1
+    puts "grid=[count $layer]"
+    event generate $w <ButtonPress> -button 3 -x $x -y $y -time [incr ::eventTime 1000]
+    set xs {}
+    foreach item [lrange [[tree] children obj$layer] end-99 end] {
+        lappend xs [lindex [ky posable get Object.Current.Layer.[[tree] item $item -text] xyz] 0]
+    }
+    set xs [lsort -real $xs]
+    puts "spread=[format %.2f [expr {[lindex $xs end] - [lindex $xs 0]}]]"
+    puts "tail=[answer {ky tellObject Object.Current.Layer attribute value 9 40}] [ky tellObject Object.Current.Layer.$first attribute value 9]"
+    kytime set 500
+    idles $w 3
+    shot $w drift.png
+    # Its drift by 500 s: 0.05 × 499 north, and as much east (u = 0.0002 t).
+    lassign [at $w [expr {$px + 24.95}] [expr {$py + 24.95}] 0] fx fy
+    puts "drifted=[near drift.png $fx $fy 255 255 0]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"flat.kyn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["arm"], "0 {}");
+    EXPECT_EQ(a["one"], "1 1") << "one floater, labelled Floater_<id>";
+    EXPECT_EQ(a["pose"], "1 0.000000000000") << "released where the pointer meets the sea plane";
+    EXPECT_EQ(a["disarmed"], "1");
+    EXPECT_EQ(a["cancelled"], "1") << "button 2 releases nothing, a button-3 press cancels";
+    EXPECT_EQ(a["many"], "3");
+    EXPECT_EQ(a["stopped"], "3");
+    EXPECT_EQ(a["group"], "103");
+    EXPECT_EQ(a["grid"], "203");
+    EXPECT_EQ(a["spread"], "60.00") << "the grid spans 0.09 over the view scale 0.0015";
+    EXPECT_EQ(a["tail"], "0 {} 40") << "the layer's tail length reaches its floaters";
+}
+
 } // namespace
