@@ -36,6 +36,9 @@
 #include "objects/annotations/CoordinateGrid.h"
 #include "objects/annotations/Label.h"
 #include "objects/charts/S57.h"
+#include "objects/currents/Current.h"
+#include "objects/currents/CurrentLayer.h"
+#include "objects/currents/Floater.h"
 #include "objects/curtains/Curtain.h"
 #include "objects/curtains/Flow.h"
 #include "objects/netcdf/NetCDF.h"
@@ -126,8 +129,11 @@ void registerAll()
     Hugin::registerType();
     Tarn::registerType();
     Flow::registerType();
+    Floater::registerType();
     DynamicTides::registerType();
     Curtain::registerType();
+    CurrentLayer::registerType();
+    Current::registerType();
     CoordinateGrid::registerType();
     Chart::registerType();
     Caption::registerType();

@@ -1,0 +1,229 @@
+#include "objects/currents/Current.h"
+
+#include "engine/event/InputMediator.h"
+#include "engine/scene/Scene3D.h"
+#include "objects/currents/CurrentLayer.h"
+#include "objects/currents/XmlNumber.h"
+#include "objects/terrain/Tarn.h"
+#include "objects/terrain/TimeVaryingObject.h"
+#include "utilities/CommandTable.h"
+#include "utilities/Report.h"
+
+#include "Exception.h"
+#include "IsTrue.h"
+#include "netcdf/Att.h"
+#include "netcdf/Dim.h"
+#include "netcdf/Var.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+ObjectRegistrationEntry* CurrentRegistrationEntry = nullptr;
+
+bool flagAttribute(Object::XmlNode node, const char* name)
+{
+    auto a = node.GetFirstAttribute(name);
+    return a && kyrx::IsTrue(a.Value());
+}
+
+int densityWord(Current& model, const CommandWords& words)
+{
+    if (words.count() >= 1) model.setCurrentDensity(static_cast<float>(words.real(1)));
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", model.getCurrentDensity());
+    return words.answer(text);
+}
+
+int showLabelsWord(Current& model, const CommandWords& words)
+{
+    if (words.count() >= 1) model.setShowLabels(static_cast<unsigned char>(words.integer(1) & 0xff));
+    return answerInt(words, "%i", model.getShowLabels());
+}
+
+int lengthTypeWord(Current& model, const CommandWords& words)
+{
+    if (words.count() >= 1) model.setCurrentLengthType(words.integer(1));
+    return answerInt(words, "%i", model.getCurrentLengthType());
+}
+
+const CommandTable<Current>& currentWords()
+{
+    static const CommandTable<Current> words{
+        {"currentDensity", 0, -1, nullptr, densityWord},
+        {"lengthType", 0, -1, nullptr, lengthTypeWord},
+        {"showLabels", 0, -1, nullptr, showLabelsWord},
+    };
+    return words;
+}
+
+} // namespace
+
+const char* const Current::contextMenu = Object::defaultContextMenu;
+
+void Current::redrawAll()
+{
+    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+}
+
+Current::Current()
+    : ObjectCollection(1, 513), scale(1.0f), numTimes(0), numSigma(0), showLabels(1), cellSize(1), numRows(0),
+      numCols(0), vsurfaceObject(nullptr), currentDensity(1.5f), currentLengthType(1)
+{
+    timeIndex = 0;
+}
+
+Current::~Current() = default;
+
+Object* Current::instantiate() { return new Current; }
+
+void Current::registerType()
+{
+    if (!CurrentRegistrationEntry)
+        CurrentRegistrationEntry = Object::registerObject("Current", "current", instantiate, contextMenu);
+}
+
+ObjectRegistrationEntry* Current::getRegistrationEntry()
+{
+    registerObjectTypes();
+    return CurrentRegistrationEntry;
+}
+
+int Current::perform(int argc, const char** argv, Tcl_Interp* interp)
+{
+    int code = TCL_OK;
+    if (argc >= 1 && currentWords().run(*this, argc, argv, 0, interp, code)) return code;
+    return ObjectCollection::perform(argc, argv, interp);
+}
+
+int Current::list(Tcl_Interp* interp)
+{
+    Tcl_AppendResult(interp, currentWords().list().c_str(), static_cast<char*>(nullptr));
+    return Object::list(interp);
+}
+
+void Current::setCurrentDensity(float density)
+{
+    if (!(density >= 0.00001f)) return;
+    currentDensity = density;
+    redrawAll();
+}
+
+void Current::setCurrentLengthType(int type)
+{
+    if (type == currentLengthType) return;
+    currentLengthType = type;
+    redrawAll();
+}
+
+float Current::getSigma(int i) const
+{
+    return i >= 0 && i < static_cast<int>(sigma.size()) ? sigma[static_cast<std::size_t>(i)] : 0.0f;
+}
+
+float Current::getDepth(int row, int col) const
+{
+    const float z = static_cast<float>(const_cast<Current*>(this)->GetPosition(2));
+    if (surface.empty() || row < 0 || col < 0 || row >= numRows || col >= numCols) return z;
+    return z + surface[cell(row, col)];
+}
+
+float Current::getTide(int row, int col, int step) const
+{
+    const float z = static_cast<float>(const_cast<Current*>(this)->GetPosition(2));
+    if (tides.empty() || row < 0 || col < 0 || row >= numRows || col >= numCols || step < 0 || step >= numTimes) return z;
+    return z + tides[static_cast<std::size_t>(step) * static_cast<std::size_t>(numRows) * numCols + cell(row, col)];
+}
+
+float Current::getVSurfaceHeight(double x, double y) const
+{
+    auto* series = dynamic_cast<TimeVaryingObject*>(vsurfaceObject);
+    Tarn* grid = series ? dynamic_cast<Tarn*>(series->GetCurrent()) : dynamic_cast<Tarn*>(vsurfaceObject);
+    return grid ? static_cast<float>(grid->GetValue(x, y)) : 0.0f;
+}
+
+void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
+{
+    if (auto a = node.GetFirstAttribute("scale")) readXmlNumber(a, scale, "Current");
+    SetLabel("Current");
+    numTimes = static_cast<int>(CurrentField::dimensionLength(file, "time"));
+    numSigma = flagAttribute(node, "hassigma") ? static_cast<int>(CurrentField::dimensionLength(file, "sigma")) : 0;
+    kyrx::netcdf::Var timeVar = CurrentField::shapedVariable(file, "time", {numTimes});
+    times.assign(static_cast<std::size_t>(numTimes), 0.0);
+    if (numTimes > 0) timeVar.Get(times);
+    if (!std::is_sorted(times.begin(), times.end()))
+        throw kyrx::Exception("the model times do not ascend");
+    if (numSigma > 0) {
+        kyrx::netcdf::Var sigmaVar = CurrentField::shapedVariable(file, "sigma", {numSigma});
+        sigma.assign(static_cast<std::size_t>(numSigma), 0.0f);
+        sigmaVar.SetCur(0L);
+        sigmaVar.Get(sigma.data(), numSigma);
+    }
+    const bool withTides = flagAttribute(node, "hastides");
+    SetPosition(file.GetAtt("localx").As<double>(0), file.GetAtt("localy").As<double>(0),
+                file.GetAtt("localz").As<double>(0));
+    cellSize = file.GetAtt("cellsize").As<float>(0);
+    numCols = static_cast<int>(CurrentField::dimensionLength(file, "col"));
+    numRows = static_cast<int>(CurrentField::dimensionLength(file, "row"));
+    const std::size_t plane = static_cast<std::size_t>(numRows) * static_cast<std::size_t>(numCols);
+    if (withTides) {
+        kyrx::netcdf::Var tideVar = CurrentField::shapedVariable(file, "tides", {numTimes, numRows, numCols});
+        tides.assign(plane * static_cast<std::size_t>(numTimes), 0.0f);
+        if (!tides.empty()) {
+            tideVar.SetCur(0, 0, 0);
+            tideVar.Get(tides.data(), numTimes, numRows, numCols);
+        }
+    }
+    if (auto a = node.GetFirstAttribute("surface")) {
+        kyrx::netcdf::Var bottom = CurrentField::shapedVariable(file, a.Value(), {numRows, numCols});
+        surface.assign(plane, 0.0f);
+        if (!surface.empty()) {
+            bottom.SetCur(0, 0);
+            bottom.Get(surface.data(), numRows, numCols);
+        }
+    }
+    if (auto a = node.GetFirstAttribute("vsurface")) vsurfaceName = a.Value();
+    if (numTimes > 0) {
+        bbox.north = cellSize * numRows;
+        bbox.south = 0;
+        bbox.east = cellSize * numCols;
+        bbox.west = 0;
+        bbox.start = times.front();
+        bbox.end = times.back();
+    }
+    if (getParent()) getParent()->setBBoxStale();
+}
+
+Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
+{
+    try {
+        if (!file) throw kyrx::Exception("a current model needs the netCDF file of its scene");
+        readModel(node, file);
+        for (XmlNode child = node.GetFirstNode("Layer"); child; child.Next("Layer")) {
+            std::unique_ptr<CurrentLayer> layer(new CurrentLayer(this));
+            if (layer->LoadXML(child, dir, file)) AddObject(layer.release(), 1);
+        }
+    } catch (const std::exception& e) {
+        ReportLine(Severity::Error) << "Current: " << e.what();
+        delete this;
+        return nullptr;
+    }
+    return this;
+}
+
+void Current::Idle(double time)
+{
+    const int previous = timeIndex;
+    timeIndex = 0;
+    for (int i = 0; i < numTimes; ++i)
+        if (time >= times[static_cast<std::size_t>(i)]) timeIndex = i;
+    // The free-surface object is looked up by its label at every idle, so
+    // that one taken out of the scene is never read again.
+    if (!vsurfaceName.empty() && Scene3D::mainScene) vsurfaceObject = Scene3D::mainScene->GetObjectPtr(vsurfaceName);
+    ObjectCollection::Idle(time);
+    if (timeIndex != previous) redrawAll();
+}

@@ -1,0 +1,81 @@
+#ifndef KYRX_OBJECTS_CURRENTS_CURRENTFIELD_H
+#define KYRX_OBJECTS_CURRENTS_CURRENTFIELD_H
+
+#include "netcdf/File.h"
+#include "netcdf/Var.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// The velocity grids of one level of a current model over all its time
+/// steps: u eastward (along columns, +x) and v northward (along rows, +y),
+/// in scene units per second, on square cells whose corner (row r, column
+/// c) lies at x = c × cellSize, y = r × cellSize from the grid's origin.
+/// The field answers velocities anywhere inside the grid and the time
+/// range, linear in time and bilinear in space; coordinates here are
+/// local (relative to the origin).
+class CurrentField {
+public:
+    /// The value that marks a cell without data in the model file.
+    static constexpr float noData = -999.0f;
+
+    CurrentField();
+
+    /// Reads the time axis, the cell size, the grid size and the grids of
+    /// "u" and "v" (level index of a (time, sigma, row, col) pair, or the
+    /// (time, row, col) pair when index < 0). Cells holding exactly -999
+    /// read as 0. Throws the netCDF exception for a missing name, and a
+    /// kyrx::Exception when the shapes do not fit the grid.
+    void read(const kyrx::netcdf::File& file, int index);
+    /// Takes the grids as they are (tests and benchmarks): u and v hold
+    /// times.size() × rows × cols values each.
+    void assign(std::vector<double> times, int rows, int cols, double cellSize, std::vector<float> u,
+                std::vector<float> v);
+
+    /// The velocity at the local point and time, into u and v: false (and
+    /// zero velocity) outside the time range or outside the cells whose
+    /// four corners the grid holds; the last row and column are never the
+    /// base of a cell.
+    bool velocityAt(double x, double y, double time, double& u, double& v) const;
+    /// The index of the last time step at or before the time; 0 when none.
+    int timestep(double time) const;
+    /// The lower step of the interpolation bracket of a time inside the
+    /// range: the step before the first whose time is not below it.
+    int bracket(double time) const;
+
+    /// The length of the file's dimension; the netCDF exception when it
+    /// has none of that name.
+    static long dimensionLength(const kyrx::netcdf::File& file, const std::string& name);
+    /// The variable, checked to run along exactly these dimension lengths
+    /// (a kyrx::Exception otherwise).
+    static kyrx::netcdf::Var shapedVariable(const kyrx::netcdf::File& file, const std::string& name,
+                                            const std::vector<long>& shape);
+
+    float uAt(int t, int row, int col) const { return u[offset(t, row, col)]; }
+    float vAt(int t, int row, int col) const { return v[offset(t, row, col)]; }
+
+    int getNumTimes() const { return static_cast<int>(times.size()); }
+    int getNumRows() const { return numRows; }
+    int getNumCols() const { return numCols; }
+    double getCellSize() const { return cellSize; }
+    const std::vector<double>& getTimes() const { return times; }
+    double firstTime() const { return times.empty() ? 0 : times.front(); }
+    double lastTime() const { return times.empty() ? 0 : times.back(); }
+    bool empty() const { return times.empty() || numRows < 1 || numCols < 1; }
+
+private:
+    std::size_t offset(int t, int row, int col) const
+    {
+        return (static_cast<std::size_t>(t) * numRows + row) * numCols + col;
+    }
+
+    std::vector<double> times;
+    int numRows;
+    int numCols;
+    double cellSize;
+    std::vector<float> u;
+    std::vector<float> v;
+};
+
+#endif

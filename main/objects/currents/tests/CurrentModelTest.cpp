@@ -1,0 +1,325 @@
+// Current models read from netCDF files made with ncgen: the model and its
+// layers, the interpolated field beside SciPy's, heights, time steps, the
+// Tcl words, and the drift paths of floaters.
+#include "objects/currents/Current.h"
+#include "objects/currents/CurrentLayer.h"
+#include "objects/currents/Floater.h"
+
+#include "objects/currents/tests/CurrentFixtures.h"
+#include "testsupport/ObjectTestSupport.h"
+#include "testsupport/ReportCatcher.h"
+
+#include "CommandOutput.h"
+#include "XmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CurrentModel : public ObjectFixture {
+protected:
+    boost::filesystem::path make(const std::string& cdl)
+    {
+        const boost::filesystem::path source = write("m.cdl", cdl);
+        const boost::filesystem::path target = dir / ("m" + std::to_string(++made) + ".nc");
+        const std::string command = "ncgen -o '" + target.string() + "' '" + source.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return target;
+    }
+
+    // The model of the element's text, read with the file; null when it
+    // destroyed itself.
+    Current* load(const std::string& element, const boost::filesystem::path& file)
+    {
+        doc.reset(new kyrx::xml::Doc);
+        doc->Parse(element);
+        Current* model = new Current;
+        Object* loaded = model->LoadXML(doc->GetFirstNode("Object"), dir, kyrx::netcdf::File(file));
+        if (loaded) owned.emplace_back(model);
+        return static_cast<Current*>(loaded);
+    }
+
+    static std::vector<CurrentLayer*> layers(Current* model)
+    {
+        std::vector<CurrentLayer*> found;
+        if (model->Reset() != 0) return found;
+        for (Object* child = model->GetObjectPtr(); child; child = model->Next())
+            found.push_back(dynamic_cast<CurrentLayer*>(child));
+        return found;
+    }
+
+    std::unique_ptr<kyrx::xml::Doc> doc;
+    std::vector<std::unique_ptr<Current>> owned;
+    int made = 0;
+};
+
+const char* const sigmaElement = "<Object type='Current' hassigma='yes' hastides='true' surface='depth' scale='50'>"
+                                 "<Layer index='1' headColor='1 0 0' tailColor='0 0 1'/>"
+                                 "<Layer index='2' displayType='Streaks' label='mine'/>"
+                                 "<Layer index='3'/></Object>";
+
+TEST_F(CurrentModel, LayersReadTheirLevelWithLabelsHeightsAndMissingCells)
+{
+    ReportCatcher said;
+    Current* model = load(sigmaElement, make(sigmaModel()));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetLabel(), "Current");
+    EXPECT_EQ(model->getNumSigma(), 3);
+    EXPECT_NE(said.all().find("CurrentLayer: index 3 is not below the model's 3 sigma levels"), std::string::npos)
+        << said.all();
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 2u) << "the layer past the last level is dropped";
+    CurrentLayer* quarter = found[0];
+    CurrentLayer* bottom = found[1];
+    // Labels are address names: the point of "Sigma_0.250000" becomes "_".
+    EXPECT_EQ(quarter->GetLabel(), "Sigma_0_250000");
+    EXPECT_EQ(bottom->GetLabel(), "Sigma_1_000000") << "the level's label replaces the element's";
+    EXPECT_EQ(bottom->getDisplayType(), CurrentLayer::Arrows) << "display types are matched with their case";
+    EXPECT_EQ(quarter->getScale(), 50);
+    EXPECT_EQ(quarter->GetPosition(0), 1000);
+    EXPECT_EQ(quarter->GetPosition(2), 5);
+    EXPECT_EQ(quarter->GetBoundingBox().east - quarter->GetBoundingBox().west, 300);
+    EXPECT_EQ(quarter->GetBoundingBox().end, 1600);
+    // The ramp runs from the tail colour to the head colour.
+    EXPECT_EQ(quarter->getRampColor(0)[2], 1);
+    EXPECT_EQ(quarter->getRampColor(7)[0], 1);
+    EXPECT_NEAR(quarter->getRampColor(3)[0], 3.0 / 7, 1e-6);
+
+    const CurrentField& f = quarter->getField();
+    EXPECT_EQ(f.uAt(0, 1, 1), 0) << "-999 marks a cell without data";
+    EXPECT_EQ(f.vAt(1, 2, 0), 0);
+    EXPECT_EQ(f.uAt(1, 0, 2), -999.5f) << "only exactly -999 is no data";
+    EXPECT_FLOAT_EQ(f.uAt(1, 2, 1), uOf(1, 1, 2, 1));
+    EXPECT_FLOAT_EQ(bottom->getField().uAt(0, 1, 1), uOf(0, 2, 1, 1));
+
+    // Heights: sigma 0 on the tide, 1 on the bottom, the object's z added.
+    struct HeightCase {
+        CurrentLayer* layer;
+        int row, col, step;
+        float z;
+    } heights[] = {
+        {quarter, 0, 0, 0, 6 + 0.25f * (-5 - 6)},
+        {quarter, 1, 1, 1, 9 + 0.25f * (-45 - 9)},
+        {bottom, 2, 2, 0, -85},
+    };
+    for (const HeightCase& h : heights)
+        EXPECT_FLOAT_EQ(h.layer->getZ(h.row, h.col, h.step), h.z) << h.row << " " << h.col << " " << h.step;
+    // Points: truncated toward zero, so just before the grid is still row 0.
+    EXPECT_FLOAT_EQ(quarter->getZ(-50.0f, -50.0f, 0, false), quarter->getZ(0, 0, 0));
+    EXPECT_FLOAT_EQ(quarter->getZ(2150.0f, 1250.0f, 1, true), quarter->getZ(1, 2, 1));
+    EXPECT_EQ(quarter->getZ(-150.0f, 50.0f, 0, false), 0);
+    EXPECT_EQ(quarter->getZ(2000.0f, 1300.0f, 1000.0), 0) << "past the last column";
+    float u = 1, v = 1;
+    EXPECT_FALSE(quarter->getInterpolatedCurrent(950.0f, 2050.0f, 1000.0, u, v)) << "floor: before the grid";
+    EXPECT_EQ(u, 0);
+}
+
+TEST_F(CurrentModel, TheFieldAgreesWithSciPysRegularGridInterpolator)
+{
+    const boost::filesystem::path file = make(sigmaModel());
+    Current* model = load(sigmaElement, file);
+    ASSERT_TRUE(model);
+    CurrentLayer* layer = layers(model)[0];
+    std::vector<std::array<double, 3>> points = {
+        {1000, 2000, 1000}, // the first corner at the first time
+        {1200, 2200, 1600}, // the last corner: the last row and column start no cell
+        {1199.999, 2199.999, 1600},
+        {1100, 2100, 1300},  // the -999 cell
+        {1150, 2050, 1601},  // a second after the last time
+        {1150, 2050, 999.5}, // before the first
+        {1050, 2200, 1200},  // on the last row
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(940, 1260), y(1940, 2260), t(990, 1610);
+    for (int i = 0; i < 300; ++i) points.push_back({x(random), y(random), t(random)});
+    const boost::filesystem::path input = write("points.txt", [&] {
+        std::ostringstream out;
+        out.precision(17);
+        for (const auto& p : points) out << p[0] << " " << p[1] << " " << p[2] << "\n";
+        return out.str();
+    }());
+    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    int status = 0;
+    const std::string text = kyrx::test::commandOutput(python + " " KYRX_TEST_SOURCE_DIR "/current_interpolation.py '" +
+                                                           file.string() + "' 1 1000 2000 < '" + input.string() + "' 2>&1",
+                                                       &status);
+    ASSERT_EQ(status, 0) << "the reference needs python3 with SciPy (Debian package python3-scipy): " << text;
+    std::istringstream lines(text);
+    int inside = 0, onEdge = 0;
+    for (const auto& p : points) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << text;
+        double u = 7, v = 7;
+        const bool ours = layer->getInterpolatedCurrent(p[0], p[1], p[2], u, v);
+        const bool lastRowOrColumn = p[0] == 1200 || p[1] == 2200;
+        if (line == "none" || lastRowOrColumn) {
+            EXPECT_FALSE(ours) << p[0] << " " << p[1] << " " << p[2];
+            EXPECT_EQ(u, 0);
+            EXPECT_EQ(v, 0);
+            onEdge += line != "none";
+            continue;
+        }
+        ASSERT_TRUE(ours) << p[0] << " " << p[1] << " " << p[2];
+        double ru = 0, rv = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf", &ru, &rv), 2) << line;
+        EXPECT_NEAR(u, ru, 1e-9) << p[0] << " " << p[1] << " " << p[2];
+        EXPECT_NEAR(v, rv, 1e-9) << p[0] << " " << p[1] << " " << p[2];
+        ++inside;
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(onEdge, 2) << "SciPy's grid is closed at its far edges, the layer's is not";
+    // The float form rounds the same answer.
+    float fu = 0, fv = 0;
+    double du = 0, dv = 0;
+    ASSERT_TRUE(layer->getInterpolatedCurrent(1123.5f, 2077.25f, 1234.5, fu, fv));
+    layer->getInterpolatedCurrent(1123.5, 2077.25, 1234.5, du, dv);
+    EXPECT_EQ(fu, static_cast<float>(du));
+    EXPECT_EQ(fv, static_cast<float>(dv));
+}
+
+TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
+{
+    CurrentField field;
+    field.assign({10, 20, 20, 30}, 2, 2, 1, std::vector<float>(16, 1), std::vector<float>(16, 2));
+    struct Case {
+        double time;
+        int step, bracket;
+    } cases[] = {{5, 0, 0}, {10, 0, 0}, {15, 0, 0}, {20, 2, 0}, {25, 2, 2}, {30, 3, 2}, {99, 3, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(field.timestep(c.time), c.step) << c.time;
+        if (c.time >= 10 && c.time <= 30) {
+            EXPECT_EQ(field.bracket(c.time), c.bracket) << c.time;
+        }
+    }
+    double u = 0, v = 0;
+    EXPECT_TRUE(field.velocityAt(0.5, 0.5, 20, u, v)) << "equal times blend nothing, divide by nothing";
+    EXPECT_EQ(u, 1);
+    EXPECT_EQ(v, 2);
+    CurrentField single;
+    single.assign({10}, 2, 2, 1, {1, 2, 3, 4}, {0, 0, 0, 0});
+    EXPECT_TRUE(single.velocityAt(0.5, 0.5, 10, u, v)) << "one step: its own velocity";
+    EXPECT_EQ(u, 2.5);
+    EXPECT_FALSE(single.velocityAt(0.5, 0.5, 10.5, u, v));
+}
+
+TEST_F(CurrentModel, TheModelsTimeIndexAndWordsAskForRedrawsOnlyOnChange)
+{
+    Current* model = load("<Object type='Current' hassigma='on'/>", make(sigmaModel()));
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->IsEmpty()) << "no Layer children, no layers";
+    EventRecorder changes(globalInputMediator);
+    const unsigned changed = Scene3D::objectChangedEvent();
+    struct Step {
+        double time;
+        int index, events;
+    } steps[] = {{0, 0, 0}, {1000, 0, 0}, {1599, 0, 0}, {1600, 1, 1}, {1700, 1, 1}, {999, 0, 2}, {2000, 1, 3}};
+    for (const Step& s : steps) {
+        model->Idle(s.time);
+        EXPECT_EQ(model->getTimeIndex(), s.index) << s.time;
+        EXPECT_EQ(changes.count(changed), s.events) << s.time;
+    }
+    struct Word {
+        std::vector<const char*> words;
+        const char* answer;
+        int events;
+    } words[] = {
+        {{"currentDensity"}, "1.500000", 0},
+        {{"currentDensity", "0"}, "1.500000", 0},
+        {{"currentDensity", "2.25"}, "2.250000", 1},
+        {{"lengthType", "1"}, "1", 0},
+        {{"lengthType", "0"}, "0", 1},
+        {{"showLabels", "258"}, "2", 0},
+        {{"showLabels"}, "2", 0},
+    };
+    for (const Word& w : words) {
+        changes.codes.clear();
+        ASSERT_EQ(model->perform(static_cast<int>(w.words.size()), const_cast<const char**>(w.words.data()), interp), TCL_OK);
+        EXPECT_STREQ(Tcl_GetStringResult(interp), w.answer) << w.words[0];
+        EXPECT_EQ(changes.count(changed), w.events) << w.words[0];
+    }
+    Tcl_ResetResult(interp);
+    model->list(interp);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("currentDensity lengthType showLabels ", 0), 0u);
+}
+
+TEST_F(CurrentModel, TruthWordsSwitchLevelsOnAndAMissingNameFailsTheModel)
+{
+    const boost::filesystem::path file = make(sigmaModel());
+    struct Case {
+        const char* attribute;
+        int levels;
+    } cases[] = {{"hassigma='YES'", 3}, {"hassigma='t'", 3}, {"hassigma='1'", 3}, {"hassigma='y'", 3}, {"hassigma='nope'", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        Current* model = load(std::string("<Object type='Current' ") + c.attribute + "/>", file);
+        ASSERT_TRUE(model) << c.attribute;
+        EXPECT_EQ(model->getNumSigma(), c.levels) << c.attribute;
+        EXPECT_FALSE(model->hasTides());
+    }
+    ReportCatcher said;
+    EXPECT_FALSE(load(sigmaElement, make(sigmaModel("v"))));
+    EXPECT_NE(said.all().find("Current: "), std::string::npos) << said.all();
+    EXPECT_FALSE(load("<Object type='Current' surface='nothing'/>", file));
+    EXPECT_FALSE(load("<Object type='Current' hastides='yes'/>", make(flatModel()))) << "no tides variable";
+}
+
+TEST_F(CurrentModel, FloatersDriftByForwardEulerStepsThroughTheField)
+{
+    Current* model = load("<Object type='Current'><Layer/></Object>", make(flatModel()));
+    ASSERT_TRUE(model);
+    CurrentLayer* layer = layers(model)[0];
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->GetLabel(), "Layer");
+    Floater drifter;
+    drifter.SetPosition(50, 60, 0);
+    drifter.setCurrent(layer, 0);
+    ASSERT_EQ(drifter.getTrack().size(), 1000u);
+    EXPECT_EQ(drifter.getDt(), 1);
+    // u = 0.2 t / 1000 (0.2 as the file's float holds it): the sum of
+    // dt × u(i dt) for i = 1 … 999; exact integration would give 99.8.
+    const double top = 0.2f, across = 0.05f;
+    EXPECT_NEAR(drifter.getTrack()[999][0], top * 499.5, 1e-9);
+    EXPECT_NEAR(drifter.getTrack()[999][1], across * 999, 1e-9);
+    EXPECT_NEAR(drifter.getTrack()[1][0], top / 1000, 1e-15);
+    // Half-way between track points the floater is half-way between them.
+    drifter.Idle(500.5);
+    Floater::TrackPoint place;
+    ASSERT_TRUE(drifter.placeNow(place));
+    EXPECT_NEAR(place[0], (drifter.getTrack()[500][0] + drifter.getTrack()[501][0]) / 2, 1e-12);
+    drifter.Idle(1000);
+    ASSERT_TRUE(drifter.placeNow(place)) << "shown at its end time, inside its track";
+    EXPECT_EQ(place[0], drifter.getTrack()[999][0]);
+    drifter.Idle(1000.5);
+    EXPECT_FALSE(drifter.isShowing());
+
+    Floater outside;
+    outside.SetPosition(-500, 60, 0);
+    outside.setCurrent(layer, 100);
+    EXPECT_EQ(outside.getTrack()[999][0], 0) << "off the grid it stays where it is";
+    EXPECT_EQ(outside.getTrack()[999][2], 0);
+    Floater late;
+    late.SetPosition(50, 60, 0);
+    late.setCurrent(layer, 1500);
+    EXPECT_LT(late.getDt(), 0);
+    late.Idle(1500);
+    EXPECT_FALSE(late.isShowing()) << "released after the last time it never shows";
+    Floater atEnd;
+    atEnd.SetPosition(50, 60, 0);
+    atEnd.setCurrent(layer, 1000);
+    atEnd.Idle(1000);
+    ASSERT_TRUE(atEnd.placeNow(place)) << "released at the last time it rests where it was released";
+    EXPECT_EQ(place[0], 0);
+    Floater bare;
+    bare.Idle(0);
+    EXPECT_FALSE(bare.isShowing()) << "a floater without a track shows nothing";
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// Current models in the real program: a netCDF scene made with ncgen
+// loads its model and layers, the layers show arrows, streaks and the
+// arrow image, and floaters are released with the mouse.
+#include "objects/currents/tests/CurrentFixtures.h"
+#include "testsupport/ProgramRun.h"
+
+#include "CommandOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(300) + viewDrivingScript() + R"(
+proc walk {tree item} {
+    set out {}
+    foreach child [$tree children $item] {
+        lappend out [$tree item $child -text] [walk $tree $child]
+    }
+    return $out
+}
+proc tree {} { return $::objframe.objects.listframe.objTree }
+# The ids of the objects listed below an item of the object tree.
+proc ids {{item {}}} {
+    set out {}
+    foreach child [[tree] children $item] { lappend out [string range $child 3 end] }
+    return $out
+}
+proc answer {script} {
+    set code [catch {uplevel #0 $script} result]
+    return "$code {$result}"
+}
+# Whether a colour within 60 of red, green and blue shows within three
+# pixels of the point.
+proc near {name x y r g b} {
+    set box [exec convert [file join [pwd] $name] -crop 7x7+[expr {$x - 3}]+[expr {$y - 3}] txt:-]
+    foreach {all pr pg pb} [regexp -all -inline {\((\d+),(\d+),(\d+)} $box] {
+        if {abs($pr - $r) < 60 && abs($pg - $g) < 60 && abs($pb - $b) < 60} { return 1 }
+    }
+    return 0
+}
+proc at {w x y z} {
+    lassign [$w plotPoint world $x $y $z] px py
+    return [list [expr {int(round($px))}] [expr {int(round($py))}]]
+}
+)";
+
+void makeScene(ProgramRun& run, const std::string& name, const std::string& cdl)
+{
+    run.write("work/" + name + ".cdl", cdl);
+    const std::string command = "cd '" + run.path("work") + "' && ncgen -o " + name + ".kyn " + name + ".cdl";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+// The pixels of a screenshot of the run whose red, green and blue ($3,
+// $4, $5 of ImageMagick's text form) pass the awk condition.
+int countPixels(ProgramRun& run, const std::string& name, const std::string& condition)
+{
+    const std::string text = kyrx::test::commandOutput("convert '" + run.path("work/" + name) +
+                                                       "' txt:- | awk -F'[(),]+' 'NR > 1 && " + condition +
+                                                       " {n++} END {print n + 0}'");
+    return std::atoi(text.c_str());
+}
+
+const char* const greenish = "$3 < 80 && $4 > 150";
+const char* const blueish = "$3 < 80 && $4 < 80 && $5 > 150";
+
+TEST(CurrentProgram, ASceneModelShowsItsLevelsAsArrowsAndStreaks)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    makeScene(run, "model",
+              sigmaModel("", "<KY><Object type='Current' hassigma='yes' hastides='yes' surface='depth' scale='1000'>"
+                             "<Layer index='1' headColor='1 0 0' tailColor='1 1 0'/>"
+                             "<Layer index='2' displayType='streaks' spacing='250' headColor='0 1 0' tailColor='0 0 1' lineWidth='3'/>"
+                             "<Layer index='7'/></Object></KY>"));
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    kytime stop
+    kytime set 1300
+    # Far enough out that the streaks stay in view wherever they crawl.
+    ky posable set Window.main xyz 1100 2050 -30
+    ky posable set Window.main s 0.00025
+    idles $w 3
+    puts "tree=[walk [tree] {}]"
+    set model [lindex [ids] end]
+    lassign [ids [lindex [[tree] children {}] end]] quarter bottom
+    puts "density=[answer {ky tellObject $model currentDensity 0}]"
+    puts "lengthType=[answer {ky tellObject $model lengthType 0}]"
+    puts "words=[lrange [ky tellObject $quarter list] 0 3]"
+    # The arrow of row 1, column 0 at 1300 s, half-way between the steps:
+    # from (1000, 2100) by 1000 × (0.155, -0.055), at the quarter level's
+    # height there, -4.25.
+    shot $w arrows.png
+    lassign [at $w 1000 2100 -4.25] tx ty
+    lassign [at $w 1155 2045 -4.25] hx hy
+    puts "tail=[near arrows.png $tx $ty 255 255 0]"
+    puts "head=[near arrows.png $hx $hy 255 0 0]"
+    idles $w 4
+    shot $w later.png
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"model.kyn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["tree"], "Current {Sigma_0_250000 {} Sigma_1_000000 {}}") << run.err;
+    EXPECT_EQ(a["density"], "0 {1.500000}");
+    EXPECT_EQ(a["lengthType"], "0 {0}");
+    EXPECT_EQ(a["words"], "addFloater addManyFloaters addGroupOfFloaters addGridOfFloaters");
+    EXPECT_EQ(a["tail"], "1");
+    EXPECT_EQ(a["head"], "1");
+    EXPECT_NE(run.err.find("NUMBER of Traces :  4"), std::string::npos) << "seeds on every second row and column";
+    EXPECT_NE(run.err.find("CurrentLayer: index 7 is not below the model's 3 sigma levels"), std::string::npos);
+    // The streaks run from blue tails to green heads and crawl on.
+    const int green = countPixels(run, "arrows.png", greenish), blue = countPixels(run, "arrows.png", blueish);
+    EXPECT_GT(green, 20);
+    EXPECT_GT(blue, 20);
+    EXPECT_NE(green, countPixels(run, "later.png", greenish)) << "four frames later the streaks have moved";
+}
+
+TEST(CurrentProgram, ClicksReleaseFloatersThatDriftAlongTheLayer)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    makeScene(run, "flat", flatModel("<KY><Object type='Current'><Layer/></Object></KY>"));
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+# A press and release a second after the one before (sooner, at one place,
+# they would make a double click), every other one three pixels to the
+# right.
+proc click {w x y button} {
+    if {[incr ::clicks] % 2} { incr x 3 }
+    set t [incr ::eventTime 1000]
+    event generate $w <Motion> -x $x -y $y -time $t
+    event generate $w <ButtonPress> -button $button -x $x -y $y -time $t
+    event generate $w <ButtonRelease> -button $button -x $x -y $y -time [expr {$t + 50}]
+    idles $w 1
+}
+proc count {layer} { llength [[tree] children obj$layer] }
+whenReady {
+    set w $toglPath(main)
+    kytime stop
+    kytime set 0
+    ky posable set Window.main xyz 150 150 0
+    ky posable set Window.main s 0.0015
+    idles $w 3
+    set layer [lindex [ids [lindex [[tree] children {}] end]] 0]
+    lassign [at $w 150 150 0] x y
+    puts "arm=[answer {ky tellObject $layer addFloater}]"
+    click $w $x $y 1
+    set first [[tree] item [lindex [[tree] children obj$layer] 0] -text]
+    puts "one=[count $layer] [string match Floater_* $first]"
+    lassign [ky posable get Object.Current.Layer.$first xyz] px py pz
+    lassign [at $w $px $py $pz] cx cy
+    puts "pose=[expr {abs($cx - $x - 3) <= 1 && abs($cy - $y) <= 1}] $pz"
+    click $w $x $y 1
+    puts "disarmed=[count $layer]"
+    ky tellObject $layer addFloater
+    click $w $x $y 2
+    click $w $x $y 3
+    click $w $x $y 1
+    puts "cancelled=[count $layer]"
+    ky tellObject $layer addManyFloaters
+    click $w $x $y 1
+    click $w $x $y 1
+    puts "many=[count $layer]"
+    set t [incr ::eventTime 1000]
+    event generate $w <ButtonPress> -button 3 -x $x -y $y -time $t
+    event generate $w <ButtonRelease> -button 3 -x $x -y $y -time $t
+    click $w $x $y 1
+    puts "stopped=[count $layer]"
+    ky tellObject $layer addGroupOfFloaters
+    click $w $x $y 1
+    puts "group=[count $layer]"
+    ky tellObject $layer addGridOfFloaters
+    click $w $x $y 1
+    puts "grid=[count $layer]"
+    event generate $w <ButtonPress> -button 3 -x $x -y $y -time [incr ::eventTime 1000]
+    set xs {}
+    foreach item [lrange [[tree] children obj$layer] end-99 end] {
+        lappend xs [lindex [ky posable get Object.Current.Layer.[[tree] item $item -text] xyz] 0]
+    }
+    set xs [lsort -real $xs]
+    puts "spread=[format %.2f [expr {[lindex $xs end] - [lindex $xs 0]}]]"
+    puts "tail=[answer {ky tellObject Object.Current.Layer attribute value 9 40}] [ky tellObject Object.Current.Layer.$first attribute value 9]"
+    kytime set 500
+    idles $w 3
+    shot $w drift.png
+    # Its drift by 500 s: 0.05 × 499 north, and as much east (u = 0.0002 t).
+    lassign [at $w [expr {$px + 24.95}] [expr {$py + 24.95}] 0] fx fy
+    puts "drifted=[near drift.png $fx $fy 255 255 0]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"flat.kyn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["arm"], "0 {}");
+    EXPECT_EQ(a["one"], "1 1") << "one floater, labelled Floater_<id>";
+    EXPECT_EQ(a["pose"], "1 0.000000000000") << "released where the pointer meets the sea plane";
+    EXPECT_EQ(a["disarmed"], "1");
+    EXPECT_EQ(a["cancelled"], "1") << "button 2 releases nothing, a button-3 press cancels";
+    EXPECT_EQ(a["many"], "3");
+    EXPECT_EQ(a["stopped"], "3");
+    EXPECT_EQ(a["group"], "103");
+    EXPECT_EQ(a["grid"], "203");
+    EXPECT_EQ(a["spread"], "60.00") << "the grid spans 0.09 over the view scale 0.0015";
+    EXPECT_EQ(a["tail"], "0 {} 40") << "the layer's tail length reaches its floaters";
+}
+
+} // namespace
