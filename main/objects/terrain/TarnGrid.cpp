@@ -792,6 +792,7 @@ bool TarnGrid::HasValue(double x, double y, const Placement& at) const
     int c = truncInt(dx / cellSize), r = truncInt(dy / cellSize);
     if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
     float v = GetValue(c, r);
+    std::cerr << c << " " << r << " " << v << std::endl;
     return v > 0;
 }
 
