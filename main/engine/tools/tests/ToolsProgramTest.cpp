@@ -129,6 +129,8 @@ TEST(ToolsProgram, TheZoomWindowOpensASubWindowOnTheClickedPoint)
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
+    # The widgets would take the presses (and cover pixels) this test counts.
+    ky widgets off
     set w $toglPath(main)
     ky loadobject [file join [pwd] g.tarn]
     idles $w 6

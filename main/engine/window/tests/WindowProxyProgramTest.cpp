@@ -30,6 +30,8 @@ proc column {name x y0 n} {
     return $out
 }
 whenReady {
+    # The widgets would take the presses (and cover pixels) this test counts.
+    ky widgets off
     set w $toglPath(main)
     ky loadobject [file join [pwd] g.tarn]
     $w bgcolor #000000

@@ -144,6 +144,8 @@ proc click {w x y button} {
 proc count {layer} { llength [[tree] children obj$layer] }
 whenReady {
     set w $toglPath(main)
+    # The widgets would take presses of their own.
+    ky widgets off
     kytime stop
     kytime set 0
     ky posable set Window.main xyz 150 150 0

@@ -236,6 +236,8 @@ TEST(VesselProgram, ALiveVesselFollowsItsGpsAisRudderAndSounderFeeds)
                   std::to_string(ports[3]) + "\"/></Object></KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + helpers + R"(
 whenReady {
+    # The widgets would take the presses (and cover pixels) this test counts.
+    ky widgets off
     ky loadobject floor.tarn
     ky loadobject scene.kyx
     ky tellObject boat dumplog dump.txt
