@@ -17,11 +17,11 @@ namespace kyrx {
 
 namespace {
 
-// Division by 256 rounding toward minus infinity: an arithmetic right shift
-// by 8, also for negative values.
+// Division by 256 rounding toward minus infinity (the compilers we build
+// with shift signed values arithmetically).
 inline int Shift8(int value)
 {
-    return value >= 0 ? value >> 8 : -((-value + 255) >> 8);
+    return value >> 8;
 }
 
 } // namespace
@@ -219,6 +219,11 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
     for (int x = 0; x < width; ++x)
         columns[static_cast<size_t>(x)] =
             static_cast<ptrdiff_t>(b) * std::min(static_cast<int>(static_cast<float>(x) * sx), w - 1);
+    // Every chroma sample is the sum of the truncated quarters of the
+    // pixels of its block (at most four, each at most 60, so a byte holds
+    // the sum); the first row of a block starts the sums.
+    std::vector<unsigned char> cbQuarter(static_cast<size_t>(std::max(width, 0)));
+    std::vector<unsigned char> crQuarter(cbQuarter.size());
 
     for (int y = 0; y < height; ++y) {
         // Rows arrive bottom-up; the picture is stored top-down.
@@ -227,24 +232,29 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
         unsigned char* luma = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
         unsigned char* blue = planes[1] + static_cast<ptrdiff_t>(y / 2) * lineSizes[1];
         unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
-        // The first row of a chroma row starts its sums.
-        const bool firstRow = (y % 2) == 0;
         for (int x = 0; x < width; ++x) {
             const unsigned char* pixel = rowPixels + columns[static_cast<size_t>(x)];
             const int r = pixel[0];
             const int g = pixel[1];
             const int bl = pixel[2];
             luma[x] = static_cast<unsigned char>(Shift8(66 * r + 129 * g + 25 * bl + 128) + 16);
-            const int half = x / 2;
-            const int cb = (Shift8(-38 * r - 74 * g + 112 * bl + 128) + 128) / 4;
-            const int cr = (Shift8(112 * r - 94 * g - 18 * bl + 128) + 128) / 4;
-            if (firstRow && (x % 2) == 0) {
-                blue[half] = static_cast<unsigned char>(cb);
-                red[half] = static_cast<unsigned char>(cr);
-            } else {
-                blue[half] = static_cast<unsigned char>(blue[half] + cb);
-                red[half] = static_cast<unsigned char>(red[half] + cr);
-            }
+            cbQuarter[static_cast<size_t>(x)] =
+                static_cast<unsigned char>((Shift8(-38 * r - 74 * g + 112 * bl + 128) + 128) >> 2);
+            crQuarter[static_cast<size_t>(x)] =
+                static_cast<unsigned char>((Shift8(112 * r - 94 * g - 18 * bl + 128) + 128) >> 2);
+        }
+        const int pairs = width / 2;
+        const bool firstRow = (y % 2) == 0;
+        for (int half = 0; half < pairs; ++half) {
+            const unsigned cb = cbQuarter[2 * static_cast<size_t>(half)] + cbQuarter[2 * static_cast<size_t>(half) + 1];
+            const unsigned cr = crQuarter[2 * static_cast<size_t>(half)] + crQuarter[2 * static_cast<size_t>(half) + 1];
+            blue[half] = static_cast<unsigned char>(firstRow ? cb : blue[half] + cb);
+            red[half] = static_cast<unsigned char>(firstRow ? cr : red[half] + cr);
+        }
+        if (width % 2) {
+            const size_t last = static_cast<size_t>(width) - 1;
+            blue[pairs] = static_cast<unsigned char>(firstRow ? cbQuarter[last] : blue[pairs] + cbQuarter[last]);
+            red[pairs] = static_cast<unsigned char>(firstRow ? crQuarter[last] : red[pairs] + crQuarter[last]);
         }
     }
 }
