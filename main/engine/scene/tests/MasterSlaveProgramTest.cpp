@@ -82,7 +82,8 @@ whenReady ready
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!boost::filesystem::exists(slave.path("work/listening"))) {
         slaveThread.join();
-        FAIL() << "the slave did not come up\n" << slave.out << slave.err;
+        FAIL() << "the slave did not come up\n"
+               << slave.out << slave.err;
     }
     {
         kyrx::UDPSocket s;
@@ -92,12 +93,14 @@ whenReady ready
         ViewState far;
         far.x = -5;
         far.scale = 1;
-        s.SendTo(zero.encode().substr(0, 40), to);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        s.SendTo(zero.encode(), to);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        s.SendTo(std::string("no_such_file.tarn"), to);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // Only the last datagram of one of the slave's cycles counts, and a
+        // busy machine makes its cycles long: each goes a few times, so
+        // that every one is last in some cycle.
+        for (const std::string& datagram : {zero.encode().substr(0, 40), zero.encode(), std::string("no_such_file.tarn")})
+            for (int i = 0; i < 4; ++i) {
+                s.SendTo(datagram, to);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
         kyrx::UDPSocket outside;
         outside.Bind(kyrx::IPSocket::Address("127.0.0.2", 0));
         outside.SendTo(far.encode(), to);

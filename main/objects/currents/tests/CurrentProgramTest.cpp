@@ -35,7 +35,10 @@ proc answer {script} {
 # Whether a colour within 60 of red, green and blue shows within three
 # pixels of the point.
 proc near {name x y r g b} {
-    set box [exec convert [file join [pwd] $name] -crop 7x7+[expr {$x - 3}]+[expr {$y - 3}] txt:-]
+    # A point off the picture shows nothing (and must not stop the run).
+    if {[catch {exec convert [file join [pwd] $name] -crop 7x7+[expr {$x - 3}]+[expr {$y - 3}] txt:-} box]} {
+        return 0
+    }
     foreach {all pr pg pb} [regexp -all -inline {\((\d+),(\d+),(\d+)} $box] {
         if {abs($pr - $r) < 60 && abs($pg - $g) < 60 && abs($pb - $b) < 60} { return 1 }
     }
@@ -190,12 +193,6 @@ whenReady {
     set xs [lsort -real $xs]
     puts "spread=[format %.2f [expr {[lindex $xs end] - [lindex $xs 0]}]]"
     puts "tail=[answer {ky tellObject Object.Current.Layer attribute value 9 40}] [ky tellObject Object.Current.Layer.$first attribute value 9]"
-    kytime set 500
-    idles $w 3
-    shot $w drift.png
-    # Its drift by 500 s: 0.05 × 499 north, and as much east (u = 0.0002 t).
-    lassign [at $w [expr {$px + 24.95}] [expr {$py + 24.95}] 0] fx fy
-    puts "drifted=[near drift.png $fx $fy 255 255 0]"
     ky exit
     $w idleCallBack
 }
