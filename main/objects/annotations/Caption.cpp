@@ -3,7 +3,7 @@
 #include "engine/scene/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "objects/annotations/SpecStyle.h"
+#include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 
@@ -46,7 +46,7 @@ struct DeviceCoordinates {
 
 } // namespace
 
-Caption::Caption() : SpecAnnotation(), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
+Caption::Caption() : TextAnnotation(), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
 {
     SetTypeAndVersion("CAPTION", 1, 0);
     SetKeywordTable(CaptionNames);
@@ -84,7 +84,7 @@ int Caption::readFrom(std::FILE* file)
             if (int result = processField(keyword, line)) return result;
             continue;
         }
-        // Specs beyond the announced count are not read.
+        // Entries beyond the announced count are not read.
         if (static_cast<int>(specs.size()) >= specCount) return 0;
         const int n = getNumFields();
         specs.emplace_back();
@@ -122,12 +122,12 @@ int Caption::processField(int keyword, char** line)
         reportError(std::string(line[0]) + " is not yet supported by Caption.");
         return 1;
     case Text:
-        spec.text = SpecStyle::field(line, n, 1) ? line[1] : "";
+        spec.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
         spec.mask |= SetText;
         determinePrintedSize();
         return 0;
     case Font:
-        if (SpecStyle::readFont(*this, SpecStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
+        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
         determinePrintedSize();
         return 0;
     case Color: {
@@ -138,20 +138,20 @@ int Caption::processField(int keyword, char** line)
     }
     case CaptionWord:
         // "OFF" is found as the degradation value first; both mean off.
-        spec.mode = SpecStyle::readMode(*this, SpecStyle::field(line, n, 1), OffValue, Off, Robust);
+        spec.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), OffValue, Off, Robust);
         spec.mask |= SetMode;
         return 0;
     case Line:
-        return SpecStyle::readLine(line, n, spec.style, spec.mask);
+        return AnnotationStyle::readLine(line, n, spec.style, spec.mask);
     case Background:
-        return SpecStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
+        return AnnotationStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Location:
         spec.x = n > 1 ? ConvertFloatAt(1) : 0.0f;
         spec.y = n > 2 ? ConvertFloatAt(2) : 0.0f;
         spec.mask |= SetLocation;
         return 0;
     case NRecords:
-        return SpecStyle::readCount(*this, n, inHeader, specCount);
+        return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
         if (!inHeader) return 0;
         return Object::processField(keyword, line);
@@ -166,13 +166,13 @@ void Caption::determinePrintedSize()
     spec.printedWidth = spec.printedHeight = spec.lineHeight = spec.lineCount = 0;
     spec.lineGap = 0;
     if (text.empty()) return;
-    const std::vector<std::string> lines = SpecStyle::lines(text);
+    const std::vector<std::string> lines = AnnotationStyle::lines(text);
     int widest = 0;
-    for (const std::string& l : lines) widest = std::max(widest, SpecStyle::textWidth(font, l));
+    for (const std::string& l : lines) widest = std::max(widest, AnnotationStyle::textWidth(font, l));
     const int n = static_cast<int>(lines.size());
     spec.lineCount = n;
     spec.printedWidth = 2 * widest;
-    spec.lineHeight = SpecStyle::captionLineHeight(font);
+    spec.lineHeight = AnnotationStyle::captionLineHeight(font);
     spec.lineGap = 0.8f * spec.lineHeight;
     spec.printedHeight = static_cast<int>(n * spec.lineHeight + spec.lineGap * (n - 1));
 }
@@ -186,7 +186,7 @@ int Caption::writeTo(std::FILE* file)
     std::string text;
     std::fprintf(file, "%s %d\n", CaptionNames[NRecords], specCount);
     if (header.mask & SetText) {
-        if (!SpecStyle::quoted(header.text, text)) {
+        if (!AnnotationStyle::quoted(header.text, text)) {
             reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
             return 1;
         }
@@ -195,10 +195,10 @@ int Caption::writeTo(std::FILE* file)
     writeSpecTo(file, header);
     if (int result = Object::writeTo(file)) return result;
     for (const CaptionSpec& spec : specs) {
-        std::fprintf(file, "%s %s %s", CaptionNames[New], SpecStyle::number(spec.startTime).c_str(),
-                     SpecStyle::number(spec.endTime).c_str());
+        std::fprintf(file, "%s %s %s", CaptionNames[New], AnnotationStyle::number(spec.startTime).c_str(),
+                     AnnotationStyle::number(spec.endTime).c_str());
         if (spec.mask & SetText) {
-            if (!SpecStyle::quoted(spec.text, text)) {
+            if (!AnnotationStyle::quoted(spec.text, text)) {
                 reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
                 return 1;
             }
@@ -217,16 +217,16 @@ void Caption::writeSpecTo(std::FILE* file, const CaptionSpec& spec)
         const char* word = Keyword(spec.mode);
         std::fprintf(file, "%s %s\n", CaptionNames[CaptionWord], word && *word ? word : CaptionNames[Robust]);
     }
-    if (m & SetFont) std::fprintf(file, "%s %s\n", CaptionNames[Font], SpecStyle::fontWord(spec.font));
+    if (m & SetFont) std::fprintf(file, "%s %s\n", CaptionNames[Font], AnnotationStyle::fontWord(spec.font));
     if (m & SetColor) {
         std::fprintf(file, "%s", CaptionNames[Color]);
-        SpecStyle::writeColor(file, spec.color, false);
+        AnnotationStyle::writeColor(file, spec.color, false);
         std::fprintf(file, "\n");
     }
-    SpecStyle::writeLineAndBackground(file, spec.style, m, spec.background);
+    AnnotationStyle::writeLineAndBackground(file, spec.style, m, spec.background);
     if (m & SetLocation)
-        std::fprintf(file, "%s %s %s\n", CaptionNames[Location], SpecStyle::number(spec.x).c_str(),
-                     SpecStyle::number(spec.y).c_str());
+        std::fprintf(file, "%s %s %s\n", CaptionNames[Location], AnnotationStyle::number(spec.x).c_str(),
+                     AnnotationStyle::number(spec.y).c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -283,11 +283,11 @@ void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
     const Effective e = effective(*drawing);
-    const bool active = (passMask & SpecStyle::BackgroundRobustness & e.style) != 0;
-    const unsigned kind = e.style & SpecStyle::BackgroundKind;
-    const bool shadow = active && kind == SpecStyle::Shadow;
-    const bool box = active && kind == SpecStyle::Box;
-    const bool outlined = active && kind == SpecStyle::OutlinedBox;
+    const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
+    const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
+    const bool shadow = active && kind == AnnotationStyle::Shadow;
+    const bool box = active && kind == AnnotationStyle::Box;
+    const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
     const int* viewport = window->getViewInfo()->getViewport(true);
     const double W = viewport && viewport[2] > 0 ? viewport[2] : 1;
     const double H = viewport && viewport[3] > 0 ? viewport[3] : 1;
@@ -299,13 +299,13 @@ void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
     glNormal3f(0, 0, 1);
     glColor4ubv(e.color);
     if (!ghost && !picking && !e.text->empty()) {
-        const std::vector<std::string> lines = SpecStyle::lines(*e.text);
+        const std::vector<std::string> lines = AnnotationStyle::lines(*e.text);
         const int n = static_cast<int>(lines.size());
         const double step = (e.lineHeight + e.lineGap) / H;
         for (int i = 0; i < n; ++i)
             if (!lines[i].empty())
                 window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), shadow ? 1 : 0,
-                                SpecStyle::glutFont(e.font));
+                                AnnotationStyle::glutFont(e.font));
     }
     if (outlined || box || ghost || picking) {
         glLineWidth(1);
@@ -355,5 +355,5 @@ bool Caption::chooseSpec(Window3D* window)
 
 int Caption::chosenRobustness() const
 {
-    return SpecStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
+    return AnnotationStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

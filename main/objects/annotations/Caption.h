@@ -1,18 +1,18 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_CAPTION_H
 #define KYRX_OBJECTS_ANNOTATIONS_CAPTION_H
 
-#include "objects/annotations/SpecAnnotation.h"
+#include "objects/annotations/TextAnnotation.h"
 
 #include <string>
 #include <vector>
 
 /// Lines of text fixed to the window in front of the scene ("CAPTION"
-/// files, extension cap). A header spec and a list of time-stamped specs:
-/// at every redraw the caption shows the first spec whose interval holds
-/// the scene time, and between specs the header spec; whatever a spec does
-/// not set it takes from the header spec. Text, font, colour, place,
-/// background and the passes it shows in are each a spec's own choice.
-class Caption : public SpecAnnotation {
+/// files, extension cap). A header entry and a list of time-stamped entries:
+/// at every redraw the caption shows the first entry whose interval holds
+/// the scene time, and between entries the header entry; whatever an entry does
+/// not set it takes from the header entry. Text, font, colour, place,
+/// background and the passes it shows in are each an entry's own choice.
+class Caption : public TextAnnotation {
 public:
     /// Keyword numbers of CaptionNames.
     enum Word {
@@ -45,7 +45,7 @@ public:
         FirstFont,
     };
 
-    /// What the mask of a spec says it sets, beyond the style groups.
+    /// What the mask of an entry says it sets, beyond the style groups.
     enum SetBit : unsigned {
         SetText = 0x1,
         SetFont = 0x2,
@@ -69,7 +69,7 @@ public:
         int mode = Robust;
     };
 
-    /// The values a spec is drawn with, its own and the header's.
+    /// The values an entry is drawn with, its own and the header's.
     struct Effective {
         unsigned style;
         const std::string* text;
@@ -95,9 +95,9 @@ public:
     int writeTo(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
 
-    /// The spec for the scene time (null: nothing shows).
+    /// The entry for the scene time (null: nothing shows).
     const CaptionSpec* DetermineSpec(Window3D* window) const;
-    /// The spec chosen at a scene time.
+    /// The entry chosen at a scene time.
     const CaptionSpec* specAt(double time) const;
     Effective effective(const CaptionSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;

@@ -2,7 +2,7 @@
 
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "objects/annotations/SpecStyle.h"
+#include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 
@@ -90,7 +90,7 @@ int CoordinateGrid::processField(int keyword, char** line)
     case Dimensions: {
         // Each character of the axes word takes the next number for the
         // axis named last (x before any letter).
-        const char* axes = SpecStyle::field(line, n, 1);
+        const char* axes = AnnotationStyle::field(line, n, 1);
         int axis = 0, at = 2;
         largestDimension = 0;
         for (const char* c = axes; c && *c && at < n; ++c) {
@@ -105,7 +105,7 @@ int CoordinateGrid::processField(int keyword, char** line)
         return 0;
     }
     case Reference: {
-        const int word = SpecStyle::field(line, n, 1) ? Lookup(line[1], 1, 0) : -1;
+        const int word = AnnotationStyle::field(line, n, 1) ? Lookup(line[1], 1, 0) : -1;
         if (word == Local || word == Global) reference = word;
         return 0;
     }
@@ -193,7 +193,7 @@ int CoordinateGrid::readBodyLine(char** line, int n)
     int word = Lookup(line[0], 1, 0);
     if (word == Fragile || word == Transient) {
         spec.robustness = word;
-        word = SpecStyle::field(line, n, ++at) ? Lookup(line[at], 1, 0) : -1;
+        word = AnnotationStyle::field(line, n, ++at) ? Lookup(line[at], 1, 0) : -1;
     }
     if (word < Lines || word > Grid) {
         reportError("Invalid coordinate specifier.  Must be one of \nLINES, TICKS, LABELS, TICKS_LABELS, or GRID.");
@@ -204,7 +204,7 @@ int CoordinateGrid::readBodyLine(char** line, int n)
     ++at;
 
     // Direction axes before a "-", placement axes after it.
-    const char* directions = SpecStyle::field(line, n, at++);
+    const char* directions = AnnotationStyle::field(line, n, at++);
     bool afterDash = false;
     for (const char* c = directions; c && *c; ++c) {
         if (*c == '-' && spec.kind != Grid) {
@@ -224,7 +224,7 @@ int CoordinateGrid::readBodyLine(char** line, int n)
         if (marksTicksOrLabels(spec.kind) && !afterDash) break;
     }
     const unsigned named = ((spec.first >> 4) | spec.first) & 7;
-    const unsigned location1 = convertLocation(SpecStyle::field(line, n, at++));
+    const unsigned location1 = convertLocation(AnnotationStyle::field(line, n, at++));
     if (spec.kind == Grid) {
         spec.first |= ThroughBit;
         spec.second = location1 | (7 & ~named);
@@ -237,20 +237,20 @@ int CoordinateGrid::readBodyLine(char** line, int n)
             placed = spec.first & 7;
         }
         const unsigned rest = 7 & ~(named | placed);
-        if (placedCount < 2 && rest) spec.second = convertLocation(SpecStyle::field(line, n, at++)) | rest;
+        if (placedCount < 2 && rest) spec.second = convertLocation(AnnotationStyle::field(line, n, at++)) | rest;
     }
-    if (marksTicksOrLabels(spec.kind) && SpecStyle::field(line, n, at) && Lookup(line[at], 0, 0) == 0)
+    if (marksTicksOrLabels(spec.kind) && AnnotationStyle::field(line, n, at) && Lookup(line[at], 0, 0) == 0)
         spec.width = ConvertFloatAt(at++);
 
-    if (const char* spacing = SpecStyle::field(line, n, at)) {
+    if (const char* spacing = AnnotationStyle::field(line, n, at)) {
         const int kind = Lookup(spacing, 0, 0);
         ++at;
         if (kind == SpacingEven || kind == SpacingDynamic) {
             spec.spacingKind = kind;
-            spec.spacing[0] = SpecStyle::field(line, n, at) ? ConvertFloatAt(at) : 0.0f;
+            spec.spacing[0] = AnnotationStyle::field(line, n, at) ? ConvertFloatAt(at) : 0.0f;
         } else if (kind == SpacingXYZ) {
             spec.spacingKind = kind;
-            for (int i = 0; i < 3; ++i) spec.spacing[i] = SpecStyle::field(line, n, at + i) ? ConvertFloatAt(at + i) : 0.0f;
+            for (int i = 0; i < 3; ++i) spec.spacing[i] = AnnotationStyle::field(line, n, at + i) ? ConvertFloatAt(at + i) : 0.0f;
         } else {
             reportError(std::string("Invalid spacing ") + spacing +
                         ".  Must be one of SPACING_EVEN, SPACING_XYZ, or SPACING_DYNAMIC");
@@ -617,8 +617,8 @@ void CoordinateGrid::ResetHighRes()
 int CoordinateGrid::writeTo(std::FILE* file)
 {
     CLocaleScope scope;
-    std::fprintf(file, "%s XYZ %s %s %s\n", CoordinateGridNames[Dimensions], SpecStyle::number(dimensions[0]).c_str(),
-                 SpecStyle::number(dimensions[1]).c_str(), SpecStyle::number(dimensions[2]).c_str());
+    std::fprintf(file, "%s XYZ %s %s %s\n", CoordinateGridNames[Dimensions], AnnotationStyle::number(dimensions[0]).c_str(),
+                 AnnotationStyle::number(dimensions[1]).c_str(), AnnotationStyle::number(dimensions[2]).c_str());
     std::fprintf(file, "%s %s\n", CoordinateGridNames[Reference], CoordinateGridNames[reference]);
     if (!planeSpecs.empty()) {
         std::fprintf(file, "%s %d", CoordinateGridNames[Background], static_cast<int>(planeSpecs.size()));
@@ -633,9 +633,9 @@ int CoordinateGrid::writeTo(std::FILE* file)
     const float* colours[2] = {backgroundColor, lineColor};
     const Word words[2] = {BgColor, LineColor};
     for (int k = 0; k < 2; ++k)
-        std::fprintf(file, "%s %s %s %s\n", CoordinateGridNames[words[k]], SpecStyle::number(colours[k][0]).c_str(),
-                     SpecStyle::number(colours[k][1]).c_str(), SpecStyle::number(colours[k][2]).c_str());
-    std::fprintf(file, "%s %s\n", CoordinateGridNames[BackgroundOffset], SpecStyle::number(backgroundOffset).c_str());
+        std::fprintf(file, "%s %s %s %s\n", CoordinateGridNames[words[k]], AnnotationStyle::number(colours[k][0]).c_str(),
+                     AnnotationStyle::number(colours[k][1]).c_str(), AnnotationStyle::number(colours[k][2]).c_str());
+    std::fprintf(file, "%s %s\n", CoordinateGridNames[BackgroundOffset], AnnotationStyle::number(backgroundOffset).c_str());
     if (int result = Object::writeTo(file)) return result;
     for (const std::string& line : bodyLines) std::fprintf(file, "%s\n", line.c_str());
     return 0;

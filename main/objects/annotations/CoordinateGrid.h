@@ -119,7 +119,7 @@ public:
     Loop generateLoop(int axis, unsigned mode, const CoordSpec& spec);
     void generateLoops(CompiledSpec& spec, float s, const ViewSpec& view);
     void generateLimitedLoop(int axis, Loop& loop, float h, float s, bool local, const ViewSpec& view);
-    /// The spacing of each dynamic level of a spec under the view.
+    /// The spacing of each dynamic level of an entry under the view.
     std::vector<float> dynamicLevels(const CompiledSpec& spec, const ViewSpec& view) const;
 
     // What tests read.

@@ -5,7 +5,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "objects/annotations/SpecStyle.h"
+#include "objects/annotations/AnnotationStyle.h"
 #include "objects/terrain/Tarn.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
@@ -41,7 +41,7 @@ float scaleValue(float value)
 } // namespace
 
 Label::Label()
-    : SpecAnnotation(), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
+    : TextAnnotation(), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
       haveGhostPoint(false)
 {
     SetTypeAndVersion("LABEL", 1, 0);
@@ -101,12 +101,12 @@ int Label::processField(int keyword, char** line)
         reportError(std::string(line[0]) + " is not yet supported by Label.");
         return 1;
     case Text:
-        spec.text = SpecStyle::field(line, n, 1) ? line[1] : "";
+        spec.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
         spec.mask |= SetText;
         determinePrintedSize();
         return 0;
     case Font:
-        if (SpecStyle::readFont(*this, SpecStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
+        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
         determinePrintedSize();
         return 0;
     case Color: {
@@ -117,7 +117,7 @@ int Label::processField(int keyword, char** line)
     }
     case LabelWord:
         // "OFF" is found as the degradation value first; both mean off.
-        spec.mode = SpecStyle::readMode(*this, SpecStyle::field(line, n, 1), OffValue, Off, Robust);
+        spec.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), OffValue, Off, Robust);
         spec.mask |= SetMode;
         return 0;
     case Priority:
@@ -125,11 +125,11 @@ int Label::processField(int keyword, char** line)
         spec.mask |= SetPriority;
         return 0;
     case Line:
-        return SpecStyle::readLine(line, n, spec.style, spec.mask);
+        return AnnotationStyle::readLine(line, n, spec.style, spec.mask);
     case Background:
-        return SpecStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
+        return AnnotationStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Interest: {
-        const char* kind = SpecStyle::field(line, n, 1);
+        const char* kind = AnnotationStyle::field(line, n, 1);
         int at = 2;
         ConvertFloatPoint(spec.pointA, at);
         spec.style &= ~InterestKind;
@@ -146,7 +146,7 @@ int Label::processField(int keyword, char** line)
         return 0;
     }
     case Surface: {
-        const std::string address = SpecStyle::field(line, n, 1) ? line[1] : "";
+        const std::string address = AnnotationStyle::field(line, n, 1) ? line[1] : "";
         Addressable* found = nullptr;
         Object* object = nullptr;
         Tcl_Interp* interp = kyCommandInterface::interp;
@@ -174,7 +174,7 @@ int Label::processField(int keyword, char** line)
         if (n > 2) maximumScale = scaleValue(ConvertFloatAt(2));
         return 0;
     case NRecords:
-        return SpecStyle::readCount(*this, n, inHeader, specCount);
+        return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
         if (!inHeader) return 0;
         return Object::processField(keyword, line);
@@ -188,8 +188,8 @@ void Label::determinePrintedSize()
     const int font = (spec.mask & SetFont) ? spec.font : header.font;
     spec.printedWidth = spec.printedHeight = 0;
     if (text.empty()) return;
-    spec.printedWidth = SpecStyle::textWidth(font, text);
-    spec.printedHeight = SpecStyle::labelHeight(font);
+    spec.printedWidth = AnnotationStyle::textWidth(font, text);
+    spec.printedHeight = AnnotationStyle::labelHeight(font);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,12 +199,12 @@ int Label::writeTo(std::FILE* file)
 {
     CLocaleScope scope;
     std::fprintf(file, "%s %d\n", LabelNames[NRecords], specCount);
-    std::fprintf(file, "%s %s %s\n", LabelNames[Scale], SpecStyle::number(header.scale).c_str(),
-                 SpecStyle::number(maximumScale).c_str());
+    std::fprintf(file, "%s %s %s\n", LabelNames[Scale], AnnotationStyle::number(header.scale).c_str(),
+                 AnnotationStyle::number(maximumScale).c_str());
     if (int result = writeSpecTo(file, header)) return result;
     if (int result = Object::writeTo(file)) return result;
     for (const LabelSpec& spec : specs) {
-        std::fprintf(file, "%s %s\n", LabelNames[NewScale], SpecStyle::number(spec.scale).c_str());
+        std::fprintf(file, "%s %s\n", LabelNames[NewScale], AnnotationStyle::number(spec.scale).c_str());
         if (int result = writeSpecTo(file, spec)) return result;
     }
     return 0;
@@ -215,7 +215,7 @@ int Label::writeSpecTo(std::FILE* file, const LabelSpec& spec)
     const unsigned m = spec.mask;
     if (m & SetText) {
         std::string text;
-        if (!SpecStyle::quoted(spec.text, text)) {
+        if (!AnnotationStyle::quoted(spec.text, text)) {
             reportError("Label " + GetLabel() + " cannot be saved: its text holds a double quote.");
             return 1;
         }
@@ -225,21 +225,21 @@ int Label::writeSpecTo(std::FILE* file, const LabelSpec& spec)
         const char* word = Keyword(spec.mode);
         std::fprintf(file, "%s %s\n", LabelNames[LabelWord], word && *word ? word : LabelNames[Robust]);
     }
-    if (m & SetFont) std::fprintf(file, "%s %s\n", LabelNames[Font], SpecStyle::fontWord(spec.font));
+    if (m & SetFont) std::fprintf(file, "%s %s\n", LabelNames[Font], AnnotationStyle::fontWord(spec.font));
     if (m & SetColor) {
         std::fprintf(file, "%s", LabelNames[Color]);
-        SpecStyle::writeColor(file, spec.color, false);
+        AnnotationStyle::writeColor(file, spec.color, false);
         std::fprintf(file, "\n");
     }
     if (m & SetPriority) std::fprintf(file, "%s %d\n", LabelNames[Priority], spec.priority);
-    SpecStyle::writeLineAndBackground(file, spec.style, m, spec.background);
+    AnnotationStyle::writeLineAndBackground(file, spec.style, m, spec.background);
     if ((m & SetSurface) && !spec.surface.empty()) std::fprintf(file, "%s %s\n", LabelNames[Surface], spec.surface.c_str());
     if (m & SetInterest) {
         const bool point = (spec.style & InterestKind) == InterestPoint;
         std::fprintf(file, "%s %s", LabelNames[Interest], point ? "POINT" : "REGION");
         const float* points[2] = {spec.pointA, spec.pointB};
         for (int k = 0; k < (point ? 1 : 2); ++k)
-            for (int i = 0; i < 3; ++i) std::fprintf(file, " %s", SpecStyle::number(points[k][i]).c_str());
+            for (int i = 0; i < 3; ++i) std::fprintf(file, " %s", AnnotationStyle::number(points[k][i]).c_str());
         std::fprintf(file, "\n");
     }
     return 0;
@@ -295,11 +295,11 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
     const Effective e = effective(*drawing);
-    const bool active = (passMask & SpecStyle::BackgroundRobustness & e.style) != 0;
-    const unsigned kind = e.style & SpecStyle::BackgroundKind;
-    const bool shadow = active && kind == SpecStyle::Shadow;
-    const bool box = active && kind == SpecStyle::Box;
-    const bool outlined = active && kind == SpecStyle::OutlinedBox;
+    const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
+    const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
+    const bool shadow = active && kind == AnnotationStyle::Shadow;
+    const bool box = active && kind == AnnotationStyle::Box;
+    const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
     const double s = viewScale(window);
     double ratio = 1;
     if (isEditable() && drawing->scale > 0) ratio = std::min(1.0, s / drawing->scale);
@@ -384,7 +384,7 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
     if (text) {
         glColor4ubv(e.color);
         glDepthFunc(GL_LEQUAL);
-        window->printAt(q[0], anchorY, depth, e.text->c_str(), shadow ? 1 : 0, SpecStyle::glutFont(e.font), dx, dy,
+        window->printAt(q[0], anchorY, depth, e.text->c_str(), shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx, dy,
                         false);
     }
     glMatrixMode(GL_PROJECTION);
@@ -416,5 +416,5 @@ bool Label::chooseSpec(Window3D* window)
 
 int Label::chosenRobustness() const
 {
-    return SpecStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
+    return AnnotationStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

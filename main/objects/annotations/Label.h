@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_LABEL_H
 #define KYRX_OBJECTS_ANNOTATIONS_LABEL_H
 
-#include "objects/annotations/SpecAnnotation.h"
+#include "objects/annotations/TextAnnotation.h"
 
 #include <string>
 #include <vector>
@@ -9,9 +9,9 @@
 /// One line of screen-aligned text attached to a point of the scene
 /// ("LABEL" files, extension label), optionally on a background rectangle.
 /// Which text and style shows depends on the view scale of the window: the
-/// label shows the last spec of its list whose scale the view has reached,
-/// each spec taking what it does not set from the header spec.
-class Label : public SpecAnnotation {
+/// label shows the last entry of its list whose scale the view has reached,
+/// each entry taking what it does not set from the header entry.
+class Label : public TextAnnotation {
 public:
     /// Keyword numbers of LabelNames.
     enum Word {
@@ -104,9 +104,9 @@ public:
     int writeTo(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
 
-    /// The spec for the window's view scale (null: nothing shows).
+    /// The entry for the window's view scale (null: nothing shows).
     const LabelSpec* DetermineSpec(Window3D* window) const;
-    /// The spec chosen at a view scale.
+    /// The entry chosen at a view scale.
     const LabelSpec* specAt(double scale) const;
     Effective effective(const LabelSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;

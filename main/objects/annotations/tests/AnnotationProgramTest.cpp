@@ -1,6 +1,6 @@
 // Captions, labels and coordinate grids through the real program: a
-// caption shows the spec of the scene time in its font, colours and box,
-// a label shows the spec of the view scale on its box at its point of
+// caption shows the entry of the scene time in its font, colours and box,
+// a label shows the entry of the view scale on its box at its point of
 // interest, a grid frames its box with its plane, lines and labels, and
 // bad files are refused with their message while the program goes on.
 #include "testsupport/PictureTools.h"
@@ -71,7 +71,7 @@ TEST(AnnotationProgram, CaptionsShowTheSpecOfTheSceneTime)
                                 "BACKGROUND COLOR 0 1 0 1 OUTLINED_BOX\n");
     run.write("work/font.cap", "BEGIN CAPTION 1.0\nFONT COURIER\nLOCAL_ORIGIN 0 0 0\n");
     run.write("work/project.cap", "BEGIN CAPTION 1.0\nPROJECT UTM 32\nLOCAL_ORIGIN 0 0 0\n");
-    // A count far beyond the specs there: only what the file holds is read.
+    // A count far beyond the entries there: only what the file holds is read.
     run.write("work/many.cap", "BEGIN CAPTION 1.0\nN_RECORDS 2000000000\nLOCAL_ORIGIN 0 0 0\nNEW 1 2 one\n");
     run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() + R"(
 whenReady {
@@ -110,12 +110,12 @@ whenReady {
         EXPECT_LE(text.right, box.right);
         EXPECT_GE(text.top, box.top);
     }
-    // Between the specs the header shows: it has no text and no box.
+    // Between the entries the header shows: it has no text and no box.
     for (const char* shot : {"at110.5.png"}) {
         EXPECT_EQ(find(run.path(std::string("work/") + shot), blue).count, 0) << shot;
         EXPECT_EQ(find(run.path(std::string("work/") + shot), yellow).count, 0) << shot;
     }
-    // The second spec stands at its own place in the upper left: two lines
+    // The second entry stands at its own place in the upper left: two lines
     // in its own font on a green box, outlined in the text's colour.
     const Region fill = find(run.path("work/at205.png"), green);
     const Region text = find(run.path("work/at205.png"), yellow);

@@ -1,8 +1,8 @@
-// Captions: the spec shown at a scene time, what a spec takes from the
+// Captions: the entry shown at a scene time, what an entry takes from the
 // header, the measuring of its text, the messages for bad lines, and a
 // writer whose files read back as the same caption.
 #include "objects/annotations/Caption.h"
-#include "objects/annotations/SpecStyle.h"
+#include "objects/annotations/AnnotationStyle.h"
 
 #include "objects/data/tests/DataTestSupport.h"
 
@@ -58,7 +58,7 @@ TEST_F(CaptionFiles, TheFirstSpecWhoseIntervalHoldsTheTimeShows)
     } cases[] = {{99.9, "none"}, {100, "A"}, {110, "A"}, {110.5, "HEAD"}, {125, "B"}, {130, "B"}, {135, "C"}, {140, "C"}, {140.5, "none"}, {0, "none"}};
     for (const auto& k : cases) EXPECT_EQ(textOf(*c, k.t), k.shown) << "at " << k.t;
 
-    // Without time-stamped specs the header shows at time 0 alone.
+    // Without time-stamped entries the header shows at time 0 alone.
     auto still = load<Caption>("still.cap", begin + "TEXT HEAD\nLOCAL_ORIGIN 0 0 0\n");
     ASSERT_TRUE(still);
     EXPECT_EQ(textOf(*still, 0), "HEAD");
@@ -84,7 +84,7 @@ TEST_F(CaptionFiles, SpecsTakeWhatTheyDoNotSetFromTheHeader)
     EXPECT_EQ(fontOnly.lineHeight, 29);
     const int widest = std::max(glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, (const unsigned char*)"two"),
                                 glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, (const unsigned char*)"lines"));
-    EXPECT_EQ(fontOnly.printedWidth, 2 * widest) << "measured in the spec's own font";
+    EXPECT_EQ(fontOnly.printedWidth, 2 * widest) << "measured in the entry's own font";
     EXPECT_EQ(fontOnly.printedHeight, static_cast<int>(2 * 29 + 0.8f * 29));
     EXPECT_EQ(fontOnly.color[0], 255);
     EXPECT_EQ(fontOnly.color[1], 0);
@@ -163,7 +163,7 @@ TEST_F(CaptionFiles, BadLinesFailTheLoadWithTheirMessage)
         EXPECT_NE(err.find(k.message), std::string::npos) << k.text << "\n"
                                                           << err;
     }
-    // Inside a spec the header-only words are ignored, and an unknown first
+    // Inside an entry the header-only words are ignored, and an unknown first
     // word ends the body without failing the load.
     int result = 1;
     auto c = load<Caption>("lenient.cap",

@@ -1,4 +1,4 @@
-// Labels: the spec chosen by the view scale, the interest point, the
+// Labels: the entry chosen by the view scale, the interest point, the
 // messages for bad lines, and a writer whose files read back the same.
 #include "objects/annotations/Label.h"
 

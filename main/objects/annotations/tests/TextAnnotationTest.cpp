@@ -1,8 +1,8 @@
 // The passes an annotation shows in: its robustness chooses the fast pass,
 // the refining pass, both or neither, and edit mode draws the ghosts, also
-// in the refining pass of a spec that is off.
-#include "objects/annotations/SpecAnnotation.h"
-#include "objects/annotations/SpecStyle.h"
+// in the refining pass of an entry that is off.
+#include "objects/annotations/TextAnnotation.h"
+#include "objects/annotations/AnnotationStyle.h"
 
 #include "objects/ObjectTypes.h"
 
@@ -12,24 +12,24 @@
 
 namespace {
 
-class Recorder : public SpecAnnotation {
+class Recorder : public TextAnnotation {
 public:
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
     bool chooseSpec(Window3D*) override { return chosen; }
     int chosenRobustness() const override { return robustness; }
-    void DrawSpec(Window3D*, unsigned passMask, bool) override { drawn += passMask == SpecStyle::LowResPass ? "S" : "s"; }
+    void DrawSpec(Window3D*, unsigned passMask, bool) override { drawn += passMask == AnnotationStyle::LowResPass ? "S" : "s"; }
     void DrawEditGhosts(Window3D*, unsigned passMask) override
     {
-        drawn += passMask == SpecStyle::LowResPass ? "G" : "g";
+        drawn += passMask == AnnotationStyle::LowResPass ? "G" : "g";
     }
     bool chosen = true;
-    int robustness = SpecStyle::Robust;
+    int robustness = AnnotationStyle::Robust;
     std::string drawn;
 };
 
 } // namespace
 
-TEST(SpecAnnotation, RobustnessChoosesThePassesAndEditModeDrawsGhosts)
+TEST(TextAnnotation, RobustnessChoosesThePassesAndEditModeDrawsGhosts)
 {
     installObjectTypes();
     const struct {
@@ -38,15 +38,15 @@ TEST(SpecAnnotation, RobustnessChoosesThePassesAndEditModeDrawsGhosts)
         const char* drawn;
         int done;
     } cases[] = {
-        {SpecStyle::Robust, false, true, "Ss", 1},
-        {SpecStyle::Transient, false, true, "S", 1},
-        {SpecStyle::Fragile, false, true, "s", 1},
-        {SpecStyle::Off, false, true, "", 1},
-        {SpecStyle::Robust, true, true, "Gg", 1},
-        {SpecStyle::Off, true, true, "g", 1},
-        {SpecStyle::Transient, true, true, "Gg", 1},
-        {SpecStyle::Fragile, true, true, "g", 1},
-        {SpecStyle::Robust, false, false, "", 1},
+        {AnnotationStyle::Robust, false, true, "Ss", 1},
+        {AnnotationStyle::Transient, false, true, "S", 1},
+        {AnnotationStyle::Fragile, false, true, "s", 1},
+        {AnnotationStyle::Off, false, true, "", 1},
+        {AnnotationStyle::Robust, true, true, "Gg", 1},
+        {AnnotationStyle::Off, true, true, "g", 1},
+        {AnnotationStyle::Transient, true, true, "Gg", 1},
+        {AnnotationStyle::Fragile, true, true, "g", 1},
+        {AnnotationStyle::Robust, false, false, "", 1},
     };
     for (const auto& k : cases) {
         Recorder r;

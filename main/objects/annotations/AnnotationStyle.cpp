@@ -1,4 +1,4 @@
-#include "objects/annotations/SpecStyle.h"
+#include "objects/annotations/AnnotationStyle.h"
 
 #include "utilities/CLocale.h"
 #include "utilities/Persistence.h"
@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* const SpecStyle::fontWords[SpecStyle::fontCount] = {
+const char* const AnnotationStyle::fontWords[AnnotationStyle::fontCount] = {
     "STANDARD_9_BY_15", "STANDARD_8_BY_13", "TIMES_ROMAN_10", "TIMES_ROMAN_24",
     "HELVETICA_10", "HELVETICA_12", "HELVETICA_18"};
 
 namespace {
 
-const int captionHeights[SpecStyle::fontCount] = {20, 18, 15, 29, 15, 17, 23};
-const int labelHeights[SpecStyle::fontCount] = {15, 13, 10, 24, 10, 12, 18};
+const int captionHeights[AnnotationStyle::fontCount] = {20, 18, 15, 29, 15, 17, 23};
+const int labelHeights[AnnotationStyle::fontCount] = {15, 13, 10, 24, 10, 12, 18};
 const int helvetica10 = 4;
 
 bool is(const char* word, const char* text)
@@ -31,7 +31,7 @@ int readRobustness(const char* text, unsigned group, unsigned& style, unsigned& 
 {
     unsigned bits = 0;
     bool isDefault = false;
-    if (!SpecStyle::robustnessBits(text, bits, isDefault)) {
+    if (!AnnotationStyle::robustnessBits(text, bits, isDefault)) {
         reportError(std::string("Invalid robustness value: ") + text +
                     ".  Should be\none of TRANSIENT, FRAGILE, ROBUST, DEFAULT, or OFF.");
         return 1;
@@ -43,12 +43,12 @@ int readRobustness(const char* text, unsigned group, unsigned& style, unsigned& 
 
 } // namespace
 
-const char* SpecStyle::field(char** fields, int count, int i)
+const char* AnnotationStyle::field(char** fields, int count, int i)
 {
     return i < count && fields ? fields[i] : nullptr;
 }
 
-int SpecStyle::readFont(Persistence& reader, const char* word, int& font, unsigned& mask)
+int AnnotationStyle::readFont(Persistence& reader, const char* word, int& font, unsigned& mask)
 {
     if (word) reader.Lookup(word, 1, 0);
     const int index = fontIndex(word);
@@ -63,8 +63,8 @@ int SpecStyle::readFont(Persistence& reader, const char* word, int& font, unsign
     return 0;
 }
 
-int SpecStyle::readBackground(Persistence& reader, char** fields, int count, unsigned char background[4],
-                              unsigned& style, unsigned& mask)
+int AnnotationStyle::readBackground(Persistence& reader, char** fields, int count, unsigned char background[4],
+                                    unsigned& style, unsigned& mask)
 {
     int at = 1;
     if (is(field(fields, count, 1), "COLOR")) {
@@ -77,14 +77,14 @@ int SpecStyle::readBackground(Persistence& reader, char** fields, int count, uns
     return readBackgroundKind(fields, count, at, style, mask);
 }
 
-int SpecStyle::readMode(Persistence& reader, const char* word, int offValue, int off, int robust)
+int AnnotationStyle::readMode(Persistence& reader, const char* word, int offValue, int off, int robust)
 {
     const int mode = word ? reader.Lookup(word, 1, 0) : -1;
     return mode == offValue ? off : mode < 0 ? robust
                                              : mode;
 }
 
-int SpecStyle::readCount(Persistence& reader, int fieldCount, bool inHeader, int& count)
+int AnnotationStyle::readCount(Persistence& reader, int fieldCount, bool inHeader, int& count)
 {
     if (!inHeader) {
         reportError("N_RECORDS keyword not allowed after LOCAL_ORIGIN line.");
@@ -99,14 +99,14 @@ int SpecStyle::readCount(Persistence& reader, int fieldCount, bool inHeader, int
     return 0;
 }
 
-int SpecStyle::fontIndex(const char* word)
+int AnnotationStyle::fontIndex(const char* word)
 {
     for (int i = 0; word && i < fontCount; ++i)
         if (std::strcmp(word, fontWords[i]) == 0) return i;
     return -1;
 }
 
-void* SpecStyle::glutFont(int index)
+void* AnnotationStyle::glutFont(int index)
 {
     switch (index) {
     case 0:
@@ -126,35 +126,35 @@ void* SpecStyle::glutFont(int index)
     }
 }
 
-const char* SpecStyle::fontWord(int index)
+const char* AnnotationStyle::fontWord(int index)
 {
     return fontWords[index >= 0 && index < fontCount ? index : helvetica10];
 }
 
-int SpecStyle::captionLineHeight(int index)
+int AnnotationStyle::captionLineHeight(int index)
 {
     return captionHeights[index >= 0 && index < fontCount ? index : helvetica10];
 }
 
-int SpecStyle::labelHeight(int index)
+int AnnotationStyle::labelHeight(int index)
 {
     return labelHeights[index >= 0 && index < fontCount ? index : helvetica10];
 }
 
-int SpecStyle::textWidth(int index, const std::string& text)
+int AnnotationStyle::textWidth(int index, const std::string& text)
 {
     if (glutGet(GLUT_INIT_STATE) == 0) return 0;
     return glutBitmapLength(glutFont(index), reinterpret_cast<const unsigned char*>(text.c_str()));
 }
 
-SpecStyle::Robustness SpecStyle::robustnessOfMode(int mode, int off, int transient, int fragile)
+AnnotationStyle::Robustness AnnotationStyle::robustnessOfMode(int mode, int off, int transient, int fragile)
 {
     return mode == off ? Off : mode == transient ? Transient
         : mode == fragile                        ? Fragile
                                                  : Robust;
 }
 
-bool SpecStyle::robustnessBits(const char* word, unsigned& bits, bool& isDefault)
+bool AnnotationStyle::robustnessBits(const char* word, unsigned& bits, bool& isDefault)
 {
     isDefault = false;
     if (is(word, "TRANSIENT"))
@@ -173,7 +173,7 @@ bool SpecStyle::robustnessBits(const char* word, unsigned& bits, bool& isDefault
     return true;
 }
 
-const char* SpecStyle::robustnessWord(unsigned style, unsigned group)
+const char* AnnotationStyle::robustnessWord(unsigned style, unsigned group)
 {
     const unsigned bits = style & group;
     if (bits == (TransientBits & group)) return "TRANSIENT";
@@ -182,7 +182,7 @@ const char* SpecStyle::robustnessWord(unsigned style, unsigned group)
     return "OFF";
 }
 
-int SpecStyle::readLine(char** fields, int count, unsigned& style, unsigned& mask)
+int AnnotationStyle::readLine(char** fields, int count, unsigned& style, unsigned& mask)
 {
     const char* mode = field(fields, count, 1);
     unsigned bits;
@@ -202,7 +202,7 @@ int SpecStyle::readLine(char** fields, int count, unsigned& style, unsigned& mas
     return 0;
 }
 
-int SpecStyle::readBackgroundKind(char** fields, int count, int at, unsigned& style, unsigned& mask)
+int AnnotationStyle::readBackgroundKind(char** fields, int count, int at, unsigned& style, unsigned& mask)
 {
     const char* kind = field(fields, count, at);
     unsigned bits;
@@ -224,7 +224,7 @@ int SpecStyle::readBackgroundKind(char** fields, int count, int at, unsigned& st
     return 0;
 }
 
-void SpecStyle::writeLineAndBackground(std::FILE* file, unsigned style, unsigned mask, const unsigned char background[4])
+void AnnotationStyle::writeLineAndBackground(std::FILE* file, unsigned style, unsigned mask, const unsigned char background[4])
 {
     if (mask & (LineMode | LineRobustness)) {
         const char* mode = "DEFAULT";
@@ -276,7 +276,7 @@ void SpecStyle::writeLineAndBackground(std::FILE* file, unsigned style, unsigned
     }
 }
 
-void SpecStyle::writeColor(std::FILE* file, const unsigned char rgba[4], bool allFour)
+void AnnotationStyle::writeColor(std::FILE* file, const unsigned char rgba[4], bool allFour)
 {
     // The reader truncates value x 255, so each byte is written half a step
     // up: it reads back as itself.
@@ -289,7 +289,7 @@ void SpecStyle::writeColor(std::FILE* file, const unsigned char rgba[4], bool al
     }
 }
 
-std::string SpecStyle::number(double value)
+std::string AnnotationStyle::number(double value)
 {
     for (int digits = 6; digits < 17; ++digits) {
         std::string text = formatC("%.*g", digits, value);
@@ -298,14 +298,14 @@ std::string SpecStyle::number(double value)
     return formatC("%.17g", value);
 }
 
-bool SpecStyle::quoted(const std::string& text, std::string& out)
+bool AnnotationStyle::quoted(const std::string& text, std::string& out)
 {
     if (text.find('"') != std::string::npos) return false;
     out = "\"" + text + "\"";
     return true;
 }
 
-std::vector<std::string> SpecStyle::lines(const std::string& text)
+std::vector<std::string> AnnotationStyle::lines(const std::string& text)
 {
     std::vector<std::string> out;
     std::string::size_type start = 0;

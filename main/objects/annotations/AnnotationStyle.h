@@ -1,5 +1,5 @@
-#ifndef KYRX_OBJECTS_ANNOTATIONS_SPECSTYLE_H
-#define KYRX_OBJECTS_ANNOTATIONS_SPECSTYLE_H
+#ifndef KYRX_OBJECTS_ANNOTATIONS_ANNOTATIONSTYLE_H
+#define KYRX_OBJECTS_ANNOTATIONS_ANNOTATIONSTYLE_H
 
 #include <cstdio>
 #include <string>
@@ -7,12 +7,12 @@
 
 class Persistence;
 
-/// What captions and labels share of their specs: the style word with its
+/// What captions and labels share of their entries: the style word with its
 /// background, line and robustness groups, the set-mask bits of those
 /// groups, the seven bitmap font words, and the reading and writing of the
 /// "LINE" and "BACKGROUND" lines. Words are compared by their text, so the
 /// one set of rules serves both keyword tables.
-class SpecStyle {
+class AnnotationStyle {
 public:
     enum : unsigned {
         BackgroundKind = 0x300,
