@@ -24,6 +24,69 @@ inline int Shift8(int value)
     return value >> 8;
 }
 
+inline unsigned char Luma(int r, int g, int b)
+{
+    return static_cast<unsigned char>(Shift8(66 * r + 129 * g + 25 * b + 128) + 16);
+}
+
+inline unsigned BlueQuarter(int r, int g, int b)
+{
+    return static_cast<unsigned>(Shift8(-38 * r - 74 * g + 112 * b + 128) + 128) >> 2;
+}
+
+inline unsigned RedQuarter(int r, int g, int b)
+{
+    return static_cast<unsigned>(Shift8(112 * r - 94 * g - 18 * b + 128) + 128) >> 2;
+}
+
+// One row of a picture of the image's own size, pixels of B bytes: the
+// luma of every pixel and the quarters of each pair, which start the
+// chroma sums (first row of a block) or add to them. Written so that the
+// compiler can turn the pair loop into vector code.
+template <int B, bool FirstRow>
+void ConvertRow(const unsigned char* __restrict in, int width, unsigned char* __restrict luma,
+                unsigned char* __restrict blue, unsigned char* __restrict red)
+{
+    const int pairs = width / 2;
+    for (int half = 0; half < pairs; ++half) {
+        const unsigned char* p = in + 2 * B * half;
+        const int r0 = p[0], g0 = p[1], b0 = p[2];
+        const int r1 = p[B], g1 = p[B + 1], b1 = p[B + 2];
+        luma[2 * half] = Luma(r0, g0, b0);
+        luma[2 * half + 1] = Luma(r1, g1, b1);
+        const unsigned cb = BlueQuarter(r0, g0, b0) + BlueQuarter(r1, g1, b1);
+        const unsigned cr = RedQuarter(r0, g0, b0) + RedQuarter(r1, g1, b1);
+        blue[half] = static_cast<unsigned char>(FirstRow ? cb : blue[half] + cb);
+        red[half] = static_cast<unsigned char>(FirstRow ? cr : red[half] + cr);
+    }
+    if (width % 2) {
+        const unsigned char* p = in + 2 * B * pairs;
+        luma[2 * pairs] = Luma(p[0], p[1], p[2]);
+        const unsigned cb = BlueQuarter(p[0], p[1], p[2]);
+        const unsigned cr = RedQuarter(p[0], p[1], p[2]);
+        blue[pairs] = static_cast<unsigned char>(FirstRow ? cb : blue[pairs] + cb);
+        red[pairs] = static_cast<unsigned char>(FirstRow ? cr : red[pairs] + cr);
+    }
+}
+
+// The whole picture when it has the image's size: every row of the image
+// once, bottom-up rows turned upright.
+template <int B>
+void ConvertUnscaled(const unsigned char* source, int width, int height, unsigned char* const planes[3],
+                     const int lineSizes[3])
+{
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = source + static_cast<ptrdiff_t>(B) * (height - 1 - y) * width;
+        unsigned char* luma = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
+        unsigned char* blue = planes[1] + static_cast<ptrdiff_t>(y / 2) * lineSizes[1];
+        unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
+        if (y % 2 == 0)
+            ConvertRow<B, true>(row, width, luma, blue, red);
+        else
+            ConvertRow<B, false>(row, width, luma, blue, red);
+    }
+}
+
 } // namespace
 
 AVWriter::Encoder::Encoder(const boost::shared_ptr<FormatContext>& context) : context_(context) {}
@@ -211,6 +274,14 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
     const int w = frame.width;
     const int h = frame.height;
     const int b = frame.bytesPerPixel;
+    // A movie of the image's own size (the common case) needs no sampling.
+    if (w == width && h == height && (b == 3 || b == 4)) {
+        if (b == 4)
+            ConvertUnscaled<4>(frame.pixels.data(), width, height, planes, lineSizes);
+        else
+            ConvertUnscaled<3>(frame.pixels.data(), width, height, planes, lineSizes);
+        return;
+    }
     const float sx = static_cast<float>(w) / static_cast<float>(width);
     const float sy = static_cast<float>(h) / static_cast<float>(height);
     const unsigned char* source = frame.pixels.data();
@@ -234,14 +305,9 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
         unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
         for (int x = 0; x < width; ++x) {
             const unsigned char* pixel = rowPixels + columns[static_cast<size_t>(x)];
-            const int r = pixel[0];
-            const int g = pixel[1];
-            const int bl = pixel[2];
-            luma[x] = static_cast<unsigned char>(Shift8(66 * r + 129 * g + 25 * bl + 128) + 16);
-            cbQuarter[static_cast<size_t>(x)] =
-                static_cast<unsigned char>((Shift8(-38 * r - 74 * g + 112 * bl + 128) + 128) >> 2);
-            crQuarter[static_cast<size_t>(x)] =
-                static_cast<unsigned char>((Shift8(112 * r - 94 * g - 18 * bl + 128) + 128) >> 2);
+            luma[x] = Luma(pixel[0], pixel[1], pixel[2]);
+            cbQuarter[static_cast<size_t>(x)] = static_cast<unsigned char>(BlueQuarter(pixel[0], pixel[1], pixel[2]));
+            crQuarter[static_cast<size_t>(x)] = static_cast<unsigned char>(RedQuarter(pixel[0], pixel[1], pixel[2]));
         }
         const int pairs = width / 2;
         const bool firstRow = (y % 2) == 0;

@@ -99,8 +99,8 @@ int Luma(int r, int g, int b)
 // Planes of a small picture with padded lines, so that line sizes matter.
 struct Picture {
     Picture(int width, int height)
-        : lineSizes{width + 3, width / 2 + 5, width / 2 + 7}, y(lineSizes[0] * height, 7),
-          u(lineSizes[1] * (height / 2), 7), v(lineSizes[2] * (height / 2), 7)
+        : lineSizes{width + 3, (width + 1) / 2 + 5, (width + 1) / 2 + 7}, y(lineSizes[0] * height, 7),
+          u(lineSizes[1] * ((height + 1) / 2), 7), v(lineSizes[2] * ((height + 1) / 2), 7)
     {
     }
     void Convert(const AVWriter::VideoFrame& frame, int width, int height)
@@ -194,6 +194,39 @@ TEST(AVWriterPicture, RowsAreTurnedUprightAndSampledWithoutFiltering)
                 EXPECT_EQ(picture.Y(x, y), Luma(0, green(source, k * x, source.height - 1 - k * y), 0))
                     << x << "," << y;
     }
+}
+
+TEST(AVWriterPicture, PicturesOfTheImagesSizeMatchSampledOnes)
+{
+    // A picture of an image's own size against the same picture sampled
+    // from an image of twice the size that holds the small one's pixels at
+    // the columns and rows sampling takes (column 2 x, row 2 y + 1 counted
+    // from the bottom); the rest is noise that sampling must skip.
+    unsigned seed = 7;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<unsigned char>(seed >> 24);
+    };
+    const int sizes[][2] = {{1, 1}, {2, 2}, {3, 1}, {5, 3}, {16, 9}, {33, 17}, {720, 4}};
+    for (int bytes : {3, 4})
+        for (const auto& size : sizes) {
+            const int w = size[0], h = size[1];
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " of " + std::to_string(bytes));
+            AVWriter::VideoFrame small = Image(w, h, bytes), large = Image(2 * w, 2 * h, bytes);
+            for (unsigned char& value : large.pixels)
+                value = noise();
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col)
+                    for (int k = 0; k < bytes; ++k)
+                        small.pixels[(static_cast<size_t>(row) * w + col) * bytes + k] =
+                            large.pixels[((2 * static_cast<size_t>(row) + 1) * 2 * w + 2 * col) * bytes + k];
+            Picture direct(w, h), sampled(w, h);
+            direct.Convert(small, w, h);
+            sampled.Convert(large, w, h);
+            EXPECT_EQ(direct.y, sampled.y);
+            EXPECT_EQ(direct.u, sampled.u);
+            EXPECT_EQ(direct.v, sampled.v);
+        }
 }
 
 TEST(AVWriterMovie, SecondOfVideoWithStereoSound)
