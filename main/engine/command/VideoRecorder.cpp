@@ -38,7 +38,8 @@ int wholeValue(const char* word)
 VideoRecorder::VideoRecorder()
     : videoBitrate(9800000), audioBitrate(192000), spatialAA(1.0), useWatermark(true), videoTime(0), audioTime(0),
       fps(30), startTime(0), frameCount(0), width(720), height(480), hasAudio(false), recordedFrame(false),
-      preview(true), recording(false), frameWidth(0), frameHeight(0), frameRate(30), samples(0)
+      preview(true), recording(false), frameWidth(0), frameHeight(0), frameRate(30), samples(0), readIsFrame(false),
+      accumulated(false)
 {
 }
 
@@ -123,6 +124,10 @@ bool VideoRecorder::Init()
         throw kyrx::Exception(formatC("A movie of %d x %d pixels is larger than the graphics allow (%d).", w, h,
                                       maximum));
     const int sampleCount = spatialAA > 0 ? static_cast<int>(spatialAA) : 0;
+    // One sample per pixel is a plain buffer: asked for one sample, drivers
+    // may give their smallest multisample count (four with Mesa), at four
+    // times the cost of every rendering.
+    const int storageSamples = sampleCount > 1 ? sampleCount : 0;
 
     // Buffers of a previous recording go when these replace them.
     resolveFramebuffer = boost::make_shared<kyrx::glo::Framebuffer>(GL_FRAMEBUFFER_EXT);
@@ -140,10 +145,10 @@ bool VideoRecorder::Init()
 
         renderFramebuffer->Bind();
         renderColor->Bind();
-        renderColor->Storage(sampleCount, w, h);
+        renderColor->Storage(storageSamples, w, h);
         renderFramebuffer->Attach(*renderColor);
         renderDepthStencil->Bind();
-        renderDepthStencil->Storage(sampleCount, w, h);
+        renderDepthStencil->Storage(storageSamples, w, h);
         renderFramebuffer->Attach(*renderDepthStencil);
         renderFramebuffer->CheckStatus();
         renderFramebuffer->Unbind();
@@ -170,6 +175,8 @@ bool VideoRecorder::Init()
     readPixels.assign(values, 0);
     framePixels.assign(values, 0);
     accumulation.assign(values, 0.0f);
+    readIsFrame = false;
+    accumulated = false;
     frameWidth = w;
     frameHeight = h;
     frameRate = fps;
@@ -205,6 +212,10 @@ void VideoRecorder::AddFrame(float weight, int from, int to, bool accumulate)
     if (to > h)
         to = h;
 
+    // A frame kept as read must not be overwritten by this reading.
+    if (readIsFrame)
+        accumulateRead(1.0f);
+
     renderFramebuffer->Bind(GL_READ_FRAMEBUFFER_EXT);
     resolveFramebuffer->Bind(GL_DRAW_FRAMEBUFFER_EXT);
     glBlitFramebufferEXT(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -218,14 +229,27 @@ void VideoRecorder::AddFrame(float weight, int from, int to, bool accumulate)
     // The window goes on drawing into the rendering framebuffer.
     renderFramebuffer->Bind(GL_FRAMEBUFFER_EXT);
 
-    if (accumulate) {
-        const float factor = weight / 255.0f;
-        const unsigned char* in = readPixels.data();
-        float* sum = accumulation.data();
-        const size_t n = accumulation.size();
-        for (size_t i = 0; i < n; ++i)
-            sum[i] += in[i] * factor;
-    }
+    if (!accumulate)
+        return;
+    // The first addition at full weight is the frame as read, byte for byte
+    // what the sums would give back; it joins the sums only if another
+    // reading follows before the frame is written.
+    if (weight == 1.0f && !accumulated)
+        readIsFrame = true;
+    else
+        accumulateRead(weight);
+}
+
+void VideoRecorder::accumulateRead(float weight)
+{
+    readIsFrame = false;
+    accumulated = true;
+    const float factor = weight / 255.0f;
+    const unsigned char* in = readPixels.data();
+    float* sum = accumulation.data();
+    const size_t n = accumulation.size();
+    for (size_t i = 0; i < n; ++i)
+        sum[i] += in[i] * factor;
 }
 
 bool VideoRecorder::WriteFrame()
@@ -243,18 +267,29 @@ bool VideoRecorder::WriteFrame()
         writer.AddAudio(audioBuffer);
     }
 
-    const size_t n = accumulation.size();
-    float* sum = accumulation.data();
-    unsigned char* out = framePixels.data();
-    for (size_t i = 0; i < n; ++i) {
-        const float v = sum[i] * 255.0f + 0.5f;
-        out[i] = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : static_cast<unsigned char>(v));
+    const unsigned char* frame = readPixels.data();
+    if (!readIsFrame) {
+        const size_t n = accumulation.size();
+        float* sum = accumulation.data();
+        unsigned char* out = framePixels.data();
+        if (accumulated) {
+            for (size_t i = 0; i < n; ++i) {
+                const float v = sum[i] * 255.0f + 0.5f;
+                out[i] = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : static_cast<unsigned char>(v));
+            }
+            std::memset(sum, 0, n * sizeof(float));
+        } else {
+            // Nothing was added: a black frame.
+            std::memset(out, 0, n);
+        }
+        frame = out;
     }
-    std::memset(sum, 0, n * sizeof(float));
+    readIsFrame = false;
+    accumulated = false;
 
     while (writer.GetQueueLength() > queueLimit && !writer.Failed())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool written = writer.AddFrame(framePixels.data(), frameWidth, frameHeight, 4);
+    const bool written = writer.AddFrame(frame, frameWidth, frameHeight, 4);
     ++frameCount;
     videoTime += 1.0 / frameRate;
     return written;

@@ -77,6 +77,8 @@ public:
 
 private:
     void releasePixels();
+    /// Adds the read-back frame with the weight to the sums.
+    void accumulateRead(float weight);
 
     std::vector<unsigned char> readPixels;
     std::vector<unsigned char> framePixels;
@@ -110,6 +112,11 @@ private:
     int frameHeight;
     int frameRate;
     int samples;
+    // The frame to write is the read-back frame itself (one reading added
+    // at full weight), not yet in the sums.
+    bool readIsFrame;
+    // The sums hold at least one addition since the last written frame.
+    bool accumulated;
 };
 
 #endif

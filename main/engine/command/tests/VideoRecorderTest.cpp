@@ -110,6 +110,49 @@ TEST_F(VideoRecorderTest, SubFramesAddUpWithTheirWeightsAndBandsCompose)
     EXPECT_LT(second[bottom + 2], 30);
 }
 
+TEST_F(VideoRecorderTest, AReadingAtFullWeightIsTheFrameUntilAnotherReadingJoinsIt)
+{
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools());
+    const std::string file = (folder / "full.avi").string();
+    start(file, 64, 48);
+    // One rendering at weight 1: the frame as read.
+    paint(0.5f, 0.25f, 0.75f);
+    recorder.AddFrame(1, 0, -1, true);
+    EXPECT_TRUE(recorder.WriteFrame());
+    // A second rendering adds to the first.
+    paint(1, 0, 0);
+    recorder.AddFrame(1, 0, -1, true);
+    paint(0, 0, 1);
+    recorder.AddFrame(1, 0, -1, true);
+    EXPECT_TRUE(recorder.WriteFrame());
+    // Rows read afterwards without adding them leave the frame as it was.
+    paint(1, 0, 0);
+    recorder.AddFrame(1, 0, -1, true);
+    paint(0, 1, 0);
+    recorder.AddFrame(1, 0, 24, false);
+    EXPECT_TRUE(recorder.WriteFrame());
+    // Nothing added: black, whatever the last frame was.
+    EXPECT_TRUE(recorder.WriteFrame());
+    recorder.unbind();
+    recorder.Done();
+
+    struct Expected {
+        int frame;
+        int r, g, b;
+    };
+    const Expected expected[] = {{0, 128, 64, 191}, {1, 255, 0, 255}, {2, 255, 0, 0}, {3, 0, 0, 0}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.frame);
+        const std::vector<unsigned char> rgb = kyrx::test::movieFrameRGB(file, e.frame);
+        ASSERT_EQ(rgb.size(), 64u * 48 * 3);
+        for (size_t at : {(4u * 64 + 32) * 3, (44u * 64 + 32) * 3}) {
+            EXPECT_NEAR(rgb[at], e.r, 12) << at;
+            EXPECT_NEAR(rgb[at + 1], e.g, 12) << at;
+            EXPECT_NEAR(rgb[at + 2], e.b, 12) << at;
+        }
+    }
+}
+
 TEST_F(VideoRecorderTest, SoundCatchesUpWithTheFramesAndAStandingSoundEndsTheWait)
 {
     ASSERT_TRUE(kyrx::test::haveFfmpegTools());
@@ -155,22 +198,33 @@ TEST_F(VideoRecorderTest, SoundCatchesUpWithTheFramesAndAStandingSoundEndsTheWai
 
 TEST_F(VideoRecorderTest, SamplesFollowTheWholePartOfSpatialAAAndPreviewMakesNothing)
 {
-    EXPECT_TRUE(set("spatialAA", "4.9"));
-    start((folder / "aa.avi").string(), 32, 32);
-    GLint samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES_EXT, &samples);
-    EXPECT_EQ(recorder.getSamples(), 4);
-    recorder.bind();
-    GLint bound = 0;
-    glGetIntegerv(GL_SAMPLES, &bound);
-    if (samples >= 4) {
-        EXPECT_GE(bound, 4);
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    // One sample per pixel (the default) is a buffer without multisampling,
+    // not the driver's smallest multisample count.
+    struct Case {
+        const char* spatialAA;
+        int samples;
+    };
+    for (const Case& c : {Case{"4.9", 4}, Case{"1", 1}, Case{"0.5", 0}}) {
+        SCOPED_TRACE(c.spatialAA);
+        EXPECT_TRUE(set("spatialAA", c.spatialAA));
+        start((folder / "aa.avi").string(), 32, 32);
+        EXPECT_EQ(recorder.getSamples(), c.samples);
+        recorder.bind();
+        GLint bound = -1;
+        glGetIntegerv(GL_SAMPLES, &bound);
+        if (c.samples <= 1) {
+            EXPECT_EQ(bound, 0);
+        } else if (most >= c.samples) {
+            EXPECT_GE(bound, c.samples);
+        }
+        paint(1, 1, 1);
+        recorder.AddFrame(1, -1, -1, true);
+        recorder.WriteFrame();
+        recorder.unbind();
+        recorder.Done();
     }
-    paint(1, 1, 1);
-    recorder.AddFrame(1, -1, -1, true);
-    recorder.WriteFrame();
-    recorder.unbind();
-    recorder.Done();
 
     VideoRecorder preview;
     const std::string file = (folder / "preview.avi").string();
