@@ -360,6 +360,9 @@ TEST(KyCommandProgram, SendkeyTypesNamedKeysIntoTheFocusWindow)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    // Keys go to the window with the keyboard focus, which a program of a
+    // test running alongside on a shared display could take.
+    run.ownDisplay = true;
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 whenReady {
     toplevel .typing
