@@ -24,6 +24,11 @@ namespace {
 
 ObjectRegistrationEntry* CaptionRegistrationEntry = nullptr;
 
+const TextAnnotation::EntryWords captionWords = {
+    "Caption", Caption::Project, Caption::ReversedXY, Caption::Text, Caption::Font, Caption::Color,
+    Caption::CaptionWord, Caption::Line, Caption::Background, Caption::OffValue, Caption::Transient,
+    Caption::Fragile, Caption::Robust, Caption::Off};
+
 // Identity matrices for drawing in normalised device coordinates.
 struct DeviceCoordinates {
     DeviceCoordinates()
@@ -46,7 +51,7 @@ struct DeviceCoordinates {
 
 } // namespace
 
-Caption::Caption() : TextAnnotation(), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
+Caption::Caption() : TextAnnotation(captionWords), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
 {
     SetTypeAndVersion("CAPTION", 1, 0);
     SetKeywordTable(CaptionNames);
@@ -116,35 +121,6 @@ int Caption::processField(int keyword, char** line)
     const bool inHeader = current == &header;
     CaptionSpec& spec = *current;
     switch (keyword) {
-    case Project:
-    case ReversedXY:
-        if (!inHeader) return 0;
-        reportError(std::string(line[0]) + " is not yet supported by Caption.");
-        return 1;
-    case Text:
-        spec.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
-        spec.mask |= SetText;
-        determinePrintedSize();
-        return 0;
-    case Font:
-        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
-        determinePrintedSize();
-        return 0;
-    case Color: {
-        int at = 1;
-        ConvertFloatColor(spec.color, at);
-        spec.mask |= SetColor;
-        return 0;
-    }
-    case CaptionWord:
-        // "OFF" is found as the degradation value first; both mean off.
-        spec.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), OffValue, Off, Robust);
-        spec.mask |= SetMode;
-        return 0;
-    case Line:
-        return AnnotationStyle::readLine(line, n, spec.style, spec.mask);
-    case Background:
-        return AnnotationStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Location:
         spec.x = n > 1 ? ConvertFloatAt(1) : 0.0f;
         spec.y = n > 2 ? ConvertFloatAt(2) : 0.0f;
@@ -153,8 +129,7 @@ int Caption::processField(int keyword, char** line)
     case NRecords:
         return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
-        if (!inHeader) return 0;
-        return Object::processField(keyword, line);
+        return readSharedField(keyword, line, spec, inHeader);
     }
 }
 

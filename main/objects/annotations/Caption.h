@@ -45,28 +45,17 @@ public:
         FirstFont,
     };
 
-    /// What the mask of an entry says it sets, beyond the style groups.
+    /// What the mask of an entry says it sets beyond the shared settings.
     enum SetBit : unsigned {
-        SetText = 0x1,
-        SetFont = 0x2,
-        SetColor = 0x4,
-        SetBackgroundColor = 0x8,
         SetLocation = 0x10,
-        SetMode = 0x10000,
     };
 
-    struct CaptionSpec {
+    struct CaptionSpec : Entry {
+        CaptionSpec() : Entry(6, Robust) {} // HELVETICA_18
         double startTime = 0, endTime = 0;
-        std::string text;
-        int font = 6; // HELVETICA_18
-        int printedWidth = 0, printedHeight = 0, lineHeight = 0, lineCount = 0;
+        int lineHeight = 0, lineCount = 0;
         float lineGap = 0;
-        unsigned char color[4] = {255, 255, 255, 255};
-        unsigned char background[4] = {0, 0, 0, 0};
-        unsigned style = 0xee00;
         float x = 0, y = 0;
-        unsigned mask = 0;
-        int mode = Robust;
     };
 
     /// The values an entry is drawn with, its own and the header's.
@@ -102,7 +91,7 @@ public:
     Effective effective(const CaptionSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
     void DrawEditGhosts(Window3D* window, unsigned passMask) override;
-    void determinePrintedSize();
+    void determinePrintedSize() override;
 
     // What tests read.
     const CaptionSpec& getHeaderSpec() const { return header; }

@@ -32,6 +32,11 @@ namespace {
 
 ObjectRegistrationEntry* LabelRegistrationEntry = nullptr;
 
+const TextAnnotation::EntryWords labelWords = {
+    "Label", Label::Project, Label::ReversedXY, Label::Text, Label::Font, Label::Color, Label::LabelWord,
+    Label::Line, Label::Background, Label::OffValue, Label::Transient, Label::Fragile, Label::Robust,
+    Label::Off};
+
 // A scale of 0 or below applies at every scale.
 float scaleValue(float value)
 {
@@ -41,7 +46,7 @@ float scaleValue(float value)
 } // namespace
 
 Label::Label()
-    : TextAnnotation(), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
+    : TextAnnotation(labelWords), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
       haveGhostPoint(false)
 {
     SetTypeAndVersion("LABEL", 1, 0);
@@ -95,39 +100,10 @@ int Label::processField(int keyword, char** line)
     const bool inHeader = current == &header;
     LabelSpec& spec = *current;
     switch (keyword) {
-    case Project:
-    case ReversedXY:
-        if (!inHeader) return 0;
-        reportError(std::string(line[0]) + " is not yet supported by Label.");
-        return 1;
-    case Text:
-        spec.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
-        spec.mask |= SetText;
-        determinePrintedSize();
-        return 0;
-    case Font:
-        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
-        determinePrintedSize();
-        return 0;
-    case Color: {
-        int at = 1;
-        ConvertFloatColor(spec.color, at);
-        spec.mask |= SetColor;
-        return 0;
-    }
-    case LabelWord:
-        // "OFF" is found as the degradation value first; both mean off.
-        spec.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), OffValue, Off, Robust);
-        spec.mask |= SetMode;
-        return 0;
     case Priority:
         spec.priority = n > 1 ? ConvertIntAt(1) : 0;
         spec.mask |= SetPriority;
         return 0;
-    case Line:
-        return AnnotationStyle::readLine(line, n, spec.style, spec.mask);
-    case Background:
-        return AnnotationStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Interest: {
         const char* kind = AnnotationStyle::field(line, n, 1);
         int at = 2;
@@ -176,8 +152,7 @@ int Label::processField(int keyword, char** line)
     case NRecords:
         return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
-        if (!inHeader) return 0;
-        return Object::processField(keyword, line);
+        return readSharedField(keyword, line, spec, inHeader);
     }
 }
 

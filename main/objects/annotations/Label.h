@@ -49,35 +49,24 @@ public:
         FirstFont,
     };
 
+    /// What the mask of an entry says it sets beyond the shared settings.
     enum SetBit : unsigned {
-        SetText = 0x1,
-        SetFont = 0x2,
-        SetColor = 0x4,
-        SetBackgroundColor = 0x8,
         SetPriority = 0x10,
         SetSurface = 0x20,
         SetInterest = 0xc0,
-        SetMode = 0x10000,
     };
     enum InterestBits : unsigned { InterestKind = 0xc0,
                                    InterestPoint = 0x40,
                                    InterestRegion = 0x80 };
 
-    struct LabelSpec {
+    struct LabelSpec : Entry {
+        LabelSpec() : Entry(4, Robust) {} // HELVETICA_10
         float scale = -1;
-        std::string text;
-        int font = 4; // HELVETICA_10
-        int printedWidth = 0, printedHeight = 0;
-        unsigned char color[4] = {255, 255, 255, 255};
-        unsigned char background[4] = {0, 0, 0, 0};
         int priority = -1;
-        unsigned style = 0xee00;
         float pointA[3] = {0, 0, 0};
         float pointB[3] = {0, 0, 0};
         /// The full address of the terrain grid named by SURFACE ("": none).
         std::string surface;
-        unsigned mask = 0;
-        int mode = Robust;
     };
 
     struct Effective {
@@ -111,7 +100,7 @@ public:
     Effective effective(const LabelSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
     void DrawEditGhosts(Window3D* window, unsigned passMask) override;
-    void determinePrintedSize();
+    void determinePrintedSize() override;
 
     // What tests read.
     const LabelSpec& getHeaderSpec() const { return header; }

@@ -2,8 +2,9 @@
 
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/AnnotationStyle.h"
+#include "utilities/Report.h"
 
-TextAnnotation::TextAnnotation() : Object(1, 513) {}
+TextAnnotation::TextAnnotation(const EntryWords& words) : Object(1, 513), entryWords(words) {}
 
 bool TextAnnotation::skips(unsigned passMask) const
 {
@@ -43,4 +44,43 @@ int TextAnnotation::DrawHighRes(int pass, Window3D* window)
         DrawSpec(window, AnnotationStyle::HighResPass, false);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return highResDone;
+}
+
+int TextAnnotation::readSharedField(int keyword, char** line, Entry& entry, bool inHeader)
+{
+    const EntryWords& w = entryWords;
+    const int n = getNumFields();
+    if (keyword == w.project || keyword == w.reversedXY) {
+        if (!inHeader) return 0;
+        reportError(std::string(line[0]) + " is not yet supported by " + w.typeName + ".");
+        return 1;
+    }
+    if (keyword == w.text) {
+        entry.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
+        entry.mask |= SetText;
+        determinePrintedSize();
+        return 0;
+    }
+    if (keyword == w.font) {
+        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), entry.font, entry.mask)) return 1;
+        determinePrintedSize();
+        return 0;
+    }
+    if (keyword == w.color) {
+        int at = 1;
+        ConvertFloatColor(entry.color, at);
+        entry.mask |= SetColor;
+        return 0;
+    }
+    if (keyword == w.mode) {
+        // "OFF" is found as the degradation value first; both mean off.
+        entry.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), w.offValue, w.off, w.robust);
+        entry.mask |= SetMode;
+        return 0;
+    }
+    if (keyword == w.line) return AnnotationStyle::readLine(line, n, entry.style, entry.mask);
+    if (keyword == w.background)
+        return AnnotationStyle::readBackground(*this, line, n, entry.background, entry.style, entry.mask);
+    if (!inHeader) return 0;
+    return Object::processField(keyword, line);
 }

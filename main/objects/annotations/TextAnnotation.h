@@ -2,15 +2,59 @@
 #define KYRX_OBJECTS_ANNOTATIONS_TEXTANNOTATION_H
 
 #include "engine/model/Object.h"
+#include "objects/annotations/AnnotationStyle.h"
 
-/// The drawing passes of an annotation that shows one entry of a list
-/// (captions by scene time, labels by view scale): the entry is chosen
-/// afresh for each pass, its robustness decides the passes it shows in,
-/// and in edit mode every entry is drawn, the chosen one as usual and the
-/// others as ghosts.
+#include <string>
+
+/// An annotation that shows one entry of a list (captions by scene time,
+/// labels by view scale). Every entry has the same settings of its text,
+/// read alike by each type in the numbers of its own keyword table; what an
+/// entry does not set it takes from the header entry.
+///
+/// The drawing passes: the entry is chosen afresh for each pass, its
+/// robustness decides the passes it shows in, and in edit mode every entry
+/// is drawn, the chosen one as usual and the others as ghosts.
 class TextAnnotation : public Object {
 public:
-    TextAnnotation();
+    /// What the mask of an entry says it sets of the settings every entry
+    /// has; the style groups set their own bits (AnnotationStyle), and each
+    /// type's settings have bits of their own from 0x10 on.
+    enum SharedSetBit : unsigned {
+        SetText = 0x1,
+        SetFont = 0x2,
+        SetColor = 0x4,
+        SetBackgroundColor = 0x8,
+        SetMode = 0x10000,
+    };
+
+    /// The settings every entry has.
+    struct Entry {
+        Entry(int font, int mode) : font(font), mode(mode) {}
+        std::string text;
+        int font;
+        int printedWidth = 0, printedHeight = 0;
+        unsigned char color[4] = {255, 255, 255, 255};
+        unsigned char background[4] = {0, 0, 0, 0};
+        unsigned style = AnnotationStyle::DefaultStyle;
+        unsigned mask = 0;
+        /// The show mode as a keyword number of the type's table.
+        int mode;
+    };
+
+    /// The numbers a type's keyword table gives the words of the shared
+    /// settings, and the type's name for the messages.
+    struct EntryWords {
+        const char* typeName;
+        int project, reversedXY, text, font, color;
+        /// The word of the show mode ("CAPTION", "LABEL").
+        int mode;
+        int line, background;
+        /// The first "OFF" of the table (the degradation value) and the
+        /// robustness words the show mode is read as.
+        int offValue, transient, fragile, robust, off;
+    };
+
+    explicit TextAnnotation(const EntryWords& words);
 
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
@@ -24,6 +68,16 @@ protected:
     virtual void DrawSpec(Window3D* window, unsigned passMask, bool ghost) = 0;
     /// Draws every entry, the chosen one as usual and the others as ghosts.
     virtual void DrawEditGhosts(Window3D* window, unsigned passMask) = 0;
+    /// Measures the text of the entry being read, in its effective font.
+    virtual void determinePrintedSize() = 0;
+
+    /// Reads a line of the settings every entry has into the entry; any
+    /// other word goes to the words every object reads in the header, and
+    /// is passed over in an entry. 0, or 1 with the message.
+    int readSharedField(int keyword, char** fields, Entry& entry, bool inHeader);
+
+    /// The keyword numbers of the shared settings.
+    const EntryWords& entryWords;
 
 private:
     bool skips(unsigned passMask) const;

@@ -12,9 +12,13 @@
 
 namespace {
 
+const TextAnnotation::EntryWords recorderWords = {"Recorder", 0, 3, 7, 8, 9, 10, 11, 12, 6, 13, 14, 15, 16};
+
 class Recorder : public TextAnnotation {
 public:
+    Recorder() : TextAnnotation(recorderWords) {}
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
+    void determinePrintedSize() override {}
     bool chooseSpec(Window3D*) override { return chosen; }
     int chosenRobustness() const override { return robustness; }
     void DrawSpec(Window3D*, unsigned passMask, bool) override { drawn += passMask == AnnotationStyle::LowResPass ? "S" : "s"; }
