@@ -160,23 +160,14 @@ int Caption::writeTo(std::FILE* file)
     CLocaleScope scope;
     std::string text;
     std::fprintf(file, "%s %d\n", CaptionNames[NRecords], specCount);
-    if (header.mask & SetText) {
-        if (!AnnotationStyle::quoted(header.text, text)) {
-            reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
-            return 1;
-        }
-        std::fprintf(file, "%s %s\n", CaptionNames[Text], text.c_str());
-    }
+    if (int result = writeText(file, header)) return result;
     writeSpecTo(file, header);
     if (int result = Object::writeTo(file)) return result;
     for (const CaptionSpec& spec : specs) {
         std::fprintf(file, "%s %s %s", CaptionNames[New], AnnotationStyle::number(spec.startTime).c_str(),
                      AnnotationStyle::number(spec.endTime).c_str());
         if (spec.mask & SetText) {
-            if (!AnnotationStyle::quoted(spec.text, text)) {
-                reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
-                return 1;
-            }
+            if (!quotedText(spec.text, text)) return 1;
             std::fprintf(file, " %s", text.c_str());
         }
         std::fprintf(file, "\n");
@@ -187,19 +178,9 @@ int Caption::writeTo(std::FILE* file)
 
 void Caption::writeSpecTo(std::FILE* file, const CaptionSpec& spec)
 {
-    const unsigned m = spec.mask;
-    if (m & SetMode) {
-        const char* word = Keyword(spec.mode);
-        std::fprintf(file, "%s %s\n", CaptionNames[CaptionWord], word && *word ? word : CaptionNames[Robust]);
-    }
-    if (m & SetFont) std::fprintf(file, "%s %s\n", CaptionNames[Font], AnnotationStyle::fontWord(spec.font));
-    if (m & SetColor) {
-        std::fprintf(file, "%s", CaptionNames[Color]);
-        AnnotationStyle::writeColor(file, spec.color, false);
-        std::fprintf(file, "\n");
-    }
-    AnnotationStyle::writeLineAndBackground(file, spec.style, m, spec.background);
-    if (m & SetLocation)
+    writeModeFontAndColor(file, spec);
+    AnnotationStyle::writeLineAndBackground(file, spec.style, spec.mask, spec.background);
+    if (spec.mask & SetLocation)
         std::fprintf(file, "%s %s %s\n", CaptionNames[Location], AnnotationStyle::number(spec.x).c_str(),
                      AnnotationStyle::number(spec.y).c_str());
 }

@@ -188,24 +188,8 @@ int Label::writeTo(std::FILE* file)
 int Label::writeSpecTo(std::FILE* file, const LabelSpec& spec)
 {
     const unsigned m = spec.mask;
-    if (m & SetText) {
-        std::string text;
-        if (!AnnotationStyle::quoted(spec.text, text)) {
-            reportError("Label " + GetLabel() + " cannot be saved: its text holds a double quote.");
-            return 1;
-        }
-        std::fprintf(file, "%s %s\n", LabelNames[Text], text.c_str());
-    }
-    if (m & SetMode) {
-        const char* word = Keyword(spec.mode);
-        std::fprintf(file, "%s %s\n", LabelNames[LabelWord], word && *word ? word : LabelNames[Robust]);
-    }
-    if (m & SetFont) std::fprintf(file, "%s %s\n", LabelNames[Font], AnnotationStyle::fontWord(spec.font));
-    if (m & SetColor) {
-        std::fprintf(file, "%s", LabelNames[Color]);
-        AnnotationStyle::writeColor(file, spec.color, false);
-        std::fprintf(file, "\n");
-    }
+    if (int result = writeText(file, spec)) return result;
+    writeModeFontAndColor(file, spec);
     if (m & SetPriority) std::fprintf(file, "%s %d\n", LabelNames[Priority], spec.priority);
     AnnotationStyle::writeLineAndBackground(file, spec.style, m, spec.background);
     if ((m & SetSurface) && !spec.surface.empty()) std::fprintf(file, "%s %s\n", LabelNames[Surface], spec.surface.c_str());

@@ -84,3 +84,35 @@ int TextAnnotation::readSharedField(int keyword, char** line, Entry& entry, bool
     if (!inHeader) return 0;
     return Object::processField(keyword, line);
 }
+
+bool TextAnnotation::quotedText(const std::string& text, std::string& out) const
+{
+    if (AnnotationStyle::quoted(text, out)) return true;
+    reportError(std::string(entryWords.typeName) + " " + GetLabel() + " cannot be saved: its text holds a double quote.");
+    return false;
+}
+
+int TextAnnotation::writeText(std::FILE* file, const Entry& entry) const
+{
+    if (!(entry.mask & SetText)) return 0;
+    std::string text;
+    if (!quotedText(entry.text, text)) return 1;
+    std::fprintf(file, "%s %s\n", Keyword(entryWords.text), text.c_str());
+    return 0;
+}
+
+void TextAnnotation::writeModeFontAndColor(std::FILE* file, const Entry& entry) const
+{
+    const EntryWords& w = entryWords;
+    const unsigned m = entry.mask;
+    if (m & SetMode) {
+        const char* word = Keyword(entry.mode);
+        std::fprintf(file, "%s %s\n", Keyword(w.mode), word && *word ? word : Keyword(w.robust));
+    }
+    if (m & SetFont) std::fprintf(file, "%s %s\n", Keyword(w.font), AnnotationStyle::fontWord(entry.font));
+    if (m & SetColor) {
+        std::fprintf(file, "%s", Keyword(w.color));
+        AnnotationStyle::writeColor(file, entry.color, false);
+        std::fprintf(file, "\n");
+    }
+}

@@ -4,6 +4,7 @@
 #include "engine/model/Object.h"
 #include "objects/annotations/AnnotationStyle.h"
 
+#include <cstdio>
 #include <string>
 
 /// An annotation that shows one entry of a list (captions by scene time,
@@ -75,6 +76,15 @@ protected:
     /// other word goes to the words every object reads in the header, and
     /// is passed over in an entry. 0, or 1 with the message.
     int readSharedField(int keyword, char** fields, Entry& entry, bool inHeader);
+    /// The text quoted for a field; false, with the message that the
+    /// annotation cannot be saved, when it holds a double quote.
+    bool quotedText(const std::string& text, std::string& out) const;
+    /// Writes the "TEXT" line when the entry sets its text: 0, or 1 with
+    /// the message.
+    int writeText(std::FILE* file, const Entry& entry) const;
+    /// Writes the show mode, "FONT" and "COLOR" lines of what the entry
+    /// sets.
+    void writeModeFontAndColor(std::FILE* file, const Entry& entry) const;
 
     /// The keyword numbers of the shared settings.
     const EntryWords& entryWords;
