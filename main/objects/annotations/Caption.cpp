@@ -51,7 +51,7 @@ struct DeviceCoordinates {
 
 } // namespace
 
-Caption::Caption() : TextAnnotation(captionWords), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
+Caption::Caption() : TextAnnotation(captionWords), current(&header), startTime(0), endTime(0), specCount(0)
 {
     SetTypeAndVersion("CAPTION", 1, 0);
     SetKeywordTable(CaptionNames);
@@ -136,8 +136,8 @@ int Caption::processField(int keyword, char** line)
 void Caption::determinePrintedSize()
 {
     CaptionSpec& spec = *current;
-    const std::string& text = (spec.mask & SetText) ? spec.text : header.text;
-    const int font = (spec.mask & SetFont) ? spec.font : header.font;
+    const std::string& text = effectiveText(spec);
+    const int font = effectiveFont(spec);
     spec.printedWidth = spec.printedHeight = spec.lineHeight = spec.lineCount = 0;
     spec.lineGap = 0;
     if (text.empty()) return;
@@ -214,31 +214,21 @@ const Caption::CaptionSpec* Caption::DetermineSpec(Window3D*) const
 
 Caption::Effective Caption::effective(const CaptionSpec& s) const
 {
-    const CaptionSpec& h = header;
-    const unsigned m = s.mask;
-    const CaptionSpec& t = (m & (SetText | SetFont)) ? s : h;
     Effective e;
-    e.style = (h.style & ~m) | (s.style & m);
-    e.text = (m & SetText) ? &s.text : &h.text;
-    e.font = (m & SetFont) ? s.font : h.font;
-    e.printedWidth = t.printedWidth;
-    e.printedHeight = t.printedHeight;
+    fillEffective(s, e);
+    const CaptionSpec& t = measuresOwnText(s) ? s : header;
     e.lineHeight = t.lineHeight;
     e.lineCount = t.lineCount;
     e.lineGap = t.lineGap;
-    e.color = (m & SetColor) ? s.color : h.color;
-    e.background = (m & SetBackgroundColor) ? s.background : h.background;
-    e.x = (m & SetLocation) ? s.x : h.x;
-    e.y = (m & SetLocation) ? s.y : h.y;
-    e.mode = (m & SetMode) ? s.mode : (h.mask & SetMode) ? h.mode
-                                                         : Robust;
+    e.x = (s.mask & SetLocation) ? s.x : header.x;
+    e.y = (s.mask & SetLocation) ? s.y : header.y;
     return e;
 }
 
 void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
-    const Effective e = effective(*drawing);
+    const Effective e = effective(drawn());
     const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
     const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
     const bool shadow = active && kind == AnnotationStyle::Shadow;
@@ -289,27 +279,4 @@ void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
         }
     }
     glPopAttrib();
-}
-
-void Caption::DrawEditGhosts(Window3D* window, unsigned passMask)
-{
-    const CaptionSpec* chosen = drawing;
-    auto draw = [&](const CaptionSpec& spec) {
-        drawing = &spec;
-        DrawSpec(window, passMask, &spec != chosen);
-    };
-    draw(header);
-    for (const CaptionSpec& spec : specs) draw(spec);
-    drawing = chosen;
-}
-
-bool Caption::chooseSpec(Window3D* window)
-{
-    drawing = DetermineSpec(window);
-    return drawing != nullptr;
-}
-
-int Caption::chosenRobustness() const
-{
-    return AnnotationStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

@@ -59,15 +59,10 @@ public:
     };
 
     /// The values an entry is drawn with, its own and the header's.
-    struct Effective {
-        unsigned style;
-        const std::string* text;
-        int font, printedWidth, printedHeight, lineHeight, lineCount;
+    struct Effective : TextAnnotation::Effective {
+        int lineHeight, lineCount;
         float lineGap;
-        const unsigned char* color;
-        const unsigned char* background;
         float x, y;
-        int mode;
     };
 
     Caption();
@@ -85,12 +80,11 @@ public:
     int processField(int keyword, char** fields) override;
 
     /// The entry for the scene time (null: nothing shows).
-    const CaptionSpec* DetermineSpec(Window3D* window) const;
+    const CaptionSpec* DetermineSpec(Window3D* window) const override;
     /// The entry chosen at a scene time.
     const CaptionSpec* specAt(double time) const;
     Effective effective(const CaptionSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
-    void DrawEditGhosts(Window3D* window, unsigned passMask) override;
     void determinePrintedSize() override;
 
     // What tests read.
@@ -102,13 +96,14 @@ public:
 
 private:
     void writeSpecTo(std::FILE* file, const CaptionSpec& spec);
-    bool chooseSpec(Window3D* window) override;
-    int chosenRobustness() const override;
+    const Entry& headerEntry() const override { return header; }
+    const Entry* listedEntry(std::size_t i) const override { return i < specs.size() ? &specs[i] : nullptr; }
+    /// The entry being drawn.
+    const CaptionSpec& drawn() const { return static_cast<const CaptionSpec&>(*drawing); }
 
     CaptionSpec header;
     std::vector<CaptionSpec> specs;
     CaptionSpec* current;
-    const CaptionSpec* drawing;
     double startTime, endTime;
     int specCount;
 };

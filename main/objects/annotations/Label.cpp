@@ -46,7 +46,7 @@ float scaleValue(float value)
 } // namespace
 
 Label::Label()
-    : TextAnnotation(labelWords), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
+    : TextAnnotation(labelWords), current(&header), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
       haveGhostPoint(false)
 {
     SetTypeAndVersion("LABEL", 1, 0);
@@ -159,8 +159,8 @@ int Label::processField(int keyword, char** line)
 void Label::determinePrintedSize()
 {
     LabelSpec& spec = *current;
-    const std::string& text = (spec.mask & SetText) ? spec.text : header.text;
-    const int font = (spec.mask & SetFont) ? spec.font : header.font;
+    const std::string& text = effectiveText(spec);
+    const int font = effectiveFont(spec);
     spec.printedWidth = spec.printedHeight = 0;
     if (text.empty()) return;
     spec.printedWidth = AnnotationStyle::textWidth(font, text);
@@ -233,27 +233,17 @@ const Label::LabelSpec* Label::DetermineSpec(Window3D* window) const
 
 Label::Effective Label::effective(const LabelSpec& s) const
 {
-    const LabelSpec& h = header;
-    const unsigned m = s.mask;
-    const LabelSpec& t = (m & (SetText | SetFont)) ? s : h;
     Effective e;
-    e.style = (h.style & ~m) | (s.style & m);
-    e.text = (m & SetText) ? &s.text : &h.text;
-    e.font = (m & SetFont) ? s.font : h.font;
-    e.printedWidth = t.printedWidth;
-    e.printedHeight = t.printedHeight;
-    e.color = (m & SetColor) ? s.color : h.color;
-    e.background = (m & SetBackgroundColor) ? s.background : h.background;
-    e.pointA = (m & SetInterest) ? s.pointA : h.pointA;
-    e.mode = (m & SetMode) ? s.mode : (h.mask & SetMode) ? h.mode
-                                                         : Robust;
+    fillEffective(s, e);
+    e.pointA = (s.mask & SetInterest) ? s.pointA : header.pointA;
     return e;
 }
 
 void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
-    const Effective e = effective(*drawing);
+    const LabelSpec& spec = drawn();
+    const Effective e = effective(spec);
     const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
     const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
     const bool shadow = active && kind == AnnotationStyle::Shadow;
@@ -261,7 +251,7 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
     const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
     const double s = viewScale(window);
     double ratio = 1;
-    if (isEditable() && drawing->scale > 0) ratio = std::min(1.0, s / drawing->scale);
+    if (isEditable() && spec.scale > 0) ratio = std::min(1.0, s / spec.scale);
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT |
                  GL_DEPTH_BUFFER_BIT);
@@ -355,25 +345,8 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 
 void Label::DrawEditGhosts(Window3D* window, unsigned passMask)
 {
-    const LabelSpec* chosen = drawing;
+    // A line joins each ghost to the one before it, within one pass.
     haveGhostPoint = false;
-    auto draw = [&](const LabelSpec& spec) {
-        drawing = &spec;
-        DrawSpec(window, passMask, &spec != chosen);
-    };
-    draw(header);
-    for (const LabelSpec& spec : specs) draw(spec);
-    drawing = chosen;
+    TextAnnotation::DrawEditGhosts(window, passMask);
     haveGhostPoint = false;
-}
-
-bool Label::chooseSpec(Window3D* window)
-{
-    drawing = DetermineSpec(window);
-    return drawing != nullptr;
-}
-
-int Label::chosenRobustness() const
-{
-    return AnnotationStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

@@ -69,14 +69,9 @@ public:
         std::string surface;
     };
 
-    struct Effective {
-        unsigned style;
-        const std::string* text;
-        int font, printedWidth, printedHeight;
-        const unsigned char* color;
-        const unsigned char* background;
+    /// The values an entry is drawn with, its own and the header's.
+    struct Effective : TextAnnotation::Effective {
         const float* pointA;
-        int mode;
     };
 
     Label();
@@ -94,7 +89,7 @@ public:
     int processField(int keyword, char** fields) override;
 
     /// The entry for the window's view scale (null: nothing shows).
-    const LabelSpec* DetermineSpec(Window3D* window) const;
+    const LabelSpec* DetermineSpec(Window3D* window) const override;
     /// The entry chosen at a view scale.
     const LabelSpec* specAt(double scale) const;
     Effective effective(const LabelSpec& spec) const;
@@ -110,14 +105,15 @@ public:
 
 private:
     int writeSpecTo(std::FILE* file, const LabelSpec& spec);
-    bool chooseSpec(Window3D* window) override;
-    int chosenRobustness() const override;
+    const Entry& headerEntry() const override { return header; }
+    const Entry* listedEntry(std::size_t i) const override { return i < specs.size() ? &specs[i] : nullptr; }
+    /// The entry being drawn.
+    const LabelSpec& drawn() const { return static_cast<const LabelSpec&>(*drawing); }
     static double viewScale(Window3D* window);
 
     LabelSpec header;
     std::vector<LabelSpec> specs;
     LabelSpec* current;
-    const LabelSpec* drawing;
     float maximumScale;
     int specCount;
     double lastGhostPoint[3];

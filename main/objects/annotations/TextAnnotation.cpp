@@ -4,7 +4,56 @@
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/Report.h"
 
-TextAnnotation::TextAnnotation(const EntryWords& words) : Object(1, 513), entryWords(words) {}
+TextAnnotation::TextAnnotation(const EntryWords& words) : Object(1, 513), entryWords(words), drawing(nullptr) {}
+
+bool TextAnnotation::chooseSpec(Window3D* window)
+{
+    drawing = DetermineSpec(window);
+    return drawing != nullptr;
+}
+
+const std::string& TextAnnotation::effectiveText(const Entry& entry) const
+{
+    return (entry.mask & SetText) ? entry.text : headerEntry().text;
+}
+
+int TextAnnotation::effectiveFont(const Entry& entry) const
+{
+    return (entry.mask & SetFont) ? entry.font : headerEntry().font;
+}
+
+bool TextAnnotation::measuresOwnText(const Entry& entry)
+{
+    return (entry.mask & (SetText | SetFont)) != 0;
+}
+
+int TextAnnotation::effectiveMode(const Entry& entry) const
+{
+    const Entry& h = headerEntry();
+    return (entry.mask & SetMode) ? entry.mode : (h.mask & SetMode) ? h.mode
+                                                                    : entryWords.robust;
+}
+
+void TextAnnotation::fillEffective(const Entry& s, Effective& e) const
+{
+    const Entry& h = headerEntry();
+    const unsigned m = s.mask;
+    const Entry& measured = measuresOwnText(s) ? s : h;
+    e.style = (h.style & ~m) | (s.style & m);
+    e.text = &effectiveText(s);
+    e.font = effectiveFont(s);
+    e.printedWidth = measured.printedWidth;
+    e.printedHeight = measured.printedHeight;
+    e.color = (m & SetColor) ? s.color : h.color;
+    e.background = (m & SetBackgroundColor) ? s.background : h.background;
+    e.mode = effectiveMode(s);
+}
+
+int TextAnnotation::chosenRobustness() const
+{
+    const EntryWords& w = entryWords;
+    return AnnotationStyle::robustnessOfMode(effectiveMode(*drawing), w.off, w.transient, w.fragile);
+}
 
 bool TextAnnotation::skips(unsigned passMask) const
 {
@@ -44,6 +93,18 @@ int TextAnnotation::DrawHighRes(int pass, Window3D* window)
         DrawSpec(window, AnnotationStyle::HighResPass, false);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return highResDone;
+}
+
+void TextAnnotation::DrawEditGhosts(Window3D* window, unsigned passMask)
+{
+    const Entry* chosen = drawing;
+    auto draw = [&](const Entry& entry) {
+        drawing = &entry;
+        DrawSpec(window, passMask, &entry != chosen);
+    };
+    draw(headerEntry());
+    for (std::size_t i = 0; const Entry* entry = listedEntry(i); ++i) draw(*entry);
+    drawing = chosen;
 }
 
 int TextAnnotation::readSharedField(int keyword, char** line, Entry& entry, bool inHeader)

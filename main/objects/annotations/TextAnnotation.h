@@ -4,6 +4,7 @@
 #include "engine/model/Object.h"
 #include "objects/annotations/AnnotationStyle.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -55,22 +56,45 @@ public:
         int offValue, transient, fragile, robust, off;
     };
 
+    /// The shared settings an entry is drawn with, its own and the header's.
+    struct Effective {
+        unsigned style;
+        const std::string* text;
+        int font, printedWidth, printedHeight;
+        const unsigned char* color;
+        const unsigned char* background;
+        int mode;
+    };
+
     explicit TextAnnotation(const EntryWords& words);
 
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
 
+    /// The entry for the window (null: nothing shows).
+    virtual const Entry* DetermineSpec(Window3D* window) const = 0;
+
 protected:
-    /// Chooses the entry for the window; false when nothing shows.
-    virtual bool chooseSpec(Window3D* window) = 0;
-    /// The robustness of the chosen entry's mode (AnnotationStyle::Robustness).
-    virtual int chosenRobustness() const = 0;
+    /// The header entry.
+    virtual const Entry& headerEntry() const = 0;
+    /// The entry at i of the list after the header; null past the last.
+    virtual const Entry* listedEntry(std::size_t i) const = 0;
     /// Draws the chosen entry with the pass mask; a ghost without its text.
     virtual void DrawSpec(Window3D* window, unsigned passMask, bool ghost) = 0;
     /// Draws every entry, the chosen one as usual and the others as ghosts.
-    virtual void DrawEditGhosts(Window3D* window, unsigned passMask) = 0;
+    virtual void DrawEditGhosts(Window3D* window, unsigned passMask);
     /// Measures the text of the entry being read, in its effective font.
     virtual void determinePrintedSize() = 0;
+
+    /// The text and font an entry shows: its own where it sets them, else
+    /// the header's.
+    const std::string& effectiveText(const Entry& entry) const;
+    int effectiveFont(const Entry& entry) const;
+    /// Whether the entry's text is measured in the entry itself (it sets
+    /// its text or font) rather than in the header.
+    static bool measuresOwnText(const Entry& entry);
+    /// Fills in the shared settings the entry is drawn with.
+    void fillEffective(const Entry& entry, Effective& e) const;
 
     /// Reads a line of the settings every entry has into the entry; any
     /// other word goes to the words every object reads in the header, and
@@ -88,8 +112,18 @@ protected:
 
     /// The keyword numbers of the shared settings.
     const EntryWords& entryWords;
+    /// The entry being drawn: the one chosen for the pass, or in turn each
+    /// entry while the edit ghosts are drawn.
+    const Entry* drawing;
 
 private:
+    /// Chooses the entry for the window; false when nothing shows.
+    bool chooseSpec(Window3D* window);
+    /// The show mode of an entry, its own or the header's (robust when
+    /// neither sets one).
+    int effectiveMode(const Entry& entry) const;
+    /// The robustness of the chosen entry's mode (AnnotationStyle::Robustness).
+    int chosenRobustness() const;
     bool skips(unsigned passMask) const;
 };
 

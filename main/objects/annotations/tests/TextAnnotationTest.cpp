@@ -12,22 +12,27 @@
 
 namespace {
 
-const TextAnnotation::EntryWords recorderWords = {"Recorder", 0, 3, 7, 8, 9, 10, 11, 12, 6, 13, 14, 15, 16};
+// The recorder keeps the show mode of its one entry as the robustness
+// itself: its robustness words are numbered as the robustness values.
+const TextAnnotation::EntryWords recorderWords = {
+    "Recorder", 0, 3, 7, 8, 9, 10, 11, 12, 6,
+    AnnotationStyle::Transient, AnnotationStyle::Fragile, AnnotationStyle::Robust, AnnotationStyle::Off};
 
 class Recorder : public TextAnnotation {
 public:
-    Recorder() : TextAnnotation(recorderWords) {}
+    Recorder() : TextAnnotation(recorderWords) { entry.mask = SetMode; }
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
     void determinePrintedSize() override {}
-    bool chooseSpec(Window3D*) override { return chosen; }
-    int chosenRobustness() const override { return robustness; }
+    const Entry* DetermineSpec(Window3D*) const override { return chosen ? &entry : nullptr; }
+    const Entry& headerEntry() const override { return entry; }
+    const Entry* listedEntry(std::size_t) const override { return nullptr; }
     void DrawSpec(Window3D*, unsigned passMask, bool) override { drawn += passMask == AnnotationStyle::LowResPass ? "S" : "s"; }
     void DrawEditGhosts(Window3D*, unsigned passMask) override
     {
         drawn += passMask == AnnotationStyle::LowResPass ? "G" : "g";
     }
     bool chosen = true;
-    int robustness = AnnotationStyle::Robust;
+    Entry entry{4, AnnotationStyle::Robust};
     std::string drawn;
 };
 
@@ -54,7 +59,7 @@ TEST(TextAnnotation, RobustnessChoosesThePassesAndEditModeDrawsGhosts)
     };
     for (const auto& k : cases) {
         Recorder r;
-        r.robustness = k.robustness;
+        r.entry.mode = k.robustness;
         r.chosen = k.chosen;
         r.setEditable(k.edit ? 1 : 0);
         r.DrawLowRes(1, nullptr);
