@@ -229,54 +229,28 @@ void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
     const Effective e = effective(drawn());
-    const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
-    const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
-    const bool shadow = active && kind == AnnotationStyle::Shadow;
-    const bool box = active && kind == AnnotationStyle::Box;
-    const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
+    const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
     const int* viewport = window->getViewInfo()->getViewport(true);
     const double W = viewport && viewport[2] > 0 ? viewport[2] : 1;
     const double H = viewport && viewport[3] > 0 ? viewport[3] : 1;
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
-    glNormal3f(0, 0, 1);
-    glColor4ubv(e.color);
+    pushFlatDrawing(0, e.color);
     if (!ghost && !picking && !e.text->empty()) {
         const std::vector<std::string> lines = AnnotationStyle::lines(*e.text);
         const int n = static_cast<int>(lines.size());
         const double step = (e.lineHeight + e.lineGap) / H;
         for (int i = 0; i < n; ++i)
             if (!lines[i].empty())
-                window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), shadow ? 1 : 0,
+                window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), back.shadow ? 1 : 0,
                                 AnnotationStyle::glutFont(e.font));
     }
-    if (outlined || box || ghost || picking) {
+    if (back.outlined || back.box || ghost || picking) {
         glLineWidth(1);
         const double mx = 10 / W, my = 10 / H, w = e.printedWidth / W, h = e.printedHeight / H;
-        const double x = e.x, y = e.y;
+        const double left = e.x - mx, right = e.x + w + mx, bottom = e.y - my, top = e.y + h + my;
         DeviceCoordinates identity;
-        if (outlined || (ghost && isEditable())) {
-            glBegin(GL_LINE_LOOP);
-            glVertex3d(x + w + mx, y + h + my, -1);
-            glVertex3d(x - mx, y + h + my, -1);
-            glVertex3d(x - mx, y - my, -1);
-            glVertex3d(x + w + mx, y - my, -1);
-            glEnd();
-        }
-        if (e.background[3] != 0 || picking) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glColor4ubv(e.background);
-            glBegin(GL_QUADS);
-            glVertex3d(x - mx, y - my, -1);
-            glVertex3d(x + w + mx, y - my, -1);
-            glVertex3d(x + w + mx, y + h + my, -1);
-            glVertex3d(x - mx, y + h + my, -1);
-            glEnd();
-        }
+        if (back.outlined || (ghost && isEditable())) outline(right, top, left, bottom, -1);
+        fillBackground(e.background, left, bottom, right, top, -1);
     }
     glPopAttrib();
 }

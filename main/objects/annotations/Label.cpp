@@ -244,28 +244,18 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
     if (!drawing || !window) return;
     const LabelSpec& spec = drawn();
     const Effective e = effective(spec);
-    const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
-    const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
-    const bool shadow = active && kind == AnnotationStyle::Shadow;
-    const bool box = active && kind == AnnotationStyle::Box;
-    const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
+    const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
     const double s = viewScale(window);
     double ratio = 1;
     if (isEditable() && spec.scale > 0) ratio = std::min(1.0, s / spec.scale);
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
-    glNormal3f(0, 0, 1);
-    glColor4ubv(e.color);
+    pushFlatDrawing(GL_DEPTH_BUFFER_BIT, e.color);
     double p[3] = {0, 0, 0};
     if ((e.style & InterestKind) == InterestPoint)
         for (int i = 0; i < 3; ++i) p[i] = e.pointA[i];
     const int dx = -(e.printedWidth / 2), dy = -(e.printedHeight / 2);
     const bool text = !ghost && !picking && !e.text->empty();
-    const bool rectangle = outlined || box || ghost || picking;
+    const bool rectangle = back.outlined || back.box || ghost || picking;
 
     // The anchor in window pixels (y up) and a depth just in front of it,
     // so that the box is not lost in the surface it labels and the text,
@@ -306,34 +296,17 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
             lastGhostPoint[1] = y;
             lastGhostPoint[2] = depth;
             haveGhostPoint = true;
-        } else if (outlined) {
+        } else if (back.outlined) {
             hx += 0.5;
             hy += 0.5;
         }
-        if (outlined || ghost) {
-            glBegin(GL_LINE_LOOP);
-            glVertex3d(x + hx, y + hy, depth);
-            glVertex3d(x - hx, y + hy, depth);
-            glVertex3d(x - hx, y - hy, depth);
-            glVertex3d(x + hx, y - hy, depth);
-            glEnd();
-        }
-        if (e.background[3] != 0 || picking) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glColor4ubv(e.background);
-            glBegin(GL_QUADS);
-            glVertex3d(x - hx, y - hy, depth);
-            glVertex3d(x + hx, y - hy, depth);
-            glVertex3d(x + hx, y + hy, depth);
-            glVertex3d(x - hx, y + hy, depth);
-            glEnd();
-        }
+        if (back.outlined || ghost) outline(x + hx, y + hy, x - hx, y - hy, depth);
+        fillBackground(e.background, x - hx, y - hy, x + hx, y + hy, depth);
     }
     if (text) {
         glColor4ubv(e.color);
         glDepthFunc(GL_LEQUAL);
-        window->printAt(q[0], anchorY, depth, e.text->c_str(), shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx, dy,
+        window->printAt(q[0], anchorY, depth, e.text->c_str(), back.shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx, dy,
                         false);
     }
     glMatrixMode(GL_PROJECTION);

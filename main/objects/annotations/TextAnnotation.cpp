@@ -4,6 +4,8 @@
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/Report.h"
 
+#include <GL/glew.h>
+
 TextAnnotation::TextAnnotation(const EntryWords& words) : Object(1, 513), entryWords(words), drawing(nullptr) {}
 
 bool TextAnnotation::chooseSpec(Window3D* window)
@@ -47,6 +49,45 @@ void TextAnnotation::fillEffective(const Entry& s, Effective& e) const
     e.color = (m & SetColor) ? s.color : h.color;
     e.background = (m & SetBackgroundColor) ? s.background : h.background;
     e.mode = effectiveMode(s);
+}
+
+void TextAnnotation::pushFlatDrawing(unsigned extraAttributes, const unsigned char* color)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | extraAttributes);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    glNormal3f(0, 0, 1);
+    glColor4ubv(color);
+}
+
+namespace {
+
+void rectangle(GLenum mode, double x1, double y1, double x2, double y2, double z)
+{
+    glBegin(mode);
+    glVertex3d(x1, y1, z);
+    glVertex3d(x2, y1, z);
+    glVertex3d(x2, y2, z);
+    glVertex3d(x1, y2, z);
+    glEnd();
+}
+
+} // namespace
+
+void TextAnnotation::outline(double x1, double y1, double x2, double y2, double z)
+{
+    rectangle(GL_LINE_LOOP, x1, y1, x2, y2, z);
+}
+
+void TextAnnotation::fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2,
+                                    double z) const
+{
+    if (background[3] == 0 && !picking) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ubv(background);
+    rectangle(GL_QUADS, x1, y1, x2, y2, z);
 }
 
 int TextAnnotation::chosenRobustness() const

@@ -96,6 +96,16 @@ protected:
     /// Fills in the shared settings the entry is drawn with.
     void fillEffective(const Entry& entry, Effective& e) const;
 
+    /// Pushes the state that drawing an entry changes, with the extra
+    /// attribute bits, and sets flat, unlit drawing in the colour.
+    static void pushFlatDrawing(unsigned extraAttributes, const unsigned char* color);
+    /// The outline of a rectangle at depth z, through its corners (x1, y1),
+    /// (x2, y1), (x2, y2) and (x1, y2) in turn.
+    static void outline(double x1, double y1, double x2, double y2, double z);
+    /// The rectangle filled with the background colour, blended, where the
+    /// colour is not clear or the pass is for picking; corners as outline's.
+    void fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2, double z) const;
+
     /// Reads a line of the settings every entry has into the entry; any
     /// other word goes to the words every object reads in the header, and
     /// is passed over in an entry. 0, or 1 with the message.
