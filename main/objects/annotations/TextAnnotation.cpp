@@ -6,63 +6,9 @@
 
 #include <GL/glew.h>
 
-TextAnnotation::TextAnnotation(const EntryWords& words) : Object(1, 513), entryWords(words), drawing(nullptr) {}
-
-bool TextAnnotation::chooseSpec(Window3D* window)
-{
-    drawing = DetermineSpec(window);
-    return drawing != nullptr;
-}
-
-const std::string& TextAnnotation::effectiveText(const Entry& entry) const
-{
-    return (entry.mask & SetText) ? entry.text : headerEntry().text;
-}
-
-int TextAnnotation::effectiveFont(const Entry& entry) const
-{
-    return (entry.mask & SetFont) ? entry.font : headerEntry().font;
-}
-
-bool TextAnnotation::measuresOwnText(const Entry& entry)
-{
-    return (entry.mask & (SetText | SetFont)) != 0;
-}
-
-int TextAnnotation::effectiveMode(const Entry& entry) const
-{
-    const Entry& h = headerEntry();
-    return (entry.mask & SetMode) ? entry.mode : (h.mask & SetMode) ? h.mode
-                                                                    : entryWords.robust;
-}
-
-void TextAnnotation::fillEffective(const Entry& s, Effective& e) const
-{
-    const Entry& h = headerEntry();
-    const unsigned m = s.mask;
-    const Entry& measured = measuresOwnText(s) ? s : h;
-    e.style = (h.style & ~m) | (s.style & m);
-    e.text = &effectiveText(s);
-    e.font = effectiveFont(s);
-    e.printedWidth = measured.printedWidth;
-    e.printedHeight = measured.printedHeight;
-    e.color = (m & SetColor) ? s.color : h.color;
-    e.background = (m & SetBackgroundColor) ? s.background : h.background;
-    e.mode = effectiveMode(s);
-}
-
-void TextAnnotation::pushFlatDrawing(unsigned extraAttributes, const unsigned char* color)
-{
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | extraAttributes);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
-    glNormal3f(0, 0, 1);
-    glColor4ubv(color);
-}
-
 namespace {
 
+// A rectangle through (x1, y1), (x2, y1), (x2, y2) and (x1, y2) in turn.
 void rectangle(GLenum mode, double x1, double y1, double x2, double y2, double z)
 {
     glBegin(mode);
@@ -75,78 +21,10 @@ void rectangle(GLenum mode, double x1, double y1, double x2, double y2, double z
 
 } // namespace
 
-void TextAnnotation::outline(double x1, double y1, double x2, double y2, double z)
-{
-    rectangle(GL_LINE_LOOP, x1, y1, x2, y2, z);
-}
+TextAnnotation::TextAnnotation(const EntryWords& words) : Object(1, 513), entryWords(words), drawing(nullptr) {}
 
-void TextAnnotation::fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2,
-                                    double z) const
-{
-    if (background[3] == 0 && !picking) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4ubv(background);
-    rectangle(GL_QUADS, x1, y1, x2, y2, z);
-}
-
-int TextAnnotation::chosenRobustness() const
-{
-    const EntryWords& w = entryWords;
-    return AnnotationStyle::robustnessOfMode(effectiveMode(*drawing), w.off, w.transient, w.fragile);
-}
-
-bool TextAnnotation::skips(unsigned passMask) const
-{
-    const int r = chosenRobustness();
-    if (r == AnnotationStyle::Off) return true;
-    return r == (passMask == AnnotationStyle::LowResPass ? AnnotationStyle::Fragile : AnnotationStyle::Transient);
-}
-
-void TextAnnotation::DrawLowRes(float, Window3D* window)
-{
-    if (!chooseSpec(window)) return;
-    if (!skips(AnnotationStyle::LowResPass)) {
-        if (isEditable())
-            DrawEditGhosts(window, AnnotationStyle::LowResPass);
-        else
-            DrawSpec(window, AnnotationStyle::LowResPass, false);
-    }
-    ResetHighRes();
-}
-
-int TextAnnotation::DrawHighRes(int pass, Window3D* window)
-{
-    if (highResDone) return highResDone;
-    if (!chooseSpec(window)) {
-        highResDone = 1;
-        return highResDone;
-    }
-    if (skips(AnnotationStyle::HighResPass)) {
-        // In edit mode the ghosts show even where the entry does not.
-        if (isEditable()) DrawEditGhosts(window, AnnotationStyle::HighResPass);
-        highResDone = 1;
-        return highResDone;
-    }
-    if (isEditable())
-        DrawEditGhosts(window, AnnotationStyle::HighResPass);
-    else
-        DrawSpec(window, AnnotationStyle::HighResPass, false);
-    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
-    return highResDone;
-}
-
-void TextAnnotation::DrawEditGhosts(Window3D* window, unsigned passMask)
-{
-    const Entry* chosen = drawing;
-    auto draw = [&](const Entry& entry) {
-        drawing = &entry;
-        DrawSpec(window, passMask, &entry != chosen);
-    };
-    draw(headerEntry());
-    for (std::size_t i = 0; const Entry* entry = listedEntry(i); ++i) draw(*entry);
-    drawing = chosen;
-}
+// ---------------------------------------------------------------------------
+// Reading and writing the shared settings
 
 int TextAnnotation::readSharedField(int keyword, char** line, Entry& entry, bool inHeader)
 {
@@ -217,4 +95,136 @@ void TextAnnotation::writeModeFontAndColor(std::FILE* file, const Entry& entry) 
         AnnotationStyle::writeColor(file, entry.color, false);
         std::fprintf(file, "\n");
     }
+}
+
+// ---------------------------------------------------------------------------
+// What an entry is drawn with
+
+const std::string& TextAnnotation::effectiveText(const Entry& entry) const
+{
+    return (entry.mask & SetText) ? entry.text : headerEntry().text;
+}
+
+int TextAnnotation::effectiveFont(const Entry& entry) const
+{
+    return (entry.mask & SetFont) ? entry.font : headerEntry().font;
+}
+
+bool TextAnnotation::measuresOwnText(const Entry& entry)
+{
+    return (entry.mask & (SetText | SetFont)) != 0;
+}
+
+int TextAnnotation::effectiveMode(const Entry& entry) const
+{
+    const Entry& h = headerEntry();
+    return (entry.mask & SetMode) ? entry.mode : (h.mask & SetMode) ? h.mode
+                                                                    : entryWords.robust;
+}
+
+void TextAnnotation::fillEffective(const Entry& s, Effective& e) const
+{
+    const Entry& h = headerEntry();
+    const unsigned m = s.mask;
+    const Entry& measured = measuresOwnText(s) ? s : h;
+    e.style = (h.style & ~m) | (s.style & m);
+    e.text = &effectiveText(s);
+    e.font = effectiveFont(s);
+    e.printedWidth = measured.printedWidth;
+    e.printedHeight = measured.printedHeight;
+    e.color = (m & SetColor) ? s.color : h.color;
+    e.background = (m & SetBackgroundColor) ? s.background : h.background;
+    e.mode = effectiveMode(s);
+}
+
+// ---------------------------------------------------------------------------
+// Choosing and drawing
+
+bool TextAnnotation::chooseSpec(Window3D* window)
+{
+    drawing = DetermineSpec(window);
+    return drawing != nullptr;
+}
+
+int TextAnnotation::chosenRobustness() const
+{
+    const EntryWords& w = entryWords;
+    return AnnotationStyle::robustnessOfMode(effectiveMode(*drawing), w.off, w.transient, w.fragile);
+}
+
+bool TextAnnotation::skips(unsigned passMask) const
+{
+    const int r = chosenRobustness();
+    if (r == AnnotationStyle::Off) return true;
+    return r == (passMask == AnnotationStyle::LowResPass ? AnnotationStyle::Fragile : AnnotationStyle::Transient);
+}
+
+void TextAnnotation::DrawLowRes(float, Window3D* window)
+{
+    if (!chooseSpec(window)) return;
+    if (!skips(AnnotationStyle::LowResPass)) {
+        if (isEditable())
+            DrawEditGhosts(window, AnnotationStyle::LowResPass);
+        else
+            DrawSpec(window, AnnotationStyle::LowResPass, false);
+    }
+    ResetHighRes();
+}
+
+int TextAnnotation::DrawHighRes(int pass, Window3D* window)
+{
+    if (highResDone) return highResDone;
+    if (!chooseSpec(window)) {
+        highResDone = 1;
+        return highResDone;
+    }
+    if (skips(AnnotationStyle::HighResPass)) {
+        // In edit mode the ghosts show even where the entry does not.
+        if (isEditable()) DrawEditGhosts(window, AnnotationStyle::HighResPass);
+        highResDone = 1;
+        return highResDone;
+    }
+    if (isEditable())
+        DrawEditGhosts(window, AnnotationStyle::HighResPass);
+    else
+        DrawSpec(window, AnnotationStyle::HighResPass, false);
+    if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
+    return highResDone;
+}
+
+void TextAnnotation::DrawEditGhosts(Window3D* window, unsigned passMask)
+{
+    const Entry* chosen = drawing;
+    auto draw = [&](const Entry& entry) {
+        drawing = &entry;
+        DrawSpec(window, passMask, &entry != chosen);
+    };
+    draw(headerEntry());
+    for (std::size_t i = 0; const Entry* entry = listedEntry(i); ++i) draw(*entry);
+    drawing = chosen;
+}
+
+void TextAnnotation::pushFlatDrawing(unsigned extraAttributes, const unsigned char* color)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | extraAttributes);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    glNormal3f(0, 0, 1);
+    glColor4ubv(color);
+}
+
+void TextAnnotation::outline(double x1, double y1, double x2, double y2, double z)
+{
+    rectangle(GL_LINE_LOOP, x1, y1, x2, y2, z);
+}
+
+void TextAnnotation::fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2,
+                                    double z) const
+{
+    if (background[3] == 0 && !picking) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ubv(background);
+    rectangle(GL_QUADS, x1, y1, x2, y2, z);
 }

@@ -86,6 +86,20 @@ protected:
     /// Measures the text of the entry being read, in its effective font.
     virtual void determinePrintedSize() = 0;
 
+    /// Reads a line of the settings every entry has into the entry; any
+    /// other word goes to the words every object reads in the header, and
+    /// is passed over in an entry. 0, or 1 with the message.
+    int readSharedField(int keyword, char** fields, Entry& entry, bool inHeader);
+    /// The text quoted for a field; false, with the message that the
+    /// annotation cannot be saved, when it holds a double quote.
+    bool quotedText(const std::string& text, std::string& out) const;
+    /// Writes the "TEXT" line when the entry sets its text: 0, or 1 with
+    /// the message.
+    int writeText(std::FILE* file, const Entry& entry) const;
+    /// Writes the show mode, "FONT" and "COLOR" lines of what the entry
+    /// sets.
+    void writeModeFontAndColor(std::FILE* file, const Entry& entry) const;
+
     /// The text and font an entry shows: its own where it sets them, else
     /// the header's.
     const std::string& effectiveText(const Entry& entry) const;
@@ -105,20 +119,6 @@ protected:
     /// The rectangle filled with the background colour, blended, where the
     /// colour is not clear or the pass is for picking; corners as outline's.
     void fillBackground(const unsigned char* background, double x1, double y1, double x2, double y2, double z) const;
-
-    /// Reads a line of the settings every entry has into the entry; any
-    /// other word goes to the words every object reads in the header, and
-    /// is passed over in an entry. 0, or 1 with the message.
-    int readSharedField(int keyword, char** fields, Entry& entry, bool inHeader);
-    /// The text quoted for a field; false, with the message that the
-    /// annotation cannot be saved, when it holds a double quote.
-    bool quotedText(const std::string& text, std::string& out) const;
-    /// Writes the "TEXT" line when the entry sets its text: 0, or 1 with
-    /// the message.
-    int writeText(std::FILE* file, const Entry& entry) const;
-    /// Writes the show mode, "FONT" and "COLOR" lines of what the entry
-    /// sets.
-    void writeModeFontAndColor(std::FILE* file, const Entry& entry) const;
 
     /// The keyword numbers of the shared settings.
     const EntryWords& entryWords;
