@@ -5,7 +5,6 @@
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
-#include "utilities/Report.h"
 
 #include <GL/glew.h>
 
