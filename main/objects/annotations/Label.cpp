@@ -242,12 +242,12 @@ Label::Effective Label::effective(const LabelSpec& s) const
 void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
-    const LabelSpec& spec = drawn();
-    const Effective e = effective(spec);
+    const LabelSpec& entry = drawn();
+    const Effective e = effective(entry);
     const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
     const double s = viewScale(window);
     double ratio = 1;
-    if (isEditable() && spec.scale > 0) ratio = std::min(1.0, s / spec.scale);
+    if (isEditable() && entry.scale > 0) ratio = std::min(1.0, s / entry.scale);
 
     pushFlatDrawing(GL_DEPTH_BUFFER_BIT, e.color);
     double p[3] = {0, 0, 0};
