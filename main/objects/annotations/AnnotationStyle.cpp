@@ -147,6 +147,13 @@ int AnnotationStyle::textWidth(int index, const std::string& text)
     return glutBitmapLength(glutFont(index), reinterpret_cast<const unsigned char*>(text.c_str()));
 }
 
+AnnotationStyle::Backdrop AnnotationStyle::backdrop(unsigned style, unsigned passMask)
+{
+    const bool active = (passMask & BackgroundRobustness & style) != 0;
+    const unsigned kind = style & BackgroundKind;
+    return {active && kind == Shadow, active && kind == Box, active && kind == OutlinedBox};
+}
+
 AnnotationStyle::Robustness AnnotationStyle::robustnessOfMode(int mode, int off, int transient, int fragile)
 {
     return mode == off ? Off : mode == transient ? Transient

@@ -53,6 +53,13 @@ public:
     /// library is set up (it ends the process when used without it).
     static int textWidth(int index, const std::string& text);
 
+    /// The background a pass draws: the style's kind where the style's
+    /// background robustness takes in the pass, else none.
+    struct Backdrop {
+        bool shadow, box, outlined;
+    };
+    static Backdrop backdrop(unsigned style, unsigned passMask);
+
     /// The robustness of a mode stored as a keyword number of a table.
     static Robustness robustnessOfMode(int mode, int off, int transient, int fragile);
     /// The style bits of a robustness word; false for any other word

@@ -5,7 +5,6 @@
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
-#include "utilities/Report.h"
 
 #include <GL/glew.h>
 
@@ -23,6 +22,11 @@ const char* Caption::contextMenu = Object::defaultContextMenu;
 namespace {
 
 ObjectRegistrationEntry* CaptionRegistrationEntry = nullptr;
+
+const TextAnnotation::EntryWords captionWords = {
+    "Caption", Caption::Project, Caption::ReversedXY, Caption::Text, Caption::Font, Caption::Color,
+    Caption::CaptionWord, Caption::Line, Caption::Background, Caption::OffValue, Caption::Transient,
+    Caption::Fragile, Caption::Robust, Caption::Off};
 
 // Identity matrices for drawing in normalised device coordinates.
 struct DeviceCoordinates {
@@ -46,7 +50,7 @@ struct DeviceCoordinates {
 
 } // namespace
 
-Caption::Caption() : TextAnnotation(), current(&header), drawing(nullptr), startTime(0), endTime(0), specCount(0)
+Caption::Caption() : TextAnnotation(captionWords), current(&header), startTime(0), endTime(0), specCount(0)
 {
     SetTypeAndVersion("CAPTION", 1, 0);
     SetKeywordTable(CaptionNames);
@@ -116,35 +120,6 @@ int Caption::processField(int keyword, char** line)
     const bool inHeader = current == &header;
     CaptionSpec& spec = *current;
     switch (keyword) {
-    case Project:
-    case ReversedXY:
-        if (!inHeader) return 0;
-        reportError(std::string(line[0]) + " is not yet supported by Caption.");
-        return 1;
-    case Text:
-        spec.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
-        spec.mask |= SetText;
-        determinePrintedSize();
-        return 0;
-    case Font:
-        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
-        determinePrintedSize();
-        return 0;
-    case Color: {
-        int at = 1;
-        ConvertFloatColor(spec.color, at);
-        spec.mask |= SetColor;
-        return 0;
-    }
-    case CaptionWord:
-        // "OFF" is found as the degradation value first; both mean off.
-        spec.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), OffValue, Off, Robust);
-        spec.mask |= SetMode;
-        return 0;
-    case Line:
-        return AnnotationStyle::readLine(line, n, spec.style, spec.mask);
-    case Background:
-        return AnnotationStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Location:
         spec.x = n > 1 ? ConvertFloatAt(1) : 0.0f;
         spec.y = n > 2 ? ConvertFloatAt(2) : 0.0f;
@@ -153,16 +128,15 @@ int Caption::processField(int keyword, char** line)
     case NRecords:
         return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
-        if (!inHeader) return 0;
-        return Object::processField(keyword, line);
+        return readSharedField(keyword, line, spec, inHeader);
     }
 }
 
 void Caption::determinePrintedSize()
 {
     CaptionSpec& spec = *current;
-    const std::string& text = (spec.mask & SetText) ? spec.text : header.text;
-    const int font = (spec.mask & SetFont) ? spec.font : header.font;
+    const std::string& text = effectiveText(spec);
+    const int font = effectiveFont(spec);
     spec.printedWidth = spec.printedHeight = spec.lineHeight = spec.lineCount = 0;
     spec.lineGap = 0;
     if (text.empty()) return;
@@ -185,23 +159,14 @@ int Caption::writeTo(std::FILE* file)
     CLocaleScope scope;
     std::string text;
     std::fprintf(file, "%s %d\n", CaptionNames[NRecords], specCount);
-    if (header.mask & SetText) {
-        if (!AnnotationStyle::quoted(header.text, text)) {
-            reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
-            return 1;
-        }
-        std::fprintf(file, "%s %s\n", CaptionNames[Text], text.c_str());
-    }
+    if (int result = writeText(file, header)) return result;
     writeSpecTo(file, header);
     if (int result = Object::writeTo(file)) return result;
     for (const CaptionSpec& spec : specs) {
         std::fprintf(file, "%s %s %s", CaptionNames[New], AnnotationStyle::number(spec.startTime).c_str(),
                      AnnotationStyle::number(spec.endTime).c_str());
         if (spec.mask & SetText) {
-            if (!AnnotationStyle::quoted(spec.text, text)) {
-                reportError("Caption " + GetLabel() + " cannot be saved: its text holds a double quote.");
-                return 1;
-            }
+            if (!quotedText(spec.text, text)) return 1;
             std::fprintf(file, " %s", text.c_str());
         }
         std::fprintf(file, "\n");
@@ -212,19 +177,9 @@ int Caption::writeTo(std::FILE* file)
 
 void Caption::writeSpecTo(std::FILE* file, const CaptionSpec& spec)
 {
-    const unsigned m = spec.mask;
-    if (m & SetMode) {
-        const char* word = Keyword(spec.mode);
-        std::fprintf(file, "%s %s\n", CaptionNames[CaptionWord], word && *word ? word : CaptionNames[Robust]);
-    }
-    if (m & SetFont) std::fprintf(file, "%s %s\n", CaptionNames[Font], AnnotationStyle::fontWord(spec.font));
-    if (m & SetColor) {
-        std::fprintf(file, "%s", CaptionNames[Color]);
-        AnnotationStyle::writeColor(file, spec.color, false);
-        std::fprintf(file, "\n");
-    }
-    AnnotationStyle::writeLineAndBackground(file, spec.style, m, spec.background);
-    if (m & SetLocation)
+    writeModeFontAndColor(file, spec);
+    AnnotationStyle::writeLineAndBackground(file, spec.style, spec.mask, spec.background);
+    if (spec.mask & SetLocation)
         std::fprintf(file, "%s %s %s\n", CaptionNames[Location], AnnotationStyle::number(spec.x).c_str(),
                      AnnotationStyle::number(spec.y).c_str());
 }
@@ -258,102 +213,43 @@ const Caption::CaptionSpec* Caption::DetermineSpec(Window3D*) const
 
 Caption::Effective Caption::effective(const CaptionSpec& s) const
 {
-    const CaptionSpec& h = header;
-    const unsigned m = s.mask;
-    const CaptionSpec& t = (m & (SetText | SetFont)) ? s : h;
     Effective e;
-    e.style = (h.style & ~m) | (s.style & m);
-    e.text = (m & SetText) ? &s.text : &h.text;
-    e.font = (m & SetFont) ? s.font : h.font;
-    e.printedWidth = t.printedWidth;
-    e.printedHeight = t.printedHeight;
+    fillEffective(s, e);
+    const CaptionSpec& t = measuresOwnText(s) ? s : header;
     e.lineHeight = t.lineHeight;
     e.lineCount = t.lineCount;
     e.lineGap = t.lineGap;
-    e.color = (m & SetColor) ? s.color : h.color;
-    e.background = (m & SetBackgroundColor) ? s.background : h.background;
-    e.x = (m & SetLocation) ? s.x : h.x;
-    e.y = (m & SetLocation) ? s.y : h.y;
-    e.mode = (m & SetMode) ? s.mode : (h.mask & SetMode) ? h.mode
-                                                         : Robust;
+    e.x = (s.mask & SetLocation) ? s.x : header.x;
+    e.y = (s.mask & SetLocation) ? s.y : header.y;
     return e;
 }
 
 void Caption::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
-    const Effective e = effective(*drawing);
-    const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
-    const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
-    const bool shadow = active && kind == AnnotationStyle::Shadow;
-    const bool box = active && kind == AnnotationStyle::Box;
-    const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
+    const Effective e = effective(drawn());
+    const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
     const int* viewport = window->getViewInfo()->getViewport(true);
     const double W = viewport && viewport[2] > 0 ? viewport[2] : 1;
     const double H = viewport && viewport[3] > 0 ? viewport[3] : 1;
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
-    glNormal3f(0, 0, 1);
-    glColor4ubv(e.color);
+    pushFlatDrawing(0, e.color);
     if (!ghost && !picking && !e.text->empty()) {
         const std::vector<std::string> lines = AnnotationStyle::lines(*e.text);
         const int n = static_cast<int>(lines.size());
         const double step = (e.lineHeight + e.lineGap) / H;
         for (int i = 0; i < n; ++i)
             if (!lines[i].empty())
-                window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), shadow ? 1 : 0,
+                window->printAt(e.x, e.y + (n - 1 - i) * step, lines[i].c_str(), back.shadow ? 1 : 0,
                                 AnnotationStyle::glutFont(e.font));
     }
-    if (outlined || box || ghost || picking) {
+    if (back.outlined || back.box || ghost || picking) {
         glLineWidth(1);
         const double mx = 10 / W, my = 10 / H, w = e.printedWidth / W, h = e.printedHeight / H;
-        const double x = e.x, y = e.y;
+        const double left = e.x - mx, right = e.x + w + mx, bottom = e.y - my, top = e.y + h + my;
         DeviceCoordinates identity;
-        if (outlined || (ghost && isEditable())) {
-            glBegin(GL_LINE_LOOP);
-            glVertex3d(x + w + mx, y + h + my, -1);
-            glVertex3d(x - mx, y + h + my, -1);
-            glVertex3d(x - mx, y - my, -1);
-            glVertex3d(x + w + mx, y - my, -1);
-            glEnd();
-        }
-        if (e.background[3] != 0 || picking) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glColor4ubv(e.background);
-            glBegin(GL_QUADS);
-            glVertex3d(x - mx, y - my, -1);
-            glVertex3d(x + w + mx, y - my, -1);
-            glVertex3d(x + w + mx, y + h + my, -1);
-            glVertex3d(x - mx, y + h + my, -1);
-            glEnd();
-        }
+        if (back.outlined || (ghost && isEditable())) outline(right, top, left, bottom, -1);
+        fillBackground(e.background, left, bottom, right, top, -1);
     }
     glPopAttrib();
-}
-
-void Caption::DrawEditGhosts(Window3D* window, unsigned passMask)
-{
-    const CaptionSpec* chosen = drawing;
-    auto draw = [&](const CaptionSpec& spec) {
-        drawing = &spec;
-        DrawSpec(window, passMask, &spec != chosen);
-    };
-    draw(header);
-    for (const CaptionSpec& spec : specs) draw(spec);
-    drawing = chosen;
-}
-
-bool Caption::chooseSpec(Window3D* window)
-{
-    drawing = DetermineSpec(window);
-    return drawing != nullptr;
-}
-
-int Caption::chosenRobustness() const
-{
-    return AnnotationStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

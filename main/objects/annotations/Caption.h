@@ -45,40 +45,24 @@ public:
         FirstFont,
     };
 
-    /// What the mask of an entry says it sets, beyond the style groups.
+    /// What the mask of an entry says it sets beyond the shared settings.
     enum SetBit : unsigned {
-        SetText = 0x1,
-        SetFont = 0x2,
-        SetColor = 0x4,
-        SetBackgroundColor = 0x8,
         SetLocation = 0x10,
-        SetMode = 0x10000,
     };
 
-    struct CaptionSpec {
+    struct CaptionSpec : Entry {
+        CaptionSpec() : Entry(6, Robust) {} // HELVETICA_18
         double startTime = 0, endTime = 0;
-        std::string text;
-        int font = 6; // HELVETICA_18
-        int printedWidth = 0, printedHeight = 0, lineHeight = 0, lineCount = 0;
+        int lineHeight = 0, lineCount = 0;
         float lineGap = 0;
-        unsigned char color[4] = {255, 255, 255, 255};
-        unsigned char background[4] = {0, 0, 0, 0};
-        unsigned style = 0xee00;
         float x = 0, y = 0;
-        unsigned mask = 0;
-        int mode = Robust;
     };
 
     /// The values an entry is drawn with, its own and the header's.
-    struct Effective {
-        unsigned style;
-        const std::string* text;
-        int font, printedWidth, printedHeight, lineHeight, lineCount;
+    struct Effective : TextAnnotation::Effective {
+        int lineHeight, lineCount;
         float lineGap;
-        const unsigned char* color;
-        const unsigned char* background;
         float x, y;
-        int mode;
     };
 
     Caption();
@@ -96,13 +80,12 @@ public:
     int processField(int keyword, char** fields) override;
 
     /// The entry for the scene time (null: nothing shows).
-    const CaptionSpec* DetermineSpec(Window3D* window) const;
+    const CaptionSpec* DetermineSpec(Window3D* window) const override;
     /// The entry chosen at a scene time.
     const CaptionSpec* specAt(double time) const;
     Effective effective(const CaptionSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
-    void DrawEditGhosts(Window3D* window, unsigned passMask) override;
-    void determinePrintedSize();
+    void determinePrintedSize() override;
 
     // What tests read.
     const CaptionSpec& getHeaderSpec() const { return header; }
@@ -113,13 +96,14 @@ public:
 
 private:
     void writeSpecTo(std::FILE* file, const CaptionSpec& spec);
-    bool chooseSpec(Window3D* window) override;
-    int chosenRobustness() const override;
+    const Entry& headerEntry() const override { return header; }
+    const Entry* listedEntry(std::size_t i) const override { return i < specs.size() ? &specs[i] : nullptr; }
+    /// The entry being drawn.
+    const CaptionSpec& drawn() const { return static_cast<const CaptionSpec&>(*drawing); }
 
     CaptionSpec header;
     std::vector<CaptionSpec> specs;
     CaptionSpec* current;
-    const CaptionSpec* drawing;
     double startTime, endTime;
     int specCount;
 };

@@ -32,6 +32,11 @@ namespace {
 
 ObjectRegistrationEntry* LabelRegistrationEntry = nullptr;
 
+const TextAnnotation::EntryWords labelWords = {
+    "Label", Label::Project, Label::ReversedXY, Label::Text, Label::Font, Label::Color, Label::LabelWord,
+    Label::Line, Label::Background, Label::OffValue, Label::Transient, Label::Fragile, Label::Robust,
+    Label::Off};
+
 // A scale of 0 or below applies at every scale.
 float scaleValue(float value)
 {
@@ -41,7 +46,7 @@ float scaleValue(float value)
 } // namespace
 
 Label::Label()
-    : TextAnnotation(), current(&header), drawing(nullptr), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
+    : TextAnnotation(labelWords), current(&header), maximumScale(-1), specCount(0), lastGhostPoint{0, 0, 0},
       haveGhostPoint(false)
 {
     SetTypeAndVersion("LABEL", 1, 0);
@@ -95,39 +100,10 @@ int Label::processField(int keyword, char** line)
     const bool inHeader = current == &header;
     LabelSpec& spec = *current;
     switch (keyword) {
-    case Project:
-    case ReversedXY:
-        if (!inHeader) return 0;
-        reportError(std::string(line[0]) + " is not yet supported by Label.");
-        return 1;
-    case Text:
-        spec.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
-        spec.mask |= SetText;
-        determinePrintedSize();
-        return 0;
-    case Font:
-        if (AnnotationStyle::readFont(*this, AnnotationStyle::field(line, n, 1), spec.font, spec.mask)) return 1;
-        determinePrintedSize();
-        return 0;
-    case Color: {
-        int at = 1;
-        ConvertFloatColor(spec.color, at);
-        spec.mask |= SetColor;
-        return 0;
-    }
-    case LabelWord:
-        // "OFF" is found as the degradation value first; both mean off.
-        spec.mode = AnnotationStyle::readMode(*this, AnnotationStyle::field(line, n, 1), OffValue, Off, Robust);
-        spec.mask |= SetMode;
-        return 0;
     case Priority:
         spec.priority = n > 1 ? ConvertIntAt(1) : 0;
         spec.mask |= SetPriority;
         return 0;
-    case Line:
-        return AnnotationStyle::readLine(line, n, spec.style, spec.mask);
-    case Background:
-        return AnnotationStyle::readBackground(*this, line, n, spec.background, spec.style, spec.mask);
     case Interest: {
         const char* kind = AnnotationStyle::field(line, n, 1);
         int at = 2;
@@ -176,16 +152,15 @@ int Label::processField(int keyword, char** line)
     case NRecords:
         return AnnotationStyle::readCount(*this, n, inHeader, specCount);
     default:
-        if (!inHeader) return 0;
-        return Object::processField(keyword, line);
+        return readSharedField(keyword, line, spec, inHeader);
     }
 }
 
 void Label::determinePrintedSize()
 {
     LabelSpec& spec = *current;
-    const std::string& text = (spec.mask & SetText) ? spec.text : header.text;
-    const int font = (spec.mask & SetFont) ? spec.font : header.font;
+    const std::string& text = effectiveText(spec);
+    const int font = effectiveFont(spec);
     spec.printedWidth = spec.printedHeight = 0;
     if (text.empty()) return;
     spec.printedWidth = AnnotationStyle::textWidth(font, text);
@@ -213,24 +188,8 @@ int Label::writeTo(std::FILE* file)
 int Label::writeSpecTo(std::FILE* file, const LabelSpec& spec)
 {
     const unsigned m = spec.mask;
-    if (m & SetText) {
-        std::string text;
-        if (!AnnotationStyle::quoted(spec.text, text)) {
-            reportError("Label " + GetLabel() + " cannot be saved: its text holds a double quote.");
-            return 1;
-        }
-        std::fprintf(file, "%s %s\n", LabelNames[Text], text.c_str());
-    }
-    if (m & SetMode) {
-        const char* word = Keyword(spec.mode);
-        std::fprintf(file, "%s %s\n", LabelNames[LabelWord], word && *word ? word : LabelNames[Robust]);
-    }
-    if (m & SetFont) std::fprintf(file, "%s %s\n", LabelNames[Font], AnnotationStyle::fontWord(spec.font));
-    if (m & SetColor) {
-        std::fprintf(file, "%s", LabelNames[Color]);
-        AnnotationStyle::writeColor(file, spec.color, false);
-        std::fprintf(file, "\n");
-    }
+    if (int result = writeText(file, spec)) return result;
+    writeModeFontAndColor(file, spec);
     if (m & SetPriority) std::fprintf(file, "%s %d\n", LabelNames[Priority], spec.priority);
     AnnotationStyle::writeLineAndBackground(file, spec.style, m, spec.background);
     if ((m & SetSurface) && !spec.surface.empty()) std::fprintf(file, "%s %s\n", LabelNames[Surface], spec.surface.c_str());
@@ -274,49 +233,29 @@ const Label::LabelSpec* Label::DetermineSpec(Window3D* window) const
 
 Label::Effective Label::effective(const LabelSpec& s) const
 {
-    const LabelSpec& h = header;
-    const unsigned m = s.mask;
-    const LabelSpec& t = (m & (SetText | SetFont)) ? s : h;
     Effective e;
-    e.style = (h.style & ~m) | (s.style & m);
-    e.text = (m & SetText) ? &s.text : &h.text;
-    e.font = (m & SetFont) ? s.font : h.font;
-    e.printedWidth = t.printedWidth;
-    e.printedHeight = t.printedHeight;
-    e.color = (m & SetColor) ? s.color : h.color;
-    e.background = (m & SetBackgroundColor) ? s.background : h.background;
-    e.pointA = (m & SetInterest) ? s.pointA : h.pointA;
-    e.mode = (m & SetMode) ? s.mode : (h.mask & SetMode) ? h.mode
-                                                         : Robust;
+    fillEffective(s, e);
+    e.pointA = (s.mask & SetInterest) ? s.pointA : header.pointA;
     return e;
 }
 
 void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 {
     if (!drawing || !window) return;
-    const Effective e = effective(*drawing);
-    const bool active = (passMask & AnnotationStyle::BackgroundRobustness & e.style) != 0;
-    const unsigned kind = e.style & AnnotationStyle::BackgroundKind;
-    const bool shadow = active && kind == AnnotationStyle::Shadow;
-    const bool box = active && kind == AnnotationStyle::Box;
-    const bool outlined = active && kind == AnnotationStyle::OutlinedBox;
+    const LabelSpec& entry = drawn();
+    const Effective e = effective(entry);
+    const AnnotationStyle::Backdrop back = AnnotationStyle::backdrop(e.style, passMask);
     const double s = viewScale(window);
     double ratio = 1;
-    if (isEditable() && drawing->scale > 0) ratio = std::min(1.0, s / drawing->scale);
+    if (isEditable() && entry.scale > 0) ratio = std::min(1.0, s / entry.scale);
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
-    glNormal3f(0, 0, 1);
-    glColor4ubv(e.color);
+    pushFlatDrawing(GL_DEPTH_BUFFER_BIT, e.color);
     double p[3] = {0, 0, 0};
     if ((e.style & InterestKind) == InterestPoint)
         for (int i = 0; i < 3; ++i) p[i] = e.pointA[i];
     const int dx = -(e.printedWidth / 2), dy = -(e.printedHeight / 2);
     const bool text = !ghost && !picking && !e.text->empty();
-    const bool rectangle = outlined || box || ghost || picking;
+    const bool rectangle = back.outlined || back.box || ghost || picking;
 
     // The anchor in window pixels (y up) and a depth just in front of it,
     // so that the box is not lost in the surface it labels and the text,
@@ -357,34 +296,17 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
             lastGhostPoint[1] = y;
             lastGhostPoint[2] = depth;
             haveGhostPoint = true;
-        } else if (outlined) {
+        } else if (back.outlined) {
             hx += 0.5;
             hy += 0.5;
         }
-        if (outlined || ghost) {
-            glBegin(GL_LINE_LOOP);
-            glVertex3d(x + hx, y + hy, depth);
-            glVertex3d(x - hx, y + hy, depth);
-            glVertex3d(x - hx, y - hy, depth);
-            glVertex3d(x + hx, y - hy, depth);
-            glEnd();
-        }
-        if (e.background[3] != 0 || picking) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glColor4ubv(e.background);
-            glBegin(GL_QUADS);
-            glVertex3d(x - hx, y - hy, depth);
-            glVertex3d(x + hx, y - hy, depth);
-            glVertex3d(x + hx, y + hy, depth);
-            glVertex3d(x - hx, y + hy, depth);
-            glEnd();
-        }
+        if (back.outlined || ghost) outline(x + hx, y + hy, x - hx, y - hy, depth);
+        fillBackground(e.background, x - hx, y - hy, x + hx, y + hy, depth);
     }
     if (text) {
         glColor4ubv(e.color);
         glDepthFunc(GL_LEQUAL);
-        window->printAt(q[0], anchorY, depth, e.text->c_str(), shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx, dy,
+        window->printAt(q[0], anchorY, depth, e.text->c_str(), back.shadow ? 1 : 0, AnnotationStyle::glutFont(e.font), dx, dy,
                         false);
     }
     glMatrixMode(GL_PROJECTION);
@@ -396,25 +318,8 @@ void Label::DrawSpec(Window3D* window, unsigned passMask, bool ghost)
 
 void Label::DrawEditGhosts(Window3D* window, unsigned passMask)
 {
-    const LabelSpec* chosen = drawing;
+    // A line joins each ghost to the one before it, within one pass.
     haveGhostPoint = false;
-    auto draw = [&](const LabelSpec& spec) {
-        drawing = &spec;
-        DrawSpec(window, passMask, &spec != chosen);
-    };
-    draw(header);
-    for (const LabelSpec& spec : specs) draw(spec);
-    drawing = chosen;
+    TextAnnotation::DrawEditGhosts(window, passMask);
     haveGhostPoint = false;
-}
-
-bool Label::chooseSpec(Window3D* window)
-{
-    drawing = DetermineSpec(window);
-    return drawing != nullptr;
-}
-
-int Label::chosenRobustness() const
-{
-    return AnnotationStyle::robustnessOfMode(effective(*drawing).mode, Off, Transient, Fragile);
 }

@@ -49,45 +49,29 @@ public:
         FirstFont,
     };
 
+    /// What the mask of an entry says it sets beyond the shared settings.
     enum SetBit : unsigned {
-        SetText = 0x1,
-        SetFont = 0x2,
-        SetColor = 0x4,
-        SetBackgroundColor = 0x8,
         SetPriority = 0x10,
         SetSurface = 0x20,
         SetInterest = 0xc0,
-        SetMode = 0x10000,
     };
     enum InterestBits : unsigned { InterestKind = 0xc0,
                                    InterestPoint = 0x40,
                                    InterestRegion = 0x80 };
 
-    struct LabelSpec {
+    struct LabelSpec : Entry {
+        LabelSpec() : Entry(4, Robust) {} // HELVETICA_10
         float scale = -1;
-        std::string text;
-        int font = 4; // HELVETICA_10
-        int printedWidth = 0, printedHeight = 0;
-        unsigned char color[4] = {255, 255, 255, 255};
-        unsigned char background[4] = {0, 0, 0, 0};
         int priority = -1;
-        unsigned style = 0xee00;
         float pointA[3] = {0, 0, 0};
         float pointB[3] = {0, 0, 0};
         /// The full address of the terrain grid named by SURFACE ("": none).
         std::string surface;
-        unsigned mask = 0;
-        int mode = Robust;
     };
 
-    struct Effective {
-        unsigned style;
-        const std::string* text;
-        int font, printedWidth, printedHeight;
-        const unsigned char* color;
-        const unsigned char* background;
+    /// The values an entry is drawn with, its own and the header's.
+    struct Effective : TextAnnotation::Effective {
         const float* pointA;
-        int mode;
     };
 
     Label();
@@ -105,13 +89,13 @@ public:
     int processField(int keyword, char** fields) override;
 
     /// The entry for the window's view scale (null: nothing shows).
-    const LabelSpec* DetermineSpec(Window3D* window) const;
+    const LabelSpec* DetermineSpec(Window3D* window) const override;
     /// The entry chosen at a view scale.
     const LabelSpec* specAt(double scale) const;
     Effective effective(const LabelSpec& spec) const;
     void DrawSpec(Window3D* window, unsigned passMask, bool ghost) override;
     void DrawEditGhosts(Window3D* window, unsigned passMask) override;
-    void determinePrintedSize();
+    void determinePrintedSize() override;
 
     // What tests read.
     const LabelSpec& getHeaderSpec() const { return header; }
@@ -121,14 +105,15 @@ public:
 
 private:
     int writeSpecTo(std::FILE* file, const LabelSpec& spec);
-    bool chooseSpec(Window3D* window) override;
-    int chosenRobustness() const override;
+    const Entry& headerEntry() const override { return header; }
+    const Entry* listedEntry(std::size_t i) const override { return i < specs.size() ? &specs[i] : nullptr; }
+    /// The entry being drawn.
+    const LabelSpec& drawn() const { return static_cast<const LabelSpec&>(*drawing); }
     static double viewScale(Window3D* window);
 
     LabelSpec header;
     std::vector<LabelSpec> specs;
     LabelSpec* current;
-    const LabelSpec* drawing;
     float maximumScale;
     int specCount;
     double lastGhostPoint[3];
