@@ -4,6 +4,7 @@
 #include "utilities/Report.h"
 
 #include "ogr/Envelope.h"
+#include "ogr/FieldNameCache.h"
 
 #include "math/Box.h"
 
@@ -24,6 +25,9 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
     SetLabel(row.className);
 
     const bool soundings = row.acronym == "SOUNDG";
+    // The features read their attributes by name: each name is looked up in
+    // the layer's field layout once.
+    kyrx::ogr::FieldNameCache names(layer.GetDefinition());
     for (int i = 0; i < count; ++i) {
         kyrx::ogr::Feature feature = layer.GetNextFeature();
         // The reader may yield fewer features than it counted: what was read stays.
