@@ -62,8 +62,12 @@ void S57Layer::DrawLowRes(float detail, Window3D* window)
 
 int S57Layer::DrawHighRes(int pass, Window3D* window)
 {
+    // Done from the start, as for any collection: a drawing nested in this
+    // one finds the layer done.
     if (highResDone) return highResDone;
-    highResDone = drawInBatches(0.0f, pass, window);
+    highResDone = 1;
+    const int done = drawInBatches(0.0f, pass, window);
+    highResDone &= done;
     return highResDone;
 }
 
