@@ -1,5 +1,6 @@
 #include "ogr/Feature.h"
 
+#include "ogr/FieldNameCache.h"
 #include "ogr/GdalCompat.h"
 #include "ogr/SharedFromOgr.h"
 
@@ -114,6 +115,8 @@ Feature::Field Feature::operator[](const char* name) const
 {
     if (!feature_ || !name)
         return Field(feature_, -1);
+    if (FieldNameCache* cache = FieldNameCache::of(feature_->GetDefnRef()))
+        return Field(feature_, cache->indexOf(name));
     return Field(feature_, feature_->GetFieldIndex(name));
 }
 

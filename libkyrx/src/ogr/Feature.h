@@ -98,6 +98,7 @@ public:
     }
 
     explicit operator bool() const { return static_cast<bool>(definition_); }
+    const OGRFeatureDefn* get() const { return definition_.get(); }
 
     int size() const;
     /// An index or name outside the layout gives an empty name and the

@@ -76,19 +76,6 @@ ObjectRegistrationEntry* ObjectCollection::getRegistrationEntry()
     return ObjectCollectionRegistrationEntry;
 }
 
-template <class Visit>
-void ObjectCollection::forEachChild(Visit visit)
-{
-    // The pass cursor moves on before each visit, so that a child that
-    // leaves the list during its visit does not break the walk.
-    Node* saved = passCursor;
-    for (Node* node = head; node; node = passCursor) {
-        passCursor = node->next;
-        if (node->child) visit(node->child);
-    }
-    passCursor = saved;
-}
-
 void ObjectCollection::unlink(Node* node)
 {
     if (node->previous)

@@ -110,8 +110,20 @@ protected:
     /// destroyed elsewhere), after it left; not while the collection itself
     /// is destroyed.
     virtual void childLeft(Object*) {}
+    /// Visits every child in order (collections of their own drawing walk
+    /// their children this way too).
     template <class Visit>
-    void forEachChild(Visit visit);
+    void forEachChild(Visit visit)
+    {
+        // The pass cursor moves on before each visit, so that a child that
+        // leaves the list during its visit does not break the walk.
+        Node* saved = passCursor;
+        for (Node* node = head; node; node = passCursor) {
+            passCursor = node->next;
+            if (node->child) visit(node->child);
+        }
+        passCursor = saved;
+    }
 
     BBox* extraBounds;
     Node* head;

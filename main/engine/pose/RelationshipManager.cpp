@@ -159,6 +159,11 @@ void RelationshipManager::poseChanged(PosableStateBase* pose, long mask)
     PoseRecord* record = recordFor(pose);
     if (!record)
         return;
+    // A pose that nothing is attached to has no one to tell: its change
+    // neither waits nor asks for a context (making the main window's
+    // context current costs more than the change itself).
+    if (!record->relationships || record->relationships->numResults() == 0)
+        return;
     if (!contextProbe || !contextProbe()) {
         record->accumulatedMask |= mask;
         changesPending = true;

@@ -11,7 +11,9 @@ class RelationshipQueryResult;
 /// The process-wide registry of poses and the relationships among them.
 /// Every pose gets its serial number here; every change of a pose reaches
 /// the relationships of that pose at once while the main window's OpenGL
-/// context can be made current, and otherwise waits for the next flush.
+/// context can be made current, and otherwise waits for the next flush. A
+/// change of a pose that no relationship concerns goes nowhere and asks
+/// for no context.
 class RelationshipManager {
 public:
     /// One pose: the pose (null once it is gone), its relationships and

@@ -1,14 +1,19 @@
 #include "objects/charts/S57Layer.h"
 
+#include "engine/pose/PosableStateBase.h"
+#include "engine/window/Window3D.h"
 #include "objects/charts/S57_LayerInfo.h"
 #include "utilities/Report.h"
 
 #include "ogr/Envelope.h"
+#include "ogr/FieldNameCache.h"
 
 #include "math/Box.h"
 
+#include <GL/glew.h>
+
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
-    : ObjectCollection(1, 0), objectCount(0)
+    : ObjectCollection(1, 0), objectCount(0), drawing(false)
 {
     const int count = layer.size();
     const S57_LayerInfo row = S57_object::getLayerInfo(layer.GetDefinition().GetName());
@@ -24,6 +29,9 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
     SetLabel(row.className);
 
     const bool soundings = row.acronym == "SOUNDG";
+    // The features read their attributes by name: each name is looked up in
+    // the layer's field layout once.
+    kyrx::ogr::FieldNameCache names(layer.GetDefinition());
     for (int i = 0; i < count; ++i) {
         kyrx::ogr::Feature feature = layer.GetNextFeature();
         // The reader may yield fewer features than it counted: what was read stays.
@@ -46,6 +54,73 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
 }
 
 S57Layer::~S57Layer() = default;
+
+void S57Layer::DrawLowRes(float detail, Window3D* window)
+{
+    drawInBatches(detail, -1, window);
+}
+
+int S57Layer::DrawHighRes(int pass, Window3D* window)
+{
+    // Done from the start, as for any collection: a drawing nested in this
+    // one finds the layer done.
+    if (highResDone) return highResDone;
+    highResDone = 1;
+    const int done = drawInBatches(0.0f, pass, window);
+    highResDone &= done;
+    return highResDone;
+}
+
+int S57Layer::drawInBatches(float detail, int pass, Window3D* window)
+{
+    if (drawing) {
+        ChartBatch own;
+        return drawFeatures(own, detail, pass, window);
+    }
+    drawing = true;
+    const int done = drawFeatures(batch, detail, pass, window);
+    drawing = false;
+    return done;
+}
+
+int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* window)
+{
+    const bool highRes = pass >= 0;
+    int done = 1;
+    into.start(window);
+    forEachChild([&](Object* child) {
+        if (skipChild(child, window)) return;
+        if (S57_object* feature = dynamic_cast<S57_object*>(child)) {
+            // A feature done with high resolution draws nothing more.
+            if (highRes && feature->isHighResDone()) return;
+            if (feature->gather(into)) {
+                if (highRes) done &= feature->drewHighRes(pass);
+                return;
+            }
+        }
+        drawBatch(into, window);
+        if (highRes)
+            done &= DrawObjectHighRes(child, pass, window);
+        else
+            DrawObjectLowRes(child, detail, window);
+    });
+    drawBatch(into, window);
+    return done;
+}
+
+void S57Layer::drawBatch(ChartBatch& gathered, Window3D* window)
+{
+    if (!gathered.touched()) return;
+    // The matrix a child of the layer is drawn under, with the first
+    // feature's translation.
+    glPushMatrix();
+    glLoadIdentity();
+    postTransformChild();
+    if (PosableStateBase* origin = gathered.origin()) origin->applyTransforms(window ? window->getViewInfo() : nullptr);
+    preTransformChild();
+    gathered.draw();
+    glPopMatrix();
+}
 
 void S57Layer::DumpAttributes(kyrx::ogr::Feature feature) const
 {

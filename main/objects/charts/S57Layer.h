@@ -2,6 +2,7 @@
 #define KYRX_OBJECTS_CHARTS_S57LAYER_H
 
 #include "engine/model/ObjectCollection.h"
+#include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57_object.h"
 
 #include "ogr/Feature.h"
@@ -12,18 +13,38 @@
 /// class the catalogue names for the layer's acronym, and enters each in
 /// the cell's LNAM index. A layer whose class has no scene class stays
 /// empty. Sounding layers start hidden.
+///
+/// The layer draws its features in batches: the lines, walls, points and
+/// labels of those that fit a batch are gathered and drawn together under
+/// the first one's translation, and the others draw themselves in their
+/// turn, each after what was gathered before it has been drawn.
 class S57Layer : public ObjectCollection {
 public:
     /// Reads the whole layer; publishFeatures is the cell's publishObjects.
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap);
     ~S57Layer() override;
 
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
+
     int GetObjectCount() const { return objectCount; }
     /// Lists the fields of a feature on the error stream (a diagnostic).
     void DumpAttributes(kyrx::ogr::Feature feature) const;
 
 private:
+    /// Draws the features into the batch in the low-resolution pass
+    /// (pass < 0) or a high-resolution one; answers whether every feature
+    /// is done with high resolution.
+    int drawFeatures(ChartBatch& batch, float detail, int pass, Window3D* window);
+    /// Draws what the batch gathered under its first feature's translation.
+    void drawBatch(ChartBatch& batch, Window3D* window);
+    /// Draws in the layer's own batch, or in one of its own for a drawing
+    /// nested inside the layer's drawing.
+    int drawInBatches(float detail, int pass, Window3D* window);
+
     int objectCount;
+    ChartBatch batch;
+    bool drawing;
 };
 
 #endif

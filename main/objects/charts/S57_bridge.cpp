@@ -46,6 +46,11 @@ void S57_bridge::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     }
 }
 
+bool S57_bridge::drawsItself(const ChartBatch&)
+{
+    return clearanceClosed > 0.0f;
+}
+
 void S57_bridge::DrawLowRes(float detail, Window3D* window)
 {
     if (hiddenByScale(window)) return;

@@ -26,6 +26,10 @@ public:
     float getClearanceClosed() const { return clearanceClosed; }
     float getClearanceOpen() const { return clearanceOpen; }
 
+protected:
+    /// A bridge with a clearance draws its deck and span itself.
+    bool drawsItself(const ChartBatch& batch) override;
+
 private:
     bool opens() const { return category > 1 && category <= 5; }
 

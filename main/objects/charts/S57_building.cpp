@@ -1,15 +1,10 @@
 #include "objects/charts/S57_building.h"
 
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
+#include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57_landmark.h"
 #include "utilities/CLocale.h"
 
 #include "ogr/Point.h"
-
-#include <GL/glew.h>
-
-#include <GL/freeglut.h>
 
 ObjectRegistrationEntry* S57_buildingRegistrationEntry = nullptr;
 
@@ -45,25 +40,17 @@ void S57_building::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
     if (auto f = feature["FUNCTN"]) function = f.GetValue<int>();
 }
 
-void S57_building::DrawLowRes(float detail, Window3D* window)
+void S57_building::addDrawing(ChartBatch& batch)
 {
-    S57_object::DrawLowRes(detail, window);
-    if (hiddenByScale(window)) return;
+    S57_object::addDrawing(batch);
+    if (batch.hides(minScale)) return;
     if (height > 0.0) {
-        glPushMatrix();
-        glTranslated(0.0, 0.0, height);
-        S57_object::DrawLowRes(detail, window);
-        glPopMatrix();
+        ChartBatch::Raised raised(batch, height);
+        S57_object::addDrawing(batch);
     }
     if (function < 1) return;
-    const char* text = S57_landmark::functionName(function);
-    if (textOffset == 0) {
-        const int width = ToglWindow::printingWidth(text, GLUT_BITMAP_HELVETICA_10);
-        textOffset = static_cast<int>(-width / 2.0);
-    }
-    if (ToglWindow* printer = window ? window : mainWindow)
-        printer->printAt(0.0, 0.0, static_cast<float>(height + 10.0), text, 1, GLUT_BITMAP_HELVETICA_10, textOffset,
-                         0, false);
+    batch.label(kyrx::Point<float>(0.0f, 0.0f, static_cast<float>(height + 10.0)), S57_landmark::functionName(function),
+                textOffset);
 }
 
 void S57_building::ShowS57Info(Scene3D* scene)

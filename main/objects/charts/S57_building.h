@@ -15,12 +15,16 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    void DrawLowRes(float detail, Window3D* window) override;
     void ShowS57Info(Scene3D* scene) override;
     void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index) override;
 
     int getFunction() const { return function; }
     int getTextOffset() const { return textOffset; }
+
+protected:
+    /// The chart feature, again lifted by its height when it has one, and
+    /// the name of its function 10 above its height.
+    void addDrawing(ChartBatch& batch) override;
 
 private:
     int function;

@@ -5,6 +5,7 @@
 #include "engine/window/MainWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57.h"
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cube.h"
@@ -91,27 +92,48 @@ void S57_buoy::ShowS57ShapeInfo(Scene3D* scene)
     showPurposeAndShape(scene, named(buoyShapeName, shape));
 }
 
-void S57_buoy::DrawLowRes(float detail, Window3D* window)
+S57_buoy::Shown S57_buoy::shownAs(Window3D* window, float& size) const
+{
+    PosableStateBase* view = window && window->getViewInfo() ? window->getViewInfo()->getPosable() : nullptr;
+    // Without a view there is nothing to size the glyph by.
+    if (!view) {
+        size = 1.0f;
+        return Shown::chartPoint;
+    }
+    const float scale = static_cast<float>(view->getScale(PoseMask::CurrentScale));
+    size = 0.0f;
+    if (minScale >= scale) return Shown::hidden;
+    size = 0.0025f / scale;
+    return size > 100.0f ? Shown::chartPoint : Shown::glyph;
+}
+
+bool S57_buoy::drawsItself(const ChartBatch& batch)
+{
+    float size = 0.0f;
+    return shownAs(batch.window(), size) == Shown::glyph;
+}
+
+void S57_buoy::addDrawing(ChartBatch& batch)
 {
     drawnMode = -2;
     drawnLabel = false;
-    PosableStateBase* view = window && window->getViewInfo() ? window->getViewInfo()->getPosable() : nullptr;
-    // Without a view there is nothing to size the glyph by: the buoy is a chart point.
-    if (!view) {
-        drawnMode = -1;
-        drawnSize = 1.0f;
+    float size = 0.0f;
+    if (shownAs(batch.window(), size) != Shown::chartPoint) return;
+    drawnMode = -1;
+    drawnSize = size;
+    S57_object::addDrawing(batch);
+}
+
+void S57_buoy::DrawLowRes(float detail, Window3D* window)
+{
+    float s = 0.0f;
+    if (shownAs(window, s) != Shown::glyph) {
         S57_object::DrawLowRes(detail, window);
         return;
     }
-    const float scale = static_cast<float>(view->getScale(PoseMask::CurrentScale));
-    if (minScale >= scale) return;
-    float s = 0.0025f / scale;
-    if (s > 100.0f) {
-        drawnMode = -1;
-        drawnSize = s;
-        S57_object::DrawLowRes(detail, window);
-        return;
-    }
+    drawnMode = -2;
+    drawnLabel = false;
+    PosableStateBase* view = window->getViewInfo()->getPosable();
     const float d = S57::dimFactor();
     glColor3f(colour[0] * d, colour[1] * d, colour[2] * d);
     glPushMatrix();

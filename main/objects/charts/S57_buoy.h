@@ -34,6 +34,19 @@ public:
     int lastMode() const { return drawnMode; }
     bool lastLabelled() const { return drawnLabel; }
 
+    /// How the buoy shows in a window's view.
+    enum class Shown { hidden, chartPoint, glyph };
+    /// How the buoy shows and its size factor: a chart point without a
+    /// view (size 1) or when the view is so far out that the glyph would be
+    /// scaled more than 100 times, hidden by its scale limit, else its glyph.
+    Shown shownAs(Window3D* window, float& size) const;
+
+protected:
+    /// A buoy shown as its glyph draws itself.
+    bool drawsItself(const ChartBatch& batch) override;
+    /// The chart point of a buoy shown as one; nothing for a hidden one.
+    void addDrawing(ChartBatch& batch) override;
+
 private:
     float drawnSize;
     int drawnMode;

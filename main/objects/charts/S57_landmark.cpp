@@ -1,12 +1,7 @@
 #include "objects/charts/S57_landmark.h"
 
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
+#include "objects/charts/ChartBatch.h"
 #include "utilities/CLocale.h"
-
-#include <GL/glew.h>
-
-#include <GL/freeglut.h>
 
 ObjectRegistrationEntry* S57_landmarkRegistrationEntry = nullptr;
 
@@ -120,22 +115,13 @@ void S57_landmark::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
     hasText = true;
 }
 
-void S57_landmark::DrawLowRes(float detail, Window3D* window)
+void S57_landmark::addDrawing(ChartBatch& batch)
 {
-    S57_object::DrawLowRes(detail, window);
-    if (hiddenByScale(window)) return;
-    const GLfloat top = static_cast<GLfloat>(height + 75.0);
-    glBegin(GL_LINES);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, top);
-    glEnd();
-    if (!hasText) return;
-    if (textOffset == 0) {
-        const int width = ToglWindow::printingWidth(landmarkText.c_str(), GLUT_BITMAP_HELVETICA_10);
-        textOffset = static_cast<int>(-width / 2.0);
-    }
-    if (ToglWindow* printer = window ? window : mainWindow)
-        printer->printAt(0.0, 0.0, top, landmarkText.c_str(), 1, GLUT_BITMAP_HELVETICA_10, textOffset, 0, false);
+    S57_object::addDrawing(batch);
+    if (batch.hides(minScale)) return;
+    const kyrx::Point<float> top(0.0f, 0.0f, static_cast<float>(height + 75.0));
+    batch.segment(kyrx::Point<float>(0.0f, 0.0f, 0.0f), top);
+    if (hasText) batch.label(top, landmarkText.c_str(), textOffset);
 }
 
 void S57_landmark::ShowS57ShapeInfo(Scene3D* scene)

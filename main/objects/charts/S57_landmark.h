@@ -17,7 +17,6 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
-    void DrawLowRes(float detail, Window3D* window) override;
     void SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index) override;
     void ShowS57ShapeInfo(Scene3D* scene) override;
 
@@ -34,6 +33,11 @@ public:
     const std::string& getLandmarkText() const { return landmarkText; }
     bool hasLandmarkText() const { return hasText; }
     int getTextOffset() const { return textOffset; }
+
+protected:
+    /// The chart feature, then a line from the chart up to 75 above the
+    /// height, with the text at its top.
+    void addDrawing(ChartBatch& batch) override;
 
 private:
     int function;

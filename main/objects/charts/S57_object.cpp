@@ -2,11 +2,12 @@
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
+#include "engine/pose/TranslatableState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "objects/charts/ChartDrawState.h"
+#include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57_LayerMap.h"
 #include "objects/charts/TextDescription.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 ObjectRegistrationEntry* S57_objectRegistrationEntry = nullptr;
 
@@ -355,7 +357,7 @@ void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::Spatia
     bbox.set(origin);
     for (const kyrx::Point<float>& v : vertices)
         bbox.expand(kyrx::Point<double>(origin[0] + v[0], origin[1] + v[1], origin[2] + v[2]));
-    bbox.top += 4.5;
+    bbox.top += lift;
 }
 
 // ---------------------------------------------------------------------------
@@ -380,71 +382,79 @@ void S57_object::applyDimmed(const float* rgb)
     glColor3f(rgb[0] * d, rgb[1] * d, rgb[2] * d);
 }
 
+void S57_object::applyDimmed(ChartBatch& batch, const float* rgb)
+{
+    const float d = S57::dimFactor();
+    batch.colour(rgb[0] * d, rgb[1] * d, rgb[2] * d);
+}
+
 void S57_object::DrawLowRes(float, Window3D* window)
 {
-    ChartDrawState state;
-    double pitch = 0.0;
-    if (window) {
-        if (hiddenByScale(window)) return;
-        if (ViewManager* view = window->getViewInfo())
-            if (PosableStateBase* pose = view->getPosable())
-                pitch = pose->getOrientationAxis(PoseMask::CurrentOrientation)[0];
-    }
-    glDisable(GL_LIGHTING);
-    glPushMatrix();
-    glTranslated(0.0, 0.0, 4.5);
-    if (useColour) applyDimmed(colour);
+    // A batch of one: drawn alone, the feature draws as it does in its
+    // layer's batch. Gathering draws nothing, so no drawing nests in it.
+    static ChartBatch alone;
+    alone.start(window);
+    addDrawing(alone);
+    alone.draw();
+}
+
+bool S57_object::drawsItself(const ChartBatch&)
+{
+    return false;
+}
+
+bool S57_object::gather(ChartBatch& batch)
+{
+    // What the layer's drawing of a child adds beyond its translation stays
+    // with the child's own drawing.
+    if (selected || wireframe || transparencyLevel > 0 || picking || spheroid || acousticDisc || history)
+        return false;
+    if (!posable || typeid(*posable) != typeid(TranslatableState)) return false;
+    if (drawsItself(batch)) return false;
+    batch.place(posable);
+    addDrawing(batch);
+    return true;
+}
+
+int S57_object::drewHighRes(int pass)
+{
+    if (pass == 2 || pass == ToglWindow::dominantEye) highResDone = 1;
+    return highResDone;
+}
+
+void S57_object::addDrawing(ChartBatch& batch)
+{
+    if (batch.hides(minScale)) return;
+    ChartBatch::Shielded shielded(batch);
+    ChartBatch::Raised raised(batch, lift);
+    if (useColour) applyDimmed(batch, colour);
     const bool isSelected = selected != 0;
+    const float width = static_cast<float>(isSelected ? lineWidth + 2.0 : lineWidth);
     if (linear) {
-        glLineWidth(static_cast<GLfloat>(isSelected ? lineWidth + 2.0 : lineWidth));
-        const bool fromAbove = pitch >= 89.0 && pitch <= 91.0;
-        if (height <= 0.0 || fromAbove) {
-            glBegin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
-            for (const kyrx::Point<float>& v : vertices) glVertex3f(v[0], v[1], v[2]);
-            glEnd();
-            for (const std::vector<kyrx::Point<float>>& ring : interiorRings) {
-                if (ring.empty()) continue;
-                glBegin(GL_LINE_LOOP);
-                for (const kyrx::Point<float>& v : ring) glVertex3f(v[0], v[1], v[2]);
-                glEnd();
-            }
+        batch.lineWidth(width);
+        if (height <= 0.0 || batch.fromAbove()) {
+            batch.lines(vertices, closed);
+            for (const std::vector<kyrx::Point<float>>& ring : interiorRings) batch.lines(ring, true);
         } else {
-            const GLfloat top = static_cast<GLfloat>(height);
-            glBegin(GL_QUAD_STRIP);
-            for (const kyrx::Point<float>& v : vertices) {
-                glVertex3f(v[0], v[1], 0.0f);
-                glVertex3f(v[0], v[1], top);
-            }
-            if (closed && !vertices.empty()) {
-                glVertex3f(vertices[0][0], vertices[0][1], 0.0f);
-                glVertex3f(vertices[0][0], vertices[0][1], top);
-            }
-            glEnd();
+            batch.wall(vertices, closed, static_cast<float>(height));
         }
-    } else {
-        double size = pointSize;
-        if (picking)
-            size = 3.0 * pointSize;
-        else if (isSelected)
-            size = pointSize + 2.0;
-        glPointSize(static_cast<GLfloat>(size));
-        if (height <= 0.0) {
-            glBegin(GL_POINTS);
-            glVertex2f(0.0f, 0.0f);
-            glEnd();
-        } else {
-            const GLfloat top = static_cast<GLfloat>(height);
-            glLineWidth(static_cast<GLfloat>(isSelected ? lineWidth + 2.0 : lineWidth));
-            glBegin(GL_LINES);
-            glVertex3f(0.0f, 0.0f, 0.0f);
-            glVertex3f(0.0f, 0.0f, top);
-            glEnd();
-            glBegin(GL_POINTS);
-            glVertex3f(0.0f, 0.0f, top);
-            glEnd();
-        }
+        return;
     }
-    glPopMatrix();
+    double size = pointSize;
+    if (picking)
+        size = 3.0 * pointSize;
+    else if (isSelected)
+        size = pointSize + 2.0;
+    batch.pointSize(static_cast<float>(size));
+    const kyrx::Point<float> foot(0.0f, 0.0f, 0.0f);
+    if (height <= 0.0) {
+        batch.point(foot);
+        return;
+    }
+    const kyrx::Point<float> top(0.0f, 0.0f, static_cast<float>(height));
+    batch.lineWidth(width);
+    batch.segment(foot, top);
+    batch.point(top);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class ChartBatch;
 class S57_LayerMap;
 class Scene3D;
 
@@ -41,8 +42,21 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
+    /// Draws the feature as a batch of its own would (see addDrawing).
     void DrawLowRes(float detail, Window3D* window) override;
     void ShowInfo(unsigned* names, int count) override;
+
+    /// Adds the feature's drawing to its layer's batch, placed by its pose;
+    /// false, with nothing added, when the feature draws itself: while it
+    /// is selected or drawn as a wire frame, with a transparency level, an
+    /// extra drawn around it or a history, with a pose that does more than
+    /// translate, and where its kind draws more than a batch holds.
+    bool gather(ChartBatch& batch);
+    /// Records a high-resolution drawing in the pass as DrawHighRes does,
+    /// for a feature drawn in a batch; answers whether it is done.
+    int drewHighRes(int pass);
+    /// Chart features are drawn this high above the chart.
+    static constexpr double lift = 4.5;
 
     /// Writes the feature's S-57 lines of information text.
     virtual void ShowS57Info(Scene3D* scene);
@@ -130,6 +144,17 @@ protected:
     static double viewScale(Window3D* window);
     /// Whether the window's view scale hides the feature (never without a window).
     bool hiddenByScale(Window3D* window) const;
+    /// Whether the feature draws more than a batch holds in the batch's
+    /// view; none does here.
+    virtual bool drawsItself(const ChartBatch& batch);
+    /// Adds what the feature draws, lifted above the chart and without
+    /// lighting: its lines and rings (walls up to its height when seen
+    /// obliquely) or its point (on a pole up to its height), wider or
+    /// larger while selected and three times the point size while picked.
+    /// Nothing when the view's scale hides it.
+    virtual void addDrawing(ChartBatch& batch);
+    /// The colour times the chart brightness factor becomes the batch's colour.
+    static void applyDimmed(ChartBatch& batch, const float* rgb);
     /// Sets the GL colour to the colour times the chart brightness factor.
     static void applyDimmed(const float* rgb);
     void setSelectedFlag(bool on) { selected = on ? 1 : 0; }

@@ -75,6 +75,11 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
     }
 }
 
+bool S57_sounding::drawsItself(const ChartBatch&)
+{
+    return true;
+}
+
 void S57_sounding::DrawLowRes(float, Window3D* window)
 {
     ChartDrawState state;

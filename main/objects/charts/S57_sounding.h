@@ -30,6 +30,10 @@ public:
     const std::vector<std::string>& getFractionParts() const { return fractionParts; }
     const std::vector<int>& getWholeWidths() const { return wholeWidths; }
 
+protected:
+    /// Soundings write their figures: they always draw themselves.
+    bool drawsItself(const ChartBatch& batch) override;
+
 private:
     std::vector<std::string> wholeParts;
     std::vector<std::string> fractionParts;

@@ -370,6 +370,11 @@ void S57_supplemental::ShowS57Info(Scene3D* scene)
     }
 }
 
+bool S57_supplemental::drawsItself(const ChartBatch&)
+{
+    return parentS57 && parentS57->isSelected();
+}
+
 void S57_supplemental::DrawLowRes(float detail, Window3D* window)
 {
     if (parentS57 && parentS57->isSelected()) {

@@ -56,6 +56,10 @@ public:
     float getRange() const { return range; }
     const std::vector<int>& getLightVisibility() const { return lightVisibility; }
 
+protected:
+    /// Equipment drawn selected with its structure draws itself.
+    bool drawsItself(const ChartBatch& batch) override;
+
 private:
     int type;
     int topMarkShape;

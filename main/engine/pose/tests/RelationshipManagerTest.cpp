@@ -37,6 +37,39 @@ TEST(RelationshipManager, ChangesWaitForAContextAndArriveOnceCombined)
     EXPECT_EQ(coupling.delivered.back().second, 0x803300);
 }
 
+// Counts how often the manager asks whether there is a context.
+int probes = 0;
+bool countedProbe()
+{
+    ++probes;
+    return true;
+}
+
+TEST(RelationshipManager, APoseThatNothingConcernsAsksForNoContext)
+{
+    bool (*saved)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = &countedProbe;
+    probes = 0;
+    TwoClassPose lone;
+    for (int i = 0; i < 100; ++i) lone.setPosition(i, 0, 0, 0x800300);
+    EXPECT_EQ(probes, 0) << "a pose without relationships";
+
+    TwoClassPose other;
+    {
+        RecordingRelationship coupling(2);
+        coupling.manage(&lone);
+        coupling.manage(&other);
+        lone.setPosition(1, 2, 3, 0x800300);
+        EXPECT_EQ(probes, 1) << "a coupled pose asks once per change";
+        ASSERT_EQ(coupling.delivered.size(), 1u);
+        EXPECT_EQ(coupling.delivered[0].second, 0x800300L);
+    }
+    // Once the coupling is gone the pose is alone again.
+    lone.setPosition(4, 5, 6, 0x800300);
+    EXPECT_EQ(probes, 1);
+    RelationshipManager::contextProbe = saved;
+}
+
 // Removes itself from the pose's list while the list is being delivered.
 class LeavingRelationship : public RecordingRelationship {
 public:

@@ -8,6 +8,7 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/charts/S57.h"
+#include "objects/charts/S57Layer.h"
 #include "objects/charts/S57_bridge.h"
 #include "objects/charts/S57_building.h"
 #include "objects/charts/S57_buoy.h"
@@ -22,9 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -378,6 +384,278 @@ TEST_F(ChartDrawing, LandmarksBuildingsAndBridgesRaiseTheirParts)
     GLint modes[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, modes);
     EXPECT_EQ(modes[0], GL_FILL);
+}
+
+// ---------------------------------------------------------------------------
+// A layer draws its features in batches; drawn one by one (as any collection
+// draws its children) they must come out the same.
+
+// What a drawing left: the pixels, the primitives (each as text, sorted: the
+// batch draws them in another order) and the GL state after it.
+struct Drawn {
+    std::vector<unsigned char> pixels;
+    std::vector<Primitive> primitives;
+    std::vector<std::pair<std::string, std::vector<double>>> state;
+    int done = 0;
+    std::vector<int> featuresDone;
+};
+
+class ChartLayerDrawing : public ChartDrawing {
+protected:
+    void SetUp() override
+    {
+        ChartDrawing::SetUp();
+        if (IsSkipped()) return;
+        layer.reset(new S57Layer(kyrx::ogr::Layer(), false, names));
+        // Every kind of feature, each at a place of its own, and those that
+        // draw themselves among those that do not. A landmark without text
+        // or height sets no line width: its line takes the width that was
+        // set before it (here at the start, and after the bridge that draws
+        // itself).
+        add<S57_landmark>("LNDMRK", {{"COLOUR", "5"}}, "POINT (-120 100)");
+        area = add<S57_object>("LNDARE", {{"HEIGHT", "5"}, {"COLOUR", "4"}},
+                               "POLYGON ((-110 50,-70 50,-70 90,-110 50),(-100 55,-90 55,-90 65,-100 55))");
+        add<S57_object>("LNDARE", {{"COLOUR", "3"}}, "LINESTRING (-50 60,-20 60,-20 80)");
+        add<S57_object>("LNDARE", {{"HEIGHT", "10"}, {"COLOUR", "6"}}, "POINT (10 70)");
+        add<S57_object>("BCNSPP", {{"COLOUR", "6"}, {"SCAMIN", "20000"}}, "POINT (40 70)");
+        buoy = add<S57_buoy>("BOYLAT", {{"COLOUR", "4"}}, "POINT (70 60)");
+        add<S57_supplemental>("LIGHTS", {{"COLOUR", "3"}}, "POINT (100 60)")->setParentS57(buoy);
+        building = add<S57_building>("BUISGL", {{"FUNCTN", "17"}}, "POLYGON ((-65 -10,-50 -10,-50 5,-65 -10))");
+        add<S57_landmark>("LNDMRK", {{"FUNCTN", "20"}, {"CATLMK", "17"}, {"HEIGHT", "30"}, {"COLOUR", "1"}},
+                          "POINT (30 -25)");
+        add<S57_landmark>("LNDMRK", {{"COLOUR", "12"}}, "POINT (95 -5)");
+        add<S57_sounding>("SOUNDG", {}, "MULTIPOINT Z ((85 -40 12.3),(105 -40 4.5))");
+        add<S57_bridge>("BRIDGE", {{"CATBRG", "1"}}, "LINESTRING (-60 -80,-40 -90)");
+        add<S57_object>("LNDARE", {{"COLOUR", "11"}, {"HEIGHT", "8"}}, "LINESTRING (-20 -70,0 -90,10 -70)")
+            ->setWireframe(true);
+        add<S57_bridge>("BRIDGE", {{"CATBRG", "2"}, {"VERCCL", "5"}, {"VERCOP", "20"}}, "LINESTRING (-110 -80,-80 -80)");
+        add<S57_landmark>("LNDMRK", {{"COLOUR", "7"}}, "POINT (-90 -60)");
+        add<S57_object>("RESARE", {}, "POLYGON ((30 -100,60 -100,60 -70,30 -100))");
+        add<S57_building>("BUISGL", {{"HEIGHT", "6"}}, "POINT (100 -100)");
+    }
+    void TearDown() override
+    {
+        Object::setSelectedObject(nullptr, 1);
+        layer.reset();
+        ChartDrawing::TearDown();
+    }
+    template <class T>
+    T* add(const std::string& acronym, const std::map<std::string, std::string>& attributes, const std::string& wkt)
+    {
+        T* made = feature<T>(acronym, attributes, wkt).release();
+        layer->AddObject(made, 0);
+        return made;
+    }
+    // Straight down for views from above, tilted for oblique ones, so that
+    // walls and poles light pixels.
+    void camera(bool oblique)
+    {
+        frame();
+        if (oblique) {
+            glMatrixMode(GL_PROJECTION);
+            glRotated(-30, 1, 0, 0);
+            glMatrixMode(GL_MODELVIEW);
+        }
+    }
+    // The state every drawing starts from, with lighting on or off.
+    static void startingState(bool lit)
+    {
+        glColor4f(0.3f, 0.6f, 0.9f, 0.5f);
+        glLineWidth(3);
+        glPointSize(2);
+        glRasterPos3f(0, 0, 0);
+        if (lit) {
+            glEnable(GL_LIGHTING);
+            glEnable(GL_LIGHT0);
+        } else {
+            glDisable(GL_LIGHTING);
+        }
+    }
+    static std::vector<std::pair<std::string, std::vector<double>>> stateNow()
+    {
+        auto floats = [](GLenum name, int n) {
+            GLfloat v[4] = {0, 0, 0, 0};
+            glGetFloatv(name, v);
+            return std::vector<double>(v, v + n);
+        };
+        auto on = [](GLenum cap) { return std::vector<double>{static_cast<double>(glIsEnabled(cap))}; };
+        GLint modes[2] = {0, 0};
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        GLint depths[2] = {0, 0};
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depths[0]);
+        glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depths[1]);
+        return {{"colour", floats(GL_CURRENT_COLOR, 4)},
+                {"line width", floats(GL_LINE_WIDTH, 1)},
+                {"point size", floats(GL_POINT_SIZE, 1)},
+                {"lighting", on(GL_LIGHTING)},
+                {"polygon mode", {static_cast<double>(modes[0]), static_cast<double>(modes[1])}},
+                {"raster position", floats(GL_CURRENT_RASTER_POSITION, 4)},
+                {"raster valid", floats(GL_CURRENT_RASTER_POSITION_VALID, 1)},
+                {"vertex and colour arrays", {static_cast<double>(glIsEnabled(GL_VERTEX_ARRAY)),
+                                              static_cast<double>(glIsEnabled(GL_COLOR_ARRAY))}},
+                {"stacks", {static_cast<double>(depths[0]), static_cast<double>(depths[1])}}};
+    }
+    // The primitives of one list that the other lacks: those of no
+    // primitive of the same kind whose every value is within a hundredth
+    // (the batch's coordinates round differently in the last digits), each
+    // primitive matched at most once.
+    static std::vector<std::string> unmatched(const std::vector<Primitive>& from, const std::vector<Primitive>& in)
+    {
+        std::vector<bool> used(in.size(), false);
+        auto same = [](const Primitive& a, const Primitive& b) {
+            if (a.kind != b.kind || a.vertices.size() != b.vertices.size()) return false;
+            for (std::size_t v = 0; v < a.vertices.size(); ++v)
+                for (int k = 0; k < 7; ++k)
+                    if (std::fabs(a.vertices[v][k] - b.vertices[v][k]) > 0.01f) return false;
+            return true;
+        };
+        std::vector<std::string> missing;
+        for (const Primitive& p : from) {
+            std::size_t i = 0;
+            while (i < in.size() && (used[i] || !same(p, in[i]))) ++i;
+            if (i < in.size()) {
+                used[i] = true;
+                continue;
+            }
+            std::string text = "kind " + std::to_string(p.kind) + ":";
+            for (const auto& v : p.vertices) {
+                char vertex[160];
+                std::snprintf(vertex, sizeof vertex, " (%.3f %.3f %.3f | %.3f %.3f %.3f %.3f)", v[0], v[1], v[2], v[3],
+                              v[4], v[5], v[6]);
+                text += vertex;
+            }
+            missing.push_back(text);
+        }
+        return missing;
+    }
+    // One drawing of the layer, by the batch or by the features one by one,
+    // in the low-resolution pass (pass < 0) or a high-resolution one.
+    Drawn drawing(bool batched, int pass, bool oblique, bool lit)
+    {
+        auto draw = [&] {
+            int done = 1;
+            if (pass < 0 && batched) layer->DrawLowRes(0, &window);
+            if (pass < 0 && !batched) layer->ObjectCollection::DrawLowRes(0, &window);
+            if (pass >= 0) layer->ResetHighRes();
+            if (pass >= 0 && batched) done = layer->DrawHighRes(pass, &window);
+            if (pass >= 0 && !batched) done = layer->ObjectCollection::DrawHighRes(pass, &window);
+            return done;
+        };
+        Drawn out;
+        camera(oblique);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        startingState(lit);
+        out.done = draw();
+        out.state = stateNow();
+        if (!layer->Reset())
+            for (Object* child = layer->GetObjectPtr(); child; child = layer->Next())
+                out.featuresDone.push_back(child->isHighResDone());
+        out.pixels.resize(256 * 256 * 4);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+        auto primitives = feedback([&] {
+            camera(oblique);
+            startingState(lit);
+            draw();
+        });
+        glDisable(GL_LIGHTING);
+        out.primitives = primitives;
+        return out;
+    }
+
+    S57_object::LnamMap names;
+    std::unique_ptr<S57Layer> layer;
+    S57_object* area = nullptr;
+    S57_buoy* buoy = nullptr;
+    S57_building* building = nullptr;
+};
+
+TEST_F(ChartLayerDrawing, TheBatchDrawsWhatTheFeaturesDrawOneByOne)
+{
+    struct View {
+        const char* name;
+        double pitch, scale;
+        bool lit;
+    } views[] = {{"near, from above", 90, 0.0025, false},
+                 {"near, obliquely", 45, 0.0025, true},
+                 {"far, from above", 90, 0.00002, true},
+                 {"far, obliquely", 45, 0.00002, false}};
+    for (const View& v : views)
+        for (Object* chosen : {static_cast<Object*>(nullptr), static_cast<Object*>(area),
+                               static_cast<Object*>(buoy), static_cast<Object*>(building)})
+            for (int pass : {-1, 2, 1 - ToglWindow::dominantEye}) {
+                SCOPED_TRACE(std::string(v.name) + (pass < 0 ? ", low resolution" : ", high resolution pass ") +
+                             (pass < 0 ? std::string() : std::to_string(pass)) +
+                             (chosen ? ", selected: " + chosen->GetLabel() : std::string()));
+                setPitch(v.pitch);
+                view()->setScale(v.scale, PoseMask::CurrentScale);
+                Object::setSelectedObject(chosen, 1);
+                const bool oblique = v.pitch < 89;
+                const Drawn single = drawing(false, pass, oblique, v.lit);
+                const Drawn batched = drawing(true, pass, oblique, v.lit);
+                EXPECT_FALSE(single.primitives.empty());
+                EXPECT_EQ(batched.primitives.size(), single.primitives.size());
+                EXPECT_EQ(unmatched(single.primitives, batched.primitives), std::vector<std::string>{})
+                    << "drawn one by one, not by the batch";
+                EXPECT_EQ(unmatched(batched.primitives, single.primitives), std::vector<std::string>{})
+                    << "drawn by the batch, not one by one";
+                EXPECT_EQ(batched.state, single.state);
+                // What the last feature, a building on a pole, leaves: its
+                // colour and line width; the point size comes back, the
+                // arrays are off.
+                const std::vector<double>& colour = single.state[0].second;
+                for (int i = 0; i < 4; ++i) EXPECT_NEAR(colour[i], (std::array<double, 4>{0.4, 0.3, 0.2, 1})[i], 1e-6);
+                EXPECT_EQ(single.state[1].second, std::vector<double>{2});
+                EXPECT_EQ(single.state[2].second, std::vector<double>{2});
+                EXPECT_EQ(single.state[7].second, (std::vector<double>{0, 0}));
+                EXPECT_EQ(batched.done, single.done);
+                EXPECT_EQ(batched.featuresDone, single.featuresDone);
+                int differing = 0;
+                for (std::size_t i = 0; i < single.pixels.size(); i += 4)
+                    differing += !std::equal(&single.pixels[i], &single.pixels[i] + 4, &batched.pixels[i]);
+                EXPECT_EQ(differing, 0) << "pixels differ";
+            }
+}
+
+TEST_F(ChartLayerDrawing, EveryPartOfTheBatchStandsAtItsPlaceAndHeight)
+{
+    // Far out (the buoy a chart point, the beacon hidden by its scale
+    // limit), straight down: window x and y are the features' plus 128.
+    // Lifted 4.5: lines, rings, walls and poles; a building's band by its
+    // height (3 for an area) again; the bridge's deck by its closed
+    // clearance, its span up to the open one. Not lifted: soundings at
+    // their depths, a landmark's line from the chart to 75 above its
+    // height and its text there, a building's name 10 above its height.
+    view()->setScale(0.00002, PoseMask::CurrentScale);
+    struct Case {
+        double pitch;
+        std::set<float> lines, walls;
+    } cases[] = {{90, {0, 4.5f, 7.5f, 9.5f, 10.5f, 14.5f, 16.5f, 34.5f, 75, 105}, {}},
+                 {45, {0, 4.5f, 9.5f, 10.5f, 12.5f, 14.5f, 16.5f, 24.5f, 34.5f, 75, 105}, {4.5f, 7.5f, 9.5f, 10.5f}}};
+    const std::set<std::array<float, 3>> points{{138, 198, 14.5f}, {198, 188, 4.5f},  {228, 188, 4.5f},
+                                                {158, 103, 34.5f}, {223, 123, 4.5f},  {213, 88, -12.3f},
+                                                {233, 88, -4.5f},  {228, 28, 10.5f}, {228, 28, 16.5f},
+                                                {8, 228, 4.5f},    {38, 68, 4.5f}};
+    auto rounded = [](float v) { return std::round(v * 100) / 100; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        setPitch(c.pitch);
+        std::set<float> lines, walls;
+        std::set<std::array<float, 3>> seen;
+        std::set<float> texts;
+        for (const Primitive& p : feedback([&] { layer->DrawLowRes(0, &window); }))
+            for (const auto& v : p.vertices) {
+                const float height = rounded(v[2]);
+                if (p.kind == GL_LINE_TOKEN) lines.insert(height);
+                if (p.kind == GL_POLYGON_TOKEN) walls.insert(height);
+                if (p.kind == GL_POINT_TOKEN) seen.insert({rounded(v[0]), rounded(v[1]), height});
+                if (p.kind == GL_BITMAP_TOKEN && v[0] < 200) texts.insert(height);
+            }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(walls, c.walls);
+        EXPECT_EQ(seen, points);
+        EXPECT_EQ(texts, (std::set<float>{13, 105})) << "the names of the building and the landmark";
+    }
 }
 
 } // namespace

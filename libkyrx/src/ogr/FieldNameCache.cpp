@@ -1,0 +1,61 @@
+#include "ogr/FieldNameCache.h"
+
+#include <ogr_feature.h>
+
+namespace kyrx {
+namespace ogr {
+
+namespace {
+
+// The innermost cache of the thread; each cache links to the one before.
+thread_local FieldNameCache* innermost = nullptr;
+
+} // namespace
+
+FieldNameCache::FieldNameCache(Feature::Definition layout)
+    : layout_(std::move(layout)), fieldCount_(layout_.size()), outer_(innermost)
+{
+    innermost = this;
+}
+
+FieldNameCache::~FieldNameCache()
+{
+    // Caches end in the reverse order of their making (they live in scopes);
+    // one that ends out of turn is unlinked where it stands.
+    for (FieldNameCache** link = &innermost; *link; link = &(*link)->outer_)
+        if (*link == this) {
+            *link = outer_;
+            break;
+        }
+}
+
+int FieldNameCache::indexOf(const char* name)
+{
+    const OGRFeatureDefn* layout = layout_.get();
+    if (!name || !layout)
+        return -1;
+    const int count = layout_.size();
+    if (count != fieldCount_) {
+        indices_.clear();
+        fieldCount_ = count;
+    }
+    auto found = indices_.find(name);
+    if (found != indices_.end())
+        return found->second;
+    const int index = layout->GetFieldIndex(name);
+    indices_.emplace(name, index);
+    return index;
+}
+
+FieldNameCache* FieldNameCache::of(const OGRFeatureDefn* layout)
+{
+    if (!layout)
+        return nullptr;
+    for (FieldNameCache* cache = innermost; cache; cache = cache->outer_)
+        if (cache->layout_.get() == layout)
+            return cache;
+    return nullptr;
+}
+
+} // namespace ogr
+} // namespace kyrx

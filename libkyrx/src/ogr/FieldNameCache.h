@@ -1,0 +1,53 @@
+#ifndef KYRX_OGR_FIELDNAMECACHE_H
+#define KYRX_OGR_FIELDNAMECACHE_H
+
+#include "ogr/Feature.h"
+
+#include <string>
+#include <unordered_map>
+
+class OGRFeatureDefn;
+
+namespace kyrx {
+namespace ogr {
+
+/// The field index of each attribute name in one field layout, asked of
+/// OGR once per name. OGR otherwise compares a name against every field of
+/// the layout, ignoring case, on each lookup: reading a few attributes by
+/// name from each of thousands of features of a layer repeats that work.
+///
+/// While a cache lives, Feature's lookups by name of features of its
+/// layout go through it on the thread that made it; caches of other
+/// layouts may live at the same time (nested in scopes). A field added to
+/// the layout while the cache lives is found: the cache starts again when
+/// the layout's field count changes.
+///
+///     FieldNameCache names(layer.GetDefinition());
+///     for (Feature f = layer.GetNextFeature(); f; f = layer.GetNextFeature())
+///         read(f["OBJNAM"]);
+class FieldNameCache {
+public:
+    explicit FieldNameCache(Feature::Definition layout);
+    ~FieldNameCache();
+    FieldNameCache(const FieldNameCache&) = delete;
+    FieldNameCache& operator=(const FieldNameCache&) = delete;
+
+    /// The index OGR gives the name in the layout (-1 for none, and for a
+    /// null name or an empty layout).
+    int indexOf(const char* name);
+
+    /// The cache in force on this thread for the layout, or null.
+    static FieldNameCache* of(const OGRFeatureDefn* layout);
+
+private:
+    Feature::Definition layout_;
+    int fieldCount_;
+    std::unordered_map<std::string, int> indices_;
+    /// The cache that was innermost on this thread before this one.
+    FieldNameCache* outer_;
+};
+
+} // namespace ogr
+} // namespace kyrx
+
+#endif

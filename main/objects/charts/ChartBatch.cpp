@@ -1,0 +1,267 @@
+#include "objects/charts/ChartBatch.h"
+
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateInfo.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+ChartBatch::ChartBatch()
+    : window_(nullptr), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
+      lift_(0.0), colour_{1.0f, 1.0f, 1.0f, 1.0f}, colourKnown_(false), lineWidth_(1.0f), lineWidthKnown_(false),
+      pointSize_(1.0f), pointSizeSet_(false), shielded_(false), touched_(false)
+{
+}
+
+ChartBatch::~ChartBatch() = default;
+
+void ChartBatch::start(Window3D* window)
+{
+    clear();
+    window_ = window;
+    printer_ = window ? window : mainWindow;
+    scale_ = 0.0;
+    double pitch = 0.0;
+    if (ViewManager* view = window ? window->getViewInfo() : nullptr)
+        if (PosableStateBase* pose = view->getPosable()) {
+            scale_ = pose->getScale(PoseMask::CurrentScale);
+            pitch = pose->getOrientationAxis(PoseMask::CurrentOrientation)[0];
+        }
+    fromAbove_ = pitch >= 89.0 && pitch <= 91.0;
+}
+
+void ChartBatch::clear()
+{
+    for (Group& g : groups_) g.vertices.clear();
+    labels_.clear();
+    origin_ = nullptr;
+    offset_[0] = offset_[1] = offset_[2] = 0.0;
+    lift_ = 0.0;
+    // What the GL state is now is read again when it is needed.
+    colourKnown_ = false;
+    lineWidthKnown_ = false;
+    pointSizeSet_ = false;
+    shielded_ = false;
+    touched_ = false;
+}
+
+bool ChartBatch::hides(float minScale) const
+{
+    return window_ && static_cast<double>(minScale) >= scale_;
+}
+
+void ChartBatch::place(PosableStateBase* pose)
+{
+    touched_ = true;
+    const kyrx::Point<double> position = pose ? pose->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>();
+    if (!origin_) {
+        origin_ = pose;
+        originPosition_ = position;
+    }
+    for (int i = 0; i < 3; ++i) offset_[i] = position[i] - originPosition_[i];
+}
+
+ChartBatch::Raised::Raised(ChartBatch& batch, double height) : batch_(batch), saved_(batch.lift_)
+{
+    batch_.lift_ = saved_ + height;
+}
+
+ChartBatch::Raised::~Raised()
+{
+    batch_.lift_ = saved_;
+}
+
+ChartBatch::Shielded::Shielded(ChartBatch& batch)
+    : batch_(batch), savedSize_(batch.pointSize_), savedSizeSet_(batch.pointSizeSet_), savedShielded_(batch.shielded_)
+{
+    batch_.shielded_ = true;
+}
+
+ChartBatch::Shielded::~Shielded()
+{
+    batch_.pointSize_ = savedSize_;
+    batch_.pointSizeSet_ = savedSizeSet_;
+    batch_.shielded_ = savedShielded_;
+}
+
+void ChartBatch::colour(float red, float green, float blue)
+{
+    touched_ = true;
+    colour_[0] = red;
+    colour_[1] = green;
+    colour_[2] = blue;
+    colour_[3] = 1.0f;
+    colourKnown_ = true;
+}
+
+void ChartBatch::lineWidth(float width)
+{
+    touched_ = true;
+    lineWidth_ = width;
+    lineWidthKnown_ = true;
+}
+
+void ChartBatch::pointSize(float size)
+{
+    touched_ = true;
+    pointSize_ = size;
+    pointSizeSet_ = true;
+}
+
+const float* ChartBatch::currentColour()
+{
+    // A primitive drawn before any colour is set takes the colour GL has.
+    if (!colourKnown_) {
+        glGetFloatv(GL_CURRENT_COLOR, colour_);
+        colourKnown_ = true;
+    }
+    return colour_;
+}
+
+float ChartBatch::currentLineWidth()
+{
+    if (!lineWidthKnown_) {
+        glGetFloatv(GL_LINE_WIDTH, &lineWidth_);
+        lineWidthKnown_ = true;
+    }
+    return lineWidth_;
+}
+
+ChartBatch::Group& ChartBatch::group(unsigned mode, float size)
+{
+    touched_ = true;
+    for (Group& g : groups_)
+        if (g.mode == mode && g.size == size && g.shielded == shielded_) return g;
+    groups_.push_back(Group{mode, size, shielded_, {}});
+    return groups_.back();
+}
+
+void ChartBatch::add(Group& group, float x, float y, float z)
+{
+    const float* c = currentColour();
+    group.vertices.push_back(Vertex{static_cast<float>(offset_[0] + x), static_cast<float>(offset_[1] + y),
+                                    static_cast<float>(offset_[2] + lift_ + z),
+                                    {c[0], c[1], c[2], c[3]}});
+}
+
+void ChartBatch::add(Group& group, const kyrx::Point<float>& v)
+{
+    add(group, v[0], v[1], v[2]);
+}
+
+void ChartBatch::lines(const std::vector<kyrx::Point<float>>& vertices, bool loop)
+{
+    // Strips and loops become separate segments in the vertices' order: the
+    // same segments light the same pixels.
+    const std::size_t n = vertices.size();
+    if (n < 2) return;
+    Group& g = group(GL_LINES, currentLineWidth());
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        add(g, vertices[i]);
+        add(g, vertices[i + 1]);
+    }
+    if (loop) {
+        add(g, vertices[n - 1]);
+        add(g, vertices[0]);
+    }
+}
+
+void ChartBatch::wall(const std::vector<kyrx::Point<float>>& vertices, bool closed, float top)
+{
+    // Each quad of the strip (a, a top, b, b top) as the quad (b, a, a top,
+    // b top): GL splits both into the same two triangles, and in line mode
+    // outlines both alike.
+    const std::size_t n = vertices.size();
+    if (n == 0) return;
+    Group& g = group(GL_QUADS, currentLineWidth());
+    auto quad = [&](const kyrx::Point<float>& a, const kyrx::Point<float>& b) {
+        add(g, b[0], b[1], 0.0f);
+        add(g, a[0], a[1], 0.0f);
+        add(g, a[0], a[1], top);
+        add(g, b[0], b[1], top);
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) quad(vertices[i], vertices[i + 1]);
+    if (closed) quad(vertices[n - 1], vertices[0]);
+}
+
+void ChartBatch::segment(const kyrx::Point<float>& from, const kyrx::Point<float>& to)
+{
+    Group& g = group(GL_LINES, currentLineWidth());
+    add(g, from);
+    add(g, to);
+}
+
+void ChartBatch::point(const kyrx::Point<float>& at)
+{
+    // Without a size of its own the point takes the size GL has; the
+    // shield's end puts it back.
+    if (!pointSizeSet_) {
+        glGetFloatv(GL_POINT_SIZE, &pointSize_);
+        pointSizeSet_ = true;
+    }
+    add(group(GL_POINTS, pointSize_), at);
+}
+
+void ChartBatch::label(const kyrx::Point<float>& at, const char* text, int& offset)
+{
+    if (!text) return;
+    if (offset == 0) {
+        const int width = ToglWindow::printingWidth(text, GLUT_BITMAP_HELVETICA_10);
+        offset = static_cast<int>(-width / 2.0);
+    }
+    if (!printer_) return;
+    touched_ = true;
+    const float* c = currentColour();
+    labels_.push_back(Label{offset_[0] + at[0], offset_[1] + at[1], offset_[2] + lift_ + at[2], text, offset,
+                            {c[0], c[1], c[2], c[3]}});
+}
+
+void ChartBatch::draw()
+{
+    if (!touched_) return;
+    bool arrays = false;
+    for (const Group& g : groups_) arrays = arrays || !g.vertices.empty();
+    if (arrays) {
+        GLfloat sizeBefore = 1.0f;
+        glGetFloatv(GL_POINT_SIZE, &sizeBefore);
+        const bool lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        for (GLenum other : {GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
+                             GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
+            glDisableClientState(other);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        // The shielded primitives first, as each feature draws them before
+        // anything it draws in the lighting it found.
+        for (bool shielded : {true, false}) {
+            if (shielded)
+                glDisable(GL_LIGHTING);
+            else if (lit)
+                glEnable(GL_LIGHTING);
+            for (const Group& g : groups_) {
+                if (g.shielded != shielded || g.vertices.empty()) continue;
+                if (g.mode == GL_POINTS)
+                    glPointSize(g.size);
+                else
+                    glLineWidth(g.size);
+                glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &g.vertices[0].x);
+                glColorPointer(4, GL_FLOAT, sizeof(Vertex), g.vertices[0].rgba);
+                glDrawArrays(g.mode, 0, static_cast<GLsizei>(g.vertices.size()));
+            }
+            glPointSize(sizeBefore);
+        }
+        glPopClientAttrib();
+    }
+    for (const Label& l : labels_) {
+        glColor4fv(l.rgba);
+        printer_->printAt(l.x, l.y, l.z, l.text, 1, GLUT_BITMAP_HELVETICA_10, l.offset, 0, false);
+    }
+    // What the last feature's drawing would have left.
+    if (lineWidthKnown_) glLineWidth(lineWidth_);
+    if (pointSizeSet_) glPointSize(pointSize_);
+    if (colourKnown_) glColor4fv(colour_);
+    clear();
+}

@@ -1,0 +1,165 @@
+#ifndef KYRX_OBJECTS_CHARTS_CHARTBATCH_H
+#define KYRX_OBJECTS_CHARTS_CHARTBATCH_H
+
+#include "math/Point.h"
+
+#include <cstddef>
+#include <vector>
+
+class PosableStateBase;
+class ToglWindow;
+class Window3D;
+
+/// The drawing of chart features gathered into a few vertex arrays and
+/// drawn with one call per kind of primitive and line width or point size,
+/// instead of one small immediate-mode drawing per feature.
+///
+/// A feature adds its drawing in the words of the immediate drawing it
+/// stands for: it sets a colour, a line width or a point size, shields
+/// itself from the lighting, raises what follows, and adds line strips and
+/// loops, walls, points, segments and labels. The batch keeps the state
+/// that drawing would have had at each step (starting from the GL state it
+/// finds), so that drawing the batch lights the same pixels, in the same
+/// colours, as drawing its features one by one, and leaves the same current
+/// colour, line width, point size and lighting behind. What changes is the
+/// order: the lines, walls and points of all features first, by kind and
+/// size, then the labels in the features' order.
+///
+/// The first feature placed is the batch's origin: every later feature is
+/// placed by its offset from it, and the batch is drawn under the origin's
+/// transform. The arrays keep their memory from one drawing to the next.
+class ChartBatch {
+public:
+    ChartBatch();
+    ~ChartBatch();
+    ChartBatch(const ChartBatch&) = delete;
+    ChartBatch& operator=(const ChartBatch&) = delete;
+
+    /// Starts gathering for a drawing in the window (null for none): reads
+    /// the view's scale and pitch. Whatever was gathered and not drawn is
+    /// dropped.
+    void start(Window3D* window);
+    /// Whether anything was gathered since the start or the last drawing.
+    bool touched() const { return touched_; }
+
+    // ---- The view the features are drawn in.
+    Window3D* window() const { return window_; }
+    /// The window's view scale, or 0 without a window or view.
+    double viewScale() const { return scale_; }
+    /// The view seen (nearly) straight from above: pitch 89 to 91.
+    bool fromAbove() const { return fromAbove_; }
+    /// Whether a feature with this scale limit is hidden in the view (never
+    /// without a window).
+    bool hides(float minScale) const;
+
+    // ---- Placing features.
+    /// What follows belongs to the feature of this pose: the first pose
+    /// placed becomes the origin, later ones are placed by their offset
+    /// from it.
+    void place(PosableStateBase* pose);
+    /// The pose the batch is drawn under, or null before a feature was placed.
+    PosableStateBase* origin() const { return origin_; }
+
+    /// Raises what is added while it lives (a translation along z).
+    class Raised {
+    public:
+        Raised(ChartBatch& batch, double height);
+        ~Raised();
+        Raised(const Raised&) = delete;
+        Raised& operator=(const Raised&) = delete;
+
+    private:
+        ChartBatch& batch_;
+        double saved_;
+    };
+    /// While it lives, what is added is drawn without lighting; the point
+    /// size it finds comes back when it ends.
+    class Shielded {
+    public:
+        explicit Shielded(ChartBatch& batch);
+        ~Shielded();
+        Shielded(const Shielded&) = delete;
+        Shielded& operator=(const Shielded&) = delete;
+
+    private:
+        ChartBatch& batch_;
+        float savedSize_;
+        bool savedSizeSet_;
+        bool savedShielded_;
+    };
+
+    // ---- The state the primitives are drawn in.
+    /// The current colour (alpha 1).
+    void colour(float red, float green, float blue);
+    void lineWidth(float width);
+    void pointSize(float size);
+
+    // ---- Primitives, relative to the feature's position.
+    /// A line strip through the vertices, or a loop that closes them.
+    void lines(const std::vector<kyrx::Point<float>>& vertices, bool loop);
+    /// A wall from height 0 to top along the vertices (their own heights
+    /// left out), closed back to the first vertex when asked.
+    void wall(const std::vector<kyrx::Point<float>>& vertices, bool closed, float top);
+    void segment(const kyrx::Point<float>& from, const kyrx::Point<float>& to);
+    void point(const kyrx::Point<float>& at);
+    /// An outlined label in Helvetica 10 whose left edge is offset pixels
+    /// from the point. An offset of 0 is first set to centre the text on
+    /// the point. The text must live until the batch is drawn.
+    void label(const kyrx::Point<float>& at, const char* text, int& offset);
+
+    /// Draws what was gathered under the current matrix, sets the current
+    /// colour, line width and point size to what drawing the features one
+    /// by one would have left, and empties the batch (it may be gathered
+    /// into again without a new start).
+    void draw();
+
+private:
+    struct Vertex {
+        float x, y, z;
+        float rgba[4];
+    };
+    /// The primitives of one kind drawn at one size, with or without lighting.
+    struct Group {
+        unsigned mode;
+        float size;
+        bool shielded;
+        std::vector<Vertex> vertices;
+    };
+    struct Label {
+        double x, y, z;
+        const char* text;
+        int offset;
+        float rgba[4];
+    };
+
+    Group& group(unsigned mode, float size);
+    void add(Group& group, const kyrx::Point<float>& v);
+    void add(Group& group, float x, float y, float z);
+    const float* currentColour();
+    float currentLineWidth();
+    void clear();
+
+    Window3D* window_;
+    ToglWindow* printer_;
+    double scale_;
+    bool fromAbove_;
+
+    PosableStateBase* origin_;
+    kyrx::Point<double> originPosition_;
+    double offset_[3];
+    double lift_;
+
+    float colour_[4];
+    bool colourKnown_;
+    float lineWidth_;
+    bool lineWidthKnown_;
+    float pointSize_;
+    bool pointSizeSet_;
+    bool shielded_;
+    bool touched_;
+
+    std::vector<Group> groups_;
+    std::vector<Label> labels_;
+};
+
+#endif
