@@ -135,8 +135,11 @@ public:
     void UpdateTexture();
     /// The texture in use: the custom texture, else the default one.
     boost::shared_ptr<TextureMap> GetCurrentTexture() const;
-    /// What every object may carry drawn before its own geometry.
+    /// What every object may carry drawn before its own geometry: its
+    /// spheroid, acoustic disc, history path and heads-up display.
     void drawObjectExtras(float detail, Window3D* window);
+    /// Whether the object carries any of those extras.
+    bool hasExtras() const { return spheroid || acousticDisc || history || hud; }
     /// The object takes over the identity of old, which is destroyed.
     void replace(Object* old);
 

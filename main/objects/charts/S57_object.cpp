@@ -407,8 +407,7 @@ bool S57_object::gather(ChartBatch& batch)
 {
     // What the layer's drawing of a child adds beyond its translation stays
     // with the child's own drawing.
-    if (selected || wireframe || transparencyLevel > 0 || picking || spheroid || acousticDisc || history)
-        return false;
+    if (selected || wireframe || transparencyLevel > 0 || picking || hasExtras()) return false;
     if (!posable || typeid(*posable) != typeid(TranslatableState)) return false;
     if (drawsItself(batch)) return false;
     batch.place(posable);

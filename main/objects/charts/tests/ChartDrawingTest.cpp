@@ -7,6 +7,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57Layer.h"
 #include "objects/charts/S57_bridge.h"
@@ -615,6 +616,29 @@ TEST_F(ChartLayerDrawing, TheBatchDrawsWhatTheFeaturesDrawOneByOne)
                     differing += !std::equal(&single.pixels[i], &single.pixels[i] + 4, &batched.pixels[i]);
                 EXPECT_EQ(differing, 0) << "pixels differ";
             }
+}
+
+TEST_F(ChartLayerDrawing, FeaturesWithExtrasDrawThemselves)
+{
+    // What a layer's drawing of a child adds around it stays with the
+    // child's own drawing: such a feature adds nothing to the batch.
+    struct Case {
+        const char* name;
+        std::function<void(S57_object&)> mark;
+        bool gathered;
+    } cases[] = {{"plain", [](S57_object&) {}, true},
+                 {"heads-up display", [](S57_object& f) { f.setHud(1); }, false},
+                 {"history", [](S57_object& f) { f.ensureHistory(); }, false},
+                 {"wire frame", [](S57_object& f) { f.setWireframe(true); }, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<S57_object> f = feature<S57_object>("LNDARE", {{"COLOUR", "3"}}, "LINESTRING (0 0,10 10)");
+        c.mark(*f);
+        ChartBatch batch;
+        batch.start(&window);
+        EXPECT_EQ(f->gather(batch), c.gathered);
+        EXPECT_EQ(batch.touched(), c.gathered);
+    }
 }
 
 TEST_F(ChartLayerDrawing, EveryPartOfTheBatchStandsAtItsPlaceAndHeight)
