@@ -528,6 +528,14 @@ void ObjectCollection::preTransformChild() {}
 
 void ObjectCollection::postTransformChild() {}
 
+void ObjectCollection::loadChildTransform(PosableStateBase* pose, Window3D* window)
+{
+    glLoadIdentity();
+    postTransformChild();
+    if (pose) pose->applyTransforms(window ? window->getViewInfo() : nullptr);
+    preTransformChild();
+}
+
 bool ObjectCollection::skipChild(Object* child, Window3D* window) const
 {
     if (child->isReferable() || child->IsGarbage() || !child->isVisible(window) ||
@@ -547,11 +555,7 @@ void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Dr
     short saved = window ? window->getTransparencyLevel() : 0;
     if (window && child->getTransparencyLevel() > 0) window->setTransparencyLevel(0);
     glPushMatrix();
-    glLoadIdentity();
-    collection->postTransformChild();
-    if (PosableStateBase* pose = child->getPosable())
-        pose->applyTransforms(window ? window->getViewInfo() : nullptr);
-    collection->preTransformChild();
+    collection->loadChildTransform(child->getPosable(), window);
     if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     draw();
     if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -83,6 +83,10 @@ public:
     virtual Object* LoadObject(const boost::filesystem::path& path);
     virtual void preTransformChild();
     virtual void postTransformChild();
+    /// Loads the matrix a child with the pose is drawn under: the
+    /// collection's transforms around the pose's, seen from the window's
+    /// view (no pose: the collection's alone).
+    void loadChildTransform(PosableStateBase* pose, Window3D* window);
 
     /// Outside iteration: Reset answers 1 when empty; Next advances and
     /// answers the child there; GetObjectPtr() the child at the cursor.

@@ -1,7 +1,5 @@
 #include "objects/charts/S57Layer.h"
 
-#include "engine/pose/PosableStateBase.h"
-#include "engine/window/Window3D.h"
 #include "objects/charts/S57_LayerInfo.h"
 #include "utilities/Report.h"
 
@@ -114,10 +112,7 @@ void S57Layer::drawBatch(ChartBatch& gathered, Window3D* window)
     // The matrix a child of the layer is drawn under, with the first
     // feature's translation.
     glPushMatrix();
-    glLoadIdentity();
-    postTransformChild();
-    if (PosableStateBase* origin = gathered.origin()) origin->applyTransforms(window ? window->getViewInfo() : nullptr);
-    preTransformChild();
+    loadChildTransform(gathered.origin(), window);
     gathered.draw();
     glPopMatrix();
 }
