@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -39,10 +40,12 @@ inline unsigned RedQuarter(int r, int g, int b)
     return static_cast<unsigned>(Shift8(112 * r - 94 * g - 18 * b + 128) + 128) >> 2;
 }
 
-// One row of a picture of the image's own size, pixels of B bytes: the
-// luma of every pixel and the quarters of each pair, which start the
-// chroma sums (first row of a block) or add to them. Written so that the
-// compiler can turn the pair loop into vector code.
+// One row of a picture from a row of as many pixels of B bytes: the luma
+// of every pixel, and the quarters of each pair, which start the chroma
+// sums (first row of a block) or add to them; every chroma sample becomes
+// the sum of the truncated quarters of its block (at most four, each at
+// most 60, so a byte holds it). Written so that the compiler can turn the
+// pair loop into vector code.
 template <int B, bool FirstRow>
 void ConvertRow(const unsigned char* __restrict in, int width, unsigned char* __restrict luma,
                 unsigned char* __restrict blue, unsigned char* __restrict red)
@@ -69,22 +72,14 @@ void ConvertRow(const unsigned char* __restrict in, int width, unsigned char* __
     }
 }
 
-// The whole picture when it has the image's size: every row of the image
-// once, bottom-up rows turned upright.
 template <int B>
-void ConvertUnscaled(const unsigned char* source, int width, int height, unsigned char* const planes[3],
-                     const int lineSizes[3])
+void ConvertRow(const unsigned char* in, int width, unsigned char* luma, unsigned char* blue, unsigned char* red,
+                bool firstRow)
 {
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = source + static_cast<ptrdiff_t>(B) * (height - 1 - y) * width;
-        unsigned char* luma = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
-        unsigned char* blue = planes[1] + static_cast<ptrdiff_t>(y / 2) * lineSizes[1];
-        unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
-        if (y % 2 == 0)
-            ConvertRow<B, true>(row, width, luma, blue, red);
-        else
-            ConvertRow<B, false>(row, width, luma, blue, red);
-    }
+    if (firstRow)
+        ConvertRow<B, true>(in, width, luma, blue, red);
+    else
+        ConvertRow<B, false>(in, width, luma, blue, red);
 }
 
 } // namespace
@@ -274,27 +269,22 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
     const int w = frame.width;
     const int h = frame.height;
     const int b = frame.bytesPerPixel;
-    // A movie of the image's own size (the common case) needs no sampling.
-    if (w == width && h == height && (b == 3 || b == 4)) {
-        if (b == 4)
-            ConvertUnscaled<4>(frame.pixels.data(), width, height, planes, lineSizes);
-        else
-            ConvertUnscaled<3>(frame.pixels.data(), width, height, planes, lineSizes);
-        return;
-    }
     const float sx = static_cast<float>(w) / static_cast<float>(width);
     const float sy = static_cast<float>(h) / static_cast<float>(height);
     const unsigned char* source = frame.pixels.data();
-    // The source column of every picture column, once per picture.
-    std::vector<ptrdiff_t> columns(static_cast<size_t>(std::max(width, 0)));
-    for (int x = 0; x < width; ++x)
-        columns[static_cast<size_t>(x)] =
-            static_cast<ptrdiff_t>(b) * std::min(static_cast<int>(static_cast<float>(x) * sx), w - 1);
-    // Every chroma sample is the sum of the truncated quarters of the
-    // pixels of its block (at most four, each at most 60, so a byte holds
-    // the sum); the first row of a block starts the sums.
-    std::vector<unsigned char> cbQuarter(static_cast<size_t>(std::max(width, 0)));
-    std::vector<unsigned char> crQuarter(cbQuarter.size());
+    // Rows of the picture's own width (the common case) convert as they
+    // are; others are first sampled, the source column of every picture
+    // column found once per picture, into a row of pixels of four bytes.
+    const bool asTheyAre = w == width && (b == 3 || b == 4);
+    std::vector<ptrdiff_t> columns;
+    std::vector<unsigned char> sampled;
+    if (!asTheyAre) {
+        columns.resize(static_cast<size_t>(std::max(width, 0)));
+        for (int x = 0; x < width; ++x)
+            columns[static_cast<size_t>(x)] =
+                static_cast<ptrdiff_t>(b) * std::min(static_cast<int>(static_cast<float>(x) * sx), w - 1);
+        sampled.resize(columns.size() * 4);
+    }
 
     for (int y = 0; y < height; ++y) {
         // Rows arrive bottom-up; the picture is stored top-down.
@@ -303,24 +293,15 @@ void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, un
         unsigned char* luma = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
         unsigned char* blue = planes[1] + static_cast<ptrdiff_t>(y / 2) * lineSizes[1];
         unsigned char* red = planes[2] + static_cast<ptrdiff_t>(y / 2) * lineSizes[2];
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* pixel = rowPixels + columns[static_cast<size_t>(x)];
-            luma[x] = Luma(pixel[0], pixel[1], pixel[2]);
-            cbQuarter[static_cast<size_t>(x)] = static_cast<unsigned char>(BlueQuarter(pixel[0], pixel[1], pixel[2]));
-            crQuarter[static_cast<size_t>(x)] = static_cast<unsigned char>(RedQuarter(pixel[0], pixel[1], pixel[2]));
-        }
-        const int pairs = width / 2;
         const bool firstRow = (y % 2) == 0;
-        for (int half = 0; half < pairs; ++half) {
-            const unsigned cb = cbQuarter[2 * static_cast<size_t>(half)] + cbQuarter[2 * static_cast<size_t>(half) + 1];
-            const unsigned cr = crQuarter[2 * static_cast<size_t>(half)] + crQuarter[2 * static_cast<size_t>(half) + 1];
-            blue[half] = static_cast<unsigned char>(firstRow ? cb : blue[half] + cb);
-            red[half] = static_cast<unsigned char>(firstRow ? cr : red[half] + cr);
-        }
-        if (width % 2) {
-            const size_t last = static_cast<size_t>(width) - 1;
-            blue[pairs] = static_cast<unsigned char>(firstRow ? cbQuarter[last] : blue[pairs] + cbQuarter[last]);
-            red[pairs] = static_cast<unsigned char>(firstRow ? crQuarter[last] : red[pairs] + crQuarter[last]);
+        if (asTheyAre && b == 4) {
+            ConvertRow<4>(rowPixels, width, luma, blue, red, firstRow);
+        } else if (asTheyAre) {
+            ConvertRow<3>(rowPixels, width, luma, blue, red, firstRow);
+        } else {
+            for (int x = 0; x < width; ++x)
+                std::memcpy(&sampled[4 * static_cast<size_t>(x)], rowPixels + columns[static_cast<size_t>(x)], 3);
+            ConvertRow<4>(sampled.data(), width, luma, blue, red, firstRow);
         }
     }
 }
