@@ -38,13 +38,17 @@ proc kyForgetTogl {widget ident} {
 }
 
 # Tk's keyboard and mouse events go to the view's keyboard, mouse and
-# motion subcommands.
+# motion subcommands. Only the three buttons have double clicks: the wheel's
+# clicks (buttons 4 and 5) come quickly one after another, and each is a
+# press of its own.
 proc kyBindInput {w} {
     bind $w <KeyPress> {%W keyboard %x %y %s %A 0 %N}
     bind $w <KeyRelease> {%W keyboard %x %y %s %A 1 %N}
     bind $w <ButtonPress> {focus %W; %W mouse %x %y %s %b 0}
     bind $w <ButtonRelease> {%W mouse %x %y %s %b 1}
-    bind $w <Double-ButtonPress> {%W mouse %x %y %s %b 2}
+    foreach button {1 2 3} {
+        bind $w <Double-ButtonPress-$button> {%W mouse %x %y %s %b 2}
+    }
     bind $w <Motion> {%W motion %x %y %s 0}
     bind $w <Enter> {focus %W; %W motion %x %y %s 1}
     bind $w <Leave> {%W motion %x %y %s -1}

@@ -4,6 +4,8 @@
 #include "io/TCPSocket.h"
 #include "io/UDPSocket.h"
 
+#include <boost/filesystem.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -264,6 +266,14 @@ std::string viewDrivingScript()
            "proc pixel {name x y} {\n"
            "    return [lindex [exec convert [file join [pwd] $name] -crop 1x1+$x+$y txt:-] end-1]\n"
            "}\n";
+}
+
+void copyExampleHarbour(ProgramRun& run)
+{
+    namespace fs = boost::filesystem;
+    const fs::path examples = fs::path(ProgramRun::program()).parent_path().parent_path() / "examples";
+    for (const char* name : {"harbour.tarn", "default.clut"})
+        fs::copy_file(examples / name, fs::path(run.work) / name, fs::copy_option::overwrite_if_exists);
 }
 
 std::map<std::string, std::string> namedLines(const std::string& out, char separator)

@@ -70,6 +70,10 @@ std::string whenReadyScript(int delayMs);
 /// one pixel of such a shot, as #RRGGBB).
 std::string viewDrivingScript();
 
+/// Copies the example harbour that the build writes (its terrain and its
+/// default colour table) into the run's working folder.
+void copyExampleHarbour(ProgramRun& run);
+
 /// The lines "name<separator>value" of a run's output, by name.
 std::map<std::string, std::string> namedLines(const std::string& out, char separator);
 

@@ -147,7 +147,9 @@ void CursorObject::draw(Window3D* window)
         if (window && window->GetTogl())
             window->SetTogl(window->GetTogl());
     }
-    glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    // With colour tracking on, the colours below also become the material
+    // of whatever is drawn next without a colour of its own.
+    glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
     glDisable(GL_LIGHTING);
     glLineWidth(1);
     PosableStateBase* view = window ? window->getPoseInfo() : nullptr;

@@ -360,7 +360,14 @@ void Window3D::publishName(const std::string& name)
 
 void Window3D::loadOverlayPictures()
 {
-    const std::string folder = appdir ? std::string(appdir) + "/" : std::string();
+    // An empty application folder (the -nav start-up's) means the folder the
+    // interface came from, which its script names.
+    std::string folder = appdir ? appdir : "";
+    if (folder.empty() && interp)
+        if (const char* scripts = Tcl_GetVar(interp, "kyScriptDir", TCL_GLOBAL_ONLY))
+            folder = scripts;
+    if (!folder.empty())
+        folder += "/";
     if (!watermark)
         watermark = WindowOverlays::loadPicture(folder + "watermark.tif");
     if (!compass) {

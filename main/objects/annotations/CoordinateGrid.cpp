@@ -474,6 +474,14 @@ void CoordinateGrid::DrawPlanes()
     glEnd();
 }
 
+void CoordinateGrid::DrawPlaneDepths()
+{
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawPlanes();
+    glPopAttrib();
+}
+
 void CoordinateGrid::DrawDynamicOrNot(CompiledSpec& spec, const ViewSpec& view, Window3D* window)
 {
     if (!spec.dynamic) {
@@ -591,7 +599,7 @@ int CoordinateGrid::DrawHighRes(int pass, Window3D* window)
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    DrawPlanes();
+    DrawPlaneDepths();
     if (currentSpec < 0 || currentSpec >= static_cast<int>(compiled.size())) {
         glPopAttrib();
         highResDone = 1;

@@ -134,6 +134,10 @@ private:
     int readBodyLine(char** fields, int count);
     void GeneratePlanes();
     void DrawPlanes();
+    /// The planes' depths alone, for the refining passes: these start on
+    /// a cleared depth buffer over the finished picture, in which the
+    /// planes already show where nothing nearer covers them.
+    void DrawPlaneDepths();
     void DrawDynamicOrNot(CompiledSpec& spec, const ViewSpec& view, Window3D* window);
     void DrawSpec(const CompiledSpec& spec, Window3D* window);
     ViewSpec viewSpecOf(Window3D* window);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-
 #include <string>
 
 namespace {
@@ -40,21 +38,12 @@ proc loaded {w} {
 }
 )";
 
-// Copies the example harbour that the build writes into the run's folder.
-void copyHarbour(ProgramRun& run)
-{
-    namespace fs = boost::filesystem;
-    const fs::path examples = fs::path(ProgramRun::program()).parent_path().parent_path() / "examples";
-    for (const char* name : {"harbour.tarn", "default.clut"})
-        fs::copy_file(examples / name, fs::path(run.work) / name, fs::copy_option::overwrite_if_exists);
-}
-
 TEST(HarbourNavigationProgram, KeysTurnTiltAndMoveTheViewAndTheWheelZooms)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    copyHarbour(run);
+    copyExampleHarbour(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
@@ -109,7 +98,7 @@ TEST(HarbourNavigationProgram, ButtonOneDragsPanTheHarbourInTheHbInterface)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    copyHarbour(run);
+    copyExampleHarbour(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
