@@ -7,6 +7,7 @@
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "FromText.h"
 #include "IsTrue.h"
@@ -132,18 +133,33 @@ void ObjectCollection::SaveXML(std::FILE* out, const boost::filesystem::path& di
 {
     if (!out) return;
     if (parent) {
-        std::fputs("<Collection ", out);
-        SaveXMLattributes(out);
-        std::fputs(">\n", out);
+        Object::SaveXML(out, dir);
+        return;
     }
-    SaveXMLChildren(out, dir);
-    if (parent) std::fputs("</Collection>\n", out);
+    XmlElement holder("KY");
+    SaveXMLChildren(holder, dir);
+    for (const XmlElement& element : holder.children()) element.write(out);
 }
 
-void ObjectCollection::SaveXMLChildren(std::FILE* out, const boost::filesystem::path& dir)
+bool ObjectCollection::SaveXMLelement(XmlElement& parentElement, const boost::filesystem::path& dir)
 {
+    if (typeid(*this) != typeid(ObjectCollection)) return Object::SaveXMLelement(parentElement, dir);
+    if (isGoing()) return true;
+    // The element reader gives a Collection its label and priority.
+    XmlElement element("Collection");
+    if (!GetLabel().empty()) element.set("label", GetLabel());
+    if (getPriority() != 0.0f) element.set("priority", getPriority());
+    const bool all = SaveXMLChildren(element, dir);
+    parentElement.add(std::move(element));
+    return all;
+}
+
+bool ObjectCollection::SaveXMLChildren(XmlElement& element, const boost::filesystem::path& dir)
+{
+    bool all = true;
     for (Node* node = head; node; node = node->next)
-        if (node->child) node->child->SaveXML(out, dir);
+        if (node->child && !node->child->SaveXMLelement(element, dir)) all = false;
+    return all;
 }
 
 void ObjectCollection::WriteToScene(std::string dir)

@@ -286,18 +286,22 @@ void SceneFile::SaveXMLAnimators(std::FILE* out)
 }
 
 bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
-                          ObjectCollection* root)
+                          ObjectCollection* root, std::string* problem)
 {
     std::FILE* out = std::fopen(fileName.string().c_str(), "w");
     if (!out) {
         ReportLine(Severity::Error) << "Cannot write scene file " << fileName.string();
+        if (problem) *problem = "Could not write scene file " + fileName.string();
         return false;
     }
+    Object::takeUnwrittenXML();
     std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {
         const boost::shared_ptr<TextureMap>& texture = entry.second;
-        if (!texture) continue;
+        // A texture without a file (the built-in colour table) is made
+        // anew by the reading program; no element could bring it back.
+        if (!texture || texture->GetFilename().empty()) continue;
         std::fprintf(out, "<Texture filename=\"%s\" label=\"%s\" ",
                      escapeMarkup(textureFile(dir.string(), texture)).c_str(),
                      escapeMarkup(texture->GetLabel()).c_str());
@@ -309,8 +313,19 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     std::fputs("</KY>\n", out);
     bool failed = std::ferror(out) != 0;
     failed = (std::fclose(out) != 0) || failed;
-    if (failed) ReportLine(Severity::Error) << "Could not write all of scene file " << fileName.string();
-    return !failed;
+    if (failed) {
+        ReportLine(Severity::Error) << "Could not write all of scene file " << fileName.string();
+        if (problem) *problem = "Could not write scene file " + fileName.string();
+        return false;
+    }
+    const std::vector<std::string> unwritten = Object::takeUnwrittenXML();
+    if (unwritten.empty()) return true;
+    std::string names;
+    for (const std::string& name : unwritten) names += (names.empty() ? "" : "; ") + name;
+    const std::string text = "Scene file " + fileName.string() + " lacks objects that cannot be written: " + names;
+    ReportLine(Severity::Error) << text;
+    if (problem) *problem = text;
+    return false;
 }
 
 void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCollection* root)
@@ -320,7 +335,7 @@ void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCol
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {
         const boost::shared_ptr<TextureMap>& texture = entry.second;
-        if (!texture) continue;
+        if (!texture || texture->GetFilename().empty()) continue;
         std::string line = "\t<Texture filename=\"" + escapeMarkup(textureFile(dir, texture)) + "\" label=\"" +
             escapeMarkup(texture->GetLabel()) + "\"";
         if (textures.isDefault(texture)) line += " default=\"true\"";
