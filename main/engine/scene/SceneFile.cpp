@@ -237,7 +237,9 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
         return;
     }
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
-    textures.AddTexture(texture);
+    // A texture whose label the scene has already is that texture.
+    if (textures.AddTexture(texture) != 0)
+        if (boost::shared_ptr<TextureMap> known = textures.GetTexturePtr(texture->GetLabel())) texture = known;
     if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/SceneFile.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include <algorithm>
 #include <climits>
@@ -429,6 +430,7 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
         if (a.Value() == "Remus") dataType = 1;
     if (!dataFile.empty()) {
         const boost::filesystem::path path = SceneFile::Resolve(dir, dataFile.string());
+        dataFile = path;
         if (dataFileHandle) std::fclose(dataFileHandle);
         dataFileHandle = std::fopen(path.string().c_str(), "r");
         if (!dataFileHandle)
@@ -437,6 +439,15 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
             setGeographic(1);
     }
     return self;
+}
+
+void DataLines::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    GeoData::SaveXMLattributes(element, dir);
+    if (sizeMode == SizeConstant) element.set("size", sizeScale);
+    if (!dataFile.empty())
+        element.set("datafile", SceneFile::SavedName(dir, dataFile).string());
+    if (dataType == 1) element.set("datatype", "Remus");
 }
 
 // ---------------------------------------------------------------------------
