@@ -13,6 +13,8 @@
 #include "IsTrue.h"
 #include "XmlDoc.h"
 
+#include <boost/filesystem/operations.hpp>
+
 namespace {
 
 // A new object for a type: a leading "." names a file extension.
@@ -117,11 +119,16 @@ Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 {
     SceneFile::Reading reading(file);
     if (reading.refused()) return nullptr;
+    boost::system::error_code error;
+    if (!boost::filesystem::is_regular_file(file, error)) {
+        ReportLine(Severity::Error) << "Scene file " << file.string() << " not found";
+        return nullptr;
+    }
     kyrx::xml::Doc doc;
     try {
         doc.ParseFile(file);
-    } catch (const std::exception&) {
-        ReportLine(Severity::Error) << "Error parsing " << file.string();
+    } catch (const std::exception& e) {
+        ReportLine(Severity::Error) << "Error parsing " << file.string() << ": " << e.what();
         return nullptr;
     }
     XmlNode root = doc.GetFirstNode("KY");

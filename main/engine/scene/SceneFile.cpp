@@ -192,12 +192,20 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
             return false;
         }
     } else {
+        std::string text;
         try {
-            kyrx::netcdf::Att text = netcdf.GetAtt("kyx");
-            if (!text.IsValid()) throw std::runtime_error("no kyx");
-            doc.Parse(text.As<std::string>(0));
+            kyrx::netcdf::Att kyx = netcdf.GetAtt("kyx");
+            if (!kyx.IsValid()) throw std::runtime_error("no kyx");
+            text = kyx.As<std::string>(0);
         } catch (const std::exception&) {
             ReportLine(Severity::Error) << "kyx attribute not found in netCDF file: " << file.string();
+            return false;
+        }
+        try {
+            doc.Parse(text);
+        } catch (const std::exception& e) {
+            ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
+                                        << e.what();
             return false;
         }
     }

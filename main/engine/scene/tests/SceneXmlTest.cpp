@@ -465,11 +465,14 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
     // A netCDF file named like an XML scene: the content decides.
     const std::string withScene = (dir / "inside.kyx").string();
     const std::string without = (dir / "plain.kyn").string();
+    const std::string broken = (dir / "broken.kyn").string();
     const std::string xml = "<KY><Object filename='a.marker' label='from_nc'/></KY>";
-    for (const std::string& path : {withScene, without}) {
+    const std::string bad = "<KY><Object filename='a.marker'</KY>";
+    for (const std::string& path : {withScene, without, broken}) {
         int id;
         ASSERT_EQ(NC_NOERR, nc_create(path.c_str(), NC_CLOBBER, &id));
         if (path == withScene) nc_put_att_text(id, NC_GLOBAL, "kyx", xml.size(), xml.c_str());
+        if (path == broken) nc_put_att_text(id, NC_GLOBAL, "kyx", bad.size(), bad.c_str());
         nc_enddef(id);
         nc_close(id);
     }
@@ -478,11 +481,25 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(SceneFile::LoadXML(withScene, interp, &root));
     EXPECT_FALSE(SceneFile::LoadXML(without, interp, &root));
+    EXPECT_FALSE(SceneFile::LoadXML(broken, interp, &root));
     testing::internal::GetCapturedStdout();
     std::string messages = testing::internal::GetCapturedStderr();
+    // Broken XML in the attribute is a parse error with its reason, not a
+    // missing attribute.
+    EXPECT_NE(std::string::npos, messages.find("Error parsing the kyx attribute of netCDF file " + broken + ": "))
+        << messages;
+    EXPECT_EQ(std::string::npos, messages.find("kyx attribute not found in netCDF file: " + broken)) << messages;
     ASSERT_NE(nullptr, root.GetObjectPtr("from_nc"));
     EXPECT_DOUBLE_EQ(9.0, root.GetObjectPtr("from_nc")->GetPosition(0));
     EXPECT_NE(std::string::npos, messages.find("kyx attribute not found in netCDF file: " + without)) << messages;
+
+    // A scene file that includes one that is not there says so.
+    boost::filesystem::path including = write("including.kyx", "<KY><Object filename='none.kyx'/></KY>");
+    testing::internal::CaptureStderr();
+    root.LoadXML(including);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "none.kyx").string() + " not found")) << messages;
+    EXPECT_EQ(std::string::npos, messages.find("Error parsing")) << messages;
 
     // A .kyn file that is plain XML is read as XML.
     boost::filesystem::path xmlKyn = write("x.kyn", xml);
