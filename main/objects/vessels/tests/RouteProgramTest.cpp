@@ -58,16 +58,23 @@ proc photo {file} {
 }
 )";
 
+// A route of two waypoints 1000 m apart over a black floor.
+const std::string routeElement = "<Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                 "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
+                                 "</Object>";
+void writeFloorAndRoute(const ProgramRun& run)
+{
+    run.write("work/floor.tarn", plain(250, 100, 1));
+    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
+}
+
 TEST(RouteProgram, ARouteIsTabledAndDrawnWithItsMarkerHalfway)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    run.write("work/floor.tarn", plain(250, 100, 1));
-    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
-    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
-                                "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
-                                "</Object></KY>");
+    writeFloorAndRoute(run);
+    run.write("work/route.kyx", "<KY>" + routeElement + "</KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
 whenReady {
     ky loadobject floor.tarn
@@ -111,12 +118,8 @@ TEST(RouteProgram, ARouteFromTheStartingSceneKeepsTheViewAndTablesItsTotal)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    run.write("work/floor.tarn", plain(250, 100, 1));
-    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
-    run.write("work/scene.kyx", "<KY><Object filename=\"floor.tarn\"/>"
-                                "<Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
-                                "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
-                                "</Object></KY>");
+    writeFloorAndRoute(run);
+    run.write("work/scene.kyx", "<KY><Object filename=\"floor.tarn\"/>" + routeElement + "</KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
 whenReady {
     after 1000 {
