@@ -139,7 +139,9 @@ Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 void ObjectCollection::SaveXML(std::FILE* out, const boost::filesystem::path& dir)
 {
     if (!out) return;
-    if (parent) {
+    // Only the scene's root, a plain collection without parent, writes its
+    // children without an element of its own.
+    if (parent || typeid(*this) != typeid(ObjectCollection)) {
         Object::SaveXML(out, dir);
         return;
     }

@@ -430,13 +430,14 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
         if (a.Value() == "Remus") dataType = 1;
     if (!dataFile.empty()) {
         const boost::filesystem::path path = SceneFile::Resolve(dir, dataFile.string());
-        dataFile = path;
         if (dataFileHandle) std::fclose(dataFileHandle);
         dataFileHandle = std::fopen(path.string().c_str(), "r");
         if (!dataFileHandle)
             reportError("DataLines: error opening datafile: " + dataFile.string());
         else if (dataType == 1)
             setGeographic(1);
+        // The line keeps the name of the file it follows.
+        dataFile = path;
     }
     return self;
 }
