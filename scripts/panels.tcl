@@ -232,5 +232,11 @@ proc paneForget {index} {
     if {[llength [.pane panes]] > $index} { .pane forget $index }
 }
 proc panePack {w index} {
-    if {[lsearch -exact [.pane panes] $w] < 0} { .pane insert $index $w -weight 1 }
+    if {[lsearch -exact [.pane panes] $w] >= 0} return
+    # A pane can only go before one that is there; past the last it is added.
+    if {$index < [llength [.pane panes]]} {
+        .pane insert $index $w -weight 1
+    } else {
+        .pane add $w -weight 1
+    }
 }

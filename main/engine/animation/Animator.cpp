@@ -16,6 +16,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include <tcl.h>
 
@@ -368,6 +369,11 @@ Animator* Animator::LoadXML(XmlNode node, const boost::filesystem::path&, kyrx::
             activation = kyrx::IsTrue(value);
         }
     }
+    // Slots past the first follow in Operand elements.
+    for (XmlNode child = node.GetFirstNode("Operand"); child; child.Next("Operand")) {
+        auto pose = child.GetFirstAttribute("pose");
+        addOperand(xmlPose(pose ? pose.Value() : std::string(), "operand"));
+    }
     activate(activation);
     if (getAddress()) animatorNeighborhood()->addChild(getAddress());
     if (globalInputMediator) globalInputMediator->PushInteractor(this, -1);
@@ -376,28 +382,55 @@ Animator* Animator::LoadXML(XmlNode node, const boost::filesystem::path&, kyrx::
 
 void Animator::addXmlAttributes(XmlAttributes&) {}
 
+PosableStateBase* Animator::xmlOperand(int i) const { return operand(i); }
+
+namespace {
+
+// The attributes every animator reads itself, written from its state.
+bool isCommonAttribute(const std::string& name)
+{
+    for (const char* common : {"type", "label", "target", "operand", "effect", "activate"})
+        if (name == common) return true;
+    return false;
+}
+
+std::string poseAddress(PosableStateBase* pose)
+{
+    return pose && pose->getAddress() ? pose->getAddress()->getAddress() : std::string();
+}
+
+} // namespace
+
 std::string Animator::xmlElement()
 {
-    XmlAttributes attributes = xmlAttributes;
-    if (attributes.empty()) {
-        attributes.emplace_back("type", getRegistrationEntry()->className);
-        if (getAddress()) attributes.emplace_back("label", getAddress()->getName());
-        if (resultant && resultant->getAddress()) attributes.emplace_back("target", resultant->getAddress()->getAddress());
-        // Empty slots are written only before a pose, so that the poses
-        // read back into the slots they held.
-        int used = numOperands;
-        while (used > 0 && !operand(used - 1)) --used;
-        for (int i = 0; i < used; ++i) {
-            PosableStateBase* pose = operand(i);
-            attributes.emplace_back("operand", pose && pose->getAddress() ? pose->getAddress()->getAddress() : "");
-        }
-        attributes.emplace_back("effect", effectLetters(changeMask));
-        attributes.emplace_back("activate", active ? "true" : "false");
-        addXmlAttributes(attributes);
+    XmlElement element("Animator");
+    element.set("type", getRegistrationEntry()->className);
+    if (getAddress()) element.set("label", getAddress()->getName());
+    // Poses are named as they are now: one deleted since is named no more.
+    if (resultant && resultant->getAddress()) element.set("target", poseAddress(resultant));
+    // Empty slots are written only before a pose, so that the poses read
+    // back into the slots they held. The first slot is the attribute; the
+    // others, which one attribute cannot hold, are Operand elements.
+    int used = numOperands;
+    while (used > 0 && !xmlOperand(used - 1)) --used;
+    for (int i = 0; i < used; ++i) {
+        const std::string address = poseAddress(xmlOperand(i));
+        if (i == 0)
+            element.set("operand", address);
+        else
+            element.add("Operand").set("pose", address);
     }
-    std::string text = "<Animator";
-    for (const auto& a : attributes) text += " " + a.first + "=\"" + escapeMarkup(a.second) + "\"";
-    return text + " />\n";
+    element.set("effect", effectLetters(changeMask));
+    element.setFlag("activate", active);
+    XmlAttributes own;
+    if (xmlAttributes.empty()) {
+        addXmlAttributes(own);
+    } else {
+        for (const auto& a : xmlAttributes)
+            if (!isCommonAttribute(a.first)) own.push_back(a);
+    }
+    for (const auto& a : own) element.set(a.first, a.second);
+    return element.str();
 }
 
 // ---------------------------------------------------------------- registry

@@ -74,9 +74,10 @@ public:
     /// The attributes the animator was read from, in document order (empty
     /// for one made from Tcl); a scene save writes them back.
     const std::vector<std::pair<std::string, std::string>>& getXmlAttributes() const { return xmlAttributes; }
-    /// The Animator element that reads this animator back: the attributes
-    /// it was read from, or, for one made from Tcl, its class, name, poses,
-    /// effect and activation.
+    /// The Animator element that reads this animator back: its class, name,
+    /// the poses it holds now, effect and activation, and the attributes of
+    /// its class (those it was read from, or, for one made from Tcl, the
+    /// class's own).
     std::string xmlElement();
 
     // ---- the registry of animator classes ----
@@ -91,6 +92,9 @@ protected:
     /// Adds a class's own attributes to the element of an animator made
     /// from Tcl.
     virtual void addXmlAttributes(XmlAttributes& attributes);
+    /// The pose a scene file names for slot i (the slot's pose unless the
+    /// class put a pose of its own in its place).
+    virtual PosableStateBase* xmlOperand(int i) const;
     void init(PosableStateBase* resultant, int maxOperands);
     /// Takes or gives back the animator's one level of continuous change on
     /// the resultant.

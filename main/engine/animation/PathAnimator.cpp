@@ -440,6 +440,18 @@ void PathAnimator::addXmlAttributes(XmlAttributes& attributes)
     attributes.emplace_back("useWrapper", "false");
 }
 
+PosableStateBase* PathAnimator::xmlOperand(int i) const
+{
+    if (i == 0 && ownWrapper && operand(0) == ownWrapper) return wrappedPose;
+    return Animator::xmlOperand(i);
+}
+
+void PathAnimator::removeOperand(PosableStateBase* pose)
+{
+    if (pose && pose == wrappedPose) wrappedPose = nullptr;
+    Animator::removeOperand(pose);
+}
+
 Animator* PathAnimator::LoadXML(XmlNode node, const boost::filesystem::path& directory, kyrx::netcdf::File file)
 {
     Animator::LoadXML(node, directory, file);
@@ -455,6 +467,7 @@ Animator* PathAnimator::LoadXML(XmlNode node, const boost::filesystem::path& dir
     auto* w = new TranslatableWrapper(static_cast<PosableStateUser*>(nullptr), std::string("path"));
     if (w->getAddress() && getAddress()) w->getAddress()->reparent(getAddress());
     ownWrapper = w;
+    wrappedPose = path;
     replaceOperand(w, 0);
     w->attachTo(support);
     w->setNumDimensions(2);

@@ -58,6 +58,8 @@ public:
 
 protected:
     void addXmlAttributes(XmlAttributes& attributes) override;
+    PosableStateBase* xmlOperand(int i) const override;
+    void removeOperand(PosableStateBase* pose) override;
 
 private:
     void init(PosableStateBase* source);
@@ -88,6 +90,8 @@ private:
     bool scaleAsExponent;
     bool resetTimeBounds;
     TranslatableWrapper* ownWrapper;
+    // The pose of the data that the own wrapper stands for in slot 0.
+    PosableStateBase* wrappedPose = nullptr;
 };
 
 #endif

@@ -38,28 +38,6 @@ std::string number(double v)
     return formatC("%.17g", v);
 }
 
-// Text for an XML attribute value or element text: the reserved characters
-// as entities, and the white space a parser would fold (line ends and tabs
-// in attributes, carriage returns anywhere) as character references, so
-// that loading gives back exactly the saved text.
-std::string xmlText(const std::string& text, bool attribute)
-{
-    const std::string escaped = escapeMarkup(text);
-    std::string out;
-    out.reserve(escaped.size());
-    for (char c : escaped) {
-        if (c == '\r')
-            out += "&#13;";
-        else if (attribute && c == '\n')
-            out += "&#10;";
-        else if (attribute && c == '\t')
-            out += "&#9;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // One word of a panel script that Tcl takes literally, whatever it holds.
 std::string literal(const std::string& text)
 {

@@ -409,12 +409,17 @@ int kyCommandInterface::SaveObject(int argc, const char** argv)
     if (!scene3D)
         return TCL_OK;
     // The object of that index anywhere in the scene saves itself; a save
-    // that does not happen is reported.
-    if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
-        if (object->SaveAs(boost::filesystem::path(argv[3])) != 0) {
-            setResult(interp, std::string("Can't save ") + argv[3]);
-            return TCL_ERROR;
-        }
+    // that does not happen is reported, and so is an index that names no
+    // object.
+    Object* object = scene3D->GetObjectPtr(intWord(argv[2]));
+    if (!object || object->IsGarbage()) {
+        setResult(interp, std::string("No object with index ") + argv[2]);
+        return TCL_ERROR;
+    }
+    if (object->SaveAs(boost::filesystem::path(argv[3])) != 0) {
+        setResult(interp, std::string("Can't save ") + argv[3]);
+        return TCL_ERROR;
+    }
     return emptyAnswer();
 }
 
@@ -481,8 +486,9 @@ int kyCommandInterface::BuildScene(int argc, const char** argv)
 
 int kyCommandInterface::SaveScene(int argc, const char** argv)
 {
-    if (scene3D && !scene3D->SaveScene(interp, boost::filesystem::path(argv[2]), boost::filesystem::path(argv[3]))) {
-        setResult(interp, std::string("Could not write scene file ") + argv[2]);
+    std::string problem;
+    if (scene3D && !scene3D->SaveScene(interp, boost::filesystem::path(argv[2]), boost::filesystem::path(argv[3]), &problem)) {
+        setResult(interp, problem.empty() ? std::string("Could not write scene file ") + argv[2] : problem);
         return TCL_ERROR;
     }
     Tcl_ResetResult(interp);

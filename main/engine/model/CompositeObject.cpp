@@ -77,7 +77,7 @@ void CompositeObject::relinquish(PosableStateBase* pose)
     // pose is destroyed, and deletes those left below their threshold. An
     // object still held by a collection leaves through the sweep instead.
     if (count == 0 && parent && !manager->getConcerning(pose)) {
-        garbage = 1;
+        markGarbage();
         setDeleteThreshold(0);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/pose/TimeLine.h"
 #include "engine/pose/TimeLineNode.h"
 #include "utilities/CLocale.h"
+#include "utilities/XmlElement.h"
 
 #include "IsTrue.h"
 
@@ -236,6 +237,49 @@ Object* Line::LoadXML(XmlNode element, const boost::filesystem::path& dir, kyrx:
     }
     stripStale = tubesStale = 1;
     return this;
+}
+
+namespace {
+
+void setRgb(XmlElement& element, const char* name, const kyrx::Color& colour)
+{
+    const float rgb[3] = {colour[0], colour[1], colour[2]};
+    element.setNumbers(name, rgb, 3);
+}
+
+} // namespace
+
+void Line::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    setRgb(element, "startColor", *startColor);
+    setRgb(element, "endColor", *endColor);
+    element.setFlag("drawTube", drawsTube());
+    element.set("width", startWidth);
+    element.set("height", startHeight);
+    auto writeNode = [&](const LineNodeType* at, const double* time) {
+        XmlElement& node = element.add("Node");
+        const double xyz[3] = {at->position[0], at->position[1], at->position[2]};
+        std::string text;
+        for (double v : xyz) text += (text.empty() ? "" : " ") + XmlElement::number(v);
+        node.setText(text);
+        if (time) node.set("time", *time);
+        if (at->color) setRgb(node, "color", *at->color);
+        if (at->width) node.set("width", *at->width);
+        if (at->height) node.set("height", *at->height);
+    };
+    if (timeLine) {
+        for (TimeSequence::TimeSequenceNode* n = timeLine->getHead(); n; n = n->next)
+            if (const TimeLineNode* sample = static_cast<const TimeLineNode*>(n->payload))
+                if (sample->lineNode) writeNode(sample->lineNode, &n->time);
+    } else {
+        for (const LineNodeType* at = firstNode; at; at = at->next) writeNode(at, nullptr);
+    }
+}
+
+std::string Line::SaveXMLrefusal() const
+{
+    return timeLine && timeLine != ownedTimeLine ? "it shows the time line of another object" : std::string();
 }
 
 void Line::DrawLowRes(float detail, Window3D* window)

@@ -40,6 +40,9 @@ public:
 
     /// Reads the line's colours and radii and its Node children.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
+    /// A line that draws another object's time line is that object's.
+    std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     /// Draws the nodes from `from` (null: the first) to `to` (null: the
     /// last): as a strip at 0.5 detail reduction or more or without tubes,

@@ -739,9 +739,35 @@ float Object::GetHeightNear(double, double, float, int)
     return invalidHeight;
 }
 
+namespace {
+
+bool garbageMarked = false;
+
+} // namespace
+
 void Object::Unload()
 {
+    markGarbage();
+}
+
+void Object::markGarbage()
+{
     garbage = 1;
+    garbageMarked = true;
+}
+
+bool Object::takeGarbageMarks()
+{
+    const bool marked = garbageMarked;
+    garbageMarked = false;
+    return marked;
+}
+
+bool Object::isGoing() const
+{
+    for (const Object* o = this; o; o = o->getParent())
+        if (o->garbage) return true;
+    return false;
 }
 
 void Object::UpdateTexture(boost::shared_ptr<TextureMap>&) {}

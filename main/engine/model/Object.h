@@ -41,6 +41,7 @@ class PosableStateLock;
 class SmartValue;
 class TextureMap;
 class Window3D;
+class XmlElement;
 
 /// The base of every scene object. It joins the owner side of a pose (with
 /// the attributes scripts read and set by name), a pickable part, the
@@ -185,6 +186,14 @@ public:
     void setTransparencyLevel(short level) { transparencyLevel = level; }
     unsigned char getAllowBaseExternalEdit() const { return allowBaseExternalEdit; }
     int IsGarbage() const { return garbage; }
+    /// True when the object, or a collection above it, is marked for the
+    /// sweep: it is deleted, and no save writes it.
+    bool isGoing() const;
+    /// Marks the object for the next sweep of its collection.
+    void markGarbage();
+    /// True once after objects were marked since the last call: the sweep
+    /// then walks the nested collections as well.
+    static bool takeGarbageMarks();
     ObjectCollection* getParent() const { return parent; }
     kyrx::ogr::SpatialReference getSpatialReference() const { return spatialReference; }
     boost::shared_ptr<TextureMap> GetCustomTexture() const { return customTexture; }
@@ -220,10 +229,27 @@ public:
     typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
     /// Reads the common attributes and the File children; answers itself.
     virtual Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
-    /// Writes one empty Object element.
+    /// Writes the object's element (SaveXMLelement) to the file.
     virtual void SaveXML(std::FILE* file, const boost::filesystem::path& dir);
-    /// Writes the common attributes the writer keeps (label, texture).
-    virtual void SaveXMLattributes(std::FILE* file);
+    /// Adds to parent the element that reads the object back: an object
+    /// loaded from a file by its file name and the common attributes, any
+    /// other by its type with what its type's LoadXML reads. One that cannot
+    /// be written adds nothing, is named in takeUnwrittenXML() and answers
+    /// false; an object on its way out adds nothing and answers true.
+    virtual bool SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir);
+    /// The attributes and child elements that the object's LoadXML reads.
+    /// A type that reads its own writes them beside its LoadXML, after its
+    /// base's; Object's are the common attributes.
+    virtual void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir);
+    /// Whether the element names the object's file (true when it has one)
+    /// rather than its type; a type whose LoadXML reads its file itself
+    /// answers false.
+    virtual bool SaveXMLbyFile() const;
+    /// Why the object cannot be written into a scene file; empty when it can.
+    virtual std::string SaveXMLrefusal() const;
+    /// The objects that saves could not write since the last call, each as
+    /// "label (type): reason".
+    static std::vector<std::string> takeUnwrittenXML();
     const std::list<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
     const std::string& getPendingTextureName() const { return pendingTextureName; }
     MarkerDisc* getAcousticDisc() const { return acousticDisc; }

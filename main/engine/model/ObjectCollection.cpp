@@ -148,6 +148,13 @@ int ObjectCollection::RemoveObject(Object* child)
     return 0;
 }
 
+void ObjectCollection::sweepGarbage()
+{
+    RemoveObject(nullptr);
+    for (Node* node = head; node; node = node->next)
+        if (ObjectCollection* nested = dynamic_cast<ObjectCollection*>(node->child)) nested->sweepGarbage();
+}
+
 void ObjectCollection::detachChild(Object* child)
 {
     bool removed = false;

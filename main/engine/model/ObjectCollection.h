@@ -60,8 +60,14 @@ public:
     /// Reads the element run of a scene file's KY root into this collection.
     virtual Object* LoadXML(const boost::filesystem::path& file);
     virtual Object* LoadXMLObject(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
+    /// The root collection writes its children; any other its element.
     void SaveXML(std::FILE* out, const boost::filesystem::path& dir) override;
-    virtual void SaveXMLChildren(std::FILE* out, const boost::filesystem::path& dir);
+    /// A plain collection is a Collection element holding its children;
+    /// a collection of its own type an Object element of that type.
+    bool SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir) override;
+    /// Adds the element of every child to the element; false when one could
+    /// not be written.
+    virtual bool SaveXMLChildren(XmlElement& element, const boost::filesystem::path& dir);
     /// Writes every direct child as one Object line through the Tcl channel
     /// in the variable outfile.
     virtual void WriteToScene(std::string dir);
@@ -76,6 +82,9 @@ public:
     /// Takes out the named child (handed back alive) and every garbage
     /// child (destroyed); always 0.
     virtual int RemoveObject(Object* child);
+    /// Sweeps the garbage of this collection and of every collection
+    /// below it.
+    void sweepGarbage();
     /// Reloads the named child or all: 1 when the named child was not found
     /// or is garbage.
     virtual int ReloadObject(Object* child);

@@ -7,10 +7,13 @@
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "FromText.h"
 #include "IsTrue.h"
 #include "XmlDoc.h"
+
+#include <boost/filesystem/operations.hpp>
 
 namespace {
 
@@ -116,11 +119,16 @@ Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 {
     SceneFile::Reading reading(file);
     if (reading.refused()) return nullptr;
+    boost::system::error_code error;
+    if (!boost::filesystem::is_regular_file(file, error)) {
+        ReportLine(Severity::Error) << "Scene file " << file.string() << " not found";
+        return nullptr;
+    }
     kyrx::xml::Doc doc;
     try {
         doc.ParseFile(file);
-    } catch (const std::exception&) {
-        ReportLine(Severity::Error) << "Error parsing " << file.string();
+    } catch (const std::exception& e) {
+        ReportLine(Severity::Error) << "Error parsing " << file.string() << ": " << e.what();
         return nullptr;
     }
     XmlNode root = doc.GetFirstNode("KY");
@@ -131,19 +139,36 @@ Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 void ObjectCollection::SaveXML(std::FILE* out, const boost::filesystem::path& dir)
 {
     if (!out) return;
-    if (parent) {
-        std::fputs("<Collection ", out);
-        SaveXMLattributes(out);
-        std::fputs(">\n", out);
+    // Only the scene's root, a plain collection without parent, writes its
+    // children without an element of its own.
+    if (parent || typeid(*this) != typeid(ObjectCollection)) {
+        Object::SaveXML(out, dir);
+        return;
     }
-    SaveXMLChildren(out, dir);
-    if (parent) std::fputs("</Collection>\n", out);
+    XmlElement holder("KY");
+    SaveXMLChildren(holder, dir);
+    for (const XmlElement& element : holder.children()) element.write(out);
 }
 
-void ObjectCollection::SaveXMLChildren(std::FILE* out, const boost::filesystem::path& dir)
+bool ObjectCollection::SaveXMLelement(XmlElement& parentElement, const boost::filesystem::path& dir)
 {
+    if (typeid(*this) != typeid(ObjectCollection)) return Object::SaveXMLelement(parentElement, dir);
+    if (isGoing()) return true;
+    // The element reader gives a Collection its label and priority.
+    XmlElement element("Collection");
+    if (!GetLabel().empty()) element.set("label", GetLabel());
+    if (getPriority() != 0.0f) element.set("priority", getPriority());
+    const bool all = SaveXMLChildren(element, dir);
+    parentElement.add(std::move(element));
+    return all;
+}
+
+bool ObjectCollection::SaveXMLChildren(XmlElement& element, const boost::filesystem::path& dir)
+{
+    bool all = true;
     for (Node* node = head; node; node = node->next)
-        if (node->child) node->child->SaveXML(out, dir);
+        if (node->child && !node->child->SaveXMLelement(element, dir)) all = false;
+    return all;
 }
 
 void ObjectCollection::WriteToScene(std::string dir)

@@ -14,6 +14,7 @@
 #include "engine/window/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "FromText.h"
 #include "IsTrue.h"
@@ -236,19 +237,84 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     return this;
 }
 
+namespace {
+
+std::vector<std::string>& unwrittenXML()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+} // namespace
+
 void Object::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
 {
     if (!file) return;
-    std::fputs("<Object ", file);
-    if (!filename.empty())
-        std::fprintf(file, "filename=\"%s\" ", escapeMarkup(SceneFile::SavedName(dir, filename).string()).c_str());
-    SaveXMLattributes(file);
-    std::fputs("/>\n", file);
+    XmlElement holder("KY");
+    SaveXMLelement(holder, dir);
+    for (const XmlElement& element : holder.children()) element.write(file);
 }
 
-void Object::SaveXMLattributes(std::FILE* file)
+bool Object::SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir)
 {
-    if (!file) return;
-    if (!label.empty()) std::fprintf(file, "label=\"%s\" ", escapeMarkup(label).c_str());
-    if (customTexture) std::fprintf(file, "texture=\"%s\" ", escapeMarkup(customTexture->GetLabel()).c_str());
+    if (isGoing()) return true;
+    ObjectRegistrationEntry* entry = getRegistrationEntry();
+    std::string refusal = SaveXMLrefusal();
+    const bool byFile = SaveXMLbyFile();
+    if (refusal.empty() && !byFile && !(entry && !entry->className.empty()))
+        refusal = "its type is not registered";
+    if (!refusal.empty()) {
+        const std::string type = entry ? entry->className : std::string("no type");
+        unwrittenXML().push_back(label + " (" + type + "): " + refusal);
+        return false;
+    }
+    XmlElement& element = parent.add("Object");
+    if (byFile) {
+        // The file brings the object back; the element reader gives such an
+        // object the common attributes only.
+        element.set("filename", SceneFile::SavedName(dir, filename).string());
+        Object::SaveXMLattributes(element, dir);
+        return true;
+    }
+    element.set("type", entry->className);
+    if (posable) {
+        const kyrx::Point<double> at = GetPosition();
+        if (at[0] != 0 || at[1] != 0 || at[2] != 0) element.setNumbers("local_origin", {at[0], at[1], at[2]});
+    }
+    SaveXMLattributes(element, dir);
+    return true;
+}
+
+void Object::SaveXMLattributes(XmlElement& element, const boost::filesystem::path&)
+{
+    if (!label.empty()) element.set("label", label);
+    if (customTexture) element.set("texture", customTexture->GetLabel());
+    // A collection's own level is -1 from the start.
+    const short usualLevel = dynamic_cast<const ObjectCollection*>(this) ? -1 : 0;
+    if (transparencyLevel != usualLevel) element.set("transparency", static_cast<int>(transparencyLevel));
+    if (!visible) element.setFlag("visible", false);
+    if (referable) element.setFlag("referable", true);
+    if (wireframe) element.setFlag("wireframe", true);
+    if (spheroid) {
+        element.setFlag("spheroid", true);
+        element.set("spheroidx", spheroidAxes[0]);
+        element.set("spheroidy", spheroidAxes[1]);
+        element.set("spheroidz", spheroidAxes[2]);
+        element.setNumbers("spheroidcolor", spheroidColor, 3);
+    }
+    if (acousticDisc && acousticRadius > 0) element.set("acoustic_signature", acousticRadius);
+    if (preShowTime != 10.0f) element.set("preshowtime", preShowTime);
+    if (postShowTime != 10.0f) element.set("postshowtime", postShowTime);
+    if (priority != 0.0f) element.set("priority", priority);
+}
+
+std::string Object::SaveXMLrefusal() const { return std::string(); }
+
+bool Object::SaveXMLbyFile() const { return !filename.empty(); }
+
+std::vector<std::string> Object::takeUnwrittenXML()
+{
+    std::vector<std::string> names;
+    names.swap(unwrittenXML());
+    return names;
 }

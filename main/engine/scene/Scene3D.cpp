@@ -588,7 +588,12 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         };
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
-        hooks.sweep = [this] { root->RemoveObject(nullptr); };
+        hooks.sweep = [this] {
+            if (Object::takeGarbageMarks())
+                root->sweepGarbage();
+            else
+                root->RemoveObject(nullptr);
+        };
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);
         return 1;
@@ -709,9 +714,10 @@ bool Scene3D::LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, O
     return SceneFile::LoadXML(file, interp, collection ? collection : root);
 }
 
-bool Scene3D::SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir)
+bool Scene3D::SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
+                        std::string* problem)
 {
-    return SceneFile::SaveScene(interp, fileName, dir, root);
+    return SceneFile::SaveScene(interp, fileName, dir, root, problem);
 }
 
 void Scene3D::BuildScene(Tcl_Interp* interp, const std::string& dir)

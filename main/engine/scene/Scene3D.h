@@ -163,7 +163,8 @@ public:
     /// when it gave at least one object or collection.
     bool LoadXML(const boost::filesystem::path& file, Tcl_Interp* interp, ObjectCollection* collection);
     /// Writes the scene's textures and objects; false when not all written.
-    bool SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir);
+    bool SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
+                   std::string* problem = nullptr);
     void BuildScene(Tcl_Interp* interp, const std::string& dir);
 
     // Drawing entry points and the one-window high-resolution lock.

@@ -192,12 +192,20 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
             return false;
         }
     } else {
+        std::string text;
         try {
-            kyrx::netcdf::Att text = netcdf.GetAtt("kyx");
-            if (!text.IsValid()) throw std::runtime_error("no kyx");
-            doc.Parse(text.As<std::string>(0));
+            kyrx::netcdf::Att kyx = netcdf.GetAtt("kyx");
+            if (!kyx.IsValid()) throw std::runtime_error("no kyx");
+            text = kyx.As<std::string>(0);
         } catch (const std::exception&) {
             ReportLine(Severity::Error) << "kyx attribute not found in netCDF file: " << file.string();
+            return false;
+        }
+        try {
+            doc.Parse(text);
+        } catch (const std::exception& e) {
+            ReportLine(Severity::Error) << "Error parsing the kyx attribute of netCDF file " << file.string() << ": "
+                                        << e.what();
             return false;
         }
     }
@@ -237,7 +245,9 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
         return;
     }
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
-    textures.AddTexture(texture);
+    // A texture whose label the scene has already is that texture.
+    if (textures.AddTexture(texture) != 0)
+        if (boost::shared_ptr<TextureMap> known = textures.GetTexturePtr(texture->GetLabel())) texture = known;
     if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);
 }
 
@@ -286,18 +296,22 @@ void SceneFile::SaveXMLAnimators(std::FILE* out)
 }
 
 bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, const boost::filesystem::path& dir,
-                          ObjectCollection* root)
+                          ObjectCollection* root, std::string* problem)
 {
     std::FILE* out = std::fopen(fileName.string().c_str(), "w");
     if (!out) {
         ReportLine(Severity::Error) << "Cannot write scene file " << fileName.string();
+        if (problem) *problem = "Could not write scene file " + fileName.string();
         return false;
     }
+    Object::takeUnwrittenXML();
     std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {
         const boost::shared_ptr<TextureMap>& texture = entry.second;
-        if (!texture) continue;
+        // A texture without a file (the built-in colour table) is made
+        // anew by the reading program; no element could bring it back.
+        if (!texture || texture->GetFilename().empty()) continue;
         std::fprintf(out, "<Texture filename=\"%s\" label=\"%s\" ",
                      escapeMarkup(textureFile(dir.string(), texture)).c_str(),
                      escapeMarkup(texture->GetLabel()).c_str());
@@ -309,8 +323,19 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     std::fputs("</KY>\n", out);
     bool failed = std::ferror(out) != 0;
     failed = (std::fclose(out) != 0) || failed;
-    if (failed) ReportLine(Severity::Error) << "Could not write all of scene file " << fileName.string();
-    return !failed;
+    if (failed) {
+        ReportLine(Severity::Error) << "Could not write all of scene file " << fileName.string();
+        if (problem) *problem = "Could not write scene file " + fileName.string();
+        return false;
+    }
+    const std::vector<std::string> unwritten = Object::takeUnwrittenXML();
+    if (unwritten.empty()) return true;
+    std::string names;
+    for (const std::string& name : unwritten) names += (names.empty() ? "" : "; ") + name;
+    const std::string text = "Scene file " + fileName.string() + " lacks objects that cannot be written: " + names;
+    ReportLine(Severity::Error) << text;
+    if (problem) *problem = text;
+    return false;
 }
 
 void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCollection* root)
@@ -320,7 +345,7 @@ void SceneFile::BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCol
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {
         const boost::shared_ptr<TextureMap>& texture = entry.second;
-        if (!texture) continue;
+        if (!texture || texture->GetFilename().empty()) continue;
         std::string line = "\t<Texture filename=\"" + escapeMarkup(textureFile(dir, texture)) + "\" label=\"" +
             escapeMarkup(texture->GetLabel()) + "\"";
         if (textures.isDefault(texture)) line += " default=\"true\"";

@@ -79,8 +79,11 @@ public:
 
     /// Writes the textures and the root's children as a scene file; false
     /// (and a message) when the file could not be written completely.
+    /// False, with the reason in problem when given, when the file could
+    /// not be written or objects of the scene could not be written into it
+    /// (the others are written).
     static bool SaveScene(Tcl_Interp* interp, const boost::filesystem::path& fileName,
-                          const boost::filesystem::path& dir, ObjectCollection* root);
+                          const boost::filesystem::path& dir, ObjectCollection* root, std::string* problem = nullptr);
     /// Writes the scene through the Tcl channel in the variable outfile,
     /// with a script that restores the main view.
     static void BuildScene(Tcl_Interp* interp, const std::string& dir, ObjectCollection* root);

@@ -1,5 +1,7 @@
 #include "engine/texture/Clut.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -8,6 +10,7 @@
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
+#include <boost/filesystem/operations.hpp>
 #include <GL/glx.h>
 #include <tcl.h>
 
@@ -127,8 +130,18 @@ void Clut::Destroy()
 void Clut::Init()
 {
     Destroy();
-    if (GetFilename().empty()) SetFilename("default.clut");
-    if (Load() != 0) CreateDefault();
+    // A table without a name of its own tries default.clut in the working
+    // folder. It keeps the file's full name when it read one, and no file
+    // name when it is the built-in table, so that a saved scene names the
+    // table it really used.
+    const bool named = !GetFilename().empty();
+    if (!named) SetFilename("default.clut");
+    if (Load() != 0) {
+        CreateDefault();
+        if (!named) SetFilename(boost::filesystem::path());
+    } else if (!named) {
+        SetFilename(boost::filesystem::absolute(GetFilename()));
+    }
 }
 
 void Clut::AddNode(clutnode* node)

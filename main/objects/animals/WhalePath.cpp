@@ -14,6 +14,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/Pk_Matrix4.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include <GL/glew.h>
 
@@ -87,9 +88,21 @@ Object* WhalePath::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
     return this;
 }
 
+void WhalePath::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    for (std::size_t i = 0; i < givenPositions.size(); ++i) {
+        XmlElement& sample = element.add("Position");
+        sample.setNumbers("position", givenPositions[i].data(), 3);
+        sample.setNumbers("orientation", givenAttitudes[i].data(), 3);
+    }
+}
+
 void WhalePath::setSamples(const std::vector<Vec3>& positions, const std::vector<Vec3>& attitudes)
 {
     const std::size_t n = std::min(std::min(positions.size(), attitudes.size()), std::size_t(maxSamples));
+    givenPositions.assign(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(n));
+    givenAttitudes.assign(attitudes.begin(), attitudes.begin() + static_cast<std::ptrdiff_t>(n));
     x.resize(n), y.resize(n), z.resize(n), roll.resize(n), pitch.resize(n), heading.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         x[i] = positions[i][0], y[i] = positions[i][1], z[i] = positions[i][2];

@@ -33,6 +33,8 @@ public:
     int list(Tcl_Interp* interp) override;
     /// Reads the Position children (at most maxSamples) and prepares them.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// The Position children as they were read.
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     void DrawLowRes(float detail, Window3D* window) override;
     void initializingLabel() override;
 
@@ -62,6 +64,8 @@ private:
     void prepare();
     void drawProfile();
 
+    // The samples as they were given; preparing them keeps half as many.
+    std::vector<Vec3> givenPositions, givenAttitudes;
     std::vector<float> x, y, z, roll, pitch, heading, wave;
     std::vector<Vec3> right, up, down, upperRight, upperLeft, lowerRight, lowerLeft, waveTip, waveColour;
     int count;

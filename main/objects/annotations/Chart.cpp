@@ -6,6 +6,7 @@
 #include "utilities/Report.h"
 
 #include "glo/PushAttrib.h"
+#include "utilities/XmlElement.h"
 
 #include <GL/gl.h>
 
@@ -121,6 +122,8 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
         delete this;
         return nullptr;
     }
+    imageFile = imagePath;
+    worldFile = worldPath;
     const double x0 = GetPosition(0), y0 = GetPosition(1);
     const double x1 = x0 + columns * pixelSizeX, y1 = y0 + rows * pixelSizeY;
     bbox.west = std::min(x0, x1);
@@ -130,6 +133,18 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
     bbox.top = bbox.bottom = 0;
     stale = true;
     return this;
+}
+
+void Chart::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    element.set("imagefile", SceneFile::SavedName(dir, imageFile).string());
+    element.set("worldfile", SceneFile::SavedName(dir, worldFile).string());
+}
+
+std::string Chart::SaveXMLrefusal() const
+{
+    return worldFile.empty() ? "it has no picture and world file" : std::string();
 }
 
 // ---------------------------------------------------------------------------

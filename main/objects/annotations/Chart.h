@@ -30,6 +30,10 @@ public:
     /// Reads the world file and the picture; a chart that cannot use them
     /// reports why, destroys itself and answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
+    /// A chart that read no files cannot be written: its element would
+    /// read back as nothing.
+    std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     /// Clears the pixels over a terrain grid's data.
     void Fuse(Object* other) override;
@@ -54,6 +58,8 @@ private:
 
     kyrx::glo::Texture texture;
     RGBAPicture::Raster::Ptr raster;
+    // The files the chart was read from.
+    boost::filesystem::path imageFile, worldFile;
     unsigned rows;
     unsigned columns;
     double pixelSizeX;

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene3D.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ Object* Reference::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
     if (node)
         if (auto a = node.GetFirstAttribute("reference")) setTarget(a.Value());
     return this;
+}
+
+void Reference::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    // A target on its way out is named no more.
+    if (Object* target = getTarget())
+        if (!target->isGoing()) element.set("reference", target->GetLabel());
 }
 
 bool Reference::setTarget(const std::string& label)

@@ -28,6 +28,7 @@ public:
     int list(Tcl_Interp* interp) override;
     /// The common attributes, then "reference": the target's label.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     /// Draws the target's fast pass in the reference's own frame.
     void DrawLowRes(float detail, Window3D* window) override;
 

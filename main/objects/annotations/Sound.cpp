@@ -14,6 +14,7 @@
 #include "utilities/Report.h"
 
 #include "glo/PushAttrib.h"
+#include "utilities/XmlElement.h"
 
 #include <GL/glew.h>
 
@@ -177,6 +178,20 @@ Object* Sound::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
     bbox.set(GetPosition());
     if (hasInterval) bbox.expandTime(startTime, endTime);
     return this;
+}
+
+void Sound::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    if (!soundFile.empty()) element.set("wavfile", SceneFile::SavedName(dir, soundFile).string());
+    element.set("spheresize", sphereSize);
+    element.set("pointsize", pointSize);
+    element.setNumbers("color", color, 3);
+    element.set("volume", volume);
+    if (hasInterval) {
+        element.set("starttime", startTime);
+        element.set("endtime", endTime);
+    }
 }
 
 bool Sound::loadSound(const boost::filesystem::path& path)

@@ -48,6 +48,7 @@ public:
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     void DrawLowRes(float detail, Window3D* window) override;
     void ShowInfo(unsigned* names, int count) override;
     /// Inside the interval a sound that is not playing starts; outside it

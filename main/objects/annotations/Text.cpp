@@ -9,6 +9,7 @@
 #include "utilities/Addressable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "FromText.h"
 
@@ -254,6 +255,23 @@ Object* Text::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
     if (posable) posable->setOrientation(orientation, PoseMask::CurrentOrientation);
     setText(withPlainLineEnds(node.Value()));
     return this;
+}
+
+void Text::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    element.setNumbers("color", color, 3);
+    if (justification != Left) element.set("justification", justification == Centre ? "center" : "right");
+    if (posable) {
+        if (OrientationInfo* at = posable->getOrientation(PoseMask::CurrentOrientation)) {
+            element.set("pitch", at->axis[0]);
+            element.set("yaw", at->axis[1]);
+            element.set("roll", at->axis[2]);
+        }
+        const double scale = posable->getScale(PoseMask::CurrentScale);
+        if (scale != 1.0 && scale > 0) element.set("scale", scale);
+    }
+    element.setText(text);
 }
 
 void Text::setText(const std::string& newText)

@@ -34,6 +34,7 @@ public:
     /// The common attributes, then "color", "justification", "pitch",
     /// "yaw", "roll" and "scale"; the content becomes the text.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     void DrawLowRes(float detail, Window3D* window) override;
 
     /// Stores the text and measures its lines.

@@ -8,6 +8,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "ogr/DataSource.h"
 
@@ -108,15 +109,14 @@ Object* S57::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
     return this;
 }
 
-void S57::SaveXML(std::FILE* file, const boost::filesystem::path&)
+bool S57::SaveXMLbyFile() const { return false; }
+
+void S57::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
-    if (!file) return;
-    std::fputs("<Object type=\"S57\" ", file);
-    if (!cellPath.empty()) std::fprintf(file, "encfile=\"%s\" ", escapeMarkup(cellPath.string()).c_str());
-    std::fprintf(file, "publishObjects=\"%s\" dim=\"%s\" ", publishObjects ? "true" : "false",
-                 formatC("%.9g", static_cast<double>(dim)).c_str());
-    SaveXMLattributes(file);
-    std::fputs("/>\n", file);
+    if (!cellPath.empty()) element.set("encfile", cellPath.string());
+    element.setFlag("publishObjects", publishObjects);
+    element.set("dim", dim);
+    ObjectCollection::SaveXMLattributes(element, dir);
 }
 
 kyrx::Point<double> S57::getPreferredOffset()

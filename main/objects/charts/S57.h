@@ -35,7 +35,8 @@ public:
     /// The common attributes, then publishObjects, encfile and dim.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// One Object element that reads the same cell back with the same settings.
-    void SaveXML(std::FILE* file, const boost::filesystem::path& dir) override;
+    bool SaveXMLbyFile() const override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     /// The middle of the cell's extent.
     kyrx::Point<double> getPreferredOffset() override;
 

@@ -198,6 +198,8 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
     if (getParent()) getParent()->setBBoxStale();
 }
 
+std::string Current::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+
 Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     try {

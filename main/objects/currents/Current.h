@@ -31,6 +31,7 @@ public:
     /// Reads the model and its layers. A file that lacks a name the model
     /// needs is reported and the model destroys itself (null).
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void Idle(double time) override;
 

@@ -134,6 +134,8 @@ void CurrentLayer::setChildrenFloaterTailLength()
 
 // ---------------------------------------------------------------- loading
 
+std::string CurrentLayer::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+
 Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     index = -1;

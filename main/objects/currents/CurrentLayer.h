@@ -60,6 +60,7 @@ public:
     /// the file throws the library's exception, which ends the loading of
     /// the whole model.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;

@@ -93,6 +93,8 @@ ObjectRegistrationEntry* Flow::getRegistrationEntry()
 
 // ---------------------------------------------------------------- reading
 
+std::string Flow::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+
 Object* Flow::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     Object::LoadXML(node, dir, file);

@@ -66,6 +66,7 @@ public:
     /// a netCDF file is reported; the object then destroys itself and
     /// answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     void Idle(double time) override;
 

@@ -4,6 +4,7 @@
 #include "engine/scene/SceneFile.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include <algorithm>
 #include <climits>
@@ -435,8 +436,19 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
             reportError("DataLines: error opening datafile: " + dataFile.string());
         else if (dataType == 1)
             setGeographic(1);
+        // The line keeps the name of the file it follows.
+        dataFile = path;
     }
     return self;
+}
+
+void DataLines::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    GeoData::SaveXMLattributes(element, dir);
+    if (sizeMode == SizeConstant) element.set("size", sizeScale);
+    if (!dataFile.empty())
+        element.set("datafile", SceneFile::SavedName(dir, dataFile).string());
+    if (dataType == 1) element.set("datatype", "Remus");
 }
 
 // ---------------------------------------------------------------------------

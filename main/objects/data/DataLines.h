@@ -53,6 +53,7 @@ public:
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
 
     // Read access.
     std::vector<kyrx::Point<double>>* getPointArray(unsigned line);

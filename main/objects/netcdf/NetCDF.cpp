@@ -51,6 +51,8 @@ ObjectRegistrationEntry* NetCDF::getRegistrationEntry()
     return NetCDFRegistrationEntry;
 }
 
+std::string NetCDF::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+
 Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File handed)
 {
     Object::LoadXML(node, dir, handed);

@@ -31,6 +31,7 @@ public:
     /// empty; the container itself is answered still, so that it stays in
     /// its collection.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
 
     /// Writes the summary of the file's dimensions and variables.
     void DumpHeader();

@@ -1,5 +1,8 @@
 #include "objects/screens/TextureScreen.h"
 
+#include "engine/scene/SceneFile.h"
+#include "utilities/XmlElement.h"
+
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -307,44 +310,30 @@ bool TextureScreen::setXMLattribute(const std::string& name, const std::string& 
     return QuadTreeObject::setXMLattribute(name, value, dir);
 }
 
-void TextureScreen::SaveXML(std::FILE* file, const char* dir)
+void TextureScreen::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
-    if (!file)
-        return;
+    Object::SaveXMLattributes(element, dir);
     const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
     // Before its first draw the screen's pose has not taken the orientation.
     if (posable && initialised)
         if (OrientationInfo* current = posable->getOrientation(PoseMask::CurrentOrientation))
             orientation = *current;
-    CLocaleScope c;
-    std::fputs("<Object type=\"TextureScreen\" ", file);
-    SaveXMLattributes(file);
-    // The texture file is kept as loadXML made it: joined to the folder
-    // only when it is relative.
-    boost::filesystem::path tex = textureFile;
-    if (!tex.empty() && !tex.is_absolute() && dir && *dir)
-        tex = boost::filesystem::path(dir) / tex;
-    std::fprintf(file, "texturefile=\"%s\" ", escapeMarkup(tex.string()).c_str());
+    element.set("texturefile", SceneFile::SavedName(dir, textureFile).string());
     if (!distortionGridFile.empty())
-        std::fprintf(file, "distortion_grid_file=\"%s\" ", escapeMarkup(distortionGridFile.string()).c_str());
-    std::fprintf(file, "local_origin=\"%.17g %.17g %.17g\" ", at[0], at[1], at[2]);
-    std::fprintf(file, "screen_width=\"%.9g\" screen_height=\"%.9g\" ", screenWidth, screenHeight);
-    std::fprintf(file, "yaw=\"%.17g\" pitch=\"%.17g\" roll=\"%.17g\" ", orientation.axis[1], orientation.axis[0],
-                 orientation.axis[2]);
-    std::fprintf(file, "load=\"%i\" twoFaced=\"%i\" border=\"%i\" panels=\"%i\" panel_angle=\"%.9g\" ", load ? 1 : 0,
-                 twoFaced ? 1 : 0, showBorder ? 1 : 0, panels, panelAngle);
-    if (colorNybbles >= 0)
-        std::fprintf(file, "colorNybbles=\"%i\" ", colorNybbles);
-    std::fprintf(file, "allowTransparency=\"%i\" ", allowTransparency ? 1 : 0);
-    std::fputs("/>\n", file);
-}
-
-void TextureScreen::SaveXML(std::FILE* file, const boost::filesystem::path& dir)
-{
-    if (!GetFilename().empty())
-        Object::SaveXML(file, dir);
-    else
-        SaveXML(file, static_cast<const char*>(nullptr));
+        element.set("distortion_grid_file", SceneFile::SavedName(dir, distortionGridFile).string());
+    element.setNumbers("local_origin", {at[0], at[1], at[2]});
+    element.set("screen_width", screenWidth);
+    element.set("screen_height", screenHeight);
+    element.set("yaw", orientation.axis[1]);
+    element.set("pitch", orientation.axis[0]);
+    element.set("roll", orientation.axis[2]);
+    element.set("load", load ? 1 : 0);
+    element.set("twoFaced", twoFaced ? 1 : 0);
+    element.set("border", showBorder ? 1 : 0);
+    element.set("panels", panels);
+    element.set("panel_angle", panelAngle);
+    if (colorNybbles >= 0) element.set("colorNybbles", colorNybbles);
+    element.set("allowTransparency", allowTransparency ? 1 : 0);
 }
 
 // ------------------------------------------------------------ textures and sizes

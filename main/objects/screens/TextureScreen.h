@@ -38,10 +38,8 @@ public:
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
-    /// The screen's own element, with every attribute LoadXML reads.
-    virtual void SaveXML(std::FILE* file, const char* dir);
-    /// A screen that no keyword file describes is saved as its own element.
-    void SaveXML(std::FILE* file, const boost::filesystem::path& dir) override;
+    /// Every attribute LoadXML reads.
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     bool setXMLattribute(const std::string& name, const std::string& value,
                          const boost::filesystem::path& dir) override;
 

@@ -7,6 +7,7 @@
 #include "io/SonarPacket.h"
 #include "netcdf/File.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "FromText.h"
 
@@ -174,6 +175,19 @@ Object* FishSchool::LoadXML(XmlNode node, const boost::filesystem::path& dir, ky
     if (!(timeWindow > 0)) timeWindow = std::numeric_limits<double>::max();
     initFishData();
     return this;
+}
+
+void FishSchool::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    if (!targetFile.empty()) element.set("targetfile", SceneFile::SavedName(dir, targetFile).string());
+    if (timeWindow < std::numeric_limits<double>::max()) element.set("timewindow", timeWindow);
+    element.setFlag("lighting", lighting);
+    if (extraFormat == 1) element.set("extraFormat", "normal");
+    if (colorFromClut) element.set("color", "clut");
+    element.setFlag("usePoly", usePoly);
+    element.set("baseSize", baseSize);
+    element.set("sizeScale", sizeScale);
 }
 
 void FishSchool::AddFish(double easting, double northing, float z, double t, unsigned char e0, unsigned char e1,

@@ -40,6 +40,7 @@ public:
     void init();
     void initFishData();
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
 
     /// A target in scene coordinates at scene time t.
     void AddFish(double easting, double northing, float z, double t, unsigned char e0, unsigned char e1,

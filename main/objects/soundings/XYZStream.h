@@ -38,6 +38,7 @@ public:
     int SaveObject(int id, const boost::filesystem::path& path) override;
     int SaveAs(const boost::filesystem::path& path) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
     /// Opens a data file and prepares the grid; false when either fails.
     bool InitFile(const boost::filesystem::path& path, const std::string& handler, double resolution, double radius);
     /// Makes the grid once (later calls change only resolution and radius);

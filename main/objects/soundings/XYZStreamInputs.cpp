@@ -103,6 +103,8 @@ int XYZStream::list(Tcl_Interp* interp)
     return Object::list(interp);
 }
 
+std::string XYZStream::SaveXMLrefusal() const { return GetFilename().empty() ? "its grid grows from its stream, which it does not keep" : ""; }
+
 Object* XYZStream::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     Object::LoadXML(node, dir, file);

@@ -12,6 +12,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include "FromText.h"
 
@@ -275,20 +276,39 @@ Object* DynamicTides::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
     }
     auto multiplierFile = node.GetFirstAttribute("multiplier_file");
     // Offsets are written in minutes and held in seconds.
-    bool read = readGrid(SceneFile::Resolve(dir, offsetFile.Value()), width, height, 60.0f, offsets);
+    elementFiles[0] = SceneFile::Resolve(dir, offsetFile.Value());
+    if (multiplierFile) elementFiles[1] = SceneFile::Resolve(dir, multiplierFile.Value());
+    bool read = readGrid(elementFiles[0], width, height, 60.0f, offsets);
     if (read && !multiplierFile) reportError("No multiplier_file given!");
     if (!read || !multiplierFile ||
-        !readGrid(SceneFile::Resolve(dir, multiplierFile.Value()), width, height, 1.0f, multipliers)) {
+        !readGrid(elementFiles[1], width, height, 1.0f, multipliers)) {
         delete this;
         return nullptr;
     }
-    if (auto a = node.GetFirstAttribute("raw_file")) readSeries(SceneFile::Resolve(dir, a.Value()), raw);
-    if (auto a = node.GetFirstAttribute("predicted_file")) readSeries(SceneFile::Resolve(dir, a.Value()), predicted);
+    if (auto a = node.GetFirstAttribute("raw_file")) readSeries(elementFiles[2] = SceneFile::Resolve(dir, a.Value()), raw);
+    if (auto a = node.GetFirstAttribute("predicted_file"))
+        readSeries(elementFiles[3] = SceneFile::Resolve(dir, a.Value()), predicted);
     updateTimeSpan();
     std::string name = getAddress() ? getAddress()->getName() : GetLabel();
     rawPath = dir / ("auto_raw_" + name + ".txt");
     predictedPath = dir / ("auto_predicted_" + name + ".txt");
     return this;
+}
+
+void DynamicTides::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    Object::SaveXMLattributes(element, dir);
+    element.set("width", width);
+    element.set("height", height);
+    element.set("spacing", spacing);
+    static const char* const names[4] = {"offset_file", "multiplier_file", "raw_file", "predicted_file"};
+    for (int i = 0; i < 4; ++i)
+        if (!elementFiles[i].empty()) element.set(names[i], SceneFile::SavedName(dir, elementFiles[i]).string());
+}
+
+std::string DynamicTides::SaveXMLrefusal() const
+{
+    return elementFiles[0].empty() ? "it has no offset and multiplier grids" : std::string();
 }
 
 // ---------------------------------------------------------------- cycle and drawing

@@ -48,6 +48,8 @@ public:
     /// Reads the grid and series files the element names; an element
     /// without a usable grid destroys the object and answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
+    std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     void Fuse(Object*) override {}
     void Idle(double time) override;
@@ -112,6 +114,8 @@ private:
     std::vector<float> multipliers;
     Series raw;
     Series predicted;
+    // The files the element named: offsets, multipliers, raw and predicted.
+    boost::filesystem::path elementFiles[4];
     boost::filesystem::path rawPath;
     boost::filesystem::path predictedPath;
     int daysAhead;

@@ -245,6 +245,8 @@ int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heig
     return 0;
 }
 
+std::string Tarn::SaveXMLrefusal() const { return GetFilename().empty() ? "its data lives in the netCDF file of its scene, which a scene file cannot hold" : ""; }
+
 Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     Object::LoadXML(node, dir, file);

@@ -45,6 +45,7 @@ public:
     /// Without ncvar, or when the grid does not load, the object destroys
     /// itself and answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
     /// Reads the grid from netCDF (see TarnGrid::loadFromNetCDF) and places
     /// the object at its origin; 0 on success.
     int loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,

@@ -71,6 +71,8 @@ void TimeVaryingObject::addStep(Object* child, double time)
     if (!current) current = child;
 }
 
+std::string TimeVaryingObject::SaveXMLrefusal() const { return GetFilename().empty() ? "its time steps are read from the elements after its own or from the netCDF file of its scene" : ""; }
+
 Object* TimeVaryingObject::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     Object::LoadXML(node, dir, file);

@@ -28,6 +28,7 @@ public:
     /// own element, or, with an open netCDF file, one child per value of
     /// its "time" variable reading the variable named by "ncvar".
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void Fuse(Object*) override {}

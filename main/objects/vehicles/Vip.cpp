@@ -10,6 +10,8 @@
 #include "engine/scene/TimeControl.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
+#include "utilities/XmlElement.h"
+#include "engine/scene/SceneFile.h"
 
 #include <cctype>
 #include <cmath>
@@ -135,17 +137,30 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
     }
     if (XmlNode first = node.GetFirstNode()) ObjectCollection::LoadXML(first, dir, file);
     if (!dataFile.empty()) {
-        const boost::filesystem::path path = dir / dataFile;
+        const boost::filesystem::path path = SceneFile::Resolve(dir, dataFile.string());
+        // The vehicle keeps the name of the file it replays.
+        dataFile = path;
         dataStream = std::fopen(path.string().c_str(), "r");
         if (!dataStream) {
             reportError("Vip: error opening datafile: " + path.string());
         } else if (dataType == 1) {
-            dataFile = path;
             driveClock(this);
             setGeographic(1);
         }
     }
     return this;
+}
+
+void Vip::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    ObjectCollection::SaveXMLattributes(element, dir);
+    if (!dslName.empty()) element.set("DSL", dslName);
+    element.set("width", width);
+    element.set("height", height);
+    element.set("length", length);
+    if (!dataFile.empty()) element.set("datafile", SceneFile::SavedName(dir, dataFile).string());
+    if (dataType == 1) element.set("datatype", "Remus");
+    SaveXMLChildren(element, dir);
 }
 
 // ---------------------------------------------------------------- replay

@@ -49,6 +49,7 @@ public:
     int processField(int keyword, char** fields) override;
     int writeTo(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ShowInfo(unsigned* names, int count) override;

@@ -9,7 +9,10 @@
 #include "geo/Projection.h"
 #include "io/Socket.h"
 
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 class PosableStateBase;
 class PosableStateLock;
@@ -49,6 +52,9 @@ public:
     void PoseChanged(PosableStateBase* pose, long mask) override;
     int readFrom(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// The hull, offsets, telemetry port and drawing settings, the samples
+    /// of the history as Position elements and the children.
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
@@ -159,6 +165,10 @@ protected:
     kyrx::geo::Projection telemetryProjection;
     std::string receiveBuffer;
     ReportOnce telemetryFaults;
+    // What the scene element gave that the vessel keeps only in its poses
+    // and socket: the offset attributes and the telemetry port.
+    std::vector<std::pair<std::string, std::array<float, 3>>> elementOffsets;
+    int telemetryPort = 0;
 };
 
 extern ObjectRegistrationEntry* BasicVesselRegistrationEntry;

@@ -4,8 +4,12 @@
 // scene clock runs.
 #include "objects/vessels/BasicVessel.h"
 
+#include "engine/model/LineNodeType.h"
+#include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
+#include "utilities/XmlElement.h"
 
 #include "IsTrue.h"
 #include "XmlDoc.h"
@@ -43,6 +47,18 @@ bool readNumber(const XmlAttribute& attribute, T& value)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Keeps the last value of an offset attribute.
+void keepOffset(std::vector<std::pair<std::string, std::array<float, 3>>>& offsets, const std::string& name,
+                const float value[3])
+{
+    for (auto& offset : offsets)
+        if (offset.first == name) {
+            std::copy(value, value + 3, offset.second.begin());
+            return;
+        }
+    offsets.emplace_back(name, std::array<float, 3>{value[0], value[1], value[2]});
 }
 
 double bearing(double dx, double dy)
@@ -114,22 +130,24 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
                 partLength[part] = whl[1];
                 partHeight[part] = whl[2];
             }
+        if (name == "gps_offset" || name == "bridge_offset" || name == "stern_offset") {
+            readNumbers(a, offset, 3);
+            keepOffset(elementOffsets, name, offset);
+        }
         if (name == "bridge_nudge") {
             readNumber(a, nudge);
         } else if (name == "gps_offset") {
-            readNumbers(a, offset, 3);
             establishOffset(gpsPose, "GPS", gpsLock, "lockFromGPS", offset);
         } else if (name == "bridge_offset") {
-            readNumbers(a, offset, 3);
             establishOffset(bridgePose, "Bridge", bridgeLock, "lockFromBridge", offset);
         } else if (name == "stern_offset") {
-            readNumbers(a, offset, 3);
             establishOffset(sternPose, "Stern", sternLock, "lockFromStern", offset);
         } else if (name == "telemetryPort") {
             int port = 0;
-            if (readNumber(a, port))
+            if (readNumber(a, port)) {
                 openTelemetry(port);
-            else
+                telemetryPort = port;
+            } else
                 reportError("telemetryPort \"" + a.Value() + "\" of " + GetLabel() + " is not a port number");
         } else if (name == "target_inner_size") {
             readNumber(a, targetInnerSize);
@@ -190,6 +208,56 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
     }
     ObjectCollection::LoadXML(node.GetFirstNode(), dir, file);
     return this;
+}
+
+void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    ObjectCollection::SaveXMLattributes(element, dir);
+    static const char* const sizeNames[4] = {"bow_size", "hull_size", "stern_size", "bridge_size"};
+    for (int part = 0; part < 4; ++part)
+        element.setNumbers(sizeNames[part], {partWidth[part], partLength[part], partHeight[part]});
+    const float nudge = bridgePosition - bowStart / 4;
+    if (nudge != 0) element.set("bridge_nudge", nudge);
+    for (const auto& offset : elementOffsets) element.setNumbers(offset.first, offset.second.data(), 3);
+    if (telemetryPort > 0) element.set("telemetryPort", telemetryPort);
+    element.set("target_inner_size", targetInnerSize);
+    element.set("target_outer_size", targetOuterSize);
+    element.setNumbers("target_inner_color", targetInnerColor, 3);
+    element.setNumbers("target_outer_color", targetOuterColor, 3);
+    element.setFlag("draw_tail", drawTail);
+    element.setFlag("draw_cmg", drawCMG);
+    element.setFlag("show_depth", showDepth);
+    if (!speedUnits.empty()) element.set("speed_units", speedUnits);
+    if (geographicPositions) element.set("projection", "Geographic");
+    // The samples as the element gives them: geographic ones go back to
+    // longitude and latitude.
+    kyrx::geo::Projection projection;
+    if (geographicPositions && Scene3D::mainScene)
+        projection = kyrx::geo::Projection(spatialReference, Scene3D::mainScene->getSpatialReference());
+    auto speed = speedSeries.begin();
+    if (ObjectHistory* track = getHistory()) {
+        for (TimeSequence::TimeSequenceNode* n = track->getHead(); n; n = n->next) {
+            const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(n->payload);
+            if (!sample || !sample->lineNode) continue;
+            kyrx::Point<double> at = sample->lineNode->position;
+            if (geographicPositions) {
+                const kyrx::geo::Position<double> p = projection ? projection.inverse(at[0], at[1])
+                                                                 : kyrx::geo::Position<double>();
+                if (!p.IsValid()) continue;
+                at = kyrx::Point<double>(p.longitude(), p.latitude(), at[2]);
+            }
+            XmlElement& position = element.add("Position");
+            position.setNumbers("position", {at[0], at[1], at[2]});
+            position.set("time", n->time);
+            const kyrx::Point<double>& pht = sample->orientation.axis;
+            position.setNumbers("orientation", {pht[2], pht[0], pht[1]});
+            if (sample->scale != -1.0f) position.set("altitude", sample->scale);
+            while (speed != speedSeries.end() && static_cast<double>(speed->first) < n->time) ++speed;
+            if (speed != speedSeries.end() && static_cast<double>(speed->first) == n->time)
+                position.set("speed", speed->second);
+        }
+    }
+    SaveXMLChildren(element, dir);
 }
 
 void BasicVessel::applyTelemetry(XmlNode node)

@@ -17,6 +17,7 @@
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/XmlElement.h"
 
 #include <cmath>
 #include <limits>
@@ -494,32 +495,22 @@ Object* NavigationPath::LoadXML(XmlNode node, const boost::filesystem::path& dir
     return this;
 }
 
-void NavigationPath::SaveXMLattributes(std::FILE* file)
+void NavigationPath::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
-    Object::SaveXMLattributes(file);
+    Object::SaveXMLattributes(element, dir);
+    element.set("corridorWidth", corridorWidth);
+    element.set("defaultSpeed", defaultSpeed);
+    element.set("zLevel", zLevel);
+    element.set("dayCostRate", dayCostRate);
+    element.set("fuelCostRate", fuelCostRate);
+    element.set("startTime", seqHead() ? seqHead()->time : 0.0);
+    for (TimeSequenceNode* node = seqHead(); node; node = node->next)
+        SaveXMLnodeAttributes(element.add("Waypoint"), waypointOf(node));
 }
 
-void NavigationPath::SaveXMLnodeAttributes(std::FILE* file, WaypointNode* w)
+void NavigationPath::SaveXMLnodeAttributes(XmlElement& element, WaypointNode* w)
 {
-    std::fputs(formatC("<Waypoint position=\"%f %f %f\" ", w->x(), w->y(), w->z()).c_str(), file);
-    std::fputs(formatC("speed=\"%f\" ", w->speed).c_str(), file);
-    if (w->hasLabel()) std::fprintf(file, "label=\"%s\" ", escapeMarkup(w->label).c_str());
-}
-
-void NavigationPath::SaveXML(std::FILE* file, const boost::filesystem::path&)
-{
-    if (!file) return;
-    std::fputs("<Object type=\"NavigationPath\" ", file);
-    SaveXMLattributes(file);
-    std::fputs(formatC("corridorWidth=\"%f\" defaultSpeed=\"%f\" zLevel=\"%f\" dayCostRate=\"%f\" "
-                       "fuelCostRate=\"%f\" startTime=\"%f\" >\n",
-                       corridorWidth, defaultSpeed, zLevel, dayCostRate, fuelCostRate,
-                       seqHead() ? seqHead()->time : 0.0)
-                   .c_str(),
-               file);
-    for (TimeSequenceNode* node = seqHead(); node; node = node->next) {
-        SaveXMLnodeAttributes(file, waypointOf(node));
-        std::fputs("/>\n", file);
-    }
-    std::fputs("</Object>\n", file);
+    element.setNumbers("position", {w->x(), w->y(), w->z()});
+    element.set("speed", w->speed);
+    if (w->hasLabel()) element.set("label", w->label);
 }

@@ -47,9 +47,8 @@ public:
     int readFrom(std::FILE*) override { return 0; }
     int writeTo(std::FILE*) override { return 0; }
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
-    void SaveXML(std::FILE* file, const boost::filesystem::path& dir) override;
-    void SaveXMLattributes(std::FILE* file) override;
-    virtual void SaveXMLnodeAttributes(std::FILE* file, WaypointNode* waypoint);
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
+    virtual void SaveXMLnodeAttributes(XmlElement& element, WaypointNode* waypoint);
 
     // Drawing, picking and the cycle
     void DrawLowRes(float detail, Window3D* window) override;

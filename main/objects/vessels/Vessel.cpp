@@ -13,6 +13,8 @@
 #include "utilities/Ais.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Gps.h"
+#include "utilities/XmlElement.h"
+#include "engine/scene/SceneFile.h"
 
 #include "IsTrue.h"
 
@@ -211,7 +213,9 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         const std::string& type = entry.first;
         DataSource& record = entry.second;
         if (record.filename.empty()) continue;
-        const boost::filesystem::path file = dir / record.filename;
+        const boost::filesystem::path file = SceneFile::Resolve(dir, record.filename);
+        // The record keeps the name of the file it replays.
+        record.filename = file.string();
         Gps* gps = nullptr;
         if (type == "gps") {
             replace(record, gps = new Gps(file));
@@ -277,7 +281,7 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
                     record.port = 0;
                 }
             } else if (name == "logfile") {
-                record.logfile = dir / a.Value();
+                record.logfile = SceneFile::Resolve(dir, a.Value());
             } else if (name == "offset") {
                 readOffset(a, record.offset);
             } else if (name == "filter_prefix") {
@@ -293,4 +297,23 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     BasicVessel::LoadXML(node, dir, file);
     makeSources(dir);
     return this;
+}
+
+void Vessel::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
+{
+    BasicVessel::SaveXMLattributes(element, dir);
+    element.setNumbers("anchor_offset", anchorOffset, 3);
+    for (const auto& entry : sources) {
+        const DataSource& record = entry.second;
+        XmlElement& source = element.add("Source");
+        source.set("type", entry.first);
+        if (!record.filename.empty()) source.set("filename", SceneFile::SavedName(dir, record.filename).string());
+        if (record.preload) source.setFlag("preload", true);
+        if (record.udp) source.setFlag("udp", true);
+        if (!record.address.empty()) source.set("address", record.address);
+        if (record.port != 0) source.set("port", record.port);
+        if (!record.logfile.empty()) source.set("logfile", SceneFile::SavedName(dir, record.logfile).string());
+        source.setNumbers("offset", record.offset, 3);
+        if (!record.talkerFilter.empty()) source.set("filter_prefix", record.talkerFilter);
+    }
 }

@@ -60,6 +60,8 @@ public:
     int list(Tcl_Interp* interp) override;
     int readFrom(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// What the vessel reads, then anchor_offset and the Source elements.
+    void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, Window3D* window) override;
     void Idle(double time) override;

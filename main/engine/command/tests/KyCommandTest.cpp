@@ -337,7 +337,8 @@ TEST_F(Ky, SaveObjectReportsASaveThatFails)
     Teller* buoy = add("buoy");
     EXPECT_EQ(run("ky saveobject " + id(buoy) + " /nonexistent-folder/buoy.piece"), TCL_ERROR);
     EXPECT_EQ(result, "Can't save /nonexistent-folder/buoy.piece");
-    EXPECT_EQ(run("ky saveobject 99999 /nonexistent-folder/x.piece"), TCL_OK);
+    EXPECT_EQ(run("ky saveobject 99999 /nonexistent-folder/x.piece"), TCL_ERROR) << "no such object";
+    EXPECT_EQ(result, "No object with index 99999");
 }
 
 TEST_F(Ky, TellSelectedObject)

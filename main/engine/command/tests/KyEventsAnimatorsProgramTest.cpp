@@ -236,7 +236,8 @@ whenReady {
     # Saving the scene keeps the animators; loading it makes them again.
     ky savescene [file join [pwd] scene.kyx] [pwd]
     set f [open scene.kyx]; set text [read $f]; close $f
-    puts "saved=[regexp {<Animator type="VectorAnimator" label="va" target=".Posable.mover" operand=".Posable.direction" operand=".Posable.pace" effect="xyh" activate="false" />} $text]"
+    puts "saved=[regexp {<Animator type="VectorAnimator" label="va" target=".Posable.mover" operand=".Posable.direction" effect="xyh" activate="false" >\n<Operand pose=".Posable.pace" />\n</Animator>} $text]"
+    puts "wellFormed=[expr {[catch {exec xmllint --noout scene.kyx} lint] == 0}] $lint"
     puts "deleteBad=[answer {ky animator delete .Posable.goal}]"
     foreach a [ky animator list] { ky animator delete $a }
     puts "empty=[ky animator list]"
@@ -271,6 +272,7 @@ whenReady {
                          "pathSpeed=0.100000 Usage: speed {usage | {[idle | negativeFactor] [<value>]}}\n",
                          "advance=1 {Cannot advanceLine--no wrapper target has been specified.}\n",
                          "saved=1\n",
+                         "wellFormed=1 \n",
                          "deleteBad=1 {Invalid animator: .Posable.goal}\n",
                          "empty=\n",
                      });

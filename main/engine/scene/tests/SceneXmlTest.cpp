@@ -465,11 +465,14 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
     // A netCDF file named like an XML scene: the content decides.
     const std::string withScene = (dir / "inside.kyx").string();
     const std::string without = (dir / "plain.kyn").string();
+    const std::string broken = (dir / "broken.kyn").string();
     const std::string xml = "<KY><Object filename='a.marker' label='from_nc'/></KY>";
-    for (const std::string& path : {withScene, without}) {
+    const std::string bad = "<KY><Object filename='a.marker'</KY>";
+    for (const std::string& path : {withScene, without, broken}) {
         int id;
         ASSERT_EQ(NC_NOERR, nc_create(path.c_str(), NC_CLOBBER, &id));
         if (path == withScene) nc_put_att_text(id, NC_GLOBAL, "kyx", xml.size(), xml.c_str());
+        if (path == broken) nc_put_att_text(id, NC_GLOBAL, "kyx", bad.size(), bad.c_str());
         nc_enddef(id);
         nc_close(id);
     }
@@ -478,11 +481,25 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(SceneFile::LoadXML(withScene, interp, &root));
     EXPECT_FALSE(SceneFile::LoadXML(without, interp, &root));
+    EXPECT_FALSE(SceneFile::LoadXML(broken, interp, &root));
     testing::internal::GetCapturedStdout();
     std::string messages = testing::internal::GetCapturedStderr();
+    // Broken XML in the attribute is a parse error with its reason, not a
+    // missing attribute.
+    EXPECT_NE(std::string::npos, messages.find("Error parsing the kyx attribute of netCDF file " + broken + ": "))
+        << messages;
+    EXPECT_EQ(std::string::npos, messages.find("kyx attribute not found in netCDF file: " + broken)) << messages;
     ASSERT_NE(nullptr, root.GetObjectPtr("from_nc"));
     EXPECT_DOUBLE_EQ(9.0, root.GetObjectPtr("from_nc")->GetPosition(0));
     EXPECT_NE(std::string::npos, messages.find("kyx attribute not found in netCDF file: " + without)) << messages;
+
+    // A scene file that includes one that is not there says so.
+    boost::filesystem::path including = write("including.kyx", "<KY><Object filename='none.kyx'/></KY>");
+    testing::internal::CaptureStderr();
+    root.LoadXML(including);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "none.kyx").string() + " not found")) << messages;
+    EXPECT_EQ(std::string::npos, messages.find("Error parsing")) << messages;
 
     // A .kyn file that is plain XML is read as XML.
     boost::filesystem::path xmlKyn = write("x.kyn", xml);
@@ -546,12 +563,15 @@ TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
 
 } // namespace
 
-TEST_F(SceneXml, AnimatorElementsMakeAnimatorsThatSaveAsTheyWereRead)
+TEST_F(SceneXml, AnimatorElementsSaveThePosesTheyHoldNowInWellFormedXml)
 {
     boost::filesystem::path file = write(
-        "a.kyx", "<KY><Object type='.marker' label='walker'/>"
+        "a.kyx", "<KY><Object type='.marker' label='walker'/><Object type='.marker' label='way'/>"
+                 "<Object type='.marker' label='pace'/>"
                  "<Animator type='VectorAnimator' label='drift' target='walker' operand='nosuch' operand=''"
-                 " effect='xyQ' activate='false' speed='ignored'/></KY>");
+                 " effect='xyQ' activate='false' speed='kept'/>"
+                 "<Animator type='VectorAnimator' label='two' target='walker' operand='way' effect='x'>"
+                 "<Operand pose='pace'/></Animator></KY>");
     ObjectCollection root(1, 0);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
@@ -561,15 +581,37 @@ TEST_F(SceneXml, AnimatorElementsMakeAnimatorsThatSaveAsTheyWereRead)
                              "Error in effect string xyQ for XML animator (choose any combo from xyzhprs).\n"})
         EXPECT_NE(std::string::npos, messages.find(text)) << messages;
     auto* drift = dynamic_cast<Animator*>(animatorNeighborhood()->findItem("drift", false));
+    auto* two = dynamic_cast<Animator*>(animatorNeighborhood()->findItem("two", false));
     ASSERT_NE(nullptr, drift);
+    ASSERT_NE(nullptr, two);
     Object* walker = root.GetObjectPtr("walker");
     ASSERT_NE(nullptr, walker);
     EXPECT_EQ(walker->getPosable(), drift->getResultant());
     EXPECT_FALSE(drift->isActive());
     EXPECT_EQ(0x800f00, drift->getChangeMask()) << "what was read before the bad letter";
     EXPECT_EQ(2, drift->getNumOperands()) << "the first empty slot took the first operand";
-    EXPECT_EQ("<Animator type=\"VectorAnimator\" label=\"drift\" target=\"walker\" operand=\"nosuch\" operand=\"\""
-              " effect=\"xyQ\" activate=\"false\" speed=\"ignored\" />\n",
+    ASSERT_EQ(2, two->getNumOperands()) << "the Operand element fills the second slot";
+    EXPECT_EQ(root.GetObjectPtr("pace")->getPosable(), two->getOprerand(1));
+
+    const std::string walkerPose = walker->getPosable()->getAddress()->getAddress();
+    // The empty slots hold no pose and are not written; the second pose is
+    // an element, since one element cannot hold an attribute twice.
+    EXPECT_EQ("<Animator type=\"VectorAnimator\" label=\"drift\" target=\"" + walkerPose +
+                  "\" effect=\"xy\" activate=\"false\" speed=\"kept\" />\n",
               drift->xmlElement());
+    const std::string written = two->xmlElement();
+    EXPECT_NE(std::string::npos, written.find("operand=\"" + root.GetObjectPtr("way")->getPosable()->getAddress()->getAddress() + "\"")) << written;
+    EXPECT_NE(std::string::npos, written.find("<Operand pose=\"" + root.GetObjectPtr("pace")->getPosable()->getAddress()->getAddress() + "\" />")) << written;
+    EXPECT_EQ(std::string::npos, written.find("operand=", written.find("operand=") + 1)) << written;
+    kyrx::xml::Doc check;
+    EXPECT_NO_THROW(check.Parse(written)) << written;
+
+    // A target that is deleted is named no more.
+    root.RemoveObject(walker);
+    delete walker;
+    EXPECT_EQ(nullptr, drift->getResultant());
+    EXPECT_EQ(std::string::npos, drift->xmlElement().find("target=")) << drift->xmlElement();
+    EXPECT_EQ(std::string::npos, two->xmlElement().find("target=")) << two->xmlElement();
     delete drift;
+    delete two;
 }

@@ -305,7 +305,7 @@ TEST_F(RoutePath, SavedRoutesLoadBackWithTheirAttributesAndLabels)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("label=\"a &amp; b\""), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("startTime=\"1700000000.000000\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("startTime=\"1700000000\""), std::string::npos) << text.str();
     ReportCatcher messages;
     ASSERT_TRUE(scene->getRootCollection()->LoadXML(boost::filesystem::path(saved)));
     NavigationPath* again = scene->GetNavPath();

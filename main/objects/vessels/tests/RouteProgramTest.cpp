@@ -58,16 +58,23 @@ proc photo {file} {
 }
 )";
 
+// A route of two waypoints 1000 m apart over a black floor.
+const std::string routeElement = "<Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                 "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
+                                 "</Object>";
+void writeFloorAndRoute(const ProgramRun& run)
+{
+    run.write("work/floor.tarn", plain(250, 100, 1));
+    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
+}
+
 TEST(RouteProgram, ARouteIsTabledAndDrawnWithItsMarkerHalfway)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    run.write("work/floor.tarn", plain(250, 100, 1));
-    run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
-    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
-                                "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
-                                "</Object></KY>");
+    writeFloorAndRoute(run);
+    run.write("work/route.kyx", "<KY>" + routeElement + "</KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
 whenReady {
     ky loadobject floor.tarn
@@ -104,6 +111,39 @@ whenReady {
     EXPECT_GT(grey.pixels, 50);
     EXPECT_LT(grey.meanColumn, yellow.meanColumn);
     EXPECT_GT(green.meanColumn, yellow.meanColumn);
+}
+
+TEST(RouteProgram, ARouteFromTheStartingSceneKeepsTheViewAndTablesItsTotal)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeFloorAndRoute(run);
+    run.write("work/scene.kyx", "<KY><Object filename=\"floor.tarn\"/>" + routeElement + "</KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
+whenReady {
+    after 1000 {
+        puts "mapped [winfo ismapped $::mainWindow] [winfo width $::mainWindow]"
+        puts "panes [.pane panes]"
+        set rows {}
+        foreach item [.pathPlanning.view children {}] { lappend rows [lindex [.pathPlanning.view item $item -values] 0] }
+        puts "rows $rows"
+        photo shot.png
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("out of bounds"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("mapped 1 "), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("panes .pane.side .pane.view\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("rows {} {} TOTAL\n"), std::string::npos) << run.out;
+    // The view is drawn: the route's green line over the black floor.
+    Shot shot;
+    ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    EXPECT_GT(shot.GetRaster().GetColumns(), 100u);
+    const Count green = count(shot, [](int r, int g, int b) { return g > 120 && r < 80 && b < 80; });
+    EXPECT_GT(green.pixels, 50);
 }
 
 TEST(RouteProgram, TerrainTakesTheTideNowAndAtThePlannedPassage)

@@ -1,0 +1,144 @@
+// Saving a scene in the running program: every object a scene file makes is
+// written back in the form its loader reads, so that a scene saved, loaded
+// into a fresh program and saved again is the same file; what cannot be
+// written is named in the answer of savescene.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One object of a type, as a scene file gives it.
+struct Case {
+    const char* type;
+    const char* label;
+    const char* element;
+};
+
+const Case cases[] = {
+    {"Text", "hello", R"(<Object type="Text" label="hello" local_origin="10 20 30" color="1 0 0" justification="center" yaw="30" scale="2">two
+lines &amp; more</Object>)"},
+    {"Chart", "site", R"(<Object type="Chart" label="site" imagefile="site.png" worldfile="site.pgw"/>)"},
+    {"Reference", "mirror", R"(<Object type="Reference" label="mirror" reference="hello" local_origin="5 5 0"/>)"},
+    {"Sound", "bell", R"(<Object type="Sound" label="bell" local_origin="1 2 3" spheresize="4" pointsize="6" color="0 1 0" volume="0.5" starttime="10" endtime="20"/>)"},
+    {"Line", "wire", R"(<Object type="Line" label="wire" color="0 0 1" drawTube="true" width="2" height="3"><Node>0 0 0</Node><Node color="1 0 0" width="4">10 0 0</Node><Node>10 10 5</Node></Object>)"},
+    {"Line", "timed", R"(<Object type="Line" label="timed"><Node time="100">0 0 0</Node><Node time="160">50 0 0</Node></Object>)"},
+    {"BasicVessel", "ship", R"(<Object type="BasicVessel" label="ship" hull_size="8 40 6" bridge_nudge="2" gps_offset="1 2 3" draw_tail="yes" speed_units="kn"><Position position="100 200 0" time="1000" orientation="1 2 45" speed="3"/><Position position="150 250 0" time="1060" altitude="5"/><Object type="Text" label="flag">ship</Object></Object>)"},
+    {"Vessel", "boat", R"(<Object type="Vessel" label="boat" anchor_offset="0 -20 0"><Source type="gps" filename="fix.nmea" offset="0 5 1"/><Position position="300 400 0" time="2000"/></Object>)"},
+    {"Vip", "auv", R"(<Object type="Vip" label="auv" DSL="dsl" width="1" height="2" length="7" datafile="track.txt"><Object type="Sound" label="ping" volume="0.25"/></Object>)"},
+    {"WhalePath", "whale", R"(<Object type="WhalePath" label="whale"><Position position="0 0 -5" orientation="0 5 90"/><Position position="1 0 -6" orientation="1 6 91"/><Position position="2 1 -7" orientation="2 7 92"/><Position position="3 1 -8" orientation="3 8 93"/></Object>)"},
+    {"NavigationPath", "plan", R"(<Object type="NavigationPath" label="plan" corridorWidth="40" startTime="5000"><Waypoint position="0 0 1" speed="3" label="start &amp; go"/><Waypoint position="0 600 4"/></Object>)"},
+    {"DynamicTides", "tides", R"(<Object type="DynamicTides" label="tides" width="3" height="2" spacing="10" offset_file="offsets.txt" multiplier_file="multipliers.txt"/>)"},
+    {"DataLines", "lines", R"(<Object type="DataLines" label="lines" size="3"/>)"},
+    {"Points", "dots", R"(<Object type="Points" label="dots" local_origin="1 1 1" transparency="2" wireframe="true"/>)"},
+    {"TextureScreen", "wall", R"(<Object type="TextureScreen" label="wall" texturefile="site.ppm" load="false" screen_width="4" screen_height="2" yaw="15"/>)"},
+};
+
+const char* const clut = "clut2.0\n-1000 40 40 40 255\n1000 40 40 40 255\ndone\n";
+
+// The files the objects of the table read.
+void writeData(const ProgramRun& run)
+{
+    // A picture of 2 x 2 pixels.
+    static const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xc0\x00\xc2\x0c\xff\x81\x00\x00\x1f\xee\x05\xfb\x0b\xd9\x68\x8b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    run.write("work/site.png", std::string(png, sizeof png - 1));
+    run.write("work/site.pgw", "10\n0\n0\n-10\n1005\n2295\n");
+    run.write("work/fix.nmea", "");
+    run.write("work/track.txt", "");
+    run.write("work/offsets.txt", "30 0 0\n0 0 -60\n");
+    run.write("work/multipliers.txt", "2 1 1\n1 1 0.5\n");
+    run.write("work/default.clut", clut);
+}
+
+const std::string whenReady = whenReadyScript(300);
+
+// Saves the scene the program was started with into the file and exits.
+std::string saveScript(const std::string& file, const std::string& before = "")
+{
+    return whenReady + "whenReady {\n" + before + "    puts \"save=[catch {ky savescene [file join [pwd] " + file +
+        "] {}} m] $m\"\n    puts \"lint=[catch {exec xmllint --noout " + file + "} m] $m\"\n    ky exit\n}\n";
+}
+
+TEST(SceneSaveProgram, EveryObjectOfASceneComesBackWithItsTypeAndTheSecondSaveIsTheFirst)
+{
+    REQUIRE_PROGRAM();
+    std::string scene = "<?xml version=\"1.0\"?>\n<KY>\n";
+    for (const Case& c : cases) scene += std::string(c.element) + "\n";
+    // A nested collection, one of whose objects is deleted before the save.
+    scene += "<Collection label=\"group\" priority=\"2\"><Object type=\"Text\" label=\"kept\">k</Object>"
+             "<Object type=\"Text\" label=\"gone\">g</Object></Collection>\n</KY>\n";
+
+    ProgramRun first;
+    writeData(first);
+    first.write("work/scene.kyx", scene);
+    first.write("kyronax/KyronaX.conf",
+                saveScript("first.kyx", "    puts \"delete=[catch {ky tellObject .Posable.Object.group.gone delete} m] $m\"\n"
+                                        "    $::toglPath(main) idleCallBack\n"
+                                        "    puts \"goneAfter=[catch {ky tellObject .Posable.Object.group.gone info} m]\"\n"));
+    ASSERT_EQ(0, first.run({"scene.kyx"})) << first.out << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("save=0 \n")) << first.out << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("lint=0 \n")) << first.out;
+    EXPECT_NE(std::string::npos, first.out.find("delete=0 \n")) << first.out;
+    EXPECT_EQ(std::string::npos, first.err.find("Chart")) << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("goneAfter=1")) << "swept from the address tree\n" << first.out;
+    const std::string saved = first.read("work/first.kyx");
+    for (const Case& c : cases) {
+        const std::string type = std::string("type=\"") + c.type + "\"";
+        const std::string label = std::string("label=\"") + c.label + "\"";
+        std::size_t at = saved.find(label);
+        EXPECT_NE(std::string::npos, at) << c.type << " " << c.label << "\n" << saved;
+        if (at == std::string::npos) continue;
+        const std::size_t open = saved.rfind("<Object", at);
+        EXPECT_NE(std::string::npos, saved.substr(open, at - open).find(type)) << c.label << "\n" << saved;
+    }
+    EXPECT_NE(std::string::npos, saved.find("<Collection label=\"group\" priority=\"2\" >")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("label=\"kept\"")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("label=\"gone\"")) << "a deleted object is not saved\n" << saved;
+    EXPECT_NE(std::string::npos, saved.find("reference=\"hello\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("two\nlines &amp; more</Object>")) << saved;
+    // The colour table the program read names its own file.
+    EXPECT_NE(std::string::npos, saved.find("<Texture filename=\"" + first.path("work/default.clut") + "\"")) << saved;
+
+    // A fresh program reads the saved scene and saves the same file.
+    ProgramRun second;
+    writeData(second);
+    second.write("work/first.kyx", saved);
+    second.write("kyronax/KyronaX.conf", saveScript("second.kyx"));
+    ASSERT_EQ(0, second.run({"first.kyx"})) << second.out << second.err;
+    EXPECT_NE(std::string::npos, second.out.find("save=0 \n")) << second.out << second.err;
+    std::string again = second.read("work/second.kyx");
+    // Only the folder of the run differs.
+    const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
+    for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
+    EXPECT_EQ(saved, again);
+}
+
+TEST(SceneSaveProgram, ObjectsThatCannotBeWrittenAreNamedInTheAnswer)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/scene.kyx", "<KY><Object type=\"Text\" label=\"note\">n</Object></KY>");
+    // A chart without its files and a terrain grid without a file: neither
+    // element would read back as anything.
+    run.write("kyronax/KyronaX.conf",
+              saveScript("out.kyx", "    ky newobject Chart blank\n    ky newobject Tarn grid\n"
+                                    "    puts \"missing=[catch {ky saveobject 99999 [file join [pwd] x.obj]} m] $m\"\n"));
+    ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+    const std::size_t at = run.out.find("save=1 ");
+    ASSERT_NE(std::string::npos, at) << run.out << run.err;
+    const std::string answer = run.out.substr(at, run.out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, answer.find("blank (Chart): it has no picture and world file")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("grid (Tarn): ")) << answer;
+    EXPECT_NE(std::string::npos, run.out.find("lint=0 \n")) << run.out;
+    const std::string saved = run.read("work/out.kyx");
+    EXPECT_NE(std::string::npos, saved.find("label=\"note\"")) << "the others are written\n" << saved;
+    EXPECT_EQ(std::string::npos, saved.find("blank")) << saved;
+    // The built-in colour table has no file: no Texture element names one.
+    EXPECT_EQ(std::string::npos, saved.find("<Texture")) << saved;
+    EXPECT_NE(std::string::npos, run.out.find("missing=1 No object with index 99999\n")) << run.out;
+}
+
+} // namespace
