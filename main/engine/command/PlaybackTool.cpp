@@ -3,9 +3,10 @@
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/window/ToglWindow.h"
 
 PlaybackTool::PlaybackTool(SessionRecorder* r, bool playing)
-    : Tool3D(playing ? "" : "playback"), recorder(r), started(0), forPlayback(playing)
+    : Tool3D(playing ? "" : "playback"), recorder(r), started(0), forPlayback(playing), warping(false)
 {
     hotkey = '>';
 }
@@ -36,10 +37,25 @@ int PlaybackTool::HandleInput(unsigned code, InputInfo* info)
     }
     if (!info || info->synthetic || (code & EventCode::Custom))
         return 0;
+    // The motion Tk makes at once for a warp: it is the warp's, not the
+    // session's, and goes no further.
+    if (warping)
+        return 1;
     if ((code & EventCode::KeyDown) && (info->value1.intValue == '*' || info->value1.intValue == hotkey))
         return 1;
-    // The pointer is not warped after replayed mouse events: a warp makes
-    // real motion events of its own, which would reach the interactors in
-    // the middle of the replay and change what it reproduces.
+    const unsigned mouse = EventCode::AnyButton | EventCode::Motion | EventCode::Enter | EventCode::Leave |
+        EventCode::ButtonDown | EventCode::ButtonUp | EventCode::ButtonDouble;
+    if (!(code & mouse) || !info->window)
+        return 0;
+    // The pointer follows the mouse of the session's own lines. A pointer
+    // event from the display is where the pointer is already (the one the
+    // server sends once the warp has moved it lands where the replayed
+    // mouse is, and changes nothing the replay did): no warp, which would
+    // only bring another.
+    if (!recorder || !recorder->isReplayingLine())
+        return 0;
+    warping = true;
+    info->window->MoveMouse(info->x.intValue, info->y.intValue);
+    warping = false;
     return 0;
 }

@@ -9,7 +9,7 @@ class SessionRecorder;
 /// opens the session "demo.tcl" and plays it at the next event that
 /// reaches it, then breaks off every other armed tool and disarms itself.
 /// While the playback runs it swallows the hotkeys of recording and
-/// playback. The recorder's
+/// playback, and the pointer follows the replayed mouse. The recorder's
 /// own tool, armed for a playback started without one, is armed in that
 /// started state; a user's tool refuses to be armed while the recorder is
 /// busy, so that it never stands in the way of stopping a recording.
@@ -30,6 +30,8 @@ private:
     SessionRecorder* recorder;
     int started;
     bool forPlayback;
+    /// While the pointer is warped after a replayed mouse event.
+    bool warping;
 };
 
 #endif

@@ -70,7 +70,8 @@ void stripCarriageReturn(std::string& line)
 SessionRecorder* sessionRecorder = &sessionRecorderInstance;
 
 SessionRecorder::SessionRecorder()
-    : state(Idle), hasFile(false), generation(0), resolution(25), bookmarkCounters{}, bookmarkLevel(0), linked(false)
+    : state(Idle), hasFile(false), generation(0), resolution(25), bookmarkCounters{}, bookmarkLevel(0), linked(false),
+      replayingLine(false)
 {
 }
 
@@ -361,8 +362,12 @@ int SessionRecorder::realPlay()
                 reportError("Incomplete command at the end of the session " + fileName + " not run.");
                 break;
             }
-            if (!command.empty())
+            if (!command.empty()) {
+                const bool outer = replayingLine;
+                replayingLine = true;
                 ToglWindow::Tcl_Eval(command.c_str());
+                replayingLine = outer;
+            }
             continue;
         }
         if (line.compare(0, 2, "#:") == 0) {

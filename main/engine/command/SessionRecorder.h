@@ -88,6 +88,9 @@ public:
     /// ended, or resumes a paused one. Without a tool, one of its own
     /// serves the playback's cancel keys while it plays.
     int play(PlaybackTool* tool);
+    /// While a playback runs a line of its session (the events it makes are
+    /// the session's, not the user's).
+    bool isReplayingLine() const { return replayingLine; }
 
 private:
     int realPlay();
@@ -112,6 +115,7 @@ private:
     int bookmarkCounters[10];
     int bookmarkLevel;
     bool linked;
+    bool replayingLine;
 };
 
 /// The one session recorder.

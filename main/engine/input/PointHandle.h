@@ -55,6 +55,8 @@ public:
     PosableStateWrapper* getPointWrapper() const { return pointWrapper; }
     PosableStateBase* getSelectedPose() const { return selectedPose; }
     bool isActive() const { return active != 0; }
+    /// While the handle draws the selected object for a picking round.
+    bool isPickRendering() const { return pickRendering != 0; }
     bool isInLayout() const { return inLayout != 0; }
     int getHeldKey() const { return heldKey; }
     Window3D* getEditWindow() const { return editWindow; }

@@ -30,6 +30,16 @@ struct StartupPoses {
     }
 } startupPoses;
 
+// A value of a recorded pose line: as "%f" writes it when that reads back
+// the same value, else with every digit it needs (a view scale is often
+// below 0.0001).
+std::string recordedValue(double v)
+{
+    std::string text = formatC("%f", v);
+    if (parseDouble(text.c_str()) != v) text = formatC("%.17g", v);
+    return text;
+}
+
 bool differs(double stored, double value)
 {
     // A NaN on either side counts as a change.
@@ -550,7 +560,7 @@ void PosableStateBase::recordChange(long mask)
 
     std::vector<std::string> words = {"ky", "posable", "set", address, letters};
     for (double v : values)
-        words.push_back(formatC("%f", v));
+        words.push_back(recordedValue(v));
     std::vector<const char*> argv;
     for (const std::string& w : words)
         argv.push_back(w.c_str());

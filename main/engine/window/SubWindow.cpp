@@ -3,6 +3,8 @@
 #include "engine/event/InputInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/window/QPN_Light.h"
 #include "engine/window/ViewManager.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -45,7 +47,7 @@ SubWindow::SubWindow(Window3D* parentWindow, bool isOverview, const std::string&
       y(0),
       outerWidth(0),
       outerHeight(0),
-      lightLock(0),
+      lightLock(nullptr),
       created(false)
 {
     construct(requested);
@@ -69,6 +71,9 @@ SubWindow::SubWindow(Window3D* parentWindow, const kyrx::Point<double>& centre, 
 
 SubWindow::~SubWindow()
 {
+    // The coupling goes before the lights it holds.
+    delete lightLock;
+    lightLock = nullptr;
     if (!parent)
         return;
     // One that never joined the list (its widget could not be made) counts nowhere.
@@ -132,8 +137,6 @@ void SubWindow::construct(const std::string& requested)
         problem = interp ? Tcl_GetStringResult(interp) : "";
     if (creatingWindow == this)
         creatingWindow = nullptr;
-    // The light follows the parent's light (both ways, in x, y and z).
-    lightLock = lightBits;
 
     viewSetLock = rotateXLock = rotateYLock = scaleLock = positionLock = false;
     if (parent && parent->getViewInfo())
@@ -169,7 +172,22 @@ int SubWindow::Init(int argc, char** argv)
         for (const auto& entry : subwindowWords().all())
             registerSubCommand(entry.word);
     }
+    // The light and the parent's light move together (each follows the
+    // other in x, y and z); the sub-window takes the parent's at once.
+    // The coupling is the sub-window's own: it outlives either light
+    // going and goes with the sub-window.
+    if (!lightLock && light && parent && parent->getLight()) {
+        lightLock = new PosableStateLock(this, light->getPosable(), parent->getLight()->getPosable(),
+                                         PosableStateLock::OwnerFollowsTarget | PosableStateLock::TargetFollowsOwner |
+                                             lightBits);
+        lightLock->setDeleteThreshold(0);
+    }
     return 0;
+}
+
+bool SubWindow::isLightLocked() const
+{
+    return lightLock && (lightLock->getType(0x3000000, nullptr) & lightBits) != 0;
 }
 
 bool SubWindow::getViewLock(int which) const
@@ -300,7 +318,7 @@ void SubWindow::Reshape(int rx, int ry, int w, int h)
 void SubWindow::PostOptionMenu(int px, int py)
 {
     const bool some = !subwindows.empty() && numVisibleSubwindows != numSubwindows;
-    const bool locked = (lightLock & lightBits) != 0;
+    const bool locked = isLightLocked();
     evalList({"postSubToglMenu", toglIdent(), formatC("%d", px), formatC("%d", py),
               std::string("entryconfigure {Restore Subwindows} -state ") + (some ? "active" : "disabled"),
               std::string("entryconfigure {Lock Lighting} -state ") + (locked ? "disabled" : "active"),
@@ -370,10 +388,12 @@ const CommandTable<SubWindow>& SubWindow::subwindowWords()
         {"lighting", 0, -1, nullptr,
          [](SubWindow& s, const CommandWords& w) {
              if (w.count() < 1) return usageOf(w, "lock|unlock");
+             if (!s.lightLock)
+                 return TCL_OK;
              if (std::strcmp(w[1], "unlock") == 0)
-                 s.lightLock &= ~lightBits;
+                 s.lightLock->unlock(lightBits, nullptr);
              else
-                 s.lightLock |= lightBits;
+                 s.lightLock->lock(lightBits, nullptr);
              return TCL_OK;
          }},
     };

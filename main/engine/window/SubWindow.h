@@ -6,6 +6,8 @@
 
 #include <string>
 
+class PosableStateLock;
+
 /// A second view of the scene attached to a parent window: an inset (or a
 /// separate) Togl widget with its own view and light, whose view is coupled
 /// to the parent's through its lock and whose anchor the parent draws. The
@@ -54,8 +56,11 @@ public:
     bool isCreated() const { return created; }
     /// Why the interface could not make the widget.
     const std::string& getProblem() const { return problem; }
-    /// The lock bits of the light coupling (0x1500 while the lights move together).
-    long getLightLock() const { return lightLock; }
+    /// The coupling of this window's light to the parent's light (both
+    /// ways, in x, y and z); none until Init.
+    PosableStateLock* getLightLock() const { return lightLock; }
+    /// Whether the light follows the parent's light now.
+    bool isLightLocked() const;
     /// The view lock flags: view_set, scale, position, rotate x, rotate y.
     bool getViewLock(int which) const;
 
@@ -84,7 +89,7 @@ private:
     int y;
     int outerWidth;
     int outerHeight;
-    long lightLock;
+    PosableStateLock* lightLock;
     bool created;
     std::string name;
     std::string problem;

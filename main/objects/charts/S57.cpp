@@ -4,6 +4,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "objects/charts/S57Layer.h"
+#include "objects/charts/S57_beacon.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/MarkupText.h"
@@ -17,6 +18,7 @@
 #include <exception>
 #include <locale>
 #include <memory>
+#include <set>
 
 ObjectRegistrationEntry* S57RegistrationEntry = nullptr;
 
@@ -137,15 +139,50 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     const int count = source->size();
     reportNotice(cell.filename().string());
     reportNotice(std::to_string(count) + " layers");
-    for (int i = 0; i < count; ++i) extractLayer((*source)[i]);
+    std::vector<int> hiddenLayers;
+    for (int i = 0; i < count; ++i)
+        if (!extractLayer((*source)[i])) hiddenLayers.push_back(i);
+    noteReferencesNotShown(*source, hiddenLayers);
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);
     return 0;
 }
 
-void S57::extractLayer(kyrx::ogr::Layer layer)
+bool S57::extractLayer(kyrx::ogr::Layer layer)
 {
+    if (!S57_object::getLayerInfo(layer.GetDefinition().GetName()).sceneClass()) return false;
     std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, lnamMap));
     if (chartLayer->GetObjectCount() != 0) AddObject(chartLayer.release(), 1);
+    return true;
+}
+
+void S57::noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers)
+{
+    // Only structures resolve their references; a cell whose references
+    // all resolve reads no layer twice.
+    std::set<std::string> unresolved;
+    for (const auto& entry : lnamMap)
+        if (dynamic_cast<S57_beacon*>(entry.second))
+            for (const std::string& reference : entry.second->getLongNameRefs())
+                if (!lnamMap.count(reference)) unresolved.insert(reference);
+    for (std::size_t i = 0; i < hiddenLayers.size() && !unresolved.empty(); ++i) {
+        kyrx::ogr::Layer layer = source[hiddenLayers[i]];
+        const std::string acronym = layer.GetDefinition().GetName();
+        layer.ResetReading();
+        for (kyrx::ogr::Feature feature = layer.GetNextFeature(); feature; feature = layer.GetNextFeature()) {
+            auto lnam = feature["LNAM"];
+            if (!lnam) continue;
+            auto found = unresolved.find(lnam.GetValue<std::string>());
+            if (found == unresolved.end()) continue;
+            notShown[*found] = acronym;
+            unresolved.erase(found);
+        }
+    }
+}
+
+const std::string* S57::classNotShown(const std::string& lnam) const
+{
+    auto found = notShown.find(lnam);
+    return found == notShown.end() ? nullptr : &found->second;
 }

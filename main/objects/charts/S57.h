@@ -8,7 +8,16 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
+
+namespace kyrx {
+namespace ogr {
+class DataSource;
+}
+} // namespace kyrx
 
 /// One S-57 electronic chart cell (a ".000" file): a collection of one
 /// chart layer per object class of the cell that the catalogue gives a
@@ -42,10 +51,15 @@ public:
 
     /// Opens and reads one cell into this object: 0 done, 1 not opened.
     int LoadS57(const boost::filesystem::path& cell);
-    /// Makes the chart layer of one layer and keeps it when it holds features.
-    void extractLayer(kyrx::ogr::Layer layer);
+    /// Makes the chart layer of one layer and keeps it when it holds
+    /// features; false when the catalogue gives the layer's class no scene
+    /// class (nothing of it is shown).
+    bool extractLayer(kyrx::ogr::Layer layer);
 
     const S57_object::LnamMap& getLnamMap() const { return lnamMap; }
+    /// The class of a referenced feature that the cell holds in a layer it
+    /// does not show; null for any other long name.
+    const std::string* classNotShown(const std::string& lnam) const;
     bool publishesObjects() const { return publishObjects; }
 
     /// The chart brightness factor: chart colours are drawn times it.
@@ -53,7 +67,13 @@ public:
     static float dim;
 
 private:
+    /// Finds, in the layers that are not shown, the features that shown
+    /// features refer to and do not find.
+    void noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers);
+
     S57_object::LnamMap lnamMap;
+    /// Long name to class of the referenced features that are not shown.
+    std::map<std::string, std::string> notShown;
     bool publishObjects;
     /// The cell read, for saving; empty until one was read.
     boost::filesystem::path cellPath;

@@ -1,5 +1,6 @@
 #include "objects/charts/S57_beacon.h"
 
+#include "objects/charts/S57.h"
 #include "objects/charts/S57_supplemental.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
@@ -77,7 +78,13 @@ void S57_beacon::resolveReferences(LnamMap& lnamMap, const boost::filesystem::pa
     for (const std::string& reference : longNameRefs) {
         auto found = lnamMap.find(reference);
         if (found == lnamMap.end() || !found->second) {
-            reportError("[Missing object " + reference + "]");
+            // The cell may hold it in a layer that the chart does not show.
+            const S57* cell = getParent() ? dynamic_cast<S57*>(getParent()->getParent()) : nullptr;
+            const std::string* hidden = cell ? cell->classNotShown(reference) : nullptr;
+            if (hidden)
+                reportError("[Object " + reference + " (" + *hidden + ") is not shown]");
+            else
+                reportError("[Missing object " + reference + "]");
             continue;
         }
         if (S57_supplemental* equipment = dynamic_cast<S57_supplemental*>(found->second)) {

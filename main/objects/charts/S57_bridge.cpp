@@ -12,7 +12,10 @@ const char* const S57_bridge::bridgeCategoryString[13] = {"Unknown", "Fixed", "O
                                                           "Transporter", "Foot bridge", "Viaduct", "Aqueduct",
                                                           "Suspension"};
 
-S57_bridge::S57_bridge() : category(0), clearanceClosed(0.0f), clearanceOpen(0.0f) {}
+S57_bridge::S57_bridge()
+    : category(0), clearanceClosed(0.0f), clearanceOpen(0.0f), chartsClosed(false), chartsOpen(false)
+{
+}
 
 S57_bridge::~S57_bridge() = default;
 
@@ -38,11 +41,18 @@ void S57_bridge::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     if (!f) return;
     category = f.GetValue<int>();
     if (opens()) {
-        if (auto closedClearance = feature["VERCCL"]) clearanceClosed = static_cast<float>(closedClearance.GetValue<double>());
-        if (auto openClearance = feature["VERCOP"]) clearanceOpen = static_cast<float>(openClearance.GetValue<double>());
+        if (auto closedClearance = feature["VERCCL"]) {
+            clearanceClosed = static_cast<float>(closedClearance.GetValue<double>());
+            chartsClosed = true;
+        }
+        if (auto openClearance = feature["VERCOP"]) {
+            clearanceOpen = static_cast<float>(openClearance.GetValue<double>());
+            chartsOpen = true;
+        }
     } else if (auto clearance = feature["VERCLR"]) {
         clearanceOpen = static_cast<float>(clearance.GetValue<double>());
         clearanceClosed = clearanceOpen;
+        chartsClosed = chartsOpen = true;
     }
 }
 
@@ -90,8 +100,14 @@ void S57_bridge::ShowS57Info(Scene3D* scene)
     // A category beyond the table is shown as unknown.
     const char* name = lookup(bridgeCategoryString, category);
     append(scene, formatC("Category:\t%s\n", name ? name : bridgeCategoryString[0]));
-    if (opens())
+    // Only the clearances the chart gives are shown.
+    if (!opens()) {
+        if (chartsClosed) append(scene, formatC("Clearance:\t%.2fm\n", clearanceClosed));
+    } else if (chartsClosed && chartsOpen) {
         append(scene, formatC("Clearance:\t%.2fm(closed) - %.2fm(open)\n", clearanceClosed, clearanceOpen));
-    else
-        append(scene, formatC("Clearance:\t%.2fm\n", clearanceClosed));
+    } else if (chartsClosed) {
+        append(scene, formatC("Clearance:\t%.2fm(closed)\n", clearanceClosed));
+    } else if (chartsOpen) {
+        append(scene, formatC("Clearance:\t%.2fm(open)\n", clearanceOpen));
+    }
 }

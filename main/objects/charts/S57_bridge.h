@@ -36,6 +36,10 @@ private:
     int category;
     float clearanceClosed;
     float clearanceOpen;
+    /// Which clearances the chart gives: one it does not give is never
+    /// shown as 0.
+    bool chartsClosed;
+    bool chartsOpen;
 };
 
 extern ObjectRegistrationEntry* S57_bridgeRegistrationEntry;

@@ -57,11 +57,14 @@ NavigationPath::NavigationPath()
       vesselObject(nullptr), vessel(nullptr), vesselCourse(0), deleting(false), corridorWidth(100),
       defaultSpeed(2.57f), vesselX(0), vesselY(0), zLevel(0), totalTime(0), dayCostRate(0.3472f),
       fuelCostRate(0.01f), totalCost(0), totalDistance(0), currentTime(0), nextRow(1), changeCount(0),
-      corridorDragged(false), corridorDrag(nullptr), tableInterp(nullptr), tableRequested(false),
+      corridorDragged(false), pickedByHandle(false), corridorDrag(nullptr), tableInterp(nullptr), tableRequested(false),
       tableStale(true), idleCursor(nullptr)
 {
     setEditable(1);
+    // The path's own parts are picked while it is selected; the single
+    // handle at its base is not shown (its waypoints have handles).
     pickableWhenSelected = 1;
+    allowBaseExternalEdit = 0;
     corridorDrag = makeCorridorDrag();
     if (Scene3D::mainScene) Scene3D::mainScene->SetNavPath(this);
     if (Tcl_Interp* interp = programInterp())

@@ -55,6 +55,7 @@ public:
     /// The refining passes draw the route as the fast pass does.
     int DrawHighRes(int pass, Window3D* window) override;
     int pickAction(unsigned short code, InputInfo* info, unsigned* names, int count) override;
+    void renderPickableObject(Window3D* window) override;
     void Idle(double time) override;
 
     // The route
@@ -165,6 +166,8 @@ private:
     int nextRow;
     int changeCount;
     bool corridorDragged;
+    /// The picking round draws the path for the point handle.
+    bool pickedByHandle;
     Interactor* corridorDrag;
     Tcl_Interp* tableInterp;
     bool tableRequested;

@@ -7,6 +7,8 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "engine/input/PointHandle.h"
+#include "engine/input/ValueDrag.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
@@ -34,51 +36,33 @@ void sendVertex(const kyrx::Point<double>& origin, double x, double y, double z)
 
 } // namespace
 
-/// The drag of a corridor edge: the pointer's travel along the edge's
-/// outward axis on the screen, in scene metres (the window's pixel size),
-/// widens or narrows the corridor until the button comes up.
-class CorridorDrag : public Interactor {
+/// The drag of a corridor edge: the pointer's travel along the screen
+/// axis of the edge (its outward direction), in scene metres, widens or
+/// narrows the corridor until the button comes up; a negative width turns
+/// into its absolute value.
+class CorridorDrag : public ValueDrag {
 public:
-    explicit CorridorDrag(NavigationPath& path) : Interactor(0), path(path) {}
+    explicit CorridorDrag(NavigationPath& path) : ValueDrag(&width, 0, 0), path(path) { setValueAlwaysPositive(true); }
 
-    void start(float angleDegrees, InputInfo* info)
+    void start(float angleDegrees)
     {
-        angle = angleDegrees * M_PI / 180.0;
-        startX = info ? info->x.intValue : 0;
-        startY = info ? info->y.intValue : 0;
-        startWidth = path.getCorridorWidth();
-        pixelSize = 1;
-        if (Window3D* window = info ? Window3D::cast(info->window) : nullptr)
-            if (ViewManager* view = window->getViewInfo()) pixelSize = view->getPixelSize();
-        if (!(pixelSize > 0)) pixelSize = 1;
-        active = true;
+        setAxisAngle(angleDegrees);
+        width = path.getCorridorWidth();
     }
 
     int HandleInput(unsigned code, InputInfo* info) override
     {
-        if (!active) return -1;
-        if (code & EventCode::ButtonUp) {
-            active = false;
-            return -1;
-        }
-        if ((code & EventCode::Motion) && info) {
-            // Screen y grows downwards, scene y upwards.
-            const double dx = info->x.intValue - startX, dy = startY - info->y.intValue;
-            const double along = dx * std::cos(angle) + dy * std::sin(angle);
-            path.corridorDraggedTo(static_cast<float>(startWidth + along * pixelSize));
+        const int answer = ValueDrag::HandleInput(code, info);
+        if (answer == 1 && !(code & EventCode::Custom) && (code & EventCode::Motion)) {
+            path.corridorDraggedTo(width);
             objectChanged();
-            return 1;
         }
-        return 0;
+        return answer;
     }
 
 private:
     NavigationPath& path;
-    double angle = 0;
-    int startX = 0, startY = 0;
-    float startWidth = 0;
-    double pixelSize = 1;
-    bool active = false;
+    float width = 0;
 };
 
 Interactor* NavigationPath::makeCorridorDrag() { return new CorridorDrag(*this); }
@@ -86,7 +70,7 @@ Interactor* NavigationPath::makeCorridorDrag() { return new CorridorDrag(*this);
 void NavigationPath::startCorridorDrag(float angle, InputInfo* info)
 {
     CorridorDrag* drag = static_cast<CorridorDrag*>(corridorDrag);
-    drag->start(angle, info);
+    drag->start(angle);
     if (globalInputMediator) globalInputMediator->PushInteractor(drag, -1);
     drag->HandleInput(info ? info->code : 0, info);
 }
@@ -126,7 +110,9 @@ void NavigationPath::DrawLowRes(float detail, Window3D* window)
                 glEnd();
             }
         }
-        if (picking) {
+        // The corridor edges are the path's own to pick (its drag is the
+        // path's); the point handle takes the waypoint handles only.
+        if (picking && !pickedByHandle) {
             glLoadName(0);
             glPushName(0);
             for (TimeSequenceNode* node = seqHead(); node && node->next; node = node->next) {
@@ -144,8 +130,8 @@ void NavigationPath::DrawLowRes(float detail, Window3D* window)
                 glEnd();
             }
             glPopName();
-            done = selected;
         }
+        if (picking) done = selected;
         if (!done) {
             if (vessel) {
                 if (PosableStateBase* pose = vessel->getPosable())
@@ -249,6 +235,21 @@ int NavigationPath::DrawHighRes(int pass, Window3D* window)
     DrawLowRes(0, window);
     if (pass == ToglWindow::dominantEye || pass == 2) highResDone = 1;
     return 1;
+}
+
+void NavigationPath::renderPickableObject(Window3D* window)
+{
+    // Selected, the path is drawn twice for picking: by the point handle,
+    // which takes presses on the waypoint handles and drags the waypoint,
+    // and under its own pick entry, which takes presses on the corridor
+    // edges. Under its own entry its names are then one level deeper, as
+    // the handle arranges them, so that they read alike either way.
+    pickedByHandle = pointHandle && pointHandle->isPickRendering();
+    const bool deeper = selected && !pickedByHandle;
+    if (deeper) glPushName(0);
+    ObjectCollection::renderPickableObject(window);
+    if (deeper) glPopName();
+    pickedByHandle = false;
 }
 
 int NavigationPath::pickAction(unsigned short code, InputInfo* info, unsigned* names, int count)

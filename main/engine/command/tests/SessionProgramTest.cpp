@@ -215,6 +215,8 @@ TEST(SessionProgram, ARecordedSessionOfViewMovesAndPoseChangesPlaysBackToTheSame
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    // The pointer follows the replayed wheel: a display of its own.
+    run.ownDisplay = true;
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 whenReady {
     set w $toglPath(main)
@@ -254,6 +256,65 @@ whenReady {
     EXPECT_TRUE(contains(run.out, "view=1\n")) << run.out << run.err << run.read("work/moves.tcl");
     EXPECT_TRUE(contains(run.out, "object=1 5.000000000000 2.000000000000 3.000000000000\n"))
         << run.out << run.err << run.read("work/moves.tcl");
+}
+
+TEST(SessionProgram, ARecordedDragPlaysBackToTheSameViewWithThePointerFollowing)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // The playback moves the pointer: a display of its own.
+    run.ownDisplay = true;
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 50 50\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 50 * 50; ++i) grid += std::string("1") + (i % 25 ? " " : "\n");
+    run.write("work/floor.tarn", grid);
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc pointer {w} {
+    lassign [winfo pointerxy $w] x y
+    return "[expr {$x - [winfo rootx $w]}] [expr {$y - [winfo rooty $w]}]"
+}
+whenReady {
+    ky loadobject floor.tarn
+    after 1000 ready
+}
+proc ready {} {
+    global toglPath
+    set w $toglPath(main)
+    set home [ky posable get Window.main xyzphrs]
+    event generate $w <Motion> -warp 1 -x 20 -y 20
+    update
+    set f [file join [pwd] drag.tcl]
+    $w recorder record $f
+    # A drag along the horizontal scale bar of the view's widgets zooms,
+    # with a time stamp in the middle, where the playback waits.
+    event generate $w <Motion> -x 450 -y 243
+    event generate $w <ButtonPress-1> -x 450 -y 243
+    for {set i 1} {$i <= 10} {incr i} {
+        event generate $w <Motion> -x [expr {450 + 8 * $i}] -y 243 -state 256
+        $w idleCallBack
+        update
+        if {$i == 5} { $w recordTimestamp }
+    }
+    event generate $w <ButtonRelease-1> -x 530 -y 243 -state 256
+    update
+    set recorded [ky posable get Window.main xyzphrs]
+    $w recorder stop
+    puts "zoomed=[expr {$recorded ne $home}] [pointer $w]"
+    ky posable set Window.main xyzphrs {*}$home
+    update
+    $w recorder play $f
+    update
+    puts "played=[expr {[ky posable get Window.main xyzphrs] eq $recorded}] [pointer $w]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string session = run.read("work/drag.tcl");
+    ASSERT_TRUE(contains(session, ".pane.view.main motion 530 243 256 0\n")) << session;
+    ASSERT_TRUE(contains(session, "ky posable set Window.main s ")) << session;
+    // The drag itself leaves the pointer where it was; its playback takes
+    // the pointer along to where the drag ended, and the view where the
+    // drag took it, to the last digit.
+    expectLines(run, {"zoomed=1 20 20\n", "played=1 530 243\n"});
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "image/Pixel.h"
+#include "image/TypedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -114,6 +117,125 @@ whenReady {
         }
     // (The parent's own picture has only the anchor there.)
     EXPECT_GT(onScreen, inParent + 300) << "the grid in the overview";
+}
+
+// The mean brightness (r + g + b) of the middle fifth of a picture.
+double middleBrightness(const std::string& file)
+{
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    shot.Load(file);
+    const auto& raster = shot.GetRaster();
+    const int w = static_cast<int>(raster.GetColumns()), h = static_cast<int>(raster.GetRows());
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    double sum = 0;
+    long n = 0;
+    for (int y = 2 * h / 5; y < 3 * h / 5; ++y)
+        for (int x = 2 * w / 5; x < 3 * w / 5; ++x, ++n)
+            sum += p[3 * (y * w + x)] + p[3 * (y * w + x) + 1] + p[3 * (y * w + x) + 2];
+    return n ? sum / n : 0;
+}
+
+TEST(SubWindowProgram, ASubWindowsLightMovesWithItsParentsUntilUnlocked)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 100 100\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 100 * 100; ++i) grid += std::string("20") + (i % 25 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-40 255 255 255 255\n0 255 255 255 255\ndone\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
+# Draws a view afresh and writes it as a PNG file.
+proc shoot {w name} {
+    update
+    $w render
+    image create photo shot
+    $w makecurrent
+    $w takephoto shot
+    shot write $name -format png
+    image delete shot
+}
+proc lights {} {
+    set out {}
+    foreach w {main north} { lappend out [ky posable get Window.$w.Light xyz] }
+    return [join $out " | "]
+}
+# A press of button 3 posts the view's option menu (a second one in the
+# same place would be a double click).
+proc menuOf {w x} {
+    event generate $w <ButtonPress-3> -x $x -y 40
+    event generate $w <ButtonRelease-3> -x $x -y 40
+}
+whenReady {
+    # The menu writes what it would offer.
+    proc postSubToglMenu {ident x y args} { puts "menu=$ident $args" }
+    ky widgets off
+    ky posable set Window.main p 90
+    # The parent's light moved before the sub-window exists: the new light
+    # takes its place.
+    ky posable set Window.main.Light xyz 0.5 -1 1
+    set w $toglPath(main)
+    $w createSubwindow north
+    set n $toglPath(north)
+    ky posable set Window.north xyzphrs {*}[ky posable get Window.main xyzphrs]
+    puts "start=[lights]"
+    after 800 {
+        shoot $n above.png
+        # From below, the parent's light leaves the sub-window's terrain dark too.
+        ky posable set Window.main.Light z -1
+        puts "below=[lights]"
+        after 800 {
+            shoot $n below.png
+            $n lighting unlock
+            menuOf $n 30
+            ky posable set Window.main.Light z 1
+            puts "unlocked=[lights]"
+            after 800 {
+                shoot $n unlocked.png
+                shoot $toglPath(main) parent.png
+                # Locked again, it takes the parent's light; then either
+                # light moves the other.
+                $n lighting lock
+                menuOf $n 90
+                puts "locked=[lights]"
+                ky posable set Window.north.Light x -2
+                puts "back=[lights]"
+                after 800 {
+                    shoot $n relocked.png
+                    ky exit
+                }
+            }
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    auto lines = namedLines(run.out, '=');
+    const std::string p = "0.500000000000 -1.000000000000 ";
+    EXPECT_EQ(lines["start"], p + "1.000000000000 | " + p + "1.000000000000") << run.out << run.err;
+    EXPECT_EQ(lines["below"], p + "-1.000000000000 | " + p + "-1.000000000000");
+    EXPECT_EQ(lines["unlocked"], p + "1.000000000000 | " + p + "-1.000000000000");
+    EXPECT_EQ(lines["locked"], p + "1.000000000000 | " + p + "1.000000000000");
+    EXPECT_EQ(lines["back"], "-2.000000000000 -1.000000000000 1.000000000000 | -2.000000000000 -1.000000000000 1.000000000000");
+    EXPECT_NE(run.out.find("menu=north {entryconfigure {Restore Subwindows} -state disabled} "
+                           "{entryconfigure {Lock Lighting} -state active} {entryconfigure {Unlock Lighting} -state disabled}\n"),
+              std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("menu=north {entryconfigure {Restore Subwindows} -state disabled} "
+                           "{entryconfigure {Lock Lighting} -state disabled} {entryconfigure {Unlock Lighting} -state active}\n"),
+              std::string::npos) << run.out;
+
+    // The sub-window's own picture: lit from above, dark with the parent's
+    // light below, still dark once unlocked while the parent is lit again.
+    const double above = middleBrightness(run.path("work/above.png"));
+    const double below = middleBrightness(run.path("work/below.png"));
+    const double unlocked = middleBrightness(run.path("work/unlocked.png"));
+    const double parent = middleBrightness(run.path("work/parent.png"));
+    const double relocked = middleBrightness(run.path("work/relocked.png"));
+    EXPECT_GT(above, 200) << above;
+    EXPECT_LT(below, above / 2) << below << " " << above;
+    EXPECT_LT(unlocked, above / 2) << unlocked;
+    EXPECT_GT(parent, 200) << parent;
+    EXPECT_GT(relocked, 200) << relocked;
 }
 
 } // namespace

@@ -174,17 +174,15 @@ TEST_F(SubWindows, MinimisingRestoringAndTheOptionMenus)
     EXPECT_TRUE(subs[0]->IsVisible());
     EXPECT_EQ(3, parent->getVisibleSubwindowCount());
 
-    // The sub-window's own menu offers to unlock its light while locked.
+    // Without its widget (no Init) a sub-window has no light to couple:
+    // its menu offers to lock, and "lighting" changes nothing.
+    ASSERT_EQ(nullptr, subs[0]->getLightLock());
+    EXPECT_EQ(TCL_OK, say(subs[0], {"lighting", "lock"}));
     calls();
     subs[0]->PostOptionMenu(3, 4);
-    const std::string locked = calls();
-    EXPECT_NE(std::string::npos, locked.find("{entryconfigure {Lock Lighting} -state disabled}")) << locked;
-    EXPECT_NE(std::string::npos, locked.find("{entryconfigure {Unlock Lighting} -state active}")) << locked;
-    ASSERT_EQ(TCL_OK, say(subs[0], {"lighting", "unlock"}));
-    subs[0]->PostOptionMenu(3, 4);
-    const std::string unlocked = calls();
-    EXPECT_NE(std::string::npos, unlocked.find("{entryconfigure {Lock Lighting} -state active}")) << unlocked;
-    EXPECT_NE(std::string::npos, unlocked.find("{entryconfigure {Unlock Lighting} -state disabled}")) << unlocked;
+    const std::string free = calls();
+    EXPECT_NE(std::string::npos, free.find("{entryconfigure {Lock Lighting} -state active}")) << free;
+    EXPECT_NE(std::string::npos, free.find("{entryconfigure {Unlock Lighting} -state disabled}")) << free;
 }
 
 TEST_F(SubWindows, TheViewLocksCoupleTheSubWindowToItsParent)

@@ -153,8 +153,15 @@ TEST_F(ChartInfo, EachKindOfFeatureWritesItsOwnLines)
         {"BUISGL", {{"FUNCTN", "1"}}, "", {"Function:\t\n"}},
         {"BRIDGE", {{"CATBRG", "1"}, {"VERCLR", "10"}, {"COLOUR", "3"}}, "LINESTRING (0 0,1 1)", {"Category:\tFixed\n", "Clearance:\t10.00m\n"}},
         {"BRIDGE", {{"CATBRG", "2"}, {"VERCCL", "5.1"}, {"VERCOP", "30"}}, "LINESTRING (0 0,1 1)", {"Category:\tOpening\n", "Clearance:\t5.10m(closed) - 30.00m(open)\n"}},
-        {"BRIDGE", {}, "LINESTRING (0 0,1 1)", {"Category:\tUnknown\n", "Clearance:\t0.00m\n"}},
-        {"BRIDGE", {{"CATBRG", "13"}}, "LINESTRING (0 0,1 1)", {"Category:\tUnknown\n", "Clearance:\t0.00m\n"}},
+        // A clearance the chart does not give is left out, never shown as 0.
+        {"BRIDGE", {}, "LINESTRING (0 0,1 1)", {"Category:\tUnknown\n"}},
+        {"BRIDGE", {{"VERCLR", "10"}}, "LINESTRING (0 0,1 1)", {"Category:\tUnknown\n"}},
+        {"BRIDGE", {{"CATBRG", "13"}}, "LINESTRING (0 0,1 1)", {"Category:\tUnknown\n"}},
+        {"BRIDGE", {{"CATBRG", "1"}}, "LINESTRING (0 0,1 1)", {"Category:\tFixed\n"}},
+        {"BRIDGE", {{"CATBRG", "1"}, {"VERCLR", "0"}}, "LINESTRING (0 0,1 1)", {"Category:\tFixed\n", "Clearance:\t0.00m\n"}},
+        {"BRIDGE", {{"CATBRG", "3"}, {"VERCCL", "5.1"}}, "LINESTRING (0 0,1 1)", {"Category:\tSwing\n", "Clearance:\t5.10m(closed)\n"}},
+        {"BRIDGE", {{"CATBRG", "4"}, {"VERCOP", "30"}}, "LINESTRING (0 0,1 1)", {"Category:\tLifting\n", "Clearance:\t30.00m(open)\n"}},
+        {"BRIDGE", {{"CATBRG", "5"}, {"VERCLR", "10"}}, "LINESTRING (0 0,1 1)", {"Category:\tBascule\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.acronym);

@@ -236,6 +236,51 @@ whenReady {
     EXPECT_EQ(run.out.find("not for the chart"), std::string::npos);
 }
 
+TEST(ChartProgram, ReferencesAndClearancesTheChartDoesNotShowAreNotShown)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    {
+        S57CellWriter w(run.path("work/BRIDGES.000"));
+        ASSERT_TRUE(w.valid());
+        // A racon: the chart draws no radar transponder beacons.
+        const std::string racon = w.point("RTPBCN", -70.5, 42.0, {{"CATRTB", "2"}});
+        const std::string light = w.point("LIGHTS", -70.5, 42.0, {{"COLOUR", "3"}});
+        w.point("BOYLAT", -70.5, 42.0, {{"BOYSHP", "2"}, {"OBJNAM", "Outer"}}, {racon, "0226FFFFFFFF0001", light});
+        w.line("BRIDGE", {{-70.52, 42.0}, {-70.51, 42.0}}, {{"CATBRG", "3"}, {"VERCCL", "5.1"}, {"OBJNAM", "Swing"}});
+        w.line("BRIDGE", {{-70.52, 42.01}, {-70.51, 42.01}}, {{"CATBRG", "1"}, {"OBJNAM", "Fixed"}});
+        w.line("BRIDGE", {{-70.52, 42.02}, {-70.51, 42.02}}, {{"CATBRG", "1"}, {"VERCLR", "12"}, {"OBJNAM", "High"}});
+        w.close();
+    }
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1000) + treeProcs + R"(
+whenReady {
+    ky loadobject BRIDGES.000
+    set cell [lindex [[tree] children {}] end]
+    foreach bridge [[tree] children [layerOf $cell Bridge]] {
+        clearObjectInfo
+        ky explainobject [id $bridge]
+        puts "[label $bridge] <<[panel]>>"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    // The racon is in the cell but not shown; the other reference is missing.
+    EXPECT_NE(run.err.find(" (RTPBCN) is not shown]\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[Missing object 0226FFFFFFFF0001]\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[Missing object", run.err.find("[Missing object") + 1), std::string::npos) << run.err;
+    // Only the clearances the chart gives.
+    EXPECT_NE(run.out.find("Swing <<Type:\tS57_bridge\nName:\tSwing\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Category:\tSwing\nClearance:\t5.10m(closed)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Category:\tFixed\nClearance:\t12.00m\n"), std::string::npos) << run.out;
+    const std::size_t fixed = run.out.find("Fixed <<");
+    ASSERT_NE(fixed, std::string::npos) << run.out;
+    const std::string fixedPanel = run.out.substr(fixed, run.out.find(">>", fixed) - fixed);
+    EXPECT_NE(fixedPanel.find("Category:\tFixed\n"), std::string::npos) << fixedPanel;
+    EXPECT_EQ(fixedPanel.find("Clearance"), std::string::npos) << fixedPanel;
+    EXPECT_EQ(run.out.find("0.00m"), std::string::npos) << run.out;
+}
+
 TEST(ChartProgram, SceneFilesCarryTheCellsSettingsAndTheBrightness)
 {
     REQUIRE_PROGRAM();

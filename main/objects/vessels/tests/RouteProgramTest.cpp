@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,14 +60,14 @@ proc photo {file} {
 }
 )";
 
-// A route of two waypoints 1000 m apart over a black floor.
-const std::string routeElement = "<Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
-                                 "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
-                                 "</Object>";
-void writeFloorAndRoute(const ProgramRun& run)
+// A flat black floor and the route "route" through the waypoints, from time 1000.
+void writeFloorAndRoute(ProgramRun& run, const std::vector<std::string>& waypoints)
 {
     run.write("work/floor.tarn", plain(250, 100, 1));
     run.write("work/default.clut", "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n");
+    std::string route = "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">";
+    for (const std::string& w : waypoints) route += "<Waypoint position=\"" + w + "\"/>";
+    run.write("work/route.kyx", route + "</Object></KY>");
 }
 
 TEST(RouteProgram, ARouteIsTabledAndDrawnWithItsMarkerHalfway)
@@ -73,8 +75,7 @@ TEST(RouteProgram, ARouteIsTabledAndDrawnWithItsMarkerHalfway)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    writeFloorAndRoute(run);
-    run.write("work/route.kyx", "<KY>" + routeElement + "</KY>");
+    writeFloorAndRoute(run, {"1100 2250 -40", "2100 2250 -40"});
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
 whenReady {
     ky loadobject floor.tarn
@@ -118,7 +119,10 @@ TEST(RouteProgram, ARouteFromTheStartingSceneKeepsTheViewAndTablesItsTotal)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    writeFloorAndRoute(run);
+    writeFloorAndRoute(run, {"1100 2250 -40", "2100 2250 -40"});
+    const std::string routeElement = "<Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                     "<Waypoint position=\"1100 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
+                                     "</Object>";
     run.write("work/scene.kyx", "<KY><Object filename=\"floor.tarn\"/>" + routeElement + "</KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + photo + R"(
 whenReady {
@@ -144,6 +148,95 @@ whenReady {
     EXPECT_GT(shot.GetRaster().GetColumns(), 100u);
     const Count green = count(shot, [](int r, int g, int b) { return g > 120 && r < 80 && b < 80; });
     EXPECT_GT(green.pixels, 50);
+}
+
+TEST(RouteProgram, PressesOnASelectedRoutesEdgesAndHandlesDragTheCorridorAndWaypoints)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    // Legs heading east along y = 2250; the corridor edges lie 100 m north
+    // (left) and south (right) of them.
+    writeFloorAndRoute(run, {"1100 2250 -40", "1600 2250 -40", "2100 2250 -40"});
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + R"(
+# The window position of a scene point.
+proc at {x y} {
+    lassign [$::toglPath(main) plotPoint world $x $y -40] sx sy
+    return [list [expr {round($sx)}] [expr {round($sy)}]]
+}
+# Presses a second apart, so that none makes a double click.
+set ::t 100000
+proc press {x y} {
+    set w $::toglPath(main)
+    event generate $w <Motion> -x $x -y $y
+    event generate $w <ButtonPress-1> -x $x -y $y -time [incr ::t 1000]
+}
+proc release {x y} {
+    event generate $::toglPath(main) <ButtonRelease-1> -x $x -y $y -state 256 -time [incr ::t 10]
+    update
+}
+proc click {x y} { press $x $y; release $x $y }
+proc drag {x y dx dy} {
+    press $x $y
+    for {set i 1} {$i <= 4} {incr i} {
+        event generate $::toglPath(main) <Motion> -x [expr {$x + $dx * $i / 4}] -y [expr {$y + $dy * $i / 4}] -state 256
+        update
+    }
+    release [expr {$x + $dx}] [expr {$y + $dy}]
+}
+proc corridor {} { return [ky tellObject route corridor] }
+# Drags the north edge at x up, or the south edge down, by 20 pixels.
+proc dragEdge {x side} {
+    set c [corridor]
+    lassign [at $x [expr {2250 + $side * $c}]] sx sy
+    drag $sx $sy 0 [expr {-20 * $side}]
+}
+proc waypoints {} {
+    ky savescene saved.kyx [pwd]
+    set f [open saved.kyx]; set text [read $f]; close $f
+    return [regexp -all -inline {position="[^"]*"} $text]
+}
+whenReady {
+    ky loadobject floor.tarn
+    ky loadobject route.kyx
+    ky widgets off
+    ky tellObject route edit 1
+    ky posable set Window.main s [expr {[ky posable get Window.main s] * 3}]
+    after 1500 {
+        # Nothing, then the route: it is selected.
+        click {*}[at 1350 2600]
+        click {*}[at 1350 2250]
+        puts "start=[corridor]"
+        dragEdge 1350 1
+        puts "north=[corridor]"
+        dragEdge 1350 1
+        puts "again=[corridor]"
+        dragEdge 1850 -1
+        puts "south=[corridor]"
+        # A waypoint's handle drags the waypoint and leaves the corridor.
+        drag {*}[at 2100 2250] 0 15
+        puts "handle=[corridor] [waypoints]"
+        dragEdge 1350 1
+        puts "after=[corridor]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    auto lines = namedLines(run.out, '=');
+    ASSERT_EQ(lines["start"], "100.00") << run.out << run.err;
+    // Each drag outwards widens the corridor by some metres.
+    double last = 100;
+    for (const char* step : {"north", "again", "south"}) {
+        const double width = std::atof(lines[step].c_str());
+        EXPECT_GT(width, last + 5) << step << "\n" << run.out;
+        last = width;
+    }
+    const std::string handle = lines["handle"];
+    EXPECT_EQ(handle.substr(0, handle.find(' ')), lines["south"]) << handle;
+    EXPECT_NE(handle.find("position=\"1600 2250 -40\""), std::string::npos) << handle;
+    EXPECT_EQ(handle.find("position=\"2100 2250 -40\""), std::string::npos) << "the third moved\n" << handle;
+    EXPECT_GT(std::atof(lines["after"].c_str()), last + 5) << run.out;
 }
 
 TEST(RouteProgram, TerrainTakesTheTideNowAndAtThePlannedPassage)
