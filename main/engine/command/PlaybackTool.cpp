@@ -3,6 +3,7 @@
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/window/ToglWindow.h"
 
 PlaybackTool::PlaybackTool(SessionRecorder* r, bool playing)
     : Tool3D(playing ? "" : "playback"), recorder(r), started(0), forPlayback(playing)
@@ -16,7 +17,11 @@ int PlaybackTool::select()
         return -1;
     if (recorder->getRecordingState() == SessionRecorder::Idle) {
         started = 0;
-        return recorder->selectForPlay(sessionFile) == 0 ? 1 : -1;
+        if (recorder->selectForPlay(sessionFile) == 0)
+            return 1;
+        // The key gave no other sign of the refusal.
+        ToglWindow::showResultAsError();
+        return -1;
     }
     if (!forPlayback)
         return -1;
