@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,21 @@ namespace bench {
 inline double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg
+/// gives them ("?" where it cannot be read).
+inline std::string loadAverages()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "?";
+    double a = 0, b = 0, c = 0;
+    const int n = std::fscanf(f, "%lf %lf %lf", &a, &b, &c);
+    std::fclose(f);
+    if (n != 3) return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
 }
 
 inline double median(std::vector<double> v)

@@ -1,17 +1,22 @@
 // Speed of the TCP command console: round trips of "ky ping" from one client
-// to the running program (idle, an empty scene), beside a minimal Tcl
-// server (tclsh, socket -server and fileevent) that answers the same
-// commands in the same format, in the same run, the runs of the two taken
-// in turn. Also the time for a client that sends a batch of commands in
-// one write to get all answers. Prints a Markdown table of medians.
+// to the running program, which shows a scene (the example harbour unless
+// --scene names another file, or none with --scene "") and in which nothing
+// moves, beside a minimal Tcl server (tclsh, socket -server and fileevent)
+// that answers the same commands in the same format, in the same run, the
+// runs of the two taken in turn. Also the time for a client that sends a
+// batch of commands in one write to get all answers. Prints a Markdown
+// table of medians over the runs (the 99th percentile is that of each
+// run's round trips), with the machine's load.
 //
-//     console_bench [--trips n] [--runs n] [--batch n]
+//     console_bench [--trips n] [--runs n] [--batch n] [--scene file]
 //
 // Needs an X display (Xvfb is fine) for the program.
 
 #include "BenchTiming.h"
 #include "io/TCPSocket.h"
 #include "testsupport/ProgramRun.h"
+
+#include <boost/filesystem.hpp>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -186,7 +191,8 @@ pid_t startMinimalServer(int port)
 
 int main(int argc, char** argv)
 {
-    int trips = 5000, runs = 9, batch = 10000;
+    int trips = 1500, runs = 9, batch = 10000;
+    std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--trips"))
             trips = std::atoi(argv[i + 1]);
@@ -194,6 +200,12 @@ int main(int argc, char** argv)
             runs = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--batch"))
             batch = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scene"))
+            scene = argv[i + 1];
+    }
+    if (!scene.empty() && ::access(scene.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "console_bench: cannot read the scene %s\n", scene.c_str());
+        return 1;
     }
     if (!ProgramRun::available()) {
         std::fprintf(stderr, "console_bench needs an X display and the built program\n");
@@ -205,7 +217,10 @@ int main(int argc, char** argv)
     const int programPort = freeLoopbackPort();
     run.write("kyronax/KyronaX.conf", "set ioPort " + std::to_string(programPort) + "\n");
     int status = -1;
-    std::thread program([&] { status = run.run({}, 600); });
+    std::vector<std::string> files;
+    if (!scene.empty())
+        files.push_back(scene);
+    std::thread program([&] { status = run.run(files, 600); });
     const int tclPort = freeLoopbackPort();
     const pid_t tcl = startMinimalServer(tclPort);
 
@@ -215,6 +230,15 @@ int main(int argc, char** argv)
         std::unique_ptr<Client> toTcl = connectTo(tclPort);
         if (!toProgram || !toTcl)
             throw std::runtime_error("a server did not answer");
+        if (!scene.empty()) {
+            // The scene is shown, and its first frames are drawn, before
+            // anything is timed.
+            const std::string name = boost::filesystem::path(scene).stem().string();
+            toProgram->socket.Send("while {[string first " + name +
+                                   " [ky address list .Posable.Object]] < 0} { update; after 50 }; "
+                                   "after 2000 {set ::shown 1}; vwait ::shown\n");
+            toProgram->read(3);
+        }
         warmUp(*toTcl);
         warmUp(*toProgram);
         // Runs of the two alternate, so that both see the same machine.
@@ -235,6 +259,8 @@ int main(int argc, char** argv)
     if (kyronax.rates.empty() || minimal.rates.empty())
         return 1;
 
+    std::printf("%d round trips a run, %d runs; scene: %s; load average at the end: %s\n\n", trips, runs,
+                scene.empty() ? "none" : scene.c_str(), bench::loadAverages().c_str());
     std::printf("| server | round trips/s | median round trip | 99th percentile | %d commands in one write | rate / minimal |\n",
                 batch);
     std::printf("|---|---|---|---|---|---|\n");

@@ -33,8 +33,8 @@ proc kyAddSessionMenu {} {
 proc kyRecordSession {} {
     set file [tk_getSaveFile -parent . -title "Record Session" -defaultextension .tcl \
                   -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
-    if {$file ne "" && [catch {$::mainWindow recorder record $file}]} {
-        bgerror "Can't record the session into $file."
+    if {$file ne "" && [catch {$::mainWindow recorder record $file} message]} {
+        bgerror $message
     }
 }
 

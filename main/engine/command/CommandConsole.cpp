@@ -4,6 +4,7 @@
 #include "io/TCPSocket.h"
 #include "utilities/Report.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <tcl.h>
 
@@ -120,7 +121,7 @@ void CommandConsole::poll()
     // From the program's first idle cycle on, the event loop also wakes
     // for the console; before it, nothing is served.
     awake = true;
-    if (listening)
+    if (listening && connectionWaiting())
         acceptWaiting();
     const double now = clock();
     for (auto& client : clients) {
@@ -143,6 +144,13 @@ void CommandConsole::poll()
         if (!client->gone)
             flush(*client);
     tidy();
+}
+
+bool CommandConsole::connectionWaiting() const
+{
+    // Asked at every idle cycle: a look costs less than a refused accept.
+    pollfd look{static_cast<int>(*listening), POLLIN, 0};
+    return ::poll(&look, 1, 0) != 0;
 }
 
 void CommandConsole::acceptWaiting()
@@ -210,6 +218,8 @@ bool CommandConsole::receive(Client& c)
     if (std::memchr(c.pending.data() + before, '\n', static_cast<std::size_t>(count)))
         cutCommands(c);
     if (c.pending.size() > maximumPending) {
+        reportWarning("Console client " + c.peer + ":" + std::to_string(c.peerPort) +
+                      " dropped: it sent more than 1 MiB without completing a command");
         drop(c);
         return false;
     }

@@ -105,6 +105,8 @@ private:
         int watched = 0;
     };
 
+    /// Whether the listening socket has a connection to accept (or an error).
+    bool connectionWaiting() const;
     void acceptWaiting();
     /// Reads what has arrived; false when nothing could be read.
     bool receive(Client& client);

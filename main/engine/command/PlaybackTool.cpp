@@ -17,7 +17,11 @@ int PlaybackTool::select()
         return -1;
     if (recorder->getRecordingState() == SessionRecorder::Idle) {
         started = 0;
-        return recorder->selectForPlay(sessionFile) == 0 ? 1 : -1;
+        if (recorder->selectForPlay(sessionFile) == 0)
+            return 1;
+        // The key gave no other sign of the refusal.
+        ToglWindow::showResultAsError();
+        return -1;
     }
     if (!forPlayback)
         return -1;

@@ -8,6 +8,7 @@
 
 #include <tcl.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -57,6 +58,22 @@ void callInterface(const std::string& script)
     ToglWindow::Tcl_Eval(script.c_str());
     if (ToglWindow::interp)
         Tcl_ResetResult(ToglWindow::interp);
+}
+
+// A stamp's message or a bookmark's path kept on the stamp's line: a line
+// end in it would start a line that playback runs as a command.
+std::string onOneLine(const char* text)
+{
+    std::string line;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n')
+            line += "\\n";
+        else if (*p == '\r')
+            line += "\\r";
+        else
+            line += *p;
+    }
+    return line;
 }
 
 void stripCarriageReturn(std::string& line)
@@ -144,13 +161,22 @@ int SessionRecorder::record(const char* name)
     case Idle: {
         if (name)
             setSessionFile(name);
+        errno = 0;
         if (hasFile && !fileName.empty())
             out.open(fileName, std::ios::out | std::ios::trunc);
         if (!out.is_open()) {
+            const int reason = errno;
+            const std::string shown = fileName;
             out.clear();
             stop();
             hasFile = false;
             fileName.clear();
+            // The caller learns why (a tool or the interface shows it).
+            const std::string why = shown.empty()
+                ? std::string("No session file to record into.")
+                : "Can't record the session into " + shown + ": " + std::strerror(reason ? reason : EINVAL) + ".";
+            if (Tcl_Interp* interp = ToglWindow::interp)
+                Tcl_AppendResult(interp, why.c_str(), (char*)nullptr);
             return 1;
         }
         setStateValue(Recording);
@@ -239,7 +265,7 @@ int SessionRecorder::recordTimestamp(const char* message)
         return 1;
     std::string line = stampText();
     if (message)
-        line += std::string(" [") + message + "]";
+        line += " [" + onOneLine(message) + "]";
     return writeLine(line) ? 0 : 1;
 }
 
@@ -262,7 +288,7 @@ int SessionRecorder::recordBookmark(const char* path, int level)
         line += "." + std::to_string(bookmarkCounters[i]);
     line += "}";
     if (path && *path)
-        line += std::string(" [") + path + "]";
+        line += " [" + onOneLine(path) + "]";
     return writeLine(line) ? 0 : 1;
 }
 

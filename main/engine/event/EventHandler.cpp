@@ -25,6 +25,122 @@ std::string addressOf(Addressable* item)
     return address ? address->getAddress() : std::string();
 }
 
+// Appends text so that Tcl reads it back as the same characters wherever it
+// stands: every character with a meaning to Tcl gets a backslash, line
+// ends and the other blanks and control characters their backslash forms.
+void appendLiteral(std::string& out, const std::string& text)
+{
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\n': out += "\\n"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\f': out += "\\f"; continue;
+        case '\v': out += "\\v"; continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            // Three octal digits, so that a digit after it is its own.
+            const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                                   static_cast<char>('0' + (c & 7))};
+            out.append(digits, sizeof digits);
+            continue;
+        }
+        if (std::strchr("\\[]{}$\";# ", ch))
+            out += '\\';
+        out += ch;
+    }
+}
+
+// Where the script being copied stands, so that a value is known to be a
+// whole word or part of one: at the top level, in a braced word, in a
+// bracketed command or in a quoted word. A braced word counts as a script,
+// as the bodies of after, if and bind are.
+class ScriptPlace {
+public:
+    bool inQuotes() const { return contexts.back() == Quote; }
+    bool atWordStart() const { return wordStart; }
+
+    // Follows the script over one character of its own (not an escaped one).
+    void pass(char c)
+    {
+        const Context top = contexts.back();
+        if (top == Quote) {
+            if (c == '"') {
+                contexts.pop_back();
+            } else if (c == '[') {
+                contexts.push_back(Bracket);
+                wordStart = true;
+                return;
+            }
+            wordStart = false;
+            return;
+        }
+        if (separates(c)) {
+            wordStart = true;
+            return;
+        }
+        switch (c) {
+        case '"':
+            if (wordStart) contexts.push_back(Quote);
+            break;
+        case '{':
+            if (wordStart || top == Brace) {
+                contexts.push_back(Brace);
+                wordStart = true;
+                return;
+            }
+            break;
+        case '}':
+            if (top == Brace) contexts.pop_back();
+            break;
+        case '[':
+            contexts.push_back(Bracket);
+            wordStart = true;
+            return;
+        case ']':
+            if (top == Bracket) contexts.pop_back();
+            break;
+        default:
+            break;
+        }
+        wordStart = false;
+    }
+
+    // Whether the script's text from `at` on ends a word that began before.
+    bool endsWord(const std::string& text, size_t at) const
+    {
+        if (at >= text.size() || separates(text[at])) return true;
+        switch (text[at]) {
+        case ']':
+            return contexts.back() == Bracket;
+        case '}':
+            return contexts.back() == Brace;
+        case '\\':
+            return at + 1 < text.size() && text[at + 1] == '\n';
+        default:
+            return false;
+        }
+    }
+
+private:
+    enum Context { Top, Brace, Bracket, Quote };
+    // What ends a word outside quotes: a blank, a line end or a semicolon.
+    static bool separates(char c) { return c != '\0' && (c == ';' || std::strchr(" \t\n\r\f\v", c) != nullptr); }
+    std::vector<Context> contexts{Top};
+    bool wordStart = true;
+};
+
+// The extra value k of a record, and what it holds.
+bool extraValue(const InputInfo* record, int k, InputInfo::polyInfo& value, unsigned& held)
+{
+    if (!record || !record->values || k >= record->numValues) return false;
+    value = record->values[k];
+    held = record->valueTypes ? record->valueTypes[k] : EventCode::NoValue;
+    return true;
+}
+
 } // namespace
 
 EventHandler::EventHandler(std::string name)
@@ -116,47 +232,25 @@ int EventHandler::runScript(unsigned c, InputInfo* info)
     return static_cast<int>(std::atoi(result.c_str()));
 }
 
-void EventHandler::appendElement(std::string& out, const std::string& text)
-{
-    if (text.empty()) {
-        out += "{}";
-        return;
-    }
-    int flags = 0;
-    const int size = Tcl_ScanCountedElement(text.data(), static_cast<int>(text.size()), &flags);
-    std::vector<char> quoted(static_cast<size_t>(size) + 1);
-    // A word in the middle of a script is never the first of a list.
-    const int used = Tcl_ConvertCountedElement(text.data(), static_cast<int>(text.size()), quoted.data(),
-                                               flags | TCL_DONT_QUOTE_HASH);
-    out.append(quoted.data(), static_cast<size_t>(used));
-}
-
-void EventHandler::append(std::string& out, const InputInfo::polyInfo& value, unsigned type)
+std::string EventHandler::valueText(const InputInfo::polyInfo& value, unsigned held, unsigned type) const
 {
     switch (type) {
     case EventCode::IntValue:
-        if (charMode)
-            appendElement(out, std::string(1, static_cast<char>(value.intValue)));
-        else
-            out += std::to_string(static_cast<long>(value.intValue));
-        break;
+        return charMode ? std::string(1, static_cast<char>(value.intValue)) : std::to_string(value.intValue);
     case EventCode::LongValue:
-        out += std::to_string(value.longValue);
-        break;
+        return std::to_string(value.longValue);
     case EventCode::DoubleValue:
-        out += formatC("%g", value.doubleValue);
-        break;
+        return formatC("%g", value.doubleValue);
     case EventCode::AddressValue:
-        appendElement(out, addressOf(value.address));
-        break;
+        // Only a value recorded as an address is one: a number (a pose
+        // mask, a value a script gave with -i) never is.
+        return held == EventCode::AddressValue ? addressOf(value.address) : std::string();
     case EventCode::StringValue:
-        appendElement(out, value.string ? value.string : "");
-        break;
+        return held == EventCode::StringValue && value.string ? std::string(value.string) : std::string();
     case EventCode::PointerValue:
-        out += formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value.pointer)));
-        break;
+        return formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value.pointer)));
     default:
-        break;
+        return std::string();
     }
 }
 
@@ -165,9 +259,19 @@ void EventHandler::fillCallback(std::string& out, const std::string& text, Input
     out.clear();
     out.reserve(2 * (text.size() + 10));
     const size_t n = text.size();
+    ScriptPlace place;
     for (size_t i = 0; i < n; ++i) {
+        if (text[i] == '\\' && i + 1 < n) {
+            // An escaped character is the script's own text; an escaped
+            // line end is a blank.
+            out.append(text, i, 2);
+            place.pass(text[i + 1] == '\n' ? ' ' : 'a');
+            ++i;
+            continue;
+        }
         if (text[i] != '%') {
             out += text[i];
+            place.pass(text[i]);
             continue;
         }
         const size_t start = i;
@@ -203,15 +307,18 @@ void EventHandler::fillCallback(std::string& out, const std::string& text, Input
             if (type == 0) type = EventCode::IntValue;
         }
         InputInfo* record = info;
-        // Only the records of pointer-valued events (the click events) carry
-        // the record of an earlier event.
+        // Only a value recorded as the record of an earlier event (the
+        // click events carry their mouse release) leads to another record.
         if (redirect)
-            record = info && (info->code & EventCode::ValueTypeMask) == EventCode::PointerValue
-                ? static_cast<InputInfo*>(info->value1.pointer)
-                : nullptr;
+            record = info && info->value1Type == InputInfo::RecordValue ? static_cast<InputInfo*>(info->value1.pointer)
+                                                                         : nullptr;
+        // What the sequence stands for: a value, or text of the script's own.
+        std::string value;
+        bool literal = false;
         switch (field) {
         case '%':
-            out += '%';
+            value = "%";
+            literal = true;
             break;
         case '0':
         case '1':
@@ -223,64 +330,68 @@ void EventHandler::fillCallback(std::string& out, const std::string& text, Input
         case '7':
         case '8':
         case '9': {
-            const int k = field - '0';
             // Values the record does not have give nothing.
-            if (record && record->values && k < record->numValues)
-                append(out, record->values[k], type);
-            else
-                out += "{}";
+            InputInfo::polyInfo extra;
+            unsigned held = EventCode::NoValue;
+            if (extraValue(record, field - '0', extra, held)) value = valueText(extra, held, type);
             break;
         }
         case 'E':
-            appendElement(out, record ? addressOf(record->source) : "");
+            value = record ? addressOf(record->source) : std::string();
             break;
         case 'M':
-            if (record) append(out, record->value2, type);
+            if (record) value = valueText(record->value2, record->value2Type, type);
             break;
         case 'N':
-            out += std::to_string(record ? record->numValues : 0);
+            value = std::to_string(record ? record->numValues : 0);
             break;
         case 'S':
-            out += std::to_string(record ? record->serialNumber : 0);
+            value = std::to_string(record ? record->serialNumber : 0);
             break;
         case 'T': {
             InputMediator* naming = record && record->source ? record->source : globalInputMediator;
             const unsigned c = record ? record->code : 0;
-            appendElement(out, naming ? naming->nameOfEventType(c) : std::string());
+            value = naming ? naming->nameOfEventType(c) : std::string();
             break;
         }
         case 'V':
-            if (record) append(out, record->value1, type);
+            if (record) value = valueText(record->value1, record->value1Type, type);
             break;
         case 'W':
-            appendElement(out, record ? addressOf(record->window) : "");
+            value = record ? addressOf(record->window) : std::string();
             break;
         case 'X':
-            if (record) append(out, record->x, type);
-            break;
         case 'Y':
-            if (record) append(out, record->y, type);
-            break;
         case 'Z':
-            if (record) append(out, record->z, type);
+            // A window position: numbers only.
+            if (record) {
+                const InputInfo::polyInfo& at = field == 'X' ? record->x : field == 'Y' ? record->y : record->z;
+                value = valueText(at, EventCode::IntValue, type);
+            }
             break;
         case 't': {
             const unsigned t = record ? record->code & EventCode::ValueTypeMask : 0;
             const char* names = " ildasp";
-            if (t >= 1 && t <= 6)
-                out += names[t];
-            else
-                out += "{}";
+            if (t >= 1 && t <= 6) value = std::string(1, names[t]);
             break;
         }
         case 'v':
-            out += record && record->synthetic ? "1" : "0";
+            value = record && record->synthetic ? "1" : "0";
             break;
         default:
-            out += '%';
-            out += field;
+            value = std::string("%") + field;
+            literal = true;
             break;
         }
+        if (literal) {
+            out += value;
+        } else if (!value.empty()) {
+            appendLiteral(out, value);
+        } else if (!place.inQuotes() && place.atWordStart() && place.endsWord(text, i + 1)) {
+            // An empty value standing as a whole word stays a word.
+            out += "{}";
+        }
+        place.pass('a');
         charMode = false;
     }
 }

@@ -8,11 +8,16 @@
 
 /// An interactor that answers events with a Tcl script, a C callback or by
 /// swallowing them (a sink). Before a script runs, its %-sequences are
-/// replaced by fields of the event record, each as one Tcl list element
-/// (as Tk's bind does), so that text from files never becomes code. The
-/// script's result decides: 0 passes the event on, 1 consumes it, -1
-/// consumes it and leaves the chain; a failing script is reported through
-/// bgerror and consumes the event.
+/// replaced by fields of the event record. Every substituted value is
+/// written with backslashes before the characters Tcl gives meaning to, so
+/// that it reads as the same literal text wherever it stands: a whole word,
+/// part of a word, or inside double quotes; text from files never becomes
+/// code. An empty value is the empty word {} where it stands as a whole
+/// word and nothing inside a word or quotes. A value is only formatted as
+/// an address or a text when the record holds one there; otherwise the
+/// sequence gives an empty value. The script's result decides: 0 passes
+/// the event on, 1 consumes it, -1 consumes it and leaves the chain; a
+/// failing script is reported through bgerror and consumes the event.
 class EventHandler : public Interactor {
 public:
     enum Kind { None = 0,
@@ -42,9 +47,10 @@ public:
 
 private:
     int runScript(unsigned code, InputInfo* info);
-    /// Appends one value by its value type as one list element.
-    void append(std::string& out, const InputInfo::polyInfo& value, unsigned type);
-    static void appendElement(std::string& out, const std::string& text);
+    /// The text of a value that holds `held` (a kind of
+    /// InputInfo::value1Type) formatted as `type`: empty when an address or
+    /// a text is asked of a value that is not one.
+    std::string valueText(const InputInfo::polyInfo& value, unsigned held, unsigned type) const;
 
     int kind;
     int (*plainCallback)();

@@ -4,7 +4,8 @@
 #include "utilities/DottedAddress.h"
 
 EventType::EventType(std::string name, unsigned c)
-    : Addressable(static_cast<DottedAddress*>(nullptr)), code(c), isSystem(true)
+    : Addressable(static_cast<DottedAddress*>(nullptr)), code(c), valueTypes{c & EventCode::ValueTypeMask, c & EventCode::ValueTypeMask},
+      isSystem(true)
 {
     if (!name.empty()) {
         publishName(name);

@@ -15,6 +15,11 @@ public:
     ~EventType() override;
 
     unsigned code;
+    /// What the first and the second value of its records hold (the kinds
+    /// of InputInfo::value1Type); both the code's value type unless the
+    /// event says otherwise, as a pose change whose first value is the
+    /// pose and whose second is the mask of the change.
+    unsigned valueTypes[2];
     /// True for types the program registers; only types created from Tcl
     /// (with this cleared) may be deleted there.
     bool isSystem;

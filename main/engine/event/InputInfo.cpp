@@ -1,5 +1,7 @@
 #include "engine/event/InputInfo.h"
 
+#include "engine/event/Interactor.h"
+
 int InputInfo::serialNumberGenerator = 0;
 
 InputInfo::InputInfo(ToglWindow* w, int c, int n, int s)
@@ -26,14 +28,20 @@ void InputInfo::init(ToglWindow* w, int c, int n, int s)
     y.pointer = nullptr;
     z.pointer = nullptr;
     values = nullptr;
+    value1Type = value2Type = code & EventCode::ValueTypeMask;
+    valueTypes = nullptr;
     if (numValues > 0) {
         values = new polyInfo[numValues];
-        for (int i = 0; i < numValues; ++i)
+        valueTypes = new unsigned[numValues];
+        for (int i = 0; i < numValues; ++i) {
             values[i].pointer = nullptr;
+            valueTypes[i] = EventCode::NoValue;
+        }
     }
 }
 
 InputInfo::~InputInfo()
 {
     delete[] values;
+    delete[] valueTypes;
 }

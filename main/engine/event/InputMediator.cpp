@@ -272,10 +272,26 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
 
 void InputMediator::Trigger(unsigned code, void* value1, void* value2)
 {
+    unsigned own = code & EventCode::ValueTypeMask;
+    unsigned types[2] = {own, own};
+    // The reserved types (endIdle) are registered without a value type;
+    // only a type registered with the code's own says more about it.
+    if (EventType* type = Interactor::eventTypeForCode(code))
+        if ((type->code & EventCode::ValueTypeMask) == own) {
+            types[0] = type->valueTypes[0];
+            types[1] = type->valueTypes[1];
+        }
+    Trigger(code, value1, types[0], value2, types[1]);
+}
+
+void InputMediator::Trigger(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type)
+{
     InputInfo record(static_cast<int>(code), 0, 1);
     if (code & EventCode::ValueTypeMask) {
         record.value1.pointer = value1;
         record.value2.pointer = value2;
+        record.value1Type = value1Type;
+        record.value2Type = value2Type;
     }
     record.source = this;
     HandleInput(code, &record);
@@ -414,23 +430,33 @@ int InputMediator::triggerWord(const CommandWords& w)
         Tcl_AppendResult(w.interp, "Event ", w[1], " cannot be triggered from a script", (char*)nullptr);
         return TCL_ERROR;
     }
+    // What the event's receivers take each value for.
+    unsigned expected[2] = {own, own};
+    if (EventType* type = Interactor::eventTypeForCode(code))
+        if (own != 0 && (type->code & EventCode::ValueTypeMask) == own) {
+            expected[0] = type->valueTypes[0];
+            expected[1] = type->valueTypes[1];
+        }
     void* values[2] = {nullptr, nullptr};
+    unsigned types[2] = {EventCode::NoValue, EventCode::NoValue};
     for (int v = 0; v < 2; ++v) {
         const int at = 2 + 2 * v;
         if (w.count() < at) break;
         unsigned type = 0;
         if (packArgument(values[v], w[at], w.count() > at ? w[at + 1] : nullptr, w.interp, &type) != TCL_OK)
             return TCL_ERROR;
-        bool numeric = (own == EventCode::IntValue || own == EventCode::LongValue) &&
+        const unsigned want = expected[v];
+        bool numeric = (want == EventCode::IntValue || want == EventCode::LongValue) &&
             (type == EventCode::IntValue || type == EventCode::LongValue);
-        if (own != 0 && type != 0 && type != own && !numeric) {
+        if (own != 0 && type != 0 && type != want && !numeric) {
             // A receiver would read the value as an address or a text.
             Tcl_AppendResult(w.interp, "Wrong value type for event ", w[1], (char*)nullptr);
             return TCL_ERROR;
         }
+        types[v] = type;
         if (v == 0 && own == 0) code |= type;
     }
-    Trigger(code, values[0], values[1]);
+    Trigger(code, values[0], types[0], values[1], types[1]);
     return TCL_OK;
 }
 

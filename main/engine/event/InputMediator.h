@@ -47,8 +47,12 @@ public:
     /// refuses the terminal node (0).
     int removeListMember(InteractorList* node, bool notify);
 
-    /// Builds a synthetic record and offers it on this mediator.
+    /// Builds a synthetic record and offers it on this mediator. The record
+    /// notes what its values hold as the registered event type declares.
     void Trigger(unsigned code, void* value1, void* value2);
+    /// The same with what each value holds given by the caller (values
+    /// typed by a script's flags).
+    void Trigger(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type);
 
     InputMediator* getPriorityMediator();
 

@@ -255,6 +255,13 @@ EventType* Interactor::newEventType(const char* name, unsigned valueType)
     return type;
 }
 
+EventType* Interactor::newEventType(const char* name, unsigned valueType, unsigned secondValueType)
+{
+    EventType* type = newEventType(name, valueType);
+    type->valueTypes[1] = secondValueType;
+    return type;
+}
+
 void Interactor::forgetEventType(EventType* type)
 {
     if (!globalEvents || !type)

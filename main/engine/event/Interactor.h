@@ -59,6 +59,9 @@ public:
     /// Registers a named event type; the caller keeps the pointer and reads
     /// its code. Throws kyrx::Exception when the table (2048 slots) is full.
     static EventType* newEventType(const char* name, unsigned valueType);
+    /// The same for an event whose second value is of another kind than
+    /// the value type (a number beside an address).
+    static EventType* newEventType(const char* name, unsigned valueType, unsigned secondValueType);
     /// The registered type for a custom code, or null.
     static EventType* eventTypeForCode(unsigned code);
     /// Number of registered slots, reserved ones included.

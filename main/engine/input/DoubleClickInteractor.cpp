@@ -22,15 +22,20 @@ DoubleClickInteractor::DoubleClickInteractor()
 
 unsigned DoubleClickInteractor::clickEvent()
 {
-    if (!clickInputType)
-        clickInputType = newEventType("click", EventCode::PointerValue);
+    if (!clickInputType) {
+        clickInputType = newEventType("click", EventCode::PointerValue, EventCode::NoValue);
+        // The value is the mouse release that made the click.
+        clickInputType->valueTypes[0] = InputInfo::RecordValue;
+    }
     return clickInputType->code;
 }
 
 unsigned DoubleClickInteractor::doubleClickEvent()
 {
-    if (!doubleClickInputType)
-        doubleClickInputType = newEventType("doubleClick", EventCode::PointerValue);
+    if (!doubleClickInputType) {
+        doubleClickInputType = newEventType("doubleClick", EventCode::PointerValue, EventCode::NoValue);
+        doubleClickInputType->valueTypes[0] = InputInfo::RecordValue;
+    }
     return doubleClickInputType->code;
 }
 

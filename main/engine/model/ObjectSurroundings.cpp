@@ -53,23 +53,40 @@ enum AttributeIndex { Wireframe = 0,
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Events
+// Events: the clicked or selected object's pose with a number (its part,
+// or -1), the changed pose with the mask of the change.
+
+namespace {
+
+// Registered at start-up, so that scripts can bind handlers to them before
+// any object has fired one.
+struct StartupObjectEvents {
+    StartupObjectEvents()
+    {
+        Object::objectClickedInputType();
+        Object::objectSelectedInputType();
+        Object::objectPoseChangedInputType();
+        Object::objectStabilizedInputType();
+    }
+} startupObjectEvents;
+
+} // namespace
 
 EventType* Object::objectClickedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectClicked", 4);
+    static EventType* type = Interactor::newEventType("objectClicked", 4, EventCode::LongValue);
     return type;
 }
 
 EventType* Object::objectSelectedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectSelected", 4);
+    static EventType* type = Interactor::newEventType("objectSelected", 4, EventCode::LongValue);
     return type;
 }
 
 EventType* Object::objectPoseChangedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectPoseChanged", 4);
+    static EventType* type = Interactor::newEventType("objectPoseChanged", 4, EventCode::LongValue);
     return type;
 }
 

@@ -33,7 +33,8 @@ bool isString(PosableStateWrapper* w, int d, const char* text)
 unsigned InterpolationSupport::interpolationBoundsEvent()
 {
     if (!interpolationBoundsInputType)
-        interpolationBoundsInputType = Interactor::newEventType("interpolationBounds", EventCode::AddressValue);
+        interpolationBoundsInputType = Interactor::newEventType("interpolationBounds", EventCode::AddressValue,
+                                                                     EventCode::LongValue);
     return interpolationBoundsInputType->code;
 }
 

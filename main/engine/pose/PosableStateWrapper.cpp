@@ -38,7 +38,8 @@ bool recording()
 unsigned PosableStateWrapper::wrapperPoseChangedEvent()
 {
     if (!wrapperPoseChangedInputType)
-        wrapperPoseChangedInputType = Interactor::newEventType("wrapperPoseChanged", EventCode::AddressValue);
+        wrapperPoseChangedInputType = Interactor::newEventType("wrapperPoseChanged", EventCode::AddressValue,
+                                                                   EventCode::LongValue);
     return wrapperPoseChangedInputType->code;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputInfo.h"
+#include "engine/window/ToglWindow.h"
 
 RecordingTool::RecordingTool(SessionRecorder* r) : Tool3D("recorder"), recorder(r)
 {
@@ -12,7 +13,11 @@ int RecordingTool::select()
 {
     if (!recorder || (recorder->getRecordingState() & SessionRecorder::Playing))
         return -1;
-    return recorder->record(sessionFile) == 0 ? 1 : -1;
+    if (recorder->record(sessionFile) == 0)
+        return 1;
+    // The key gave no other sign of the refusal.
+    ToglWindow::showResultAsError();
+    return -1;
 }
 
 bool RecordingTool::IsCancelAction(int code, InputInfo* info)

@@ -450,8 +450,10 @@ void TimeStrip::display()
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
-    if (!offscreen)
+    if (!offscreen) {
         Togl_SwapBuffers(clock.GetTogl());
+        shown = shownNow();
+    }
 }
 
 void TimeStrip::drawButtons()
@@ -599,7 +601,48 @@ void TimeStrip::idle()
         page(-1);
     if (pageRightSince != 0 && pageRightSince < now - 0.5)
         page(1);
+    if (shownNow() == shown)
+        return;
     display();
+}
+
+bool TimeStrip::Shown::operator==(const Shown& o) const
+{
+    return text == o.text && width == o.width && height == o.height && start == o.start && end == o.end &&
+        scale == o.scale && paused == o.paused && realTime == o.realTime && source == o.source &&
+        scalePixel == o.scalePixel && sliderPixel == o.sliderPixel && noteCount == o.noteCount &&
+        noteSum == o.noteSum;
+}
+
+TimeStrip::Shown TimeStrip::shownNow() const
+{
+    Shown now;
+    now.text = TimeControl::KYtimestr ? TimeControl::KYtimestr : "";
+    now.width = clock.getWidth();
+    now.height = clock.getHeight();
+    const BBox* range = clock.bbox;
+    if (!range || !(range->end > range->start))
+        return now;
+    now.start = range->start;
+    now.end = range->end;
+    now.scale = clock.scale;
+    now.paused = clock.paused;
+    now.realTime = clock.isRT();
+    now.source = clock.rtSource != nullptr;
+    const double t = TimeControl::currentKYTime;
+    const double perPixel = std::fabs(clock.scale) / 50;
+    if (perPixel > 0)
+        now.scalePixel = static_cast<long long>(std::floor(t / perPixel));
+    now.sliderPixel = static_cast<long long>(std::floor(sliderWidth * (t - now.start) / (now.end - now.start)));
+    Window3D* main = Window3D::cast(mainWindow);
+    if (Notes* notes = main ? main->GetNotes() : nullptr) {
+        notes->ResetCursor();
+        for (double tau = notes->GetNextTime(); tau != 0; tau = notes->GetNextTime()) {
+            ++now.noteCount;
+            now.noteSum += tau;
+        }
+    }
+    return now;
 }
 
 int TimeStrip::handleInput(unsigned code, InputInfo* info)

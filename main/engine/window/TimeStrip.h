@@ -1,6 +1,8 @@
 #ifndef KYRX_ENGINE_TIMESTRIP_H
 #define KYRX_ENGINE_TIMESTRIP_H
 
+#include <string>
+
 #include "utilities/TimePieces.h"
 
 class InputInfo;
@@ -85,6 +87,24 @@ private:
     void idle();
     bool capturing() const;
 
+    /// What a drawing of the strip shows: its size, the time text, the
+    /// range, the buttons' states, the pixel at which the scale and the
+    /// slider stand, and the note marks. An idle cycle draws the strip
+    /// again only when this has changed, so that a still strip costs
+    /// nothing (its window's own redraws draw it whatever it shows).
+    struct Shown {
+        std::string text;
+        int width = -1, height = -1;
+        double start = 0, end = 0, scale = 0;
+        int paused = 0, realTime = 0;
+        bool source = false;
+        long long scalePixel = 0, sliderPixel = 0;
+        int noteCount = 0;
+        double noteSum = 0;
+        bool operator==(const Shown& o) const;
+    };
+    Shown shownNow() const;
+
     TimeControl& clock;
     TimePieces stripPieces;
     double glideTarget;
@@ -109,6 +129,7 @@ private:
     float boxColor[3];
     float tickColor[3];
     float textColor[3];
+    Shown shown;
 };
 
 #endif

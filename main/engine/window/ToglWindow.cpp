@@ -832,14 +832,42 @@ int ToglWindow::Tcl_Eval(const char* script, std::string& result)
         return 0;
     }
     result = Tcl_GetStringResult(in);
-    Tcl_Obj* call[2] = {Tcl_NewStringObj("bgerror", -1), Tcl_NewStringObj(result.c_str(), -1)};
-    for (Tcl_Obj* w : call)
-        Tcl_IncrRefCount(w);
-    Tcl_EvalObjv(in, 2, call, TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* w : call)
-        Tcl_DecrRefCount(w);
+    backgroundError(result);
     Tcl_SetObjResult(in, Tcl_NewStringObj(result.c_str(), -1));
     return 1;
+}
+
+void ToglWindow::backgroundError(const std::string& message)
+{
+    Tcl_Interp* in = interp;
+    int code = TCL_ERROR;
+    if (in) {
+        Tcl_Obj* call[2] = {Tcl_NewStringObj("bgerror", -1), Tcl_NewStringObj(message.c_str(), -1)};
+        for (Tcl_Obj* w : call)
+            Tcl_IncrRefCount(w);
+        code = Tcl_EvalObjv(in, 2, call, TCL_EVAL_GLOBAL);
+        for (Tcl_Obj* w : call)
+            Tcl_DecrRefCount(w);
+    }
+    // Without an interface to show it, the message still reaches the
+    // error stream.
+    if (code != TCL_OK)
+        reportError(message);
+}
+
+void ToglWindow::showResultAsError()
+{
+    Tcl_Interp* in = interp;
+    if (!in)
+        return;
+    const std::string message = Tcl_GetStringResult(in);
+    if (message.empty())
+        return;
+    // The interface shows errorInfo, the trace of the last Tcl error: here
+    // that is the message itself.
+    Tcl_SetVar2(in, "errorInfo", nullptr, message.c_str(), TCL_GLOBAL_ONLY);
+    backgroundError(message);
+    Tcl_SetObjResult(in, Tcl_NewStringObj(message.c_str(), -1));
 }
 
 int ToglWindow::Tcl_Eval(const char* script)

@@ -129,6 +129,12 @@ public:
     /// the error message after calling the interface's "bgerror".
     static int Tcl_Eval(const char* script, std::string& result);
     static int Tcl_Eval(const char* script);
+    /// Shows a failure as the interface shows errors (its "bgerror", which
+    /// also writes it to the error stream); on the error stream when the
+    /// interface has no bgerror.
+    static void backgroundError(const std::string& message);
+    /// Shows the interpreter's result so and leaves it the result.
+    static void showResultAsError();
     static int Tcl_LinkVar_Root(const char* name, void* address, int type);
     static int Tcl_UnlinkVar_Root(const char* name);
     static int Tcl_UpdateLinkedVar_Root(const char* name);

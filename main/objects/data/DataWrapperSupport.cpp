@@ -23,7 +23,7 @@ DataWrapperSupport::~DataWrapperSupport()
 
 EventType* DataWrapperSupport::interpolationBoundsType()
 {
-    static EventType* type = Interactor::newEventType("interpolationBounds", 4);
+    static EventType* type = Interactor::newEventType("interpolationBounds", 4, EventCode::LongValue);
     return type;
 }
 

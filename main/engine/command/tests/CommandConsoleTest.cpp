@@ -173,7 +173,12 @@ TEST_F(Console, ClientsLeavingOrFloodingAreDroppedAndOthersServed)
     EXPECT_EQ(console.clientCount(), 2);
     EXPECT_EQ(evaluatedCount(), 0);
 
-    // The first sends more than 1 MiB without completing a command.
+    // The first sends more than 1 MiB without completing a command; it is
+    // told why it goes.
+    std::vector<std::string> messages;
+    setReportSink([&](Severity severity, const std::string& text) {
+        if (severity != Severity::Notice) messages.push_back(text);
+    });
     first->SetOption(Socket::SendTimeout, 5);
     std::string flood = "list {" + std::string(64 * 1024, 'x');
     try {
@@ -186,7 +191,11 @@ TEST_F(Console, ClientsLeavingOrFloodingAreDroppedAndOthersServed)
         // The console hung up on it.
     }
     console.poll();
+    setReportSink(nullptr);
     EXPECT_EQ(console.clientCount(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("dropped: it sent more than 1 MiB without completing a command"), std::string::npos)
+        << messages[0];
     EXPECT_EQ(ask(*third, "expr 3*3\n", 4), "0\n9\n");
 }
 

@@ -171,6 +171,67 @@ whenReady {
                      });
 }
 
+// Values in handler scripts stand as literal text wherever they are
+// substituted, and a sequence asking for an address or a text of a value
+// that is a number gives nothing: neither runs what a name holds nor reads
+// a number as an address.
+TEST(KyEventsProgram, HandlerValuesAreLiteralAndNeverReadAsWhatTheyAreNot)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/bye[exit].gdl", "BEGIN DATA_LINES 1.0\nN_RECORDS 1\nXYZ\nLOCAL_ORIGIN 0 0 0\nNEW 2\n0 0 0\n9 0 0\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    proc bgerror {message} { lappend ::bgmessages $message }
+    set ::bgmessages {}
+    ky loadobject {bye[exit].gdl}
+    # The pose's own change: its second value is the mask of the change.
+    set h [ky event handler create moved for objectPoseChanged {
+        set ::moved [list "moved %V" V=%V %V %M %aM %sM]
+        set ::mask %lM
+        return 0
+    }]
+    ky tellObject .EventMediator.user push $h
+    ky posable set {.Posable.Object.bye[exit]_gdl} x 5
+    puts "moved=$::moved"
+    puts "mask=[expr {$::mask != 0}]"
+    ky tellObject .EventMediator.user remove $h
+
+    # A resultant pose named like a command, inside quotes and in a word.
+    set ::words {}
+    set q [ky event handler create stable for imitationStabilized {lappend ::words "stabilised %M" V=%M; return 0}]
+    ky tellObject .EventMediator.user push $q
+    ky posable create .Posable {r[exec touch x]}
+    ky posable create .Posable chaser
+    ky animator create .Animator im ImitatingAnimator {r[exec touch x]} chaser
+    ky tellObject .Animator.im effect x
+    ky tellObject .Animator.im animate
+    puts "stable=[file exists x] [lindex $::words 0] [lindex $::words 1]"
+    ky animator delete .Animator.im
+    ky tellObject .EventMediator.user remove $q
+
+    # A user event given an integer.
+    ky event create myEvent
+    set u [ky event handler create mine for myEvent {set ::user [list %sV %aV %V %M]; return 0}]
+    ky tellObject .EventMediator.user push $u
+    ky tellObject .EventMediator.user trigger myEvent -i 5
+    puts "user=$::user"
+    ky tellObject .EventMediator.user remove $u
+    puts "errors=$::bgmessages alive=[ky ping]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    expectLines(run, {
+                         "moved={moved .Posable.Object.bye[exit]_gdl} {V=.Posable.Object.bye[exit]_gdl} "
+                         "{.Posable.Object.bye[exit]_gdl} {} {} {}\n",
+                         "mask=1\n",
+                         "stable=0 stabilised .Posable.r[exec touch x] V=.Posable.r[exec touch x]\n",
+                         "user={} {} 5 0\n",
+                         "errors= alive=pong\n",
+                     });
+}
+
 TEST(KyAnimatorProgram, AnimatorsAreMadeSteppedListedSavedAndDeleted)
 {
     REQUIRE_PROGRAM();

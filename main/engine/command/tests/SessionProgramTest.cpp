@@ -103,7 +103,8 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
-    expectLines(run, {"idle=1 {} 1 {} 0 {-1.000000}\n", "record=0 {} state=1\n", "pause=0 {} state=5\n", "resume=0 {} state=1\n", "stop=0 {} state=0\n", "again=1 {}\n", "incomplete=0\n", "hooks=beginRecord endRecord\n", "hooks2=beginRecord endRecord beginRecord endRecord\n", "unwritable=1 {} state=0\n"});
+    expectLines(run, {"idle=1 {} 1 {} 0 {-1.000000}\n", "record=0 {} state=1\n", "pause=0 {} state=5\n", "resume=0 {} state=1\n", "stop=0 {} state=0\n", "again=1 {}\n", "incomplete=0\n", "hooks=beginRecord endRecord\n", "hooks2=beginRecord endRecord beginRecord endRecord\n",
+                      "unwritable=1 {Can't record the session into /nonexistent/dir/s.tcl: No such file or directory.} state=0\n"});
 
     std::vector<std::string> lines = linesOf(run.read("work/session.tcl"));
     ASSERT_GE(lines.size(), 18u) << run.read("work/session.tcl");
@@ -209,6 +210,42 @@ whenReady {
                       // digits; one without a number gives none.
                       "times=43 0 0.5 1.5 1.23457e+06 2000\n", "ends=beginPlayback endPlayback\n", "stopped=one state=0\n", "paused=resumed long state=0\n", "unfinished=0 state=0\n", "nothing=0 {} beginPlayback endPlayback state=0\n", "missing=1 {Error opening " + run.path("work/missing.tcl") + ".}\n"});
     EXPECT_TRUE(contains(run.err, "Incomplete command at the end of the session")) << run.err;
+}
+
+// Names and notes that look like Tcl: recorded pose changes play back to
+// the same poses, and a line end in a stamp's message or a bookmark's path
+// never starts a line that playback runs.
+TEST(SessionProgram, RecordedLinesKeepNamesAndNotesLiteral)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    set ::ran 0
+    set names {}
+    foreach n {{r[incr ::ran]} {two words} {$::ran} {a;incr ::ran} {back\\} {x]}} { lappend names $n }
+    lappend names "a\{b" "q\"x" "line\nend;incr ::ran"
+    foreach n $names { ky posable create .Posable $n }
+    set f [file join [pwd] names.tcl]
+    $w recorder record $f
+    foreach n $names { ky posable set .Posable.$n x 7 }
+    $w recordTimestamp "note\nset ::ran 1;#"
+    $w recordBookmark "pier\nset ::ran 1;#" 0
+    $w recorder stop
+    foreach n $names { ky posable set .Posable.$n x 0 }
+    $w recorder play $f
+    set back {}
+    foreach n $names { lappend back [expr {[lindex [ky posable get .Posable.$n x] 0] == 7}] }
+    puts "ran=$::ran back=$back"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string session = run.read("work/names.tcl");
+    EXPECT_TRUE(contains(run.out, "ran=0 back=1 1 1 1 1 1 1 1 1\n")) << run.out << run.err << session;
+    for (const std::string& line : linesOf(session))
+        EXPECT_TRUE(line.compare(0, 2, "#:") == 0 || line.compare(0, 15, "ky posable set ") == 0) << line;
 }
 
 TEST(SessionProgram, ARecordedSessionOfViewMovesAndPoseChangesPlaysBackToTheSamePoses)

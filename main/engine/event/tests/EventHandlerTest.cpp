@@ -4,10 +4,12 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/window/ToglWindow.h"
+#include "utilities/CLocale.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -59,6 +61,7 @@ TEST_F(Handlers, SubstitutesTheFieldsOfTheRecord)
     named.value1.string = const_cast<char*>("two words");
     InputInfo click(static_cast<int>(EventCode::Custom | 0x100 | EventCode::PointerValue), 0, 1);
     click.value1.pointer = &press;
+    click.value1Type = InputInfo::RecordValue;
     InputInfo typed(nullptr, static_cast<int>(EventCode::KeyDown | EventCode::IntValue), 0, 0);
     typed.value1.intValue = 'q';
 
@@ -76,15 +79,113 @@ TEST_F(Handlers, SubstitutesTheFieldsOfTheRecord)
         {"%% %q", &press, "% %q"},
         {"%iIX %IX", &click, "10 @a"},
         {"%cV", &typed, "q"},
-        {"%sV", &named, "{two words}"},
+        {"%sV", &named, "two\\ words"},
         {"%N %5", &press, "0 {}"},
         {"end %", &press, "end %"},
         {"end %dI", &press, "end %dI"},
         {"%W %E", &press, "{} {}"},
-        {"[%iIX]", &press, "[]"}, // only records of pointer events lead to another
+        {"[%iIX]", &press, "[{}]"}, // only a value recorded as a record leads to another
+        {"%IX", &triggered, "{}"},   // a pointer that is not a record
     };
     for (const auto& c : cases) {
         EXPECT_EQ(filled(h, c.script, c.info), c.expected) << c.script;
+    }
+}
+
+// What a handler pushed on a mediator of its own saw of triggered events.
+TEST_F(Handlers, ValuesAreFormattedOnlyAsWhatTheRecordHolds)
+{
+    static EventType* poseChange = Interactor::newEventType("handlerTestPoseChange", EventCode::AddressValue,
+                                                            EventCode::LongValue);
+    static EventType* user = Interactor::newEventType("handlerTestUser", EventCode::NoValue);
+    Interactor pose("handlerTestPose", 0);
+    InputMediator chain(1);
+    EventHandler h("");
+    h.setScript("set ::seen [list %V %M %aM %sM %iM | %sV %aV %iV %sIX %aIW]; return 0");
+    chain.PushInteractor(&h, -1);
+    const char* const text = "a [b]";
+    const auto low = [](const void* p) { return std::to_string(static_cast<int>(reinterpret_cast<intptr_t>(p))); };
+    const struct {
+        unsigned code;
+        void* value1;
+        unsigned type1;
+        void* value2;
+        unsigned type2;
+        std::string seen;
+    } cases[] = {
+        // A pose and the mask of its change: the mask is never an address.
+        {poseChange->code, &pose, 0, reinterpret_cast<void*>(0x3f), 0,
+         "Interactor.handlerTestPose {} {} {} 63 | {} Interactor.handlerTestPose " + low(&pose) + " {} {}"},
+        // An event a script triggered with -i 5 and -s text.
+        {user->code | EventCode::IntValue, reinterpret_cast<void*>(5), EventCode::IntValue, const_cast<char*>(text),
+         EventCode::StringValue, "5 " + low(text) + " {} {a [b]} " + low(text) + " | {} {} 5 {} {}"},
+        // The end of an idle cycle carries the interpreter, which is no
+        // record of another event.
+        {EventCode::EndIdle, interp, 0, nullptr, 0,
+         formatC("@%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(interp))) + " @0 {} {} 0 | {} {} " +
+             low(interp) + " {} {}"},
+    };
+    for (const auto& c : cases) {
+        Tcl_UnsetVar(interp, "seen", TCL_GLOBAL_ONLY);
+        if (c.type1 || c.type2)
+            chain.Trigger(c.code, c.value1, c.type1, c.value2, c.type2);
+        else
+            chain.Trigger(c.code, c.value1, c.value2);
+        EXPECT_EQ(var("seen"), c.seen);
+    }
+    EXPECT_EQ(var("bgerrors"), "0") << var("lastError");
+    chain.RemoveInteractor(&h, -1);
+}
+
+// Names that look like Tcl, substituted as a whole word, inside a word,
+// inside quotes, and in a braced body run later: each reads back as the
+// same text and nothing in it runs.
+TEST_F(Handlers, SubstitutedValuesStayLiteralWhereverTheyStand)
+{
+    static EventType* text = Interactor::newEventType("handlerTestName", EventCode::StringValue);
+    const char* const names[] = {
+        "r[incr ::ran]", "bye[exit]_gdl", "{", "}", "a{b}c", "\"q\"", "$::ran", "a;incr ::ran", "two words",
+        "tab\tline\nend", "back\\", "#hash", "x\\", "]", "[", "a\\\nb", "\x01", "",
+    };
+    const struct {
+        const char* script;
+        const char* before;
+        const char* after;
+    } places[] = {
+        {"set ::w %sV", "", ""},
+        {"set ::w V=%sV", "V=", ""},
+        {"set ::w %sV=", "", "="},
+        {"set ::w \"stabilised %sV\"", "stabilised ", ""},
+        {"set ::w \"%sV\"", "", ""},
+        {"set ::w [string cat %sV]", "", ""},
+        {"set ::w \"in [string cat <%sV>] q\"", "in <", "> q"},
+        {"if {1} {set ::w %sV}", "", ""},
+        {"after 0 {set ::w \"later %sV\"}; update", "later ", ""},
+    };
+    EventHandler h("");
+    for (const char* name : names) {
+        InputInfo info(static_cast<int>(text->code), 0, 1);
+        info.value1.string = const_cast<char*>(name);
+        for (const auto& place : places) {
+            Tcl_Eval(interp, "set ::ran 0; set ::w unset");
+            std::string script;
+            h.fillCallback(script, place.script, &info);
+            const int code = Tcl_Eval(interp, script.c_str());
+            EXPECT_EQ(code, TCL_OK) << place.script << " with " << name << ": " << script << ": "
+                                    << Tcl_GetStringResult(interp);
+            EXPECT_EQ(var("w"), std::string(place.before) + name + place.after) << script;
+            EXPECT_EQ(var("ran"), "0") << script;
+        }
+        // Each value is one element of a list, however it is spelt.
+        std::string script;
+        h.fillCallback(script, "set ::w [list %sV %sV]", &info);
+        ASSERT_EQ(Tcl_Eval(interp, script.c_str()), TCL_OK) << script;
+        Tcl_Obj* list = Tcl_GetVar2Ex(interp, "w", nullptr, TCL_GLOBAL_ONLY);
+        int n = 0;
+        Tcl_Obj** words = nullptr;
+        ASSERT_EQ(Tcl_ListObjGetElements(interp, list, &n, &words), TCL_OK);
+        ASSERT_EQ(n, 2) << script;
+        EXPECT_EQ(std::string(Tcl_GetString(words[1])), name);
     }
 }
 

@@ -186,6 +186,11 @@ whenReady {
     takeFocus $w
     # No session to play: the key answers the message and arms nothing.
     puts "missing=[answer [list $w keyboard 5 5 0 > 0 62]] [armed playback] $recordingState"
+    # The interface shows the refusal in its error window.
+    catch {.bgerror.text delete 1.0 end}
+    press $w greater
+    update
+    puts "shown=[winfo ismapped .bgerror] [string trim [.bgerror.text get 1.0 end]]"
     press $w asterisk
     puts "recording=$recordingState [armed recorder] [file exists test.tcl]"
     ky posable set Window.main x 3
@@ -212,6 +217,13 @@ whenReady {
     event generate $w <KeyRelease> -keysym greater -x 5 -y 5
     update
     puts "played=[format %.1f [ky posable get Window.main x]] [format %.1f [ky posable get Window.main z]] $recordingState [armed playback]"
+    # A session file that cannot be written: the recording tool says why.
+    file delete test.tcl
+    file mkdir test.tcl
+    .bgerror.text delete 1.0 end
+    press $w asterisk
+    update
+    puts "unwritable=$recordingState [armed recorder] [string trim [.bgerror.text get 1.0 end]]"
     ky exit
     $w idleCallBack
 }
@@ -219,6 +231,8 @@ whenReady {
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     auto a = namedLines(run.out, '=');
     EXPECT_EQ(a["missing"], "0 {Error opening demo.tcl.} 0 0");
+    EXPECT_EQ(a["shown"], "1 Error opening demo.tcl.");
+    EXPECT_NE(run.err.find("Error opening demo.tcl."), std::string::npos) << run.err;
     EXPECT_EQ(a["recording"], "1 1 1");
     EXPECT_EQ(a["paused"], "5");
     EXPECT_EQ(a["resumed"], "1");
@@ -229,6 +243,7 @@ whenReady {
     EXPECT_EQ(a["z"], "1");
     EXPECT_EQ(a["selected"], "1");
     EXPECT_EQ(a["played"], "3.0 7.0 0 0");
+    EXPECT_EQ(a["unwritable"], "0 0 Can't record the session into test.tcl: Is a directory.");
 }
 
 } // namespace
