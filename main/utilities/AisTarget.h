@@ -24,7 +24,8 @@ public:
     int mmsi = 0;
     double latitude = 0;
     double longitude = 0;
-    /// Knots, and degrees true.
+    /// Knots, and degrees true; NaN where the report says not available
+    /// (setSpeed and setCourse are then given NaN too).
     float speedOverGround = 0;
     float courseOverGround = 0;
     /// Degrees per minute, from the unsigned report value.
