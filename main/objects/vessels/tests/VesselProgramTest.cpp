@@ -211,6 +211,43 @@ whenReady {
     EXPECT_LT(wake.left, hull.left);
 }
 
+TEST(VesselProgram, TelemetryForTheTimeOfAStoppedClockMovesTheVesselAtOnce)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const int port = freeLoopbackUdpPorts(1)[0];
+    // A described track from 900 to 1100 s, at rest at the origin, gives
+    // the clock a span to stand in.
+    const std::string track = "<Position position=\"0 0 0\" time=\"900\"/><Position position=\"0 0 0\" time=\"1100\"/>";
+    run.write("work/scene.kyx", "<KY><Object type=\"BasicVessel\" label=\"ship\" telemetryPort=\"" + std::to_string(port) + "\">" + track + "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    kytime set 1000
+    kytime stop
+    # Idle cycles pass with the clock standing before the telemetry comes.
+    after 500 {
+        puts "before: [objectInfo ship]"
+        close [open ready w]
+        waitFor {[string match "*Last Pos:10.000000, 20.000000*" [objectInfo ship]]} {
+            puts [objectInfo ship]
+            puts "clock: [expr {round([kytime get])}]"
+            ky exit
+        }
+    }
+}
+)");
+    const std::string ready = run.path("work/ready");
+    Sender sender([port, ready](kyrx::UDPSocket& s, int) {
+        if (boost::filesystem::exists(ready))
+            Sender::send(s, port, "<Position position=\"10 20 0\" time=\"1000\" orientation=\"0 0 90\"/>");
+    });
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:0.000000, 0.000000, 0.000000")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:10.000000, 20.000000, 0.000000")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("clock: 1000\n")) << "the clock stood" << run.out;
+}
+
 TEST(VesselProgram, ALiveVesselFollowsItsGpsAisRudderAndSounderFeeds)
 {
     REQUIRE_PROGRAM();
