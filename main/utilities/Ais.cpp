@@ -2,6 +2,7 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "utilities/AisTarget.h"
@@ -69,6 +70,14 @@ void Ais::init()
     watchFor('!', "VDO", VDO, 6, VDOM_types, VDOM_vars);
     watchFor('!', "VDM", VDM, 6, VDOM_types, VDOM_vars);
     watchFor('$', "ALR", ALR, -1, NMEA_SKIP, nullptr);
+}
+
+void Ais::Idle(int paced)
+{
+    // The targets move with no drawing in between: the context is asked
+    // for once.
+    RelationshipManager::Batch batch;
+    NmeaSource::Idle(paced);
 }
 
 void Ais::resetStates()
@@ -285,7 +294,15 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
         shownHeading = pose ? pose->getOrientationAxis(PoseMask::CurrentOrientation)[1] : 0.0;
         if (std::isnan(shownHeading)) shownHeading = 0.0;
     }
+    // The move and the turn to the course reach the ship's wake and its
+    // followers as one change of its pose; the course-made-good line then
+    // takes the course and the speed.
+    PosableStateBase* pose = object->getPosable();
+    if (pose) pose->AccumulateNotifications();
     place(object, latitude, longitude, shownHeading, now);
+    if (pose && !std::isnan(target->courseOverGround))
+        pose->setOrientation(0.0, target->courseOverGround, PoseMask::CurrentOrientation);
+    if (pose) pose->ResumeSingularNotification(false);
     if (isNew) {
         collection->AddObject(object, 1);
         targetIndex[mmsi] = target;
@@ -295,7 +312,7 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
             pendingStatics.erase(waiting);
         }
     }
-    target->setCourse(target->courseOverGround, true);
+    target->setCourse(target->courseOverGround, false);
     target->setSpeed(target->speedOverGround);
 }
 

@@ -36,6 +36,9 @@ public:
     explicit Ais(const boost::filesystem::path& file);
     ~Ais() override;
 
+    /// The source's polling, with the pose changes of all the reports it
+    /// takes in one batch of the relationship manager.
+    void Idle(int paced) override;
     /// 10 for "VDO", 11 for "VDM", 12 for "ALR", 0 for stamps, -1 otherwise.
     int process(char* sentence) override;
     void resetStates() override;
@@ -84,6 +87,8 @@ private:
     void handleMessage(int id, const std::string& payload, int fillBits);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
+    /// Records the report in the object's history and moves its pose there
+    /// (its caller gathers the pose's notifications).
     void place(Object* object, double latitude, double longitude, double heading, double time);
 
     /// One message whose parts are still arriving.
