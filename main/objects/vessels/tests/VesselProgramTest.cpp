@@ -513,3 +513,44 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VesselProgram, AnAisReceiverLogOfTheRepositoryNamesItsShipsAndSaysWhatItLacks)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const boost::filesystem::path log = boost::filesystem::path(KYRX_TESTDATA) / "ais" / "ais-nmea.log";
+    std::ifstream in(log.string(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    run.write("work/receiver.log", bytes.str());
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"receiver.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    puts "targets: [llength [ky posable list Object.AIS_Targets]]"
+    puts [objectInfo AIS_Targets.371255000]
+    puts [objectInfo AIS_Targets.211129800]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The reference decoder: 24 ships send position reports, one of them
+    // (244060797) without a position.
+    EXPECT_NE(std::string::npos, run.out.find("targets: 23\n")) << run.out;
+    EXPECT_EQ(1, count(run.err, "AIS position reports without a position (longitude 181, latitude 91) are skipped"))
+        << run.err;
+    // SEA ENTERPRISE sends its static report first, its position a hundred
+    // messages later.
+    EXPECT_NE(std::string::npos, run.out.find("AIS Nam:SEA ENTERPRISE\nMMSI:\t371255000\nCallsgn:HP6683\n"
+                                              "Dest.:\tLEMMER\n"))
+        << run.out;
+    // 211129800 reports course 3600: not available.
+    const std::size_t other = run.out.find("Name:\t211129800");
+    ASSERT_NE(std::string::npos, other) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("COG:\tnot available\n", other)) << run.out;
+}
+
+} // namespace
