@@ -312,8 +312,7 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
             pendingStatics.erase(waiting);
         }
     }
-    target->setCourse(target->courseOverGround, false);
-    target->setSpeed(target->speedOverGround);
+    target->setCourseMadeGood(target->courseOverGround, target->speedOverGround);
 }
 
 void Ais::place(Object* object, double latitude, double longitude, double heading, double time)

@@ -388,7 +388,7 @@ bool NmeaSource::readReplayLine(std::string& line)
 void NmeaSource::replay(int paced)
 {
     if (replayTime == noReplayTime) paced = 0;
-    std::string line;
+    std::string& line = replayText;
     while (inputFile) {
         if (paced && TimeControl::getKYTime() < replayTime) return;
         bool read = readReplayLine(line);

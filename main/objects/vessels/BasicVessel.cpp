@@ -148,6 +148,14 @@ void BasicVessel::setCourse(float course, bool alsoVessel)
     cmgPose->setOrientation(0.0, course, PoseMask::CurrentOrientation);
 }
 
+void BasicVessel::setCourseMadeGood(float course, float speed)
+{
+    cmgPose->AccumulateNotifications();
+    setCourse(course, false);
+    setSpeed(speed);
+    cmgPose->ResumeSingularNotification(false);
+}
+
 void BasicVessel::establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,
                                   const std::string& lockName, const float offset[3])
 {

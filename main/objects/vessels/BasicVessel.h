@@ -68,6 +68,9 @@ public:
     /// course that is no number is not available: nothing turns, and the
     /// course is so shown.
     void setCourse(float course, bool alsoVessel);
+    /// setCourse(course, false) and setSpeed(speed) as one change of the
+    /// course-made-good pose.
+    void setCourseMadeGood(float course, float speed);
     void setAisName(const std::string& name) { aisName = name; }
     void setCallsign(const std::string& text) { callsign = text; }
     void setDestination(const std::string& text) { destination = text; }

@@ -60,6 +60,15 @@ private:
     std::thread thread;
 };
 
+// The bytes of a file of the repository's test data.
+std::string testData(const std::string& relative)
+{
+    std::ifstream in((boost::filesystem::path(KYRX_TESTDATA) / relative).string(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 int count(const std::string& text, const std::string& part)
 {
     int n = 0;
@@ -483,11 +492,7 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    const boost::filesystem::path log = boost::filesystem::path(KYRX_TESTDATA) / "nmea" / "gp-320fw-2019-03-28.log";
-    std::ifstream in(log.string(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    run.write("work/receiver.log", bytes.str());
+    run.write("work/receiver.log", testData("nmea/gp-320fw-2019-03-28.log"));
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
                                 "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
@@ -520,11 +525,7 @@ TEST(VesselProgram, AnAisReceiverLogOfTheRepositoryNamesItsShipsAndSaysWhatItLac
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    const boost::filesystem::path log = boost::filesystem::path(KYRX_TESTDATA) / "ais" / "ais-nmea.log";
-    std::ifstream in(log.string(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    run.write("work/receiver.log", bytes.str());
+    run.write("work/receiver.log", testData("ais/ais-nmea.log"));
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
                                 "<Source type=\"ais\" filename=\"receiver.log\" preload=\"1\"/></Object></KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
