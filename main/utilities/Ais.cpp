@@ -13,8 +13,10 @@
 ObjectCollection* Ais::targets = nullptr;
 int Ais::targetsId = -1;
 AisTarget* (*Ais::targetMaker)() = nullptr;
-std::unordered_map<int, Ais::Identity> Ais::pendingStatics;
-std::unordered_map<int, AisTarget*> Ais::targetIndex;
+// Never destroyed: targets that outlive the statics at exit still leave
+// the index.
+std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = *new std::unordered_map<int, Ais::Identity>;
+std::unordered_map<int, AisTarget*>& Ais::targetIndex = *new std::unordered_map<int, AisTarget*>;
 
 AisTarget::~AisTarget()
 {

@@ -131,10 +131,10 @@ private:
     static int targetsId;
     static AisTarget* (*targetMaker)();
     /// By MMSI: the latest static report of a ship not yet a target.
-    static std::unordered_map<int, Identity> pendingStatics;
+    static std::unordered_map<int, Identity>& pendingStatics;
     /// By MMSI: the targets made, each a member of the collection while it
     /// is there.
-    static std::unordered_map<int, AisTarget*> targetIndex;
+    static std::unordered_map<int, AisTarget*>& targetIndex;
 };
 
 #endif
