@@ -6,6 +6,7 @@
 #include "geo/Projection.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
+#include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
 #include <ogr_spatialref.h>
@@ -244,13 +245,13 @@ int Srtm::Load()
 
 int Srtm::lowResSkip(float detail, double pixelSize, bool recording)
 {
-    int skip = static_cast<int>(detail * 25 + 1);
-    double p = pixelSize / 1000;
-    int ps = p > 1e6 ? 1000000 : static_cast<int>(p);
+    // Huge or non-numeric details and pixel sizes stay inside the steps.
+    long long skip = cellIndex(detail * 25 + 1);
+    const long long ps = cellIndex(pixelSize / 1000);
     if (ps > skip) skip = ps;
     if (skip > 35) skip = 35;
     if (recording && skip <= 3) skip = 4;
-    return std::max(skip, 1);
+    return static_cast<int>(std::max(skip, 1LL));
 }
 
 void Srtm::strip(int a, int b, int skip)

@@ -13,6 +13,7 @@
 #include "objects/terrain/TarnStrip.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/Report.h"
+#include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
 
@@ -662,8 +663,13 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
     long long product = 6LL * step;
     int coarse = product > cols || product < 0 ? cols : static_cast<int>(product);
     if (coarse < 1) coarse = 1;
-    int cc = static_cast<int>(refX / cellSize);
-    int cr = static_cast<int>(refY / cellSize);
+    // A reference point however far off the grid keeps the zone's sums
+    // inside what an int holds.
+    auto centre = [cellSize](double v) {
+        return static_cast<int>(std::clamp(cellIndex(v / cellSize), -1000000000LL, 1000000000LL));
+    };
+    int cc = centre(refX);
+    int cr = centre(refY);
     cc = cc - cc % coarse + coarse / 2;
     cr = cr - cr % coarse + coarse / 2;
     int c1 = std::clamp(cc - half + rem, 0, cols);

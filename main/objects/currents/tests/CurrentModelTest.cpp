@@ -186,6 +186,43 @@ TEST_F(CurrentModel, TheFieldAgreesWithSciPysRegularGridInterpolator)
     EXPECT_EQ(fv, static_cast<float>(dv));
 }
 
+// Points and times far off, huge, infinite or not numbers give no
+// velocity and no height, along either axis; the last row and column keep
+// their heights but are no base of a velocity cell.
+TEST_F(CurrentModel, FarHugeAndNonNumericPointsHaveNoVelocityOrHeight)
+{
+    Current* model = load(sigmaElement, make(sigmaModel()));
+    ASSERT_TRUE(model);
+    CurrentLayer* layer = layers(model).at(0);
+    const float inf = INFINITY, nan = NAN;
+    // The grid: 3 x 3 cells of 100 from (1000, 2000); v is the distance
+    // from the origin along one axis, the other stays at 50.
+    struct Case {
+        float v;
+        int cell; // the row or column of the height, -1 for none
+        bool velocity;
+    } cases[] = {
+        {1e20f, -1, false}, {-1e20f, -1, false}, {inf, -1, false}, {-inf, -1, false},
+        {nan, -1, false},   {3e10f, -1, false},  {300.5f, -1, false}, // past the last cell
+        {250, 2, false},    {200, 2, false},                         // in the last cell, on the last node
+        {150, 1, true},
+    };
+    for (const Case& c : cases)
+        for (int axis = 0; axis < 2; ++axis) {
+            const float x = 1000 + (axis == 0 ? c.v : 50), y = 2000 + (axis == 0 ? 50 : c.v);
+            const float want = c.cell < 0 ? 0 : layer->getZ(axis == 0 ? 0 : c.cell, axis == 0 ? c.cell : 0, 0);
+            EXPECT_EQ(layer->getZ(y, x, 0, true), want) << x << " " << y;
+            float u = 1, v = 1;
+            EXPECT_EQ(layer->getInterpolatedCurrent(x, y, 1000.0, u, v), c.velocity) << x << " " << y;
+            if (!c.velocity) {
+                EXPECT_EQ(u, 0) << x << " " << y;
+            }
+        }
+    float u = 1, v = 1;
+    for (double t : {1e20, -1e20, static_cast<double>(inf), static_cast<double>(-inf), static_cast<double>(nan)})
+        EXPECT_FALSE(layer->getInterpolatedCurrent(1050.0f, 2050.0f, t, u, v)) << t;
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;

@@ -384,6 +384,65 @@ TEST(TarnQueries, HeightsInterpolateOnTwoTrianglesAndMissAsNoHeight)
     EXPECT_EQ(tens->GetHeightAt(0.3, 0.6, nullptr, false, scaled), 10);
 }
 
+// Coordinates far off the grid, huge, infinite or not numbers at all lie
+// on no cell, along either axis, in every query; the last row and column
+// and the last cell's far side keep their own answers.
+TEST(TarnQueries, FarHugeAndNonNumericCoordinatesAreOffTheGrid)
+{
+    std::unique_ptr<TarnGrid> g = grid(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10);
+    TarnGrid::Placement at{100, 200, -5, 1};
+    const double none = TarnGrid::noHeight, inf = INFINITY, nan = NAN;
+    struct Answers {
+        double value, interpolated, nearest;
+        bool has;
+    };
+    const Answers off{0, none, none, false};
+    struct Case {
+        double v;
+        Answers alongX, alongY; // v as x (y = 205), v as y (x = 105)
+    } cases[] = {
+        {1e20, off, off},
+        {-1e20, off, off},
+        {inf, off, off},
+        {-inf, off, off},
+        {nan, off, off},
+        {3e10, off, off}, // more cells away than an int counts
+        {-3e10, off, off},
+        {130.5, off, off},                              // past the last cell
+        {125, {3 - 5, none, none, true}, {7 - 5, none, none, true}}, // past the last node
+        {120, {3 - 5, 4.5 - 5, 6 - 5, true}, {7 - 5, 7.5 - 5, 8 - 5, true}}, // on the last column or row
+    };
+    for (const Case& c : cases)
+        for (int axis = 0; axis < 2; ++axis) {
+            const double x = axis == 0 ? c.v : 105, y = axis == 0 ? 205 : c.v + 100;
+            const Answers& want = axis == 0 ? c.alongX : c.alongY;
+            const std::string where = std::to_string(x) + ", " + std::to_string(y);
+            EXPECT_EQ(g->GetValue(x, y, at), want.value) << where;
+            EXPECT_NEAR(g->GetHeightAt(x, y, nullptr, false, at), want.interpolated, 1e-6) << where;
+            double point[3] = {-1, -1, -1};
+            EXPECT_EQ(g->GetHeightAt(x, y, point, false, at), want.nearest) << where;
+            if (want.nearest == none) {
+                EXPECT_EQ(point[0], -1) << where;
+            }
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(g->HasValue(x, y, at), want.has) << where;
+            testing::internal::GetCapturedStderr();
+            // A window round the point: off the grid it holds nothing.
+            if (!(std::fabs(c.v) < 1e9)) {
+                EXPECT_EQ(g->GetHeightNear(x, y, 15, 0, at), none) << where;
+            }
+            EXPECT_EQ(g->HasValueInRange(x, y, x, y, at), want.has) << where;
+        }
+    // Rectangles reaching to infinity cover the grid; one whose corner is
+    // not a number covers nothing.
+    EXPECT_TRUE(g->HasValueInRange(-inf, -inf, inf, inf, at));
+    EXPECT_TRUE(g->HasValueInRange(105, 205, 1e20, 1e20, at));
+    EXPECT_FALSE(g->HasValueInRange(nan, 205, 115, 215, at));
+    EXPECT_FALSE(g->HasValueInRange(105, 205, 115, nan, at));
+    EXPECT_EQ(g->GetHeightNear(110, 210, INFINITY, 0, at), 9 - 5) << "an endless window holds every cell";
+    EXPECT_EQ(g->GetHeightNear(110, 210, NAN, 0, at), none);
+}
+
 TEST(TarnQueries, NearRangeAndPresence)
 {
     std::unique_ptr<TarnGrid> g = grid(2, {1, 2, 3, 0});

@@ -203,6 +203,19 @@ TEST(TarnPasses, StepsAndZoneLayout)
     }
     EXPECT_EQ(fine, z.r2 - z.r1);
     EXPECT_LT(maxRow, 300 - 6 - 1);
+
+    // A reference point far off the grid, or none at all, leaves the zone
+    // empty and the ring on the grid.
+    for (double far : {1e20, -1e20, 3e10, static_cast<double>(INFINITY), static_cast<double>(NAN)}) {
+        strips.clear();
+        z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, far, far, keep);
+        EXPECT_EQ(z.r1, z.r2) << far;
+        for (const auto& s : strips) {
+            EXPECT_NE(std::get<3>(s), 1) << far;
+            EXPECT_GE(std::get<0>(s), 0) << far;
+            EXPECT_LT(std::get<0>(s), 300) << far;
+        }
+    }
 }
 
 // A window whose view the test sets up.
