@@ -1,6 +1,7 @@
 #include "objects/soundings/TarnTree.h"
 
 #include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/XYZPoint.h"
@@ -207,6 +208,10 @@ bool TarnTree::saveGrid(const boost::filesystem::path& path)
         return false;
     }
     CLocaleScope c;
+    // The tiles take their cells from the aggregators at each idle cycle:
+    // soundings added since the last one are saved too.
+    const double now = TimeControl::getKYTime();
+    for (const Tile& t : tiles) t.tarn->refreshLiveCells(now);
     const double g = cellSize;
     double west = 0, east = 0, south = 0, north = 0;
     bool first = true;

@@ -320,6 +320,11 @@ bool Tarn::HasValueInRange(double x1, double y1, double x2, double y2) const
 void Tarn::Idle(double time)
 {
     Object::Idle(time);
+    refreshLiveCells(time);
+}
+
+void Tarn::refreshLiveCells(double time)
+{
     if (!liveCells) return;
     feedLiveCells(time, placement().z);
     syncBox();

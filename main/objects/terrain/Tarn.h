@@ -67,6 +67,8 @@ public:
 
     // Cycle and drawing
     void Idle(double time) override;
+    /// A live grid takes its cells from their aggregators at the time.
+    void refreshLiveCells(double time);
     void useNewHeightExaggeration(float exaggeration) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
