@@ -185,13 +185,22 @@ int Tarn::Load() { return Object::Load(); }
 
 int Tarn::readFrom(std::FILE* file)
 {
+    originRead = false;
     if (Object::readFrom(file)) return 1;
+    // The file ended inside the line that ends the header (no line end
+    // after it): the header was cut, and its origin may be too.
+    if (originRead && std::feof(file)) {
+        reportError(leafName() + " ends inside its LOCAL_ORIGIN line: the grid is not loaded");
+        return 1;
+    }
     std::cout << "loading..." << std::endl;
     createProgress("");
     auto progress = [this](int percent) { updateProgress(percent); };
     bool hadGrid = hasGrid();
     if (!hadGrid) {
         if (int failed = readBody(file, progress)) {
+            std::string badText = noNumberText(leafName());
+            if (!badText.empty()) reportError(badText);
             killProgress();
             return failed;
         }
@@ -212,6 +221,7 @@ int Tarn::readFrom(std::FILE* file)
 
 int Tarn::processField(int keyword, char** fields)
 {
+    if (keyword == LOCAL_ORIGIN) originRead = true;
     if (keyword == SHAPE) {
         // A word outside the table is reported by the keyword lookup.
         const char* word = getNumFields() > 1 ? fields[1] : nullptr;

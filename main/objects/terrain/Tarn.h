@@ -178,6 +178,8 @@ public:
 
 private:
     RubberBandObject* rubberband = nullptr;
+    /// Whether the header read last ended at its LOCAL_ORIGIN line.
+    bool originRead = false;
     TarnFootprint::Grid footprintGrid() const;
     void syncBox();
     /// The strips' colouring, enabled once around a pass's strips.

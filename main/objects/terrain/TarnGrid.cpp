@@ -345,18 +345,49 @@ void TarnGrid::noteRange(float v)
     }
 }
 
-void TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
+bool TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
 {
     shortfall = Shortfall();
-    if (binaryRows)
+    noNumber = NoNumber();
+    if (binaryRows) {
         readBinaryRows(file, progress);
-    else
-        readTextRows(file, progress);
+        return true;
+    }
+    return readTextRows(file, progress);
 }
 
-void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& progress)
+namespace {
+
+// The number of the file's line at its current position: one more than the
+// line ends before it (1 when they cannot be counted).
+long lineAt(std::FILE* file)
 {
-    TextNumberReader in(file);
+    const long at = std::ftell(file);
+    long line = 1;
+    if (at <= 0) return line;
+    std::vector<char> block(1 << 16);
+    for (long done = 0; done < at;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<long>(at - done, static_cast<long>(block.size())));
+        const ssize_t got = pread(fileno(file), block.data(), want, done);
+        if (got <= 0) return 1;
+        line += std::count(block.data(), block.data() + got, '\n');
+        done += got;
+    }
+    return line;
+}
+
+} // namespace
+
+bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& progress)
+{
+    TextNumberReader in(file, 1 << 22, lineAt(file));
+    // A word that is no number at all: the file is not a grid of this
+    // kind, and nothing of it is kept.
+    auto refused = [&] {
+        if (!in.lastWasNoNumber()) return false;
+        noNumber = NoNumber{in.lastWord(), in.lastWordLine()};
+        return true;
+    };
     int lastPercent = -1;
     auto report = [&](int r) {
         int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
@@ -369,7 +400,10 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         int first = 0, last = cols;
         if (shape != FULLGRID) {
             double a, b;
-            bool okA = in.next(a), okB = in.next(b);
+            bool okA = in.next(a);
+            if (refused()) return false;
+            bool okB = in.next(b);
+            if (refused()) return false;
             if (!okA || !okB) {
                 // The row stays empty.
                 firstColumn[r] = 0;
@@ -385,7 +419,9 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         for (; c < last && !in.atEnd(); ++c) {
             double v, w = 0;
             bool okV = in.next(v);
+            if (refused()) return false;
             bool okW = !useAlternateData || in.next(w);
+            if (refused()) return false;
             if (c < 0 || c >= cols) {
                 // The value belongs to no cell of the grid; it is used up so
                 // that the rows after it stay in step.
@@ -405,9 +441,7 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         report(r);
     }
     shortfall.rows += rows - r;
-    if (in.overlongTokens())
-        std::cerr << in.overlongTokens() << " overlong words in the grid rows were read as empty cells"
-                  << std::endl;
+    return true;
 }
 
 bool TarnGrid::readBinaryBands(std::FILE* file)
@@ -523,6 +557,13 @@ std::string TarnGrid::shortfallText(const std::string& name) const
     return text;
 }
 
+std::string TarnGrid::noNumberText(const std::string& name) const
+{
+    if (noNumber.line == 0) return std::string();
+    return formatC("Line %ld of %s holds \"%s\", which is not a number: the grid is not loaded", noNumber.line,
+                   name.c_str(), noNumber.word.c_str());
+}
+
 long long TarnGrid::remainingBytes(std::FILE* file)
 {
     struct stat st;
@@ -540,7 +581,10 @@ int TarnGrid::readBody(std::FILE* file, const std::function<void(int)>& progress
         return failed;
     }
     resetDataRange();
-    readRows(file, progress);
+    if (!readRows(file, progress)) {
+        releaseGrid();
+        return 1;
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "objects/terrain/TarnGrid.h"
 #include "objects/terrain/QPN_DataHandler.h"
+#include "objects/terrain/TextNumberReader.h"
 #include "objects/terrain/XYZPointAvg.h"
 
 #include "utilities/Persistence.h"
@@ -95,7 +96,7 @@ const std::string head = "BEGIN TARN 1.1\n";
 TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
 {
     Loaded l = load(write("a.tarn", head + "COLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
-                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 x 1e1\n"));
+                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 nan 1e1\n"));
     ASSERT_EQ(l.result, 0) << l.errors;
     TarnGrid& g = *l.grid;
     EXPECT_EQ(g.cols, 3);
@@ -104,7 +105,7 @@ TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
     std::vector<float> cells;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) cells.push_back(g.GetValue(c, r));
-    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // "x" leaves its cell empty
+    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // "nan" leaves its cell empty
     EXPECT_EQ(g.getDataMin(), 1);
     EXPECT_EQ(g.getDataMax(), 10);
     g.setBoxFromRange(100, 200);
@@ -113,11 +114,34 @@ TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
     EXPECT_DOUBLE_EQ(g.getGridBox().bottom, 1);
 }
 
+// Lines are counted across the reader's block refills; a word longer than
+// a block is no number, shown by its start.
+TEST_F(TarnFiles, WordsThatAreNoNumbersAreNamedWithTheirLines)
+{
+    const fs::path p = write("w.txt", "1 2\n\n  33333 4\r\n5 abcdefghijklmnop 6\nnan\n7\n+\n");
+    std::FILE* f = std::fopen(p.string().c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    TextNumberReader in(f, 8, 10);
+    std::vector<std::string> seen;
+    double v = 0;
+    while (!in.atEnd()) {
+        if (in.next(v))
+            seen.push_back(std::to_string(static_cast<int>(v)));
+        else if (in.lastWasNoNumber())
+            seen.push_back(in.lastWord() + "@" + std::to_string(in.lastWordLine()));
+        else
+            seen.push_back("not finite");
+    }
+    std::fclose(f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "33333", "4", "5", "abcdefgh...@13", "6", "not finite", "7",
+                                              "+@16"}));
+}
+
 TEST_F(TarnFiles, PartialRowsKeepTheirRangesAndStayInStepAfterBadColumns)
 {
     Loaded l = load(write("p.tarn", head + "COLS_ROWS 5 5\nCELLSIZE 1\nSHAPE PARTIAL\nLOCAL_ORIGIN 0 0 0\n"
                                            "2 7 12 13 14 15 16\n3 3\n0 5 1 2 3 4 5\n"
-                                           "a b\n-1 1 9 8\n"));
+                                           "inf nan\n-1 1 9 8\n"));
     ASSERT_EQ(l.result, 0);
     TarnGrid& g = *l.grid;
     EXPECT_NE(l.errors.find("Bad row or column value in file (5, 0)\n"), std::string::npos);

@@ -42,13 +42,15 @@ TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
     run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
     run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
     run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
+    run.write("work/word.tarn", begin + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2 3\n4 five 6\n7 8 9\n");
+    run.write("work/cut.tarn", begin + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0");
     run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
 }
 whenReady {
-    foreach f {full part bin binpart columns negative huge version} {
+    foreach f {full part bin binpart columns negative huge version word cut} {
         set before [lastId]
         catch {ky loadobject $f.tarn}
         set id [lastId]
@@ -68,7 +70,7 @@ whenReady {
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     for (const char* f : {"full", "part", "bin", "binpart", "columns"})
         EXPECT_NE(run.out.find(std::string("loaded ") + f + "\n"), std::string::npos) << f << run.out << run.err;
-    for (const char* f : {"negative", "huge", "version"})
+    for (const char* f : {"negative", "huge", "version", "word", "cut"})
         EXPECT_NE(run.out.find(std::string("refused ") + f + "\n"), std::string::npos) << f << run.out;
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
@@ -80,6 +82,13 @@ whenReady {
     EXPECT_NE(run.err.find("Invalid grid size -5 x 3"), std::string::npos);
     EXPECT_NE(run.err.find("does not match the"), std::string::npos);
     EXPECT_NE(run.err.find("Incorrect version or revision! Expecting 1.1 in version.tarn!"), std::string::npos);
+    EXPECT_NE(run.err.find("Line 7 of word.tarn holds \"five\", which is not a number: the grid is not loaded"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("cut.tarn ends inside its LOCAL_ORIGIN line: the grid is not loaded"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("word.tarn ends early"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cut.tarn ends early"), std::string::npos) << run.err;
 
     EXPECT_EQ(run.read("work/saved_full.tarn"), begin + "COLS_ROWS 3 2\nCELLSIZE 2.500000\nSHAPE FULLGRID\n"
                                                         "LOCAL_ORIGIN 100.000000 200.000000 -50.000000\n"
