@@ -223,6 +223,34 @@ TEST_F(CurrentModel, FarHugeAndNonNumericPointsHaveNoVelocityOrHeight)
         EXPECT_FALSE(layer->getInterpolatedCurrent(1050.0f, 2050.0f, t, u, v)) << t;
 }
 
+// Velocities that are no numbers, written as NaN or left at a _FillValue
+// of NaN, count as cells without data, with one message for the file.
+TEST_F(CurrentModel, VelocitiesThatAreNoNumbersAreCellsWithoutDataWithOneMessage)
+{
+    ReportCatcher said;
+    const boost::filesystem::path file = make(nanModel());
+    Current* model = load("<Object type='Current'><Layer/><Layer/></Object>", file);
+    ASSERT_TRUE(model);
+    const std::string message = "Current: 68 of the 128 velocity values of " + file.filename().string() +
+        " are not numbers: they count as cells without data";
+    EXPECT_EQ(said.count(message), 1) << said.all();
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 2u);
+    const CurrentField& f = found[0]->getField();
+    EXPECT_EQ(f.uAt(0, 1, 1), 0);
+    EXPECT_EQ(f.vAt(1, 3, 3), 0);
+    EXPECT_FLOAT_EQ(f.uAt(0, 1, 0), 0.1f);
+    // Beside a cell without data the field blends towards 0, never NaN.
+    double u = NAN, v = NAN;
+    ASSERT_TRUE(f.velocityAt(150, 150, 0, u, v));
+    EXPECT_NEAR(u, 0.075, 1e-6);
+    EXPECT_EQ(v, 0);
+
+    ReportCatcher quiet;
+    ASSERT_TRUE(load("<Object type='Current'><Layer/></Object>", make(flatModel())));
+    EXPECT_EQ(quiet.all().find("are not numbers"), std::string::npos) << quiet.all();
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;
