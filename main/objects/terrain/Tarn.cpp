@@ -696,13 +696,17 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
     if (r2 > rows) r2 = rows;
     r2 = std::max(r2, 0);
     z = Zone{half, step, coarse, c1, c2, r1, r2};
-    // The zone, then the coarse ring below, above, right and left of it.
+    // The zone, then the coarse ring below, above, right and left of it,
+    // reaching every edge of the grid: the strips below the zone keep its
+    // first row on their lattice, and the rows under their first strip get
+    // a strip of their own; the last strip above reaches the last row.
     for (int r = r1; r < r2; r += step) strip(r, c1, c2 + 1, step);
-    int c0 = c1 % coarse;
-    for (int r = r1 % coarse; r < r1; r += coarse) strip(r, c0, cols, coarse);
-    for (int r = r2; r < rows - coarse - 1; r += coarse) strip(r, c0, cols, coarse);
+    const int below = r1 % coarse;
+    if (below > 0) strip(0, 0, cols, below);
+    for (int r = below; r < r1; r += coarse) strip(r, 0, cols, coarse);
+    for (int r = r2; r < rows - 1; r += coarse) strip(r, 0, cols, coarse);
     for (int r = r1; r < r2; r += coarse) strip(r, c2, cols, coarse);
-    for (int r = r1; r < r2; r += coarse) strip(r, c0, c1 + 1, coarse);
+    for (int r = r1; r < r2; r += coarse) strip(r, 0, c1 + 1, coarse);
     return z;
 }
 

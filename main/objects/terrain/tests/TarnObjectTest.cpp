@@ -184,14 +184,33 @@ TEST(TarnPasses, StepsAndZoneLayout)
     EXPECT_EQ(z.step, 2);
     EXPECT_EQ(z.coarse, 12);
 
+    // Whether the strips cover every cell of a grid of n x n, as the strip
+    // drawing reads them: rows r to r + step (at most the last row), the
+    // columns from a up to b - 1.
+    auto uncovered = [&](int n) {
+        std::vector<char> covered(static_cast<std::size_t>(n) * n, 0);
+        for (const auto& s : strips) {
+            const int r = std::max(0, std::get<0>(s)), top = std::min(std::get<0>(s) + std::get<3>(s), n - 1);
+            const int a = std::max(0, std::get<1>(s)), b = std::min(std::get<2>(s), n) - 1;
+            for (int i = r; i < top; ++i)
+                for (int j = a; j < b; ++j) covered[static_cast<std::size_t>(i) * n + j] = 1;
+        }
+        int missing = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = 0; j + 1 < n; ++j) missing += !covered[static_cast<std::size_t>(i) * n + j];
+        return missing;
+    };
+
     // A small zone in a large grid: the zone's strips at its step, the ring
-    // coarse, the rows from rows - coarse - 1 up left out beside the zone.
+    // coarse, and the ring reaching every edge of the grid, its first rows
+    // in a strip of their own.
     strips.clear();
     z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, 150, 150, keep);
     EXPECT_EQ(z.step, 1);
     EXPECT_EQ(z.coarse, 6);
-    int fine = 0, maxRow = 0;
+    int fine = 0;
     for (const auto& s : strips) {
+        if (std::get<0>(s) == 0 && std::get<3>(s) == z.r1 % z.coarse) continue;
         if (std::get<3>(s) == 1) {
             ++fine;
             EXPECT_GE(std::get<0>(s), z.r1);
@@ -199,10 +218,15 @@ TEST(TarnPasses, StepsAndZoneLayout)
         } else {
             EXPECT_EQ(std::get<3>(s), z.coarse);
         }
-        maxRow = std::max(maxRow, std::get<0>(s));
     }
     EXPECT_EQ(fine, z.r2 - z.r1);
-    EXPECT_LT(maxRow, 300 - 6 - 1);
+    EXPECT_EQ(uncovered(300), 0);
+    for (double x : {10.0, 150.0, 290.0})
+        for (double y : {3.0, 150.0, 297.0}) {
+            strips.clear();
+            z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, x, y, keep);
+            EXPECT_EQ(uncovered(300), 0) << x << " " << y;
+        }
 
     // A reference point far off the grid, or none at all, leaves the zone
     // empty and the ring on the grid.
@@ -215,6 +239,7 @@ TEST(TarnPasses, StepsAndZoneLayout)
             EXPECT_GE(std::get<0>(s), 0) << far;
             EXPECT_LT(std::get<0>(s), 300) << far;
         }
+        EXPECT_EQ(uncovered(300), 0) << far;
     }
 }
 

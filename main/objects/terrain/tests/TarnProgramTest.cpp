@@ -3,6 +3,8 @@
 // in part while it goes on running.
 #include "testsupport/ProgramRun.h"
 
+#include "CommandOutput.h"
+
 #include "image/Pixel.h"
 #include "image/TypedImage.h"
 
@@ -302,4 +304,60 @@ whenReady {
     EXPECT_GT(terrainRows, rows / 3) << "the grid does not fill the zoomed view";
     EXPECT_LT(top, rows / 3) << "the grid does not fill the zoomed view";
     EXPECT_EQ(gaps, 0u) << "background at the view's sides:" << where;
+}
+
+// Each frame drawn while the terrain refines shows all of the grid: the
+// coarse ring round the high-resolution zone reaches every edge, so that
+// a frame drawn before the refinement reaches the last rows has them too.
+TEST(TarnProgram, FramesBeforeTheRefinementEndsShowTheWholeGrid)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 400 300\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 452000 5712000 -40\n";
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 400; ++c)
+            grid += std::to_string(20 + 3 * std::sin(c / 9.0) + 2 * std::cos(r / 13.0)) + (c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-1000 200 200 200 255\n1000 200 200 200 255\ndone\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + viewDrivingScript() + R"(
+proc lastId {} {
+    set items [$::objframe.objects.listframe.objTree children {}]
+    return [string range [lindex $items end] 3 end]
+}
+whenReady {
+    set w $::toglPath(main)
+    ky widgets off
+    idles $w 0
+    ky loadobject grid.tarn
+    set g [lastId]
+    ky posable set Window.main p 90
+    # A zone far smaller than the grid, alone and in the hybrid mode.
+    set i 0
+    foreach mode {20 {hybrid 20}} {
+        ky tellObject $g highres {*}$mode
+        idles $w 1
+        shot $w first$i.png
+        idles $w 2
+        shot $w refining$i.png
+        idles $w 100
+        shot $w refined$i.png
+        incr i
+    }
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The box of the picture's lit pixels.
+    auto box = [&](const std::string& name) {
+        return kyrx::test::commandOutput("convert '" + run.path("work/" + name) + "' -threshold 5% -format '%@' info:");
+    };
+    for (const char* i : {"0", "1"}) {
+        const std::string whole = box(std::string("refined") + i + ".png");
+        EXPECT_NE(whole.find("x"), std::string::npos) << whole;
+        EXPECT_NE(whole.rfind("0x0", 0), 0u) << "no terrain in the picture";
+        EXPECT_EQ(box(std::string("first") + i + ".png"), whole) << "mode " << i;
+        EXPECT_EQ(box(std::string("refining") + i + ".png"), whole) << "mode " << i;
+    }
 }
