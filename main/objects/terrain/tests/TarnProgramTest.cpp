@@ -240,18 +240,28 @@ TEST(TarnProgram, SlopesAreShadedByTheWindowLight)
 
 } // namespace
 
-TEST(TarnProgram, AZoomedViewIsTerrainRightUpToItsSides)
+namespace {
+
+// A rolling floor of 400 x 300 cells of 2 m, grid.tarn, in one grey.
+void writeRollingFloor(ProgramRun& run)
 {
-    REQUIRE_PROGRAM();
-    ProgramRun run;
-    // A rolling floor of 400 x 300 cells of 2 m that fills the view once
-    // the view zooms in four times on it.
     std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 400 300\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 452000 5712000 -40\n";
     for (int r = 0; r < 300; ++r)
         for (int c = 0; c < 400; ++c)
             grid += std::to_string(20 + 3 * std::sin(c / 9.0) + 2 * std::cos(r / 13.0)) + (c % 20 ? " " : "\n");
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-1000 200 200 200 255\n1000 200 200 200 255\ndone\n");
+}
+
+} // namespace
+
+TEST(TarnProgram, AZoomedViewIsTerrainRightUpToItsSides)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // A rolling floor of 400 x 300 cells of 2 m that fills the view once
+    // the view zooms in four times on it.
+    writeRollingFloor(run);
     run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
 whenReady {
     set w $::toglPath(main)
@@ -314,12 +324,7 @@ TEST(TarnProgram, FramesBeforeTheRefinementEndsShowTheWholeGrid)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 400 300\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 452000 5712000 -40\n";
-    for (int r = 0; r < 300; ++r)
-        for (int c = 0; c < 400; ++c)
-            grid += std::to_string(20 + 3 * std::sin(c / 9.0) + 2 * std::cos(r / 13.0)) + (c % 20 ? " " : "\n");
-    run.write("work/grid.tarn", grid);
-    run.write("work/default.clut", "clut2.0\n-1000 200 200 200 255\n1000 200 200 200 255\ndone\n");
+    writeRollingFloor(run);
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + viewDrivingScript() + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
