@@ -70,6 +70,13 @@ std::string wktOf(const kyrx::ogr::SpatialReference& reference)
 
 } // namespace
 
+unsigned Srtm::threadSetting = 0;
+
+unsigned Srtm::loadThreads()
+{
+    return threadSetting > 0 ? threadSetting : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+}
+
 const char* const Srtm::contextMenu =
     "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} {Solid} "
     "{wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} {hud 1} {hud off} {hud 0} }";
@@ -139,7 +146,7 @@ bool Srtm::projectVertices(double originX, double originY)
     std::string from = wktOf(spatialReference), to = scene ? wktOf(scene->getSpatialReference()) : std::string();
     if (from.empty() || to.empty()) return false;
     vertices.assign(2 * tileSamples, 0.0f);
-    unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned workers = loadThreads();
     std::vector<char> ok(workers, 1);
     std::vector<std::thread> bands;
     for (unsigned i = 0; i < workers; ++i) {
@@ -220,7 +227,7 @@ int Srtm::Load()
     reportNotice("done!");
     reportNotice("Calculating normals...");
     normals.assign(3 * tileSamples, 0);
-    unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned workers = loadThreads();
     std::vector<std::thread> bands;
     for (unsigned i = 0; i < workers; ++i) {
         int first = static_cast<int>(static_cast<long long>(rowCount) * i / workers);
