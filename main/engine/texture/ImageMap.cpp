@@ -787,7 +787,8 @@ void ImageMap::CreateDefault()
 int ImageMap::findTimeIndex(double time) const
 {
     const int n = static_cast<int>(frameTimes.size());
-    if (n == 0 || time <= frameTimes[0])
+    // A time that is not a number shows the first frame.
+    if (n == 0 || !(time > frameTimes[0]))
         return 0;
     if (time >= frameTimes[n - 1])
         return n - 1;
