@@ -194,8 +194,7 @@ Tarn* TarnTree::AddTarn(double x, double y)
 int TarnTree::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);
-    SaveAs(path);
-    return 0;
+    return SaveAs(path);
 }
 
 int TarnTree::SaveAs(const boost::filesystem::path& path) { return saveGrid(path) ? 0 : 1; }

@@ -101,8 +101,7 @@ int XYZStream::writeTo(std::FILE*) { return 0; }
 int XYZStream::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);
-    SaveAs(path);
-    return 0;
+    return SaveAs(path);
 }
 
 int XYZStream::SaveAs(const boost::filesystem::path& path)
