@@ -184,7 +184,7 @@ TEST(TarnTree, SavesOneGridWhoseCellsLieAboveItsOrigin)
     EXPECT_DOUBLE_EQ(v[53], 0);
 
     ReportCatcher messages;
-    EXPECT_EQ(tree.SaveObject(tree.GetId(), folder.path().string() + "/missing/x.tarn"), 0);
+    EXPECT_EQ(tree.SaveObject(tree.GetId(), folder.path().string() + "/missing/x.tarn"), 1) << "a failed save is no success";
     EXPECT_NE(messages.all().find("Error opening for writing: "), std::string::npos);
     // Another id is not the tree's own: it writes nothing itself.
     tree.SaveObject(tree.GetId() + 1000, folder.path().string() + "/other.tarn");
