@@ -101,13 +101,15 @@ bool JPEG_ReadContext::Begin()
     return true;
 }
 
-bool JPEG_ReadContext::Read(JSAMPROW* rows)
+bool JPEG_ReadContext::Read(JSAMPROW* rows, PagePrefetch* ahead)
 {
     if (setjmp(errors_.jump))
         return false;
     while (info.output_scanline < info.output_height && !errors_.prematureEnd) {
         if (jpeg_read_scanlines(&info, rows + info.output_scanline, 1) != 1)
             break;
+        if (ahead)
+            ahead->Reached(rows[info.output_scanline - 1]);
     }
     return true;
 }
@@ -120,9 +122,9 @@ bool JPEG_ReadContext::Finish()
     return true;
 }
 
-void JPEG_ReadContext::ReadLines(JSAMPROW* rows)
+void JPEG_ReadContext::ReadLines(JSAMPROW* rows, PagePrefetch* ahead)
 {
-    if (!Read(rows))
+    if (!Read(rows, ahead))
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.message));
     if (errors_.prematureEnd)
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.ending));

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "image/CodecErrors.h"
 #include "image/CodecFile.h"
+#include "image/PagePrefetch.h"
 #include "image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
@@ -38,7 +39,8 @@ public:
 
     /// Decodes every output line into `rows` (the file's top line into
     /// rows[0]); throws on a decoding error or a picture that ends early.
-    void ReadLines(JSAMPROW* rows);
+    /// `ahead`, when given, hears of every line written.
+    void ReadLines(JSAMPROW* rows, PagePrefetch* ahead = nullptr);
 
     /// Decodes the started picture into a new raster of the output size
     /// (the file's top line into the last row), whose pixels are the
@@ -51,7 +53,7 @@ private:
     bool Recalculate(J_COLOR_SPACE space);
     bool Begin();
     void RequireFits();
-    bool Read(JSAMPROW* rows);
+    bool Read(JSAMPROW* rows, PagePrefetch* ahead);
     bool Finish();
 
     boost::filesystem::path path_;
@@ -82,7 +84,9 @@ typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster()
     }
     for (std::uint32_t i = 0; i < height; ++i)
         rows[i] = reinterpret_cast<JSAMPROW>(raster->GetRow(height - 1 - i));
-    ReadLines(rows.data());
+    // The lines go from the raster's end to its start.
+    PagePrefetch ahead(raster->raw(), std::size_t(raster->GetColumns()) * height * sizeof(P));
+    ReadLines(rows.data(), &ahead);
     return raster;
 }
 

@@ -4,6 +4,7 @@
 #include "image/CodecErrors.h"
 #include "image/CodecFile.h"
 #include "image/CodecSupport.h"
+#include "image/PagePrefetch.h"
 #include "image/PictureSizeLimit.h"
 #include "image/TIFF_WriteContext.h"
 
@@ -145,6 +146,10 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8() const
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
     KeepStoredColours(tiff.get());
+    // libtiff fills the raster in one call, and all of it: its pages come in
+    // beside it, with no bound.
+    const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
+    PagePrefetch ahead(raster->raw(), bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips
     // leave their pixels as they are.

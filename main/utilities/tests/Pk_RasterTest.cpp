@@ -266,6 +266,29 @@ TEST_F(RasterFiles, ShortAndLyingFilesAreRefusedBeforeAnythingIsAllocated)
     Pk_Raster::setMaxImageBytes(0);
 }
 
+// Pictures large enough that their pages are brought in beside the decoder
+// read the same as small ones: exactly djpeg's pixels, and the TIFF's own.
+TEST_F(RasterFiles, LargePicturesReadAsTheToolsDecodeThem)
+{
+    for (const char* tool : {"cjpeg", "djpeg", "convert"})
+        if (!need(tool))
+            return;
+    const std::string ppm = base(2048, 2080);
+    ASSERT_TRUE(run("cjpeg -quality 90 " + ppm + " > " + file("large.jpg")));
+    ASSERT_TRUE(run("djpeg -ppm " + file("large.jpg") + " > " + file("large.djpeg.ppm")));
+    ASSERT_TRUE(run("convert " + ppm + " -compress lzw " + file("large.tif")));
+    int w = 0, h = 0;
+    Pk_Raster jpeg;
+    ASSERT_EQ(jpeg.LoadFromFile(file("large.jpg").c_str(), PKR_JPEG), 0);
+    EXPECT_TRUE(pixels(jpeg) == readPPM(file("large.djpeg.ppm"), w, h));
+    RGBAPicture::Raster::Ptr direct = RGBAPicture::load(file("large.jpg"));
+    const unsigned char* d = static_cast<const unsigned char*>(direct->raw());
+    EXPECT_TRUE(std::vector<unsigned char>(d, d + std::size_t(2048) * 2080 * 4) == pixels(jpeg));
+    Pk_Raster tiff;
+    ASSERT_EQ(tiff.LoadFromFile(file("large.tif").c_str(), PKR_AUTODETECT), 0);
+    EXPECT_TRUE(pixels(tiff) == readPPM(ppm, w, h));
+}
+
 // JPEG, PNG and TIFF headers that claim many more pixels than their files
 // hold fail in every reader of the program's pictures before anything of
 // that size is allocated: the process does not grow.
