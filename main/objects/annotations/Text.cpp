@@ -11,6 +11,7 @@
 #include "utilities/Report.h"
 
 #include "FromText.h"
+#include "glo/KeepColour.h"
 
 #include <GL/gl.h>
 
@@ -284,6 +285,7 @@ void Text::shiftLine(int line) const
 void Text::DrawLowRes(float detail, Window3D* window)
 {
     if (text.empty()) return;
+    kyrx::glo::KeepColour colour;
     glColor3dv(color);
     glPushMatrix();
     glPushMatrix();

@@ -9,6 +9,8 @@
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 #include "ogr/DataSource.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -148,4 +150,18 @@ void S57::extractLayer(kyrx::ogr::Layer layer)
 {
     std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, lnamMap));
     if (chartLayer->GetObjectCount() != 0) AddObject(chartLayer.release(), 1);
+}
+
+void S57::DrawLowRes(float detail, Window3D* window)
+{
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    ObjectCollection::DrawLowRes(detail, window);
+}
+
+int S57::DrawHighRes(int pass, Window3D* window)
+{
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    return ObjectCollection::DrawHighRes(pass, window);
 }
