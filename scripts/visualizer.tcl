@@ -59,6 +59,8 @@ pack $objframe.objects -fill both -expand 1 -padx 2 -pady 2
 pack $objframe.info -fill both -expand 1 -padx 2 -pady 2
 bind $objframe.objects.listframe.objTree <Button-3> { kyTreeMenu %W %x %y %X %Y }
 bind $objframe.objects.listframe.objTree <<TreeviewSelect>> { kyTreeSelect %W }
+# The navigation interface announces no objects: its panel lists them itself.
+if {[info exists guiMode] && $guiMode eq "nav"} { after idle kyListObjectsByAddress }
 
 ttk::frame .pane.view
 .pane add $objframe -weight 0
