@@ -94,8 +94,9 @@ pack .status -side bottom -fill x
 pack .pane -side top -fill both -expand 1
 
 # The main OpenGL view; its creation binds the main window of the program.
+# Its width is the one the view has always had beside the panel.
 set mainWindow .pane.view.main
-kyTogl .pane.view.main -ident main -width 640 -height 480
+kyTogl .pane.view.main -ident main -width 739 -height 480
 # The colour-table windows make the main view's context current through it.
 set mainWindow .pane.view.main
 pack .pane.view.main -fill both -expand 1
