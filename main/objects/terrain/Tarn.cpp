@@ -9,9 +9,10 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "glo/KeepColour.h"
 #include "netcdf/File.h"
-#include "objects/terrain/TarnStrip.h"
 #include "objects/terrain/RubberbandInteractor.h"
+#include "objects/terrain/TarnStrip.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
@@ -563,6 +564,7 @@ void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
 void Tarn::DrawLowRes(float detail, Window3D* window)
 {
     if (!hasGrid()) return;
+    kyrx::glo::KeepColour colour;
     if (rubberband && !picking) rubberband->DrawLowRes(detail, window);
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
@@ -601,6 +603,7 @@ int Tarn::DrawHighRes(int pass, Window3D* window)
         highResDone = 1;
         return highResDone;
     }
+    kyrx::glo::KeepColour colour;
     glShadeModel(GL_SMOOTH);
     drawing = window;
     bool counts = pass == ToglWindow::dominantEye || pass == 2;
