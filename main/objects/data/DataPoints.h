@@ -129,6 +129,15 @@ private:
     /// texture was enabled.
     bool setUpColour();
     void drawPoint(int i, bool lowRes, float detail, int step);
+    /// Points first, first + step, ... below end of the fast pass: the
+    /// glyphs that can go in batches go so, the others one by one.
+    void drawPoints(int first, int end, int step, float detail);
+    Glyph* glyphOf(int i) const;
+    /// The size of point i in the pass.
+    float sizeOf(int i, bool lowRes, int step) const;
+    /// The scale of point i's frame along the axes for a point of the size;
+    /// false when the frame is not scaled.
+    bool frameScale(int i, float size, float* scale) const;
     bool modeShows(int mode, bool lowRes) const;
     /// Copies entry `from` of every per-point array to a new entry at `at`
     /// (before the copy counts `from` is an index of the old arrays).

@@ -34,6 +34,28 @@ void Cone::buildCone(float rimRadius, float rimZ, float apexZ)
         CalcNormal(points[30], points[i], points[(i + 1) % 30], n, 1.0f);
         packNormal(n, normals[i]);
     }
+    // The fan's triangles: the apex, a rim point and the next one drawn,
+    // whose normal colours the triangle under flat shading.
+    for (Mesh* m : {&fine, &rough}) {
+        const int step = m == &rough ? 6 : 1;
+        *m = Mesh();
+        for (int i = 0; i <= 29; i += step) {
+            const int next = i + step <= 29 ? i + step : 0;
+            float n[3];
+            unpackNormal(normals[next], n);
+            m->add(points[30].front(), n);
+            m->add(points[i].front(), n);
+            m->add(points[next].front(), n);
+        }
+    }
+}
+
+const Glyph::Mesh* Cone::mesh(float detail) const
+{
+    // Smoothly shaded, the apex would take the normal in force before the
+    // fan, which a batch cannot know.
+    if (!flatShading) return nullptr;
+    return coarse(detail) ? &rough : &fine;
 }
 
 void Cone::drawFan(float detail) const

@@ -4,6 +4,7 @@
 #include "math/Point.h"
 
 #include <array>
+#include <vector>
 
 /// A small fixed 3-D shape drawn at the origin of the current model-view
 /// frame in the current colour: solid (with normals, for lighting) or as a
@@ -21,12 +22,33 @@ public:
     /// of the origin. A detail above 0.1 selects the coarse geometry.
     virtual void draw(float detail, int mode) = 0;
 
+    /// The solid shape as separate triangles, three vertices each, every
+    /// vertex with the normal it is drawn with, in the order draw() sends
+    /// them: what draws many glyphs in one batch draws the same pixels.
+    /// Under flat shading each triangle's vertices carry the normal of its
+    /// last one, the vertex OpenGL takes the colour of.
+    struct Mesh {
+        std::vector<float> vertices; ///< x, y, z of each vertex
+        std::vector<float> normals;  ///< x, y, z of each vertex's normal
+        bool flat = true;            ///< drawn with flat shading
+        void add(const float* vertex, const float* normal);
+        void add(const double* vertex, const float* normal);
+        /// Triangle a b c with one normal.
+        void addTriangle(const float* a, const float* b, const float* c, const float* normal);
+        int count() const { return static_cast<int>(vertices.size() / 3); }
+    };
+    /// The mesh for the detail, built with the shape; null for a shape that
+    /// only draw() can draw.
+    virtual const Mesh* mesh(float detail) const;
+
     /// The unit normal of the triangle a, b, c: (c - a) x (b - a) with the
     /// z differences times zScale; (0, 0, 0) for a triangle without area.
     static void CalcNormal(const kyrx::Point<double>& a, const kyrx::Point<double>& b,
                            const kyrx::Point<double>& c, double* normal, float zScale);
     /// A unit normal as three 16-bit integers (times 32767, truncated).
     static void packNormal(const double* normal, short* packed);
+    /// A packed normal as OpenGL reads the 16-bit integers of glNormal3sv.
+    static void unpackNormal(const short* packed, float* normal);
 
     /// The bitmaps are 16 rows of two bytes, bottom row first, the most
     /// significant bit the leftmost pixel.
