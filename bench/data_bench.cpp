@@ -1,6 +1,6 @@
 // Column data and DXF drawings: the fast drawing pass of plain points
 // beside one glDrawArrays of the same points, of glyph points beside one
-// glDrawArrays of the same glyph triangles, and the load of point files and
+// glDrawElements of the same glyph triangles, and the load of point files and
 // of DXF drawings beside a plain read of the same bytes.
 // Run under xvfb-run -a without a screen; DXF files are made with ezdxf
 // (Debian python3-ezdxf).
@@ -147,20 +147,21 @@ int main()
         const double mb = fileSize(path) / 1e6;
         const std::vector<kyrx::Point<double>>& at = points->getPoints(0);
         // The other side: plain points as one glDrawArrays of their
-        // positions; glyphs as one glDrawArrays of every glyph's triangles
+        // positions; glyphs as one glDrawElements of every glyph's triangles
         // already in place, with their normals, under the same shading.
         std::vector<float> xyz, normals;
-        int vertices = c.n;
+        std::vector<unsigned> corners;
         const Glyph::Mesh* mesh = nullptr;
         if (Glyph* glyph = DataPoints::baseGlyph(points->getGlyphCode())) mesh = glyph->mesh(0.0f);
         if (mesh) {
-            vertices = c.n * mesh->count();
-            for (int i = 0; i < c.n; ++i)
-                for (int v = 0; v < mesh->count(); ++v)
+            for (int i = 0; i < c.n; ++i) {
+                for (unsigned short corner : mesh->corners) corners.push_back(i * mesh->vertexCount() + corner);
+                for (int v = 0; v < mesh->vertexCount(); ++v)
                     for (int k = 0; k < 3; ++k) {
                         xyz.push_back(static_cast<float>(at[i][k]) + mesh->vertices[3 * v + k]);
                         normals.push_back(mesh->normals[3 * v + k]);
                     }
+            }
         } else {
             for (int i = 0; i < c.n; ++i)
                 for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(at[i][k]));
@@ -175,7 +176,11 @@ int main()
                                               glEnableClientState(GL_NORMAL_ARRAY);
                                               glNormalPointer(GL_FLOAT, 0, normals.data());
                                           }
-                                          glDrawArrays(mesh ? GL_TRIANGLES : GL_POINTS, 0, vertices);
+                                          if (mesh)
+                                              glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners.size()),
+                                                             GL_UNSIGNED_INT, corners.data());
+                                          else
+                                              glDrawArrays(GL_POINTS, 0, c.n);
                                           glDisableClientState(GL_NORMAL_ARRAY);
                                           glDisableClientState(GL_VERTEX_ARRAY);
                                           glPopAttrib();

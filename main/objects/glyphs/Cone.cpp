@@ -35,17 +35,18 @@ void Cone::buildCone(float rimRadius, float rimZ, float apexZ)
         packNormal(n, normals[i]);
     }
     // The fan's triangles: the apex, a rim point and the next one drawn,
-    // whose normal colours the triangle under flat shading.
+    // each rim point with its own normal, which colours the triangle it
+    // ends. The apex never ends one: its normal does not matter.
     for (Mesh* m : {&fine, &rough}) {
         const int step = m == &rough ? 6 : 1;
         *m = Mesh();
+        float rim[30][3];
+        for (int i = 0; i < 30; ++i) unpackNormal(normals[i], rim[i]);
         for (int i = 0; i <= 29; i += step) {
             const int next = i + step <= 29 ? i + step : 0;
-            float n[3];
-            unpackNormal(normals[next], n);
-            m->add(points[30].front(), n);
-            m->add(points[i].front(), n);
-            m->add(points[next].front(), n);
+            m->add(points[30].front(), rim[0]);
+            m->add(points[i].front(), rim[i]);
+            m->add(points[next].front(), rim[next]);
         }
     }
 }

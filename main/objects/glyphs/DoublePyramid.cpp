@@ -17,7 +17,13 @@ DoublePyramid::DoublePyramid()
         const float z = half ? -0.8f : 0.8f;
         const float n[4][3] = {{-0.6f, 0.0f, z}, {0.0f, 0.6f, z}, {0.6f, 0.0f, z}, {0.0f, -0.6f, z}};
         const float* apex = corners[half ? 5 : 0];
-        for (int k = 0; k < 4; ++k) faces.addTriangle(apex, corners[1 + k], corners[1 + (k + 1) % 4], n[k]);
+        // Corner 2 comes with the first normal, each later one with the
+        // next, so that each face ends on a corner with its own.
+        for (int k = 0; k < 4; ++k) {
+            faces.add(apex, n[0]);
+            faces.add(corners[1 + k], n[k == 0 ? 0 : k - 1]);
+            faces.add(corners[1 + (k + 1) % 4], n[k]);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 Glyph::~Glyph() = default;
@@ -35,6 +36,12 @@ const Glyph::Mesh* Glyph::mesh(float) const
 
 void Glyph::Mesh::add(const float* vertex, const float* normal)
 {
+    for (int i = 0; i < vertexCount(); ++i)
+        if (std::equal(vertex, vertex + 3, &vertices[3 * i]) && std::equal(normal, normal + 3, &normals[3 * i])) {
+            corners.push_back(static_cast<unsigned short>(i));
+            return;
+        }
+    corners.push_back(static_cast<unsigned short>(vertexCount()));
     vertices.insert(vertices.end(), vertex, vertex + 3);
     normals.insert(normals.end(), normal, normal + 3);
 }

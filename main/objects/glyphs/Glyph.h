@@ -22,20 +22,24 @@ public:
     /// of the origin. A detail above 0.1 selects the coarse geometry.
     virtual void draw(float detail, int mode) = 0;
 
-    /// The solid shape as separate triangles, three vertices each, every
-    /// vertex with the normal it is drawn with, in the order draw() sends
-    /// them: what draws many glyphs in one batch draws the same pixels.
-    /// Under flat shading each triangle's vertices carry the normal of its
-    /// last one, the vertex OpenGL takes the colour of.
+    /// The solid shape as triangles over shared vertices, in the order
+    /// draw() sends them, each vertex with its normal: what draws many
+    /// glyphs in one batch draws the same pixels. Under flat shading a
+    /// triangle takes its colour from its last vertex, whose normal is the
+    /// one in force there in draw().
     struct Mesh {
-        std::vector<float> vertices; ///< x, y, z of each vertex
-        std::vector<float> normals;  ///< x, y, z of each vertex's normal
-        bool flat = true;            ///< drawn with flat shading
+        std::vector<float> vertices;         ///< x, y, z of each vertex
+        std::vector<float> normals;          ///< x, y, z of each vertex's normal
+        std::vector<unsigned short> corners; ///< three vertex numbers a triangle
+        bool flat = true;                    ///< drawn with flat shading
+        /// The next corner: the vertex with that position and normal, made
+        /// when there is none yet.
         void add(const float* vertex, const float* normal);
         void add(const double* vertex, const float* normal);
         /// Triangle a b c with one normal.
         void addTriangle(const float* a, const float* b, const float* c, const float* normal);
-        int count() const { return static_cast<int>(vertices.size() / 3); }
+        int vertexCount() const { return static_cast<int>(vertices.size() / 3); }
+        int cornerCount() const { return static_cast<int>(corners.size()); }
     };
     /// The mesh for the detail, built with the shape; null for a shape that
     /// only draw() can draw.

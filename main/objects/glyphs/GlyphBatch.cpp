@@ -13,17 +13,18 @@ GlyphBatch::GlyphBatch(Colour c) : colour(c), flat(true) {}
 
 void GlyphBatch::add(const Glyph::Mesh& mesh, const float* at, const float* scale, const void* c)
 {
-    if (!vertices.empty() && (mesh.flat != flat || vertices.size() / 3 + mesh.count() > batchVertices)) flush();
+    const int n = mesh.vertexCount();
+    if (!vertices.empty() && (mesh.flat != flat || vertices.size() / 3 + n > batchVertices)) flush();
     flat = mesh.flat;
-    const int n = mesh.count();
     const float* v = mesh.vertices.data();
     const float* m = mesh.normals.data();
     // The frame's scale turns normals by its inverse; OpenGL normalises
     // them after. A uniform scale leaves their direction, a flat one has
     // no inverse.
-    bool turn = scale && !(scale[0] == scale[1] && scale[1] == scale[2]) && scale[0] != 0.0f && scale[1] != 0.0f &&
-                scale[2] != 0.0f;
+    const bool turn = scale && !(scale[0] == scale[1] && scale[1] == scale[2]) && scale[0] != 0.0f &&
+                      scale[1] != 0.0f && scale[2] != 0.0f;
     const size_t first = vertices.size();
+    const unsigned base = static_cast<unsigned>(first / 3);
     vertices.resize(first + 3 * n);
     normals.resize(first + 3 * n);
     float* out = vertices.data() + first;
@@ -33,6 +34,7 @@ void GlyphBatch::add(const Glyph::Mesh& mesh, const float* at, const float* scal
             out[i + k] = at[k] + (scale ? scale[k] * v[i + k] : v[i + k]);
             normal[i + k] = turn ? m[i + k] / scale[k] : m[i + k];
         }
+    for (unsigned short corner : mesh.corners) corners.push_back(base + corner);
     if (colour == Colour::Bytes) {
         const unsigned char* rgba = static_cast<const unsigned char*>(c);
         for (int i = 0; i < n; ++i) bytes.insert(bytes.end(), rgba, rgba + 4);
@@ -58,9 +60,24 @@ void GlyphBatch::flush()
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(3, GL_FLOAT, 0, floats.data());
     }
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 3));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners.size()), GL_UNSIGNED_INT, corners.data());
     glPopClientAttrib();
+    // A colour array leaves the current colour undefined: it becomes the
+    // last glyph's, as after drawing the glyphs one by one. Mesa then lit
+    // the next shape sent between glBegin and glEnd (a GLU sphere drawn
+    // after the batch) in a colour of before the batch, once, in the
+    // program's first picture; an empty glBegin and glEnd after the colour
+    // puts it right.
+    if (colour != Colour::Current) {
+        if (colour == Colour::Bytes)
+            glColor4ubv(&bytes[bytes.size() - 4]);
+        else
+            glColor3fv(&floats[floats.size() - 3]);
+        glBegin(GL_POINTS);
+        glEnd();
+    }
     vertices.clear();
+    corners.clear();
     normals.clear();
     bytes.clear();
     floats.clear();

@@ -7,7 +7,7 @@
 
 /// Many glyphs drawn as a few batches of triangles: each glyph's mesh is
 /// moved and scaled into place here, coloured, and sent with the others in
-/// one draw, instead of one draw and two matrix changes per glyph. The
+/// one indexed draw, instead of one draw and two matrix changes per glyph. The
 /// pixels are those of drawing each glyph in its own translated and scaled
 /// frame. The batch draws when it is full, when the shading changes and at
 /// flush(); the shade model is left at the last mesh's.
@@ -32,6 +32,7 @@ private:
     bool flat;
     std::vector<float> vertices;
     std::vector<float> normals;
+    std::vector<unsigned> corners;
     std::vector<unsigned char> bytes;
     std::vector<float> floats;
 };

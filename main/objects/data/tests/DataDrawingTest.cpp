@@ -276,18 +276,26 @@ TEST_F(DataDrawing, BatchedGlyphsOfTheFastPassDrawThePixelsOfGlyphsDrawnOneByOne
     glTranslatef(-1.5f, 0.5f, -40);
     glRotatef(-55, 1, 0, 0);
     glRotatef(25, 0, 0, 1);
-    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     const GLfloat light[4] = {-20, -30, 40, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     glEnable(GL_COLOR_MATERIAL);
+    // The program's material and blending.
+    const GLfloat specular[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 40);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glEnable(GL_BLEND);
+    glEnable(GL_NORMALIZE);
     struct {
         const char* glyphs[5];
         const char* colourAndSize;
         bool flat;
-    } cases[] = {{{"CON", "CUB", "DIA", "INV", "UCU"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", true},
+    } cases[] = {{{"INV", "SPH", "CON", "UCY", "USP"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", false},
+                 {{"CON", "CUB", "DIA", "INV", "UCU"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", true},
                  {{"CYL", "SPH", "CON", "UCY", "USP"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", false},
                  {{"DIA", "CYL", "CUB", "INV", "SPH"}, "COLOR CODE 5\nSIZE COLUMNS XYZ 6 7 8\n", false}};
     auto picture = [&](const std::function<void()>& draw) {
