@@ -1,7 +1,8 @@
 // What the column data types and the glyphs send to OpenGL, caught in a
 // feedback buffer: the points of each pass and its degradation, the
 // refining chunks, glyph geometry at both details, marker bitmaps, line
-// segments and tubes, and the fill settings of triangle data.
+// segments and tubes, and the fill settings of triangle data; and the
+// pixels of glyphs drawn in batches beside those of glyphs drawn alone.
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cube.h"
 #include "objects/glyphs/Cylinder.h"
