@@ -2,6 +2,7 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PickInteractor.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateLock.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-ObjectRegistrationEntry* CursorRegistrationEntry = nullptr;
 constexpr long CouplingMask = 0x29002A00;
 
 void vertex(const kyrx::Point<double>& p)
@@ -44,22 +44,12 @@ CursorObject::CursorObject()
 
 CursorObject::~CursorObject() = default;
 
-Object* CursorObject::instantiate()
-{
-    return new CursorObject;
-}
-
 void CursorObject::registerType()
 {
-    if (!CursorRegistrationEntry)
-        CursorRegistrationEntry = Object::registerObject("CursorObject", "cursor", instantiate, defaultContextMenu);
+    ObjectType<CursorObject>::registerAs("CursorObject", "cursor", defaultContextMenu);
 }
 
-ObjectRegistrationEntry* CursorObject::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CursorRegistrationEntry;
-}
+ObjectRegistrationEntry* CursorObject::getRegistrationEntry() { return ObjectType<CursorObject>::entry(); }
 
 void CursorObject::PoseChanged(PosableStateBase* pose, long mask)
 {

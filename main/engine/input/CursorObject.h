@@ -16,7 +16,6 @@ public:
     CursorObject();
     ~CursorObject() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void PoseChanged(PosableStateBase* pose, long mask) override;

@@ -19,7 +19,6 @@ public:
     RubberBandObject();
     ~RubberBandObject() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, Window3D* window) override;

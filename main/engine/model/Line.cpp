@@ -1,5 +1,6 @@
 #include "engine/model/Line.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/model/Segment.h"
 #include "engine/pose/TimeLine.h"
 #include "engine/pose/TimeLineNode.h"
@@ -12,9 +13,6 @@
 
 #include <locale>
 #include <sstream>
-
-ObjectRegistrationEntry* LineRegistrationEntry = nullptr;
-const char* const Line::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -89,21 +87,9 @@ Line::~Line()
     if (tubeList) glDeleteLists(tubeList, 1);
 }
 
-Object* Line::instantiate()
-{
-    return new Line;
-}
+void Line::registerType() { ObjectType<Line>::registerAs("Line", "", defaultContextMenu); }
 
-void Line::registerType()
-{
-    if (!LineRegistrationEntry) LineRegistrationEntry = Object::registerObject("Line", "", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Line::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return LineRegistrationEntry;
-}
+ObjectRegistrationEntry* Line::getRegistrationEntry() { return ObjectType<Line>::entry(); }
 
 LineNodeType* Line::newLineNode()
 {

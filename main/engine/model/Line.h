@@ -22,11 +22,9 @@ public:
     /// Frees the nodes (and their radii when the line owns them).
     ~Line() override;
 
-    static Object* instantiate();
     /// Registers the type "Line" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    static const char* const contextMenu;
 
     /// A new node, not yet linked.
     LineNodeType* newLineNode();
@@ -96,7 +94,5 @@ private:
     /// The time line made for timed nodes read from a scene file.
     TimeLine* ownedTimeLine;
 };
-
-extern ObjectRegistrationEntry* LineRegistrationEntry;
 
 #endif

@@ -21,7 +21,6 @@ public:
     RulerPost();
     ~RulerPost() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 

@@ -1,5 +1,6 @@
 #include "objects/soundings/Reson.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-ObjectRegistrationEntry* ResonRegistrationEntry = nullptr;
 
 const std::size_t lineLimit = 999;
 
@@ -45,19 +44,9 @@ Reson::~Reson()
     if (pointFile) std::fclose(pointFile);
 }
 
-Object* Reson::instantiate() { return new Reson(); }
+void Reson::registerType() { ObjectType<Reson>::registerAs("Reson", "pts", defaultContextMenu); }
 
-void Reson::registerType()
-{
-    if (!ResonRegistrationEntry)
-        ResonRegistrationEntry = Object::registerObject("Reson", "pts", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* Reson::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return ResonRegistrationEntry;
-}
+ObjectRegistrationEntry* Reson::getRegistrationEntry() { return ObjectType<Reson>::entry(); }
 
 int Reson::readFrom(std::FILE*) { return 1; }
 
