@@ -15,6 +15,7 @@
 #include "engine/input/RubberBandObject.h"
 #include "engine/tools/RulerPost.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/tools/RulerTool.h"
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
 #include "objects/data/DataTriangles.h"
@@ -146,12 +147,20 @@ void registerAll()
     ObjectCollection::registerType();
 }
 
+// What the engine makes without naming the types.
+Polyline* makeLine() { return new Line; }
+LinkageCursor* makeCursor() { return new CursorObject; }
+Object* makeRulerPost(ObjectCollection* parent, double x, double y, double z) { return new RulerPost(parent, x, y, z); }
+
 } // namespace
 
 void installObjectTypes()
 {
     setObjectTypeList(registerAll);
     registerObjectTypes();
+    Polyline::installMaker(makeLine);
+    LinkageCursor::installMaker(makeCursor);
+    RulerTool::installPostMaker(makeRulerPost);
     TerrainCommands::install();
     ScreenCommands::install();
     BasicAisVessel::install();

@@ -30,7 +30,7 @@ void vertex(const kyrx::Point<double>& p)
 } // namespace
 
 CursorObject::CursorObject()
-    : Object(1, 0x201), mouse(0, 0, 1), edgesValid(false), onSurface(false), edgesShown(false), showDistance(true),
+    : LinkageCursor(1, 0x201), mouse(0, 0, 1), edgesValid(false), onSurface(false), edgesShown(false), showDistance(true),
       coupledPose(nullptr), lock(nullptr)
 {
     for (auto& e : edges)

@@ -68,9 +68,8 @@ void drawThroughList(unsigned& list, unsigned char& stale, Draw draw)
 } // namespace
 
 Line::Line()
-    : ownsNodes(1), drawWhilePicking(1), firstNode(nullptr), stripStale(1), tubesStale(1), stripList(0), tubeList(0),
-      highlightColor(0.4f, 0.4f, 1.0f, 1.0f), highlightColorSet(0), sectionFrom(nullptr), sectionTo(nullptr), tubes(1),
-      timeLine(nullptr), ownedTimeLine(nullptr)
+    : ownsNodes(1), drawWhilePicking(1), stripList(0), tubeList(0), highlightColor(0.4f, 0.4f, 1.0f, 1.0f),
+      highlightColorSet(0), sectionFrom(nullptr), sectionTo(nullptr), tubes(1), ownedTimeLine(nullptr)
 {
 }
 

@@ -326,7 +326,7 @@ TEST_F(LineDrawing, StripAndTubesComeFromDisplayListsRebuiltWhenStale)
 TEST_F(LineDrawing, TimeLinesMakeSegmentsAsSamplesArrive)
 {
     TimeLine timeline(nullptr);
-    Line* line = timeline.getLine();
+    Polyline* line = timeline.getLine();
     EXPECT_EQ(line->getPickMask(), 0) << "a time line's own line is drawn and picked with its owner";
     timeline.insert(0, 1, 1, 0);
     EXPECT_EQ(line->GetPosition(), Point(1, 1, 0));
