@@ -16,8 +16,8 @@ class Window3D;
 class Polyline : public SegmentUser {
 public:
     /// A new line of the installed kind; null before one is installed.
-    static Polyline* make();
-    static void installMaker(Polyline* (*maker)());
+    static Polyline* make() { return maker ? maker() : nullptr; }
+    static void installMaker(Polyline* (*made)()) { maker = made; }
 
     /// A new node, not yet linked.
     virtual LineNodeType* newLineNode() = 0;
@@ -49,6 +49,9 @@ public:
 
 protected:
     TimeLine* timeLine = nullptr;
+
+private:
+    static inline Polyline* (*maker)() = nullptr;
 };
 
 #endif

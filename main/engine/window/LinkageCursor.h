@@ -15,8 +15,8 @@ public:
     using Object::Object;
 
     /// A new cursor of the installed kind; null before one is installed.
-    static LinkageCursor* make();
-    static void installMaker(LinkageCursor* (*maker)());
+    static LinkageCursor* make() { return maker ? maker() : nullptr; }
+    static void installMaker(LinkageCursor* (*made)()) { maker = made; }
 
     /// With an event: the next draw recomputes from its window and
     /// position. Null freezes the cursor.
@@ -24,6 +24,9 @@ public:
     /// Follows the translations of the pose (null: none).
     virtual void coupleTo(PosableStateBase* pose) = 0;
     virtual bool toggleShowDistance() = 0;
+
+private:
+    static inline LinkageCursor* (*maker)() = nullptr;
 };
 
 #endif
