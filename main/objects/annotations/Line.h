@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_LINE_H
-#define KYRX_ENGINE_LINE_H
+#ifndef KYRX_OBJECTS_ANNOTATIONS_LINE_H
+#define KYRX_OBJECTS_ANNOTATIONS_LINE_H
 
 #include "engine/model/LineNodeType.h"
 #include "engine/model/Polyline.h"

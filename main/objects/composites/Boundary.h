@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_BOUNDARY_H
-#define KYRX_ENGINE_BOUNDARY_H
+#ifndef KYRX_OBJECTS_COMPOSITES_BOUNDARY_H
+#define KYRX_OBJECTS_COMPOSITES_BOUNDARY_H
 
 #include "engine/model/CompositeObject.h"
 

@@ -1,4 +1,4 @@
-#include "engine/model/AveragingOverview.h"
+#include "objects/composites/AveragingOverview.h"
 
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"

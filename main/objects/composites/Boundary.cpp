@@ -1,4 +1,4 @@
-#include "engine/model/Boundary.h"
+#include "objects/composites/Boundary.h"
 
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"

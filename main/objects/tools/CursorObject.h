@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_CURSOROBJECT_H
-#define KYRX_ENGINE_CURSOROBJECT_H
+#ifndef KYRX_OBJECTS_TOOLS_CURSOROBJECT_H
+#define KYRX_OBJECTS_TOOLS_CURSOROBJECT_H
 
 #include "engine/event/InputInfo.h"
 #include "engine/window/LinkageCursor.h"

@@ -1,4 +1,4 @@
-#include "engine/input/CursorObject.h"
+#include "objects/tools/CursorObject.h"
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PickInteractor.h"

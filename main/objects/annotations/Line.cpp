@@ -1,4 +1,4 @@
-#include "engine/model/Line.h"
+#include "objects/annotations/Line.h"
 
 #include "engine/model/ObjectType.h"
 #include "engine/model/Segment.h"

@@ -1,4 +1,4 @@
-#include "engine/tools/RulerPost.h"
+#include "objects/tools/RulerPost.h"
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"

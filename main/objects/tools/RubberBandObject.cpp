@@ -1,4 +1,4 @@
-#include "engine/input/RubberBandObject.h"
+#include "objects/tools/RubberBandObject.h"
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"

@@ -1,4 +1,4 @@
-#include "engine/model/ProximityHighlighter.h"
+#include "objects/composites/ProximityHighlighter.h"
 
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
