@@ -73,6 +73,8 @@ void Socket::SendTo(const char* data, int length, const Address& address)
     p_->Send(data, static_cast<std::size_t>(length), &address.p_->bytes);
 }
 
+std::size_t Socket::SendSome(const char* data, std::size_t length) { return p_->SendSome(data, length); }
+
 void Socket::SendBytes(const void* data, std::size_t length, const Address* address)
 {
     p_->Send(static_cast<const char*>(data), length, address ? &address->p_->bytes : nullptr);

@@ -342,6 +342,52 @@ TEST(Socket, LargeSendOnNonBlockingSocketArrivesComplete)
     EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes";
 }
 
+// Sending what fits: a full non-blocking socket takes nothing and does not
+// wait, what it took arrives in order, and a peer that went away raises.
+TEST(Socket, SendSomeTakesWhatFitsWithoutWaiting)
+{
+    TcpPair pair;
+    pair.client.SetOption(Socket::SendBuffer, 4096);
+    pair.client.SetNonBlocking();
+    std::string data(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 13 + i / 1000);
+
+    EXPECT_EQ(pair.client.SendSome(data.data(), 0), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    size_t taken = 0;
+    for (size_t sent; taken < data.size() && (sent = pair.client.SendSome(data.data() + taken, data.size() - taken)) > 0;)
+        taken += sent;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, data.size()) << "the peer reads nothing, so the socket fills";
+    EXPECT_LT(seconds, 1.0) << "a full socket is not waited on";
+    EXPECT_EQ(pair.client.SendSome(data.data() + taken, data.size() - taken), 0u);
+
+    std::vector<char> chunk(8192);
+    size_t received = 0;
+    bool same = true;
+    while (received < taken) {
+        const size_t n = pair.server.Recv(chunk.data(), chunk.size());
+        same = same && std::equal(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), data.begin() + static_cast<std::ptrdiff_t>(received));
+        received += n;
+    }
+    EXPECT_EQ(received, taken);
+    EXPECT_TRUE(same);
+
+    pair.server.Close();
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i) {
+        try {
+            pair.client.SendSome(data.data(), 1000);
+        } catch (const Socket::Exception&) {
+            raised = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(raised);
+}
+
 TEST(Socket, ListenerRebindsWhileOldConnectionsLinger)
 {
     int port;
