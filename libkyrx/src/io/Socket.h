@@ -155,8 +155,10 @@ public:
     {
         buffer.resize(ReceiveBytes(BufferStart(buffer), buffer.size(), nullptr));
     }
-    /// Receives at most `size` bytes into `data`; answers the count.
-    std::size_t Recv(char* data, std::size_t size) { return ReceiveBytes(data, size, nullptr); }
+    /// Receives what has arrived, at most `size` bytes, into `data` and
+    /// answers the count: never waits, so with nothing there it takes 0. A
+    /// peer that closed raises ConnectionClosedException.
+    std::size_t RecvSome(char* data, std::size_t size);
     /// Receives one datagram and writes the sender into `from`.
     template <typename Buffer>
     void RecvFrom(Buffer& buffer, Address& from)

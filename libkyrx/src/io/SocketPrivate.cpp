@@ -243,6 +243,26 @@ std::size_t Socket::Private::SendSome(const char* data, std::size_t length)
     }
 }
 
+std::size_t Socket::Private::ReceiveSome(char* data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t result = ::recv(descriptor_, data, size, MSG_DONTWAIT);
+        if (result > 0)
+            return static_cast<std::size_t>(result);
+        if (result == 0) {
+            if (size == 0)
+                return 0;
+            throw ConnectionClosedException("Connection closed");
+        }
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return 0;
+        RaiseError(error);
+    }
+}
+
 std::size_t Socket::Private::Receive(char* data, std::size_t size, Bytes* from)
 {
     iovec part = {data, size};

@@ -191,30 +191,25 @@ bool CommandConsole::receive(Client& c)
     if (buffer.size() < receiveSize)
         buffer.resize(receiveSize);
     std::size_t count = 0;
-    for (;;) {
-        try {
-            count = c.socket.Recv(buffer.data(), buffer.size());
-            break;
-        } catch (const kyrx::Socket::Interrupted&) {
-            continue;
-        } catch (const kyrx::Socket::WouldBlockException&) {
-            return false;
-        } catch (const kyrx::Socket::ConnectionClosedException&) {
-            // What the client sent in full is still answered; an unfinished
-            // command is not run.
-            c.ended = true;
-            c.pending.clear();
-            c.parsed = 0;
-            if (c.ready.empty() && c.written == c.output.size())
-                drop(c);
-            else
-                watch(c);
-            return false;
-        } catch (const kyrx::Socket::Exception&) {
+    try {
+        count = c.socket.RecvSome(buffer.data(), buffer.size());
+    } catch (const kyrx::Socket::ConnectionClosedException&) {
+        // What the client sent in full is still answered; an unfinished
+        // command is not run.
+        c.ended = true;
+        c.pending.clear();
+        c.parsed = 0;
+        if (c.ready.empty() && c.written == c.output.size())
             drop(c);
-            return false;
-        }
+        else
+            watch(c);
+        return false;
+    } catch (const kyrx::Socket::Exception&) {
+        drop(c);
+        return false;
     }
+    if (count == 0)
+        return false;
     const std::size_t before = c.pending.size();
     c.pending.append(buffer.data(), count);
     c.lastArrival = clock();
