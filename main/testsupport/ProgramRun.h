@@ -70,6 +70,16 @@ std::string whenReadyScript(int delayMs);
 /// one pixel of such a shot, as #RRGGBB).
 std::string viewDrivingScript();
 
+/// The start of a driven test's configuration file: the console off, then
+/// whenReadyScript(delayMs) and viewDrivingScript().
+std::string drivenProgramScript(int delayMs);
+
+/// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
+/// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,
+/// or 11 x 11, flat at height 0 over x 500..600, y 600..700.
+void writeGrid(ProgramRun& run);
+void writeFlatGrid(ProgramRun& run);
+
 /// Copies the example harbour that the build writes (its terrain and its
 /// default colour table) into the run's working folder.
 void copyExampleHarbour(ProgramRun& run);

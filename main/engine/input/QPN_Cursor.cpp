@@ -1,9 +1,9 @@
 #include "engine/input/QPN_Cursor.h"
 
 #include "engine/event/InputInfo.h"
-#include "engine/input/CursorObject.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/window/LinkageCursor.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 

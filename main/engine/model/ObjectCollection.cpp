@@ -2,6 +2,7 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
@@ -15,9 +16,6 @@
 #include <GL/gl.h>
 
 #include <cstring>
-
-ObjectRegistrationEntry* ObjectCollectionRegistrationEntry = nullptr;
-const char* ObjectCollection::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -66,15 +64,10 @@ Object* ObjectCollection::instantiate()
 
 void ObjectCollection::registerType()
 {
-    ObjectCollectionRegistrationEntry =
-        Object::registerObject("ObjectCollection", "", instantiate, contextMenu);
+    ObjectType<ObjectCollection>::registerAs("ObjectCollection", "", defaultContextMenu, instantiate);
 }
 
-ObjectRegistrationEntry* ObjectCollection::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return ObjectCollectionRegistrationEntry;
-}
+ObjectRegistrationEntry* ObjectCollection::getRegistrationEntry() { return ObjectType<ObjectCollection>::entry(); }
 
 void ObjectCollection::unlink(Node* node)
 {

@@ -24,7 +24,6 @@ public:
     static Object* instantiate();
     /// Adds the type's entry to the registry (called by registerObjectTypes).
     static void registerType();
-    static const char* contextMenu;
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
@@ -151,7 +150,5 @@ private:
     /// The words collections answer beyond those of every object.
     static const CommandTable<ObjectCollection>& collectionWords();
 };
-
-extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;
 
 #endif

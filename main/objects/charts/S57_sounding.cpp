@@ -1,5 +1,6 @@
 #include "objects/charts/S57_sounding.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 #include "objects/charts/ChartDrawState.h"
@@ -14,8 +15,6 @@
 
 #include <cmath>
 
-ObjectRegistrationEntry* S57_soundingRegistrationEntry = nullptr;
-
 S57_sounding::S57_sounding()
 {
     pointSize = 3.0;
@@ -23,20 +22,9 @@ S57_sounding::S57_sounding()
 
 S57_sounding::~S57_sounding() = default;
 
-Object* S57_sounding::instantiate()
-{
-    return new S57_sounding;
-}
+void S57_sounding::registerType() { ObjectType<S57_sounding>::registerAs("S57_sounding", "", defaultContextMenu); }
 
-void S57_sounding::registerType()
-{
-    registerChartType<S57_sounding>(S57_soundingRegistrationEntry, "S57_sounding");
-}
-
-ObjectRegistrationEntry* S57_sounding::getRegistrationEntry()
-{
-    return S57_soundingRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_sounding::getRegistrationEntry() { return ObjectType<S57_sounding>::entry(); }
 
 void S57_sounding::splitDepth(double depth, std::string& whole, std::string& tenths)
 {

@@ -15,7 +15,6 @@ public:
     S57_sounding();
     ~S57_sounding() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -39,7 +38,5 @@ private:
     std::vector<std::string> fractionParts;
     std::vector<int> wholeWidths;
 };
-
-extern ObjectRegistrationEntry* S57_soundingRegistrationEntry;
 
 #endif

@@ -3,15 +3,12 @@
 // by the vessel's moves.
 #include "objects/vessels/BasicVessel.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateLock.h"
 #include "utilities/DottedAddress.h"
 
 #include <cmath>
-
-ObjectRegistrationEntry* BasicVesselRegistrationEntry = nullptr;
-
-const char* const BasicVessel::contextMenu = Object::defaultContextMenu;
 
 const char* const BasicVessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                                 "DEGRADATION", "ON", "OFF", "BOW_SIZE", "HULL_SIZE",
@@ -83,22 +80,9 @@ BasicVessel::~BasicVessel()
     delete sternPose;
 }
 
-Object* BasicVessel::instantiate()
-{
-    return new BasicVessel;
-}
+void BasicVessel::registerType() { ObjectType<BasicVessel>::registerAs("BasicVessel", "bvessel", defaultContextMenu); }
 
-void BasicVessel::registerType()
-{
-    if (!BasicVesselRegistrationEntry)
-        BasicVesselRegistrationEntry = Object::registerObject("BasicVessel", "bvessel", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* BasicVessel::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return BasicVesselRegistrationEntry;
-}
+ObjectRegistrationEntry* BasicVessel::getRegistrationEntry() { return ObjectType<BasicVessel>::entry(); }
 
 int BasicVessel::readFrom(std::FILE* file)
 {

@@ -38,9 +38,7 @@ public:
     BasicVessel();
     ~BasicVessel() override;
 
-    static Object* instantiate();
     static void registerType();
-    static const char* const contextMenu;
     static const char* const VesselNames[];
     /// The largest telemetry datagram read (bytes); larger ones are dropped.
     static const std::size_t maxTelemetryBytes = 1500;
@@ -179,7 +177,5 @@ protected:
     std::vector<std::pair<std::string, std::array<float, 3>>> elementOffsets;
     int telemetryPort = 0;
 };
-
-extern ObjectRegistrationEntry* BasicVesselRegistrationEntry;
 
 #endif
