@@ -111,6 +111,8 @@ int Pk_Raster::_WritePPM6(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WritePPM6() - No image to write!");
+    const int width = GetWidth(), height = GetHeight();
+    const unsigned char* const data = GetImageDataPTR();
     std::fprintf(file, "P6%c#CREATOR: ZQW ZOR Lab Pk_Raster class%c%d %d%c%d%c", '\n', '\n', width, height, '\n', 255, '\n');
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int r = height - 1; r >= 0; --r) {
@@ -164,6 +166,8 @@ int Pk_Raster::_WriteJPEG(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WriteJPEG() - Error: No image to save!");
+    const int width = GetWidth(), height = GetHeight();
+    const unsigned char* const data = GetImageDataPTR();
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
     std::vector<JSAMPROW> rows(height);
     for (int r = 0; r < height; ++r) {
@@ -195,6 +199,8 @@ int Pk_Raster::_WriteTIFF(const char* path)
         reportError("Pk_Raster::_WriteTIFF() - Error: No image to save!");
         return -1;
     }
+    const int width = GetWidth(), height = GetHeight();
+    const unsigned char* const data = GetImageDataPTR();
     kyrx::image::TiffErrorSink errors;
     TIFF* tiff = path ? kyrx::image::OpenTiff(path, "wb", errors) : nullptr;
     if (!tiff) {
@@ -231,6 +237,8 @@ int Pk_Raster::_WriteEPS(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WriteEPS() - No image to write!");
+    const int width = GetWidth(), height = GetHeight();
+    const unsigned char* const data = GetImageDataPTR();
     std::fprintf(file, "%%!PS-Adobe-2.0 EPSF-1.2\n%%%%Creator: OpenGLpixmap render output\n");
     std::fprintf(file, "%%%%BoundingBox: 0 0 %d %d\n", width, height);
     std::fprintf(file, "%%%%EndComments\ngsave\n");

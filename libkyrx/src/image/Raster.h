@@ -59,6 +59,23 @@ public:
     Raster(Raster const&) = default;
     Raster& operator=(Raster const&) = default;
 
+    /// Takes over the other's pixels, which leaves it 0 x 0.
+    Raster(Raster&& other) noexcept : pixels_(std::move(other.pixels_)), columns_(other.columns_), rows_(other.rows_)
+    {
+        other.columns_ = other.rows_ = 0;
+    }
+    Raster& operator=(Raster&& other) noexcept
+    {
+        if (this != &other) {
+            pixels_ = std::move(other.pixels_);
+            columns_ = other.columns_;
+            rows_ = other.rows_;
+            other.pixels_.clear();
+            other.columns_ = other.rows_ = 0;
+        }
+        return *this;
+    }
+
     /// Converts every pixel of a raster of another format through its colour.
     template <class Q>
     explicit Raster(Raster<Q> const& other)
