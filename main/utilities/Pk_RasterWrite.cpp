@@ -4,6 +4,8 @@
 #include "utilities/Report.h"
 
 #include "image/CodecErrors.h"
+#include "image/JPEG_WriteContext.h"
+#include "image/Repack.h"
 
 #include <cstdio>
 #include <cstring>
@@ -137,57 +139,24 @@ int Pk_Raster::_WritePPM6(std::FILE* file)
     return 0;
 }
 
-namespace {
-
-// Holds no object with a destructor: libjpeg may jump back to the setjmp.
-bool compressJPEG(jpeg_compress_struct& info, kyrx::image::JpegErrorManager& errors, std::FILE* file, int width,
-                  int height, JSAMPROW* rows)
-{
-    if (setjmp(errors.jump))
-        return false;
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 80, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows + info.next_scanline, 1);
-    jpeg_finish_compress(&info);
-    return true;
-}
-
-} // namespace
-
 int Pk_Raster::_WriteJPEG(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WriteJPEG() - Error: No image to save!");
-    const int width = GetWidth(), height = GetHeight();
-    const unsigned char* const data = GetImageDataPTR();
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    std::vector<JSAMPROW> rows(height);
-    for (int r = 0; r < height; ++r) {
-        // The file's first line is the picture's top row.
-        const unsigned char* p = data + static_cast<std::size_t>(height - 1 - r) * width * 4;
-        unsigned char* q = rgb.data() + static_cast<std::size_t>(r) * width * 3;
-        for (int x = 0; x < width; ++x)
-            std::memcpy(q + x * 3, p + x * 4, 3);
-        rows[r] = q;
+    // The colours as they are, without alpha.
+    const kyrx::Raster<kyrx::Pixel<kyrx::RGB8>> rgb = kyrx::image::Repacked<kyrx::Pixel<kyrx::RGB8>, 0, 1, 2>(pixels);
+    std::string failure;
+    bool ok = true;
+    try {
+        kyrx::image::JPEG_WriteContext context(file, rgb.GetColumns(), rgb.GetRows());
+        context.Write(rgb, JCS_RGB, 80);
+    } catch (const std::exception& e) {
+        ok = false;
+        failure = e.what();
     }
-    jpeg_compress_struct info;
-    std::memset(&info, 0, sizeof info);
-    kyrx::image::JpegErrorManager errors;
-    info.err = kyrx::image::InstallJpegErrors(errors);
-    const bool ok = compressJPEG(info, errors, file, width, height, rows.data());
-    jpeg_destroy_compress(&info);
     const bool closed = closeWritten(file);
     if (!ok || !closed) {
-        reportError(std::string("Pk_Raster::_WriteJPEG() - Error writing the file") + (ok ? "" : ": ") +
-                    (ok ? "" : errors.message));
+        reportError(std::string("Pk_Raster::_WriteJPEG() - Error writing the file") + (ok ? "" : ": ") + failure);
         return -1;
     }
     return 0;
