@@ -3,12 +3,11 @@
 
 #include "utilities/Report.h"
 
-#include "image/CodecErrors.h"
 #include "image/JPEG_WriteContext.h"
 #include "image/Repack.h"
+#include "image/TIFF_WriteContext.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,16 +113,10 @@ int Pk_Raster::_WritePPM6(std::FILE* file)
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WritePPM6() - No image to write!");
     const int width = GetWidth(), height = GetHeight();
-    const unsigned char* const data = GetImageDataPTR();
     std::fprintf(file, "P6%c#CREATOR: ZQW ZOR Lab Pk_Raster class%c%d %d%c%d%c", '\n', '\n', width, height, '\n', 255, '\n');
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int r = height - 1; r >= 0; --r) {
-        const unsigned char* p = data + static_cast<std::size_t>(r) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            row[x * 3] = p[x * 4];
-            row[x * 3 + 1] = p[x * 4 + 1];
-            row[x * 3 + 2] = p[x * 4 + 2];
-        }
+        kyrx::image::Repack<4, 0, 1, 2>(reinterpret_cast<const unsigned char*>(pixels.GetRow(r)), row.data(), width);
         const std::size_t written = std::fwrite(row.data(), 1, row.size(), file);
         if (written != row.size()) {
             std::fclose(file);
@@ -168,35 +161,30 @@ int Pk_Raster::_WriteTIFF(const char* path)
         reportError("Pk_Raster::_WriteTIFF() - Error: No image to save!");
         return -1;
     }
-    const int width = GetWidth(), height = GetHeight();
-    const unsigned char* const data = GetImageDataPTR();
-    kyrx::image::TiffErrorSink errors;
-    TIFF* tiff = path ? kyrx::image::OpenTiff(path, "wb", errors) : nullptr;
-    if (!tiff) {
+    if (!path) {
         reportError("Pk_Raster::_WriteTIFF() - Error opening file.");
         return -1;
     }
-    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT) && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    for (int r = 0; ok && r < height; ++r) {
-        const unsigned char* p = data + static_cast<std::size_t>(r) * width * 4;
-        for (int x = 0; x < width; ++x)
-            std::memcpy(row.data() + x * 3, p + x * 4, 3);
-        ok = TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(r), row.data(), static_cast<tmsize_t>(row.size())) >= 0;
-    }
-    ok = ok && TIFFFlush(tiff);
-    TIFFClose(tiff);
-    if (!ok) {
-        std::remove(path);
-        reportError("Pk_Raster::_WriteTIFF() - Error writing the file" +
-                    (errors.message.empty() ? std::string() : ": " + errors.message));
+    // Big-endian, LZW with horizontal differencing, the bottom row first in
+    // strips of one row.
+    kyrx::image::TiffLayout layout;
+    layout.bigEndian = true;
+    layout.predictor = true;
+    layout.bottomUp = true;
+    layout.rowsPerStrip = 1;
+    const kyrx::Raster<kyrx::Pixel<kyrx::RGB8>> rgb = kyrx::image::Repacked<kyrx::Pixel<kyrx::RGB8>, 0, 1, 2>(pixels);
+    try {
+        kyrx::image::TIFF_WriteContext context(path, "RGB8", rgb.GetColumns(), rgb.GetRows(), layout);
+        context.WriteRows(rgb);
+        context.Close();
+    } catch (const std::exception& e) {
+        // The library's messages name the path; libtiff's own words follow it.
+        const std::string what = e.what(), failed = std::string("Error writing image data: ") + path + ": ";
+        if (what.rfind("Error opening file: ", 0) == 0)
+            reportError("Pk_Raster::_WriteTIFF() - Error opening file.");
+        else
+            reportError("Pk_Raster::_WriteTIFF() - Error writing the file" +
+                        (what.rfind(failed, 0) == 0 ? ": " + what.substr(failed.size()) : std::string()));
         return -1;
     }
     return 0;
