@@ -92,6 +92,18 @@ Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
     return Decode<RGB8>(path_, JCS_RGB, "Not an RGB image: ");
 }
 
+Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8() const
+{
+    // libjpeg-turbo writes grey and colour lines as RGBA; it has no such
+    // output for CMYK and YCCK files.
+    JPEG_ReadContext context(path_, false);
+    const J_COLOR_SPACE space = context.info.jpeg_color_space;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB)
+        throw Exception("Unsupported Jpeg format");
+    context.Start(JCS_EXT_RGBA);
+    return context.ReadRaster<Pixel<RGBA8>>();
+}
+
 void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const
 {
     Encode(path_, raster, JCS_GRAYSCALE);
