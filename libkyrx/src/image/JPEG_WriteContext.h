@@ -44,10 +44,7 @@ public:
     template <class P>
     void Write(Raster<P> const& raster, J_COLOR_SPACE space, int quality = kDefaultQuality)
     {
-        const std::uint32_t rows = raster.GetRows();
-        std::vector<JSAMPROW> lines(rows);
-        for (std::uint32_t i = 0; i < rows; ++i)
-            lines[i] = reinterpret_cast<JSAMPROW>(const_cast<P*>(raster.GetRow(rows - 1 - i)));
+        std::vector<JSAMPROW> lines = FileOrderRows(raster);
         Write(int(sizeof(P)), space, lines.data(), quality);
     }
 

@@ -132,6 +132,19 @@ private:
     std::uint32_t rows_;
 };
 
+/// The first bytes of a raster's rows in the order picture files store
+/// them, the top row (the raster's last) first: the lines of a codec's row
+/// calls. The codecs' write calls take as mutable the lines they only read.
+template <class P>
+std::vector<unsigned char*> FileOrderRows(Raster<P> const& raster)
+{
+    const std::uint32_t rows = raster.GetRows();
+    std::vector<unsigned char*> lines(rows);
+    for (std::uint32_t i = 0; i < rows; ++i)
+        lines[i] = reinterpret_cast<unsigned char*>(const_cast<P*>(raster.GetRow(rows - 1 - i)));
+    return lines;
+}
+
 } // namespace kyrx
 
 #endif
