@@ -39,12 +39,13 @@ const int PKR_HEADERSIZE = 256;
 
 /// One RGBA image in memory, a raster of the foundation library (4 bytes a
 /// pixel, row 0 the bottom row of the picture, as OpenGL reads and draws
-/// pixels), with readers for the PBM,
-/// PGM and PPM family, JPEG, TIFF, SGI Iris RGB and the grey RGBHCI form,
-/// writers for binary PPM, JPEG (quality 80), TIFF (LZW with predictor,
-/// bottom-up rows) and Encapsulated PostScript, conversions to and from
-/// memory blocks, transfers to and from the OpenGL frame buffer and a few
-/// pixel operations. File kinds are detected by content.
+/// pixels), with readers for the PBM, PGM and PPM family, JPEG, TIFF, SGI
+/// Iris RGB and the grey RGBHCI form, writers for binary PPM, JPEG (quality
+/// 80), TIFF (LZW with predictor, bottom-up rows) and Encapsulated
+/// PostScript, conversions to and from memory blocks, transfers to and from
+/// the OpenGL frame buffer and a few pixel operations. File kinds are
+/// detected by content. JPEG and TIFF are read and written by the library's
+/// codecs, and the memory-block layouts are its repacking.
 ///
 /// Sizes read from files are checked against what the file can hold and
 /// against maxImageBytes() before anything is allocated; a file that is
