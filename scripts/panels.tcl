@@ -15,26 +15,66 @@ proc kyMenuName {class} {
 }
 
 # addobj end root|parentId id label class
+# removeobj id
+# The program announces each object as it is added and each one as it is
+# destroyed; the list takes the announcements in, in their order, once per
+# idle cycle, so that a cell of many thousand features fills it in one go.
+set kyObjectListChanges {}
 proc addobj {where parent id label class} {
-    global objframe kyObjectClass
-    set tree $objframe.objects.listframe.objTree
-    set parentItem {}
-    if {$parent ne "root" && [$tree exists obj$parent]} {
-        set parentItem obj$parent
-    }
-    if {[$tree exists obj$id]} { $tree delete obj$id }
-    $tree insert $parentItem $where -id obj$id -text $label -values [list $class] -open 1
-    set kyObjectClass($id) [list $class $label]
+    global kyObjectClass kyObjectListChanges kyObjectClassName
+    if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
+    # One class word and one value list for all the objects of a class.
+    set kyObjectClass($id) [list [lindex $kyObjectClassName($class) 0] $label]
+    kyObjectListChange [list add $where $parent $id $label $class]
     return
 }
 
-# removeobj id
 proc removeobj {id} {
-    global objframe kyObjectClass
-    set tree $objframe.objects.listframe.objTree
-    if {[$tree exists obj$id]} { $tree delete obj$id }
+    global kyObjectClass
     unset -nocomplain kyObjectClass($id)
+    kyObjectListChange [list remove $id]
     return
+}
+
+proc kyObjectListChange {change} {
+    global kyObjectListChanges
+    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    lappend kyObjectListChanges $change
+}
+
+# Applies the announcements made since the last idle cycle to the list.
+proc kyObjectListUpdate {} {
+    global kyObjectListChanges kyObjectClassName
+    if {![llength $kyObjectListChanges]} { return }
+    set changes $kyObjectListChanges
+    set kyObjectListChanges {}
+    if {![llength [info commands ::kyObjectTree]]} { return }
+    set tree ::kyObjectTree
+    foreach change $changes {
+        if {[lindex $change 0] eq "remove"} {
+            set id [lindex $change 1]
+            if {[$tree exists obj$id]} { $tree delete obj$id }
+            continue
+        }
+        lassign $change - where parent id label class
+        set parentItem {}
+        if {$parent ne "root" && [$tree exists obj$parent]} {
+            set parentItem obj$parent
+        }
+        if {[$tree exists obj$id]} { $tree delete obj$id }
+        $tree insert $parentItem $where -id obj$id -text $label -values $kyObjectClassName($class) -open 1
+    }
+}
+
+# Makes the tree widget the object list: its command takes in the waiting
+# announcements before it answers, so whatever asks the list finds every
+# object announced so far.
+proc kyObjectListMake {tree} {
+    rename $tree ::kyObjectTree
+    proc ::$tree {args} {
+        kyObjectListUpdate
+        tailcall ::kyObjectTree {*}$args
+    }
 }
 
 # postObjectMenu identOrTree class label x y {}: the context menu of an
