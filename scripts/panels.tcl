@@ -21,17 +21,11 @@ proc kyMenuName {class} {
 # idle cycle, so that a cell of many thousand features fills it in one go.
 set kyObjectListChanges {}
 proc addobj {where parent id label class} {
-    global kyObjectClass kyObjectListChanges kyObjectClassName
-    if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
-    # One class word and one value list for all the objects of a class.
-    set kyObjectClass($id) [list [lindex $kyObjectClassName($class) 0] $label]
     kyObjectListChange [list add $where $parent $id $label $class]
     return
 }
 
 proc removeobj {id} {
-    global kyObjectClass
-    unset -nocomplain kyObjectClass($id)
     kyObjectListChange [list remove $id]
     return
 }
@@ -46,6 +40,7 @@ proc kyObjectListChange {change} {
 proc kyObjectListUpdate {} {
     global kyObjectListChanges kyObjectClassName
     if {![llength $kyObjectListChanges]} { return }
+    # The objects of a class share one value list, the class word in it.
     set changes $kyObjectListChanges
     set kyObjectListChanges {}
     if {![llength [info commands ::kyObjectTree]]} { return }
@@ -62,6 +57,7 @@ proc kyObjectListUpdate {} {
             set parentItem obj$parent
         }
         if {[$tree exists obj$id]} { $tree delete obj$id }
+        if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
         $tree insert $parentItem $where -id obj$id -text $label -values $kyObjectClassName($class) -open 1
     }
 }
@@ -126,14 +122,15 @@ proc kyShowAttributes {label} {
 }
 
 proc kyTreeMenu {tree x y rootX rootY} {
-    global kyObjectClass kyMenuObjectId
+    global kyMenuObjectId
     set item [$tree identify item $x $y]
     if {$item eq ""} { return }
     # Selecting explains the object; one already selected is shown already.
     if {[$tree selection] ne [list $item]} { $tree selection set $item }
     set id [string range $item 3 end]
-    if {![info exists kyObjectClass($id)]} { return }
-    lassign $kyObjectClass($id) class label
+    if {![$tree exists $item]} { return }
+    set class [lindex [$tree item $item -values] 0]
+    set label [$tree item $item -text]
     postObjectMenu $tree $class $label [expr {$rootX - [winfo rootx $tree]}] \
         [expr {$rootY - [winfo rooty $tree]}] {}
     set kyMenuObjectId $id

@@ -32,6 +32,10 @@
 #include <GL/gl.h>
 #include <tcl.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 TimeControl* Scene3D::timeControl = nullptr;
 Cache* Scene3D::imageCache = nullptr;
 int Scene3D::frametime = 0;
@@ -192,6 +196,19 @@ int Scene3D::RegisterWithTcl(Window3D*)
 
 // --- loading and adding ------------------------------------------------------
 
+namespace {
+
+// A load leaves much freed memory behind it (a scene file's parsed
+// document, a reader's buffers): whole free pages go back to the system.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 Object* Scene3D::LoadObject(const boost::filesystem::path& file)
 {
     return LoadObject(file, programInterp(), nullptr, false, nullptr);
@@ -215,7 +232,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         // A scene whose last element made nothing still loaded what came
         // before it.
         const unsigned long before = ObjectCollection::getAdditionCount();
-        if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
+        const bool loaded = LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before;
+        releaseFreedMemory();
+        if (loaded) {
             loadProblem.clear();
             return nullptr;
         }
@@ -243,8 +262,11 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         reportError(loadProblem);
         return nullptr;
     }
-    if (object->SetFilename(file) != 0 || object->Load() != 0) {
+    const bool failed = object->SetFilename(file) != 0 || object->Load() != 0;
+    if (failed)
         delete object;
+    releaseFreedMemory();
+    if (failed) {
         loadProblem = "Problem loading " + file.string();
         return nullptr;
     }

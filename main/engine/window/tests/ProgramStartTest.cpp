@@ -349,7 +349,7 @@ whenReady {
     removeobj 5
     addobj end 3000 6 moved S57_object
     addobj end 1 7 again S57_object
-    puts "untouched=[llength [::kyObjectTree children {}]] class=$kyObjectClass(6)"
+    puts "untouched=[llength [::kyObjectTree children {}]]"
     update idletasks
     set applied [walk ::kyObjectTree {}]
     puts "cell=[llength [lindex $applied 0 2]] [lrange [lindex $applied 0 2] 0 3] [lindex $applied 0 2 end]"
@@ -361,7 +361,7 @@ whenReady {
 }
 )tcl" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("untouched=0 class=S57_object moved\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("untouched=0\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("cell=1998 {{feature 2} S57_object {}} {{feature 3} S57_object {}} {{feature 4} S57_object {}} "
                            "{{feature 8} S57_object {}} again S57_object {}\n"),
               std::string::npos)
