@@ -30,10 +30,13 @@ proc removeobj {id} {
     return
 }
 
+# A long run of announcements (a large cell's features) is taken in every
+# few hundred, so that what waits stays small.
 proc kyObjectListChange {change} {
     global kyObjectListChanges
     if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
     lappend kyObjectListChanges $change
+    if {[llength $kyObjectListChanges] >= 500} { kyObjectListUpdate }
 }
 
 # Applies the announcements made since the last idle cycle to the list.

@@ -326,9 +326,9 @@ whenReady {
     EXPECT_NE(run.out.find("menu=buoy separator Hide separator Goto\n"), std::string::npos) << run.out << run.err;
 }
 
-// The list takes the announcements in once per idle cycle, in their order:
-// until then the tree widget itself is untouched, and asking the list
-// answers as if each had been applied at once.
+// The list takes the announcements in once per idle cycle, or every five
+// hundred, in their order: until then the tree widget itself is untouched,
+// and asking the list answers as if each had been applied at once.
 TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOncePerIdleCycle)
 {
     REQUIRE_PROGRAM();
@@ -344,7 +344,7 @@ proc walk {tree item} {
 whenReady {
     set tree $objframe.objects.listframe.objTree
     addobj end root 1 cell S57
-    for {set i 2} {$i < 2002} {incr i} { addobj end 1 $i "feature $i" S57_object }
+    for {set i 2} {$i < 402} {incr i} { addobj end 1 $i "feature $i" S57_object }
     addobj end root 3000 other Tarn
     removeobj 5
     addobj end 3000 6 moved S57_object
@@ -357,17 +357,20 @@ whenReady {
     addobj end root 4000 late Tarn
     removeobj 3000
     puts "asked=[lrange [$tree children {}] 0 end]"
+    for {set i 5000} {$i < 6200} {incr i} { addobj end 4000 $i "more $i" S57_object }
+    puts "taken=[llength [::kyObjectTree children obj4000]] [llength [$tree children obj4000]]"
     ky exit
 }
 )tcl" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("untouched=0\n"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("cell=1998 {{feature 2} S57_object {}} {{feature 3} S57_object {}} {{feature 4} S57_object {}} "
+    EXPECT_NE(run.out.find("cell=398 {{feature 2} S57_object {}} {{feature 3} S57_object {}} {{feature 4} S57_object {}} "
                            "{{feature 8} S57_object {}} again S57_object {}\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("other=other Tarn {{moved S57_object {}}}\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("asked=obj1 obj4000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("taken=1000 1200\n"), std::string::npos) << run.out;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)
