@@ -87,27 +87,20 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
         decimetres[i] = toDecimetres(i < depths.size() ? depths[i] : -static_cast<double>(vertices[i][2]));
 }
 
-std::vector<std::string> S57_sounding::getWholeParts() const
+std::vector<std::string> S57_sounding::parts(bool whole) const
 {
-    std::vector<std::string> parts;
+    std::vector<std::string> written;
     char w[16], t[4];
     for (int d : decimetres) {
         figures(d, w, t);
-        parts.emplace_back(w);
+        written.emplace_back(whole ? w : t);
     }
-    return parts;
+    return written;
 }
 
-std::vector<std::string> S57_sounding::getFractionParts() const
-{
-    std::vector<std::string> parts;
-    char w[16], t[4];
-    for (int d : decimetres) {
-        figures(d, w, t);
-        parts.emplace_back(t);
-    }
-    return parts;
-}
+std::vector<std::string> S57_sounding::getWholeParts() const { return parts(true); }
+
+std::vector<std::string> S57_sounding::getFractionParts() const { return parts(false); }
 
 std::vector<int> S57_sounding::getWholeWidths() const
 {

@@ -39,6 +39,8 @@ protected:
 private:
     /// The charted figure of the sounding: the figures it writes.
     static void figures(int decimetres, char* whole, char* tenths);
+    /// The whole metres of each sounding, or the tenths.
+    std::vector<std::string> parts(bool whole) const;
 
     /// Each sounding's depth in whole decimetres, truncated; a drying
     /// height below zero. The figures are written from these as drawn.
