@@ -36,6 +36,8 @@
 #include <malloc.h>
 #endif
 
+#include <chrono>
+
 TimeControl* Scene3D::timeControl = nullptr;
 Cache* Scene3D::imageCache = nullptr;
 int Scene3D::frametime = 0;
@@ -198,14 +200,30 @@ int Scene3D::RegisterWithTcl(Window3D*)
 
 namespace {
 
-// A load leaves much freed memory behind it (a scene file's parsed
-// document, a reader's buffers): whole free pages go back to the system.
-void releaseFreedMemory()
-{
+// A large load leaves much freed memory behind it (a scene file's parsed
+// document, a reader's buffers): when the outermost load of a nest took a
+// while, whole free pages go back to the system. (Giving them back costs
+// a walk of the heap, more than a small load itself.)
+class FreedMemoryRelease {
+public:
+    FreedMemoryRelease() : start(std::chrono::steady_clock::now()) { ++depth; }
+    ~FreedMemoryRelease()
+    {
+        --depth;
 #ifdef __GLIBC__
-    malloc_trim(0);
+        if (depth == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))
+            malloc_trim(0);
 #endif
-}
+    }
+    FreedMemoryRelease(const FreedMemoryRelease&) = delete;
+    FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
+
+private:
+    static int depth;
+    std::chrono::steady_clock::time_point start;
+};
+
+int FreedMemoryRelease::depth = 0;
 
 } // namespace
 
@@ -218,6 +236,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
                             bool sendToSlaves, ObjectCollection* collection)
 {
     ReportLine(Severity::Warning) << file.native();
+    const FreedMemoryRelease release;
     // Slaves get the name before the load, whatever the file holds.
     if (sendToSlaves && ToglWindow::getMasterPort() != 0 && masterSlave) {
         const char* host = ToglWindow::getMasterAddress();
@@ -232,9 +251,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         // A scene whose last element made nothing still loaded what came
         // before it.
         const unsigned long before = ObjectCollection::getAdditionCount();
-        const bool loaded = LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before;
-        releaseFreedMemory();
-        if (loaded) {
+        if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
             loadProblem.clear();
             return nullptr;
         }
@@ -262,11 +279,8 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         reportError(loadProblem);
         return nullptr;
     }
-    const bool failed = object->SetFilename(file) != 0 || object->Load() != 0;
-    if (failed)
+    if (object->SetFilename(file) != 0 || object->Load() != 0) {
         delete object;
-    releaseFreedMemory();
-    if (failed) {
         loadProblem = "Problem loading " + file.string();
         return nullptr;
     }
