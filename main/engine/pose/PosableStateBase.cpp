@@ -487,6 +487,8 @@ void PosableStateBase::offsetPoseInfoBy(const PosableStateInfo& info, long mask)
     ResumeSingularNotification(false);
 }
 
+void (*PosableStateBase::followersHook)(PosableStateBase*) = nullptr;
+
 // --- announcing ----------------------------------------------------------
 
 void PosableStateBase::NotifyPose(long mask)
@@ -498,6 +500,8 @@ void PosableStateBase::NotifyPose(long mask)
         return;
     }
     DeletionWatch deleted(watching);
+    if (followersWaiting && followersHook)
+        followersHook(this);
     if (user)
         user->PoseChanged(this, mask);
     if (deleted.gone())
@@ -598,6 +602,7 @@ void PosableStateBase::replace(PosableStateBase* old)
     user = nullptr;
     if (old->getAddress())
         old->getAddress()->substituteItem(this);
+    followersWaiting = followersWaiting || old->followersWaiting;
 
     // Values move over class by class, each kind with a mask that both pose
     // classes keep, so that a converted pose keeps its place. The copy only

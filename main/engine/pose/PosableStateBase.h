@@ -130,6 +130,12 @@ public:
     /// The node "Posable", made on first use.
     static DottedAddress* posableNeighborhood();
 
+    /// Raised while poses wait to be coupled to this one: the first change
+    /// it announces has followersHook make their couplings first, before
+    /// its user and its relationships hear of it.
+    bool followersWaiting = false;
+    static void (*followersHook)(PosableStateBase* pose);
+
     static bool askingPointerForSet;
     static int supressRecordingRequest;
     static EventType* posableDeletedInputType;
