@@ -5,6 +5,8 @@
 // own, a configuration script that measures and writes its figures into
 // the working folder, and the machine's load at the time.
 
+#include "BenchTiming.h"
+
 #include <boost/filesystem.hpp>
 
 #include <fcntl.h>
@@ -17,15 +19,6 @@
 #include <string>
 
 namespace bench {
-
-/// The load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
-inline std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 /// Runs the program once in a fresh folder with the configuration script
 /// (HOME and KYRONAX point into the folder, the working folder is its

@@ -405,7 +405,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "wrote %s (%d features, %.1f MB) in %.1f s\n", cell.string().c_str(), counts.features,
                  fs::file_size(cell) / 1e6, now() - writing);
 
-    const std::string loadBefore = bench::loadAverage();
+    const std::string loadBefore = bench::loadAverages();
     std::vector<double> reads, loads, frameTimes, memories, withFrames;
     long read = 0;
     for (int i = 0; i < runs; ++i) {
@@ -436,7 +436,7 @@ int main(int argc, char** argv)
                     median(memories) / read, median(withFrames) / read, gdalHeld);
     }
     std::printf("medians of %d runs; load average %s before, %s after\n", runs, loadBefore.c_str(),
-                bench::loadAverage().c_str());
+                bench::loadAverages().c_str());
     std::fflush(stdout);
 
     kyrx::test::OffscreenContext context(viewWidth, viewHeight);

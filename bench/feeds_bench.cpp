@@ -118,17 +118,6 @@ std::string rate(double perSecond)
     return text;
 }
 
-// The machine's load over the last minute, five and fifteen minutes.
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
 // The program loads a vessel whose AIS source preloads the corpus file,
 // as a scene file asks: every report of the file makes or moves a target
 // in the scene before the load returns. The seconds the load took, and
@@ -174,7 +163,7 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     const bool reference = haveGpsdecode();
     const bool program = ProgramRun::available();
     std::printf("AIS: %zu sentences of ais-nmea.log repeated %d times; load before: %s\n\n", ais.size(), repeat,
-                loadAverage().c_str());
+                bench::loadAverages().c_str());
 
     std::vector<double> scene, bare, theirs;
     long targets = 0, decoded = 0;
@@ -205,7 +194,7 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     row("targets made and moved in the program's scene", scene);
     row("bare decoder, no scene", bare);
     std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n\n", targets, decoded,
-                loadAverage().c_str());
+                bench::loadAverages().c_str());
 }
 
 void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
@@ -218,7 +207,7 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
     const fs::path nmeaFile = dir / "nmea-corpus.txt";
     const long nmeaCount = writeCorpus(nmea, repeatNmea, nmeaFile);
     const bool reference = haveGpsdecode();
-    std::printf("NMEA: load before: %s\n\n", loadAverage().c_str());
+    std::printf("NMEA: load before: %s\n\n", bench::loadAverages().c_str());
 
     std::vector<double> ours, theirs;
     long parsed = 0;
@@ -242,7 +231,7 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
         const double b = median(theirs);
         std::printf(" %.3f s | %s | %.1f× |\n", b, rate(nmeaCount / b).c_str(), b / a);
     }
-    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, loadAverage().c_str());
+    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, bench::loadAverages().c_str());
 }
 
 // Offers AIS sentences at a steady rate to a running program whose vessel
@@ -338,9 +327,9 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     aisRates(data, dir, aisSentences);
     nmeaRates(data, dir, repeatNmea);
-    std::printf("Loopback: load before: %s\n\n", loadAverage().c_str());
+    std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
     loopbackRates(rates, seconds);
-    std::printf("\nLoad after: %s\n", loadAverage().c_str());
+    std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
     fs::remove_all(dir);
     return 0;
 }

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     const fs::path scene = dir / "texts.kyx", places = dir / "places.txt";
     writeScene(scene, places, objects);
 
-    const std::string before = bench::loadAverage();
+    const std::string before = bench::loadAverages();
     std::map<std::string, std::vector<double>> all;
     for (int i = 0; i < runs; ++i)
         for (bool canvas : {false, true})
@@ -186,6 +186,6 @@ int main(int argc, char** argv)
                 m("canvasFirst") / 1e3, m("canvasFrame") / 1e3, m("canvasDelete") / 1e3);
     std::printf("\nmedians of %d runs, %d frames each; objects left in the list after the deletion: %.0f; "
                 "load average %s before, %s after\n",
-                runs, frames, m("left"), before.c_str(), bench::loadAverage().c_str());
+                runs, frames, m("left"), before.c_str(), bench::loadAverages().c_str());
     return 0;
 }
