@@ -62,13 +62,14 @@ Interactor* InputMediator::passThrough()
 }
 
 InputMediator::InputMediator(int mode)
-    : Interactor(0), isSystem(true), head(nullptr), priority(nullptr)
+    : Interactor(0), isSystem(true), head(nullptr), terminal(nullptr), priority(nullptr), walks(nullptr), asking(false)
 {
     init(mode);
 }
 
 InputMediator::InputMediator(std::string name, int mode)
-    : Interactor(name, 0), isSystem(true), head(nullptr), priority(nullptr)
+    : Interactor(name, 0), isSystem(true), head(nullptr), terminal(nullptr), priority(nullptr), walks(nullptr),
+      asking(false)
 {
     if (getAddress() && !name.empty())
         getAddress()->reparent(eventMediatorNeighborhood());
@@ -86,7 +87,7 @@ void InputMediator::init(int mode)
     } else {
         terminal = passThrough();
     }
-    head = new InteractorList{terminal, -1, nullptr, nullptr};
+    head = this->terminal = new InteractorList{terminal, -1, nullptr, nullptr};
     priority = nullptr;
     if (!makingGlobals)
         makeGlobalMediators();
@@ -104,7 +105,7 @@ InputMediator::~InputMediator()
         highLevelEventMediator = nullptr;
     delete priority;
     priority = nullptr;
-    for (Walk* w : walks) {
+    for (Walk* w = walks; w; w = w->outer) {
         w->current = nullptr;
         w->currentRemoved = true;
         w->resume = nullptr;
@@ -114,13 +115,16 @@ InputMediator::~InputMediator()
         delete head;
         head = next;
     }
+    terminal = nullptr;
+    interestsChanged();
     if (interactorEventMediator)
         interactorEventMediator->RemoveInteractor(this, -1);
 }
 
 void InputMediator::unlink(InteractorList* node)
 {
-    for (Walk* w : walks) {
+    interestsChanged();
+    for (Walk* w = walks; w; w = w->outer) {
         if (w->current == node && !w->currentRemoved) {
             w->currentRemoved = true;
             w->resume = node->next;
@@ -139,6 +143,7 @@ void InputMediator::unlink(InteractorList* node)
 
 void InputMediator::linkAtHead(InteractorList* node)
 {
+    interestsChanged();
     node->previous = nullptr;
     node->next = head;
     head->previous = node;
@@ -215,6 +220,7 @@ InputMediator* InputMediator::getPriorityMediator()
         priority = new InputMediator("priority", 0);
         if (getAddress() && priority->getAddress())
             priority->getAddress()->reparent(getAddress());
+        interestsChanged();
     }
     return priority;
 }
@@ -232,12 +238,22 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
                 removeListMember(node, false);
             node = next;
         }
-        if (priority && static_cast<Addressable*>(priority) == gone)
+        if (priority && static_cast<Addressable*>(priority) == gone) {
             priority = nullptr;
+            interestsChanged();
+        }
         if (this != interactorEventMediator)
             return 0;
     }
+    // An event that nothing in the chain takes is answered by the
+    // terminal node alone, as the walk would end.
+    if ((code & EventCode::Custom) && !takesEvent(code))
+        return terminal->interactor->HandleInput(code, info);
+    return offer(code, info);
+}
 
+int InputMediator::offer(unsigned code, InputInfo* info)
+{
     int result = 0;
     if (priority) {
         result = priority->HandleInput(code, info);
@@ -245,8 +261,8 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
             code = info->code;
     }
 
-    Walk walk{head, false, nullptr};
-    walks.push_back(&walk);
+    Walk walk{head, false, nullptr, walks};
+    walks = &walk;
     while (result == 0 && walk.current) {
         InteractorList* node = walk.current;
         int answer = node->interactor->HandleInput(code, info);
@@ -266,12 +282,49 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
             walk.current = node->next;
         }
     }
-    walks.erase(std::remove(walks.begin(), walks.end(), &walk), walks.end());
+    walks = walk.outer;
     return result;
+}
+
+bool InputMediator::takesEvent(unsigned code)
+{
+    if (!(code & EventCode::Custom))
+        return true;
+    if (interactorDestroyedInputType && EventCode::sameEvent(code, interactorDestroyedInputType->code))
+        return true;
+    const unsigned index = (code & EventCode::CustomIndexMask) >> 4;
+    const unsigned generation = interestsGeneration() << 1;
+    if (taken.empty())
+        taken.assign((EventCode::CustomIndexMask >> 4) + 1, 0);
+    unsigned& entry = taken[index];
+    if ((entry & ~1u) == generation)
+        return (entry & 1u) != 0;
+    // A chain that reaches itself again (which pushes from scripts refuse)
+    // takes everything rather than asking forever.
+    if (asking)
+        return true;
+    asking = true;
+    const bool answer = chainTakes(code);
+    asking = false;
+    // Asking changes no interest; the entry is good for this generation.
+    entry = generation | (answer ? 1u : 0u);
+    return answer;
+}
+
+bool InputMediator::chainTakes(unsigned code)
+{
+    if (priority && priority->takesEvent(code))
+        return true;
+    for (InteractorList* node = head; node && node != terminal; node = node->next)
+        if (node->interactor->takesEvent(code))
+            return true;
+    return false;
 }
 
 void InputMediator::Trigger(unsigned code, void* value1, void* value2)
 {
+    if ((code & EventCode::Custom) && !takesEvent(code))
+        return;
     unsigned own = code & EventCode::ValueTypeMask;
     unsigned types[2] = {own, own};
     // The reserved types (endIdle) are registered without a value type;
@@ -286,6 +339,10 @@ void InputMediator::Trigger(unsigned code, void* value1, void* value2)
 
 void InputMediator::Trigger(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type)
 {
+    // The answer is not wanted: an event that no interactor takes needs
+    // no record.
+    if ((code & EventCode::Custom) && !takesEvent(code))
+        return;
     InputInfo record(static_cast<int>(code), 0, 1);
     if (code & EventCode::ValueTypeMask) {
         record.value1.pointer = value1;
