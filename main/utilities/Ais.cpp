@@ -298,8 +298,10 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     }
     // The move and the turn to the course reach the ship's wake and its
     // followers as one change of its pose; the course-made-good line then
-    // takes the course and the speed.
+    // takes the course and the speed. What all of it changes of a known
+    // ship's course made good is announced once.
     PosableStateBase* pose = object->getPosable();
+    if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
     place(object, latitude, longitude, shownHeading, now);
     if (pose && !std::isnan(target->courseOverGround))
@@ -315,6 +317,7 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
         }
     }
     target->setCourseMadeGood(target->courseOverGround, target->speedOverGround);
+    if (!isNew) target->endReport();
 }
 
 void Ais::place(Object* object, double latitude, double longitude, double heading, double time)

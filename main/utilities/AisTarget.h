@@ -20,6 +20,11 @@ public:
     /// The course and speed made good (setCourse without the vessel, then
     /// setSpeed) as one change.
     virtual void setCourseMadeGood(float course, float speed) = 0;
+    /// Around a report's move of a known ship and its setCourseMadeGood:
+    /// what they change of the course made good is announced once, where
+    /// nobody could tell the changes apart.
+    virtual void beginReport() = 0;
+    virtual void endReport() = 0;
     virtual void setAisName(const std::string& name) = 0;
     virtual void setCallsign(const std::string& callsign) = 0;
     virtual void setDestination(const std::string& destination) = 0;
