@@ -120,7 +120,11 @@ ObjectCollection* Ais::getTargets()
 
 AisTarget* Ais::findTarget(int mmsi)
 {
-    ObjectCollection* collection = getTargets();
+    return findTarget(getTargets(), mmsi);
+}
+
+AisTarget* Ais::findTarget(ObjectCollection* collection, int mmsi)
+{
     if (!collection) return nullptr;
     auto found = targetIndex.find(mmsi);
     if (found == targetIndex.end()) return nullptr;
@@ -229,13 +233,13 @@ int Ais::process(char* sentence)
     }
     const std::string payload = entry->payload;
     joining.erase(entry);
-    handleMessage(r, payload, fill);
+    handleMessage(r, payload.c_str(), fill);
     return r;
 }
 
-void Ais::handleMessage(int id, const std::string& payload, int fillBits)
+void Ais::handleMessage(int id, const char* payload, int fillBits)
 {
-    const int type = convertAisVhf(payload.c_str(), &packet, fillBits, &faults);
+    const int type = convertAisVhf(payload, &packet, fillBits, &faults);
     if (type < 0) {
         ++refused;
         return;
@@ -266,7 +270,7 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     }
     ObjectCollection* collection = getTargets();
     if (!collection) return;
-    AisTarget* target = findTarget(mmsi);
+    AisTarget* target = findTarget(collection, mmsi);
     const bool isNew = !target;
     if (isNew) {
         target = targetMaker ? targetMaker() : nullptr;

@@ -84,7 +84,9 @@ public:
 
 private:
     void init();
-    void handleMessage(int id, const std::string& payload, int fillBits);
+    void handleMessage(int id, const char* payload, int fillBits);
+    /// The target of an MMSI in the collection of the targets, or null.
+    static AisTarget* findTarget(ObjectCollection* collection, int mmsi);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
     /// Records the report in the object's history and moves its pose there

@@ -67,6 +67,7 @@ void NmeaSource::init()
     logFile = nullptr;
     connected = false;
     fileSize = 0;
+    fileRead = 0;
     cursor = nullptr;
     emptyFields = 0;
     logOwner = this;
@@ -346,6 +347,7 @@ void NmeaSource::changeInputFile(const std::string& name)
     std::fseek(inputFile, 0, SEEK_END);
     fileSize = std::ftell(inputFile);
     std::rewind(inputFile);
+    fileRead = 0;
     resetStates();
 }
 
@@ -355,6 +357,7 @@ void NmeaSource::closeInput()
     std::fclose(inputFile);
     inputFile = nullptr;
     fileSize = 0;
+    fileRead = 0;
     // A source that also has a socket stays connected through it.
     connected = static_cast<bool>(socket);
 }
@@ -362,22 +365,26 @@ void NmeaSource::closeInput()
 double NmeaSource::getFileProgress() const
 {
     if (!inputFile || fileSize <= 0) return 1.0;
-    return static_cast<double>(std::ftell(inputFile)) / static_cast<double>(fileSize);
+    return static_cast<double>(fileRead) / static_cast<double>(fileSize);
 }
 
 bool NmeaSource::readReplayLine(std::string& line)
 {
-    line.clear();
+    char text[maxTextLength - 1];
+    std::size_t n = 0;
     bool tooLong = false;
     int c;
     // The file is this source's alone: no other thread reads it.
-    while ((c = getc_unlocked(inputFile)) != EOF && c != '\n') {
-        if (line.size() < maxTextLength - 1)
-            line += static_cast<char>(c);
+    while ((c = getc_unlocked(inputFile)) != EOF) {
+        ++fileRead;
+        if (c == '\n') break;
+        if (n < sizeof text)
+            text[n++] = static_cast<char>(c);
         else
             tooLong = true;
     }
-    if (c == EOF && line.empty()) return false;
+    line.assign(text, n);
+    if (c == EOF && n == 0) return false;
     if (tooLong) {
         dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
         line.clear();
@@ -397,7 +404,7 @@ void NmeaSource::replay(int paced)
             line.resize(n);
             if (n > 0) handleText(&line[0], n);
         }
-        int next = inputFile ? std::getc(inputFile) : EOF;
+        int next = inputFile ? getc_unlocked(inputFile) : EOF;
         if (next == EOF) {
             closeInput();
             connected = static_cast<bool>(socket);

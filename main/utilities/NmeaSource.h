@@ -185,6 +185,8 @@ private:
     std::FILE* logFile;
     bool connected;
     long fileSize;
+    /// The bytes of the replayed file read so far.
+    long fileRead;
     char* cursor;
     std::uint64_t emptyFields;
     NmeaSource* logOwner;

@@ -247,7 +247,7 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
     }
     // An event that nothing in the chain takes is answered by the
     // terminal node alone, as the walk would end.
-    if ((code & EventCode::Custom) && !takesEvent(code))
+    if (!takes(code))
         return terminal->interactor->HandleInput(code, info);
     return offer(code, info);
 }
@@ -263,8 +263,21 @@ int InputMediator::offer(unsigned code, InputInfo* info)
 
     Walk walk{head, false, nullptr, walks};
     walks = &walk;
+    const bool custom = (code & EventCode::Custom) != 0;
+    const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
     while (result == 0 && walk.current) {
         InteractorList* node = walk.current;
+        if (custom) {
+            // An interactor that does not take the event would pass it on.
+            if (node->takenIndex != index || (node->takenStamp & ~1u) != generation) {
+                node->takenIndex = index;
+                node->takenStamp = generation | (node->interactor->takesEvent(code) ? 1u : 0u);
+            }
+            if (!(node->takenStamp & 1u)) {
+                walk.current = node->next;
+                continue;
+            }
+        }
         int answer = node->interactor->HandleInput(code, info);
         if (walk.currentRemoved) {
             // The node left the chain while its interactor was busy.
@@ -286,28 +299,22 @@ int InputMediator::offer(unsigned code, InputInfo* info)
     return result;
 }
 
-bool InputMediator::takesEvent(unsigned code)
+bool InputMediator::askChain(unsigned code)
 {
-    if (!(code & EventCode::Custom))
-        return true;
-    if (interactorDestroyedInputType && EventCode::sameEvent(code, interactorDestroyedInputType->code))
-        return true;
-    const unsigned index = (code & EventCode::CustomIndexMask) >> 4;
-    const unsigned generation = interestsGeneration() << 1;
-    if (taken.empty())
-        taken.assign((EventCode::CustomIndexMask >> 4) + 1, 0);
-    unsigned& entry = taken[index];
-    if ((entry & ~1u) == generation)
-        return (entry & 1u) != 0;
     // A chain that reaches itself again (which pushes from scripts refuse)
     // takes everything rather than asking forever.
     if (asking)
         return true;
-    asking = true;
-    const bool answer = chainTakes(code);
-    asking = false;
+    bool answer = true;
+    if (!interactorDestroyedInputType || !EventCode::sameEvent(code, interactorDestroyedInputType->code)) {
+        asking = true;
+        answer = chainTakes(code);
+        asking = false;
+    }
+    if (taken.empty())
+        taken.assign((EventCode::CustomIndexMask >> 4) + 1, 0);
     // Asking changes no interest; the entry is good for this generation.
-    entry = generation | (answer ? 1u : 0u);
+    taken[(code & EventCode::CustomIndexMask) >> 4] = (interestsGeneration() << 1) | (answer ? 1u : 0u);
     return answer;
 }
 
@@ -323,7 +330,9 @@ bool InputMediator::chainTakes(unsigned code)
 
 void InputMediator::Trigger(unsigned code, void* value1, void* value2)
 {
-    if ((code & EventCode::Custom) && !takesEvent(code))
+    // The answer is not wanted: an event that no interactor takes needs
+    // no record.
+    if (!takes(code))
         return;
     unsigned own = code & EventCode::ValueTypeMask;
     unsigned types[2] = {own, own};
@@ -334,15 +343,17 @@ void InputMediator::Trigger(unsigned code, void* value1, void* value2)
             types[0] = type->valueTypes[0];
             types[1] = type->valueTypes[1];
         }
-    Trigger(code, value1, types[0], value2, types[1]);
+    fire(code, value1, types[0], value2, types[1]);
 }
 
 void InputMediator::Trigger(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type)
 {
-    // The answer is not wanted: an event that no interactor takes needs
-    // no record.
-    if ((code & EventCode::Custom) && !takesEvent(code))
-        return;
+    if (takes(code))
+        fire(code, value1, value1Type, value2, value2Type);
+}
+
+void InputMediator::fire(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type)
+{
     InputInfo record(static_cast<int>(code), 0, 1);
     if (code & EventCode::ValueTypeMask) {
         record.value1.pointer = value1;

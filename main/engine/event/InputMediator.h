@@ -20,12 +20,16 @@ struct Tcl_Interp;
 /// to the terminal node, and a trigger of it builds no record.
 class InputMediator : public Interactor {
 public:
-    /// One node of the chain.
+    /// One node of the chain. It keeps whether its interactor takes the
+    /// custom event it was last offered: (interests generation << 1) |
+    /// taken, for the custom index takenIndex.
     struct InteractorList {
         Interactor* interactor;
         int tag;
         InteractorList* previous;
         InteractorList* next;
+        unsigned takenStamp = 0;
+        unsigned takenIndex = 0;
     };
 
     explicit InputMediator(int mode);
@@ -39,7 +43,7 @@ public:
     /// Whether the priority mediator or a node before the terminal one
     /// takes the custom event (the terminal only answers); always true for
     /// "interactorDestroyed", which every mediator acts on.
-    bool takesEvent(unsigned code) override;
+    bool takesEvent(unsigned code) override { return takes(code); }
 
     virtual int PushInteractor(Interactor* interactor, int tag);
     virtual int PopInteractor(Interactor* interactor, int tag);
@@ -88,6 +92,16 @@ protected:
     virtual bool chainTakes(unsigned code);
     /// The node that ends the chain.
     InteractorList* getTerminal() const { return terminal; }
+    /// takesEvent, its answer kept for this generation of interests.
+    bool takes(unsigned code)
+    {
+        if (!(code & EventCode::Custom))
+            return true;
+        const unsigned entry = taken.empty() ? 0u : taken[(code & EventCode::CustomIndexMask) >> 4];
+        if ((entry & ~1u) == (interestsGeneration() << 1))
+            return (entry & 1u) != 0;
+        return askChain(code);
+    }
 
 private:
     // A walk down the chain that is under way; nodes removed while it runs
@@ -100,6 +114,10 @@ private:
     };
 
     static const CommandTable<InputMediator>& mediatorWords();
+    /// Asks the chain whether it takes the custom event, and keeps the answer.
+    bool askChain(unsigned code);
+    /// Builds the record and offers it on this mediator.
+    void fire(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type);
     int triggerWord(const CommandWords& words);
     /// Pushes the interactor unless it reaches this mediator again.
     int pushWithoutLoop(Interactor* interactor, int position);

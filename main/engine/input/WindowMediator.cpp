@@ -46,7 +46,7 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
             return 0;
         return own->HandleInput(code, info) ? 1 : 0;
     }
-    if ((code & EventCode::Custom) && !takesEvent(code)) {
+    if (!takes(code)) {
         // No window's chain takes it; the record is left naming the last
         // window, as after offering it to each.
         for (InteractorList* node = getTerminal()->previous; node; node = node->previous) {

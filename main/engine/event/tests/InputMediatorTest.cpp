@@ -347,14 +347,15 @@ TEST_F(MediatorTest, EventsNobodyTakesAreAnsweredByTheTerminal)
     EXPECT_EQ(deaf.codes, std::vector<unsigned>{0x11u});
 
     // Whatever comes to take it later is offered it, however deep, in the
-    // same order as ever; once it leaves, the event goes quiet again.
+    // same order as ever, and still not what does not take it; once it
+    // leaves, the event goes quiet again.
     std::vector<std::string> log;
     Probe hearing("hearingG", 0, &log), early("earlyG", 0, &log);
     inner.PushInteractor(&hearing, -1);
     outer.PushInteractor(&early, -1);
     outer.Trigger(quiet, nullptr, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"earlyG", "hearingG"}));
-    EXPECT_EQ(deaf.codes.size(), 2u);
+    EXPECT_EQ(deaf.codes.size(), 1u);
     outer.RemoveInteractor(&early, -1);
     inner.RemoveInteractor(&hearing, -1);
     outer.Trigger(quiet, nullptr, nullptr);
