@@ -348,6 +348,7 @@ void NmeaSource::changeInputFile(const std::string& name)
     fileSize = std::ftell(inputFile);
     std::rewind(inputFile);
     fileRead = 0;
+    replayAt = replayEnd = 0;
     resetStates();
 }
 
@@ -358,6 +359,7 @@ void NmeaSource::closeInput()
     inputFile = nullptr;
     fileSize = 0;
     fileRead = 0;
+    replayAt = replayEnd = 0;
     // A source that also has a socket stays connected through it.
     connected = static_cast<bool>(socket);
 }
@@ -368,23 +370,35 @@ double NmeaSource::getFileProgress() const
     return static_cast<double>(fileRead) / static_cast<double>(fileSize);
 }
 
+bool NmeaSource::replayBytesWait()
+{
+    if (replayAt < replayEnd) return true;
+    if (!inputFile) return false;
+    if (replayBuffer.empty()) replayBuffer.resize(64 * 1024);
+    replayAt = 0;
+    replayEnd = std::fread(replayBuffer.data(), 1, replayBuffer.size(), inputFile);
+    return replayEnd > 0;
+}
+
 bool NmeaSource::readReplayLine(std::string& line)
 {
-    char text[maxTextLength - 1];
-    std::size_t n = 0;
-    bool tooLong = false;
-    int c;
-    // The file is this source's alone: no other thread reads it.
-    while ((c = getc_unlocked(inputFile)) != EOF) {
-        ++fileRead;
-        if (c == '\n') break;
-        if (n < sizeof text)
-            text[n++] = static_cast<char>(c);
-        else
-            tooLong = true;
+    line.clear();
+    bool tooLong = false, any = false;
+    while (replayBytesWait()) {
+        any = true;
+        const char* start = replayBuffer.data() + replayAt;
+        const std::size_t waiting = replayEnd - replayAt;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', waiting));
+        const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
+        const std::size_t room = maxTextLength - 1 - line.size();
+        line.append(start, std::min(n, room));
+        if (n > room) tooLong = true;
+        const std::size_t used = end ? n + 1 : n;
+        replayAt += used;
+        fileRead += static_cast<long>(used);
+        if (end) break;
     }
-    line.assign(text, n);
-    if (c == EOF && n == 0) return false;
+    if (!any) return false;
     if (tooLong) {
         dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
         line.clear();
@@ -404,13 +418,11 @@ void NmeaSource::replay(int paced)
             line.resize(n);
             if (n > 0) handleText(&line[0], n);
         }
-        int next = inputFile ? getc_unlocked(inputFile) : EOF;
-        if (next == EOF) {
+        if (!replayBytesWait()) {
             closeInput();
             connected = static_cast<bool>(socket);
             return;
         }
-        std::ungetc(next, inputFile);
         if (!paced) return;
     }
 }
