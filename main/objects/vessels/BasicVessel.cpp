@@ -165,7 +165,7 @@ void BasicVessel::beginCourseMadeGoodChange()
     RelationshipQueryResult* concerning = RelationshipManager::instance()->getConcerning(cmgPose);
     const bool unseen = (!sessionRecorder || sessionRecorder->getRecordingState() != 1) &&
         !(highLevelEventMediator && highLevelEventMediator->takesEvent(objectPoseChangedEvent())) &&
-        concerning && concerning->numResults() == 1 && concerning->contains(cmgLock);
+        concerning && concerning->numResults() == 1 && concerning->newest() == cmgLock;
     holdingCmg = unseen && !cmgPose->isHolding();
     if (holdingCmg) cmgPose->holdNotifications();
 }
