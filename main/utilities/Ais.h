@@ -91,7 +91,7 @@ private:
     static ObjectCollection* makeTargets();
     /// Records the report in the object's history and moves its pose there
     /// (its caller gathers the pose's notifications).
-    void place(Object* object, double latitude, double longitude, double heading, double time);
+    void place(AisTarget* target, double latitude, double longitude, double heading, double time);
 
     /// One message whose parts are still arriving.
     struct Joining {
@@ -114,7 +114,12 @@ private:
     void* VDOM_vars[6];
     AIS_Packet packet;
     kyrx::geo::Projection projection;
-    const void* projectionTo;
+    /// The scene's reference the projection is made for, held so that no
+    /// other reference takes its place in memory; and the number of the
+    /// projection among all that receivers made.
+    kyrx::ogr::SpatialReference projectionFor;
+    long projectionNumber;
+    static long projectionsMade;
     long decoded;
     long refused;
     long sentencesRefused;

@@ -324,4 +324,34 @@ TEST_F(AisReceiverTest, AReportChangesTheCourseMadeGoodOnceWhereNobodyCouldTellT
     EXPECT_DOUBLE_EQ(110, ends[1].orientation.axis[1]);
 }
 
+TEST_F(AisReceiverTest, AShipThatStaysIsPlacedInTheScenesProjectionOfTheMoment)
+{
+    Receiver ais;
+    auto report = [&ais](double longitude) {
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(401, longitude, 43, 0, 900, 90) + ",0"));
+    };
+    auto placed = [](BasicAisVessel* ship) { return ship->getPosable()->getPosition(PoseMask::CurrentPosition); };
+    report(-70);
+    BasicAisVessel* ship = target("401");
+    ASSERT_NE(nullptr, ship);
+    const kyrx::Point<double> first = kyrx::geo::UTMProjection(19, true)(43, -70, 0);
+    EXPECT_NEAR(first[0], placed(ship)[0], 0.01);
+    EXPECT_NEAR(first[1], placed(ship)[1], 0.01);
+    report(-70);
+    EXPECT_NEAR(first[0], placed(ship)[0], 0.01) << "the same place again";
+    // The scene takes another projection: the ship that stays where it was
+    // is placed in it.
+    kyrx::ogr::SpatialReference zone18;
+    zone18.init();
+    zone18.SetUTM(18, true);
+    ASSERT_TRUE(scene->setSpatialReference(zone18, true));
+    report(-70);
+    const kyrx::Point<double> second = kyrx::geo::UTMProjection(18, true)(43, -70, 0);
+    EXPECT_NEAR(second[0], placed(ship)[0], 0.01);
+    EXPECT_NEAR(second[1], placed(ship)[1], 0.01);
+    report(-70.001);
+    const kyrx::Point<double> moved = kyrx::geo::UTMProjection(18, true)(43, -70.001, 0);
+    EXPECT_NEAR(moved[0], placed(ship)[0], 0.01);
+}
+
 } // namespace
