@@ -73,11 +73,14 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
 
 bool WindowMediator::chainTakes(unsigned code)
 {
-    // A window is offered events through its own chain, and directly when
-    // the mediator "interactor" walks this chain.
+    // A window is offered events through its own chain, and (with the
+    // priority mediator) directly when the mediator "interactor" walks
+    // this chain.
+    if (InputMediator::chainTakes(code))
+        return true;
     for (InteractorList* node = getHead(); node && node != getTerminal(); node = node->next) {
-        ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
-        if (window->takesEvent(code) || (window->getMediator() && window->getMediator()->takesEvent(code)))
+        InputMediator* own = static_cast<ToglWindow*>(node->interactor)->getMediator();
+        if (own && own->takesEvent(code))
             return true;
     }
     return false;
