@@ -160,16 +160,21 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     const int repeat = static_cast<int>((atLeast + static_cast<long>(ais.size()) - 1) / static_cast<long>(ais.size()));
     const fs::path file = dir / "ais-corpus.txt";
     const long count = writeCorpus(ais, repeat, file);
+    // The log once: what a load costs before the reports add up (the
+    // scene's projection, the first targets).
+    const fs::path once = dir / "ais-once.txt";
+    writeCorpus(ais, 1, once);
     const bool reference = haveGpsdecode();
     const bool program = ProgramRun::available();
     std::printf("AIS: %zu sentences of ais-nmea.log repeated %d times; load before: %s\n\n", ais.size(), repeat,
                 bench::loadAverages().c_str());
 
-    std::vector<double> scene, bare, theirs;
-    long targets = 0, decoded = 0;
+    std::vector<double> scene, sceneOnce, bare, theirs;
+    long targets = 0, targetsOnce = 0, decoded = 0;
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
     for (int pass = 0; pass < 3; ++pass) {
         if (program) scene.push_back(programReplay(file, targets));
+        if (program) sceneOnce.push_back(programReplay(once, targetsOnce));
         Ais receiver{fs::path()};
         bare.push_back(feed(receiver, file));
         decoded = receiver.getMessagesDecoded();
@@ -193,8 +198,12 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     };
     row("targets made and moved in the program's scene", scene);
     row("bare decoder, no scene", bare);
-    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n\n", targets, decoded,
+    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n", targets, decoded,
                 bench::loadAverages().c_str());
+    if (!sceneOnce.empty() && median(sceneOnce) > 0)
+        std::printf("The program's load of the log once (%zu sentences, %ld targets): %.3f s.\n", ais.size(),
+                    targetsOnce, median(sceneOnce));
+    std::printf("\n");
 }
 
 void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)

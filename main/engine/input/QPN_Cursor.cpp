@@ -90,6 +90,11 @@ int QPN_Cursor::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
+bool QPN_Cursor::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, Object::objectSelectedEvent());
+}
+
 unsigned QPN_Cursor::frontBuffer() const
 {
     GLboolean stereo = GL_FALSE;

@@ -443,6 +443,21 @@ void PosableStateBase::ResumeSingularNotification(bool purge)
         accumulating = false;
 }
 
+void PosableStateBase::holdNotifications()
+{
+    holding = true;
+}
+
+void PosableStateBase::releaseNotifications()
+{
+    if (!holding)
+        return;
+    holding = false;
+    const long held = heldMask;
+    heldMask = 0;
+    NotifyPose(held);
+}
+
 void PosableStateBase::setPoseInfo(const PosableStateInfo& info, long mask)
 {
     AccumulateNotifications();
@@ -497,6 +512,10 @@ void PosableStateBase::NotifyPose(long mask)
         return;
     if (accumulating) {
         pendingMask |= mask;
+        return;
+    }
+    if (holding) {
+        heldMask |= mask;
         return;
     }
     DeletionWatch deleted(watching);

@@ -32,6 +32,8 @@ public:
     PosableStateRelationship* first();
     PosableStateRelationship* next();
     int numResults() const { return count; }
+    /// The newest relationship, or null; the cursor stays where it is.
+    PosableStateRelationship* newest() const { return head ? head->relationship : nullptr; }
     bool contains(const PosableStateRelationship* relationship) const;
 
 private:

@@ -648,6 +648,12 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
+bool Scene3D::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, EventCode::BeginIdle) || EventCode::sameEvent(code, EventCode::EndIdle) ||
+        EventCode::sameEvent(code, Clut::clutChangedEvent());
+}
+
 void Scene3D::InitSockets()
 {
     if (!console)
