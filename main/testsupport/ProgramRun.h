@@ -67,7 +67,9 @@ std::string whenReadyScript(int delayMs);
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a
 /// window, the idle loop stopped so that only these run), shot (writes a
 /// screenshot of a window into the working folder) and pixel (the colour of
-/// one pixel of such a shot, as #RRGGBB).
+/// one pixel of such a shot, as #RRGGBB). Once the loop is stopped, ky exit
+/// ends the program only in the next cycle run by hand: a script ends with
+/// "ky exit" and "$w idleCallBack", or the run waits for its guard.
 std::string viewDrivingScript();
 
 /// The start of a driven test's configuration file: the console off, then
