@@ -104,7 +104,9 @@ int RelationshipManager::manage(PosableStateBase* pose)
 {
     prepareTableForNewRecord();
     int serial = recordCount++;
-    records[serial] = PoseRecord{pose, new RelationshipQueryResult, 0};
+    // The list of its relationships is made when the first one attaches
+    // or someone asks: most poses never have one.
+    records[serial] = PoseRecord{pose, nullptr, 0};
     ++managedCount;
     return serial;
 }
@@ -220,7 +222,8 @@ void RelationshipManager::attach(PosableStateRelationship* relationship, Posable
     if (!relationship)
         return;
     PoseRecord* record = recordFor(pose);
-    if (record && record->relationships) {
+    if (record) {
+        if (!record->relationships) record->relationships = new RelationshipQueryResult;
         record->relationships->addResult(relationship);
         std::vector<int>& serials = attachedTo[relationship];
         const int serial = pose->getSerialNumber();
@@ -279,7 +282,9 @@ RelationshipQueryResult* RelationshipManager::getConcerning(PosableStateBase* po
     if (beforeQuery)
         beforeQuery();
     PoseRecord* record = recordFor(pose);
-    return record ? record->relationships : nullptr;
+    if (!record) return nullptr;
+    if (!record->relationships) record->relationships = new RelationshipQueryResult;
+    return record->relationships;
 }
 
 PosableStateRelationship* RelationshipManager::getRelationship(int slot) const
