@@ -36,6 +36,18 @@ PickInteractor* PickInteractor::existingInstance()
     return instance;
 }
 
+namespace {
+
+// The first entry of the pickables whose identity is not below id.
+template <typename List>
+auto byIdentity(List& pickables, unsigned id)
+{
+    return std::lower_bound(pickables.begin(), pickables.end(), id,
+                            [](const std::pair<unsigned, Pickable*>& e, unsigned key) { return e.first < key; });
+}
+
+} // namespace
+
 void PickInteractor::registerPickableObject(Pickable* pickable, unsigned short mask)
 {
     if (!pickable)
@@ -43,8 +55,25 @@ void PickInteractor::registerPickableObject(Pickable* pickable, unsigned short m
     unsigned id = static_cast<unsigned>(pickable->getPickID());
     if (withdrawn.count(id))
         compact();
-    pickables[id] = pickable;
+    Pickable*& slot = slotOf(id);
+    if (!slot && pickableGaps > 0 && !pickables.empty()) --pickableGaps;
+    slot = pickable;
     entries.emplace_back(mask, id);
+}
+
+Pickable*& PickInteractor::slotOf(unsigned id)
+{
+    if (pickables.empty() || pickables.back().first < id) {
+        pickables.emplace_back(id, nullptr);
+        ++pickableGaps;
+        return pickables.back().second;
+    }
+    auto at = byIdentity(pickables, id);
+    if (at == pickables.end() || at->first != id) {
+        at = pickables.emplace(at, id, nullptr);
+        ++pickableGaps;
+    }
+    return at->second;
 }
 
 void PickInteractor::compact() const
@@ -62,8 +91,16 @@ void PickInteractor::removePickableObject(Pickable* pickable)
     if (!pickable)
         return;
     unsigned id = static_cast<unsigned>(pickable->getPickID());
-    if (pickables.erase(id) == 0)
+    auto at = byIdentity(pickables, id);
+    if (at == pickables.end() || at->first != id || !at->second)
         return;
+    at->second = nullptr;
+    if (++pickableGaps * 2 > pickables.size()) {
+        pickables.erase(std::remove_if(pickables.begin(), pickables.end(),
+                                       [](const std::pair<unsigned, Pickable*>& e) { return !e.second; }),
+                        pickables.end());
+        pickableGaps = 0;
+    }
     withdrawn.insert(id);
     if (withdrawn.size() * 2 > entries.size())
         compact();
@@ -87,8 +124,8 @@ void PickInteractor::removePickableObject(Pickable* pickable, unsigned short mas
 
 Pickable* PickInteractor::find(unsigned id) const
 {
-    auto it = pickables.find(id);
-    return it == pickables.end() ? nullptr : it->second;
+    auto at = byIdentity(pickables, id);
+    return at == pickables.end() || at->first != id ? nullptr : at->second;
 }
 
 unsigned short PickInteractor::maskOf(unsigned id) const

@@ -73,7 +73,13 @@ private:
     /// Takes the entries of withdrawn pickables out of the list.
     void compact() const;
 
-    std::map<unsigned, Pickable*> pickables;
+    /// The pickable of an identity; null where none is (any more).
+    Pickable*& slotOf(unsigned id);
+    /// The pickables by identity, in increasing order of identity (they are
+    /// handed out in that order, so each is appended); a pickable that goes
+    /// leaves a gap, and the gaps go when they are half the list.
+    std::vector<std::pair<unsigned, Pickable*>> pickables;
+    std::size_t pickableGaps = 0;
     // The entries of a pickable that goes stay in the list, unused, until
     // they are many (or the list is read), so that withdrawing the
     // thousands of pickables of a large scene one by one takes linear time.
