@@ -74,10 +74,8 @@ Object::Object(unsigned char makePose, int pickMask)
       highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
       editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
       respondToPress(0), respondToPress2(0), respondToClick(1), useTextures(1), clutMode(1),
-      renderWindow(nullptr), spheroid(0), acousticDisc(nullptr), hud(0), garbage(0), acousticRadius(0.0f)
+      renderWindow(nullptr), hud(0), garbage(0)
 {
-    spheroidAxes[0] = spheroidAxes[1] = spheroidAxes[2] = 0.0f;
-    spheroidColor[0] = spheroidColor[1] = spheroidColor[2] = 0.0f;
     attributeCount = 9;
     attributeNames = ObjectAttributeNames;
     if (!GetKeywordTable()) SetKeywordTable(DefaultObjectNames);
@@ -97,7 +95,6 @@ Object::~Object()
         holder->detachChild(this);
     }
     releaseRanges();
-    delete acousticDisc;
     delete parentLock;
     std::free(treePath);
 }
@@ -365,10 +362,11 @@ int Object::connectFeed()
         kyrx::Socket::Address local;
         socket.GetLocalAddress(local);
         // The old receiver stops before its queue goes.
-        packetReceiver.reset();
-        packetQueue.reset(new PacketQueue());
-        packetReceiver.reset(new kyrx::SocketReceiver(socket));
-        packetReceiver->AddOutQueue(packetQueue);
+        Feed& f = ensureFeed();
+        f.receiver.reset();
+        f.queue.reset(new PacketQueue());
+        f.receiver.reset(new kyrx::SocketReceiver(socket));
+        f.receiver->AddOutQueue(f.queue);
         return local.GetPort();
     } catch (const kyrx::Exception&) {
         return -1;

@@ -25,6 +25,7 @@
 #include <deque>
 #include <fstream>
 #include <list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,7 +145,10 @@ public:
     /// spheroid, acoustic disc, history path and heads-up display.
     void drawObjectExtras(float detail, Window3D* window);
     /// Whether the object carries any of those extras.
-    bool hasExtras() const { return spheroid || acousticDisc || history || hud; }
+    bool hasExtras() const
+    {
+        return (surroundings && (surroundings->spheroid || surroundings->acousticDisc)) || history || hud;
+    }
     /// The object takes over the identity of old, which is destroyed.
     void replace(Object* old);
 
@@ -263,10 +267,10 @@ public:
     /// The objects that saves could not write since the last call, each as
     /// "label (type): reason".
     static std::vector<std::string> takeUnwrittenXML();
-    const std::list<boost::filesystem::path>& getReplayFiles() const { return replayFiles; }
-    const std::string& getPendingTextureName() const { return pendingTextureName; }
-    MarkerDisc* getAcousticDisc() const { return acousticDisc; }
-    float getAcousticDiscRadius() const { return acousticRadius; }
+    const std::list<boost::filesystem::path>& getReplayFiles() const;
+    const std::string& getPendingTextureName() const;
+    MarkerDisc* getAcousticDisc() const { return surroundings ? surroundings->acousticDisc.get() : nullptr; }
+    float getAcousticDiscRadius() const { return surroundings ? surroundings->acousticRadius : 0.0f; }
 
     // ---- Projection of geographic coordinates into the scene.
     /// Makes sure the scene and the object have reference systems.
@@ -287,8 +291,8 @@ public:
     ObjectHistory* getHistory() const { return history.get(); }
     /// The history, made when the object has none.
     ObjectHistory* ensureHistory();
-    void queueReplayFile(const boost::filesystem::path& path) { replayFiles.push_back(path); }
-    bool isReplaying() const { return static_cast<bool>(replayStream); }
+    void queueReplayFile(const boost::filesystem::path& path) { ensureFeed().replayFiles.push_back(path); }
+    bool isReplaying() const { return feed && feed->replayStream; }
     /// Records of at most this many bytes are accepted from feeds and files.
     static const std::size_t maxPacketSize = 65000;
     /// Records handed over from a replay file per idle.
@@ -364,8 +368,6 @@ protected:
     float preShowTime;
     float postShowTime;
     int published;
-    boost::shared_ptr<kyrx::SocketReceiver> packetReceiver;
-    boost::shared_ptr<PacketQueue> packetQueue;
     unsigned char originFixed;
     unsigned char edited;
     kyrx::ogr::SpatialReference spatialReference;
@@ -403,17 +405,33 @@ protected:
     /// show that much earlier in scene time).
     void shiftByHistoryOffset(BBox& box) const;
     Window3D* renderWindow;
-    unsigned char spheroid;
-    float spheroidAxes[3];
-    float spheroidColor[3];
-    MarkerDisc* acousticDisc;
     unsigned char hud;
-    std::string pendingTextureName;
+    /// The texture the next idle gives the object, where a scene file named one.
+    std::unique_ptr<std::string> pendingTextureName;
     int garbage;
-    // A list, which costs nothing until a file is queued: every object has one.
-    std::list<boost::filesystem::path> replayFiles;
-    boost::shared_ptr<std::ifstream> replayStream;
-    float acousticRadius;
+    /// What a packet feed or replay needs, made when the object is first
+    /// given one: most objects never are.
+    struct Feed {
+        boost::shared_ptr<kyrx::SocketReceiver> receiver;
+        boost::shared_ptr<PacketQueue> queue;
+        std::list<boost::filesystem::path> replayFiles;
+        boost::shared_ptr<std::ifstream> replayStream;
+    };
+    std::unique_ptr<Feed> feed;
+    Feed& ensureFeed();
+    /// The spheroid and acoustic disc drawn around the object, made when it
+    /// is given either.
+    struct Surroundings {
+        Surroundings();
+        ~Surroundings();
+        unsigned char spheroid = 0;
+        float spheroidAxes[3] = {0.0f, 0.0f, 0.0f};
+        float spheroidColor[3] = {0.0f, 0.0f, 0.0f};
+        std::unique_ptr<MarkerDisc> acousticDisc;
+        float acousticRadius = 0.0f;
+    };
+    std::unique_ptr<Surroundings> surroundings;
+    Surroundings& ensureSurroundings();
 
     void releaseRanges();
     /// Plays up to replayRecordsPerIdle records of the replay files.

@@ -210,8 +210,29 @@ void Object::HandlePacket(Packet& packet)
     SetPositionOrientation(x, y, height, orientation, static_cast<double>(position.GetTime()), -1.0f);
 }
 
+Object::Feed& Object::ensureFeed()
+{
+    if (!feed) feed.reset(new Feed);
+    return *feed;
+}
+
+const std::string& Object::getPendingTextureName() const
+{
+    static const std::string none;
+    return pendingTextureName ? *pendingTextureName : none;
+}
+
+const std::list<boost::filesystem::path>& Object::getReplayFiles() const
+{
+    static const std::list<boost::filesystem::path> none;
+    return feed ? feed->replayFiles : none;
+}
+
 void Object::playReplay()
 {
+    if (!feed) return;
+    std::list<boost::filesystem::path>& replayFiles = feed->replayFiles;
+    boost::shared_ptr<std::ifstream>& replayStream = feed->replayStream;
     if (!replayFiles.empty() && !replayStream) {
         replayStream.reset(new std::ifstream());
         ReportLine(Severity::Warning) << replayFiles.front().string();
@@ -310,13 +331,14 @@ void Object::applyHistory(double time)
 
 void Object::Idle(double time)
 {
-    if (!pendingTextureName.empty()) {
-        boost::shared_ptr<TextureMap> texture = SceneTextures::main().GetTexturePtr(pendingTextureName);
+    if (pendingTextureName) {
+        const std::string name = *pendingTextureName;
+        pendingTextureName.reset();
+        boost::shared_ptr<TextureMap> texture = SceneTextures::main().GetTexturePtr(name);
         SetCustomTexture(texture);
-        pendingTextureName.clear();
     }
-    while (packetQueue && !packetQueue->empty()) {
-        Packet packet = packetQueue->pop();
+    while (feed && feed->queue && !feed->queue->empty()) {
+        Packet packet = feed->queue->pop();
         HandlePacket(packet);
     }
     playReplay();

@@ -169,19 +169,28 @@ PosableStateLock* Object::getParentLock()
 // ---------------------------------------------------------------------------
 // Drawing extras
 
+Object::Surroundings::Surroundings() = default;
+Object::Surroundings::~Surroundings() = default;
+
+Object::Surroundings& Object::ensureSurroundings()
+{
+    if (!surroundings) surroundings.reset(new Surroundings);
+    return *surroundings;
+}
+
 void Object::drawObjectExtras(float detail, Window3D* window)
 {
-    if (spheroid) {
+    if (surroundings && surroundings->spheroid) {
         glPushMatrix();
-        glColor3fv(spheroidColor);
-        glScalef(spheroidAxes[0], spheroidAxes[1], spheroidAxes[2]);
+        glColor3fv(surroundings->spheroidColor);
+        glScalef(surroundings->spheroidAxes[0], surroundings->spheroidAxes[1], surroundings->spheroidAxes[2]);
         GLUquadric* quadric = gluNewQuadric();
         gluQuadricDrawStyle(quadric, GLU_LINE);
         gluSphere(quadric, 1.0, 10, 10);
         gluDeleteQuadric(quadric);
         glPopMatrix();
     }
-    if (acousticDisc) acousticDisc->draw();
+    if (surroundings && surroundings->acousticDisc) surroundings->acousticDisc->draw();
     if (history) {
         glPushMatrix();
         glLoadIdentity();

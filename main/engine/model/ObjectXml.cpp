@@ -120,7 +120,8 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
 {
     if (!node) return this;
     XmlAttribute a;
-    if ((a = node.GetFirstAttribute("texture"))) pendingTextureName = a.Value();
+    if ((a = node.GetFirstAttribute("texture")))
+        pendingTextureName.reset(a.Value().empty() ? nullptr : new std::string(a.Value()));
     if ((a = node.GetFirstAttribute("usetexture"))) {
         if (kyrx::IsTrue(a.Value()))
             UseTextures();
@@ -155,14 +156,15 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     if ((a = node.GetFirstAttribute("referable"))) referable = kyrx::IsTrue(a.Value()) ? 1 : 0;
     short level;
     if ((a = node.GetFirstAttribute("transparency")) && readNumber(a, level)) transparencyLevel = level;
-    if ((a = node.GetFirstAttribute("spheroid"))) spheroid = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("spheroid"))) ensureSurroundings().spheroid = kyrx::IsTrue(a.Value()) ? 1 : 0;
     float value;
-    if ((a = node.GetFirstAttribute("spheroidx")) && readNumber(a, value)) spheroidAxes[0] = value;
-    if ((a = node.GetFirstAttribute("spheroidy")) && readNumber(a, value)) spheroidAxes[1] = value;
-    if ((a = node.GetFirstAttribute("spheroidz")) && readNumber(a, value)) spheroidAxes[2] = value;
+    static const char* const axisNames[3] = {"spheroidx", "spheroidy", "spheroidz"};
+    for (int i = 0; i < 3; ++i)
+        if ((a = node.GetFirstAttribute(axisNames[i])) && readNumber(a, value))
+            ensureSurroundings().spheroidAxes[i] = value;
     float colour[3];
     if ((a = node.GetFirstAttribute("spheroidcolor")) && readNumbers(a, colour, 3))
-        for (int i = 0; i < 3; ++i) spheroidColor[i] = colour[i];
+        for (int i = 0; i < 3; ++i) ensureSurroundings().spheroidColor[i] = colour[i];
     if ((a = node.GetFirstAttribute("path")) && kyrx::IsTrue(a.Value())) {
         ObjectHistory* path = ensureHistory();
         path->setVisible(true);
@@ -196,9 +198,9 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
             radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
         }
         if (radius > 0.0f && std::isfinite(radius)) {
-            delete acousticDisc;
-            acousticDisc = new MarkerDisc(20, radius);
-            acousticRadius = radius;
+            Surroundings& around = ensureSurroundings();
+            around.acousticDisc.reset(new MarkerDisc(20, radius));
+            around.acousticRadius = radius;
         }
     }
     if ((a = node.GetFirstAttribute("visible"))) visible = kyrx::IsTrue(a.Value()) ? 1 : 0;
@@ -233,7 +235,7 @@ Object* Object::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) priority = value;
     if (parent && priority == 0.0f) priority = parent->getPriority();
     for (XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
-        replayFiles.push_back(SceneFile::Resolve(dir, file.Value()));
+        queueReplayFile(SceneFile::Resolve(dir, file.Value()));
     return this;
 }
 
@@ -295,14 +297,15 @@ void Object::SaveXMLattributes(XmlElement& element, const boost::filesystem::pat
     if (!visible) element.setFlag("visible", false);
     if (referable) element.setFlag("referable", true);
     if (wireframe) element.setFlag("wireframe", true);
-    if (spheroid) {
+    if (surroundings && surroundings->spheroid) {
         element.setFlag("spheroid", true);
-        element.set("spheroidx", spheroidAxes[0]);
-        element.set("spheroidy", spheroidAxes[1]);
-        element.set("spheroidz", spheroidAxes[2]);
-        element.setNumbers("spheroidcolor", spheroidColor, 3);
+        element.set("spheroidx", surroundings->spheroidAxes[0]);
+        element.set("spheroidy", surroundings->spheroidAxes[1]);
+        element.set("spheroidz", surroundings->spheroidAxes[2]);
+        element.setNumbers("spheroidcolor", surroundings->spheroidColor, 3);
     }
-    if (acousticDisc && acousticRadius > 0) element.set("acoustic_signature", acousticRadius);
+    if (surroundings && surroundings->acousticDisc && surroundings->acousticRadius > 0)
+        element.set("acoustic_signature", surroundings->acousticRadius);
     if (preShowTime != 10.0f) element.set("preshowtime", preShowTime);
     if (postShowTime != 10.0f) element.set("postshowtime", postShowTime);
     if (priority != 0.0f) element.set("priority", priority);

@@ -51,7 +51,7 @@ void QuadTreeObject::copyObjectComponents(QuadTreeObject* target, float dx, floa
     target->customTexture = customTexture;
     target->useTextures = useTextures;
     target->clutMode = clutMode;
-    target->pendingTextureName = pendingTextureName;
+    if (pendingTextureName) target->pendingTextureName.reset(new std::string(*pendingTextureName));
     target->renderWindow = renderWindow;
     if (respondToClick) {
         target->respondTo(1);
