@@ -4,6 +4,8 @@
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/model/Pickable.h"
+
+#include <memory>
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
@@ -274,6 +276,32 @@ TEST_F(ObjectPicking, AClickOnADrawnObjectTellsTheNearerOne)
     ASSERT_EQ(listener.clicked.size(), 1u) << "the click picked one object";
     EXPECT_EQ(listener.clicked[0], static_cast<void*>(near.getPosable()));
     Object::setSelectedObject(nullptr, 1);
+}
+
+// Pickables come and go in any order, thousands at a time: each identity
+// finds its own pickable while it lives and nothing once it is gone, and a
+// mask withdrawn from every registration still leaves the pickable found.
+TEST(PickRegistry, EveryLivePickableIsFoundByItsIdentityAndNoOtherIs)
+{
+    std::vector<std::unique_ptr<Patch>> patches;
+    for (int i = 0; i < 3000; ++i) patches.emplace_back(new Patch("p", 1, 0, 0));
+    std::vector<unsigned> gone;
+    for (int i = 0; i < 3000; ++i)
+        if (i % 3 != 1) {
+            gone.push_back(static_cast<unsigned>(patches[i]->getPickID()));
+            patches[i].reset();
+        }
+    for (int i = 0; i < 500; ++i) patches.emplace_back(new Patch("q", 2, 0, 0));
+    patches[1]->ignore(1);
+    patches[1]->respondTo(4);
+    for (const auto& patch : patches)
+        if (patch) EXPECT_EQ(Pickable::find(static_cast<unsigned>(patch->getPickID())), patch.get());
+    for (unsigned id : gone) EXPECT_EQ(Pickable::find(id), nullptr) << id;
+    EXPECT_EQ(patches[1]->getPickMask(), 4);
+    const unsigned last = static_cast<unsigned>(patches.back()->getPickID());
+    EXPECT_EQ(Pickable::find(last + 1), nullptr);
+    patches.clear();
+    EXPECT_EQ(Pickable::find(last), nullptr);
 }
 
 } // namespace
