@@ -7,14 +7,17 @@
 #include <vector>
 
 /// Catches the program's messages while it lives (the streams get none),
-/// and counts the ones that hold a text.
+/// the library's among them, and counts the ones that hold a text.
 class ReportCatcher {
 public:
     ReportCatcher()
     {
-        previous = setReportSink([this](Severity, const std::string& text) { lines.push_back(text); });
+        previous = setReportPieceSink([this](Severity severity, const std::string& text, bool whole) {
+            lines.push_back(text);
+            (severity == Severity::Notice ? output : errors) += whole ? kyrx::StreamText(text) : text;
+        });
     }
-    ~ReportCatcher() { setReportSink(previous); }
+    ~ReportCatcher() { setReportPieceSink(previous); }
     ReportCatcher(const ReportCatcher&) = delete;
     ReportCatcher& operator=(const ReportCatcher&) = delete;
 
@@ -31,10 +34,15 @@ public:
         return text;
     }
 
+    /// Every text as it came, a piece of a line as one entry.
     std::vector<std::string> lines;
+    /// What standard output, respectively the error stream, would have
+    /// received.
+    std::string output;
+    std::string errors;
 
 private:
-    ReportSink previous;
+    ReportPieceSink previous;
 };
 
 #endif
