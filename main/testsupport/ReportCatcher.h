@@ -27,6 +27,13 @@ public:
         for (const std::string& line : lines) n += line.find(part) != std::string::npos;
         return n;
     }
+    /// Forgets what was caught so far.
+    void clear()
+    {
+        lines.clear();
+        output.clear();
+        errors.clear();
+    }
     std::string all() const
     {
         std::string text;

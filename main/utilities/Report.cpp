@@ -67,9 +67,9 @@ ReportSink setReportSink(ReportSink next)
     return [previous](Severity s, const std::string& t) { previous(s, t, true); };
 }
 
-ReportLine::ReportLine(Severity s) : severity(s) { text.imbue(std::locale::classic()); }
+ReportLine::ReportLine(Severity s, LineEnd e) : severity(s), end(e) { text.imbue(std::locale::classic()); }
 
-ReportLine::~ReportLine() { report(severity, text.str()); }
+ReportLine::~ReportLine() { write(severity, text.str(), end == LineEnd::Added); }
 
 void contractBroken(const char* file, int line, const char* condition)
 {

@@ -32,9 +32,12 @@ inline void reportDebug(const std::string& text) { report(Severity::Debug, text)
 /// A message put together with << as on a stream (numbers in the "C"
 /// locale), reported with its severity when the statement ends:
 ///     ReportLine(Severity::Error) << "Can't open " << name;
+/// With LineEnd::Open it is a piece of a line (reportPiece).
+enum class LineEnd { Added,
+                     Open };
 class ReportLine {
 public:
-    explicit ReportLine(Severity severity);
+    explicit ReportLine(Severity severity, LineEnd end = LineEnd::Added);
     ~ReportLine();
     ReportLine(const ReportLine&) = delete;
     ReportLine& operator=(const ReportLine&) = delete;
@@ -48,6 +51,7 @@ public:
 
 private:
     Severity severity;
+    LineEnd end;
     std::ostringstream text;
 };
 

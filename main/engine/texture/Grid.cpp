@@ -8,7 +8,6 @@
 #include <GL/glew.h>
 
 #include <cstring>
-#include <iostream>
 #include <new>
 
 namespace {
@@ -96,7 +95,7 @@ int Grid::Load()
             const char* word = fields[i];
             const int keyword = i == 0 ? Lookup(word, 0, 0) : Lookup(word, 1, 0);
             if (keyword < 0 || (i > 0 && keyword == 0 && word[0] != 'I')) {
-                std::cerr << "Invalid field " << word << " in grid description file!" << std::endl;
+                ReportLine(Severity::Error) << "Invalid field " << word << " in grid description file!";
                 result = 1;
                 break;
             }
@@ -115,7 +114,7 @@ int Grid::Load()
                 break;
             case SubGrid:
                 if (subgridCount == maxSubgrids) {
-                    std::cerr << "maximum of " << maxSubgrids << " subgrids can be specified!" << std::endl;
+                    ReportLine(Severity::Error) << "maximum of " << maxSubgrids << " subgrids can be specified!";
                     result = 1;
                     break;
                 }
@@ -126,7 +125,7 @@ int Grid::Load()
             case Width:
             case Height:
                 if (section != ImageSection) {
-                    std::cerr << "width and height only specified for image!" << std::endl;
+                    reportError("width and height only specified for image!");
                     result = 1;
                     break;
                 }
@@ -136,7 +135,7 @@ int Grid::Load()
             case HSize:
             case VSize:
                 if (section != MainSection) {
-                    std::cerr << "hsize and vsize only specified for main grid!" << std::endl;
+                    reportError("hsize and vsize only specified for main grid!");
                     result = 1;
                     break;
                 }
@@ -145,7 +144,7 @@ int Grid::Load()
                 break;
             case LineWidth:
                 if (!element) {
-                    std::cerr << "linewidth and color only specified for a grid!" << std::endl;
+                    reportError("linewidth and color only specified for a grid!");
                     result = 1;
                     break;
                 }
@@ -159,7 +158,7 @@ int Grid::Load()
             case HDivs:
             case VDivs:
                 if (section != SubSection || !last) {
-                    std::cerr << "hdivs and vdivs only specified for a subgrid!" << std::endl;
+                    reportError("hdivs and vdivs only specified for a subgrid!");
                     result = 1;
                     break;
                 }
@@ -167,7 +166,7 @@ int Grid::Load()
                 i += 2;
                 break;
             default:
-                std::cerr << "Invalid field " << word << " in grid description file!" << std::endl;
+                ReportLine(Severity::Error) << "Invalid field " << word << " in grid description file!";
                 result = 1;
                 break;
             }
@@ -242,7 +241,7 @@ void Grid::BuildImage(int w, int h)
     image = nullptr;
     const std::size_t bytes = static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0) * 4;
     if (bytes > Pk_Raster::maxImageBytes() || !(image = new (std::nothrow) unsigned char[bytes ? bytes : 1])) {
-        std::cerr << "Out of memory allocating image for grid texture!" << std::endl;
+        reportError("Out of memory allocating image for grid texture!");
         image = nullptr;
         return;
     }
@@ -279,7 +278,7 @@ void Grid::Draw(bool)
 
 void GridElement::Print() const
 {
-    std::cout << "divisions: [" << hdivs << ", " << vdivs << "] "
+    ReportLine(Severity::Notice, LineEnd::Open) << "divisions: [" << hdivs << ", " << vdivs << "] "
               << "linewidth: " << linewidth << " "
               << "color: [" << int(color[0]) << ", " << int(color[1]) << ", " << int(color[2]) << ", "
               << int(color[3]) << "]";
@@ -287,7 +286,7 @@ void GridElement::Print() const
 
 void Grid::Print() const
 {
-    std::cout << "Grid Texture\n"
+    ReportLine(Severity::Notice, LineEnd::Open) << "Grid Texture\n"
               << "image dimensions: [" << height << ", " << width << "] "
               << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] "
               << "size: [" << extentY << ", " << extentX << "] "
@@ -296,7 +295,7 @@ void Grid::Print() const
               << "main grid\n";
     mainGrid.Print();
     for (int i = 0; i < subgridCount; ++i) {
-        std::cout << "\nsubgrid " << i << "\n";
+        reportPiece(Severity::Notice, "\nsubgrid " + std::to_string(i) + "\n");
         subgrids[i]->Print();
     }
 }

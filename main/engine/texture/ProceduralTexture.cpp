@@ -1,10 +1,9 @@
 #include "engine/texture/ProceduralTexture.h"
 
 #include "engine/texture/TextureDescription.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
-
-#include <iostream>
 
 ProceduralTexture::ProceduralTexture(bool bySmallerSide, int filter)
     : background{0, 0, 0, 0}, proxyBySmallerSide(bySmallerSide), magnification(filter), matrixPushed(false)
@@ -68,7 +67,7 @@ void ProceduralTexture::initFrom(const char* defaultName, const char* fallbackMe
     if (GetFilename().empty())
         SetFilename(defaultName);
     if (Load() != 0) {
-        std::cerr << fallbackMessage << std::endl;
+        reportWarning(fallbackMessage);
         CreateDefault();
     }
 }
