@@ -7,7 +7,8 @@
 #include <vector>
 
 /// Catches the program's messages while it lives (the streams get none),
-/// the library's among them, and counts the ones that hold a text.
+/// the library's among them, and counts the ones that hold a text. Catchers
+/// nest: a sink or catcher set before this one gets what this one catches.
 class ReportCatcher {
 public:
     ReportCatcher()
@@ -15,6 +16,7 @@ public:
         previous = setReportPieceSink([this](Severity severity, const std::string& text, bool whole) {
             lines.push_back(text);
             (severity == Severity::Notice ? output : errors) += whole ? kyrx::StreamText(text) : text;
+            if (previous) previous(severity, text, whole);
         });
     }
     ~ReportCatcher() { setReportPieceSink(previous); }

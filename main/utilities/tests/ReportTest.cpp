@@ -40,7 +40,7 @@ TEST(Report, TheLibrarysMessagesJoinTheChannel)
     EXPECT_EQ(caught.output, "listed\n");
 }
 
-TEST(Report, ACatcherKeepsTheStreamsBytesAndTheSinkBeforeItComesBack)
+TEST(Report, ACatcherKeepsTheStreamsBytesAndPassesThemOnToTheSinkBeforeIt)
 {
     std::vector<std::pair<std::string, std::string>> outer;
     ReportSink previous = setReportSink([&](Severity, const std::string& text) { outer.emplace_back("outer", text); });
@@ -56,7 +56,8 @@ TEST(Report, ACatcherKeepsTheStreamsBytesAndTheSinkBeforeItComesBack)
     }
     reportPiece(Severity::Notice, "piece");
     setReportSink(previous);
-    EXPECT_EQ(outer, (std::vector<std::pair<std::string, std::string>>{{"outer", "piece"}}));
+    EXPECT_EQ(outer, (std::vector<std::pair<std::string, std::string>>{
+                         {"outer", "Resetting"}, {"outer", "."}, {"outer", "Done\n"}, {"outer", ""}, {"outer", "piece"}}));
 }
 
 TEST(ReportDeathTest, ABrokenContractReachesTheErrorStreamPastAnySink)
