@@ -29,7 +29,6 @@
 #include <tcl.h>
 #include <togl.h>
 
-#include <cstdio>
 #include <cstring>
 
 const char* KyronaVersion = "4.0.2862";
@@ -336,7 +335,6 @@ void MainWindow::loadCommandLineFiles()
         Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
         scene->AddObject(object, interp);
     }
-    std::fflush(stderr);
 }
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)
