@@ -3,8 +3,15 @@
 
 #include "testsupport/ReportCatcher.h"
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,4 +71,111 @@ TEST(ReportDeathTest, ABrokenContractReachesTheErrorStreamPastAnySink)
 {
     ReportCatcher caught;
     EXPECT_DEATH(KY_CONTRACT(1 + 1 == 3), "ReportTest.cpp:[0-9]+: Assertion `1 \\+ 1 == 3' failed.");
+}
+
+namespace {
+
+/// The text with comments, string and character literals blanked out (line
+/// ends kept), so that only code is searched.
+std::string codeOnly(const std::string& text)
+{
+    std::string code = text;
+    enum { Code, Line, Block, String, Char } state = Code;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        const char next = i + 1 < code.size() ? code[i + 1] : '\0';
+        switch (state) {
+        case Code:
+            if (c == '/' && next == '/') state = Line;
+            else if (c == '/' && next == '*') state = Block, code[i + 1] = ' ', ++i;
+            else if (c == '"') state = String;
+            else if (c == '\'' && !(i > 0 && std::isalnum(static_cast<unsigned char>(code[i - 1])))) state = Char;
+            else continue;
+            code[i] = ' ';
+            break;
+        case Line:
+            if (c == '\n') state = Code;
+            else code[i] = ' ';
+            break;
+        case Block:
+            if (c == '*' && next == '/') state = Code, code[i + 1] = ' ', ++i;
+            if (c != '\n') code[i] = ' ';
+            break;
+        case String:
+        case Char:
+            if (c == '\\' && next != '\n') code[i + 1] = ' ', ++i;
+            else if (c == (state == String ? '"' : '\'')) state = Code;
+            if (c != '\n') code[i] = ' ';
+            break;
+        }
+    }
+    return code;
+}
+
+/// The lines (from 1) of the text whose code writes to the streams itself:
+/// the standard streams by name (std::cout, stderr, ...) or the functions
+/// that only write to them (printf, puts, perror, ...).
+std::vector<int> streamWrites(const std::string& text)
+{
+    static const std::regex direct(
+        R"((\bstd\s*::\s*(w?cout|w?cerr|w?clog)\b)|(\b(stdout|stderr|STDOUT_FILENO|STDERR_FILENO)\b)|)"
+        R"((^|[^\w.>])(std\s*::\s*)?(printf|vprintf|puts|putchar|perror)\s*\()");
+    std::vector<int> lines;
+    std::istringstream in(codeOnly(text));
+    std::string line;
+    auto mayWrite = [](const std::string& l) {
+        for (const char* word : {"cout", "cerr", "clog", "std", "STD", "printf", "puts", "putchar", "perror"})
+            if (l.find(word) != std::string::npos) return true;
+        return false;
+    };
+    for (int n = 1; std::getline(in, line); ++n)
+        if (mayWrite(line) && std::regex_search(line, direct)) lines.push_back(n);
+    return lines;
+}
+
+} // namespace
+
+TEST(ReportScan, TheScanFindsWritesToTheStreamsInCodeOnly)
+{
+    const std::string text = "std::cout << 1;\n"                        // 1
+                             "std::fprintf(stderr, \"%d\", 2);\n"       // 2
+                             "printf(\"x\");\n"                         // 3
+                             "std::fputs(text, stdout);\n"              // 4
+                             "std::snprintf(b, 9, \"std::cerr\");\n"    // 5: in a string
+                             "std::fprintf(file, \"%d\\n\", 3); // cout\n" // 6: a file
+                             "/* std::cerr << 4;\n"                     // 7
+                             "   puts(x); */ std::perror(\"y\");\n"     // 8
+                             "char q = '\"'; std::clog << q;\n"         // 9
+                             "out.puts(x); formatC(\"%d\", 5);\n";      // 10
+    EXPECT_EQ(streamWrites(text), (std::vector<int>{1, 2, 3, 4, 8, 9}));
+}
+
+// Every message goes through the channel: nothing in the program or the
+// library writes to the streams except the channel's own sinks.
+TEST(ReportScan, OnlyTheChannelsSinksWriteToTheStreams)
+{
+    namespace fs = boost::filesystem;
+    const fs::path root = fs::path(KYRX_TEST_SOURCE_DIR) / ".." / ".." / "..";
+    const std::set<fs::path> sinks = {fs::canonical(root / "main" / "utilities" / "Report.cpp"),
+                                      fs::canonical(root / "libkyrx" / "src" / "Reporting.cpp")};
+    std::string found;
+    int files = 0;
+    for (const char* top : {"main", "libkyrx/src"}) {
+        for (fs::recursive_directory_iterator i(root / top), end; i != end; ++i) {
+            if (fs::is_directory(i->path()) && i->path().filename() == "tests") {
+                i.no_push();
+                continue;
+            }
+            const std::string ext = i->path().extension().string();
+            if (!fs::is_regular_file(i->path()) || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
+            if (sinks.count(fs::canonical(i->path()))) continue;
+            std::ifstream in(i->path().string());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ++files;
+            for (int line : streamWrites(text))
+                found += fs::relative(i->path(), fs::canonical(root)).string() + ":" + std::to_string(line) + "\n";
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found under " << root;
+    EXPECT_EQ(found, "") << "write these through report (utilities/Report.h) or kyrx::Report (Reporting.h)";
 }
