@@ -114,7 +114,7 @@ int Grid::Load()
                 break;
             case SubGrid:
                 if (subgridCount == maxSubgrids) {
-                    ReportLine(Severity::Error) << "maximum of " << maxSubgrids << " subgrids can be specified!";
+                    reportError("maximum of " + std::to_string(maxSubgrids) + " subgrids can be specified!");
                     result = 1;
                     break;
                 }

@@ -147,7 +147,7 @@ int LatTexture::Load()
                 break;
             case Lattice:
                 if (latticeCount == maxLattices) {
-                    ReportLine(Severity::Error) << "maximum of " << maxLattices << " lattices can be specified!";
+                    reportError("maximum of " + std::to_string(maxLattices) + " lattices can be specified!");
                     result = 1;
                     break;
                 }
