@@ -1,6 +1,7 @@
 #include "engine/input/Isotrack.h"
 #include "testsupport/ReportCatcher.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,7 +103,8 @@ TEST(Isotrack, TheReaderKeepsTheLatestRecordFromTheSerialPort)
         ReportCatcher caught;
         ASSERT_EQ(0, tracker.Initialize(1, line, 3000));
         deviceSide.join();
-        EXPECT_EQ(caught.output, "ResettingDone\n");
+        // A dot for each status request the device answered late.
+        EXPECT_THAT(caught.output, testing::MatchesRegex("Resetting\\.*Done\n"));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listen();
         EXPECT_EQ(0u, heard.find("\r\x19")) << "the reset comes first";
