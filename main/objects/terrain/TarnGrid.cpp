@@ -945,9 +945,7 @@ bool TarnGrid::HasValue(double x, double y, const Placement& at) const
     float dx = static_cast<float>(x - at.x), dy = static_cast<float>(y - at.y);
     long long c = cellIndex(dx / cellSize), r = cellIndex(dy / cellSize);
     if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
-    float v = GetValue(static_cast<int>(c), static_cast<int>(r));
-    ReportLine(Severity::Warning) << c << " " << r << " " << v;
-    return v > 0;
+    return GetValue(static_cast<int>(c), static_cast<int>(r)) > 0;
 }
 
 bool TarnGrid::HasValueInRange(double x1, double y1, double x2, double y2, const Placement& at) const

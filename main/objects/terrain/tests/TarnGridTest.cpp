@@ -482,9 +482,11 @@ TEST(TarnQueries, NearRangeAndPresence)
     EXPECT_TRUE(sparse->HasValueInRange(-100, -100, 100, 100, at));
     EXPECT_FALSE(sparse->HasValueInRange(-1, -1, 1.5, 1.5, at));
     EXPECT_FALSE(sparse->HasValueInRange(5, 5, 9, 9, at));
+    // Asking says nothing: the answer is the only output.
     ReportCatcher caught;
     EXPECT_TRUE(sparse->HasValue(2.5, 2.5, at));
-    EXPECT_EQ(caught.errors, "2 2 4\n");
+    EXPECT_FALSE(sparse->HasValue(0.5, 0.5, at));
+    EXPECT_EQ(caught.errors + caught.output, "");
 }
 
 } // namespace
