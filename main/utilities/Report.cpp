@@ -1,6 +1,8 @@
 #include "utilities/Report.h"
 #include "utilities/Contract.h"
 
+#include "ogr/GdalMessages.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +40,10 @@ void write(Severity severity, const std::string& text, bool whole)
     std::fflush(stream);
 }
 
-// The library's messages join the channel from the start of the program.
-const bool libraryJoined = (kyrx::SetReportHook([](Severity severity, const std::string& text) { report(severity, text); }), true);
+// The library's messages, GDAL's among them, join the channel from the
+// start of the program.
+const bool libraryJoined = (kyrx::SetReportHook([](Severity severity, const std::string& text) { report(severity, text); }),
+                            kyrx::ogr::ReportGdalMessages(), true);
 
 } // namespace
 

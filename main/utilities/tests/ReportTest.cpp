@@ -4,6 +4,7 @@
 #include "testsupport/ReportCatcher.h"
 
 #include <boost/filesystem.hpp>
+#include <cpl_error.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -43,7 +44,8 @@ TEST(Report, TheLibrarysMessagesJoinTheChannel)
     kyrx::Report(Severity::Warning, "X3D ProtoDeclare element not implemented at this time.");
     kyrx::Report(Severity::Notice, "listed");
     kyrx::Report(Severity::Debug, "not while debug messages are off");
-    EXPECT_EQ(caught.errors, "X3D ProtoDeclare element not implemented at this time.\n");
+    CPLError(CE_Warning, CPLE_AppDefined, "GDAL's from the start");
+    EXPECT_EQ(caught.errors, "X3D ProtoDeclare element not implemented at this time.\nWarning 1: GDAL's from the start\n");
     EXPECT_EQ(caught.output, "listed\n");
 }
 
