@@ -1,5 +1,6 @@
 #include "utilities/Contract.h"
 #include "utilities/Report.h"
+#include "utilities/ReportCommand.h"
 
 #include "testsupport/ReportCatcher.h"
 
@@ -69,6 +70,31 @@ TEST(Report, ACatcherKeepsTheStreamsBytesAndPassesThemOnToTheSinkBeforeIt)
                          {"outer", "Resetting"}, {"outer", "."}, {"outer", "Done\n"}, {"outer", ""}, {"outer", "piece"}}));
 }
 
+TEST(Report, ScriptsReportThroughTheChannelWithASeverityByName)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    registerReportCommand(interp);
+    ReportCatcher caught;
+    struct Case {
+        const char* script;
+        int code;
+        const char* result;
+    } const cases[] = {
+        {"::ky::report notice {KyronaX.conf found in working directory }", TCL_OK, ""},
+        {"::ky::report warning \"two\nlines\"", TCL_OK, ""},
+        {"::ky::report error {Error: broken}", TCL_OK, ""},
+        {"::ky::report loud x", TCL_ERROR, "bad severity \"loud\": must be notice, warning, or error"},
+        {"::ky::report notice", TCL_ERROR, "wrong # args: should be \"::ky::report severity text\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tcl_Eval(interp, c.script), c.code) << c.script;
+        EXPECT_STREQ(Tcl_GetStringResult(interp), c.result) << c.script;
+    }
+    EXPECT_EQ(caught.output, "KyronaX.conf found in working directory \n");
+    EXPECT_EQ(caught.errors, "two\nlines\nError: broken\n");
+    Tcl_DeleteInterp(interp);
+}
+
 TEST(ReportDeathTest, ABrokenContractReachesTheErrorStreamPastAnySink)
 {
     ReportCatcher caught;
@@ -135,6 +161,20 @@ std::vector<int> streamWrites(const std::string& text)
     return lines;
 }
 
+/// The lines (from 1) of Tcl, in a script or in the text of a program, that
+/// write to the streams: puts to stdout or stderr by name, or puts of a
+/// quoted or braced text alone (standard output).
+std::vector<int> scriptWrites(const std::string& text)
+{
+    static const std::regex direct(R"(\bputs\s+(-nonewline\s+)?(stdout\b|stderr\b|\\?"|\{))");
+    std::vector<int> lines;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (line.find("puts") != std::string::npos && std::regex_search(line, direct)) lines.push_back(n);
+    return lines;
+}
+
 } // namespace
 
 TEST(ReportScan, TheScanFindsWritesToTheStreamsInCodeOnly)
@@ -150,6 +190,16 @@ TEST(ReportScan, TheScanFindsWritesToTheStreamsInCodeOnly)
                              "char q = '\"'; std::clog << q;\n"         // 9
                              "out.puts(x); formatC(\"%d\", 5);\n";      // 10
     EXPECT_EQ(streamWrites(text), (std::vector<int>{1, 2, 3, 4, 8, 9}));
+
+    const std::string script = "puts stderr \"Error: $message\"\n"                 // 1
+                               "puts \"$configfilename found in $configfilepath \"\n" // 2
+                               "puts -nonewline stdout .; flush stdout\n"          // 3
+                               "puts -nonewline $out $body\n"                      // 4: a file
+                               "    \"  puts \\\"$a found\\\"\\n\"\n"              // 5: in a program's text
+                               "::ky::report notice \"found\"\n"                   // 6
+                               "if {$x} { puts {done} }\n"                         // 7
+                               "set out [open $f w]; set puts 1\n";                // 8
+    EXPECT_EQ(scriptWrites(script), (std::vector<int>{1, 2, 3, 5, 7}));
 }
 
 // Every message goes through the channel: nothing in the program or the
@@ -162,22 +212,31 @@ TEST(ReportScan, OnlyTheChannelsSinksWriteToTheStreams)
                                       fs::canonical(root / "libkyrx" / "src" / "Reporting.cpp")};
     std::string found;
     int files = 0;
-    for (const char* top : {"main", "libkyrx/src"}) {
+    for (const char* top : {"main", "libkyrx/src", "scripts"}) {
         for (fs::recursive_directory_iterator i(root / top), end; i != end; ++i) {
             if (fs::is_directory(i->path()) && i->path().filename() == "tests") {
                 i.no_push();
                 continue;
             }
             const std::string ext = i->path().extension().string();
-            if (!fs::is_regular_file(i->path()) || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
+            const bool script = ext == ".tcl";
+            if (!fs::is_regular_file(i->path()) || (!script && ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
             if (sinks.count(fs::canonical(i->path()))) continue;
             std::ifstream in(i->path().string());
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             ++files;
-            for (int line : streamWrites(text))
+            // The scripts of test support are the tests' own.
+            const bool testScript = fs::canonical(i->path()).parent_path() == fs::canonical(root / "main" / "testsupport");
+            std::vector<int> lines = testScript ? std::vector<int>() : scriptWrites(text);
+            if (!script) {
+                const std::vector<int> code = streamWrites(text);
+                lines.insert(lines.end(), code.begin(), code.end());
+            }
+            for (int line : std::set<int>(lines.begin(), lines.end()))
                 found += fs::relative(i->path(), fs::canonical(root)).string() + ":" + std::to_string(line) + "\n";
         }
     }
     EXPECT_GT(files, 100) << "the sources were not found under " << root;
-    EXPECT_EQ(found, "") << "write these through report (utilities/Report.h) or kyrx::Report (Reporting.h)";
+    EXPECT_EQ(found, "") << "write these through report (utilities/Report.h), kyrx::Report (Reporting.h) or, in "
+                            "scripts, ::ky::report";
 }
