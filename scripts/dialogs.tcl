@@ -10,8 +10,7 @@ proc bgerror {args} {
     } else {
         set detail $message
     }
-    puts stderr "Error: $message"
-    flush stderr
+    ::ky::report error "Error: $message"
     set w .bgerror
     if {![winfo exists $w]} {
         toplevel $w

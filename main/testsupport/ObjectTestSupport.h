@@ -11,6 +11,7 @@
 #include "utilities/Addressable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,8 @@ protected:
         setProgramInterp(nullptr);
         Tcl_DeleteInterp(interp);
         ObjectNeighborhood = nullptr;
-        testing::internal::CaptureStdout();
+        ReportCatcher quiet;
         delete neighbourhood;
-        testing::internal::GetCapturedStdout();
     }
 
     boost::filesystem::path write(const std::string& name, const std::string& content)

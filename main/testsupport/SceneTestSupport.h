@@ -9,6 +9,7 @@
 #include "engine/window/Window3D.h"
 #include "objects/ObjectTypes.h"
 #include "utilities/ProgramInterp.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -128,9 +129,9 @@ protected:
     std::string calls() { return Tcl_GetVar(interp, "calls", TCL_GLOBAL_ONLY); }
     Object* load(const boost::filesystem::path& p)
     {
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         Object* o = scene->LoadObject(p, interp, nullptr, false, nullptr);
-        errors = testing::internal::GetCapturedStderr();
+        errors = caught.errors;
         return o;
     }
 

@@ -1,10 +1,13 @@
 #include "utilities/Report.h"
+#include "utilities/Contract.h"
+
+#include "ogr/GdalMessages.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 #include <mutex>
-#include <set>
 
 namespace {
 
@@ -14,65 +17,67 @@ std::mutex& lock()
     return m;
 }
 
-ReportSink& sink()
+ReportPieceSink& sink()
 {
-    static ReportSink s;
+    static ReportPieceSink s;
     return s;
 }
 
 std::atomic<bool> debugOn{false};
 
-} // namespace
-
-void report(Severity severity, const std::string& text)
+void write(Severity severity, const std::string& text, bool whole)
 {
     if (severity == Severity::Debug && !debugOn) return;
     std::lock_guard<std::mutex> guard(lock());
     if (sink()) {
-        sink()(severity, text);
+        sink()(severity, text, whole);
         return;
     }
+    // The channel's own sink: the streams.
     std::FILE* stream = severity == Severity::Notice ? stdout : stderr;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
+    const std::string bytes = whole ? kyrx::StreamText(text) : text;
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
 }
+
+// The library's messages, GDAL's among them, join the channel from the
+// start of the program.
+const bool libraryJoined = (kyrx::SetReportHook([](Severity severity, const std::string& text) { report(severity, text); }),
+                            kyrx::ogr::ReportGdalMessages(), true);
+
+} // namespace
+
+void report(Severity severity, const std::string& text) { write(severity, text, true); }
+
+void reportPiece(Severity severity, const std::string& text) { write(severity, text, false); }
 
 bool reportDebugEnabled() { return debugOn; }
 
 void setReportDebug(bool on) { debugOn = on; }
 
-ReportSink setReportSink(ReportSink next)
+ReportPieceSink setReportPieceSink(ReportPieceSink next)
 {
     std::lock_guard<std::mutex> guard(lock());
-    ReportSink previous = std::move(sink());
+    ReportPieceSink previous = std::move(sink());
     sink() = std::move(next);
     return previous;
 }
 
-ReportLine::ReportLine(Severity s) : severity(s) { text.imbue(std::locale::classic()); }
-
-ReportLine::~ReportLine() { report(severity, text.str()); }
-
-struct ReportOnce::Keys {
-    std::mutex m;
-    std::set<std::string> seen;
-};
-
-bool ReportOnce::report(const std::string& key, Severity severity, const std::string& text)
+ReportSink setReportSink(ReportSink next)
 {
-    if (!keys) keys = std::make_shared<Keys>();
-    {
-        std::lock_guard<std::mutex> guard(keys->m);
-        if (!keys->seen.insert(key).second) return false;
-    }
-    ::report(severity, text);
-    return true;
+    ReportPieceSink previous = setReportPieceSink(
+        next ? ReportPieceSink([next](Severity s, const std::string& t, bool) { next(s, t); }) : ReportPieceSink());
+    if (!previous) return ReportSink();
+    return [previous](Severity s, const std::string& t) { previous(s, t, true); };
 }
 
-void ReportOnce::reset()
+ReportLine::ReportLine(Severity s, LineEnd e) : severity(s), end(e) { text.imbue(std::locale::classic()); }
+
+ReportLine::~ReportLine() { write(severity, text.str(), end == LineEnd::Added); }
+
+void contractBroken(const char* file, int line, const char* condition)
 {
-    if (!keys) return;
-    std::lock_guard<std::mutex> guard(keys->m);
-    keys->seen.clear();
+    // Straight to the error stream, past any sink: the process ends here.
+    std::fprintf(stderr, "%s:%d: Assertion `%s' failed.\n", file, line, condition);
+    std::abort();
 }

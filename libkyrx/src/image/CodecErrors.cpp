@@ -2,6 +2,8 @@
 
 #include "image/PictureSizeLimit.h"
 
+#include "Reporting.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdarg>
@@ -23,7 +25,19 @@ void PngErrorExit(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
+void PngWarning(png_structp, png_const_charp message)
+{
+    Report(Severity::Warning, std::string("libpng warning: ") + (message ? message : ""));
+}
+
 namespace {
+
+void JpegOutputMessage(j_common_ptr codec)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*codec->err->format_message)(codec, text);
+    Report(Severity::Warning, text);
+}
 
 void JpegErrorExit(j_common_ptr codec)
 {
@@ -66,6 +80,14 @@ int TiffRecordError(TIFF*, void* user, char const* module, char const* format, v
     return 1; // handled: nothing is printed
 }
 
+int TiffReportWarning(TIFF*, void*, char const* module, char const* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    Report(Severity::Warning, (module ? std::string(module) + ": " : std::string()) + "Warning, " + text + ".");
+    return 1;
+}
+
 } // namespace
 
 jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager)
@@ -73,6 +95,7 @@ jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& manager)
     jpeg_std_error(&manager.base);
     manager.base.error_exit = JpegErrorExit;
     manager.base.emit_message = JpegEmitMessage;
+    manager.base.output_message = JpegOutputMessage;
     manager.message[0] = '\0';
     manager.prematureEnd = false;
     manager.ending[0] = '\0';
@@ -85,6 +108,7 @@ TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorS
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffRecordError, &sink);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffReportWarning, nullptr);
     // No buffer of libtiff's own may pass the picture size limit either.
     const std::uint64_t limit = PictureSizeLimit::Get();
     const std::uint64_t largest = std::uint64_t(std::numeric_limits<tmsize_t>::max());

@@ -6,7 +6,9 @@
 // here record the library's message and jump back to a recovery point that
 // the caller armed with setjmp, in a frame that holds no object with a
 // destructor; the caller then throws a kyrx::Exception. libtiff returns
-// failure codes; its per-handle handler records the message.
+// failure codes; its per-handle handler records the message. The warnings
+// of the three libraries are reported (kyrx::Report) in the words the
+// libraries' own handlers would print.
 
 #include <boost/filesystem/path.hpp>
 
@@ -30,8 +32,12 @@ struct PngErrorSink {
 /// pointer and jumps to png_jmpbuf (which the caller armed).
 void PngErrorExit(png_structp png, png_const_charp message);
 
+/// libpng warning function: reports the warning.
+void PngWarning(png_structp png, png_const_charp message);
+
 /// libjpeg error manager whose fatal exit records the message and jumps to
-/// `jump`. Warnings go to libjpeg's standard output, except those of data
+/// `jump`. Warnings are reported as libjpeg's standard output would print
+/// them (once per picture, the library's default), except those of data
 /// that end early (at the end of the file, or at a marker inside the coded
 /// data): they are recorded in `ending`, so that the caller fails a cut-off
 /// picture instead of taking it as whole.
@@ -53,7 +59,7 @@ struct TiffErrorSink {
 };
 
 /// TIFFOpen with an error handler that records into the sink instead of
-/// printing; the sink must outlive the handle.
+/// printing, and warnings reported; the sink must outlive the handle.
 TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorSink& sink);
 
 /// "<prefix><path>" followed by ": <detail>" when there is a detail.

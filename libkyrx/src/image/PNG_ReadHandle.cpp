@@ -32,7 +32,7 @@ PNG_ReadHandle::PNG_ReadHandle(boost::filesystem::path const& path)
         file_.reset();
         throw Exception("Doesn't seem to be a PNG file: " + path.native());
     }
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink_, PngErrorExit, nullptr);
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink_, PngErrorExit, PngWarning);
     if (png_) {
         info_ = png_create_info_struct(png_);
         endInfo_ = png_create_info_struct(png_);

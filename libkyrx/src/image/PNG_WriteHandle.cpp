@@ -14,7 +14,7 @@ PNG_WriteHandle::PNG_WriteHandle(boost::filesystem::path const& path)
     : PNG_Handle(path, true)
 {
     file_ = OpenForWriting(path);
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink_, PngErrorExit, nullptr);
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink_, PngErrorExit, PngWarning);
     if (png_)
         info_ = png_create_info_struct(png_);
     if (!png_ || !info_) {

@@ -1,6 +1,7 @@
 #include "io/AVWriter.h"
 
 #include "Exception.h"
+#include "Reporting.h"
 #include "io/AVWriterFormatContext.h"
 
 #include <boost/make_shared.hpp>
@@ -10,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <iostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -253,14 +254,27 @@ bool AVWriter::AddAudio(const std::vector<short>& samples)
     return true;
 }
 
+namespace {
+
+/// A listing, one line per entry, for the error stream.
+void ReportListing(void (*list)(std::ostream&))
+{
+    std::ostringstream text;
+    list(text);
+    if (!text.str().empty())
+        Report(Severity::Warning, text.str());
+}
+
+} // namespace
+
 void AVWriter::ListCodecs()
 {
-    FormatContext::ListCodecs(std::cerr);
+    ReportListing(FormatContext::ListCodecs);
 }
 
 void AVWriter::ListFormats()
 {
-    FormatContext::ListFormats(std::cerr);
+    ReportListing(FormatContext::ListFormats);
 }
 
 void AVWriter::ConvertPicture(const VideoFrame& frame, int width, int height, unsigned char* const planes[3],

@@ -1,5 +1,6 @@
 #include "ogr/GdalCompat.h"
 
+#include "ogr/GdalMessages.h"
 #include "ogr/SharedFromOgr.h"
 
 #include <gdal.h>
@@ -74,7 +75,10 @@ bool isS57(const char* path)
 
 boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path)
 {
-    std::call_once(driversRegistered, [] { GDALAllRegister(); });
+    std::call_once(driversRegistered, [] {
+        ReportGdalMessages();
+        GDALAllRegister();
+    });
     const std::string native = path.string();
     const unsigned flags = GDAL_OF_VECTOR | GDAL_OF_READONLY;
     GDALDatasetH handle;

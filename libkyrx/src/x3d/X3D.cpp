@@ -12,13 +12,13 @@
 #include "scene/ViewState.h"
 
 #include "Exception.h"
+#include "Reporting.h"
 #include "XmlDoc.h"
 
 #include <GL/glew.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <vector>
 
 namespace kyrx {
@@ -60,7 +60,7 @@ bool X3D::LoadFragment(boost::filesystem::path const& path)
 X3D::Before X3D::Begin(boost::filesystem::path const& path)
 {
     filename = path;
-    reported.clear();
+    skipped.reset();
     return Before{root.getChildren().size(), defTable, geoNode};
 }
 
@@ -82,9 +82,8 @@ void X3D::Finish(Before const& before)
 
 void X3D::ReportSkipped(std::string const& name)
 {
-    if (reported.insert(name).second)
-        std::cerr << "X3D model " << filename.string() << ": " << name << " is not supported here and is skipped."
-                  << std::endl;
+    skipped.report(name, Severity::Warning,
+                   "X3D model " + filename.string() + ": " + name + " is not supported here and is skipped.");
 }
 
 void X3D::Reset(bool all)

@@ -9,6 +9,8 @@
 #include "scene/Node.h"
 #include "scene/render/Renderer.h"
 
+#include "Reporting.h"
+
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/smart_ptr/owner_less.hpp>
@@ -118,7 +120,7 @@ private:
     SFNode geoNode;
     DisplayLists displayLists;
     boost::filesystem::path filename;
-    std::set<std::string> reported;
+    ReportOnce skipped;
 };
 
 } // namespace kyrx

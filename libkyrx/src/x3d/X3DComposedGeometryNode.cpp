@@ -1,6 +1,5 @@
 #include "x3d/X3DComposedGeometryNode.h"
 
-#include "x3d/ReportOnce.h"
 #include "x3d/X3DColor.h"
 #include "x3d/X3DCoordinate.h"
 #include "x3d/X3DNormal.h"
@@ -11,7 +10,7 @@
 namespace kyrx {
 
 X3DComposedGeometryNode::X3DComposedGeometryNode()
-    : ccw(true), colorPerVertex(true), normalPerVertex(true), solid(true), reported(false)
+    : ccw(true), colorPerVertex(true), normalPerVertex(true), solid(true)
 {
 }
 
@@ -53,7 +52,7 @@ X3DNormal* X3DComposedGeometryNode::normals() const
 
 void X3DComposedGeometryNode::Skipped(char const* what)
 {
-    ReportOnce(reported, std::string("X3D geometry: ") + what + " skipped.");
+    skipped.report("geometry", Severity::Warning, std::string("X3D geometry: ") + what + " skipped.");
 }
 
 void X3DComposedGeometryNode::Draw(int index)

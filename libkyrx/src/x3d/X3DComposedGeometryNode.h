@@ -5,6 +5,8 @@
 
 #include "math/Vector.h"
 
+#include "Reporting.h"
+
 #include <vector>
 
 namespace kyrx {
@@ -65,7 +67,7 @@ protected:
     Normals generatedNormals;
 
 private:
-    bool reported;
+    ReportOnce skipped;
 };
 
 } // namespace kyrx

@@ -5,9 +5,9 @@
 
 #include "glo/Error.h"
 
-#include <GL/glew.h>
+#include "Reporting.h"
 
-#include <iostream>
+#include <GL/glew.h>
 
 namespace kyrx {
 
@@ -20,11 +20,11 @@ SFNode X3DGroup::newNode(std::string const& name, Element element, X3D* model)
         if (protoName)
             model->registerProto(protoName.Value(), ProtoRecord(element, model));
         else
-            std::cerr << "No name given for ExternProtoDeclare!" << std::endl;
+            Report(Severity::Warning, "No name given for ExternProtoDeclare!");
         return SFNode();
     }
     if (name == "ProtoDeclare")
-        std::cerr << "X3D ProtoDeclare element not implemented at this time." << std::endl;
+        Report(Severity::Warning, "X3D ProtoDeclare element not implemented at this time.");
     return X3DNode::newNode(name, element, model);
 }
 

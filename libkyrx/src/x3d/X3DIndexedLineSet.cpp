@@ -1,6 +1,5 @@
 #include "x3d/X3DIndexedLineSet.h"
 
-#include "x3d/ReportOnce.h"
 #include "x3d/X3DColor.h"
 #include "x3d/X3DCoordinate.h"
 
@@ -31,7 +30,7 @@ void X3DIndexedLineSet::renderIn(ViewState const& state)
     X3DColor const* const colors = dynamic_cast<X3DColor const*>(color.get());
     bool const useColors = color && (!colors || !colors->getColors().empty());
     if (color && !useColors)
-        ReportOnce(reported, "X3D geometry: colours of an empty colour list skipped.");
+        skipped.report("geometry", Severity::Warning, "X3D geometry: colours of an empty colour list skipped.");
     std::size_t line = 0;
     glBegin(GL_LINE_STRIP);
     for (std::size_t i = 0; i < coordIndex.size(); ++i) {
@@ -45,7 +44,7 @@ void X3DIndexedLineSet::renderIn(ViewState const& state)
         if (!coord)
             continue;
         if (points && !points->contains(v)) {
-            ReportOnce(reported, "X3D geometry: a coordinate index beyond the points skipped.");
+            skipped.report("geometry", Severity::Warning, "X3D geometry: a coordinate index beyond the points skipped.");
             continue;
         }
         if (useColors) {

@@ -3,6 +3,8 @@
 
 #include "x3d/X3DGeometryNode.h"
 
+#include "Reporting.h"
+
 #include <vector>
 
 namespace kyrx {
@@ -12,7 +14,7 @@ namespace kyrx {
 /// that name no point are skipped (one message per node).
 class X3DIndexedLineSet : public X3DGeometryNode {
 public:
-    X3DIndexedLineSet() : colorPerVertex(true), reported(false) {}
+    X3DIndexedLineSet() : colorPerVertex(true) {}
     ~X3DIndexedLineSet() override;
 
     void Load(Element element, X3D* model) override;
@@ -30,7 +32,7 @@ private:
     std::vector<int> colorIndex;
     bool colorPerVertex;
     std::vector<int> coordIndex;
-    bool reported;
+    ReportOnce skipped;
 };
 
 } // namespace kyrx

@@ -9,7 +9,7 @@
 
 #include "glo/Error.h"
 
-#include <iostream>
+#include "Reporting.h"
 
 namespace kyrx {
 
@@ -32,8 +32,7 @@ void X3DNode::Load(Element element, X3D* model, SFNode node)
         node->useName = use.Value();
         SFNode target = model->getNode(node->useName);
         if (target && target->loading) {
-            std::cerr << "X3D USE of \"" << node->useName
-                      << "\" inside the node it names is ignored." << std::endl;
+            Report(Severity::Warning, "X3D USE of \"" + node->useName + "\" inside the node it names is ignored.");
             target = SFNode();
         }
         node->useTarget = target;

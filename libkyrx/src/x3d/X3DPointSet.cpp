@@ -1,6 +1,5 @@
 #include "x3d/X3DPointSet.h"
 
-#include "x3d/ReportOnce.h"
 #include "x3d/X3DColor.h"
 #include "x3d/X3DCoordinate.h"
 
@@ -36,7 +35,7 @@ void X3DPointSet::renderIn(ViewState const& state)
         X3DCoordinate const* const points = dynamic_cast<X3DCoordinate const*>(coord.get());
         X3DColor const* const colors = dynamic_cast<X3DColor const*>(color.get());
         if (points && colors && colors->getColors().size() < points->getPoints().size())
-            ReportOnce(reported, "X3D geometry: a colour list shorter than its points skipped.");
+            skipped.report("geometry", Severity::Warning, "X3D geometry: a colour list shorter than its points skipped.");
         else
             color->renderIn(state);
     }

@@ -3,6 +3,8 @@
 
 #include "x3d/X3DGeometryNode.h"
 
+#include "Reporting.h"
+
 namespace kyrx {
 
 /// A PointSet element: its points drawn unlit and untextured with one
@@ -10,7 +12,7 @@ namespace kyrx {
 /// is not used (one message per node).
 class X3DPointSet : public X3DGeometryNode {
 public:
-    X3DPointSet() : reported(false) {}
+    X3DPointSet() = default;
     ~X3DPointSet() override;
 
     void Load(Element element, X3D* model) override;
@@ -22,7 +24,7 @@ public:
 private:
     SFNode color;
     SFNode coord;
-    bool reported;
+    ReportOnce skipped;
 };
 
 } // namespace kyrx

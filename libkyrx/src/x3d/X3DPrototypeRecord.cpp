@@ -2,7 +2,7 @@
 
 #include "x3d/X3D.h"
 
-#include <iostream>
+#include "Reporting.h"
 
 namespace kyrx {
 
@@ -13,8 +13,7 @@ void X3DPrototypeRecord::Load(Element element, X3D* model)
     // A declaration without any url is treated like one that names no
     // internal type.
     if (urls.empty() || urls.front().compare(0, prefix.size(), prefix) != 0) {
-        std::cerr << "ExternProtoDeclare currently only recognizes internal types (beginning with kyrx://)"
-                  << std::endl;
+        Report(Severity::Warning, "ExternProtoDeclare currently only recognizes internal types (beginning with kyrx://)");
         return;
     }
     create = model->getCreateMethod(urls.front().substr(prefix.size()));

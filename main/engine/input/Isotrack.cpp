@@ -99,17 +99,15 @@ int Isotrack::Initialize(int verbose, const std::string& device, int maxWaitMs)
     }
     write("\r\x19", 2);
     if (verbose)
-        std::fputs("Resetting", stdout);
+        reportPiece(Severity::Notice, "Resetting");
     sleepMs(250);
     for (int waited = 250; GetStatus() != 0 && waited < maxWaitMs; waited += 250) {
         if (verbose)
-            std::fputs(".", stdout);
-        std::fflush(stdout);
+            reportPiece(Severity::Notice, ".");
         sleepMs(250);
     }
     if (verbose)
-        std::fputs("Done\n", stdout);
-    std::fflush(stdout);
+        reportPiece(Severity::Notice, "Done\n");
     SetQuaternionIsotrack();
     write("u", 1);
     return 0;
@@ -145,12 +143,11 @@ int Isotrack::GetStatus()
 
 void Isotrack::Calibrate(int maxWaitMs)
 {
-    std::fputs("Calibrating...\n", stdout);
+    reportNotice("Calibrating...");
     write("R1\r", 3);
     for (int waited = 0; GetStatus() != 0 && waited < maxWaitMs; waited += 250)
         sleepMs(250);
-    std::fputs("Done.\n", stdout);
-    std::fflush(stdout);
+    reportNotice("Done.");
 }
 
 void Isotrack::LaunchPositionThread()
@@ -264,8 +261,6 @@ bool Isotrack::GetPosition(int station, double* px, double* py, double* pz, doub
 void Isotrack::PrintValues()
 {
     std::lock_guard<std::mutex> lock(CriticalSection);
-    CLocaleScope c;
     for (int i = 0; i < 4; ++i)
-        std::printf("%d: %f, %f, %f, %f, %f, %f, %f\n", i + 1, x[i], y[i], z[i], q1[i], q2[i], q3[i], q4[i]);
-    std::fflush(stdout);
+        reportNotice(formatC("%d: %f, %f, %f, %f, %f, %f, %f", i + 1, x[i], y[i], z[i], q1[i], q2[i], q3[i], q4[i]));
 }

@@ -8,7 +8,6 @@
 #include <GL/glew.h>
 
 #include <cstring>
-#include <iostream>
 #include <new>
 
 namespace {
@@ -83,7 +82,7 @@ int Grid::Load()
             return 1;
         case SubGrid:
             if (subgridCount == maxSubgrids) {
-                std::cerr << "maximum of " << maxSubgrids << " subgrids can be specified!" << std::endl;
+                reportError("maximum of " + std::to_string(maxSubgrids) + " subgrids can be specified!");
                 return 0;
             }
             subgrids[subgridCount++] = new GridElement();
@@ -178,7 +177,7 @@ void Grid::BuildImage(int w, int h)
     image = nullptr;
     const std::size_t bytes = static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0) * 4;
     if (bytes > Pk_Raster::maxImageBytes() || !(image = new (std::nothrow) unsigned char[bytes ? bytes : 1])) {
-        std::cerr << "Out of memory allocating image for grid texture!" << std::endl;
+        reportError("Out of memory allocating image for grid texture!");
         image = nullptr;
         return;
     }
@@ -215,7 +214,7 @@ void Grid::Draw(bool)
 
 void GridElement::Print() const
 {
-    std::cout << "divisions: [" << hdivs << ", " << vdivs << "] "
+    ReportLine(Severity::Notice, LineEnd::Open) << "divisions: [" << hdivs << ", " << vdivs << "] "
               << "linewidth: " << linewidth << " "
               << "color: [" << int(color[0]) << ", " << int(color[1]) << ", " << int(color[2]) << ", "
               << int(color[3]) << "]";
@@ -223,7 +222,7 @@ void GridElement::Print() const
 
 void Grid::Print() const
 {
-    std::cout << "Grid Texture\n"
+    ReportLine(Severity::Notice, LineEnd::Open) << "Grid Texture\n"
               << "image dimensions: [" << height << ", " << width << "] "
               << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] "
               << "size: [" << extentY << ", " << extentX << "] "
@@ -232,7 +231,7 @@ void Grid::Print() const
               << "main grid\n";
     mainGrid.Print();
     for (int i = 0; i < subgridCount; ++i) {
-        std::cout << "\nsubgrid " << i << "\n";
+        reportPiece(Severity::Notice, "\nsubgrid " + std::to_string(i) + "\n");
         subgrids[i]->Print();
     }
 }

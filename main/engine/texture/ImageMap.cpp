@@ -24,7 +24,6 @@
 #include <cstring>
 #include <functional>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -163,7 +162,7 @@ void ImageMap::Init()
     if (GetFilename().empty())
         SetFilename("default.tfw");
     if (Load() != 0) {
-        std::cerr << "Creating default image" << std::endl;
+        reportWarning("Creating default image");
         CreateDefault();
     }
 }
@@ -229,7 +228,7 @@ bool ImageMap::readWorldFile()
 bool ImageMap::readImageFile(const boost::filesystem::path& file)
 {
     if (chatty())
-        std::cerr << "Loading " << file.string() << std::endl;
+        reportWarning("Loading " + file.string());
     if (!rgbaImage && !rgba5551Image) {
         try {
             if (colorFormat == 2) {
@@ -254,7 +253,7 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file)
         }
     }
     if (chatty())
-        std::cerr << width << "x" << height << std::endl;
+        ReportLine(Severity::Warning) << width << "x" << height;
     return true;
 }
 
@@ -420,7 +419,7 @@ float ImageMap::unload(float, int)
         return 0.0f;
     if (image && !GetFilename().empty())
         deleteImage();
-    std::cerr << "Unloading " << GetFilename().string() << std::endl;
+    reportWarning("Unloading " + GetFilename().string());
     loaded = 0;
     built = 0;
     needsRemake = true;
@@ -485,7 +484,7 @@ void ImageMap::deleteImage()
 void ImageMap::Build()
 {
     if (chatty())
-        std::cerr << "Build" << std::endl;
+        reportWarning("Build");
     textureHeight = powerOfTwoAtLeast(height);
     textureWidth = powerOfTwoAtLeast(width);
     for (;;) {
@@ -501,7 +500,7 @@ void ImageMap::Build()
     if (textureHeight < 1)
         textureHeight = 1;
     if (chatty())
-        std::cerr << "Texture size:" << textureWidth << "x" << textureHeight << std::endl;
+        ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
     // The repeats cover the whole texture once its size is known.
     if (width > 0 && height > 0) {
         repeatX = textureWidth < width ? extentX : extentX * textureWidth / width;
@@ -525,14 +524,14 @@ void ImageMap::Build()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     } else {
-        std::cerr << "Null Image!" << std::endl;
+        reportError("Null Image!");
     }
     built = 1;
     needsRemake = false;
     if (!keepPixels)
         deleteImage();
     if (chatty())
-        std::cerr << "Done Build" << std::endl;
+        reportWarning("Done Build");
 }
 
 void ImageMap::maketexture()
@@ -802,8 +801,8 @@ void ImageMap::Draw(bool textured)
 
 void ImageMap::Print() const
 {
-    std::cout << "image dimensions: [" << height << ", " << width << "] "
-              << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] ";
+    ReportLine(Severity::Notice, LineEnd::Open) << "image dimensions: [" << height << ", " << width << "] "
+                                                << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] ";
 }
 
 void ImageMap::Destroy()
@@ -820,7 +819,7 @@ void ImageMap::Destroy()
 
 void ImageMap::CreateDefault()
 {
-    std::cerr << "CreateDefault" << std::endl;
+    reportWarning("CreateDefault");
     width = height = 510;
     extentX = extentY = 1000.0f;
     repeatX = repeatY = 1000.0f;

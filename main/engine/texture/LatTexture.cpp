@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <vector>
 
@@ -113,7 +112,7 @@ int LatTexture::Load()
             return 1;
         case Lattice:
             if (latticeCount == maxLattices) {
-                std::cerr << "maximum of " << maxLattices << " lattices can be specified!" << std::endl;
+                reportError("maximum of " + std::to_string(maxLattices) + " lattices can be specified!");
                 return 0;
             }
             lattices[latticeCount++] = new (std::nothrow) LatticeElement();
@@ -399,7 +398,7 @@ void LatTexture::filterImage(unsigned char* pixels, int w, int h, int kind, int 
     try {
         across.assign(static_cast<std::size_t>(w) * h * 4, 0.0);
     } catch (const std::bad_alloc&) {
-        std::cerr << "Out of memory allocating space for texture filter!" << std::endl;
+        reportError("Out of memory allocating space for texture filter!");
         filterKind = 0;
         return;
     }
@@ -436,7 +435,7 @@ void LatTexture::BuildImage(int w, int h)
     image = nullptr;
     const std::size_t bytes = static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)) * 4;
     if (!bytes || bytes > Pk_Raster::maxImageBytes() || !(image = new (std::nothrow) unsigned char[bytes])) {
-        std::cerr << "Out of memory allocating space for lattice texture!" << std::endl;
+        reportError("Out of memory allocating space for lattice texture!");
         image = nullptr;
         return;
     }
@@ -539,50 +538,54 @@ void LatTexture::Draw(bool)
 
 void LatTexture::LatticeElement::Print() const
 {
-    auto j = [](const char* name, const Jitter& jt) {
-        std::cout << name;
+    ReportLine out(Severity::Notice);
+    auto j = [&out](const char* name, const Jitter& jt) {
+        out << name;
         if (jt.distribution == 1)
-            std::cout << "normal: mean " << jt.offset << " std. dev. " << jt.spread;
+            out << "normal: mean " << jt.offset << " std. dev. " << jt.spread;
         else if (jt.distribution == 2)
-            std::cout << "uniform: offset " << jt.offset << " range " << jt.spread;
+            out << "uniform: offset " << jt.offset << " range " << jt.spread;
         else
-            std::cout << "constant: offset " << jt.offset;
-        std::cout << "\n";
+            out << "constant: offset " << jt.offset;
+        out << "\n";
     };
-    std::cout << "dimensions: [" << rows << ", " << cols << "] color: [" << int(color[0]) << ", " << int(color[1])
-              << ", " << int(color[2]) << ", " << int(color[3]) << "]\n"
-              << "probability: " << probability << "\n";
+    out << "dimensions: [" << rows << ", " << cols << "] color: [" << int(color[0]) << ", " << int(color[1])
+        << ", " << int(color[2]) << ", " << int(color[3]) << "]\n"
+        << "probability: " << probability << "\n";
     j("horiz jitter - ", hJitter);
     j("vert jitter - ", vJitter);
     j("rotational jitter - ", rJitter);
-    std::cout << "drawing style - ";
+    out << "drawing style - ";
     if (style == 0)
-        std::cout << "line: angle " << angle << " length " << length << " thickness " << thickness;
+        out << "line: angle " << angle << " length " << length << " thickness " << thickness;
     else if (style == 1)
-        std::cout << "dot: radius " << thickness;
+        out << "dot: radius " << thickness;
     else
-        std::cout << "gabor: angle " << angle << " size " << length << " ratio " << thickness;
-    std::cout << "\n";
+        out << "gabor: angle " << angle << " size " << length << " ratio " << thickness;
+    out << "\n";
 }
 
 void LatTexture::Print() const
 {
-    std::cout << "Lattice Texture\n"
-              << "image dimensions: [" << height << ", " << width << "] "
-              << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] "
-              << "size: [" << extentY << ", " << extentX << "] "
-              << "background color: [" << int(background[0]) << ", " << int(background[1]) << ", "
-              << int(background[2]) << ", " << int(background[3]) << "]\n"
-              << "filter type  - ";
-    if (filterKind == 1)
-        std::cout << "gaussian: width " << filterWidth;
-    else if (filterKind == 2)
-        std::cout << "box: width " << filterWidth;
-    else
-        std::cout << "none";
-    std::cout << "\n";
+    {
+        ReportLine out(Severity::Notice);
+        out << "Lattice Texture\n"
+            << "image dimensions: [" << height << ", " << width << "] "
+            << "texture dimensions: [" << textureHeight << ", " << textureWidth << "] "
+            << "size: [" << extentY << ", " << extentX << "] "
+            << "background color: [" << int(background[0]) << ", " << int(background[1]) << ", "
+            << int(background[2]) << ", " << int(background[3]) << "]\n"
+            << "filter type  - ";
+        if (filterKind == 1)
+            out << "gaussian: width " << filterWidth;
+        else if (filterKind == 2)
+            out << "box: width " << filterWidth;
+        else
+            out << "none";
+        out << "\n";
+    }
     for (int i = 0; i < latticeCount; ++i) {
-        std::cout << "lattice " << i << "\n";
+        ReportLine(Severity::Notice) << "lattice " << i << "\n";
         lattices[i]->Print();
     }
 }

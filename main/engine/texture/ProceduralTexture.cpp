@@ -2,11 +2,11 @@
 
 #include "engine/texture/TextureDescription.h"
 #include "utilities/CLocale.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 
 #include <cstring>
-#include <iostream>
 
 ProceduralTexture::ProceduralTexture(bool bySmallerSide, int filter, int textureKind, const char* type,
                                      const char* const* keywords)
@@ -64,7 +64,7 @@ int ProceduralTexture::readExtent(bool across, const DescriptionWord& word)
 
 int ProceduralTexture::refuse(const char* message)
 {
-    std::cerr << message << std::endl;
+    reportError(message);
     return 0;
 }
 
@@ -85,7 +85,7 @@ int ProceduralTexture::readDescription(const char* kindName, const DescriptionRe
             const int used = keyword < 0 || (i > 0 && keyword == 0 && word[0] != 'I') ? -1
                                                                                       : take(keyword, DescriptionWord{fields, n, i});
             if (used < 0)
-                std::cerr << "Invalid field " << word << " in " << kindName << " description file!" << std::endl;
+                ReportLine(Severity::Error) << "Invalid field " << word << " in " << kindName << " description file!";
             if (used <= 0)
                 result = 1;
             else
@@ -155,7 +155,7 @@ void ProceduralTexture::initFrom(const char* defaultName, const char* fallbackMe
     if (GetFilename().empty())
         SetFilename(defaultName);
     if (Load() != 0) {
-        std::cerr << fallbackMessage << std::endl;
+        reportWarning(fallbackMessage);
         CreateDefault();
     }
 }

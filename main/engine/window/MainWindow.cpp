@@ -29,7 +29,6 @@
 #include <tcl.h>
 #include <togl.h>
 
-#include <cstdio>
 #include <cstring>
 
 const char* KyronaVersion = "4.0.2862";
@@ -55,8 +54,7 @@ char* versionText = nullptr;
 #define KY_CONFIGURATION_STEPS                                                                \
     "proc kySourceConfiguration {file} {\n"                                                   \
     "  if {[catch {uplevel #0 [list source $file]}]} {\n"                                     \
-    "    puts stderr \"Error in $file: $::errorInfo\"\n"                                      \
-    "    flush stderr\n"                                                                      \
+    "    ::ky::report error \"Error in $file: $::errorInfo\"\n"                               \
     "  }\n"                                                                                   \
     "}\n"                                                                                     \
     "set cfpath {}\n"                                                                         \
@@ -64,20 +62,20 @@ char* versionText = nullptr;
     "  set configfilepath $env(KYRONAX)\n"                                                    \
     "  if {[file exists [file join $configfilepath $configfilename]]} {\n"                    \
     "    kySourceConfiguration [file join $configfilepath $configfilename]\n"                 \
-    "    puts \"$configfilename found in $configfilepath \"\n"                                \
+    "    ::ky::report notice \"$configfilename found in $configfilepath \"\n"                 \
     "    set cfpath $configfilepath\n"                                                        \
     "  }\n"                                                                                   \
     "}\n"                                                                                     \
     "set configfilepath ~/.KyronaX/\n"                                                        \
     "if {[file exists [file join $configfilepath $configfilename]]} {\n"                      \
     "  kySourceConfiguration [file join $configfilepath $configfilename]\n"                   \
-    "  puts \"$configfilename found in $configfilepath \"\n"                                  \
+    "  ::ky::report notice \"$configfilename found in $configfilepath \"\n"                   \
     "  set cfpath $configfilepath\n"                                                          \
     "}\n"                                                                                     \
     "set configfilepath {}\n"                                                                 \
     "if {[file exists $configfilename]} {\n"                                                  \
     "  kySourceConfiguration $configfilename\n"                                               \
-    "  puts \"$configfilename found in working directory $configfilepath\"\n"                 \
+    "  ::ky::report notice \"$configfilename found in working directory $configfilepath\"\n"  \
     "  set cfpath [pwd]\n"                                                                    \
     "}\n"                                                                                     \
     "set configfilepath $cfpath\n"                                                            \
@@ -89,7 +87,7 @@ char* versionText = nullptr;
     "  set tcl_rcFileName [file join " KY_PROGRAM_APPDIR " visualizer.tcl]\n"                 \
     "}\n"                                                                                     \
     "if {![file exists $tcl_rcFileName]} {\n"                                                 \
-    "  puts stderr \"The interface script [file normalize $tcl_rcFileName] was not found\"\n" \
+    "  ::ky::report error \"The interface script [file normalize $tcl_rcFileName] was not found\"\n" \
     "}\n"
 
 // The interface scripts installed beside the program.
@@ -336,7 +334,6 @@ void MainWindow::loadCommandLineFiles()
         Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
         scene->AddObject(object, interp);
     }
-    std::fflush(stderr);
 }
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)

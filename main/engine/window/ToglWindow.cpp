@@ -14,6 +14,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
+#include "utilities/ReportCommand.h"
 #include "utilities/TclGuard.h"
 
 #include <GL/glew.h>
@@ -699,6 +700,7 @@ int ToglWindow::InitTkCallBack(Tcl_Interp* in)
         return TCL_ERROR;
 
     ::Tcl_Eval(in, "namespace eval ::ky {}");
+    registerReportCommand(in);
     Tcl_CreateObjCommand(in, "::ky::toglCreate", toglCreateCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(in, "::ky::toglDestroy", toglDestroyCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(in, "::ky::toglDisplay", toglDisplayCmd, nullptr, nullptr);
@@ -884,7 +886,8 @@ static int linkIn(Tcl_Interp* in, const char* name, void* address, int type, boo
     if (!in)
         return 1;
     if (::Tcl_LinkVar(in, name, static_cast<char*>(address), type) != TCL_OK) {
-        Tcl_EvalEx(in, "puts \"$errorInfo\"", -1, TCL_EVAL_GLOBAL);
+        if (const char* trace = Tcl_GetVar(in, "errorInfo", TCL_GLOBAL_ONLY))
+            reportFromScript(Severity::Notice, trace);
         return 1;
     }
     if (publish)

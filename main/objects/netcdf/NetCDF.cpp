@@ -1,4 +1,5 @@
 #include "objects/netcdf/NetCDF.h"
+#include "utilities/Report.h"
 
 #include "engine/model/ObjectType.h"
 
@@ -6,7 +7,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <iostream>
+#include <locale>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -54,7 +57,7 @@ Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     } else {
         auto name = node ? node.GetFirstAttribute("ncfile") : kyrx::xml::Base<rapidxml::xml_attribute<char>>();
         if (!name) {
-            std::cerr << "Problems getting the netCDF filename" << std::endl;
+            reportError("Problems getting the netCDF filename");
             return this;
         }
         tried = boost::filesystem::path(name.Value());
@@ -62,7 +65,7 @@ Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         file.OpenReadOnly(tried);
     }
     if (!file.IsValid()) {
-        std::cerr << "Problems opening " << tried.string() << std::endl;
+        ReportLine(Severity::Error) << "Problems opening " << tried.string();
         return this;
     }
     DumpHeader();
@@ -98,7 +101,7 @@ int NetCDF::Load()
     try {
         doc.Parse(text);
     } catch (const std::exception&) {
-        std::cerr << "Error parsing " << text << std::endl;
+        ReportLine(Severity::Error) << "Error parsing " << text;
         return 1;
     }
     if (XmlNode root = doc.GetFirstNode("KY")) LoadXML(root, name.parent_path(), file);
@@ -107,7 +110,10 @@ int NetCDF::Load()
 
 void NetCDF::DumpHeader()
 {
-    DumpHeader(file, std::cout);
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    DumpHeader(file, text);
+    reportNotice(text.str());
 }
 
 void NetCDF::DumpHeader(const kyrx::netcdf::File& file, std::ostream& out)

@@ -36,7 +36,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <limits>
 
 namespace {
@@ -340,7 +339,7 @@ bool TextureScreen::setTextureFile(const boost::filesystem::path& path, boost::s
     if (roles && image)
         image->UseMipmaps(false);
     if (handle->SetFilename(path) != 0) {
-        std::cerr << "Problem assigning name to texture..." << std::endl;
+        reportError("Problem assigning name to texture...");
         handle.reset();
         return false;
     }
@@ -1085,7 +1084,7 @@ bool TextureScreen::combineChildrenOfTile()
         if (direction == 1)
             across = 1;
         if (direction == 0 || (direction == 3 && across == 2)) {
-            std::cerr << "Non-rectangular shape--cannot combine" << std::endl;
+            reportError("Non-rectangular shape--cannot combine");
             return false;
         }
         if (direction == 2)

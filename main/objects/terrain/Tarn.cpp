@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -185,7 +184,7 @@ int Tarn::readFrom(std::FILE* file)
         reportError(leafName() + " ends inside its LOCAL_ORIGIN line: the grid is not loaded");
         return 1;
     }
-    std::cout << "loading..." << std::endl;
+    reportNotice("loading...");
     createProgress("");
     auto progress = [this](int percent) { updateProgress(percent); };
     bool hadGrid = hasGrid();
@@ -204,7 +203,7 @@ int Tarn::readFrom(std::FILE* file)
     if (hadGrid) gridBoxRef().top = gridBoxRef().bottom = 0;
     syncBox();
     calculateCenter();
-    std::cout << "Calculating normals..." << std::endl;
+    reportNotice("Calculating normals...");
     updateTitle("Calculating normals...");
     CalculateNormals(normalExaggeration(), 80, progress);
     killProgress();
@@ -230,7 +229,7 @@ int Tarn::writeTo(std::FILE* file)
     if (!writeHeader(file)) return 1;
     if (Object::writeTo(file)) return 1;
     if (!writeRows(file) || std::ferror(file)) {
-        std::cerr << "Can't save, error writing file: " << GetSaveFilename().string() << std::endl;
+        ReportLine(Severity::Error) << "Can't save, error writing file: " << GetSaveFilename().string();
         return 1;
     }
     return 0;
@@ -255,7 +254,7 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
     Object::LoadXML(node, dir, file);
     auto variable = node ? node.GetFirstAttribute("ncvar") : kyrx::xml::Base<rapidxml::xml_attribute<char>>();
     if (!variable) {
-        std::cerr << "Tarn element without ncvar: no grid to load" << std::endl;
+        reportError("Tarn element without ncvar: no grid to load");
         delete this;
         return nullptr;
     }
@@ -271,8 +270,8 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
 void Tarn::Initialize(int r, int c, double size, bool alternate)
 {
     Placement at = placement();
-    std::cerr << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
-              << at.y << std::endl;
+    ReportLine(Severity::Warning) << "Initializing TARN with " << r << " rows and " << c << " columns at " << at.x << ", "
+                                  << at.y;
     cols = c;
     rows = r;
     shape = FULLGRID;

@@ -1,8 +1,9 @@
 #include "objects/terrain/TarnFootprint.h"
 
+#include "utilities/Report.h"
+
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 namespace {
@@ -46,7 +47,7 @@ bool TarnFootprint::renderingBounds(const TarnViewInfo& v, const Grid& g, float 
     bool full = true;
     bool horizon = false;
     if (!v.eyeValid) {
-        std::cerr << "Failed eyepoint determination.\nScale might be zero!" << std::endl;
+        reportError("Failed eyepoint determination.\nScale might be zero!");
         return false;
     }
     const double(*C)[3] = v.corner;

@@ -3,6 +3,7 @@
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/TextNumberReader.h"
 #include "utilities/CLocale.h"
+#include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
 #include "Exception.h"
@@ -19,7 +20,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <new>
 #include <queue>
@@ -229,17 +229,17 @@ void TarnGrid::resetDataRange()
 bool TarnGrid::checkSize(long long dataBytes) const
 {
     if (rows < 1 || cols < 1) {
-        std::cerr << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!" << std::endl;
+        ReportLine(Severity::Error) << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!";
         return false;
     }
     if (!std::isfinite(cellSize) || !(cellSize > 0)) {
-        std::cerr << "Invalid cell size " << cellSize << "!" << std::endl;
+        ReportLine(Severity::Error) << "Invalid cell size " << cellSize << "!";
         return false;
     }
     double cells = static_cast<double>(rows) * cols;
     double perCell = 10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0);
     if (cells * perCell > static_cast<double>(physicalMemory())) {
-        std::cerr << "Grid of " << cols << " x " << rows << " cells does not fit in memory!" << std::endl;
+        ReportLine(Severity::Error) << "Grid of " << cols << " x " << rows << " cells does not fit in memory!";
         return false;
     }
     if (dataBytes < 0 || cells * perCell <= unbackedBytes) return true;
@@ -252,8 +252,8 @@ bool TarnGrid::checkSize(long long dataBytes) const
     else
         least = (binaryRows ? 8.0 : 4.0) * rows;
     if (static_cast<double>(dataBytes) * 4 + 4096 < least) {
-        std::cerr << "Grid size " << cols << " x " << rows << " does not match the "
-                  << dataBytes << " bytes of data in the file!" << std::endl;
+        ReportLine(Severity::Error) << "Grid size " << cols << " x " << rows << " does not match the "
+                                    << dataBytes << " bytes of data in the file!";
         return false;
     }
     return true;
@@ -262,38 +262,38 @@ bool TarnGrid::checkSize(long long dataBytes) const
 int TarnGrid::AllocateGrid(bool clear)
 {
     if (rows < 1 || cols < 1) {
-        std::cerr << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!" << std::endl;
+        ReportLine(Severity::Error) << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!";
         return 1;
     }
     std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     normals = allocate<short>(3 * cells);
     if (!normals) {
-        std::cerr << "Can't allocate Normals array! Buy more ram!\n";
+        reportError("Can't allocate Normals array! Buy more ram!\n");
         return 1;
     }
     heights = allocate<float>(cells);
     if (!heights) {
-        std::cerr << "Can't allocate heights array! Buy more ram!\n";
+        reportError("Can't allocate heights array! Buy more ram!\n");
         return 1;
     }
     try {
         firstColumn.assign(rows, 0);
         lastColumn.assign(rows, cols);
     } catch (const std::bad_alloc&) {
-        std::cerr << "Can't allocate heights array! Buy more ram!\n";
+        reportError("Can't allocate heights array! Buy more ram!\n");
         heights.reset();
         return 1;
     }
     if (liveCells) {
         handlers = allocate<QPN_DataHandler*>(cells);
         if (!handlers) {
-            std::cerr << "Can't allocate real time data array! Buy more ram!\n";
+            reportError("Can't allocate real time data array! Buy more ram!\n");
             return 1;
         }
         try {
             liveFlags.assign(cells, 0);
         } catch (const std::bad_alloc&) {
-            std::cerr << "Can't allocate real time data array! Buy more ram!\n";
+            reportError("Can't allocate real time data array! Buy more ram!\n");
             handlers.reset();
             return 1;
         }
@@ -304,7 +304,7 @@ int TarnGrid::AllocateGrid(bool clear)
     if (useAlternateData) {
         alternates = allocate<float>(cells);
         if (!alternates) {
-            std::cerr << "Can't allocate data array! Buy more ram!\n";
+            reportError("Can't allocate data array! Buy more ram!\n");
             return 1;
         }
     }
@@ -318,7 +318,7 @@ int TarnGrid::processGridField(int keyword, char** fields, int numFields)
     auto field = [&](int i) -> const char* { return i < numFields && fields[i] ? fields[i] : ""; };
     switch (keyword) {
     case PROJECT:
-        std::cerr << "PROJECT no longer supported, use SPATIAL_REFERENCE" << std::endl;
+        reportError("PROJECT no longer supported, use SPATIAL_REFERENCE");
         return 1;
     case COLS_ROWS:
         cols = static_cast<int>(parseLong(field(1)));
@@ -331,7 +331,7 @@ int TarnGrid::processGridField(int keyword, char** fields, int numFields)
         std::string word = field(1);
         shape = word == TarnNames[FULLGRID] ? FULLGRID : PARTIAL;
         if (!word.empty() && word != TarnNames[FULLGRID] && word != TarnNames[PARTIAL])
-            std::cerr << "Invalid keyword " << word << " in SHAPE!" << std::endl;
+            ReportLine(Severity::Error) << "Invalid keyword " << word << " in SHAPE!";
         return 0;
     }
     case USE_ALTERNATE_DATA:
@@ -439,7 +439,7 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
             if (c < 0 || c >= cols) {
                 // The value belongs to no cell of the grid; it is used up so
                 // that the rows after it stay in step.
-                std::cerr << "Bad row or column value in file (" << c << ", " << r << ")\n";
+                ReportLine(Severity::Error) << "Bad row or column value in file (" << c << ", " << r << ")\n";
                 continue;
             }
             if (okV && okW) {
@@ -526,8 +526,8 @@ void TarnGrid::readBinaryRows(std::FILE* file, const std::function<void(int)>& p
             last = range[1];
             if (first < 0 || first > last || last > cols) {
                 // Without a good range nothing after it can be placed.
-                std::cerr << "Bad row or column value in file (" << first << ", " << last
-                          << ") in binary row " << r << "; the rows from there on are left empty\n";
+                ReportLine(Severity::Error) << "Bad row or column value in file (" << first << ", " << last
+                                            << ") in binary row " << r << "; the rows from there on are left empty\n";
                 firstColumn[r] = lastColumn[r] = 0;
                 break;
             }
@@ -945,9 +945,7 @@ bool TarnGrid::HasValue(double x, double y, const Placement& at) const
     float dx = static_cast<float>(x - at.x), dy = static_cast<float>(y - at.y);
     long long c = cellIndex(dx / cellSize), r = cellIndex(dy / cellSize);
     if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
-    float v = GetValue(static_cast<int>(c), static_cast<int>(r));
-    std::cerr << c << " " << r << " " << v << std::endl;
-    return v > 0;
+    return GetValue(static_cast<int>(c), static_cast<int>(r)) > 0;
 }
 
 bool TarnGrid::HasValueInRange(double x1, double y1, double x2, double y2, const Placement& at) const
@@ -1081,12 +1079,12 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         originAttributes(file, found, set, cellSize);
         kyrx::netcdf::Dim colDim = file.GetDim("col"), rowDim = file.GetDim("row");
         if (!colDim || !rowDim) {
-            std::cerr << "netCDF grid without the dimensions col and row" << std::endl;
+            reportError("netCDF grid without the dimensions col and row");
             return 1;
         }
         kyrx::netcdf::Var var = file.GetVar(heightVar);
         if (!var) {
-            std::cerr << "netCDF grid: no variable " << heightVar << std::endl;
+            ReportLine(Severity::Error) << "netCDF grid: no variable " << heightVar;
             return 1;
         }
         originAttributes(var, found, set, cellSize);
@@ -1101,12 +1099,12 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
             return t < 0 || t < v.GetDim(0).Size();
         };
         if (!fits(var, rank, false)) {
-            std::cerr << "netCDF grid: variable " << heightVar << " does not hold " << r << " x " << c
-                      << " cells" << (t >= 0 ? " at the time index" : "") << std::endl;
+            ReportLine(Severity::Error) << "netCDF grid: variable " << heightVar << " does not hold " << r << " x " << c
+                                        << " cells" << (t >= 0 ? " at the time index" : "");
             return 1;
         }
         if (r > std::numeric_limits<int>::max() || c > std::numeric_limits<int>::max()) {
-            std::cerr << "Invalid grid size " << c << " x " << r << " (columns x rows)!" << std::endl;
+            ReportLine(Severity::Error) << "Invalid grid size " << c << " x " << r << " (columns x rows)!";
             return 1;
         }
         cols = static_cast<int>(c);
@@ -1134,14 +1132,14 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         gridBox.top = dataMax + origin[2];
         gridBox.bottom = dataMin + origin[2];
         if (normalsVar.empty()) {
-            std::cout << "Calculating normals..." << std::flush;
+            reportPiece(Severity::Notice, "Calculating normals...");
             CalculateNormals(normalExaggeration(), 80);
-            std::cout << "Done." << std::endl;
+            reportNotice("Done.");
         } else {
             kyrx::netcdf::Var nv = file.GetVar(normalsVar);
             if (!nv || !fits(nv, rank, true)) {
-                std::cerr << "netCDF grid: variable " << normalsVar << " does not hold " << r << " x "
-                          << c << " normals" << std::endl;
+                ReportLine(Severity::Error) << "netCDF grid: variable " << normalsVar << " does not hold " << r << " x "
+                                            << c << " normals";
                 releaseGrid();
                 return 1;
             }
@@ -1155,7 +1153,7 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         }
         return 0;
     } catch (const kyrx::Exception& e) {
-        std::cerr << "netCDF grid " << heightVar << ": " << e.what() << std::endl;
+        ReportLine(Severity::Error) << "netCDF grid " << heightVar << ": " << e.what();
         releaseGrid();
         return 1;
     }

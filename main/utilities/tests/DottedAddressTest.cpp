@@ -1,5 +1,6 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/Addressable.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -120,15 +121,16 @@ TEST_F(AddressTree, NodesVanishWithTheirLastChildOrItem)
     top->addChild(outer);
     auto* inner = new TrackedNode(nullptr, "inner", &innerGone);
     outer->addChild(inner);
+    ReportCatcher caught;
     {
         Probe item("leaf");
         inner->addChild(item.getAddress());
         EXPECT_EQ(".T.outer.inner.leaf", item.getAddress()->getAddress());
-        testing::internal::CaptureStdout();
+        caught.clear();
     }
     // The item's node went with the item; inner then lost its only child and
     // outer in turn: each announces it and destroys itself.
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = caught.output;
     EXPECT_TRUE(innerGone);
     EXPECT_TRUE(outerGone);
     EXPECT_NE(std::string::npos, out.find("FIX: deleting this!!!! SCARY\n"));
@@ -156,9 +158,10 @@ TEST_F(AddressTree, ItemsAndNodesStayBoundBothWays)
     Probe b("b");
     top->addChild(b.getAddress());
     DottedAddress* bNode = b.getAddress();
-    testing::internal::CaptureStdout();
-    bNode->substituteItem(&a);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        bNode->substituteItem(&a);
+    }
     EXPECT_EQ(bNode, a.getAddress());
     EXPECT_EQ(nullptr, b.getAddress());
     EXPECT_EQ(nullptr, top->find("renamed")) << "a's old node went away";
@@ -190,9 +193,10 @@ TEST_F(AddressTree, AChildWithAParentKeepsItsAddressAndCyclesAreRefused)
     // Destroying a node listed under two nodes takes it out of both lists.
     Probe keep("keep");
     b->addChild(keep.getAddress());
-    testing::internal::CaptureStdout();
-    delete x;
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        delete x;
+    }
     EXPECT_EQ(nullptr, top->find("b.x"));
     EXPECT_EQ(1, b->getNumChildren());
     EXPECT_EQ(nullptr, top->find("a")) << "a lost its only child and went with it";
@@ -324,9 +328,9 @@ TEST_F(AddressTree, DumpsListEveryPair)
 {
     DottedAddress* a = node(top, "a");
     node(a, "b");
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     top->printTextGraph(0);
-    std::string text = testing::internal::GetCapturedStdout();
+    std::string text = caught.output;
     EXPECT_EQ("T -> a; // 0\n\ta -> b; // 0\n", text);
 }
 

@@ -1,5 +1,6 @@
 #include "utilities/Persistence.h"
 #include "utilities/ProgramInterp.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "TempFolder.h"
 
@@ -70,9 +71,9 @@ TEST_F(KeywordFiles, HeaderTypeAndVersionAreChecked)
     for (const Case& c : cases) {
         fs::path p = write("f.test", std::string("junk before\n") + c.header + "\nCOLOR 1\n");
         Reader r;
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         int result = r.Open(p);
-        EXPECT_EQ(c.message, testing::internal::GetCapturedStderr()) << c.header;
+        EXPECT_EQ(c.message, caught.errors) << c.header;
         EXPECT_EQ(c.accepted ? 0 : 1, result) << c.header;
         if (c.accepted) {
             EXPECT_EQ(std::vector<std::string>{"COLOR|1"}, lines(r));
@@ -90,14 +91,14 @@ TEST_F(KeywordFiles, HeaderTypeAndVersionAreChecked)
     EXPECT_EQ(std::vector<std::string>{"COLOR|2"}, lines(binary));
 
     Reader missing;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(1, missing.Open(dir / "nothing.test"));
     EXPECT_EQ("Load error, can't open file: " + (dir / "nothing.test").string() + "\n",
-              testing::internal::GetCapturedStderr());
+              caught.errors);
     Reader nameless;
-    testing::internal::CaptureStderr();
+    caught.clear();
     EXPECT_EQ(1, nameless.Open(""));
-    EXPECT_EQ("Load error, no filename specified!\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("Load error, no filename specified!\n", caught.errors);
 }
 
 TEST_F(KeywordFiles, LinesSplitIntoFieldsCommentsAndQuotes)
@@ -126,10 +127,10 @@ TEST_F(KeywordFiles, BadLinesEndTheReading)
     fs::path p = write("m.test", "BEGIN TEST 1.0\nCOLOR 1\n" + many + "\nCOLOR 2\n");
     Reader r;
     ASSERT_EQ(0, r.Open(p));
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(std::vector<std::string>{"COLOR|1"}, lines(r));
     EXPECT_EQ("Too many fields in a single input file line!\n",
-              testing::internal::GetCapturedStderr());
+              caught.errors);
 
     int status = -1;
     char** f = r.Parse(many.c_str(), status, 0, 0, 0);
@@ -142,9 +143,9 @@ TEST_F(KeywordFiles, BadLinesEndTheReading)
     fs::path open = write("u.test", "BEGIN TEST 1.0\nCOLOR \"never closed\nmore\n");
     Reader u;
     ASSERT_EQ(0, u.Open(open));
-    testing::internal::CaptureStderr();
+    caught.clear();
     EXPECT_TRUE(lines(u).empty());
-    EXPECT_EQ("Unmatched quote at \"never closed\nmore\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("Unmatched quote at \"never closed\nmore\n", caught.errors);
 
     EXPECT_EQ(nullptr, r.Parse("BOGUS 1", status, 1, 0, 0));
     EXPECT_EQ(1, status) << "an unknown first keyword";
@@ -168,10 +169,10 @@ TEST_F(KeywordFiles, LookupAndConversions)
     for (const char* number : {"-3", "+x", ".5", "7abc"}) EXPECT_EQ(0, r.Lookup(number, 1, 0));
     EXPECT_EQ(3, r.Lookup("COLOR", 1, 0));
     EXPECT_EQ(3, r.Lookup("color", 1, 1));
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(-1, r.Lookup("color", 1, 0));
     EXPECT_EQ(-1, r.Lookup("FOO", 0, 0));
-    EXPECT_EQ("Invalid keyword color in x.test!\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("Invalid keyword color in x.test!\n", caught.errors);
     EXPECT_EQ(4, r.GetNumKeywords());
 
     int status = 0;
@@ -221,9 +222,9 @@ TEST_F(KeywordFiles, LabelsAndSavePaths)
     EXPECT_EQ("chart_2_1_test", r.GetLabel()) << "a label is only made once";
 
     Reader nameless;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(1, nameless.OpenWrite(""));
-    EXPECT_EQ("Can't save, no filename!\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("Can't save, no filename!\n", caught.errors);
 
     EXPECT_EQ(0, r.OpenWrite(""));
     EXPECT_EQ(dir / "other.test", r.GetSaveFilename());
@@ -238,11 +239,11 @@ TEST_F(KeywordFiles, LabelsAndSavePaths)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(" 1 0 0.2 0 0 0 0", text);
 
-    testing::internal::CaptureStderr();
+    caught.clear();
     EXPECT_EQ(1, r.OpenWrite(dir / "no" / "such" / "dir.test"));
     EXPECT_EQ("Can't save, error opening file: " + (dir / "no" / "such" / "dir.test").string() +
                   "\n",
-              testing::internal::GetCapturedStderr());
+              caught.errors);
 
     Reader a;
     Reader b;

@@ -481,9 +481,9 @@ TEST(RasterMemory, BlocksRoundTripInEveryLayout)
     std::vector<unsigned char> block(20 * 10 * 4);
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<unsigned char>(i / 4);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(big._WriteToImageBuffer(90, 0, block.data(), 20, 10, PKR_RGB), 0);
-    const std::string warned = testing::internal::GetCapturedStderr();
+    const std::string warned = caught.errors;
     EXPECT_NE(warned.find("Source data width (20) exceeds available dest data width (10)"), std::string::npos);
     EXPECT_EQ(big.GetPixelValue(3, 99, 0), 3 * 20 + 9);
     EXPECT_EQ(big.GetPixelValue(3, 99, 3), 255); // opaque, not 1

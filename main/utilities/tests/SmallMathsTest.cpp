@@ -2,6 +2,7 @@
 #include "utilities/DecimalDegrees.h"
 #include "utilities/Pk_Matrix4.h"
 #include "utilities/Quaternion.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "TempFolder.h"
 
@@ -53,10 +54,10 @@ TEST(SmallMaths, MatrixRotationsProductsAndInverse)
     z.Multiply(v, out);
     EXPECT_NEAR(-1.0f, out[1], 1e-5) << "the column form turns the other way";
 
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     Pk_Matrix4 q;
     q.SetRotation(30, 'q');
-    EXPECT_EQ("UNKNOWN TRANSFORMATION MATRIX REQUESTED!\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("UNKNOWN TRANSFORMATION MATRIX REQUESTED!\n", caught.errors);
     Pk_Matrix4 identity;
     identity.SetIdentity();
     for (int i = 0; i < 16; ++i) EXPECT_EQ(identity.m[i], q.m[i]);

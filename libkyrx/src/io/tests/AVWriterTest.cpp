@@ -4,6 +4,7 @@
 
 #include "CommandOutput.h"
 #include "MovieProbe.h"
+#include "ReportLog.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -513,10 +514,13 @@ TEST(AVWriterMovie, CloseReturnsWhenTheEncoderFails)
 
 TEST(AVWriterListing, CodecsAndFormatsNameTheMovieCodecs)
 {
-    testing::internal::CaptureStderr();
-    AVWriter::ListCodecs();
-    AVWriter::ListFormats();
-    const std::string text = testing::internal::GetCapturedStderr();
+    std::string text;
+    {
+        kyrx::test::ReportLog log;
+        AVWriter::ListCodecs();
+        AVWriter::ListFormats();
+        text = log.errors();
+    }
     EXPECT_NE(text.find("Video:    msmpeg4v2\n"), std::string::npos);
     EXPECT_NE(text.find("Audio:    mp2"), std::string::npos);
     EXPECT_NE(text.find("\navi\tAVI (Audio Video Interleaved)\tv: "), std::string::npos);

@@ -1,12 +1,11 @@
 #ifndef KYRX_X3D_TESTS_X3DTESTFILES_H
 #define KYRX_X3D_TESTS_X3DTESTFILES_H
 
+#include "ReportLog.h"
 #include "TempFolder.h"
 
 #include <boost/filesystem.hpp>
 
-#include <iostream>
-#include <sstream>
 #include <string>
 
 namespace kyrx {
@@ -24,15 +23,13 @@ public:
     }
 };
 
-/// Collects what is written to the error stream while it lives.
+/// Collects what the library reports for the error stream while it lives.
 class CaptureErrors {
 public:
-    CaptureErrors() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CaptureErrors() { std::cerr.rdbuf(old_); }
-    std::string text() const { return text_.str(); }
+    std::string text() const { return log_.errors(); }
     int lines() const
     {
-        std::string const t = text_.str();
+        std::string const t = log_.errors();
         int n = 0;
         for (char c : t)
             n += c == '\n';
@@ -40,8 +37,7 @@ public:
     }
 
 private:
-    std::ostringstream text_;
-    std::streambuf* old_;
+    ReportLog log_;
 };
 
 } // namespace test

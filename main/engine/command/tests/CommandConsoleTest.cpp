@@ -3,6 +3,7 @@
 #include "io/TCPSocket.h"
 #include "testsupport/ProgramRun.h"
 #include "utilities/Report.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -31,10 +32,10 @@ protected:
         in = Tcl_CreateInterp();
         ToglWindow::interp = in;
         console.clock = [this] { return now; };
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         port = freeLoopbackPort();
         ASSERT_TRUE(console.open(port, "LOOPBACK"));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "IO port: " + std::to_string(port) + "\n");
+        EXPECT_EQ(caught.errors, "IO port: " + std::to_string(port) + "\n");
     }
     void TearDown() override
     {
@@ -314,18 +315,19 @@ TEST(ConsoleSettings, PortZeroIsOffAndBindAddressIsHonoured)
     // The console's sockets join Tcl's event loop.
     Tcl_FindExecutable(nullptr);
     CommandConsole console;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_FALSE(console.open(0, "LOOPBACK"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "IO port: 0\n");
+    EXPECT_EQ(caught.errors, "IO port: 0\n");
     EXPECT_FALSE(console.isOpen());
     console.poll();
 
     const std::pair<const char*, const char*> binds[] = {
         {"", "127.0.0.1"}, {"LOOPBACK", "127.0.0.1"}, {"ANY", "0.0.0.0"}, {"127.0.0.1", "127.0.0.1"}};
     for (const auto& b : binds) {
-        testing::internal::CaptureStderr();
-        EXPECT_TRUE(console.open(freeLoopbackPort(), b.first)) << b.first;
-        testing::internal::GetCapturedStderr();
+        {
+            ReportCatcher quiet;
+            EXPECT_TRUE(console.open(freeLoopbackPort(), b.first)) << b.first;
+        }
         EXPECT_EQ(console.localName(), b.second) << b.first;
         console.close();
     }
@@ -337,9 +339,9 @@ TEST(ConsoleSettings, PortZeroIsOffAndBindAddressIsHonoured)
     Socket::Address local;
     holder.GetLocalAddress(local);
     CommandConsole other;
-    testing::internal::CaptureStderr();
+    caught.clear();
     EXPECT_FALSE(other.open(local.GetPort(), "LOOPBACK"));
-    std::string text = testing::internal::GetCapturedStderr();
+    std::string text = caught.errors;
     EXPECT_NE(text.find("Error opening IO listening socket: "), std::string::npos) << text;
     EXPECT_FALSE(other.isOpen());
 }

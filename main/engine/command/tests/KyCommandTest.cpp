@@ -15,6 +15,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/ProgramInterp.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "Exception.h"
 
@@ -238,9 +239,9 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     EXPECT_EQ(placed->GetPosition(2), -3.0);
     ASSERT_EQ(run("ky newobject .piece selfplaced posSelfInit"), TCL_OK);
     EXPECT_NE(scene->GetObjectPtr("selfplaced"), nullptr);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(run("ky newobject NoSuchType x"), TCL_OK);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No object created!\n");
+    EXPECT_EQ(caught.errors, "No object created!\n");
 
     EXPECT_EQ(run("ky getobjext " + id(placed)), TCL_OK);
     EXPECT_EQ(result, ".piece");
@@ -320,9 +321,9 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
     };
     for (const Case& c : cases) {
         const std::string file = folder.file(c.file);
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
-        const std::string messages = testing::internal::GetCapturedStderr();
+        const std::string messages = caught.errors;
         EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
         if (c.answer == "No object loaded!")
             EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
@@ -390,14 +391,13 @@ TEST_F(Ky, EverySubcommandAnswersAnyWordsWithoutACrash)
         "saveClipboard",
     };
     const char* words[] = {"", " {}", " abc", " -1", " 99999999999999999999", " abc def", " 1 2 3 4 5 6 7 8"};
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     for (const char* name : names)
         for (const char* w : words) {
             std::string script = std::string("ky ") + name + w;
             int code = run(script);
             EXPECT_TRUE(code == TCL_OK || code == TCL_ERROR) << script;
         }
-    testing::internal::GetCapturedStderr();
     boost::filesystem::current_path(before);
     ClutEditor::displayFont = 7;
 }

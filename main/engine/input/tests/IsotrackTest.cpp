@@ -1,4 +1,5 @@
 #include "engine/input/Isotrack.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -64,9 +65,9 @@ TEST(Isotrack, RecordsAreFramedParsedAndKeptPerStation)
     for (const std::string& r : refused) EXPECT_FALSE(Isotrack::storeRecord(r.data(), r.size())) << r;
     EXPECT_DOUBLE_EQ(station(1).v[0], 12.5);
 
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     Isotrack::PrintValues();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = caught.output;
     EXPECT_NE(std::string::npos,
               printed.find("2: 12.500000, -3.250000, 40.000000, 0.500000, 0.500000, -0.500000, 0.500000\n"))
         << printed;
@@ -99,11 +100,11 @@ TEST(Isotrack, TheReaderKeepsTheLatestRecordFromTheSerialPort)
     });
     {
         Isotrack tracker;
-        testing::internal::CaptureStdout();
+        ReportCatcher caught;
         ASSERT_EQ(0, tracker.Initialize(1, line, 3000));
         deviceSide.join();
         // A dot for each status request the device answered late.
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::MatchesRegex("Resetting\\.*Done\n"));
+        EXPECT_THAT(caught.output, testing::MatchesRegex("Resetting\\.*Done\n"));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listen();
         EXPECT_EQ(0u, heard.find("\r\x19")) << "the reset comes first";
@@ -127,9 +128,9 @@ TEST(Isotrack, TheReaderKeepsTheLatestRecordFromTheSerialPort)
 
     // A port that does not exist.
     Isotrack none;
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     EXPECT_EQ(1, none.Initialize(0, "/nonexistent/tty", 100));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error opening port\n");
+    EXPECT_EQ(caught.output, "Error opening port\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "OffscreenContext.h"
 #include "TempFolder.h"
 #include "engine/window/Window3D.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -134,9 +135,10 @@ TEST_F(Collections, NothingDanglesWhenObjectsOrCollectionsGo)
     EXPECT_EQ(std::vector<Object*>{inner}, children(*outer)) << "a destroyed child leaves its collection";
 
     int before = Marker::alive;
-    testing::internal::CaptureStdout();
-    delete outer;
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        delete outer;
+    }
     EXPECT_EQ(before - 1, Marker::alive) << "the collection takes its children with it";
     EXPECT_EQ(nullptr, getRootAddress()->find(".Objects.outer"));
     EXPECT_EQ(0, neighbourhood->getNumChildren());
@@ -189,9 +191,10 @@ TEST_F(Collections, BoundsHeightsAndIdentifierRequests)
 
     // A save by id answers for the object it names, however deep.
     kyrx::test::TempFolder dir("kyrx-collection-save");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(1, root.SaveObject(c->GetId(), dir / "no" / "such" / "c.marker")) << "a failed save is no success";
-    testing::internal::GetCapturedStderr();
+    {
+        ReportCatcher quiet;
+        EXPECT_EQ(1, root.SaveObject(c->GetId(), dir / "no" / "such" / "c.marker")) << "a failed save is no success";
+    }
     EXPECT_EQ(0, root.SaveObject(c->GetId(), dir / "c.marker"));
     EXPECT_TRUE(boost::filesystem::exists(dir / "c.marker"));
 
@@ -250,9 +253,10 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
     EXPECT_EQ(std::to_string(made->GetId()), result());
 
     boost::filesystem::path file = write("buoy.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 7 8 9\n");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(TCL_OK, tell(root, {"loadobject", file.string().c_str()}));
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(TCL_OK, tell(root, {"loadobject", file.string().c_str()}));
+    }
     EXPECT_EQ(".Objects.root.buoy_marker", result());
     Object* loaded = root.GetObjectPtr("buoy_marker");
     ASSERT_TRUE(loaded);
@@ -260,13 +264,13 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
 
     EXPECT_EQ(TCL_ERROR, tell(root, {"loadobject"}));
     EXPECT_EQ("Usage: loadobject filename", result());
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(TCL_ERROR, tell(root, {"loadobject", "nothing.here"}));
     EXPECT_EQ("Problem loading nothing.here", result());
     EXPECT_EQ(nullptr, root.LoadObject("noextension"));
     // The scene echoes the file it loads and says when no object results.
     EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension\n",
-              testing::internal::GetCapturedStderr());
+              caught.errors);
 
     EXPECT_EQ(TCL_OK, tell(root, {"getName"}));
     EXPECT_EQ(".Objects.root", result()) << "other words go to the object";
@@ -280,14 +284,13 @@ TEST_F(Collections, ReloadRebuildsChildrenInPlace)
     boost::filesystem::path file = write("r.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 1 1 1\n");
     auto* m = new Marker;
     m->SetFilename(file);
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     ASSERT_EQ(0, m->Load());
     root.AddObject(m, 1);
     m->SetLabel("renamed");
     int id = m->GetId();
     write("r.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 2 3 4\n");
     EXPECT_EQ(0, root.ReloadObject(m));
-    testing::internal::GetCapturedStdout();
     std::vector<Object*> now = children(root);
     ASSERT_EQ(1u, now.size());
     EXPECT_NE(m, now[0]);
@@ -303,11 +306,9 @@ TEST_F(Collections, ReloadRebuildsChildrenInPlace)
 
     boost::filesystem::remove(file);
     static_cast<Marker*>(now[0])->keep();
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    caught.clear();
     EXPECT_EQ(0, root.ReloadObject(nullptr));
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Error reloading object!\n"));
+    EXPECT_NE(std::string::npos, caught.errors.find("Error reloading object!\n"));
     EXPECT_EQ(now, children(root)) << "a failed reload keeps the old object";
 }
 

@@ -15,6 +15,7 @@
 #include "engine/window/MainWindow.h"
 #include "io/UDPSocket.h"
 #include "utilities/SmartValue.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <chrono>
 #include <cmath>
@@ -150,7 +151,7 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
     EXPECT_EQ(0.0, p[2]) << "a NaN height is 0";
 
     // Bad packets are dropped, the known other kinds quietly.
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     const std::vector<std::vector<char>> bad = {
         std::vector<char>(10, 'k'),           // too short
         positionPacket(1001, 1, 1, 0, 1, 40), // geographic kind cut short
@@ -164,7 +165,7 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
     lying[6] = 100;
     Object::Packet liar = packetOf(lying);
     m.HandlePacket(liar);
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_EQ(1u, m.getHistory()->size());
     EXPECT_NE(std::string::npos, messages.find("10 bytes dropped")) << messages;
     EXPECT_NE(std::string::npos, messages.find("needs 62 bytes, 40 arrived")) << messages;
@@ -182,12 +183,13 @@ TEST_F(ObjectLife, ConnectedFeedDeliversAtTheNextIdle)
     std::vector<char> packet = positionPacket(500.0, 10.0, 20.0, 3.0f);
     sender.SendTo(packet, kyrx::IPSocket::Address("127.0.0.1", port));
     sender.SendTo(std::vector<char>(5, 'x'), kyrx::IPSocket::Address("127.0.0.1", port));
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 200 && m.handled < 2; ++i) {
-        m.Idle(500.0 + i);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        ReportCatcher quiet;
+        for (int i = 0; i < 200 && m.handled < 2; ++i) {
+            m.Idle(500.0 + i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(2, m.handled);
     ASSERT_NE(nullptr, m.getHistory());
     m.Idle(500.0); // the time of the one sample
@@ -210,13 +212,13 @@ TEST_F(ObjectLife, ReplayFilesPlayFiftyRecordsPerIdle)
     Mover m;
     m.queueReplayFile(write("one.bin", first));
     m.queueReplayFile(write("two.bin", second));
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     const int expected[] = {50, 100, 120, 123};
     for (int idle = 0; idle < 4; ++idle) {
         m.Idle(idle);
         EXPECT_EQ(expected[idle], m.handled) << "idle " << idle;
     }
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_NE(std::string::npos, messages.find("one.bin"));
     EXPECT_TRUE(m.isReplaying()) << "the last file stays open";
 
@@ -245,9 +247,9 @@ TEST_F(ObjectLife, ReplayRecordWithImpossibleLengthClosesTheFile)
     std::memcpy(p.data() + 6, &huge, 4);
     Mover m;
     m.queueReplayFile(write("bad.bin", std::string(p.begin(), p.end())));
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     m.Idle(0);
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_EQ(0, m.handled);
     EXPECT_FALSE(m.isReplaying());
     EXPECT_NE(std::string::npos, messages.find("Bad record length")) << messages;
@@ -575,11 +577,10 @@ TEST_F(ObjectLife, AttributesReadAndSet)
     } degradations[] = {{"OFF", 0, 6}, {"off", 0, 6}, {"12", 0, 0}, {"bogus", 1, 0}};
     for (const auto& d : degradations) {
         v.set(d.text);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(d.result, m.setAttribute(v, 7)) << d.text;
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        {
+            ReportCatcher quiet;
+            EXPECT_EQ(d.result, m.setAttribute(v, 7)) << d.text;
+        }
         EXPECT_EQ(d.stored, m.getDegradationFlag()) << d.text;
     }
     v.set(0);

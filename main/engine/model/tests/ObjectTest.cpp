@@ -2,6 +2,7 @@
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/window/ToglWindow.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <boost/filesystem.hpp>
 
@@ -117,10 +118,9 @@ protected:
         fs::path p = write(name, content);
         Marker m;
         m.SetFilename(p);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         int result = m.Load();
-        Loaded l{result, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr(),
+        Loaded l{result, caught.output, caught.errors,
                  m.getPosable()->getPosition(PoseMask::CurrentPosition), m.getDegradationFlag()};
         bool opened = l.err.find("Incorrect") != 0;
         EXPECT_EQ(opened, m.getAddress() != nullptr)
@@ -175,9 +175,10 @@ TEST_F(KeywordObjects, CommonKeywordsAndTheirMessages)
     Marker m;
     m.SetFilename(write("s.marker", "BEGIN MARKER 1.0\nSPATIAL_REFERENCE +proj=utm +zone=20 "
                                     "+datum=WGS84\nLOCAL_ORIGIN 0 0 0\n"));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(0, m.Load());
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(0, m.Load());
+    }
     kyrx::ogr::SpatialReference utm;
     utm.init();
     utm.SetUTM(20, true);
@@ -186,9 +187,10 @@ TEST_F(KeywordObjects, CommonKeywordsAndTheirMessages)
 
     Marker missing;
     missing.SetFilename(dir / "none.marker");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(1, missing.Load());
-    testing::internal::GetCapturedStderr();
+    {
+        ReportCatcher quiet;
+        EXPECT_EQ(1, missing.Load());
+    }
     EXPECT_EQ(nullptr, missing.getAddress()) << "no label is registered when nothing was opened";
 }
 
@@ -223,7 +225,7 @@ TEST_F(KeywordObjects, SavingChoosesDefaultNamesAndReadsBack)
     fs::path off = write("off.marker", "BEGIN MARKER 1.0\nDEGRADATION OFF\nLOCAL_ORIGIN 4 5 6\n");
     Marker original;
     original.SetFilename(off);
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     ASSERT_EQ(0, original.Load());
     ASSERT_EQ(0, original.SaveAs(dir / "copy.marker"));
     EXPECT_EQ("BEGIN MARKER 1.0\nDEGRADATION OFF\nLOCAL_ORIGIN 4.000000 5.000000 6.000000\n",
@@ -231,15 +233,14 @@ TEST_F(KeywordObjects, SavingChoosesDefaultNamesAndReadsBack)
     Marker copy;
     copy.SetFilename(dir / "copy.marker");
     ASSERT_EQ(0, copy.Load());
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(6, copy.getDegradationFlag());
     EXPECT_EQ(kyrx::Point<double>(4, 5, 6), copy.getPosable()->getPosition(PoseMask::CurrentPosition));
     EXPECT_EQ(".marker", copy.GetSuffix());
 
     copy.setEditedFlag(1);
-    testing::internal::CaptureStderr();
+    caught.clear();
     EXPECT_EQ(1, copy.SaveAs(dir / "no" / "dir" / "x.marker"));
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Can't save, error opening file: "));
+    EXPECT_NE(std::string::npos, caught.errors.find("Can't save, error opening file: "));
     EXPECT_TRUE(copy.wasEdited()) << "a failed save leaves the object edited";
     copy.setEditedFlag(0);
 

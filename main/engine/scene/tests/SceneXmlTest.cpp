@@ -10,6 +10,7 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/Window3D.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "XmlDoc.h"
 
@@ -45,7 +46,7 @@ protected:
 TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
 {
     Marker m;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(&m, m.LoadXML(element("<Object/>"), dir, kyrx::netcdf::File()));
     EXPECT_EQ(0, m.textureSwitches) << "no attributes change nothing";
 
@@ -54,7 +55,7 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
                       "respondToClick='true' respondToPress='true' pathColor='1 0 0'>"
                       "<File>a.bin</File><Other/><File>b.bin</File><File>c.bin</File></Object>"),
               dir, kyrx::netcdf::File());
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_EQ(1, m.textureSwitches) << "YES with a trailing blank is true";
     EXPECT_EQ(0u, m.GetLabel().find("buoy")) << m.GetLabel();
     EXPECT_EQ("sea", m.getPendingTextureName());
@@ -122,11 +123,9 @@ TEST_F(SceneXml, ElementRunBuildsCollectionsAndLoadsFiles)
     root.SetLabel("Object");
     root.publish(0);
     clearCalls();
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     Object* last = root.LoadXML(file);
-    testing::internal::GetCapturedStdout();
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_EQ(nullptr, last) << "the run's last Object element made nothing";
     EXPECT_NE(std::string::npos, messages.find("Error creating object of type NoSuchType")) << messages;
 
@@ -164,9 +163,8 @@ TEST_F(SceneXml, PlainCollectionTypeReadsItsOwnChildren)
         write("t.kyx", "<KY><Object type='ObjectCollection' label='box'><Object filename='a.marker' "
                        "label='inside'/></Object></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     Object* last = root.LoadXML(file);
-    testing::internal::GetCapturedStdout();
     ObjectCollection* box = dynamic_cast<ObjectCollection*>(last);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("box", box->GetLabel());
@@ -183,11 +181,10 @@ TEST_F(SceneXml, PressTwoResponseOfTheElementOutlivesBeingAdded)
                        "<Object type='.marker' label='off' respondToPress2='false'/>"
                        "<Object type='.marker' label='unsaid'/></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    root.LoadXML(file);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        root.LoadXML(file);
+    }
     for (const char* label : {"file", "made", "box", "off", "unsaid"}) {
         Object* object = root.GetObjectPtr(label);
         ASSERT_NE(nullptr, object) << label;
@@ -234,9 +231,10 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
     // Read back into an empty scene.
     textures.clear();
     ObjectCollection again(1, 0);
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(SceneFile::LoadXML(saved, interp, &again));
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        EXPECT_TRUE(SceneFile::LoadXML(saved, interp, &again));
+    }
     ASSERT_EQ(1, textures.GetTextureCount());
     EXPECT_EQ(awkward, textures.GetTexturePtr(0)->GetLabel());
     EXPECT_TRUE(textures.isDefault(textures.GetTexturePtr(0)));
@@ -284,11 +282,9 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
 
         textures.clear();
         ObjectCollection again(1, 0);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         EXPECT_TRUE(SceneFile::LoadXML(saved, interp, &again)) << folder;
-        testing::internal::GetCapturedStdout();
-        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string errors = caught.errors;
         EXPECT_EQ(errors, markerFile.string() + "\n") << folder << ": the scene names only the file it loads";
         Object* back = again.GetObjectPtr("m");
         ASSERT_NE(back, nullptr) << folder;
@@ -319,10 +315,11 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
 TEST_F(SceneXml, SaveThatCannotWriteFails)
 {
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(SceneFile::SaveScene(interp, dir / "no" / "such" / "dir.kyx", "", &root));
-    EXPECT_FALSE(SceneFile::SaveScene(interp, "/dev/full", "", &root));
-    testing::internal::GetCapturedStderr();
+    {
+        ReportCatcher quiet;
+        EXPECT_FALSE(SceneFile::SaveScene(interp, dir / "no" / "such" / "dir.kyx", "", &root));
+        EXPECT_FALSE(SceneFile::SaveScene(interp, "/dev/full", "", &root));
+    }
 }
 
 TEST_F(SceneXml, RootSettingsAndScale)
@@ -339,7 +336,7 @@ TEST_F(SceneXml, RootSettingsAndScale)
             EXPECT_NEAR(c.scale, s, 1e-9) << c.text;
         }
     }
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     SceneFile::Settings settings =
         SceneFile::ReadSettings(element("<KY bgcolor='0 0 1' scale='1:5000' spatial_reference='EPSG:32620'/>"));
     EXPECT_TRUE(settings.hasBackground);
@@ -347,7 +344,7 @@ TEST_F(SceneXml, RootSettingsAndScale)
     EXPECT_TRUE(settings.hasScale);
     EXPECT_NEAR(0.0002, settings.scale, 1e-9);
     SceneFile::Settings bad = SceneFile::ReadSettings(element("<KY bgcolor='0 1' scale='1:0'/>"));
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_FALSE(bad.hasBackground);
     EXPECT_FALSE(bad.hasScale);
     EXPECT_NE(std::string::npos, messages.find("scale \"1:0\"")) << messages;
@@ -369,9 +366,10 @@ TEST_F(SceneXml, RootScaleReachesTheMainViewAndItsHome)
     mainWindow = &window;
     boost::filesystem::path file = write("scaled.kyx", "<KY scale='1:5000'><Object type='.marker' label='m'/></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
-    testing::internal::GetCapturedStderr();
+    {
+        ReportCatcher quiet;
+        EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
+    }
     PosableStateBase* view = window.getPoseInfo();
     ASSERT_NE(nullptr, view);
     EXPECT_NEAR(0.0002, view->getScale(PoseMask::CurrentScale), 1e-12);
@@ -385,11 +383,11 @@ TEST_F(SceneXml, FilesThatAreNoScenes)
     boost::filesystem::path rootless = write("rootless.kyx", "<NotKY/>");
     boost::filesystem::path empty = write("empty.kyx", "<KY><Script>set ::ran 1</Script></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_FALSE(SceneFile::LoadXML(junk, interp, &root));
     EXPECT_FALSE(SceneFile::LoadXML(rootless, interp, &root));
     EXPECT_FALSE(SceneFile::LoadXML(empty, interp, &root)) << "scripts alone give no object";
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_NE(std::string::npos, messages.find("Not a netCDF or xml file: " + junk.string() + "\n")) << messages;
     EXPECT_NE(std::string::npos, messages.find("KY root not found in xml file: " + rootless.string())) << messages;
     EXPECT_STREQ("1", Tcl_GetVar(interp, "ran", TCL_GLOBAL_ONLY)) << "the script ran all the same";
@@ -418,12 +416,10 @@ TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
     for (const auto& self : selves) {
         boost::filesystem::path file = scene(self.first, "only", self.first);
         ObjectCollection root(1, 0);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
+        ReportCatcher caught;
         bool loaded = self.second == "scene" ? SceneFile::LoadXML(file, interp, &root) : root.LoadXML(file) != nullptr;
-        testing::internal::GetCapturedStdout();
         EXPECT_TRUE(loaded) << self.first;
-        std::string messages = testing::internal::GetCapturedStderr();
+        std::string messages = caught.errors;
         EXPECT_EQ(1, count(root)) << self.first;
         EXPECT_NE(std::string::npos, messages.find("Scene file " + file.string() + again)) << messages;
     }
@@ -432,11 +428,9 @@ TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
         scene("a.kyx", "in_a", "b.kyx");
         scene("b.kyx", "in_b", "a.kyx");
         ObjectCollection root(1, 0);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
+        ReportCatcher caught;
         root.LoadXML(dir / "a.kyx");
-        testing::internal::GetCapturedStdout();
-        std::string messages = testing::internal::GetCapturedStderr();
+        std::string messages = caught.errors;
         EXPECT_NE(nullptr, root.GetObjectPtr("in_a"));
         EXPECT_NE(nullptr, root.GetObjectPtr("in_b"));
         EXPECT_EQ(3, count(root)) << "a's marker, and b's once for each of the two spellings";
@@ -446,12 +440,10 @@ TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
     for (int i = 0; i < 40; ++i)
         write("d" + std::to_string(i) + ".kyx", "<KY><Object filename='d" + std::to_string(i + 1) + ".kyx'/><Object filename='a.marker' label='d" + std::to_string(i) + "'/></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     bool loaded = SceneFile::LoadXML(dir / "d0.kyx", interp, &root);
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(loaded);
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_EQ(32, count(root));
     EXPECT_NE(nullptr, root.GetObjectPtr("d31"));
     EXPECT_EQ(nullptr, root.GetObjectPtr("d32"));
@@ -477,13 +469,11 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
         nc_close(id);
     }
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     EXPECT_TRUE(SceneFile::LoadXML(withScene, interp, &root));
     EXPECT_FALSE(SceneFile::LoadXML(without, interp, &root));
     EXPECT_FALSE(SceneFile::LoadXML(broken, interp, &root));
-    testing::internal::GetCapturedStdout();
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     // Broken XML in the attribute is a parse error with its reason, not a
     // missing attribute.
     EXPECT_NE(std::string::npos, messages.find("Error parsing the kyx attribute of netCDF file " + broken + ": "))
@@ -495,17 +485,18 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
 
     // A scene file that includes one that is not there says so.
     boost::filesystem::path including = write("including.kyx", "<KY><Object filename='none.kyx'/></KY>");
-    testing::internal::CaptureStderr();
+    caught.clear();
     root.LoadXML(including);
-    messages = testing::internal::GetCapturedStderr();
+    messages = caught.errors;
     EXPECT_NE(std::string::npos, messages.find("Scene file " + (dir / "none.kyx").string() + " not found")) << messages;
     EXPECT_EQ(std::string::npos, messages.find("Error parsing")) << messages;
 
     // A .kyn file that is plain XML is read as XML.
     boost::filesystem::path xmlKyn = write("x.kyn", xml);
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(SceneFile::LoadXML(xmlKyn, interp, &root));
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        EXPECT_TRUE(SceneFile::LoadXML(xmlKyn, interp, &root));
+    }
 }
 
 TEST_F(SceneXml, TextureScriptAndAnimatorElements)
@@ -517,9 +508,9 @@ TEST_F(SceneXml, TextureScriptAndAnimatorElements)
                  "<Texture filename='missing.clut'/><Script filename='s.tcl'>set ::after $::sourced</Script>"
                  "<Animator/><Animator type='Foo'/><Object type='.marker' label='o' texture='sea'/></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     EXPECT_NE(std::string::npos, messages.find("XML texture support still under construction...\n"));
     EXPECT_NE(std::string::npos, messages.find("No animator type given in XML Animator tag!\n"));
     EXPECT_NE(std::string::npos, messages.find("Invalid Animator type Foo in XML file.\n"));
@@ -551,9 +542,10 @@ TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
     b->SetFilename(dir / "b.marker");
     b->SetLabel("b");
     root.AddObject(b, 0);
-    testing::internal::CaptureStdout();
-    root.WriteToScene("");
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        root.WriteToScene("");
+    }
     Tcl_Eval(interp, "close $outfile");
     std::string text = read(dir / "built.kyx");
     EXPECT_NE(std::string::npos, text.find("\t<Object filename=\"" + (dir / "a.marker").string() + "\" label=\"$x[exit]\" texture=\"default\" transparency=\"2\"/>\n"))
@@ -573,9 +565,9 @@ TEST_F(SceneXml, AnimatorElementsSaveThePosesTheyHoldNowInWellFormedXml)
                  "<Animator type='VectorAnimator' label='two' target='walker' operand='way' effect='x'>"
                  "<Operand pose='pace'/></Animator></KY>");
     ObjectCollection root(1, 0);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_TRUE(SceneFile::LoadXML(file, interp, &root));
-    std::string messages = testing::internal::GetCapturedStderr();
+    std::string messages = caught.errors;
     for (const char* text : {"Error finding operand named nosuch for XML animator.\n",
                              "Error finding operand named  for XML animator.\n",
                              "Error in effect string xyQ for XML animator (choose any combo from xyzhprs).\n"})

@@ -3,6 +3,7 @@
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
 #include "utilities/TimePieces.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>
@@ -284,10 +285,10 @@ TEST_F(Clock, CommandErrorsAndUnknownWords)
         EXPECT_EQ(run(e.first), TCL_ERROR) << e.first;
         EXPECT_EQ(result, e.second) << e.first;
     }
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(run("kytime foo 1"), TCL_OK);
     EXPECT_EQ(result, "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(caught.errors,
               "kytime foo 1 \nnot yet supported\n"
               "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
               "loop, dontloop, startloop, multscale, timezone, get, and set.\n");

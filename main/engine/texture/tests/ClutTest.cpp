@@ -3,6 +3,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "utilities/Report.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "GLTest.h"
 
@@ -98,20 +99,18 @@ TEST_F(ClutFiles, ColourValuesOutsideTheByteRangeAreClampedWithOneMessage)
 
 TEST_F(ClutFiles, BadFilesFailAndInitFallsBackToTheDefault)
 {
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     Clut table;
     EXPECT_EQ(load(table, write("h.clut", "colour table\n0 1 2 3\n")), 1);
     EXPECT_EQ(load(table, write("e.clut", "")), 1);
     EXPECT_EQ(load(table, write("n.clut", "clut2.0\ndone\n")), 1);
     EXPECT_EQ(load(table, dir / "missing.clut"), 1);
-    std::string errors = testing::internal::GetCapturedStderr();
+    std::string errors = caught.errors;
     EXPECT_NE(errors.find("Load error, header error!"), std::string::npos);
     EXPECT_NE(errors.find("Load error, can't read file!"), std::string::npos);
     EXPECT_NE(errors.find("Load error, can't open file: "), std::string::npos);
 
-    testing::internal::CaptureStderr();
     table.Init(); // the file name is still the missing one
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(table.GetNumEntries(), 29);
 }
 
@@ -128,9 +127,8 @@ TEST_F(ClutFiles, SaveWritesVersionTwoThatReadsBackExactly)
     ASSERT_EQ(load(again, out), 0);
     EXPECT_EQ(again.GetNodePtrAtIndex(1)->value, 0.123456789);
 
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(table.Save(dir / "no" / "such" / "dir.clut"), 1);
-    testing::internal::GetCapturedStderr();
 }
 
 TEST(Clut, DefaultTableBuildsTheStepFunctionAcrossItsRange)
@@ -187,13 +185,13 @@ TEST(Clut, CreateRangeInterpolatesTheOldColoursAndRefusesEndlessSteps)
     // The range's values and lookups are debug traces: written only while
     // debug messages are on.
     Clut quiet;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_TRUE(quiet.CreateRange(100, 0, 25));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(caught.errors, "");
     setReportDebug(true);
-    testing::internal::CaptureStderr();
+    caught.clear();
     EXPECT_TRUE(t.CreateRange(100, 0, 25));
-    std::string errors = testing::internal::GetCapturedStderr();
+    std::string errors = caught.errors;
     setReportDebug(false);
     for (const char* line : {"\n25\n", "\n50\n", "\n75\n", "\n100\n"})
         EXPECT_NE(("\n" + errors).find(line), std::string::npos) << line;
@@ -205,11 +203,9 @@ TEST(Clut, CreateRangeInterpolatesTheOldColoursAndRefusesEndlessSteps)
     EXPECT_EQ(n25->color[0], 80 + 97);
     EXPECT_EQ(std::vector<unsigned char>(t.GetNodePtr(50)->color, t.GetNodePtr(50)->color + 4), at50);
 
-    testing::internal::CaptureStderr();
     EXPECT_FALSE(t.CreateRange(100, 0, 0));
     EXPECT_FALSE(t.CreateRange(1e6f, 0, 1e-3f));
     EXPECT_TRUE(t.CreateRange(0, 10, 5)); // low above high: the node at low alone
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.GetNumEntries(), 32);
     EXPECT_EQ(t.GetNodePtr(10)->value, 10);
 }

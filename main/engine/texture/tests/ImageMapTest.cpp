@@ -5,8 +5,8 @@
 #include "engine/texture/Cache.h"
 #include "utilities/Report.h"
 
-#include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "GLTest.h"
 #include "TempFolder.h"
@@ -116,9 +116,9 @@ TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
     folder.write("p.pgw", "1 0.001 0 -1 0 0\n");
     ImageMap fallback;
     fallback.SetFilename(folder / "p.pgw");
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     fallback.Init();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Creating default image"), std::string::npos);
+    EXPECT_NE(caught.errors.find("Creating default image"), std::string::npos);
     EXPECT_EQ(fallback.GetWidth(), 510);
     EXPECT_FLOAT_EQ(fallback.getExtentX(), 1000);
     if (fallback.getPixels())
@@ -223,10 +223,9 @@ TEST_F(ImageFiles, TheCacheLoadsProbedImages)
     folder.write("b.jpg", "not a picture");
     broken.SetFilename(folder / "b.jpg");
     broken.allowCacheing(true);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(broken.load(1, 1, 0), -1.0f);
     EXPECT_EQ(broken.load(1, 1, 0), -1.0f);
-    testing::internal::GetCapturedStderr();
     ImageMap plain;
     EXPECT_EQ(plain.load(1, 1, 0), -1.0f);
     EXPECT_EQ(plain.getMeasures(0), nullptr);
@@ -268,11 +267,9 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     EXPECT_EQ(level[(30 * 64 + 10) * 4 + 3], 0); // above it
     map.Disable();
     EXPECT_EQ(map.getPixels(), nullptr); // released after the upload
-    std::ostringstream printed;
-    std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
+    ReportCatcher printed;
     map.Print();
-    std::cout.rdbuf(old);
-    EXPECT_EQ(printed.str(), "image dimensions: [200, 300] texture dimensions: [256, 512] ");
+    EXPECT_EQ(printed.output, "image dimensions: [200, 300] texture dimensions: [256, 512] ");
 
     // A square power of two fills its texture.
     picture(folder, "s.png", 64, 64);

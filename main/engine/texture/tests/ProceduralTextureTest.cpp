@@ -3,6 +3,7 @@
 #include "engine/texture/Grid.h"
 #include "engine/texture/LatTexture.h"
 #include "utilities/RealRand.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "GLTest.h"
 #include "TempFolder.h"
@@ -87,9 +88,9 @@ TEST_F(Procedural, GridLinesLieWhereTheDivisionsPutThem)
 TEST_F(Procedural, GridFilesAndTheirFaults)
 {
     Grid g;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(loadGrid(g, "IMAGE\nwidth 100\nHEIGHT 3\n"), 0); // stops at the first bad line
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = caught.errors;
     EXPECT_NE(err.find("Invalid keyword width"), std::string::npos) << err;
     EXPECT_EQ(g.GetWidth(), 0);
     struct {
@@ -110,9 +111,9 @@ TEST_F(Procedural, GridFilesAndTheirFaults)
                    "maximum of 10 subgrids can be specified!"}};
     for (const auto& f : faults) {
         Grid bad;
-        testing::internal::CaptureStderr();
+        caught.clear();
         EXPECT_EQ(loadGrid(bad, f.body), 1) << f.body;
-        err = testing::internal::GetCapturedStderr();
+        err = caught.errors;
         EXPECT_NE(err.find(f.message), std::string::npos) << f.body << err;
     }
 
@@ -270,9 +271,8 @@ TEST_F(Procedural, LatticeFilesFiltersAndRefusals)
     for (const std::string& body : {std::string("LATTICE\nWIDTH 3\n"), std::string("ROWS 3\n"), eleven,
                                     std::string("IMAGE GAUSS 3\n"), std::string("LATTICE\nDOT 3\n")}) {
         LatTexture bad;
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         EXPECT_EQ(loadLattice(bad, body), 1) << body;
-        testing::internal::GetCapturedStderr();
     }
 
     // Box filters: width 1 keeps the image, width 3 averages across the

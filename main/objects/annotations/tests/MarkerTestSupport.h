@@ -4,6 +4,7 @@
 #include "GLTest.h"
 #include "TempFolder.h"
 #include "objects/ObjectTypes.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -103,11 +104,10 @@ protected:
         EXPECT_TRUE(typed) << name;
         if (!typed) return typed;
         typed->SetFilename(p);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         const int r = typed->Load();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
+        out = caught.output;
+        err = caught.errors;
         if (result) *result = r;
         return typed;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/window/ToglWindow.h"
 #include "testsupport/KyTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,9 +164,10 @@ TEST_F(PointMarkerInfo, APickedMarkerShowsItsText)
     Points* p = add<Points>("buoys");
     p->SetFilename(folder.write("i.point", "BEGIN P 1\nN 2\nXYZDCT\nO 0 0 0\n0 0 0 1 R \"north buoy\"\n"
                                            "5 0 0 1 G \"south, lit\"\n"));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(p->Load(), 0);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(p->Load(), 0);
+    }
     unsigned names[] = {1};
     run("set ::info {}");
     p->ShowInfo(names, 1);

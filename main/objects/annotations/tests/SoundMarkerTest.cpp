@@ -8,6 +8,7 @@
 
 #include "XmlDoc.h"
 #include "testsupport/KyTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,12 +19,12 @@ class SoundMarkers : public KyFixture {
 protected:
     Sound* make(const std::string& attributes)
     {
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         Sound* s = add<Sound>("snd" + std::to_string(++made));
         kyrx::xml::Doc doc;
         doc.Parse("<Object type=\"Sound\" " + attributes + "/>");
         EXPECT_EQ(s->LoadXML(doc.GetFirstNode(), folder.path(), kyrx::netcdf::File()), s);
-        err = testing::internal::GetCapturedStderr();
+        err = caught.errors;
         return s;
     }
     int made = 0;

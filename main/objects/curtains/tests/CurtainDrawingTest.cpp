@@ -5,6 +5,7 @@
 
 #include "GLTest.h"
 #include "objects/data/tests/DataTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <GL/glew.h>
 
@@ -81,9 +82,10 @@ TEST_F(CurtainDrawing, SpansOfColumnsFollowTheStride)
     std::unique_ptr<Object> object(Object::createFromExtension(".ctn"));
     Curtain& curtain = dynamic_cast<Curtain&>(*object);
     curtain.SetFilename(folder.write("five.ctn", text));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(curtain.Load(), 0);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(curtain.Load(), 0);
+    }
 
     // Degradation OFF: one quadrilateral per column at any detail.
     EXPECT_EQ(curtain.strideFor(0.9f), 1);
@@ -102,9 +104,10 @@ TEST_F(CurtainDrawing, SpansOfColumnsFollowTheStride)
     Curtain& nth = dynamic_cast<Curtain&>(*object);
     text.replace(text.find("DEGRADATION OFF\n"), 16, "");
     nth.SetFilename(folder.write("nth.ctn", text));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(nth.Load(), 0);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(nth.Load(), 0);
+    }
     const struct {
         float detail;
         int stride;

@@ -6,6 +6,7 @@
 
 #include "engine/texture/Clut.h"
 #include "objects/data/tests/DataTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -222,9 +223,9 @@ TEST_F(CurtainFiles, ACurtainIsNeverSavedOverItsFile)
     auto c = curtain(rgbExample, &result);
     ASSERT_EQ(result, 0);
     const std::string path = (folder / "section.ctn").string();
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(c->SaveAs(path), 1);
-    const std::string message = testing::internal::GetCapturedStderr();
+    const std::string message = caught.errors;
     EXPECT_NE(message.find("cannot be saved"), std::string::npos) << message;
     std::ifstream in(path);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), rgbExample);

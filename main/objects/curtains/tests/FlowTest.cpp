@@ -136,9 +136,10 @@ TEST_F(FlowFiles, AFlowKeywordFileHoldsNoTracksAndStaysQuiet)
     Flow* f = dynamic_cast<Flow*>(object.get());
     ASSERT_TRUE(f);
     f->SetFilename(folder.write("empty.flow", "LOCAL_ORIGIN 1 2 3\n"));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(f->Load(), 0);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        EXPECT_EQ(f->Load(), 0);
+    }
     EXPECT_DOUBLE_EQ(f->GetPosition(2), 3);
     EventRecorder changes(globalInputMediator);
     f->Idle(100);

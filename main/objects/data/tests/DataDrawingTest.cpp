@@ -17,6 +17,7 @@
 
 #include "GLTest.h"
 #include "objects/data/tests/DataTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <GL/glew.h>
 
@@ -114,11 +115,10 @@ protected:
         const boost::filesystem::path p = folder.write(name, text);
         std::unique_ptr<T> object(new T);
         object->SetFilename(p);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(object->Load(), 0);
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        {
+            ReportCatcher quiet;
+            EXPECT_EQ(object->Load(), 0);
+        }
         return object;
     }
     // n points along x, 0.1 apart (point i at window x i / 10).

@@ -15,6 +15,7 @@
 #include "utilities/SmartValue.h"
 
 #include "objects/data/tests/DataTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <tcl.h>
 
@@ -422,9 +423,9 @@ TEST_F(DataLinesFiles, ALiveTrackGrowsLineZeroOneFixPerIdle)
     EXPECT_FALSE(d.isFollowingTrack());
 
     DataLines missing;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     missing.LoadXML(doc.GetFirstNode("Object"), folder.path() / "nowhere", kyrx::netcdf::File());
-    err = testing::internal::GetCapturedStderr();
+    err = caught.errors;
     EXPECT_NE(err.find("DataLines: error opening datafile: track.csv"), std::string::npos) << err;
 }
 

@@ -7,6 +7,7 @@
 #include "utilities/SmartValue.h"
 
 #include "objects/data/tests/DataTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <tcl.h>
 
@@ -236,9 +237,9 @@ TEST_F(DataPointsFiles, WrapperAttributesReadAndWriteThePointsData)
     for (const char* word : {"Sphere", "POINT", "usp", "box"}) {
         SmartValue g;
         g.set(word);
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         p->setAttribute(&w, g, 2);
-        err = testing::internal::GetCapturedStderr();
+        err = caught.errors;
         SmartValue back;
         p->getAttribute(&w, back, 2);
         const std::string expected = std::string(word) == "Sphere" ? "SPH" : std::string(word) == "POINT" ? "POINT"

@@ -3,6 +3,7 @@
 
 #include "engine/model/Object.h"
 #include "objects/ObjectTypes.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "TempFolder.h"
 
@@ -28,11 +29,10 @@ protected:
         std::unique_ptr<T> typed(dynamic_cast<T*>(object.release()));
         if (!typed) return typed;
         typed->SetFilename(p);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         const int r = typed->Load();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
+        out = caught.output;
+        err = caught.errors;
         if (result) *result = r;
         return typed;
     }
@@ -41,11 +41,10 @@ protected:
     std::string save(Object& object, const std::string& name, int* result = nullptr)
     {
         const boost::filesystem::path p = folder / name;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         const int r = object.SaveAs(p);
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
+        out = caught.output;
+        err = caught.errors;
         if (result) *result = r;
         std::ifstream in(p.string());
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

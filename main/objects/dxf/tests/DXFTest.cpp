@@ -12,6 +12,7 @@
 #include "objects/dxf/DXF_LWPOLYLINE.h"
 #include "objects/dxf/DXF_POLYLINE.h"
 #include "objects/dxf/DXF_layer.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "CommandOutput.h"
 #include "GLTest.h"
@@ -62,11 +63,9 @@ Loaded load(const std::string& path)
     l.drawing.reset(dynamic_cast<DXF*>(Object::createFromExtension(".dxf")));
     EXPECT_TRUE(l.drawing);
     l.drawing->SetFilename(path);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     l.result = l.drawing->Load();
-    testing::internal::GetCapturedStdout();
-    l.err = testing::internal::GetCapturedStderr();
+    l.err = caught.errors;
     return l;
 }
 
@@ -491,10 +490,9 @@ p.append_face([(0, 0, 0), (10, 10, 0), (0, 10, 0), (-5, 5, 0)])
     std::vector<DXF_POLYLINE*> broken = entities<DXF_POLYLINE>(*b.drawing->getNullLayer());
     ASSERT_EQ(broken.size(), 2u);
     for (DXF_POLYLINE* p : broken) {
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         capture([&]() { p->Draw(0, nullptr); });
         Sent drawn = capture([&]() { p->Draw(0, nullptr); });
-        testing::internal::GetCapturedStderr();
         EXPECT_TRUE(drawn.polygons.empty()) << p->getFlags();
     }
     // The SEQEND's layer replaced the polyline's (still the null layer here,

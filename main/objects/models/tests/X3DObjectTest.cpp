@@ -5,6 +5,7 @@
 #include "objects/models/X3D.h"
 
 #include "objects/ObjectTypes.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "TempFolder.h"
 
@@ -40,9 +41,9 @@ Loaded load(const kyrx::test::TempFolder& folder, const std::string& name, const
     l.model.reset(dynamic_cast<X3D*>(Object::createFromExtension(".x3d")));
     EXPECT_TRUE(l.model);
     l.model->SetFilename(folder.write(name, text));
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     l.result = l.model->Load();
-    l.err = testing::internal::GetCapturedStderr();
+    l.err = caught.errors;
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "XmlDoc.h"
 #include "testsupport/ObjectTestSupport.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <cstdlib>
 #include <string>
@@ -24,11 +25,10 @@ protected:
         doc.reset(new kyrx::xml::Doc);
         doc->Parse(xml);
         NetCDF* container = new NetCDF;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         Object* answer = container->LoadXML(doc->GetFirstNode(""), dir, handed);
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
+        out = caught.output;
+        err = caught.errors;
         EXPECT_EQ(answer, container);
         return container;
     }
@@ -133,11 +133,9 @@ TEST_F(NetCDFContainer, LoadReadsTheSceneStoredInTheFile)
     for (const auto& k : cases) {
         NetCDF c;
         c.SetFilename(dir / k.file);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         EXPECT_EQ(k.answer, c.Load()) << k.file;
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message) << k.file;
+        EXPECT_EQ(caught.errors, k.message) << k.file;
         EXPECT_EQ(k.objects, count(c)) << k.file;
     }
     NetCDF none;

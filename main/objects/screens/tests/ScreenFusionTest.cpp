@@ -8,6 +8,7 @@
 #include "engine/texture/ImageMap.h"
 
 #include "testsupport/PictureTools.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "GLTest.h"
 #include "TempFolder.h"
@@ -36,9 +37,10 @@ TEST_F(ScreenFusion, TexelsOverTheGridTakeTheFusionTransparency)
         text += "5\n";
     Tarn grid;
     grid.SetFilename(folder.write("g.tarn", text));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(grid.Load(), 0);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher caught;
+        ASSERT_EQ(grid.Load(), 0);
+    }
 
     TextureScreen screen;
     screen.loadTexture(folder / "p.pgw");

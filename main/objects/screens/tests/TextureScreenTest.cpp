@@ -40,10 +40,8 @@ struct Screens : ::testing::Test {
     int loadScreen(TextureScreen& s, const std::string& body)
     {
         s.SetFilename(folder.write("s.screen", "BEGIN SCREEN 1.0\n" + body));
-        testing::internal::CaptureStdout();
-        int result = s.Load();
-        testing::internal::GetCapturedStdout();
-        return result;
+        ReportCatcher caught;
+        return s.Load();
     }
     void image(const std::string& name, int w, int h)
     {
@@ -135,9 +133,10 @@ TEST_F(Screens, BordersPanelsAndWritingBack)
     ASSERT_EQ(curved.SaveAs(folder / "back.screen"), 0);
     TextureScreen back;
     back.SetFilename(folder / "back.screen");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(back.Load(), 0);
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher caught;
+        ASSERT_EQ(back.Load(), 0);
+    }
     EXPECT_FLOAT_EQ(back.getScreenWidth(), 6);
     EXPECT_FLOAT_EQ(back.getScreenHeight(), 2);
     EXPECT_EQ(back.getPanels(), 3);

@@ -2,6 +2,7 @@
 #include "testsupport/SceneTestSupport.h"
 
 #include "objects/terrain/TimeVaryingObject.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ TEST_F(SceneTide, ATideRegistersItselfAndIsForgottenWhenItGoes)
         TimeVaryingObject tide, second;
         tide.initializeAs("Tide");
         EXPECT_EQ(scene->GetTide(), &tide);
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         second.initializeAs("Tide");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(caught.errors,
                   "Uh-oh! Tides are already present, but the new ones will replace them...\n");
         EXPECT_EQ(scene->GetTide(), &second);
     }

@@ -1,6 +1,7 @@
 #include "objects/terrain/TarnFootprint.h"
 #include "objects/terrain/TarnGrid.h"
 #include "objects/terrain/TarnStrip.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -231,9 +232,9 @@ TEST(TarnFootprintBounds, TopDownViewCoversTheGroundUnderItAndAHiddenPlaneKeepsT
 
     TarnViewInfo lost = v;
     lost.eyeValid = false;
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_FALSE(f.renderingBounds(lost, g, 0, 0.5));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed eyepoint determination.\nScale might be zero!\n");
+    EXPECT_EQ(caught.errors, "Failed eyepoint determination.\nScale might be zero!\n");
 }
 
 } // namespace

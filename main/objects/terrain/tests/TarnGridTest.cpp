@@ -4,6 +4,7 @@
 #include "objects/terrain/XYZPointAvg.h"
 
 #include "utilities/Persistence.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "TempFolder.h"
 #include <boost/filesystem.hpp>
@@ -42,7 +43,7 @@ protected:
         Persistence keywords;
         keywords.SetTypeAndVersion("TARN", 1, 1);
         keywords.SetKeywordTable(TarnGrid::TarnNames);
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         if (keywords.Open(p) == 0) {
             out.result = 0;
             while (char** fields = keywords.NextLine()) {
@@ -56,7 +57,7 @@ protected:
             if (out.result == 0) out.result = out.grid->readBody(keywords.GetReadFile());
             keywords.Close();
         }
-        out.errors = testing::internal::GetCapturedStderr();
+        out.errors = caught.errors;
         return out;
     }
 
@@ -275,11 +276,11 @@ TEST(TarnHeader, GridKeywordsAndTheirArguments)
     EXPECT_EQ(g.rows, 4);
     EXPECT_EQ(field({"SHAPE", "FULLGRID"}), 0);
     EXPECT_EQ(g.shape, TarnGrid::FULLGRID);
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(field({"SHAPE", "ROUND"}), 0);
     EXPECT_EQ(g.shape, TarnGrid::PARTIAL);
     EXPECT_EQ(field({"PROJECT", "utm"}), 1);
-    std::string errors = testing::internal::GetCapturedStderr();
+    std::string errors = caught.errors;
     EXPECT_NE(errors.find("PROJECT no longer supported, use SPATIAL_REFERENCE"), std::string::npos);
     EXPECT_EQ(field({"SHAPE"}), 0);
     EXPECT_EQ(g.shape, TarnGrid::PARTIAL);
@@ -448,9 +449,10 @@ TEST(TarnQueries, FarHugeAndNonNumericCoordinatesAreOffTheGrid)
             if (want.nearest == none) {
                 EXPECT_EQ(point[0], -1) << where;
             }
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(g->HasValue(x, y, at), want.has) << where;
-            testing::internal::GetCapturedStderr();
+            {
+                ReportCatcher caught;
+                EXPECT_EQ(g->HasValue(x, y, at), want.has) << where;
+            }
             // A window round the point: off the grid it holds nothing.
             if (!(std::fabs(c.v) < 1e9)) {
                 EXPECT_EQ(g->GetHeightNear(x, y, 15, 0, at), none) << where;
@@ -480,9 +482,11 @@ TEST(TarnQueries, NearRangeAndPresence)
     EXPECT_TRUE(sparse->HasValueInRange(-100, -100, 100, 100, at));
     EXPECT_FALSE(sparse->HasValueInRange(-1, -1, 1.5, 1.5, at));
     EXPECT_FALSE(sparse->HasValueInRange(5, 5, 9, 9, at));
-    testing::internal::CaptureStderr();
+    // Asking says nothing: the answer is the only output.
+    ReportCatcher caught;
     EXPECT_TRUE(sparse->HasValue(2.5, 2.5, at));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2 2 4\n");
+    EXPECT_FALSE(sparse->HasValue(0.5, 0.5, at));
+    EXPECT_EQ(caught.errors + caught.output, "");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "objects/terrain/TarnGrid.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "netcdf/File.h"
 
@@ -56,9 +57,9 @@ TEST_F(TarnNetcdf, GridsComeFromVariablesWithTheirAttributes)
     ASSERT_TRUE(file);
     TarnGrid g(0);
     double origin[3] = {0, 0, 0};
-    testing::internal::CaptureStdout();
+    ReportCatcher caught;
     ASSERT_EQ(g.loadFromNetCDF(file, "h", "", -1, origin), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Calculating normals...Done.\n");
+    EXPECT_EQ(caught.output, "Calculating normals...Done.\n");
     EXPECT_EQ(g.cellSize, 50); // the variable's attribute wins
     EXPECT_EQ(origin[0], 1000);
     EXPECT_EQ(origin[2], -30);
@@ -80,9 +81,7 @@ TEST_F(TarnNetcdf, GridsComeFromVariablesWithTheirAttributes)
     EXPECT_EQ(normals.GetNormZ(2, 1), 18);
 
     TarnGrid flat(0);
-    testing::internal::CaptureStdout();
     ASSERT_EQ(flat.loadFromNetCDF(file, "flat", "", -1, origin), 0);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(flat.getGridBox().top, -100000000.0 - 30);
     EXPECT_EQ(flat.getGridBox().bottom, 100000000.0 - 30);
 }
@@ -104,20 +103,18 @@ TEST_F(TarnNetcdf, MissingOrMisshapenVariablesFailTheLoadOnly)
     for (const auto& c : cases) {
         TarnGrid g(0);
         double origin[3] = {0, 0, 0};
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
+        ReportCatcher caught;
         EXPECT_EQ(g.loadFromNetCDF(file, c.var, c.normals, c.t, origin), 1) << c.var;
-        testing::internal::GetCapturedStdout();
-        std::string errors = testing::internal::GetCapturedStderr();
+        std::string errors = caught.errors;
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
         EXPECT_FALSE(g.hasGrid());
     }
     kyrx::netcdf::File noGrid = make("netcdf e { dimensions: x = 2 ; variables: float h(x) ; }\n");
     TarnGrid g(0);
     double origin[3] = {0, 0, 0};
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(g.loadFromNetCDF(noGrid, "h", "", -1, origin), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("without the dimensions col and row"), std::string::npos);
+    EXPECT_NE(caught.errors.find("without the dimensions col and row"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/texture/Clut.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "GLTest.h"
 #include "image/Pixel.h"
@@ -44,11 +45,10 @@ protected:
         EXPECT_NE(dynamic_cast<Tarn*>(object.get()), nullptr);
         std::unique_ptr<Tarn> tarn(dynamic_cast<Tarn*>(object.release()));
         tarn->SetFilename(p);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        ReportCatcher caught;
         int r = tarn->Load();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
+        out = caught.output;
+        err = caught.errors;
         if (result) *result = r;
         return tarn;
     }
@@ -142,9 +142,10 @@ TEST_F(TarnObject, SavedGridsLoadBackTheSame)
              &result);
     ASSERT_EQ(result, 0) << err;
     fs::path saved = dir / "saved.tarn";
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(t->SaveAs(saved), 0);
-    testing::internal::GetCapturedStderr();
+    {
+        ReportCatcher caught;
+        ASSERT_EQ(t->SaveAs(saved), 0);
+    }
     std::ifstream in(saved.string());
     std::stringstream text;
     text << in.rdbuf();

@@ -5,6 +5,7 @@
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TimeVaryingObject.h"
 #include "objects/vessels/NavigationPath.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,10 @@ TEST_F(TideColour, CellsUnderTheWaterAreColouredByTheirDepthBelowIt)
         std::ofstream((dir.path / "tide.kyx").string())
             << "<KY><Object type=\"Tide\" label=\"tide\"/><Timestep time=\"5\" filename=\"water.tarn\"/></KY>";
     }
-    testing::internal::CaptureStdout();
-    scene->getRootCollection()->LoadXML(dir.path / "tide.kyx");
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher caught;
+        scene->getRootCollection()->LoadXML(dir.path / "tide.kyx");
+    }
     TimeVaryingObject* tide = scene->GetTide();
     ASSERT_TRUE(tide);
     tide->Idle(5);

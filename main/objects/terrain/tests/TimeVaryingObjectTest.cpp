@@ -6,6 +6,7 @@
 
 #include "XmlDoc.h"
 #include "objects/terrain/Tarn.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <memory>
 #include <string>
@@ -28,9 +29,11 @@ protected:
         doc.Parse(std::string("<KY><Object type=\"") + type + "\" label=\"steps\"/>" + elements + "</KY>");
         Object* o = Object::createFromClassname(type);
         tvo.reset(dynamic_cast<TimeVaryingObject*>(o));
-        testing::internal::CaptureStdout();
-        Object* answer = tvo->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, kyrx::netcdf::File());
-        testing::internal::GetCapturedStdout();
+        Object* answer;
+        {
+            ReportCatcher caught;
+            answer = tvo->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, kyrx::netcdf::File());
+        }
         EXPECT_EQ(answer, tvo.get());
         return tvo.get();
     }

@@ -5,6 +5,7 @@
 
 #include "engine/model/ObjectHistory.h"
 #include "objects/vessels/BasicVessel.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <chrono>
 #include <thread>
@@ -30,9 +31,10 @@ TEST_F(BasicVesselTest, KeywordFilesSetThePartsAndTheDistancesFollow)
                                                                 "LOCAL_ORIGIN 100 200 0\n");
     BasicVessel* loaded = new BasicVessel;
     loaded->SetFilename(file);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(0, loaded->Load());
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(0, loaded->Load());
+    }
     EXPECT_FLOAT_EQ(30, loaded->getPartWidth(BasicVessel::Hull));
     EXPECT_FLOAT_EQ(0, loaded->getPartLength(BasicVessel::Hull)) << "a missing size reads as 0";
     EXPECT_FLOAT_EQ(0, loaded->getPartHeight(BasicVessel::Hull));
@@ -44,11 +46,9 @@ TEST_F(BasicVesselTest, KeywordFilesSetThePartsAndTheDistancesFollow)
     boost::filesystem::path bad = folder.write("bad.bvessel", "BEGIN BASICVESSEL 1.0\nGPS_PORT 5\n");
     BasicVessel refused;
     refused.SetFilename(bad);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    ReportCatcher caught;
     EXPECT_EQ(1, refused.Load());
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Invalid keyword GPS_PORT in bad.bvessel!"));
+    EXPECT_NE(std::string::npos, caught.errors.find("Invalid keyword GPS_PORT in bad.bvessel!"));
 }
 
 TEST_F(BasicVesselTest, SpeedAndCourseTurnTheCourseMadeGood)

@@ -11,6 +11,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Gps.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <chrono>
 #include <cmath>
@@ -65,9 +66,10 @@ TEST_F(VesselTest, KeywordFilesKeepTheAnchorAndRefuseSourceKeywords)
         folder.write("boat.vessel", "BEGIN VESSEL 1.0\nANCHOR_OFFSET 1 2\nHULL_SIZE 20 60 10\nLOCAL_ORIGIN 0 0 0\n");
     Vessel v;
     v.SetFilename(file);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(0, v.Load());
-    testing::internal::GetCapturedStdout();
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(0, v.Load());
+    }
     EXPECT_EQ(1, v.getAnchorOffset()[0]);
     EXPECT_EQ(2, v.getAnchorOffset()[1]);
     EXPECT_EQ(0, v.getAnchorOffset()[2]);
@@ -76,9 +78,9 @@ TEST_F(VesselTest, KeywordFilesKeepTheAnchorAndRefuseSourceKeywords)
     for (const char* keyword : {"GPS_ADDRESS", "GPS_FILENAME", "GPS_PORT", "GPS_OFFSET", "GPS_UDP"}) {
         Vessel refused;
         refused.SetFilename(folder.write("bad.vessel", std::string("BEGIN VESSEL 1.0\n") + keyword + " 5\n"));
-        testing::internal::CaptureStdout();
+        ReportCatcher caught;
         EXPECT_EQ(1, refused.Load()) << keyword;
-        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(std::string("Invalid keyword ") + keyword));
+        EXPECT_NE(std::string::npos, caught.output.find(std::string("Invalid keyword ") + keyword));
     }
 }
 
