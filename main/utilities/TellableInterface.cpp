@@ -45,6 +45,8 @@ const CommandTable<TellableInterface>& TellableInterface::baseWords()
     return table;
 }
 
+[[maybe_unused]] const bool baseWordsListed = enrolWords("TellableInterface", &TellableInterface::baseWords);
+
 int TellableInterface::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     if (argc < 1) {

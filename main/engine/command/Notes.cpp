@@ -145,6 +145,8 @@ const CommandTable<Notes>& kynotesWords()
     return table;
 }
 
+[[maybe_unused]] const bool kynotesWordsListed = enrolWords("kynotes", &kynotesWords);
+
 } // namespace
 
 Notes::Notes(Window3D* w)

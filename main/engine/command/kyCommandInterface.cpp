@@ -240,6 +240,8 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
     return table;
 }
 
+[[maybe_unused]] const bool subcommandsListed = enrolWords("ky", &kyCommandInterface::subcommands);
+
 void kyCommandInterface::addSubcommand(const CommandEntry<kyCommandInterface>& entry)
 {
     subcommands().add(entry);

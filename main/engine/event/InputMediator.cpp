@@ -485,6 +485,8 @@ const CommandTable<InputMediator>& InputMediator::mediatorWords()
     return table;
 }
 
+[[maybe_unused]] const bool mediatorWordsListed = enrolWords("InputMediator", &InputMediator::mediatorWords);
+
 int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

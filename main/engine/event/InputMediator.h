@@ -17,6 +17,9 @@ struct Tcl_Interp;
 /// A priority mediator, made on first request, sees every event first.
 class InputMediator : public Interactor {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<InputMediator>& mediatorWords();
+
     /// One node of the chain.
     struct InteractorList {
         Interactor* interactor;
@@ -84,7 +87,6 @@ private:
         InteractorList* resume;
     };
 
-    static const CommandTable<InputMediator>& mediatorWords();
     int triggerWord(const CommandWords& words);
     /// Pushes the interactor unless it reaches this mediator again.
     int pushWithoutLoop(Interactor* interactor, int position);

@@ -278,6 +278,8 @@ const CommandTable<Boundary>& Boundary::boundaryWords()
     return table;
 }
 
+[[maybe_unused]] const bool boundaryWordsListed = enrolWords("Boundary", &Boundary::boundaryWords);
+
 int Boundary::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -238,6 +238,8 @@ const CommandTable<CompositeObject>& CompositeObject::compositeWords()
     return table;
 }
 
+[[maybe_unused]] const bool compositeWordsListed = enrolWords("CompositeObject", &CompositeObject::compositeWords);
+
 int CompositeObject::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -309,6 +309,8 @@ const CommandTable<Object>& Object::tellWords()
     return table;
 }
 
+[[maybe_unused]] const bool tellWordsListed = enrolWords("Object", &Object::tellWords);
+
 int Object::respondToPressWord(const CommandWords& w)
 {
     if (w.count() >= 1) {

@@ -273,6 +273,8 @@ const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
     return table;
 }
 
+[[maybe_unused]] const bool collectionWordsListed = enrolWords("ObjectCollection", &ObjectCollection::collectionWords);
+
 int ObjectCollection::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

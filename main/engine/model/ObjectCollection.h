@@ -12,6 +12,10 @@
 /// it still holds.
 class ObjectCollection : public Object {
 public:
+    /// The words collections answer beyond those of every object.
+    /// (CommandTables lists them.)
+    static const CommandTable<ObjectCollection>& collectionWords();
+
     struct Node {
         Object* child;
         Node* next;
@@ -148,8 +152,6 @@ protected:
 
 private:
     bool dying;
-    /// The words collections answer beyond those of every object.
-    static const CommandTable<ObjectCollection>& collectionWords();
 };
 
 extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;

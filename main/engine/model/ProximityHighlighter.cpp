@@ -367,6 +367,8 @@ const CommandTable<ProximityHighlighter>& ProximityHighlighter::proximityWords()
     return table;
 }
 
+[[maybe_unused]] const bool proximityWordsListed = enrolWords("ProximityHighlighter", &ProximityHighlighter::proximityWords);
+
 int ProximityHighlighter::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

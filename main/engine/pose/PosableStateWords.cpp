@@ -135,6 +135,8 @@ const CommandTable<PosableStateBase>& poseWords()
     return table;
 }
 
+[[maybe_unused]] const bool poseWordsListed = enrolWords("PosableStateBase", &poseWords);
+
 } // namespace
 
 int PosableStateBase::perform(int argc, const char** argv, Tcl_Interp* interp)

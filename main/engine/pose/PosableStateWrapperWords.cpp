@@ -173,6 +173,8 @@ const CommandTable<PosableStateWrapper>& wrapperWords()
     return table;
 }
 
+[[maybe_unused]] const bool wrapperWordsListed = enrolWords("PosableStateWrapper", &wrapperWords);
+
 } // namespace
 
 int PosableStateWrapper::perform(int argc, const char** argv, Tcl_Interp* interp)

@@ -364,6 +364,8 @@ const CommandTable<TimeControl>& TimeControl::kytimeWords()
     return table;
 }
 
+[[maybe_unused]] const bool kytimeWordsListed = enrolWords("kytime", &TimeControl::kytimeWords);
+
 int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
 {
     Tcl_ResetResult(in);

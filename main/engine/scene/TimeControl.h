@@ -25,6 +25,9 @@ class TimeStrip;
 /// Everything that animates reads getKYTime().
 class TimeControl : public ToglWindow {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<TimeControl>& kytimeWords();
+
     TimeControl();
     ~TimeControl() override;
 
@@ -124,7 +127,6 @@ protected:
 
 private:
     friend class TimeStrip;
-    static const CommandTable<TimeControl>& kytimeWords();
 
     void applyRange(double t);
     void publish();

@@ -183,6 +183,8 @@ const CommandTable<QPN_Light>& QPN_Light::lightWords()
     return table;
 }
 
+[[maybe_unused]] const bool lightWordsListed = enrolWords("QPN_Light", &QPN_Light::lightWords);
+
 int QPN_Light::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

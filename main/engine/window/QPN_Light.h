@@ -12,6 +12,9 @@
 /// and fog through the pose's subcommands.
 class QPN_Light : public PosableStateUser {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<QPN_Light>& lightWords();
+
     /// With a window pose, the light's pose is filed under its address.
     explicit QPN_Light(PosableStateBase* windowPose = nullptr);
     ~QPN_Light() override;
@@ -66,7 +69,6 @@ private:
     int colourWord(const CommandWords& words, float* colour);
     int fogWord(const CommandWords& words);
     void valuesChanged();
-    static const CommandTable<QPN_Light>& lightWords();
 };
 
 #endif

@@ -400,6 +400,8 @@ const CommandTable<SubWindow>& SubWindow::subwindowWords()
     return table;
 }
 
+[[maybe_unused]] const bool subwindowWordsListed = enrolWords("SubWindow", &SubWindow::subwindowWords);
+
 int SubWindow::SubCommand(int argc, const char** argv)
 {
     int code = TCL_OK;

@@ -589,6 +589,8 @@ const CommandTable<ToglWindow>& ToglWindow::widgetWords()
     return table;
 }
 
+[[maybe_unused]] const bool widgetWordsListed = enrolWords("ToglWindow", &ToglWindow::widgetWords);
+
 int ToglWindow::SubCommand(int argc, const char** argv)
 {
     Tcl_Interp* in = widgetInterp();

@@ -1549,6 +1549,8 @@ const CommandTable<Window3D>& Window3D::windowWords()
     return table;
 }
 
+[[maybe_unused]] const bool windowWordsListed = enrolWords("Window3D", &Window3D::windowWords);
+
 void Window3D::registerSubCommands()
 {
     for (const auto& entry : windowWords().all())

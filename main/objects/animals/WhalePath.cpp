@@ -231,6 +231,8 @@ const CommandTable<WhalePath>& whaleWords()
     return words;
 }
 
+[[maybe_unused]] const bool whaleWordsListed = enrolWords("WhalePath", &whaleWords);
+
 } // namespace
 
 int WhalePath::perform(int argc, const char** argv, Tcl_Interp* interp)

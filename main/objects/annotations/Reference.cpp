@@ -29,6 +29,8 @@ struct ReferenceWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("Reference", &ReferenceWords::table);
+
 } // namespace
 
 Reference::Reference() : Object(0, 513), targetId(noTarget), drawing(false)

@@ -63,6 +63,8 @@ const CommandTable<Sound>& soundWords()
     return words;
 }
 
+[[maybe_unused]] const bool soundWordsListed = enrolWords("Sound", &soundWords);
+
 } // namespace
 
 // --- the output stream ---------------------------------------------------------

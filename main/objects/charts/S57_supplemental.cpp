@@ -150,6 +150,8 @@ const CommandTable<S57_supplemental>& words()
     return table;
 }
 
+[[maybe_unused]] const bool wordsListed = enrolWords("S57_supplemental", &words);
+
 void appendLine(Scene3D* scene, const std::string& text)
 {
     if (scene) scene->appendInfo(text, true);

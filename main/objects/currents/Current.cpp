@@ -61,6 +61,8 @@ const CommandTable<Current>& currentWords()
     return words;
 }
 
+[[maybe_unused]] const bool currentWordsListed = enrolWords("Current", &currentWords);
+
 } // namespace
 
 const char* const Current::contextMenu = Object::defaultContextMenu;

@@ -42,6 +42,8 @@ const CommandTable<CurrentLayer>& layerWords()
     return words;
 }
 
+[[maybe_unused]] const bool layerWordsListed = enrolWords("CurrentLayer", &layerWords);
+
 void readColor(const kyrx::xml::Base<rapidxml::xml_attribute<char>>& a, std::array<float, 3>& colour)
 {
     float rgb[3] = {colour[0], colour[1], colour[2]};

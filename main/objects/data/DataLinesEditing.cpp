@@ -428,6 +428,8 @@ struct DataLinesWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("DataLines", &DataLinesWords::table);
+
 int DataLines::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

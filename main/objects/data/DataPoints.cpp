@@ -406,6 +406,8 @@ struct DataPointsWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("DataPoints", &DataPointsWords::table);
+
 int DataPoints::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -422,6 +422,8 @@ struct DataTrianglesWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("DataTriangles", &DataTrianglesWords::table);
+
 int DataTriangles::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -80,6 +80,8 @@ struct GeoDataWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("GeoData", &GeoDataWords::table);
+
 GeoData::GeoData(int slots, const char* fileType, const char* const* table, int fileVersion, int fileRevision)
     : Object(1, 513), hasSizes(false), hasSizesX(false), hasSizesY(false), hasSizesZ(false),
       numDataAttributes(0), numColumnSlots(slots), columnSlots(slots, -1), numRecords(0),

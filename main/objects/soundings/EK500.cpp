@@ -83,6 +83,8 @@ const CommandTable<EK500>& ek500Words()
     return words;
 }
 
+[[maybe_unused]] const bool ek500WordsListed = enrolWords("EK500", &ek500Words);
+
 } // namespace
 
 EK500::EK500() : Object(true, 0x201), zones(1), baseTime(std::numeric_limits<double>::quiet_NaN()), baseX(0), baseY(0),

@@ -66,6 +66,8 @@ struct XYZStreamWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("XYZStream", &XYZStreamWords::table);
+
 bool readPosition(const std::string& text, double* p)
 {
     const char* at = text.c_str();

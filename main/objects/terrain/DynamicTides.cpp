@@ -424,6 +424,8 @@ struct DynamicTidesWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("DynamicTides", &DynamicTidesWords::table);
+
 int DynamicTides::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -167,6 +167,8 @@ struct TarnWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("Tarn", &TarnWords::table);
+
 int Tarn::baseColorWord(const CommandWords& w)
 {
     for (int i = 1; i <= w.count() && i <= 4; ++i) surfaceColor[i - 1] = static_cast<float>(w.real(i));

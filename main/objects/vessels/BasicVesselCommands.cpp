@@ -131,6 +131,8 @@ struct BasicVesselWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("BasicVessel", &BasicVesselWords::table);
+
 int BasicVessel::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -271,6 +271,8 @@ struct NavigationPathWords {
     }
 };
 
+[[maybe_unused]] const bool wordsListed = enrolWords("NavigationPath", &NavigationPathWords::words);
+
 int NavigationPath::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -207,6 +207,8 @@ struct VesselWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("Vessel", &VesselWords::table);
+
 int Vessel::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;
