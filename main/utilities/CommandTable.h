@@ -56,6 +56,10 @@ public:
     /// before showed already is shown once). That text is what a count that
     /// is off answers.
     CommandTable(const char* heading, std::initializer_list<Entry> list) : heading(heading), entries(list) {}
+    /// What a count that is off answers, made from the words and the row's
+    /// usage (e.g. with the path of the widget that argv[0] names).
+    using Composer = std::string (*)(const CommandWords& words, const char* usage);
+    CommandTable(Composer compose, std::initializer_list<Entry> list) : compose(compose), entries(list) {}
 
     /// Adds or replaces the word's entry.
     void add(const Entry& entry)
@@ -97,6 +101,10 @@ public:
                 }
                 if (heading) {
                     code = words.error(usage());
+                    return true;
+                }
+                if (compose) {
+                    code = words.error(compose(words, e->usage ? e->usage : ""));
                     return true;
                 }
                 if (e->usage && *e->usage) {
@@ -159,8 +167,17 @@ public:
         return listed;
     }
 
+    /// The words with the separator between them, for usage texts.
+    std::string joined(const char* separator) const
+    {
+        std::string text;
+        for (const Entry& e : entries) text += (text.empty() ? "" : separator) + std::string(e.word);
+        return text;
+    }
+
 private:
     const char* heading = nullptr;
+    Composer compose = nullptr;
     std::vector<Entry> entries;
 };
 
@@ -171,6 +188,10 @@ bool enrolWords(const std::string& owner, Accessor table)
 {
     return CommandTables::enrol(owner, [table] { return table().rows(); });
 }
+
+/// The usage of a widget's subcommand: "usage: <path> <usage>", the path
+/// being argv[0].
+std::string usageAfterPath(const CommandWords& words, const char* usage);
 
 /// Answers the whole number in the format.
 int answerInt(const CommandWords& words, const char* format, int value);
