@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -42,6 +43,20 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+/// The machine's load average over 1, 5 and 15 minutes, as a line for the
+/// figures' table ("load average 1.00 2.00 3.00 (1, 5, 15 min)").
+inline std::string loadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (std::FILE* l = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(l, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
+        std::fclose(l);
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f (1, 5, 15 min)", load[0], load[1], load[2]);
+    return text;
 }
 
 /// Runs f with the given streams (1 standard output, 2 the error stream)

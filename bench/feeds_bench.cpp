@@ -1,14 +1,16 @@
-// Speed of the navigation feeds: AIS sentences decoded a second and NMEA
-// sentences parsed a second on the public corpora of the repository
-// (repeated to seconds of work), beside the reference decoder gpsdecode on
-// the same files in the same run; and AIS sentences offered to the running
-// program over loopback at steady rates against the sentences it handled.
-// Prints Markdown tables.
+// Speed of the navigation feeds on the public corpora of the repository,
+// beside the reference decoder gpsdecode on the same files in the same run:
+// a real AIS receiver log (repeated to 50 000 sentences) turned into
+// targets in the running program's scene (made and moved), and through
+// the bare decoder with no scene; NMEA sentences parsed into fixes; and AIS
+// sentences offered to the running program over loopback at steady rates
+// against the sentences it handled. Prints Markdown tables, each with the
+// machine's load (/proc/loadavg) before and after.
 //
-//     feeds_bench [--data tests/data] [--repeat-ais 4000] [--repeat-nmea 2000]
+//     feeds_bench [--data tests/data] [--ais-sentences 50000] [--repeat-nmea 2000]
 //                 [--rates 50,200,1000] [--seconds 5]
 //
-// The loopback part runs the program and needs an X display (Xvfb is fine).
+// The program parts need an X display (Xvfb is fine).
 
 #include "BenchTiming.h"
 
@@ -33,6 +35,7 @@ using bench::now;
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,15 +45,16 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-// The sentence lines of a file (comments and blank lines left out).
-std::vector<std::string> sentencesOf(const fs::path& file)
+// The sentence lines of a file (comments and blank lines left out), or
+// only those that begin with the start character when one is given.
+std::vector<std::string> sentencesOf(const fs::path& file, char start = '\0')
 {
     std::vector<std::string> lines;
     std::ifstream in(file.string());
     std::string line;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty() && (line[0] == '$' || line[0] == '!')) lines.push_back(line);
+        if (!line.empty() && (start ? line[0] == start : (line[0] == '$' || line[0] == '!'))) lines.push_back(line);
     }
     return lines;
 }
@@ -114,53 +118,131 @@ std::string rate(double perSecond)
     return text;
 }
 
-void decodeRates(const fs::path& data, const fs::path& dir, int repeatAis, int repeatNmea)
+// The machine's load over the last minute, five and fifteen minutes.
+std::string loadAverage()
 {
-    std::vector<std::string> ais = sentencesOf(data / "ais" / "sample.aivdm");
+    std::ifstream in("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    in >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+// The program loads a vessel whose AIS source preloads the corpus file,
+// as a scene file asks: every report of the file makes or moves a target
+// in the scene before the load returns. The seconds the load took, and
+// the targets it made; a negative time when the program could not run.
+double programReplay(const fs::path& corpus, long& targets)
+{
+    ProgramRun run;
+    std::ifstream in(corpus.string(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    run.write("work/corpus.aivdm", bytes.str());
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"corpus.aivdm\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    set start [clock microseconds]
+    ky loadobject scene.kyx
+    set seconds [expr {([clock microseconds] - $start) / 1e6}]
+    puts "seconds $seconds"
+    puts "targets [llength [ky posable list Object.AIS_Targets]]"
+    ky exit
+}
+)");
+    if (run.run({}, 300) != 0) return -1;
+    std::map<std::string, std::string> lines = namedLines(run.out, ' ');
+    targets = std::atol(lines["targets"].c_str());
+    return lines.count("seconds") ? std::atof(lines["seconds"].c_str()) : -1;
+}
+
+// A real receiver log, its AIS sentences repeated to at least the count:
+// through the running program into targets, through the bare decoder, and
+// through gpsdecode.
+void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
+{
+    const std::vector<std::string> ais = sentencesOf(data / "ais" / "ais-nmea.log", '!');
+    if (ais.empty()) {
+        std::printf("(No AIS receiver log in %s.)\n", data.string().c_str());
+        return;
+    }
+    const int repeat = static_cast<int>((atLeast + static_cast<long>(ais.size()) - 1) / static_cast<long>(ais.size()));
+    const fs::path file = dir / "ais-corpus.txt";
+    const long count = writeCorpus(ais, repeat, file);
+    const bool reference = haveGpsdecode();
+    const bool program = ProgramRun::available();
+    std::printf("AIS: %zu sentences of ais-nmea.log repeated %d times; load before: %s\n\n", ais.size(), repeat,
+                loadAverage().c_str());
+
+    std::vector<double> scene, bare, theirs;
+    long targets = 0, decoded = 0;
+    ReportSink previous = setReportSink([](Severity, const std::string&) {});
+    for (int pass = 0; pass < 3; ++pass) {
+        if (program) scene.push_back(programReplay(file, targets));
+        Ais receiver{fs::path()};
+        bare.push_back(feed(receiver, file));
+        decoded = receiver.getMessagesDecoded();
+        if (reference) theirs.push_back(gpsdecode("-c", file));
+    }
+    setReportSink(previous);
+
+    const double reference_s = reference ? median(theirs) : -1;
+    std::printf("| path | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
+    auto row = [&](const char* name, const std::vector<double>& ours) {
+        const double a = ours.empty() ? -1 : median(ours);
+        if (a <= 0) {
+            std::printf("| %s | %ld | did not run | | | | |\n", name, count);
+            return;
+        }
+        std::printf("| %s | %ld | %.3f s | %s |", name, count, a, rate(count / a).c_str());
+        if (reference_s < 0)
+            std::printf(" not installed | | |\n");
+        else
+            std::printf(" %.3f s | %s | %.2f× |\n", reference_s, rate(count / reference_s).c_str(), reference_s / a);
+    };
+    row("targets made and moved in the program's scene", scene);
+    row("bare decoder, no scene", bare);
+    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n\n", targets, decoded,
+                loadAverage().c_str());
+}
+
+void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
+{
     std::vector<std::string> nmea;
     for (const char* log : {"bt451.log", "gp-320fw-2019-03-28.log", "gr8013-w.log"}) {
         std::vector<std::string> lines = sentencesOf(data / "nmea" / log);
         nmea.insert(nmea.end(), lines.begin(), lines.end());
     }
-    const fs::path aisFile = dir / "ais-corpus.txt", nmeaFile = dir / "nmea-corpus.txt";
-    const long aisCount = writeCorpus(ais, repeatAis, aisFile);
+    const fs::path nmeaFile = dir / "nmea-corpus.txt";
     const long nmeaCount = writeCorpus(nmea, repeatNmea, nmeaFile);
     const bool reference = haveGpsdecode();
+    std::printf("NMEA: load before: %s\n\n", loadAverage().c_str());
 
-    std::vector<double> oursAis, oursNmea, theirsAis, theirsNmea;
-    long decoded = 0, parsed = 0;
+    std::vector<double> ours, theirs;
+    long parsed = 0;
     // Messages are caught, not printed: the corpora hold sentences the
     // receivers refuse on purpose.
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
     for (int run = 0; run < 3; ++run) {
-        Ais receiver{fs::path()};
-        oursAis.push_back(feed(receiver, aisFile));
-        decoded = receiver.getMessagesDecoded();
         Gps gps{fs::path()};
-        oursNmea.push_back(feed(gps, nmeaFile));
+        ours.push_back(feed(gps, nmeaFile));
         parsed = gps.getFixCount();
-        if (reference) {
-            theirsAis.push_back(gpsdecode("-c", aisFile));
-            theirsNmea.push_back(gpsdecode("-m", nmeaFile));
-        }
+        if (reference) theirs.push_back(gpsdecode("-m", nmeaFile));
     }
     setReportSink(previous);
 
     std::printf("| corpus | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
-    auto row = [&](const char* name, long sentences, const std::vector<double>& ours,
-                   const std::vector<double>& theirs) {
-        const double a = median(ours);
-        std::printf("| %s | %ld | %.3f s | %s |", name, sentences, a, rate(sentences / a).c_str());
-        if (theirs.empty() || median(theirs) < 0)
-            std::printf(" not installed | | |\n");
-        else {
-            const double b = median(theirs);
-            std::printf(" %.3f s | %s | %.1f× |\n", b, rate(sentences / b).c_str(), b / a);
-        }
-    };
-    row("AIS sample.aivdm", aisCount, oursAis, theirsAis);
-    row("NMEA gpsd logs", nmeaCount, oursNmea, theirsNmea);
-    std::printf("\n%ld AIS messages decoded, %ld GPS fixes a pass.\n\n", decoded, parsed);
+    const double a = median(ours);
+    std::printf("| NMEA gpsd logs | %ld | %.3f s | %s |", nmeaCount, a, rate(nmeaCount / a).c_str());
+    if (theirs.empty() || median(theirs) < 0) {
+        std::printf(" not installed | | |\n");
+    } else {
+        const double b = median(theirs);
+        std::printf(" %.3f s | %s | %.1f× |\n", b, rate(nmeaCount / b).c_str(), b / a);
+    }
+    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, loadAverage().c_str());
 }
 
 // Offers AIS sentences at a steady rate to a running program whose vessel
@@ -232,15 +314,16 @@ whenReady {
 int main(int argc, char** argv)
 {
     fs::path data = fs::path(KYRONAX_TESTDATA_DIR);
-    int repeatAis = 4000, repeatNmea = 2000;
+    long aisSentences = 50000;
+    int repeatNmea = 2000;
     std::vector<int> rates = {50, 200, 1000};
     double seconds = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--data")
             data = argv[i + 1];
-        else if (option == "--repeat-ais")
-            repeatAis = std::atoi(argv[i + 1]);
+        else if (option == "--ais-sentences")
+            aisSentences = std::atol(argv[i + 1]);
         else if (option == "--repeat-nmea")
             repeatNmea = std::atoi(argv[i + 1]);
         else if (option == "--seconds")
@@ -253,8 +336,11 @@ int main(int argc, char** argv)
     }
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
     fs::create_directories(dir);
-    decodeRates(data, dir, repeatAis, repeatNmea);
+    aisRates(data, dir, aisSentences);
+    nmeaRates(data, dir, repeatNmea);
+    std::printf("Loopback: load before: %s\n\n", loadAverage().c_str());
     loopbackRates(rates, seconds);
+    std::printf("\nLoad after: %s\n", loadAverage().c_str());
     fs::remove_all(dir);
     return 0;
 }

@@ -1,17 +1,19 @@
-// Speed of image textures: a 4096 x 4096 JPEG and TIFF picture loaded as a
-// texture up to its first drawn frame (read, build with mipmaps, one
-// textured quad, finished), beside the tools that decode the same files
-// (libjpeg-turbo's djpeg, libtiff's tiffcp) and a plain upload of the
-// decoded pixels in the same run. Prints a Markdown table.
+// Speed of image textures in the real program: how much longer the program
+// takes from its start to its first drawn frame with a 4096 x 4096 JPEG (or
+// LZW TIFF) texture draped on a grid than with the grid alone, beside the
+// tool that decodes the same file (libjpeg-turbo's djpeg, libtiff's tiffcp)
+// and one glTexImage2D of the decoded pixels into a texture of the same
+// internal format, in the same run. Prints a Markdown table.
 //
-//     image_bench [--size 4096] [--runs 3] [--dir folder]
+//     image_bench [--size 4096] [--runs 5]
 //
-// Needs an X display (Xvfb is fine), djpeg, cjpeg and tiffcp.
+// Needs an X display (Xvfb is fine), the built program, djpeg, cjpeg and
+// tiffcp.
 
-#include "engine/texture/ImageMap.h"
-#include "engine/window/MainWindow.h"
+#include "testsupport/ProgramRun.h"
 #include "utilities/Pk_Raster.h"
 
+#include "BenchTiming.h"
 #include "OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -23,25 +25,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace fs = boost::filesystem;
+using bench::median;
+using bench::now;
 
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A picture like an aerial photograph: smooth shading with fine detail.
 std::vector<unsigned char> picture(int n)
@@ -71,34 +64,8 @@ double timeCommand(const std::string& command)
     return now() - t;
 }
 
-// Loads the file as an image texture and draws it once.
-double firstFrame(const fs::path& file)
-{
-    glFinish();
-    const double t = now();
-    double elapsed = 0;
-    {
-        ImageMap map;
-        map.SetFilename(file);
-        if (map.Load() != 0) {
-            std::cerr << "the texture did not load: " << file << std::endl;
-            std::exit(1);
-        }
-        const double loaded = now();
-        glClear(GL_COLOR_BUFFER_BIT);
-        map.Draw(true);
-        glFinish();
-        elapsed = now() - t;
-        if (std::getenv("IMAGE_BENCH_PARTS"))
-            std::cerr << file.filename() << ": load " << (loaded - t) * 1e3 << " ms, build and draw "
-                      << (now() - loaded) * 1e3 << " ms" << std::endl;
-    }
-    return elapsed;
-}
-
-// Uploads the decoded pixels once into a texture of the same internal
-// format and draws one quad with it (where OpenGL does the work of an upload
-// at the first use, as Mesa's llvmpipe does).
+// One glTexImage2D of the pixels into a texture of the image texture's
+// internal format (GL_RGBA16 for its default colour format), finished.
 double upload(const std::vector<unsigned char>& rgba, int n)
 {
     GLuint name = 0;
@@ -108,82 +75,149 @@ double upload(const std::vector<unsigned char>& rgba, int n)
     glFinish();
     const double t = now();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(0, 0);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, 0);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(0, 1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
     glFinish();
     const double elapsed = now() - t;
     glDeleteTextures(1, &name);
     return elapsed;
 }
 
+// A flat grid of 400 x 400 cells of 10 units: 4000 units square.
+std::string grid()
+{
+    std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 400 400\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -50\n";
+    for (int r = 0; r < 400; ++r)
+        for (int c = 0; c < 400; ++c)
+            text += c + 1 < 400 ? "20 " : "20\n";
+    return text;
+}
+
+// Waits for the scene of the command line (its grid is its last object)
+// and the main view on the screen; runs one idle cycle, in which the grid
+// takes the texture that the scene names; draws the view, reads its pixels
+// back, which waits until the frame is drawn, and ends the program.
+const char* const firstFrame = R"(
+proc drawnOnce {} {
+    set w [expr {[info exists ::toglPath(main)] ? $::toglPath(main) : ""}]
+    if {$w ne "" && [winfo exists $w] && [winfo ismapped $w] && [winfo width $w] > 1 &&
+        ![catch {ky tellObjects *grid* list}]} {
+        $w idleCallBack
+        $w render
+        image create photo frame
+        $w makecurrent
+        $w takephoto frame
+        puts "drawn [image width frame] x [image height frame] at [clock milliseconds]"
+        ky exit
+    } else {
+        after 2 drawnOnce
+    }
+}
+drawnOnce
+)";
+
+// The program's wall time from its start to its first drawn frame, by the
+// system clock that Tcl's clock milliseconds reads as well.
+double startUp(ProgramRun& run, const std::string& scene)
+{
+    const double start =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const int status = run.run({scene}, 120);
+    const std::size_t at = run.out.find(" at ", run.out.find("drawn "));
+    if (status != 0 || run.out.find("drawn ") == std::string::npos || at == std::string::npos ||
+        (scene != "none.kyx" && run.err.find("Done Build") == std::string::npos)) {
+        std::cerr << "the program did not draw " << scene << ":\n" << run.out << run.err << std::endl;
+        std::exit(1);
+    }
+    return std::atof(run.out.c_str() + at + 4) / 1e3 - start;
+}
+
+std::string load()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", one);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int n = 4096, runs = 3;
-    fs::path dir = fs::temp_directory_path() / fs::unique_path("kyimage-bench-%%%%");
+    int n = 4096, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--size")
             n = std::atoi(argv[i + 1]);
         else if (option == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--dir")
-            dir = argv[i + 1];
     }
-    fs::create_directories(dir);
-    MainWindow::interfaceType = 2; // no progress lines
+    if (!ProgramRun::available()) {
+        std::cerr << ProgramRun::missing() << std::endl;
+        return 1;
+    }
     kyrx::test::OffscreenContext context(256, 256);
     if (!context.valid() || !context.makeCurrent()) {
         std::cerr << "no OpenGL context: " << context.error() << std::endl;
         return 1;
     }
-    glViewport(0, 0, 256, 256);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 
-    std::vector<unsigned char> rgba = picture(n);
-    Pk_Raster raster(rgba.data(), n, n, PKR_RGBA);
-    const fs::path ppm = dir / "photo.ppm", jpg = dir / "photo.jpg", tif = dir / "photo.tif";
-    raster.SaveToFile(ppm.c_str(), PKR_PPM6);
-    raster.SaveToFile(tif.c_str(), PKR_TIFF_MM); // LZW with horizontal differencing
-    timeCommand("cjpeg -quality 90 -outfile '" + jpg.string() + "' '" + ppm.string() + "'");
+    // The program's run folder holds the pictures, the grid and the scenes:
+    // the picture's world file lays it over the whole grid.
+    ProgramRun run;
+    const std::vector<unsigned char> rgba = picture(n);
+    const std::string work = run.path("work/");
+    {
+        Pk_Raster raster(const_cast<unsigned char*>(rgba.data()), n, n, PKR_RGBA);
+        raster.SaveToFile((work + "photo.ppm").c_str(), PKR_PPM6);
+        raster.SaveToFile((work + "photo.tif").c_str(), PKR_TIFF_MM); // LZW with horizontal differencing
+    }
+    timeCommand("cjpeg -quality 90 -outfile '" + work + "photo.jpg' '" + work + "photo.ppm'");
+    const std::string world = std::to_string(4000.0 / n) + "\n0\n0\n" + std::to_string(-4000.0 / n) + "\n0\n4000\n";
+    run.write("work/photo.jgw", world);
+    run.write("work/photo.tfw", world);
+    run.write("work/grid.tarn", grid());
+    run.write("work/none.kyx", "<KY><Object filename=\"grid.tarn\"/></KY>\n");
+    for (const char* kind : {"jgw", "tfw"})
+        run.write(std::string("work/") + kind + ".kyx",
+                  std::string("<KY><Texture filename=\"photo.") + kind +
+                      "\" label=\"photo\"/><Object filename=\"grid.tarn\" texture=\"photo\"/></KY>\n");
+    run.write("kyronax/KyronaX.conf", firstFrame);
 
     struct Row {
         const char* kind;
-        fs::path file;
-        std::string decode;
-    } rows[] = {{"JPEG", jpg, "djpeg -ppm -outfile /dev/null '" + jpg.string() + "'"},
-                {"TIFF (LZW)", tif, "tiffcp -c none '" + tif.string() + "' '" + (dir / "out.tif").string() + "'"}};
-    std::cout << "| picture | file | decode (tool) | upload and first use | decode + upload | texture to first frame | ratio |\n"
-              << "|---|---|---|---|---|---|---|\n";
+        std::string file, scene, decode;
+    } rows[] = {{"JPEG", "photo.jpg", "jgw.kyx", "djpeg -ppm -outfile /dev/null '" + work + "photo.jpg'"},
+                {"TIFF (LZW)", "photo.tif", "tfw.kyx",
+                 "tiffcp -c none '" + work + "photo.tif' '" + work + "out.tif'"}};
+    std::cout << "| picture | file | decode (tool) | one glTexImage2D | decode + upload | start-up without | "
+                 "start-up with | with − without | ratio | load |\n"
+              << "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
-        std::vector<double> decode, up, ours;
+        std::vector<double> decode, up, without, with;
+        const std::string loadBefore = load();
         for (int i = 0; i < runs; ++i) {
             decode.push_back(timeCommand(r.decode));
             up.push_back(upload(rgba, n));
-            ours.push_back(firstFrame(r.file));
+            // The two start-ups take turns, so that a change of the
+            // machine's load meets both.
+            if (i % 2) {
+                with.push_back(startUp(run, r.scene));
+                without.push_back(startUp(run, "none.kyx"));
+            } else {
+                without.push_back(startUp(run, "none.kyx"));
+                with.push_back(startUp(run, r.scene));
+            }
         }
-        const double d = median(decode), u = median(up), o = median(ours);
+        const double d = median(decode), u = median(up), a = median(without), b = median(with);
         char line[512];
-        std::snprintf(line, sizeof line, "| %s %d² | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× |\n", r.kind,
-                      n, fs::file_size(r.file) / 1e6, d * 1e3, u * 1e3, (d + u) * 1e3, o * 1e3, o / (d + u));
-        std::cout << line;
+        std::snprintf(line, sizeof line,
+                      "| %s %d² | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %s–%s |\n",
+                      r.kind, n, fs::file_size(work + r.file) / 1e6, d * 1e3, u * 1e3, (d + u) * 1e3, a * 1e3,
+                      b * 1e3, (b - a) * 1e3, (b - a) / (d + u), loadBefore.c_str(), load().c_str());
+        std::cout << line << std::flush;
     }
-    fs::remove_all(dir);
+    std::cout << "\nMedians of " << runs << " runs; load: the one-minute load average before and after the row."
+              << std::endl;
     return 0;
 }

@@ -1,14 +1,18 @@
 // Speed of sounding gridding: soundings per second into the tree of
 // terrain tiles (each method, radius 0) and into the sounding quadtree,
-// beside GMT's blockmean on the same soundings at the same cell size in the
-// same run (from a text file and from binary doubles). Prints a Markdown
-// table.
+// and the whole path of a sounding stream (its keyword file, the data file
+// read and parsed a hundred lines a call, each sounding gridded into the
+// tiles; then with the tiles' refresh of every idle cycle too), beside
+// GMT's blockmean on the same soundings at the same cell size in the same
+// run (from a text file and from binary doubles). Prints a Markdown table
+// and the machine's load.
 //
-//     soundings_bench [--count n] [--cell g]
+//     soundings_bench [--count n] [--cell g] [--idle-count n]
 
 #include "objects/ObjectTypes.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/soundings/TarnTree.h"
+#include "objects/soundings/XYZStream.h"
 #include "objects/terrain/XYZPoint.h"
 #include "objects/terrain/XYZPointAvg.h"
 
@@ -17,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +101,53 @@ double quadtreeRate(const std::vector<Sounding>& s, double g, double& nodesOut)
     return static_cast<double>(s.size()) / median(times);
 }
 
+// The whole path of a stream of the text file: the keyword file loaded,
+// then the data read a hundred lines a call until every line is gridded;
+// with idle, each call is the stream's idle cycle, in which its tiles take
+// their cells from the aggregators first.
+double streamRate(const std::string& dir, const std::string& data, long n, double g, bool idle)
+{
+    const std::string keywords = dir + "/s.sss";
+    // A radius under half a cell reaches one cell, as blockmean's blocks.
+    std::FILE* k = std::fopen(keywords.c_str(), "w");
+    std::fprintf(k, "BEGIN SOUNDING_STREAM\nFNAME %s\nFTYPE utmxyz\nRESOLUTION %g\nRADIUS %g\nHANDLER sa\n",
+                 data.c_str(), g, 0.4 * g);
+    std::fclose(k);
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        XYZStream stream;
+        stream.SetFilename(keywords);
+        double t0 = 0, t1 = 0;
+        long got = 0;
+        quietly([&] {
+            t0 = now();
+            stream.Load();
+            for (long before = -1; stream.getSoundingCount() < n && stream.getSoundingCount() != before;) {
+                before = stream.getSoundingCount();
+                if (idle)
+                    stream.Idle(0);
+                else
+                    stream.LoadNext();
+            }
+            t1 = now();
+            got = stream.getSoundingCount();
+        });
+        if (got != n) std::fprintf(stderr, "the stream gridded %ld of %ld soundings\n", got, n);
+        times.push_back(t1 - t0);
+    }
+    return static_cast<double>(n) / median(times);
+}
+
+void writeFiles(const std::vector<Sounding>& s, const std::string& text, const std::string& binary)
+{
+    std::FILE* t = std::fopen(text.c_str(), "w");
+    std::FILE* b = std::fopen(binary.c_str(), "wb");
+    for (const Sounding& p : s) std::fprintf(t, "%.3f %.3f %.3f\n", p.x, p.y, p.z);
+    std::fwrite(s.data(), sizeof(Sounding), s.size(), b);
+    std::fclose(t);
+    std::fclose(b);
+}
+
 double gmtRate(const std::string& command, std::size_t n)
 {
     std::vector<double> times;
@@ -111,25 +163,19 @@ double gmtRate(const std::string& command, std::size_t n)
 
 int main(int argc, char** argv)
 {
-    long count = 1000000;
+    long count = 1000000, idleCount = 100000;
     double g = 2.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--count")) count = std::atol(argv[i + 1]);
         if (!std::strcmp(argv[i], "--cell")) g = std::atof(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--idle-count")) idleCount = std::atol(argv[i + 1]);
     }
     installObjectTypes();
     const std::vector<Sounding> s = survey(count);
     const std::string dir = "/tmp/soundings_bench_" + std::to_string(getpid());
     std::system(("mkdir -p " + dir).c_str());
     const std::string text = dir + "/s.xyz", binary = dir + "/s.bin";
-    {
-        std::FILE* t = std::fopen(text.c_str(), "w");
-        std::FILE* b = std::fopen(binary.c_str(), "wb");
-        for (const Sounding& p : s) std::fprintf(t, "%.3f %.3f %.3f\n", p.x, p.y, p.z);
-        std::fwrite(s.data(), sizeof(Sounding), s.size(), b);
-        std::fclose(t);
-        std::fclose(b);
-    }
+    writeFiles(s, text, binary);
     char region[160];
     std::snprintf(region, sizeof region, "-R499900/502100/3999900/4002100 -I%g -r", g);
     const bool haveGmt = std::system("command -v gmt > /dev/null 2>&1") == 0;
@@ -139,10 +185,11 @@ int main(int argc, char** argv)
         haveGmt ? gmtRate("cd " + dir + " && gmt blockmean " + text + " " + region + " > /dev/null", s.size()) : 0;
     const double blockBinary =
         haveGmt ? gmtRate("cd " + dir + " && gmt blockmean -bi3d " + binary + " " + region + " > /dev/null", s.size()) : 0;
-    auto row = [&](const std::string& what, double cells, double rate) {
+    auto row = [&](const std::string& what, double cells, double rate, long n = 0, double versus = 0) {
         const std::string made = cells > 0 ? std::to_string(static_cast<long>(cells)) : "-";
-        std::printf("| %s | %ld | %s | %.2f M/s | %s |\n", what.c_str(), count, made.c_str(), rate / 1e6,
-                    blockText > 0 ? (std::to_string(rate / blockText).substr(0, 4) + "×").c_str() : "-");
+        const double base = n ? versus : blockText;
+        std::printf("| %s | %ld | %s | %.3f M/s | %s |\n", what.c_str(), n ? n : count, made.c_str(), rate / 1e6,
+                    base > 0 ? (std::to_string(rate / base).substr(0, 4) + "×").c_str() : "-");
     };
     double cells = 0;
     for (const char* method : {"sa", "min", "s"}) {
@@ -157,10 +204,24 @@ int main(int argc, char** argv)
     row("quadtree \"sa\"", nodes, rate);
     rate = quadtreeRate<XYZPoint>(s, g, nodes);
     row("quadtree \"s\"", nodes, rate);
+    rate = streamRate(dir, "s.xyz", count, g, false);
+    row("stream \"sa\": file read, parsed, gridded", 0, rate);
     if (haveGmt) {
         row("gmt blockmean, text file", 0, blockText);
         row("gmt blockmean, binary doubles", 0, blockBinary);
     }
+    // Each idle cycle also refreshes every tile so far: a smaller file of
+    // the same survey's first soundings, beside blockmean on that file.
+    idleCount = std::min(idleCount, count);
+    const std::vector<Sounding> first(s.begin(), s.begin() + idleCount);
+    const std::string smallText = dir + "/first.xyz", smallBinary = dir + "/first.bin";
+    writeFiles(first, smallText, smallBinary);
+    const double smallBlock =
+        haveGmt ? gmtRate("cd " + dir + " && gmt blockmean " + smallText + " " + region + " > /dev/null", first.size()) : 0;
+    rate = streamRate(dir, "first.xyz", idleCount, g, true);
+    row("stream \"sa\" in idle cycles, tiles refreshed", 0, rate, idleCount, smallBlock);
+    if (haveGmt) row("gmt blockmean, text file", 0, smallBlock, idleCount, smallBlock);
+    std::printf("\n%s\n", bench::loadAverage().c_str());
     std::system(("rm -rf " + dir).c_str());
     return 0;
 }

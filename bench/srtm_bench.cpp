@@ -1,7 +1,11 @@
 // Speed of SRTM tiles: loading a 30-arc-second tile (read, project into the
 // scene's UTM zone, shade), the projection alone, the coarse drawing pass
 // and the full row-by-row refinement, beside `gdalwarp` of the same tile
-// to the same UTM zone in the same run. Prints a Markdown table.
+// to the same UTM zone in the same run: the tile's load with as many
+// threads as it takes on this machine beside gdalwarp's warp with as many
+// (-multi, NUM_THREADS), and both with one thread; gdalwarp transforms
+// every pixel exactly (-et 0), as the tile projects every node. Prints a
+// Markdown table and the machine's load.
 //
 //     srtm_bench [--runs n]
 //
@@ -73,61 +77,73 @@ int main(int argc, char** argv)
     kyrx::test::OffscreenContext context(640, 480);
     const bool gl = context.valid() && context.makeCurrent();
 
-    std::vector<double> load, project, coarse, refine, warp;
-    for (int i = 0; i < runs; ++i) {
-        Scene3D scene;
-        Srtm tile;
-        tile.SetFilename(tilePath);
-        double start = now();
-        int result = 1;
-        quietly([&] { result = tile.Load(); });
-        load.push_back(now() - start);
-        if (result != 0) {
-            std::fprintf(stderr, "the tile did not load\n");
-            return 1;
-        }
-        const kyrx::Point<double> origin = tile.GetPosition();
-        start = now();
-        quietly([&] { tile.projectVertices(origin[0], origin[1]); });
-        project.push_back(now() - start);
-        if (gl) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            start = now();
-            tile.DrawLowRes(0.2f, nullptr);
-            glFinish();
-            coarse.push_back(now() - start);
-            start = now();
-            while (!tile.DrawHighRes(0, nullptr)) {
+    const unsigned many = Srtm::loadThreads();
+    std::printf("| tile | threads (tile, gdalwarp) | load (read, project, shade) | projection | coarse pass | "
+                "full refinement (6000 rows) | gdalwarp to UTM | projection / gdalwarp |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (unsigned threads : {many, 1u}) {
+        Srtm::threadSetting = threads;
+        // Drawing is one thread whatever the load used: measured once.
+        const bool draw = gl && threads == many;
+        std::vector<double> load, project, coarse, refine, warp;
+        for (int i = 0; i < runs; ++i) {
+            Scene3D scene;
+            Srtm tile;
+            tile.SetFilename(tilePath);
+            double start = now();
+            int result = 1;
+            quietly([&] { result = tile.Load(); });
+            load.push_back(now() - start);
+            if (result != 0) {
+                std::fprintf(stderr, "the tile did not load\n");
+                return 1;
             }
-            glFinish();
-            refine.push_back(now() - start);
-        }
+            const kyrx::Point<double> origin = tile.GetPosition();
+            start = now();
+            quietly([&] { tile.projectVertices(origin[0], origin[1]); });
+            project.push_back(now() - start);
+            if (draw) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                start = now();
+                tile.DrawLowRes(0.2f, nullptr);
+                glFinish();
+                coarse.push_back(now() - start);
+                start = now();
+                while (!tile.DrawHighRes(0, nullptr)) {
+                }
+                glFinish();
+                refine.push_back(now() - start);
+            }
 
-        const std::string out = (dir / "warped.tif").string();
-        fs::remove(out);
-        const std::string command = "gdalwarp -q -overwrite -t_srs EPSG:32735 -r near '" +
-            (dir / "tile.bil").string() + "' '" + out + "' > /dev/null 2>&1";
-        start = now();
-        const int status = std::system(command.c_str());
-        warp.push_back(now() - start);
-        if (status != 0) {
-            std::fprintf(stderr, "gdalwarp failed (is gdal-bin installed?)\n");
-            warp.clear();
+            const std::string out = (dir / "warped.tif").string();
+            fs::remove(out);
+            const std::string multi = threads > 1 ? "-multi -wo NUM_THREADS=" + std::to_string(threads) + " " : "";
+            // From the tile's own reference (the header names none, and
+            // without one gdalwarp only copies the grid), every pixel's
+            // position exactly (-et 0), as the tile projects every node; by
+            // default gdalwarp interpolates most of them.
+            const std::string command = "gdalwarp -q -overwrite " + multi +
+                "-et 0 -s_srs EPSG:4326 -t_srs EPSG:32735 -r near '" +
+                (dir / "tile.bil").string() + "' '" + out + "' > /dev/null 2>&1";
+            start = now();
+            const int status = std::system(command.c_str());
+            warp.push_back(now() - start);
+            if (status != 0) {
+                std::fprintf(stderr, "gdalwarp failed (is gdal-bin installed?)\n");
+                warp.clear();
+            }
         }
+        std::printf("| 4800 × 6000 | %u, %u | %.2f s | %.2f s |", threads, threads, median(load), median(project));
+        if (draw)
+            std::printf(" %.1f ms | %.2f s |", median(coarse) * 1e3, median(refine));
+        else
+            std::printf(" – | – |");
+        if (!warp.empty())
+            std::printf(" %.2f s | %.0f%% |\n", median(warp), 100 * median(project) / median(warp));
+        else
+            std::printf(" – | – |\n");
     }
-
-    std::printf("| tile | load (read, project, shade) | projection | coarse pass | full refinement (6000 rows) | "
-                "gdalwarp to UTM | projection / gdalwarp |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    std::printf("| 4800 × 6000 | %.2f s | %.2f s |", median(load), median(project));
-    if (gl)
-        std::printf(" %.1f ms | %.2f s |", median(coarse) * 1e3, median(refine));
-    else
-        std::printf(" – | – |");
-    if (!warp.empty())
-        std::printf(" %.2f s | %.0f%% |\n", median(warp), 100 * median(project) / median(warp));
-    else
-        std::printf(" – | – |\n");
+    std::printf("\n%s\n", bench::loadAverage().c_str());
     fs::remove_all(dir);
     if (!gl) std::fprintf(stderr, "No OpenGL context (%s): drawing left out\n", context.error().c_str());
     return 0;

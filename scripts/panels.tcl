@@ -106,7 +106,12 @@ proc kyTreeSelect {tree} {
     set kyMenuObjectId [string range $item 3 end]
     # The panel shows the selected object's lines, and only its.
     clearObjectInfo
-    catch {ky explainobject $kyMenuObjectId}
+    if {[string is integer -strict $kyMenuObjectId]} {
+        catch {ky explainobject $kyMenuObjectId}
+    } else {
+        # Listed by its address (the navigation interface's panel).
+        catch {ky tellObject $kyMenuObjectId info}
+    }
 }
 
 # The information panel of the selected object.
@@ -239,4 +244,43 @@ proc panePack {w index} {
     } else {
         .pane add $w -weight 1
     }
+}
+
+# The navigation interface is told of no objects as they come and go: it
+# lists the scene's objects itself, from their addresses, while it idles.
+# Items are named by the object's address, which ky tellObject takes too.
+proc kyListObjectsByAddress {} {
+    global objframe kyObjectClass
+    set tree $objframe.objects.listframe.objTree
+    set found {}
+    kyListChildObjects $tree {} .Posable.Object found
+    foreach item [$tree children {}] { kyUnlistMissing $tree $item $found }
+    after 1000 [list after idle kyListObjectsByAddress]
+}
+
+proc kyListChildObjects {tree parentItem address foundVar} {
+    global kyObjectClass
+    upvar 1 $foundVar found
+    if {[catch {ky address list $address} children]} { return }
+    foreach child $children {
+        # The window's 3-D cursor is no object of the scene.
+        if {[catch {ky tellObject $child objectType} class] || $class eq "CursorObject"} { continue }
+        lappend found obj$child
+        if {![$tree exists obj$child]} {
+            set label [lindex [split $child .] end]
+            $tree insert $parentItem end -id obj$child -text $label -values [list $class] -open 1
+            set kyObjectClass($child) [list $class $label]
+        }
+        kyListChildObjects $tree obj$child $child found
+    }
+}
+
+proc kyUnlistMissing {tree item found} {
+    global kyObjectClass
+    if {$item ni $found} {
+        $tree delete $item
+        unset -nocomplain kyObjectClass([string range $item 3 end])
+        return
+    }
+    foreach child [$tree children $item] { kyUnlistMissing $tree $child $found }
 }

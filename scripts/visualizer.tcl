@@ -59,6 +59,8 @@ pack $objframe.objects -fill both -expand 1 -padx 2 -pady 2
 pack $objframe.info -fill both -expand 1 -padx 2 -pady 2
 bind $objframe.objects.listframe.objTree <Button-3> { kyTreeMenu %W %x %y %X %Y }
 bind $objframe.objects.listframe.objTree <<TreeviewSelect>> { kyTreeSelect %W }
+# The navigation interface announces no objects: its panel lists them itself.
+if {[info exists guiMode] && $guiMode eq "nav"} { after idle kyListObjectsByAddress }
 
 ttk::frame .pane.view
 .pane add $objframe -weight 0
@@ -66,18 +68,35 @@ ttk::frame .pane.view
 set bridgeWindow .pane.view
 set pathPlanWindow .pane.view
 
+# The read-outs in two rows: the location (x, y, z and latitude, longitude)
+# on its own, wide enough for its whole text; below it the heading, pitch
+# and pointer, and the session recorder's state, which has its room from
+# the start so that the window keeps its width when a recording begins.
 ttk::frame .status
-foreach {field title width} {location Location 40 heading Heading 8 pitch Pitch 8 latlon Pointer 30} {
+set column 0
+foreach {field title width row} {location Location 64 0 heading Heading 8 1 pitch Pitch 8 1 latlon Pointer 30 1} {
     ttk::label .status.t$field -text "$title:"
     ttk::label .status.$field -width $width -anchor w -relief sunken
-    pack .status.t$field .status.$field -side left -padx 2
+    if {$row == 0} {
+        grid .status.t$field -row 0 -column 0 -sticky w -padx 2
+        grid .status.$field -row 0 -column 1 -columnspan 7 -sticky ew -padx 2
+    } else {
+        grid .status.t$field -row 1 -column $column -sticky w -padx 2
+        grid .status.$field -row 1 -column [expr {$column + 1}] -sticky w -padx 2
+        incr column 2
+    }
 }
+ttk::label .status.session -width 24 -anchor w
+grid .status.session -row 1 -column $column -sticky e -padx 2
+grid columnconfigure .status $column -weight 1
+unset column
 pack .status -side bottom -fill x
 pack .pane -side top -fill both -expand 1
 
 # The main OpenGL view; its creation binds the main window of the program.
+# Its width is the one the view has always had beside the panel.
 set mainWindow .pane.view.main
-kyTogl .pane.view.main -ident main -width 640 -height 480
+kyTogl .pane.view.main -ident main -width 739 -height 480
 # The colour-table windows make the main view's context current through it.
 set mainWindow .pane.view.main
 pack .pane.view.main -fill both -expand 1

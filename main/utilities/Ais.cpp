@@ -2,6 +2,7 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "utilities/AisTarget.h"
@@ -12,8 +13,15 @@
 ObjectCollection* Ais::targets = nullptr;
 int Ais::targetsId = -1;
 AisTarget* (*Ais::targetMaker)() = nullptr;
+// Never destroyed: targets that outlive the statics at exit still leave
+// the index.
+std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = *new std::unordered_map<int, Ais::Identity>;
+std::unordered_map<int, AisTarget*>& Ais::targetIndex = *new std::unordered_map<int, AisTarget*>;
 
-AisTarget::~AisTarget() = default;
+AisTarget::~AisTarget()
+{
+    Ais::forgetTarget(this);
+}
 
 namespace {
 
@@ -66,6 +74,14 @@ void Ais::init()
     watchFor('$', "ALR", ALR, -1, NMEA_SKIP, nullptr);
 }
 
+void Ais::Idle(int paced)
+{
+    // The targets move with no drawing in between: the context is asked
+    // for once.
+    RelationshipManager::Batch batch;
+    NmeaSource::Idle(paced);
+}
+
 void Ais::resetStates()
 {
     joining.clear();
@@ -94,6 +110,8 @@ ObjectCollection* Ais::getTargets()
     Scene3D* scene = Scene3D::mainScene;
     if (targets && (!scene || scene->getRootCollection()->GetObjectPtr(targetsId) != targets)) targets = nullptr;
     if (!targets) {
+        // The targets of a collection that is gone are no longer ours.
+        targetIndex.clear();
         targets = makeTargets();
         targetsId = targets ? targets->GetId() : -1;
     }
@@ -103,11 +121,21 @@ ObjectCollection* Ais::getTargets()
 AisTarget* Ais::findTarget(int mmsi)
 {
     ObjectCollection* collection = getTargets();
-    if (!collection || collection->Reset()) return nullptr;
-    for (Object* o = collection->GetObjectPtr(); o; o = collection->Next())
-        if (AisTarget* target = dynamic_cast<AisTarget*>(o))
-            if (target->mmsi == mmsi) return target;
-    return nullptr;
+    if (!collection) return nullptr;
+    auto found = targetIndex.find(mmsi);
+    if (found == targetIndex.end()) return nullptr;
+    // A target taken out of the collection is a target no more.
+    if (found->second->targetObject()->getParent() != collection) {
+        targetIndex.erase(found);
+        return nullptr;
+    }
+    return found->second;
+}
+
+void Ais::forgetTarget(AisTarget* target)
+{
+    auto found = targetIndex.find(target->mmsi);
+    if (found != targetIndex.end() && found->second == target) targetIndex.erase(found);
 }
 
 void Ais::refuse(const std::string& key, const std::string& message)
@@ -218,21 +246,27 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     if (id != VDM) return;
     const int mmsi = static_cast<int>(packet.number(2));
     if (type == 5) {
-        if (AisTarget* target = findTarget(mmsi)) updateVesselInfo(target, packet);
+        if (AisTarget* target = findTarget(mmsi)) {
+            updateVesselInfo(target, packet);
+        } else if (packet.size() > 18) {
+            // The ship shows its name from its first position on.
+            pendingStatics[mmsi] = identityOf(packet);
+        }
         return;
     }
     if (type < 1 || type > 3 || packet.size() < 11) return;
-    ObjectCollection* collection = getTargets();
-    if (!collection) return;
-
     const long longitudeUnits = convertAisSigned(packet.number(7), 28);
     const long latitudeUnits = convertAisSigned(packet.number(8), 27);
     const double longitude = longitudeUnits / 600000.0, latitude = latitudeUnits / 600000.0;
-    const bool placed = longitudeUnits != noLongitude && latitudeUnits != noLatitude && std::fabs(longitude) <= 180.0 &&
-        std::fabs(latitude) <= 90.0;
+    if (longitudeUnits == noLongitude || latitudeUnits == noLatitude || std::fabs(longitude) > 180.0 ||
+        std::fabs(latitude) > 90.0) {
+        faults.report("position", Severity::Warning,
+                      describe() + ": AIS position reports without a position (longitude 181, latitude 91) are skipped");
+        return;
+    }
+    ObjectCollection* collection = getTargets();
+    if (!collection) return;
     AisTarget* target = findTarget(mmsi);
-    // A ship is shown from its first known position on.
-    if (!target && !placed) return;
     const bool isNew = !target;
     if (isNew) {
         target = targetMaker ? targetMaker() : nullptr;
@@ -240,27 +274,47 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     }
     Object* object = target->targetObject();
     target->mmsi = mmsi;
-    if (placed) {
-        target->latitude = latitude;
-        target->longitude = longitude;
-    }
+    target->latitude = latitude;
+    target->longitude = longitude;
     if (isNew) {
         object->SetLabel(std::to_string(mmsi));
         target->calculateOffsets(0);
         object->setWireframe(true);
     }
     const std::uint32_t speed = packet.number(5), course = packet.number(9), heading = packet.number(10);
-    if (speed != 1023) target->speedOverGround = static_cast<float>(speed) * 0.1f;
-    if (course < 3600) target->courseOverGround = static_cast<float>(course) * 0.1f;
+    target->speedOverGround = speed == 1023 ? NAN : static_cast<float>(speed) * 0.1f;
+    target->courseOverGround = course >= 3600 ? NAN : static_cast<float>(course) * 0.1f;
     const float turn = static_cast<float>(packet.number(4)) / 4.733f;
     target->rateOfTurn = turn * turn;
     const double now = TimeControl::getKYTime();
     target->reportTime = now;
-    const double shownHeading = heading < 360 ? static_cast<double>(heading) : target->courseOverGround;
-    if (placed) place(object, latitude, longitude, shownHeading, now);
-    if (isNew) collection->AddObject(object, 1);
-    target->setCourse(target->courseOverGround, true);
-    target->setSpeed(target->speedOverGround);
+    // Without a true heading the course stands in; without either the ship
+    // keeps the heading it has.
+    double shownHeading = heading < 360 ? static_cast<double>(heading) : target->courseOverGround;
+    if (std::isnan(shownHeading)) {
+        PosableStateBase* pose = object->getPosable();
+        shownHeading = pose ? pose->getOrientationAxis(PoseMask::CurrentOrientation)[1] : 0.0;
+        if (std::isnan(shownHeading)) shownHeading = 0.0;
+    }
+    // The move and the turn to the course reach the ship's wake and its
+    // followers as one change of its pose; the course-made-good line then
+    // takes the course and the speed.
+    PosableStateBase* pose = object->getPosable();
+    if (pose) pose->AccumulateNotifications();
+    place(object, latitude, longitude, shownHeading, now);
+    if (pose && !std::isnan(target->courseOverGround))
+        pose->setOrientation(0.0, target->courseOverGround, PoseMask::CurrentOrientation);
+    if (pose) pose->ResumeSingularNotification(false);
+    if (isNew) {
+        collection->AddObject(object, 1);
+        targetIndex[mmsi] = target;
+        auto waiting = pendingStatics.find(mmsi);
+        if (waiting != pendingStatics.end()) {
+            applyIdentity(target, waiting->second);
+            pendingStatics.erase(waiting);
+        }
+    }
+    target->setCourseMadeGood(target->courseOverGround, target->speedOverGround);
 }
 
 void Ais::place(Object* object, double latitude, double longitude, double heading, double time)
@@ -289,7 +343,7 @@ void Ais::place(Object* object, double latitude, double longitude, double headin
     }
 }
 
-void Ais::updateVesselInfo(AisTarget* target, AIS_Packet& report)
+Ais::Identity Ais::identityOf(AIS_Packet& report)
 {
     // Senders pad the texts with blanks as well as with '@'.
     auto text = [&report](int i) {
@@ -297,10 +351,18 @@ void Ais::updateVesselInfo(AisTarget* target, AIS_Packet& report)
         t.erase(t.find_last_not_of(' ') + 1);
         return t;
     };
-    if (target && report.size() > 18) {
-        target->setCallsign(text(5));
-        target->setAisName(text(6));
-        target->setDestination(text(18));
-    }
+    return Identity{text(5), text(6), text(18)};
+}
+
+void Ais::applyIdentity(AisTarget* target, const Identity& identity)
+{
+    target->setCallsign(identity.callsign);
+    target->setAisName(identity.name);
+    target->setDestination(identity.destination);
+}
+
+void Ais::updateVesselInfo(AisTarget* target, AIS_Packet& report)
+{
+    if (target && report.size() > 18) applyIdentity(target, identityOf(report));
     report.setNumber(0, 0);
 }

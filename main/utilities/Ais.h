@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AisTarget;
@@ -23,9 +24,11 @@ class ObjectCollection;
 /// bits, the payload characters. The parts of a message are joined by their
 /// sequence id and channel, in order, up to maxPayloadLength characters; a
 /// message whose parts stop coming is dropped when newer ones need the room.
-/// A report without a position (longitude 181, latitude 91) moves nothing;
-/// heading 511 means none (the course stands in), course 3600 and speed 1023
-/// mean unknown.
+/// A report without a position (longitude 181, latitude 91) is skipped,
+/// with one message per feed; heading 511 means none (the course stands
+/// in), course 3600 and speed 1023 mean not available, and the target then
+/// shows them so. A static report of a ship that has no target yet is kept
+/// until its first position report makes one.
 class Ais : public NmeaSource {
 public:
     Ais(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
@@ -33,6 +36,9 @@ public:
     explicit Ais(const boost::filesystem::path& file);
     ~Ais() override;
 
+    /// The source's polling, with the pose changes of all the reports it
+    /// takes in one batch of the relationship manager.
+    void Idle(int paced) override;
     /// 10 for "VDO", 11 for "VDM", 12 for "ALR", 0 for stamps, -1 otherwise.
     int process(char* sentence) override;
     void resetStates() override;
@@ -40,6 +46,8 @@ public:
     /// Sets the target's call sign, name and destination from a static and
     /// voyage report (message 5), then marks the report used (type 0).
     void updateVesselInfo(AisTarget* target, AIS_Packet& packet);
+    /// Static reports kept for ships without a target yet.
+    static std::size_t pendingStaticReports() { return pendingStatics.size(); }
 
     // ---- The payload decoder (the armour, the tables, the field readers).
     /// Decodes the payload (fillBits of its last character unused) into the
@@ -60,6 +68,8 @@ public:
     static void setTargetMaker(AisTarget* (*maker)());
     /// The target of an MMSI in the collection, or null.
     static AisTarget* findTarget(int mmsi);
+    /// A target that goes leaves the index of targets by MMSI.
+    static void forgetTarget(AisTarget* target);
 
     /// The longest joined payload of a message in several parts.
     static const std::size_t maxPayloadLength = 171;
@@ -77,6 +87,8 @@ private:
     void handleMessage(int id, const std::string& payload, int fillBits);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
+    /// Records the report in the object's history and moves its pose there
+    /// (its caller gathers the pose's notifications).
     void place(Object* object, double latitude, double longitude, double heading, double time);
 
     /// One message whose parts are still arriving.
@@ -106,9 +118,23 @@ private:
     long sentencesRefused;
     int lastType;
 
+    /// The identity texts of a static report.
+    struct Identity {
+        std::string callsign;
+        std::string name;
+        std::string destination;
+    };
+    static Identity identityOf(AIS_Packet& report);
+    static void applyIdentity(AisTarget* target, const Identity& identity);
+
     static ObjectCollection* targets;
     static int targetsId;
     static AisTarget* (*targetMaker)();
+    /// By MMSI: the latest static report of a ship not yet a target.
+    static std::unordered_map<int, Identity>& pendingStatics;
+    /// By MMSI: the targets made, each a member of the collection while it
+    /// is there.
+    static std::unordered_map<int, AisTarget*>& targetIndex;
 };
 
 #endif

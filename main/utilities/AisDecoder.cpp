@@ -110,19 +110,21 @@ enum Outcome { Failed,
 bool readBits(Cursor& c, int n, std::uint32_t& value)
 {
     if (n < 0 || n > 32 || c.position + n > c.bitLength) return false;
-    std::uint64_t bits = 0;
-    int p = c.position;
-    int need = n;
-    while (need > 0) {
-        const int offset = p % 6;
-        const int available = 6 - offset;
-        const int take = available < need ? available : need;
-        bits = (bits << take) | ((c.sixBits[p / 6] >> (available - take)) & ((1u << take) - 1));
-        p += take;
-        need -= take;
+    if (n == 0) {
+        value = 0;
+        return true;
     }
-    c.position = p;
-    value = static_cast<std::uint32_t>(bits);
+    // The characters that hold the bits, then the surplus of the last
+    // shifted out (at most 32 + 5 bits are held).
+    int at = c.position / 6;
+    int held = 6 - c.position % 6;
+    std::uint64_t bits = c.sixBits[at++] & ((1u << held) - 1);
+    while (held < n) {
+        bits = (bits << 6) | c.sixBits[at++];
+        held += 6;
+    }
+    c.position += n;
+    value = static_cast<std::uint32_t>(bits >> (held - n));
     return true;
 }
 

@@ -17,6 +17,9 @@ public:
     virtual void calculateOffsets(float bridgeNudge) = 0;
     virtual void setCourse(float course, bool alsoVessel) = 0;
     virtual void setSpeed(float speed) = 0;
+    /// The course and speed made good (setCourse without the vessel, then
+    /// setSpeed) as one change.
+    virtual void setCourseMadeGood(float course, float speed) = 0;
     virtual void setAisName(const std::string& name) = 0;
     virtual void setCallsign(const std::string& callsign) = 0;
     virtual void setDestination(const std::string& destination) = 0;
@@ -24,7 +27,8 @@ public:
     int mmsi = 0;
     double latitude = 0;
     double longitude = 0;
-    /// Knots, and degrees true.
+    /// Knots, and degrees true; NaN where the report says not available
+    /// (setSpeed and setCourse are then given NaN too).
     float speedOverGround = 0;
     float courseOverGround = 0;
     /// Degrees per minute, from the unsigned report value.

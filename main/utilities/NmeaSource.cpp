@@ -370,7 +370,8 @@ bool NmeaSource::readReplayLine(std::string& line)
     line.clear();
     bool tooLong = false;
     int c;
-    while ((c = std::getc(inputFile)) != EOF && c != '\n') {
+    // The file is this source's alone: no other thread reads it.
+    while ((c = getc_unlocked(inputFile)) != EOF && c != '\n') {
         if (line.size() < maxTextLength - 1)
             line += static_cast<char>(c);
         else
@@ -387,7 +388,7 @@ bool NmeaSource::readReplayLine(std::string& line)
 void NmeaSource::replay(int paced)
 {
     if (replayTime == noReplayTime) paced = 0;
-    std::string line;
+    std::string& line = replayText;
     while (inputFile) {
         if (paced && TimeControl::getKYTime() < replayTime) return;
         bool read = readReplayLine(line);

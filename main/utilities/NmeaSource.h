@@ -178,6 +178,8 @@ private:
     std::string streamLine;
     bool discardingLine;
     std::string received;
+    /// The replay line being read (kept, so that its room is kept).
+    std::string replayText;
     std::FILE* inputFile;
     std::string inputName;
     std::FILE* logFile;

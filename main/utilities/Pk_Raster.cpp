@@ -2,42 +2,28 @@
 
 #include "utilities/Report.h"
 
+#include "image/PictureSizeLimit.h"
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::size_t maxBytes = 0; // 0: not chosen yet
-
-std::size_t quarterOfMemory()
-{
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || size <= 0)
-        return std::size_t(1) << 30;
-    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(size);
-}
-
-} // namespace
-
 std::size_t Pk_Raster::maxImageBytes()
 {
-    if (!maxBytes)
-        maxBytes = quarterOfMemory();
-    return maxBytes;
+    const std::uint64_t limit = kyrx::image::PictureSizeLimit::Get();
+    return static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()));
 }
 
 void Pk_Raster::setMaxImageBytes(std::size_t bytes)
 {
-    maxBytes = bytes;
+    kyrx::image::PictureSizeLimit::Set(bytes ? bytes : kyrx::image::PictureSizeLimit::Default());
 }
 
 Pk_Raster::Pk_Raster() : width(0), height(0), data(nullptr) {}

@@ -75,7 +75,9 @@ public:
     static PKR_FileType _FindFileType(std::FILE* file);
 
     /// The largest image, in bytes of RGBA pixels, that a file may make:
-    /// by default a quarter of the machine's memory.
+    /// the picture size limit of the foundation library's readers, which
+    /// the JPEG and TIFF readers here go through (by default a quarter of
+    /// the machine's memory). Setting 0 restores that default.
     static std::size_t maxImageBytes();
     static void setMaxImageBytes(std::size_t bytes);
 

@@ -10,8 +10,9 @@
 
 /// Pictures read through the foundation library's codecs straight into
 /// RGBA8 rasters (row 0 at the bottom), without the per-pixel colour
-/// conversion of a typed load: JPEG grey and colour lines are widened byte
-/// by byte, TIFF comes as RGBA8 already, PNG goes through the typed load.
+/// conversion of a typed load: libjpeg-turbo decodes JPEG grey and colour
+/// lines as RGBA, TIFF comes as RGBA8 already, PNG goes through the typed
+/// load. Every codec checks the size a file claims before it allocates.
 /// Failures throw kyrx::Exception with the codec's message.
 namespace RGBAPicture {
 
@@ -27,9 +28,8 @@ Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec);
 /// The picture, its codec by the file's extension (as the typed load).
 Raster::Ptr load(const boost::filesystem::path& path);
 
-/// Widens n grey or RGB pixels to RGBA with alpha 255.
+/// Widens n grey pixels to RGBA with alpha 255.
 void widenGrey(const unsigned char* from, unsigned char* to, std::size_t n);
-void widenRGB(const unsigned char* from, unsigned char* to, std::size_t n);
 
 } // namespace RGBAPicture
 

@@ -17,4 +17,17 @@ void scaledCross(const float a[3], const float b[3], float out[3]);
 /// whether any was pending.
 bool getGlError();
 
+/// A grid coordinate (in cells) as a whole cell index, truncated toward
+/// zero. Far, huge and infinite coordinates stop at ±4e18, which no grid
+/// reaches and which leaves room for the index of a neighbouring cell; a
+/// coordinate that is not a number gives the lowest index, so that it lies
+/// off every grid.
+inline long long cellIndex(double v)
+{
+    constexpr double farthest = 4.0e18;
+    if (!(v > -farthest)) return -static_cast<long long>(farthest);
+    if (!(v < farthest)) return static_cast<long long>(farthest);
+    return static_cast<long long>(v);
+}
+
 #endif

@@ -5,9 +5,6 @@
 #include "image/JPEG_ReadContext.h"
 #include "image/JPEG_WriteContext.h"
 
-#include <boost/make_shared.hpp>
-
-#include <new>
 #include <string>
 #include <vector>
 
@@ -54,25 +51,10 @@ template <class F>
 typename Raster<Pixel<F>>::Ptr Decode(boost::filesystem::path const& path, J_COLOR_SPACE space,
                                       char const* refusal)
 {
-    typedef Raster<Pixel<F>> R;
     JPEG_ReadContext context(path, true);
     if (context.info.out_color_space != space || context.info.output_components != int(sizeof(Pixel<F>)))
         throw Exception(refusal + path.native());
-    typename R::Ptr raster;
-    std::vector<JSAMPROW> rows;
-    std::uint32_t height = context.info.output_height;
-    try {
-        raster = boost::make_shared<R>();
-        // Every row is decoded into the raster, or the load fails.
-        raster->Allocate(context.info.output_width, height);
-        rows.resize(height);
-    } catch (std::bad_alloc const&) {
-        throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
-    }
-    for (std::uint32_t i = 0; i < height; ++i)
-        rows[i] = reinterpret_cast<JSAMPROW>(raster->GetRow(height - 1 - i));
-    context.ReadLines(rows.data());
-    return raster;
+    return context.ReadRaster<Pixel<F>>();
 }
 
 template <class F>

@@ -23,16 +23,23 @@ JPEG_ReadContext::JPEG_ReadContext(boost::filesystem::path const& path, bool sta
     if (!start)
         return;
     try {
-        RequireFits();
+        Start();
     } catch (...) {
+        // The destructor does not run for a constructor that throws.
         jpeg_destroy_decompress(&info);
         throw;
     }
-    if (!Start()) {
-        std::string message = errors_.message;
-        jpeg_destroy_decompress(&info);
-        throw Exception(CodecMessage("Error reading image data: ", path_, message));
-    }
+}
+
+void JPEG_ReadContext::Start(J_COLOR_SPACE space)
+{
+    if (started_)
+        return;
+    if (space != JCS_UNKNOWN && !Recalculate(space))
+        throw Exception(CodecMessage("Error reading header: ", path_, errors_.message));
+    RequireFits();
+    if (!Begin())
+        throw Exception(CodecMessage("Error reading image data: ", path_, errors_.message));
 }
 
 JPEG_ReadContext::~JPEG_ReadContext()
@@ -76,7 +83,16 @@ bool JPEG_ReadContext::Open()
     return true;
 }
 
-bool JPEG_ReadContext::Start()
+bool JPEG_ReadContext::Recalculate(J_COLOR_SPACE space)
+{
+    if (setjmp(errors_.jump))
+        return false;
+    info.out_color_space = space;
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
+bool JPEG_ReadContext::Begin()
 {
     if (setjmp(errors_.jump))
         return false;
@@ -85,13 +101,15 @@ bool JPEG_ReadContext::Start()
     return true;
 }
 
-bool JPEG_ReadContext::Read(JSAMPROW* rows)
+bool JPEG_ReadContext::Read(JSAMPROW* rows, PagePrefetch* ahead)
 {
     if (setjmp(errors_.jump))
         return false;
     while (info.output_scanline < info.output_height && !errors_.prematureEnd) {
         if (jpeg_read_scanlines(&info, rows + info.output_scanline, 1) != 1)
             break;
+        if (ahead)
+            ahead->Reached(rows[info.output_scanline - 1]);
     }
     return true;
 }
@@ -104,9 +122,9 @@ bool JPEG_ReadContext::Finish()
     return true;
 }
 
-void JPEG_ReadContext::ReadLines(JSAMPROW* rows)
+void JPEG_ReadContext::ReadLines(JSAMPROW* rows, PagePrefetch* ahead)
 {
-    if (!Read(rows))
+    if (!Read(rows, ahead))
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.message));
     if (errors_.prematureEnd)
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.ending));

@@ -1,19 +1,27 @@
 #ifndef KYRX_IMAGE_JPEG_READCONTEXT_H
 #define KYRX_IMAGE_JPEG_READCONTEXT_H
 
+#include "Exception.h"
 #include "image/CodecErrors.h"
 #include "image/CodecFile.h"
+#include "image/PagePrefetch.h"
+#include "image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
+#include <boost/make_shared.hpp>
+
+#include <new>
+#include <string>
+#include <vector>
 
 namespace kyrx {
 namespace image {
 
 /// One decoding of a JPEG file: opens it and reads its header, so that the
-/// output size and colour space are known; optionally starts decompression,
-/// after the size the header claims has passed the picture size limit and
-/// the file is large enough to hold it. libjpeg's fatal errors come back as
-/// thrown kyrx::Exceptions.
+/// output size and colour space are known; then starts decompression, at
+/// once or by Start(), after the size the header claims has passed the
+/// picture size limit and the file is large enough to hold it. libjpeg's
+/// fatal errors come back as thrown kyrx::Exceptions.
 class JPEG_ReadContext {
 public:
     JPEG_ReadContext(boost::filesystem::path const& path, bool start);
@@ -23,15 +31,29 @@ public:
 
     jpeg_decompress_struct info;
 
+    /// Starts decompression, into the output colour space `space` unless it
+    /// is JCS_UNKNOWN (the file's default); does nothing once started.
+    /// Every reader of the program's pictures starts here, so that none
+    /// allocates for a size it has not checked.
+    void Start(J_COLOR_SPACE space = JCS_UNKNOWN);
+
     /// Decodes every output line into `rows` (the file's top line into
     /// rows[0]); throws on a decoding error or a picture that ends early.
-    void ReadLines(JSAMPROW* rows);
+    /// `ahead`, when given, hears of every line written.
+    void ReadLines(JSAMPROW* rows, PagePrefetch* ahead = nullptr);
+
+    /// Decodes the started picture into a new raster of the output size
+    /// (the file's top line into the last row), whose pixels are the
+    /// output's components.
+    template <class P>
+    typename Raster<P>::Ptr ReadRaster();
 
 private:
     bool Open();
-    bool Start();
+    bool Recalculate(J_COLOR_SPACE space);
+    bool Begin();
     void RequireFits();
-    bool Read(JSAMPROW* rows);
+    bool Read(JSAMPROW* rows, PagePrefetch* ahead);
     bool Finish();
 
     boost::filesystem::path path_;
@@ -40,6 +62,33 @@ private:
     bool started_ = false;
     bool created_ = false;
 };
+
+template <class P>
+typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster()
+{
+    Start();
+    if (info.output_components != int(sizeof(P)))
+        throw Exception(CodecMessage("Error reading image data: ", path_,
+                                     std::to_string(info.output_components) + " components do not make pixels of " +
+                                         std::to_string(sizeof(P)) + " bytes"));
+    typename Raster<P>::Ptr raster;
+    std::vector<JSAMPROW> rows;
+    const std::uint32_t height = info.output_height;
+    try {
+        raster = boost::make_shared<Raster<P>>();
+        // Every row is decoded into the raster, or the load fails.
+        raster->Allocate(info.output_width, height);
+        rows.resize(height);
+    } catch (std::bad_alloc const&) {
+        throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
+    }
+    for (std::uint32_t i = 0; i < height; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(raster->GetRow(height - 1 - i));
+    // The lines go from the raster's end to its start.
+    PagePrefetch ahead(raster->raw(), std::size_t(raster->GetColumns()) * height * sizeof(P));
+    ReadLines(rows.data(), &ahead);
+    return raster;
+}
 
 } // namespace image
 } // namespace kyrx

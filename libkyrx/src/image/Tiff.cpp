@@ -4,6 +4,7 @@
 #include "image/CodecErrors.h"
 #include "image/CodecFile.h"
 #include "image/CodecSupport.h"
+#include "image/PagePrefetch.h"
 #include "image/PictureSizeLimit.h"
 #include "image/TIFF_WriteContext.h"
 
@@ -12,6 +13,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 namespace kyrx {
 namespace image {
@@ -71,6 +73,23 @@ std::uint64_t LeastDataBytes(TIFF* tiff, std::uint32_t width, std::uint32_t heig
     return rowBytes * height / ratio;
 }
 
+/// libtiff's RGBA interface multiplies the colours by an alpha that the file
+/// marks as unassociated; marked as associated in the handle (the file is
+/// not touched) it hands the samples over as they are stored, which is what
+/// unassociated alpha means.
+void KeepStoredColours(TIFF* tiff)
+{
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1 || count == 0 || !kinds ||
+        kinds[0] != EXTRASAMPLE_UNASSALPHA)
+        return;
+    // The first extra sample is the one the interface takes as alpha.
+    std::vector<std::uint16_t> marked(kinds, kinds + count);
+    marked[0] = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, marked.data());
+}
+
 } // namespace
 
 Info Tiff::GetInfo() const
@@ -126,6 +145,11 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8() const
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
+    KeepStoredColours(tiff.get());
+    // libtiff fills the raster in one call, and all of it: its pages come in
+    // beside it, with no bound.
+    const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
+    PagePrefetch ahead(raster->raw(), bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips
     // leave their pixels as they are.

@@ -10,9 +10,17 @@ File::File() {}
 
 File::File(const boost::filesystem::path& path) { OpenReadOnly(path); }
 
-void File::OpenReadOnly(const boost::filesystem::path& path) { file_ = Library::OpenReadOnly(path); }
+void File::OpenReadOnly(const boost::filesystem::path& path)
+{
+    file_ = Library::OpenReadOnly(path);
+    path_ = path;
+}
 
-void File::Close() { file_.reset(); }
+void File::Close()
+{
+    file_.reset();
+    path_.clear();
+}
 
 bool File::IsValid() const
 {

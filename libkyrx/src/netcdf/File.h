@@ -30,6 +30,9 @@ public:
     /// Releases this handle's share of the file and leaves the handle empty.
     void Close();
 
+    /// The path the file was opened from; empty for an empty handle.
+    const boost::filesystem::path& Path() const { return path_; }
+
     bool IsValid() const;
     explicit operator bool() const { return IsValid(); }
     /// Throws "Invalid File" unless valid.
@@ -56,6 +59,7 @@ private:
     NcFile& checked() const;
 
     boost::shared_ptr<NcFile> file_;
+    boost::filesystem::path path_;
 };
 
 } // namespace netcdf

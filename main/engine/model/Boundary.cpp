@@ -7,6 +7,8 @@
 #include "engine/event/Interactor.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -295,6 +297,8 @@ int Boundary::list(Tcl_Interp* interp)
 
 void Boundary::DrawLowRes(float, Window3D*)
 {
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
     glNormal3f(0, 0, 1);
     glLineWidth(1);
     glDisable(GL_LIGHTING);
@@ -305,7 +309,6 @@ void Boundary::DrawLowRes(float, Window3D*)
     glVertex3f(1, 0, heightRatio);
     glVertex3f(0, 0, heightRatio);
     glEnd();
-    glEnable(GL_LIGHTING);
 }
 
 int Boundary::DrawHighRes(int, Window3D* window)

@@ -5,6 +5,8 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
@@ -259,6 +261,8 @@ void CompositeObject::drawWireCube(float r, float g, float b, float lineWidth)
 {
     static const float corner[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}};
     static const int face[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT | GL_POLYGON_BIT);
     glColor3f(r, g, b);
     glNormal3f(0, 0, 1);
     if (lineWidth > 0) glLineWidth(lineWidth);
@@ -268,8 +272,6 @@ void CompositeObject::drawWireCube(float r, float g, float b, float lineWidth)
     for (const int* f : face)
         for (int k = 0; k < 4; ++k) glVertex3fv(corner[f[k]]);
     glEnd();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LIGHTING);
 }
 
 int CompositeObject::DrawHighRes(int, Window3D*)

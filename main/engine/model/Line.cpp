@@ -7,6 +7,8 @@
 #include "utilities/XmlElement.h"
 
 #include "IsTrue.h"
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 
 #include <GL/gl.h>
 
@@ -303,6 +305,9 @@ void Line::DrawLowResSection(float detail, Window3D* window, LineNodeType* from,
         sectionTo = to;
         stripStale = tubesStale = 1;
     }
+    // The nodes' colours and the tubes' lighting end with the section.
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     if (detail >= 0.5f || !tubes) {
         drawThroughList(stripList, stripStale, [&] {
             glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);

@@ -67,7 +67,7 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 
 Object::Object(unsigned char makePose, int pickMask)
     : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1),
-      visibilityRanges(nullptr), lastHistoryTime(0.0), showTimeBounds(1), outsideTimeBounds(0),
+      visibilityRanges(nullptr), lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), outsideTimeBounds(0),
       preShowTime(10.0f), postShowTime(10.0f), published(0), originFixed(0), edited(0),
       geographic(0), reversedXY(0), referable(0), timeIndex(-1), treePath(nullptr),
       parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(On),

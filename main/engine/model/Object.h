@@ -159,11 +159,20 @@ public:
     void SetPosition(double x, double y, double z);
     /// A timed sample of position (orientation 0, 0, 0) for the history;
     /// the pose moves there at the idle that reaches the time. A negative
-    /// aboveGround means none.
+    /// aboveGround means none. Such a sample carries no orientation of its
+    /// own: the object heads along its track while it follows its track,
+    /// and otherwise keeps the orientation it has.
     virtual void SetPosition(double x, double y, double z, double time, float aboveGround);
     /// A timed sample of position and orientation (pitch, heading, roll).
+    /// The object then turns by the orientations of its samples, no longer
+    /// along its track.
     virtual void SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
                                         double time, float aboveGround);
+    /// While set (as it is from construction), the history turns the
+    /// object to the heading of its track rather than the heading its
+    /// samples recorded.
+    void setAlongTrack(bool flag) { alongTrack = flag; }
+    bool isAlongTrack() const { return alongTrack != 0; }
 
     /// Visible in the window (any window when null).
     bool isVisible(Window3D* window = nullptr) const;
@@ -345,6 +354,10 @@ protected:
     int visible;
     VisibilityRanges* visibilityRanges;
     double lastHistoryTime;
+    /// A sample arrived since the history was last applied: the next idle
+    /// applies it even when the scene time has not moved.
+    bool historyChanged;
+    unsigned char alongTrack;
     unsigned char showTimeBounds;
     int outsideTimeBounds;
     float preShowTime;
@@ -402,6 +415,10 @@ protected:
     void playReplay();
     /// Applies the history at the time (the motion guard first).
     void applyHistory(double time);
+    /// Adds the sample to the history (made when missing); oriented tells
+    /// whether it carries an orientation of its own.
+    void addSample(double x, double y, double z, const OrientationInfo& orientation, double time,
+                   float aboveGround, bool oriented);
 
     static Object* selectedObject;
     static Object* frameOfReference;

@@ -394,9 +394,12 @@ void ObjectCollection::PostMenu(int id)
 
 int ObjectCollection::SaveObject(int id, const boost::filesystem::path& path)
 {
-    Object::SaveObject(id, path);
-    forEachChild([id, &path](Object* child) { child->SaveObject(id, path); });
-    return 0;
+    // The one object the id names answers for its save; 1 when it failed.
+    int result = Object::SaveObject(id, path);
+    forEachChild([id, &path, &result](Object* child) {
+        if (child->SaveObject(id, path) != 0) result = 1;
+    });
+    return result;
 }
 
 Object* ObjectCollection::GetObjectPtr(int id)

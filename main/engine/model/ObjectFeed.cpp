@@ -5,6 +5,7 @@
 
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/scene/TimeControl.h"
@@ -131,17 +132,26 @@ ObjectHistory* Object::ensureHistory()
     return history.get();
 }
 
-void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
-                                    double time, float aboveGround)
+void Object::addSample(double x, double y, double z, const OrientationInfo& orientation, double time,
+                       float aboveGround, bool oriented)
 {
-    ensureHistory()->insert(time, x, y, z, orientation, aboveGround);
+    ensureHistory()->insert(time, x, y, z, orientation, aboveGround, oriented);
+    historyChanged = true;
     tick = time;
     expandBBoxTime(time);
 }
 
+void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
+                                    double time, float aboveGround)
+{
+    // Samples that say how the object is turned turn it so.
+    alongTrack = 0;
+    addSample(x, y, z, orientation, time, aboveGround, true);
+}
+
 void Object::SetPosition(double x, double y, double z, double time, float aboveGround)
 {
-    SetPositionOrientation(x, y, z, OrientationInfo(), time, aboveGround);
+    addSample(x, y, z, OrientationInfo(), time, aboveGround, false);
 }
 
 void Object::SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll)
@@ -244,8 +254,10 @@ void Object::playReplay()
 void Object::applyHistory(double time)
 {
     const double s = sceneTimeScale();
-    if (lastHistoryTime > time - s / 1000.0 && lastHistoryTime < time + s / 1000.0) return;
+    // A sample that arrived since is applied even while the clock stands.
+    if (!historyChanged && lastHistoryTime > time - s / 1000.0 && lastHistoryTime < time + s / 1000.0) return;
     lastHistoryTime = time;
+    historyChanged = false;
     if (!history) return;
     const double offset = history->getTimeOffset();
     if (showTimeBounds) {
@@ -256,17 +268,41 @@ void Object::applyHistory(double time)
     }
     kyrx::Point<double> position;
     OrientationInfo orientation;
-    double aboveGround = -1.0;
-    if (!history->getPositionOrientation(time, position, orientation, aboveGround)) return;
+    double aboveGround = -1.0, fraction = 0.0;
+    PoseSnapshotNode* later = nullptr;
+    PoseSnapshotNode* earlier =
+        history->getPositionOrientation(time, fraction, later, position, orientation, aboveGround);
+    if (!earlier) return;
     if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround && Scene3D::mainScene) {
         double out = 0.0;
         float ground = Scene3D::mainScene->GetHeightAt(position[0], position[1], &out, false);
         if (ground != invalidHeight) position[2] = ground + aboveGround;
     }
     if (std::isnan(position[0]) || std::isnan(position[1]) || std::isnan(position[2]) || !posable) return;
+    // Samples without an orientation of their own take the orientation of
+    // the one beside them that has one; when neither has, the object keeps
+    // its own.
+    const bool oriented = earlier->oriented || (later && later->oriented);
+    if (oriented && !earlier->oriented)
+        orientation = later->orientation;
+    else if (oriented && later && !later->oriented)
+        orientation = earlier->orientation;
+    double heading = 0.0;
+    const bool turn = alongTrack && history->headingAlongTrack(time, heading);
     posable->AccumulateNotifications();
     posable->setPosition(position, PoseMask::CurrentPosition);
-    posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    if (turn) {
+        if (!oriented) {
+            const kyrx::Point<double> now = posable->getOrientationAxis(PoseMask::CurrentOrientation);
+            orientation = OrientationInfo();
+            if (!std::isnan(now[0])) orientation.axis = now;
+        }
+        orientation.type = OrientationInfo::YawPitchRoll;
+        orientation.axis[1] = heading;
+        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    } else if (oriented) {
+        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
+    }
     // One announcement for the update, and the pose back to announcing
     // each change (a flush alone would leave it gathering them).
     posable->ResumeSingularNotification(false);

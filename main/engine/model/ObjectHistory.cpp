@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <tcl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -34,25 +35,27 @@ ObjectHistory::ObjectHistory(Object* owner)
 ObjectHistory::~ObjectHistory() = default;
 
 TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, PoseSnapshotNode* node, double x, double y, double z,
-                                                      const OrientationInfo& o, double scale)
+                                                      const OrientationInfo& o, double scale, bool oriented)
 {
     if (!node) return nullptr;
     node->orientation = o;
     node->scale = static_cast<float>(scale);
+    node->oriented = oriented;
     if (tail && tail->time == t) {
         // The last sample moves: it takes the new orientation and scale too.
         PoseSnapshotNode* last = static_cast<PoseSnapshotNode*>(tail->payload);
         last->orientation = o;
         last->scale = node->scale;
+        last->oriented = oriented;
     }
     return TimeLine::insert(t, node, x, y, z);
 }
 
 TimeSequence::TimeSequenceNode* ObjectHistory::insert(double t, double x, double y, double z, const OrientationInfo& o,
-                                                      float scale)
+                                                      float scale, bool oriented)
 {
     PoseSnapshotNode* node = new PoseSnapshotNode;
-    TimeSequenceNode* added = insert(t, node, x, y, z, o, scale);
+    TimeSequenceNode* added = insert(t, node, x, y, z, o, scale, oriented);
     if (!added) delete node;
     return added;
 }
@@ -96,6 +99,29 @@ bool ObjectHistory::getPositionOrientation(double t, kyrx::Point<double>& positi
     double fraction = 0;
     PoseSnapshotNode* next = nullptr;
     return getPositionOrientation(t, fraction, next, position, o, scale) != nullptr;
+}
+
+bool ObjectHistory::headingAlongTrack(double t, double& heading)
+{
+    TimeSequenceNode* after = nullptr;
+    TimeSequenceNode* at = find(t + timeOffset, after);
+    if (!at) return false;
+    TimeSequenceNode* from = at;
+    TimeSequenceNode* to = after;
+    if (at->time == t + timeOffset || !to) {
+        // On a sample: the step that reached it, else the one that leaves it.
+        from = at->previous ? at->previous : at;
+        to = at->previous ? at : at->next;
+    }
+    if (!to || from == to) return false;
+    LineNodeType* a = lineNodeOf(from->payload);
+    LineNodeType* b = lineNodeOf(to->payload);
+    if (!a || !b) return false;
+    const double dx = b->position[0] - a->position[0];
+    const double dy = b->position[1] - a->position[1];
+    if (dx == 0 && dy == 0) return false;
+    heading = std::atan2(dx, dy) * 180.0 / M_PI;
+    return true;
 }
 
 std::size_t ObjectHistory::size() const

@@ -29,11 +29,13 @@ public:
     ~ObjectHistory() override;
 
     /// A snapshot at t; at the last sample's time it moves that sample
-    /// instead and answers null (node is then not taken).
+    /// instead and answers null (node is then not taken). A snapshot that
+    /// is not oriented holds a position without an orientation of its own.
     TimeSequenceNode* insert(double t, PoseSnapshotNode* node, double x, double y, double z, const OrientationInfo& o,
-                             double scale);
+                             double scale, bool oriented = true);
     /// The same with a new snapshot (deleted when it is not taken).
-    TimeSequenceNode* insert(double t, double x, double y, double z, const OrientationInfo& o, float scale);
+    TimeSequenceNode* insert(double t, double x, double y, double z, const OrientationInfo& o, float scale,
+                             bool oriented = true);
     /// The orientation of the snapshot at the cursor, or null.
     OrientationInfo* getOrientation();
     /// The pose at t + the time offset and the snapshot at or before it;
@@ -41,6 +43,11 @@ public:
     PoseSnapshotNode* getPositionOrientation(double t, double& fraction, PoseSnapshotNode*& next,
                                              kyrx::Point<double>& position, OrientationInfo& o, double& scale);
     bool getPositionOrientation(double t, kyrx::Point<double>& position, OrientationInfo& o, double& scale);
+    /// The heading (degrees, 0 along +y and 90 along +x) of the track at
+    /// t + the time offset: of the step between the samples around it, or,
+    /// on a sample, of the step that leads to it (the one that leaves the
+    /// first). False where the track has no such step or does not move.
+    bool headingAlongTrack(double t, double& heading);
 
     /// Draws the path when visible: the section between the show offsets
     /// around the time (a zero offset: from the first or to the last sample).

@@ -2,6 +2,8 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/SimpleObject.h"
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 
 SimpleObjectCollection::SimpleObjectCollection(unsigned char makePose, int pickMask)
     : Object(makePose, pickMask), head(nullptr), resume(nullptr)
@@ -52,8 +54,14 @@ void SimpleObjectCollection::DrawLowRes(float detail, Window3D* window)
     for (Node* node = head; node; node = node->next) node->piece->Draw(detail, window);
 }
 
+// The pieces set their own colours and lighting; the refining pass ends
+// with those it found. (Blocks inserted into blocks draw through the
+// low-resolution drawing, which keeps nothing: the nesting could fill the
+// attribute stack.)
 int SimpleObjectCollection::DrawHighRes(int, Window3D* window)
 {
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     for (int n = 0; resume && n < piecesPerPass; ++n) {
         Node* node = resume;
         resume = node->next;

@@ -6,7 +6,8 @@
 
 /// One sample of an object's history: the orientation and scale that go
 /// with the position the time line keeps. A negative scale means that no
-/// scale was recorded.
+/// scale was recorded; a sample that is not oriented recorded a position
+/// alone (its orientation stays zero).
 class PoseSnapshotNode : public TimeLineNode {
 public:
     PoseSnapshotNode() = default;
@@ -14,6 +15,7 @@ public:
 
     OrientationInfo orientation;
     float scale = -1.0f;
+    bool oriented = true;
 };
 
 #endif

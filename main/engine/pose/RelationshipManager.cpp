@@ -36,8 +36,31 @@ RelationshipManager::RelationshipManager()
       relationships(nullptr),
       relationshipCount(0),
       lastRelationshipSlot(-1),
-      deliveryDepth(0)
+      deliveryDepth(0),
+      batchDepth(0),
+      batchContext(-1)
 {
+}
+
+RelationshipManager::Batch::Batch()
+{
+    ++instance()->batchDepth;
+}
+
+RelationshipManager::Batch::~Batch()
+{
+    RelationshipManager* manager = instance();
+    if (--manager->batchDepth == 0)
+        manager->batchContext = -1;
+}
+
+bool RelationshipManager::contextValid()
+{
+    if (batchDepth == 0)
+        return contextProbe && contextProbe();
+    if (batchContext < 0)
+        batchContext = (contextProbe && contextProbe()) ? 1 : 0;
+    return batchContext == 1;
 }
 
 RelationshipManager::~RelationshipManager()
@@ -164,7 +187,7 @@ void RelationshipManager::poseChanged(PosableStateBase* pose, long mask)
     // context current costs more than the change itself).
     if (!record->relationships || record->relationships->numResults() == 0)
         return;
-    if (!contextProbe || !contextProbe()) {
+    if (!contextValid()) {
         record->accumulatedMask |= mask;
         changesPending = true;
         return;
@@ -179,7 +202,7 @@ void RelationshipManager::flush()
 {
     if (!changesPending)
         return;
-    if (!contextProbe || !contextProbe())
+    if (!contextValid())
         return;
     for (int i = 0; i < recordCount; ++i) {
         long mask = records[i].accumulatedMask;

@@ -98,6 +98,19 @@ public:
     static bool (*contextProbe)();
     static bool mainWindowContext();
 
+    /// While a batch is open (batches nest), the context is probed once,
+    /// at the first change that needs it, and that answer holds for every
+    /// change until the outermost batch closes: a feed that moves many
+    /// poses in one go, with no drawing in between, asks once. Nothing
+    /// that makes another context current may run inside a batch.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
 protected:
     void prepareTableForNewRecord();
     void prepareTableForNewRelationship();
@@ -107,6 +120,8 @@ private:
     static bool passes(PosableStateRelationship* r, long flags, const PosableStateBase* owner,
                        const PosableStateBase* target, const void* creator, long mask, const char* className);
     void deliver(PoseRecord& record, PosableStateBase* pose, long mask);
+    /// The probe's answer, asked once per batch.
+    bool contextValid();
 
     PoseRecord* records;
     int recordCount;
@@ -117,6 +132,9 @@ private:
     int relationshipCount;
     int lastRelationshipSlot;
     int deliveryDepth;
+    /// Open batches, and their probe's answer (-1 not asked yet).
+    int batchDepth;
+    int batchContext;
     /// The slot of every registered relationship, so that registering and
     /// unregistering take the same time however many there are.
     std::unordered_map<PosableStateRelationship*, int> slotOf;

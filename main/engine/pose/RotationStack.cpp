@@ -9,6 +9,9 @@ RotationStack::RotationStack()
 
 void RotationStack::rotate(float angle, float x, float y, float z)
 {
+    // A turn by nothing leaves the matrix as it is (couplings turn by each
+    // of three angles, most of them often 0).
+    if (angle == 0.0f) return;
     const float length = std::sqrt(x * x + y * y + z * z);
     if (length == 0.0f) return;
     x /= length;

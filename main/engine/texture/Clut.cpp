@@ -74,7 +74,7 @@ std::string valueText(double v)
 
 Clut::Clut()
     : head(nullptr), minheight(0), maxheight(0), heightRange(0), texScale(1.0), texOffset(0.0),
-      extentChanged(false), useBaseColor(false), baseColor{1, 1, 1, 1}, matrixPushed(false),
+      extentChanged(false), useBaseColor(false), baseColor{1, 1, 1, 1}, matrixPushed(false), blendWasOn(true),
       pixelsVersion(0)
 {
     kind = 0;
@@ -366,6 +366,7 @@ bool Clut::Enable(const double* position)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, transparentBlendThreshold);
+    blendWasOn = glIsEnabled(GL_BLEND) == GL_TRUE;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_GEN_S);
@@ -396,6 +397,7 @@ bool Clut::Enable()
         uploadHere();
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, transparentBlendThreshold);
+    blendWasOn = glIsEnabled(GL_BLEND) == GL_TRUE;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_1D);
@@ -408,9 +410,12 @@ bool Clut::Enable()
 void Clut::Disable()
 {
     glDisable(GL_TEXTURE_1D);
+    glBindTexture(GL_TEXTURE_1D, 0);
     glDisable(GL_ALPHA_TEST);
     glAlphaFunc(GL_ALWAYS, 0);
     glBlendFunc(GL_ONE, GL_ZERO);
+    if (!blendWasOn) glDisable(GL_BLEND);
+    blendWasOn = true;
     glDisable(GL_TEXTURE_GEN_S);
     // Only the form with a position pushed a texture matrix.
     if (matrixPushed) {

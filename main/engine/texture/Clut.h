@@ -102,6 +102,8 @@ private:
     bool useBaseColor;
     float baseColor[4];
     bool matrixPushed;
+    // Whether blending was on before the table was enabled.
+    bool blendWasOn;
     /// The pixel buffer's version, and each context's texture and the
     /// version it holds.
     unsigned pixelsVersion;

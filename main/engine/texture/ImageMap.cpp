@@ -22,9 +22,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -553,6 +557,53 @@ void ImageMap::maketexture()
                     pixelType(), image);
 }
 
+namespace {
+
+// One level of a mipmap chain: its size, and its picture part, which lies
+// in the lower-left corner; the rest of the level is transparent black.
+struct MipLevel {
+    int width, height;
+    int pictureWidth, pictureHeight;
+    std::unique_ptr<unsigned char[]> pixels; // null: the image itself
+};
+
+// The levels from the texture's size down to 1 x 1, the picture part of
+// each scaled by the image's share of the texture.
+std::vector<MipLevel> mipLevels(int textureWidth, int textureHeight, float sScale, float tScale)
+{
+    std::vector<MipLevel> levels;
+    for (int w = textureWidth, h = textureHeight;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        MipLevel level;
+        level.width = w;
+        level.height = h;
+        level.pictureWidth = std::max(1, std::min(w, static_cast<int>(w * sScale)));
+        level.pictureHeight = std::max(1, std::min(h, static_cast<int>(h * tScale)));
+        levels.push_back(std::move(level));
+        if (w == 1 && h == 1)
+            return levels;
+    }
+}
+
+// Reduces the pictures of the levels from `first` to before `end`, each
+// from the level before (level 0 from the image), unless it is the image
+// itself. Level buffers are not cleared first: every byte is written.
+void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t end, const unsigned char* image,
+                  int width, int height)
+{
+    for (std::size_t i = first; i < end; ++i) {
+        MipLevel& level = levels[i];
+        const MipLevel* before = i ? &levels[i - 1] : nullptr;
+        const unsigned char* from = before && before->pixels ? before->pixels.get() : image;
+        const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
+        if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
+            continue; // the image itself
+        level.pixels.reset(new unsigned char[static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4]);
+        resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
+    }
+}
+
+} // namespace
+
 void ImageMap::makemipmap()
 {
     if (!image)
@@ -562,57 +613,60 @@ void ImageMap::makemipmap()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     // Said before the first level, so that the implementation lays out the
     // whole chain at once rather than copying it at the first draw.
-    int levels = 0;
+    int maxLevel = 0;
     for (int n = std::max(textureWidth, textureHeight); n > 1; n /= 2)
-        ++levels;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+        ++maxLevel;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     // Every level holds the picture in the same lower-left part; the rest
     // of each level is transparent black. Levels go down to 1 x 1, each at
     // its own size, so that the chain is complete.
-    // Level buffers are not cleared first: every byte is written.
     std::vector<unsigned char> zeros;
-    std::unique_ptr<unsigned char[]> previous, current;
-    const unsigned char* source = image;
-    int sw = width, sh = height;
     const bool packed = colorFormat == 2;
-    try {
-        for (int level = 0, w = textureWidth, h = textureHeight;; ++level) {
-            const int iw = std::max(1, std::min(w, static_cast<int>(w * sScale)));
-            const int ih = std::max(1, std::min(h, static_cast<int>(h * tScale)));
-            const unsigned char* pixels = nullptr;
-            const unsigned type = GL_UNSIGNED_BYTE;
-            if (packed) {
-                // 16-bit pixels are scaled by GLU, from the buffer each time.
-                current.reset(new unsigned char[static_cast<std::size_t>(iw) * ih * 4]);
-                gluScaleImage(GL_RGBA, width, height, pixelType(), image, iw, ih, GL_UNSIGNED_BYTE, current.get());
-                pixels = current.get();
-            } else if (level == 0 && iw == sw && ih == sh) {
-                pixels = image;
-            } else {
-                current.reset(new unsigned char[static_cast<std::size_t>(iw) * ih * 4]);
-                resample(source, sw, sh, current.get(), iw, ih);
-                pixels = current.get();
-            }
-            if (iw == w && ih == h) {
-                glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA, type, pixels);
-            } else {
-                zeros.assign(static_cast<std::size_t>(w) * h * 4, 0);
-                glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, zeros.data());
-                glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, iw, ih, GL_RGBA, type, pixels);
-            }
-            if (w == 1 && h == 1)
-                break;
-            if (pixels != image) {
-                previous.swap(current);
-                source = previous.get();
-            }
-            sw = iw;
-            sh = ih;
-            w = std::max(1, w / 2);
-            h = std::max(1, h / 2);
+    auto uploadLevel = [&](int index, const MipLevel& level, const unsigned char* pixels) {
+        if (level.pictureWidth == level.width && level.pictureHeight == level.height) {
+            glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(internalFormat), level.width, level.height, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            return;
         }
+        zeros.assign(static_cast<std::size_t>(level.width) * level.height * 4, 0);
+        glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(internalFormat), level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, zeros.data());
+        glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, level.pictureWidth, level.pictureHeight, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels);
+    };
+    try {
+        std::vector<MipLevel> levels = mipLevels(textureWidth, textureHeight, sScale, tScale);
+        if (packed) {
+            // 16-bit pixels are scaled by GLU, from the buffer each time.
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                MipLevel& level = levels[i];
+                level.pixels.reset(
+                    new unsigned char[static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4]);
+                gluScaleImage(GL_RGBA, width, height, pixelType(), image, level.pictureWidth, level.pictureHeight,
+                              GL_UNSIGNED_BYTE, level.pixels.get());
+                uploadLevel(static_cast<int>(i), level, level.pixels.get());
+                level.pixels.reset();
+            }
+            return;
+        }
+        // The smaller levels are reduced on a thread of their own while the
+        // first goes to OpenGL, which takes longer than reducing them all.
+        reduceLevels(levels, 0, 1, image, width, height);
+        std::future<void> reduced;
+        if (levels.size() > 1) {
+            try {
+                reduced = std::async(std::launch::async, reduceLevels, std::ref(levels), 1, levels.size(), image,
+                                     width, height);
+            } catch (const std::system_error&) {
+                reduceLevels(levels, 1, levels.size(), image, width, height);
+            }
+        }
+        uploadLevel(0, levels[0], levels[0].pixels ? levels[0].pixels.get() : image);
+        if (reduced.valid())
+            reduced.get();
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            uploadLevel(static_cast<int>(i), levels[i], levels[i].pixels.get());
     } catch (const std::bad_alloc&) {
         reportError("Out of memory allocating space for image texture!");
         deleteImage();
@@ -787,7 +841,8 @@ void ImageMap::CreateDefault()
 int ImageMap::findTimeIndex(double time) const
 {
     const int n = static_cast<int>(frameTimes.size());
-    if (n == 0 || time <= frameTimes[0])
+    // A time that is not a number shows the first frame.
+    if (n == 0 || !(time > frameTimes[0]))
         return 0;
     if (time >= frameTimes[n - 1])
         return n - 1;

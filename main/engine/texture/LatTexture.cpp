@@ -577,6 +577,10 @@ void LatTexture::BuildImage(int w, int h)
                 const double vj = jitter(e->vJitter.distribution, e->vJitter.offset, e->vJitter.spread);
                 const double rj = e->style == 1 ? 0 : jitter(e->rJitter.distribution, e->rJitter.offset, e->rJitter.spread);
                 const float px = static_cast<float>(x + hj), py = static_cast<float>(y + vj);
+                // A jitter of no number or past every size places the mark
+                // nowhere in the tile.
+                if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(rj))
+                    continue;
                 if (e->style == 0)
                     drawline(px, py, static_cast<float>(rj), e);
                 else if (e->style == 1)

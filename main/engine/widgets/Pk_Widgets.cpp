@@ -24,7 +24,9 @@
 #undef NoValue
 #include <tcl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 int Pk_Widgets::showCompass = 1;
 int Pk_Widgets::showHorizontalScale = 1;
@@ -447,6 +449,7 @@ void Pk_Widgets::DrawWidgets()
         glColor4ub(200, 200, 200, 255);
 
     const float L = 11 * unit;
+    labelBoxes.clear();
     if (showHorizontalScale) {
         if (tank) {
             glPushMatrix();
@@ -587,10 +590,12 @@ void Pk_Widgets::DrawScale(float L, bool vertical, float tilt)
                         mainWindow->printFtvrAt(-x - o, 1.2 * h, 0, text, 1, 0);
                     }
                 }
-                if (window) {
-                    window->printAt(x - o, 1.2 * h, 0, text, 1, GLUT_BITMAP_HELVETICA_10);
-                    window->printAt(-x - o, 1.2 * h, 0, text, 1, GLUT_BITMAP_HELVETICA_10);
-                }
+                if (window)
+                    for (const double at : {x - o, -x - o}) {
+                        int dx = 0, dy = 0;
+                        placeLabel(at, 1.2 * h, text, dx, dy);
+                        window->printAt(at, 1.2 * h, 0, text, 1, GLUT_BITMAP_HELVETICA_10, dx, dy);
+                    }
             }
             if (!vertical && hb)
                 glColor4ub(0, 0, 0, 255);
@@ -608,4 +613,58 @@ void Pk_Widgets::DrawScale(float L, bool vertical, float tilt)
     if (vertical)
         glPopMatrix();
     glColor4ub(200, 200, 200, 255);
+}
+
+bool Pk_Widgets::labelBox(double x, double y, const char* text, std::array<int, 4>& box) const
+{
+    glRasterPos3d(x, y, 0);
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid)
+        return false;
+    GLdouble at[4];
+    glGetDoublev(GL_CURRENT_RASTER_POSITION, at);
+    // The labels' letters (digits, "k" and "m", none below the line) stand
+    // 8 pixels high on the point; the outline adds 2 to the right and above.
+    const int left = static_cast<int>(std::floor(at[0])), bottom = static_cast<int>(std::floor(at[1]));
+    box = {left, bottom, left + ToglWindow::printingWidth(text, GLUT_BITMAP_HELVETICA_10) + 1, bottom + 9};
+    return true;
+}
+
+void Pk_Widgets::placeLabel(double x, double y, const char* text, int& dx, int& dy)
+{
+    dx = dy = 0;
+    std::array<int, 4> box;
+    if (!labelBox(x, y, text, box))
+        return;
+    auto shifted = [&box](int sx, int sy) {
+        return std::array<int, 4>{box[0] + sx, box[1] + sy, box[2] + sx, box[3] + sy};
+    };
+    auto clear = [this](const std::array<int, 4>& b) {
+        for (const auto& o : labelBoxes)
+            if (b[0] <= o[2] && o[0] <= b[2] && b[1] <= o[3] && o[1] <= b[3])
+                return false;
+        return true;
+    };
+    if (!clear(box)) {
+        // Each label in the way offers the four shifts that just clear it
+        // (one pixel apart); the smallest that clears them all is taken.
+        std::vector<std::array<int, 2>> shifts;
+        for (const auto& o : labelBoxes) {
+            shifts.push_back({o[2] + 2 - box[0], 0});
+            shifts.push_back({o[0] - 2 - box[2], 0});
+            shifts.push_back({0, o[3] + 2 - box[1]});
+            shifts.push_back({0, o[1] - 2 - box[3]});
+        }
+        std::sort(shifts.begin(), shifts.end(), [](const std::array<int, 2>& a, const std::array<int, 2>& b) {
+            return std::abs(a[0]) + std::abs(a[1]) < std::abs(b[0]) + std::abs(b[1]);
+        });
+        for (const auto& s : shifts)
+            if (clear(shifted(s[0], s[1]))) {
+                dx = s[0];
+                dy = s[1];
+                break;
+            }
+    }
+    labelBoxes.push_back(shifted(dx, dy));
 }

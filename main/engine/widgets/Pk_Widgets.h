@@ -1,6 +1,9 @@
 #ifndef KYRX_ENGINE_PK_WIDGETS_H
 #define KYRX_ENGINE_PK_WIDGETS_H
 
+#include <array>
+#include <vector>
+
 #include "engine/event/Interactor.h"
 
 class LightDirector;
@@ -89,6 +92,13 @@ public:
     static const char scaleLabel[8][10];
 
 private:
+    /// The window pixels (left, bottom, right, top) a scale label printed
+    /// at a point covers, outline included; false off the window.
+    bool labelBox(double x, double y, const char* text, std::array<int, 4>& box) const;
+    /// The smallest shift in pixels that keeps a label clear of those the
+    /// drawing placed before it (none where it already is); notes its box.
+    void placeLabel(double x, double y, const char* text, int& dx, int& dy);
+
     /// The selection pass over the widgets at a window position.
     int selectWidgets(int x, int y);
     bool visible() const;
@@ -113,6 +123,8 @@ private:
     PosableStateBase* viewPose;
     LightDirector* lightDirector;
     float unit;
+    /// The scale labels placed in the drawing so far.
+    std::vector<std::array<int, 4>> labelBoxes;
 };
 
 #endif

@@ -559,8 +559,9 @@ void ViewManager::updateViewInfo()
     // The matrices can only be captured in a current context; the measures
     // of the screen model need none.
     if (glXGetCurrentContext()) {
-        GLint viewport[4];
+        GLint viewport[4], readBuffer = GL_BACK;
         glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
         glViewport(0, 0, *width, *height);
         glReadBuffer(eyeBuffer);
         if (!matricesSaved) {
@@ -568,6 +569,7 @@ void ViewManager::updateViewInfo()
             popView();
         }
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glReadBuffer(static_cast<GLenum>(readBuffer));
     }
     if (s != 0) {
         pixelSize = std::max(std::fabs(*screenRight - *screenLeft) / *width, (*screenTop - *screenBottom) / *height) / s;

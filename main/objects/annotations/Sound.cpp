@@ -13,6 +13,7 @@
 #include "utilities/CommandWords.h"
 #include "utilities/Report.h"
 
+#include "glo/KeepColour.h"
 #include "glo/PushAttrib.h"
 #include "utilities/XmlElement.h"
 
@@ -308,6 +309,7 @@ void Sound::setRecording(int flag) { SoundTrack::setRecording(flag); }
 
 void Sound::DrawLowRes(float, Window3D*)
 {
+    kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_POINT_BIT);
     glColor3fv(color);
     if (pointSize != 0) {

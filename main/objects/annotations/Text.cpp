@@ -12,6 +12,7 @@
 #include "utilities/XmlElement.h"
 
 #include "FromText.h"
+#include "glo/KeepColour.h"
 
 #include <GL/gl.h>
 
@@ -302,6 +303,7 @@ void Text::shiftLine(int line) const
 void Text::DrawLowRes(float detail, Window3D* window)
 {
     if (text.empty()) return;
+    kyrx::glo::KeepColour colour;
     glColor3dv(color);
     glPushMatrix();
     glPushMatrix();

@@ -11,6 +11,8 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 #include "ogr/DataSource.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -187,4 +189,18 @@ const std::string* S57::classNotShown(const std::string& lnam) const
 {
     auto found = notShown.find(lnam);
     return found == notShown.end() ? nullptr : &found->second;
+}
+
+void S57::DrawLowRes(float detail, Window3D* window)
+{
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    ObjectCollection::DrawLowRes(detail, window);
+}
+
+int S57::DrawHighRes(int pass, Window3D* window)
+{
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    return ObjectCollection::DrawHighRes(pass, window);
 }

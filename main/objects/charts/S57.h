@@ -48,6 +48,10 @@ public:
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
     /// The middle of the cell's extent.
     kyrx::Point<double> getPreferredOffset() override;
+    /// The layers' features leave colours and switches of their own: the
+    /// chart ends its drawing with those it found.
+    void DrawLowRes(float detail, Window3D* window) override;
+    int DrawHighRes(int pass, Window3D* window) override;
 
     /// Opens and reads one cell into this object: 0 done, 1 not opened.
     int LoadS57(const boost::filesystem::path& cell);

@@ -81,7 +81,7 @@ enum Kind { berths = 1,
 
 } // namespace
 
-S57_area::S57_area() : areaKind(0), shoalestDepth(0.0), restriction(0), category(0)
+S57_area::S57_area() : areaKind(0), shoalestDepth(0.0), hasShoalestDepth(false), restriction(0), category(0)
 {
     colour[0] = 0.8f;
     colour[1] = 0.2f;
@@ -123,7 +123,10 @@ void S57_area::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& ro
 {
     S57_object::SetAttributes(feature, row, index);
     if (areaKind == dredged || areaKind == berths) {
-        if (auto f = feature["DRVAL1"]) shoalestDepth = f.GetValue<double>();
+        if (auto f = feature["DRVAL1"]) {
+            shoalestDepth = f.GetValue<double>();
+            hasShoalestDepth = true;
+        }
     } else if (areaKind == platform) {
         if (auto f = feature["CATOFP"]) category = f.GetValue<int>();
     } else if (areaKind == pylons) {
@@ -134,7 +137,8 @@ void S57_area::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& ro
 
 void S57_area::ShowS57Info(Scene3D* scene)
 {
-    if (areaKind == dredged || areaKind == berths)
+    // An area that charts no shoalest depth shows no depth line, not 0.
+    if ((areaKind == dredged || areaKind == berths) && hasShoalestDepth)
         append(scene, formatC("Depth:\t%.1f m shoalest depth (%.1f ft)\n", shoalestDepth, shoalestDepth * feetPerMetre));
     // Codes outside the tables (the charts' own or newer values) are left out.
     if (areaKind == platform && category != 0)

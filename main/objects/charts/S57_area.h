@@ -29,6 +29,7 @@ public:
 private:
     int areaKind;
     double shoalestDepth;
+    bool hasShoalestDepth;
     int restriction;
     int category;
 };

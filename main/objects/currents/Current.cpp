@@ -207,10 +207,20 @@ Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx:
     try {
         if (!file) throw kyrx::Exception("a current model needs the netCDF file of its scene");
         readModel(node, file);
+        std::size_t values = 0, notNumbers = 0;
         for (XmlNode child = node.GetFirstNode("Layer"); child; child.Next("Layer")) {
             std::unique_ptr<CurrentLayer> layer(new CurrentLayer(this));
-            if (layer->LoadXML(child, dir, file)) AddObject(layer.release(), 1);
+            if (!layer->LoadXML(child, dir, file)) continue;
+            values += layer->getField().valueCount();
+            notNumbers += layer->getField().notNumberCount();
+            AddObject(layer.release(), 1);
         }
+        // Velocities that are no numbers show as cells without data; one
+        // message for the whole file.
+        if (notNumbers > 0)
+            ReportLine(Severity::Warning) << "Current: " << notNumbers << " of the " << values << " velocity values of "
+                                          << file.Path().filename().string()
+                                          << " are not numbers: they count as cells without data";
     } catch (const std::exception& e) {
         ReportLine(Severity::Error) << "Current: " << e.what();
         delete this;

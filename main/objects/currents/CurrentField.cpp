@@ -32,7 +32,7 @@ kyrx::netcdf::Var CurrentField::shapedVariable(const kyrx::netcdf::File& file, c
     return var;
 }
 
-CurrentField::CurrentField() : numRows(0), numCols(0), cellSize(1) {}
+CurrentField::CurrentField() : numRows(0), numCols(0), cellSize(1), notNumbers(0) {}
 
 void CurrentField::read(const kyrx::netcdf::File& file, int index)
 {
@@ -74,11 +74,19 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
             vVar.Get(vTo, 1, 1, rows, cols);
         }
     }
-    for (float& value : us)
-        if (value == noData) value = 0;
-    for (float& value : vs)
-        if (value == noData) value = 0;
+    // -999 marks a cell without data; so does a value that is no number (a
+    // _FillValue of NaN leaves every unwritten cell so), which is counted.
+    std::size_t nan = 0;
+    for (std::vector<float>* grid : {&us, &vs})
+        for (float& value : *grid)
+            if (value == noData) {
+                value = 0;
+            } else if (std::isnan(value)) {
+                value = 0;
+                ++nan;
+            }
     assign(std::move(axis), static_cast<int>(rows), static_cast<int>(cols), size, std::move(us), std::move(vs));
+    notNumbers = nan;
 }
 
 void CurrentField::assign(std::vector<double> t, int rows, int cols, double size, std::vector<float> us,
@@ -90,6 +98,7 @@ void CurrentField::assign(std::vector<double> t, int rows, int cols, double size
     cellSize = size;
     u = std::move(us);
     v = std::move(vs);
+    notNumbers = 0;
 }
 
 int CurrentField::timestep(double time) const

@@ -25,7 +25,8 @@ public:
     /// Reads the time axis, the cell size, the grid size and the grids of
     /// "u" and "v" (level index of a (time, sigma, row, col) pair, or the
     /// (time, row, col) pair when index < 0). Cells holding exactly -999
-    /// read as 0. Throws the netCDF exception for a missing name, and a
+    /// read as 0, and so do values that are no numbers (counted in
+    /// notNumberCount). Throws the netCDF exception for a missing name, and a
     /// kyrx::Exception when the shapes do not fit the grid.
     void read(const kyrx::netcdf::File& file, int index);
     /// Takes the grids as they are (tests and benchmarks): u and v hold
@@ -63,6 +64,10 @@ public:
     double firstTime() const { return times.empty() ? 0 : times.front(); }
     double lastTime() const { return times.empty() ? 0 : times.back(); }
     bool empty() const { return times.empty() || numRows < 1 || numCols < 1; }
+    /// The values of both grids, and how many of them the file held as no
+    /// numbers (NaN).
+    std::size_t valueCount() const { return u.size() + v.size(); }
+    std::size_t notNumberCount() const { return notNumbers; }
 
 private:
     std::size_t offset(int t, int row, int col) const
@@ -76,6 +81,7 @@ private:
     double cellSize;
     std::vector<float> u;
     std::vector<float> v;
+    std::size_t notNumbers;
 };
 
 #endif

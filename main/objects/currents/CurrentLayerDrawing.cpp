@@ -5,6 +5,7 @@
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/CurrentArrowImage.h"
 #include "utilities/Report.h"
+#include "utilities/SmallMaths.h"
 
 #include <GL/gl.h>
 
@@ -129,9 +130,11 @@ void CurrentLayer::trace(int i, long time)
     const int last = field.getNumTimes() - 1;
     const float size = static_cast<float>(field.getCellSize());
     const int rows = field.getNumRows(), cols = field.getNumCols();
+    // Points past the grid, however far and whatever they hold, stay on
+    // its first or last row or column.
     auto cellOf = [](float v, float cell, int count) {
-        const int k = static_cast<int>(v / cell);
-        return k <= 0 ? 0 : std::min(k, count - 1);
+        const long long k = cellIndex(static_cast<double>(v) / cell);
+        return k <= 0 ? 0 : static_cast<int>(std::min<long long>(k, count - 1));
     };
     float x = seedX[s], y = seedY[s];
     long e = time - static_cast<long>(field.firstTime()) - 8L * streakStep;

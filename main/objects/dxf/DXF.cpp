@@ -1,6 +1,7 @@
 #include "objects/dxf/DXF.h"
 
 #include "engine/pose/ObjectPoseState.h"
+#include "glo/KeepColour.h"
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
 #include "objects/dxf/DXF_entity.h"
@@ -280,12 +281,14 @@ void DXF::processEntities()
 
 void DXF::DrawLowRes(float detail, Window3D* window)
 {
+    kyrx::glo::KeepColour colour;
     if (useColor) glColor3fv(color);
     ObjectCollection::DrawLowRes(detail, window);
 }
 
 int DXF::DrawHighRes(int pass, Window3D* window)
 {
+    kyrx::glo::KeepColour colour;
     if (useColor) glColor3fv(color);
     return ObjectCollection::DrawHighRes(pass, window);
 }

@@ -28,6 +28,8 @@
 #include "FromText.h"
 #include "IsTrue.h"
 #include "XmlBase.h"
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 
 #include <GL/glew.h>
 
@@ -769,6 +771,8 @@ void TextureScreen::DrawLowRes(float, Window3D* window)
         glDisable(GL_CULL_FACE);
         return;
     }
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
     glLineWidth(1);
     glColor4f(1, 1, 1, 1);
@@ -825,7 +829,6 @@ void TextureScreen::DrawLowRes(float, Window3D* window)
             glEnd();
         }
     }
-    glLineWidth(1);
 }
 
 // ------------------------------------------------------------ idle, picks and words

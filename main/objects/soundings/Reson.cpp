@@ -1,5 +1,6 @@
 #include "objects/soundings/Reson.h"
 
+#include "glo/KeepColour.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"
@@ -122,6 +123,7 @@ void Reson::Idle(double t)
 
 void Reson::DrawLowRes(float, Window3D*)
 {
+    kyrx::glo::KeepColour colour;
     glColor3f(1, 1, 1);
     EnableTexture(0);
     quadtree->Draw(1, 1.0f);
@@ -130,6 +132,7 @@ void Reson::DrawLowRes(float, Window3D*)
 
 int Reson::DrawHighRes(int pass, Window3D*)
 {
+    kyrx::glo::KeepColour colour;
     glColor3f(1, 1, 1);
     EnableTexture(0);
     const int result = quadtree->DrawLine(pass);

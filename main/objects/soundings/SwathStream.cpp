@@ -7,6 +7,8 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "glo/KeepColour.h"
+#include "glo/PushAttrib.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/soundings/SwathBuffer.h"
@@ -223,6 +225,8 @@ void SwathStream::drawQuadtree(bool lowRes, int pass, int& result, Window3D* win
 
 void SwathStream::DrawLowRes(float detail, Window3D* window)
 {
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     DrawShip();
     int unused = 1;
     drawQuadtree(true, 0, unused, window);
@@ -231,6 +235,8 @@ void SwathStream::DrawLowRes(float detail, Window3D* window)
 
 int SwathStream::DrawHighRes(int pass, Window3D* window)
 {
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     int result = 1;
     drawQuadtree(false, pass, result, window);
     if (result == 1) {

@@ -1,6 +1,7 @@
 #include "objects/soundings/TarnTree.h"
 
 #include "engine/scene/Scene3D.h"
+#include "engine/scene/TimeControl.h"
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/XYZPoint.h"
@@ -74,28 +75,31 @@ std::unique_ptr<QPN_Data> TarnTree::makeSample(const double* p, double radius, f
     return nullptr;
 }
 
-void TarnTree::AddPoint(const double* point, double radius, double t, float alternate)
+bool TarnTree::AddPoint(const double* point, double radius, double t, float alternate)
 {
     static ReportOnce badSounding, wideSounding;
     const double g = cellSize;
     if (!(g > 0)) {
         badSounding.report("no cell size", Severity::Error, "A sounding reached a sounding grid that has no cell size");
-        return;
+        return false;
     }
     const double x = point[0], y = point[1];
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(point[2]) || std::fabs(x) > 1e12 ||
         std::fabs(y) > 1e12) {
         badSounding.report("not a position", Severity::Warning, formatC("Sounding at %g %g %g skipped: not a position", x, y, point[2]));
-        return;
+        return false;
     }
     if (!std::isfinite(radius) || radius < 0) radius = 0;
-    const long steps = static_cast<long>(std::floor(2 * radius / g + 1e-9)) + 1;
-    if (static_cast<double>(steps) * static_cast<double>(steps) > maxCellsPerSounding) {
+    // Counted in double precision: a huge radius reaches more cells than
+    // any integer holds.
+    const double span = std::floor(2 * radius / g + 1e-9) + 1;
+    if (!(span * span <= maxCellsPerSounding)) {
         wideSounding.report("too wide", Severity::Warning,
                             formatC("Sounding skipped: its radius %g reaches more than %.0f cells of %g", radius,
                                     maxCellsPerSounding, g));
-        return;
+        return false;
     }
+    const long steps = static_cast<long>(span);
     if (tiles.empty()) SetPosition(x - 50 * g, y - 50 * g, tileHeight);
     std::unique_ptr<QPN_Data> sample = makeSample(point, radius, alternate);
     for (long i = 0; i < steps; ++i) {
@@ -121,6 +125,7 @@ void TarnTree::AddPoint(const double* point, double radius, double t, float alte
         }
     }
     expandBBoxTime(t);
+    return true;
 }
 
 bool TarnTree::holds(const Tile& tile, double x, double y) const
@@ -189,8 +194,7 @@ Tarn* TarnTree::AddTarn(double x, double y)
 int TarnTree::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);
-    SaveAs(path);
-    return 0;
+    return SaveAs(path);
 }
 
 int TarnTree::SaveAs(const boost::filesystem::path& path) { return saveGrid(path) ? 0 : 1; }
@@ -203,6 +207,10 @@ bool TarnTree::saveGrid(const boost::filesystem::path& path)
         return false;
     }
     CLocaleScope c;
+    // The tiles take their cells from the aggregators at each idle cycle:
+    // soundings added since the last one are saved too.
+    const double now = TimeControl::getKYTime();
+    for (const Tile& t : tiles) t.tarn->refreshLiveCells(now);
     const double g = cellSize;
     double west = 0, east = 0, south = 0, north = 0;
     bool first = true;

@@ -32,8 +32,10 @@ public:
     /// size that is not a finite number above 0.
     bool Initialize(const std::string& method, double cellSize);
     /// Adds one sounding (scene x, y and height) to every cell within the
-    /// radius in x and y, at scene time t (NaN: no time).
-    void AddPoint(const double* point, double radius, double t, float alternate);
+    /// radius in x and y, at scene time t (NaN: no time). False when the
+    /// sounding is skipped (with its message): not a position, a radius
+    /// that reaches too many cells, or a grid without a cell size.
+    bool AddPoint(const double* point, double radius, double t, float alternate);
     /// The next tile whose box (edges included) holds (x, y), newest first;
     /// restart non-zero begins the search again. Null when there is none.
     Tarn* GetTarn(double x, double y, int restart);

@@ -101,8 +101,7 @@ int XYZStream::writeTo(std::FILE*) { return 0; }
 int XYZStream::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);
-    SaveAs(path);
-    return 0;
+    return SaveAs(path);
 }
 
 int XYZStream::SaveAs(const boost::filesystem::path& path)
@@ -256,7 +255,7 @@ bool XYZStream::addToGrid(const double* point, double r, double t, float alterna
         noGrid.report(GetLabel(), Severity::Error, "Sounding refused: the sounding stream " + GetLabel() + " has no grid (give it a file, a handler or initialize)");
         return false;
     }
-    tree->AddPoint(point, r, t, alternate);
+    if (!tree->AddPoint(point, r, t, alternate)) return false;
     ++soundingCount;
     return true;
 }
@@ -293,7 +292,7 @@ void XYZStream::addTargetFile(const boost::filesystem::path& path, double r)
         const FishSchool::Fish& f = school[i];
         if (f.z != 0) {
             const double p[3] = {f.x + east, f.y + north, f.z};
-            if (!addToGrid(p, r, f.time + base, static_cast<float>(f.value))) break;
+            addToGrid(p, r, f.time + base, static_cast<float>(f.value));
         }
         if (i % 250 == 0) updateProgress(100.0 * static_cast<double>(i) / static_cast<double>(count));
     }

@@ -51,8 +51,9 @@ public:
     /// A geographic sounding: (lat, lon) projected into the scene plus the
     /// offset; a negative radius means the stream's.
     void AddPoint(double lat, double lon, const kyrx::Point<float>& offset, double t, float alternate, float radius);
-    /// A sounding in scene coordinates, straight to the grid; false (with
-    /// a message) when the stream has no grid.
+    /// A sounding in scene coordinates, straight to the grid, counted when
+    /// the grid takes it; false (with a message) when the stream has no
+    /// grid or the grid skips the sounding.
     bool addToGrid(const double* point, double radius, double t, float alternate);
     /// Every target of a netCDF fish-school file, gridded like soundings.
     void addTargetFile(const boost::filesystem::path& path, double radius);

@@ -27,8 +27,8 @@ struct XYZStreamWords {
         if (w.count() == 4) {
             if (!s.getTree()) return noGrid(s, w);
             const double p[3] = {w.real(1), w.real(2), w.real(3)};
-            if (!s.addToGrid(p, s.radius, w.real(4), std::numeric_limits<float>::quiet_NaN()))
-                return w.error("Sounding refused");
+            // A sounding the grid skips has had its message.
+            s.addToGrid(p, s.radius, w.real(4), std::numeric_limits<float>::quiet_NaN());
             return TCL_OK;
         }
         if (w.count() != 7 && w.count() != 8) return w.error(addPointUsage);

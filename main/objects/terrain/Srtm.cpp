@@ -6,6 +6,7 @@
 #include "geo/Projection.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
+#include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
 #include <ogr_spatialref.h>
@@ -68,6 +69,13 @@ std::string wktOf(const kyrx::ogr::SpatialReference& reference)
 }
 
 } // namespace
+
+unsigned Srtm::threadSetting = 0;
+
+unsigned Srtm::loadThreads()
+{
+    return threadSetting > 0 ? threadSetting : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+}
 
 const char* const Srtm::contextMenu =
     "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} {Solid} "
@@ -138,7 +146,7 @@ bool Srtm::projectVertices(double originX, double originY)
     std::string from = wktOf(spatialReference), to = scene ? wktOf(scene->getSpatialReference()) : std::string();
     if (from.empty() || to.empty()) return false;
     vertices.assign(2 * tileSamples, 0.0f);
-    unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned workers = loadThreads();
     std::vector<char> ok(workers, 1);
     std::vector<std::thread> bands;
     for (unsigned i = 0; i < workers; ++i) {
@@ -219,7 +227,7 @@ int Srtm::Load()
     reportNotice("done!");
     reportNotice("Calculating normals...");
     normals.assign(3 * tileSamples, 0);
-    unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned workers = loadThreads();
     std::vector<std::thread> bands;
     for (unsigned i = 0; i < workers; ++i) {
         int first = static_cast<int>(static_cast<long long>(rowCount) * i / workers);
@@ -244,13 +252,13 @@ int Srtm::Load()
 
 int Srtm::lowResSkip(float detail, double pixelSize, bool recording)
 {
-    int skip = static_cast<int>(detail * 25 + 1);
-    double p = pixelSize / 1000;
-    int ps = p > 1e6 ? 1000000 : static_cast<int>(p);
+    // Huge or non-numeric details and pixel sizes stay inside the steps.
+    long long skip = cellIndex(detail * 25 + 1);
+    const long long ps = cellIndex(pixelSize / 1000);
     if (ps > skip) skip = ps;
     if (skip > 35) skip = 35;
     if (recording && skip <= 3) skip = 4;
-    return std::max(skip, 1);
+    return static_cast<int>(std::max(skip, 1LL));
 }
 
 void Srtm::strip(int a, int b, int skip)

@@ -46,6 +46,10 @@ public:
     /// tile's reference into the scene's, in batches side by side; false
     /// when the references cannot be related.
     bool projectVertices(double originX, double originY);
+    /// How many threads a load projects and shades with: the setting, or
+    /// when it is 0 (at first) as many as the machine has, at most 8.
+    static unsigned loadThreads();
+    static unsigned threadSetting;
 
     int getSampleCount() const { return sampleCount; }
     const short* getSamples() const { return samples.data(); }

@@ -9,10 +9,12 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "glo/KeepColour.h"
 #include "netcdf/File.h"
-#include "objects/terrain/TarnStrip.h"
 #include "objects/terrain/RubberbandInteractor.h"
+#include "objects/terrain/TarnStrip.h"
 #include "utilities/Report.h"
+#include "utilities/SmallMaths.h"
 
 #include <GL/glew.h>
 
@@ -184,13 +186,22 @@ int Tarn::Load() { return Object::Load(); }
 
 int Tarn::readFrom(std::FILE* file)
 {
+    originRead = false;
     if (Object::readFrom(file)) return 1;
+    // The file ended inside the line that ends the header (no line end
+    // after it): the header was cut, and its origin may be too.
+    if (originRead && std::feof(file)) {
+        reportError(leafName() + " ends inside its LOCAL_ORIGIN line: the grid is not loaded");
+        return 1;
+    }
     std::cout << "loading..." << std::endl;
     createProgress("");
     auto progress = [this](int percent) { updateProgress(percent); };
     bool hadGrid = hasGrid();
     if (!hadGrid) {
         if (int failed = readBody(file, progress)) {
+            std::string badText = noNumberText(leafName());
+            if (!badText.empty()) reportError(badText);
             killProgress();
             return failed;
         }
@@ -211,6 +222,7 @@ int Tarn::readFrom(std::FILE* file)
 
 int Tarn::processField(int keyword, char** fields)
 {
+    if (keyword == LOCAL_ORIGIN) originRead = true;
     if (keyword == SHAPE) {
         // A word outside the table is reported by the keyword lookup.
         const char* word = getNumFields() > 1 ? fields[1] : nullptr;
@@ -321,6 +333,11 @@ bool Tarn::HasValueInRange(double x1, double y1, double x2, double y2) const
 void Tarn::Idle(double time)
 {
     Object::Idle(time);
+    refreshLiveCells(time);
+}
+
+void Tarn::refreshLiveCells(double time)
+{
     if (!liveCells) return;
     feedLiveCells(time, placement().z);
     syncBox();
@@ -547,6 +564,7 @@ void Tarn::renderWithinBounds(int f, int step, int rowFrom, int rowTo)
 void Tarn::DrawLowRes(float detail, Window3D* window)
 {
     if (!hasGrid()) return;
+    kyrx::glo::KeepColour colour;
     if (rubberband && !picking) rubberband->DrawLowRes(detail, window);
     stripsDrawn = verticesSent = 0;
     glColor3f(1, 1, 1);
@@ -585,6 +603,7 @@ int Tarn::DrawHighRes(int pass, Window3D* window)
         highResDone = 1;
         return highResDone;
     }
+    kyrx::glo::KeepColour colour;
     glShadeModel(GL_SMOOTH);
     drawing = window;
     bool counts = pass == ToglWindow::dominantEye || pass == 2;
@@ -664,8 +683,13 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
     long long product = 6LL * step;
     int coarse = product > cols || product < 0 ? cols : static_cast<int>(product);
     if (coarse < 1) coarse = 1;
-    int cc = static_cast<int>(refX / cellSize);
-    int cr = static_cast<int>(refY / cellSize);
+    // A reference point however far off the grid keeps the zone's sums
+    // inside what an int holds.
+    auto centre = [cellSize](double v) {
+        return static_cast<int>(std::clamp(cellIndex(v / cellSize), -1000000000LL, 1000000000LL));
+    };
+    int cc = centre(refX);
+    int cr = centre(refY);
     cc = cc - cc % coarse + coarse / 2;
     cr = cr - cr % coarse + coarse / 2;
     int c1 = std::clamp(cc - half + rem, 0, cols);
@@ -677,13 +701,17 @@ Tarn::Zone Tarn::zoneStrips(int rows, int cols, float cellSize, double pixelSize
     if (r2 > rows) r2 = rows;
     r2 = std::max(r2, 0);
     z = Zone{half, step, coarse, c1, c2, r1, r2};
-    // The zone, then the coarse ring below, above, right and left of it.
+    // The zone, then the coarse ring below, above, right and left of it,
+    // reaching every edge of the grid: the strips below the zone keep its
+    // first row on their lattice, and the rows under their first strip get
+    // a strip of their own; the last strip above reaches the last row.
     for (int r = r1; r < r2; r += step) strip(r, c1, c2 + 1, step);
-    int c0 = c1 % coarse;
-    for (int r = r1 % coarse; r < r1; r += coarse) strip(r, c0, cols, coarse);
-    for (int r = r2; r < rows - coarse - 1; r += coarse) strip(r, c0, cols, coarse);
+    const int below = r1 % coarse;
+    if (below > 0) strip(0, 0, cols, below);
+    for (int r = below; r < r1; r += coarse) strip(r, 0, cols, coarse);
+    for (int r = r2; r < rows - 1; r += coarse) strip(r, 0, cols, coarse);
     for (int r = r1; r < r2; r += coarse) strip(r, c2, cols, coarse);
-    for (int r = r1; r < r2; r += coarse) strip(r, c0, c1 + 1, coarse);
+    for (int r = r1; r < r2; r += coarse) strip(r, 0, c1 + 1, coarse);
     return z;
 }
 

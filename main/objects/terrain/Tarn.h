@@ -68,6 +68,8 @@ public:
 
     // Cycle and drawing
     void Idle(double time) override;
+    /// A live grid takes its cells from their aggregators at the time.
+    void refreshLiveCells(double time);
     void useNewHeightExaggeration(float exaggeration) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
@@ -177,6 +179,8 @@ public:
 
 private:
     RubberBandObject* rubberband = nullptr;
+    /// Whether the header read last ended at its LOCAL_ORIGIN line.
+    bool originRead = false;
     TarnFootprint::Grid footprintGrid() const;
     void syncBox();
     /// The strips' colouring, enabled once around a pass's strips.

@@ -3,6 +3,7 @@
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/TextNumberReader.h"
 #include "utilities/CLocale.h"
+#include "utilities/SmallMaths.h"
 
 #include "Exception.h"
 #include "netcdf/File.h"
@@ -344,18 +345,49 @@ void TarnGrid::noteRange(float v)
     }
 }
 
-void TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
+bool TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progress)
 {
     shortfall = Shortfall();
-    if (binaryRows)
+    noNumber = NoNumber();
+    if (binaryRows) {
         readBinaryRows(file, progress);
-    else
-        readTextRows(file, progress);
+        return true;
+    }
+    return readTextRows(file, progress);
 }
 
-void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& progress)
+namespace {
+
+// The number of the file's line at its current position: one more than the
+// line ends before it (1 when they cannot be counted).
+long lineAt(std::FILE* file)
 {
-    TextNumberReader in(file);
+    const long at = std::ftell(file);
+    long line = 1;
+    if (at <= 0) return line;
+    std::vector<char> block(1 << 16);
+    for (long done = 0; done < at;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<long>(at - done, static_cast<long>(block.size())));
+        const ssize_t got = pread(fileno(file), block.data(), want, done);
+        if (got <= 0) return 1;
+        line += std::count(block.data(), block.data() + got, '\n');
+        done += got;
+    }
+    return line;
+}
+
+} // namespace
+
+bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& progress)
+{
+    TextNumberReader in(file, 1 << 22, lineAt(file));
+    // A word that is no number at all: the file is not a grid of this
+    // kind, and nothing of it is kept.
+    auto refused = [&] {
+        if (!in.lastWasNoNumber()) return false;
+        noNumber = NoNumber{in.lastWord(), in.lastWordLine()};
+        return true;
+    };
     int lastPercent = -1;
     auto report = [&](int r) {
         int percent = static_cast<int>(static_cast<long long>(r) * 80 / rows);
@@ -368,7 +400,10 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         int first = 0, last = cols;
         if (shape != FULLGRID) {
             double a, b;
-            bool okA = in.next(a), okB = in.next(b);
+            bool okA = in.next(a);
+            if (refused()) return false;
+            bool okB = in.next(b);
+            if (refused()) return false;
             if (!okA || !okB) {
                 // The row stays empty.
                 firstColumn[r] = 0;
@@ -384,7 +419,9 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         for (; c < last && !in.atEnd(); ++c) {
             double v, w = 0;
             bool okV = in.next(v);
+            if (refused()) return false;
             bool okW = !useAlternateData || in.next(w);
+            if (refused()) return false;
             if (c < 0 || c >= cols) {
                 // The value belongs to no cell of the grid; it is used up so
                 // that the rows after it stay in step.
@@ -404,9 +441,7 @@ void TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
         report(r);
     }
     shortfall.rows += rows - r;
-    if (in.overlongTokens())
-        std::cerr << in.overlongTokens() << " overlong words in the grid rows were read as empty cells"
-                  << std::endl;
+    return true;
 }
 
 bool TarnGrid::readBinaryBands(std::FILE* file)
@@ -522,6 +557,13 @@ std::string TarnGrid::shortfallText(const std::string& name) const
     return text;
 }
 
+std::string TarnGrid::noNumberText(const std::string& name) const
+{
+    if (noNumber.line == 0) return std::string();
+    return formatC("Line %ld of %s holds \"%s\", which is not a number: the grid is not loaded", noNumber.line,
+                   name.c_str(), noNumber.word.c_str());
+}
+
 long long TarnGrid::remainingBytes(std::FILE* file)
 {
     struct stat st;
@@ -539,7 +581,10 @@ int TarnGrid::readBody(std::FILE* file, const std::function<void(int)>& progress
         return failed;
     }
     resetDataRange();
-    readRows(file, progress);
+    if (!readRows(file, progress)) {
+        releaseGrid();
+        return 1;
+    }
     return 0;
 }
 
@@ -779,9 +824,9 @@ double TarnGrid::GetValue(double x, double y, const Placement& at) const
 {
     if (!heights) return 0;
     float dx = static_cast<float>(x - at.x), dy = static_cast<float>(y - at.y);
-    int c = truncInt(dx / cellSize), r = truncInt(dy / cellSize);
+    long long c = cellIndex(dx / cellSize), r = cellIndex(dy / cellSize);
     if (c < 0 || c >= cols || r < 0 || r >= rows) return 0;
-    float v = GetValue(c, r);
+    float v = GetValue(static_cast<int>(c), static_cast<int>(r));
     return v > 0 ? at.z + v : 0.0;
 }
 
@@ -789,29 +834,28 @@ bool TarnGrid::HasValue(double x, double y, const Placement& at) const
 {
     if (!heights) return false;
     float dx = static_cast<float>(x - at.x), dy = static_cast<float>(y - at.y);
-    int c = truncInt(dx / cellSize), r = truncInt(dy / cellSize);
+    long long c = cellIndex(dx / cellSize), r = cellIndex(dy / cellSize);
     if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
-    float v = GetValue(c, r);
+    float v = GetValue(static_cast<int>(c), static_cast<int>(r));
     std::cerr << c << " " << r << " " << v << std::endl;
     return v > 0;
 }
 
 bool TarnGrid::HasValueInRange(double x1, double y1, double x2, double y2, const Placement& at) const
 {
-    if (!heights) return false;
-    int c1 = truncInt(static_cast<float>(x1 - at.x) / cellSize);
-    int r1 = truncInt(static_cast<float>(y1 - at.y) / cellSize);
-    int c2 = truncInt(static_cast<float>(x2 - at.x) / cellSize);
-    int r2 = truncInt(static_cast<float>(y2 - at.y) / cellSize);
+    // A corner that is not a number bounds no rectangle.
+    if (!heights || std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return false;
+    long long c1 = cellIndex(static_cast<float>(x1 - at.x) / cellSize);
+    long long r1 = cellIndex(static_cast<float>(y1 - at.y) / cellSize);
+    long long c2 = cellIndex(static_cast<float>(x2 - at.x) / cellSize);
+    long long r2 = cellIndex(static_cast<float>(y2 - at.y) / cellSize);
     if (c1 > c2) std::swap(c1, c2);
     if (r1 > r2) std::swap(r1, r2);
     if (c2 < 0 || c1 >= cols || r2 < 0 || r1 >= rows) return false;
-    c1 = std::max(c1, 0);
-    r1 = std::max(r1, 0);
-    c2 = std::min(c2, cols - 1);
-    r2 = std::min(r2, rows - 1);
-    for (int c = c1; c <= c2; ++c)
-        for (int r = r1; r <= r2; ++r)
+    const int cFrom = static_cast<int>(std::max(c1, 0LL)), cTo = static_cast<int>(std::min<long long>(c2, cols - 1));
+    const int rFrom = static_cast<int>(std::max(r1, 0LL)), rTo = static_cast<int>(std::min<long long>(r2, rows - 1));
+    for (int c = cFrom; c <= cTo; ++c)
+        for (int r = rFrom; r <= rTo; ++r)
             if (GetValue(c, r) > 0) return true;
     return false;
 }
@@ -822,14 +866,15 @@ double TarnGrid::GetHeightAt(double x, double y, double* point, bool useAlternat
     double s = at.scale == 0 ? 1.0 : at.scale;
     if (!point) {
         double fx = (x - at.x) / cellSize, fy = (y - at.y) / cellSize;
-        int c = truncInt(fx), r = truncInt(fy);
-        fx -= c;
-        fy -= r;
-        int c2 = c + 1, r2 = r + 1;
+        long long c = cellIndex(fx), r = cellIndex(fy);
+        fx -= static_cast<double>(c);
+        fy -= static_cast<double>(r);
+        long long c2 = c + 1, r2 = r + 1;
         if (c == cols - 1 && fx < 0.00001) c2 = c;
         if (r == rows - 1 && fy < 0.00001) r2 = r;
         if (c < 0 || r < 0 || c2 >= cols || r2 >= rows) return noHeight;
-        double v00 = GetValue(c, r), v01 = GetValue(c2, r), v10 = GetValue(c, r2), v11 = GetValue(c2, r2);
+        const int ci = static_cast<int>(c), ri = static_cast<int>(r), c2i = static_cast<int>(c2), r2i = static_cast<int>(r2);
+        double v00 = GetValue(ci, ri), v01 = GetValue(c2i, ri), v10 = GetValue(ci, r2i), v11 = GetValue(c2i, r2i);
         if (!(v00 > 0) || !(v01 > 0) || !(v10 > 0) || !(v11 > 0)) return noHeight;
         double gx = 1 - fx;
         double A = v01 * fx + v10 * gx;
@@ -844,8 +889,9 @@ double TarnGrid::GetHeightAt(double x, double y, double* point, bool useAlternat
         double h = t * A + (1 - t) * B;
         return s * (h + at.z);
     }
-    int c = truncInt((x - at.x) / cellSize + 0.5), r = truncInt((y - at.y) / cellSize + 0.5);
-    if (c < 0 || c >= cols || r < 0 || r >= rows) return noHeight;
+    const long long nc = cellIndex((x - at.x) / cellSize + 0.5), nr = cellIndex((y - at.y) / cellSize + 0.5);
+    if (nc < 0 || nc >= cols || nr < 0 || nr >= rows) return noHeight;
+    const int c = static_cast<int>(nc), r = static_cast<int>(nr);
     float v = GetValue(c, r);
     if (!(v > 0)) return noHeight;
     double z;
@@ -866,11 +912,12 @@ double TarnGrid::GetHeightNear(double x, double y, float radius, int mode, const
 {
     if (!heights) return noHeight;
     double s = at.scale == 0 ? 1.0 : at.scale;
-    int c1 = std::max(0, truncInt((x - at.x - radius) / cellSize));
-    int c2 = std::min(cols - 1, truncInt((x - at.x + radius) / cellSize));
-    int r1 = std::max(0, truncInt((y - at.y - radius) / cellSize));
-    int r2 = std::min(rows - 1, truncInt((y - at.y + radius) / cellSize));
-    if (!(r1 < r2 && c1 < c2)) return noHeight;
+    const long long lc1 = std::max(0LL, cellIndex((x - at.x - radius) / cellSize));
+    const long long lc2 = std::min<long long>(cols - 1, cellIndex((x - at.x + radius) / cellSize));
+    const long long lr1 = std::max(0LL, cellIndex((y - at.y - radius) / cellSize));
+    const long long lr2 = std::min<long long>(rows - 1, cellIndex((y - at.y + radius) / cellSize));
+    if (!(lr1 < lr2 && lc1 < lc2)) return noHeight;
+    const int c1 = static_cast<int>(lc1), c2 = static_cast<int>(lc2), r1 = static_cast<int>(lr1), r2 = static_cast<int>(lr2);
     int count = 0;
     double acc = 0;
     for (int c = c1; c <= c2; ++c)

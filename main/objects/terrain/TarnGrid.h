@@ -109,13 +109,24 @@ public:
 
     /// Reads the data rows from the file's current position in the form
     /// that shape and binaryRows select, updating the running data range;
-    /// progress reports percent 0 to 80. Bad data never fails the read.
-    void readRows(std::FILE* file, const std::function<void(int)>& progress = {});
+    /// progress reports percent 0 to 80. Values that are not finite leave
+    /// their cells empty and a file that ends early leaves the rest empty;
+    /// a text word that is no number at all stops the read (false).
+    bool readRows(std::FILE* file, const std::function<void(int)>& progress = {});
     /// After the header: checks the size against the data in the file,
     /// allocates the cleared grid and reads the rows. A grid that has its
-    /// arrays already keeps them and reads nothing. 0 on success, 1 with a
-    /// message when the size is refused or memory runs out.
+    /// arrays already keeps them and reads nothing. 0 on success, 1 when the
+    /// size is refused or memory runs out (with a message) or a word of the
+    /// rows is no number (noNumberText), which leaves no grid.
     int readBody(std::FILE* file, const std::function<void(int)>& progress = {});
+    /// The word of the rows that is no number, and its line (0: none).
+    struct NoNumber {
+        std::string word;
+        long line = 0;
+    };
+    const NoNumber& getNoNumber() const { return noNumber; }
+    /// The message for such a word; empty when the rows had none.
+    std::string noNumberText(const std::string& fileName) const;
     /// What the last read of rows missed because the file ended early: the
     /// cells of the rows it began and the rows it never reached.
     struct Shortfall {
@@ -227,7 +238,7 @@ protected:
     void computeNormal(int col, int row, float h, float hE, float hN, float e, bool divideShade);
     void copyNormal(int col, int row, const short* from);
     void noteRange(float v);
-    void readTextRows(std::FILE* file, const std::function<void(int)>& progress);
+    bool readTextRows(std::FILE* file, const std::function<void(int)>& progress);
     void readBinaryRows(std::FILE* file, const std::function<void(int)>& progress);
     /// Full grids of a large plain file, read in bands side by side; false
     /// when the file or the grid is not one for it.
@@ -249,6 +260,7 @@ protected:
     float dataMin;
     float dataMax;
     Shortfall shortfall;
+    NoNumber noNumber;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "objects/terrain/TextNumberReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,11 +9,30 @@ namespace {
 
 inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The most of a word that a message shows.
+const std::size_t shownLength = 40;
+
 } // namespace
 
-TextNumberReader::TextNumberReader(std::FILE* f, std::size_t blockSize)
-    : file(f), buffer(blockSize + 1), begin(0), end(0), eof(f == nullptr), overlong(0)
+TextNumberReader::TextNumberReader(std::FILE* f, std::size_t blockSize, long firstLine)
+    : file(f), buffer(blockSize + 1), begin(0), end(0), eof(f == nullptr), overlong(0), line(firstLine), counted(0),
+      noNumber(false), wordLine(0)
 {
+}
+
+void TextNumberReader::countLinesTo(std::size_t at)
+{
+    if (at <= counted) return;
+    line += std::count(buffer.data() + counted, buffer.data() + at, '\n');
+    counted = at;
+}
+
+void TextNumberReader::noteNoNumber(const char* from, std::size_t length, bool longer)
+{
+    noNumber = true;
+    word.assign(from, std::min(length, shownLength));
+    if (longer || length > shownLength) word += "...";
+    wordLine = line;
 }
 
 bool TextNumberReader::fill()
@@ -20,9 +40,11 @@ bool TextNumberReader::fill()
     if (eof) return false;
     // Keep the unread tail, then read behind it.
     if (begin > 0) {
+        countLinesTo(begin);
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;
         begin = 0;
+        counted = 0;
     }
     std::size_t room = buffer.size() - 1 - end;
     if (room == 0) return false;
@@ -45,6 +67,7 @@ bool TextNumberReader::atEnd() { return !skipSpace(); }
 
 bool TextNumberReader::next(double& value)
 {
+    noNumber = false;
     if (!skipSpace()) return false;
     // Find the word's end, reading on when it runs to the end of the block.
     std::size_t stop = begin;
@@ -55,6 +78,8 @@ bool TextNumberReader::next(double& value)
         if (begin == 0 && end == buffer.size() - 1) {
             // A word as long as the block: skip all of it.
             ++overlong;
+            countLinesTo(begin);
+            noteNoNumber(buffer.data(), end, true);
             for (;;) {
                 begin = end;
                 if (!fill()) return false;
@@ -71,10 +96,19 @@ bool TextNumberReader::next(double& value)
     }
     const char* p = buffer.data() + begin;
     const char* q = buffer.data() + stop;
+    const char* start = p;
+    const std::size_t wordStart = begin;
     begin = stop;
     if (p < q && *p == '+') ++p;
     double v;
     std::from_chars_result res = std::from_chars(p, q, v);
+    // Spelt out in full, a value past the range of doubles is still a
+    // number, only not a finite one.
+    const bool whole = res.ptr == q && (res.ec == std::errc() || res.ec == std::errc::result_out_of_range);
+    if (!whole) {
+        countLinesTo(wordStart);
+        noteNoNumber(start, static_cast<std::size_t>(q - start), false);
+    }
     if (res.ec != std::errc() || res.ptr != q || !std::isfinite(v)) return false;
     value = v;
     return true;

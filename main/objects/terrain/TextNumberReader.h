@@ -2,6 +2,7 @@
 #define KYRX_TERRAIN_TEXTNUMBERREADER_H
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 /// Reads a file from its current position as a stream of numbers separated
@@ -10,7 +11,8 @@
 /// failure and is used up; words longer than a block are skipped.
 class TextNumberReader {
 public:
-    explicit TextNumberReader(std::FILE* file, std::size_t blockSize = 1 << 22);
+    /// firstLine is the number of the file's line at its current position.
+    explicit TextNumberReader(std::FILE* file, std::size_t blockSize = 1 << 22, long firstLine = 1);
 
     /// The next word as a number; false (with value untouched) when the word
     /// is not a number or when the data has ended.
@@ -19,9 +21,21 @@ public:
     bool atEnd();
     long overlongTokens() const { return overlong; }
 
+    /// Whether the word of the last failed next() is no number at all (as
+    /// "five"), unlike the spelt-out values that are not finite ("nan",
+    /// "inf", 1e999); then its text (the start of a long one) and its line.
+    bool lastWasNoNumber() const { return noNumber; }
+    const std::string& lastWord() const { return word; }
+    long lastWordLine() const { return wordLine; }
+
 private:
     bool fill();
     bool skipSpace();
+    // Counts the line ends of the block up to the index.
+    void countLinesTo(std::size_t at);
+    // Keeps the start of a word that is no number; longer: more of it
+    // follows beyond the length given.
+    void noteNoNumber(const char* from, std::size_t length, bool longer);
 
     std::FILE* file;
     std::vector<char> buffer;
@@ -29,6 +43,11 @@ private:
     std::size_t end;
     bool eof;
     long overlong;
+    long line;
+    std::size_t counted;
+    bool noNumber;
+    std::string word;
+    long wordLine;
 };
 
 #endif

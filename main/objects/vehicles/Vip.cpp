@@ -232,7 +232,11 @@ void Vip::Idle(double t)
     if (dataStream && dataType == 1) replayLine();
     if (!dslObject && !dslName.empty() && Scene3D::mainScene) {
         dslObject = Scene3D::mainScene->GetObjectPtr(dslName);
-        if (dslObject) driveClock(this);
+        if (dslObject) {
+            driveClock(this);
+            // From now on the vehicle no longer turns along its track.
+            setAlongTrack(false);
+        }
     }
     ObjectCollection::Idle(t);
 }

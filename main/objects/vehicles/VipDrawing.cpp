@@ -3,6 +3,7 @@
 #include "objects/vehicles/Vip.h"
 
 #include "engine/window/ToglWindow.h"
+#include "glo/KeepColour.h"
 #include "glo/PushAttrib.h"
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cylinder.h"
@@ -86,7 +87,8 @@ void Vip::drawTail(Window3D* window)
 void Vip::DrawLowRes(float detail, Window3D* window)
 {
     highResDone = 0;
-    kyrx::glo::PushAttrib points(GL_POINT_BIT);
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
     if (!IsEmpty()) {
         ObjectCollection::DrawLowRes(detail, window);
         drawTail(window);

@@ -7,6 +7,8 @@
 #include "engine/pose/PosableStateLock.h"
 #include "utilities/DottedAddress.h"
 
+#include <cmath>
+
 ObjectRegistrationEntry* BasicVesselRegistrationEntry = nullptr;
 
 const char* const BasicVessel::contextMenu = Object::defaultContextMenu;
@@ -32,7 +34,8 @@ const long couplingMask = 0xA042A00;
 BasicVessel::BasicVessel()
     : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false), modelWindow(nullptr),
       shadowObject(nullptr), targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
-      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgFromWake(true), speedFromWake(true), gpsPose(nullptr),
+      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgFromWake(true), speedFromWake(true), speedAvailable(true), courseAvailable(true),
+      gpsPose(nullptr),
       bridgePose(nullptr), sternPose(nullptr), gpsLock(nullptr), bridgeLock(nullptr), sternLock(nullptr),
       showDepth(false), geographicPositions(false)
 {
@@ -132,14 +135,25 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
 
 void BasicVessel::setSpeed(float speed)
 {
-    cmgPose->setScale(10.0 * speed, PoseMask::CurrentScale);
+    speedAvailable = std::isfinite(speed);
+    cmgPose->setScale(speedAvailable ? 10.0 * speed : 0.0, PoseMask::CurrentScale);
     speedFromWake = false;
 }
 
 void BasicVessel::setCourse(float course, bool alsoVessel)
 {
+    courseAvailable = std::isfinite(course);
+    if (!courseAvailable) return;
     if (alsoVessel) posable->setOrientation(0.0, course, PoseMask::CurrentOrientation);
     cmgPose->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+}
+
+void BasicVessel::setCourseMadeGood(float course, float speed)
+{
+    cmgPose->AccumulateNotifications();
+    setCourse(course, false);
+    setSpeed(speed);
+    cmgPose->ResumeSingularNotification(false);
 }
 
 void BasicVessel::establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,

@@ -67,10 +67,16 @@ public:
     /// Recomputes the distances along the keel and couples the course made
     /// good to the vessel; runs once the sizes are known.
     void calculateOffsets(float bridgeNudge);
-    /// The course-made-good line becomes ten times the speed long.
+    /// The course-made-good line becomes ten times the speed long; a speed
+    /// that is no number is not available (no line, and so shown).
     void setSpeed(float speed);
-    /// Turns the course made good, and first the vessel when alsoVessel.
+    /// Turns the course made good, and first the vessel when alsoVessel; a
+    /// course that is no number is not available: nothing turns, and the
+    /// course is so shown.
     void setCourse(float course, bool alsoVessel);
+    /// setCourse(course, false) and setSpeed(speed) as one change of the
+    /// course-made-good pose.
+    void setCourseMadeGood(float course, float speed);
     void setAisName(const std::string& name) { aisName = name; }
     void setCallsign(const std::string& text) { callsign = text; }
     void setDestination(const std::string& text) { destination = text; }
@@ -148,6 +154,9 @@ protected:
     PosableStateLock* cmgLock;
     bool cmgFromWake;
     bool speedFromWake;
+    /// The last speed and course given were numbers.
+    bool speedAvailable;
+    bool courseAvailable;
     PosableStateBase* gpsPose;
     PosableStateBase* bridgePose;
     PosableStateBase* sternPose;

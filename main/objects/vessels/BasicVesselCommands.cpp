@@ -168,8 +168,13 @@ void BasicVessel::ShowInfo(unsigned*, int)
     }
     if (!callsign.empty()) scene->appendInfo("Callsgn:" + callsign + "\n", false);
     if (!destination.empty()) scene->appendInfo("Dest.:\t" + destination + "\n", false);
-    scene->appendInfo(formatC("SOG:\t%f\n", cmgPose->getScale(PoseMask::CurrentScale)), false);
-    scene->appendInfo(formatC("COG:\t%f\n", cmgPose->getOrientationAxis(PoseMask::CurrentOrientation)[1]), false);
+    scene->appendInfo(speedAvailable ? formatC("SOG:\t%f\n", cmgPose->getScale(PoseMask::CurrentScale))
+                                     : std::string("SOG:\tnot available\n"),
+                      false);
+    scene->appendInfo(courseAvailable
+                          ? formatC("COG:\t%f\n", cmgPose->getOrientationAxis(PoseMask::CurrentOrientation)[1])
+                          : std::string("COG:\tnot available\n"),
+                      false);
     if (!GetFilename().empty()) scene->appendInfo("File:\t" + GetFilename().string() + "\n", false);
     const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
     scene->appendInfo(formatC("Last Pos:%f, %f, %f\n", p[0], p[1], p[2]), false);

@@ -217,6 +217,8 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
         OrientationInfo orientation;
         orientation.axis = kyrx::Point<double>(pitch, heading, roll);
         SetPositionOrientation(x, y, z, orientation, sampleTime, altitude);
+        // The recorded orientation turns the vessel, not its track.
+        setAlongTrack(false);
     }
     ObjectCollection::LoadXML(node.GetFirstNode(), dir, file);
     return this;
@@ -298,6 +300,7 @@ void BasicVessel::applyTelemetry(XmlNode node)
         previousPosition[2] = z;
     }
     SetPositionOrientation(x, y, z, orientation, t, altitude);
+    setAlongTrack(false);
 }
 
 bool BasicVessel::readTelemetry()

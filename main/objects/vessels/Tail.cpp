@@ -32,9 +32,7 @@ const double degreesPerRadian = 57.29577951308232;
 
 Tail::Tail(int rings, float tubeRadius)
     : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)),
-      ringPoints(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0)),
-      ringNormals(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0),
-      ringColors(static_cast<std::size_t>(capacity) * 3, 0.0f), side(0, 0, 0), up(0, 0, 0), direction(0, 0, 0),
+      frames(static_cast<std::size_t>(capacity), Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)}), ringColors(static_cast<std::size_t>(capacity) * 3, 0.0f), side(0, 0, 0), up(0, 0, 0), direction(0, 0, 0),
       lastPosition(0, 0, 0), positionBefore(0, 0, 0), viewOrigin(0, 0, 0), radius(tubeRadius), ringlessSlot(-1)
 {
     for (int k = 0; k < pointsPerRing; ++k) {
@@ -71,9 +69,27 @@ int Tail::segmentsToDraw() const
     return std::max(0, std::min(limit, count) - 2);
 }
 
+kyrx::Point<double> Tail::vertexOf(const Frame& frame, int j, short* normal) const
+{
+    float n[3];
+    for (int i = 0; i < 3; ++i) {
+        n[i] = sinTable[j] * static_cast<float>(frame.side[i]) + cosTable[j] * static_cast<float>(frame.up[i]);
+        if (normal) normal[i] = static_cast<short>(n[i] * 32767.0f);
+    }
+    const P& p = frame.position;
+    return P(p[0] + radius * n[0], p[1] + radius * n[1], p[2] + radius * n[2]);
+}
+
+void Tail::buildRing(int slot)
+{
+    P* ring = &ringPoints[static_cast<std::size_t>(slot) * pointsPerRing];
+    short* normals = &ringNormals[static_cast<std::size_t>(slot) * pointsPerRing * 3];
+    for (int j = 0; j < pointsPerRing; ++j) ring[j] = vertexOf(frames[slot], j, &normals[3 * j]);
+}
+
 kyrx::Point<double> Tail::ringVertex(int k, int j) const
 {
-    return ringPoints[static_cast<std::size_t>(slotBefore(k)) * pointsPerRing + j];
+    return vertexOf(frames[slotBefore(k)], j);
 }
 
 void Tail::newPosition(const kyrx::Point<double>& p)
@@ -98,16 +114,8 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         }
         up = unit(cross(direction, side));
         side = unit(cross(up, direction));
-        P* ring = &ringPoints[static_cast<std::size_t>(head) * pointsPerRing];
-        short* normals = &ringNormals[static_cast<std::size_t>(head) * pointsPerRing * 3];
-        for (int j = 0; j < pointsPerRing; ++j) {
-            float n[3];
-            for (int i = 0; i < 3; ++i) {
-                n[i] = sinTable[j] * static_cast<float>(side[i]) + cosTable[j] * static_cast<float>(up[i]);
-                normals[3 * j + i] = static_cast<short>(n[i] * 32767.0f);
-            }
-            ring[j] = P(p[0] + radius * n[0], p[1] + radius * n[1], p[2] + radius * n[2]);
-        }
+        frames[head] = Frame{p, side, up};
+        if (!ringPoints.empty()) buildRing(head);
         positionBefore = lastPosition;
         lastPosition = p;
     }
@@ -150,6 +158,12 @@ void Tail::DrawIn(Window3D* window)
     if (window) {
         if (ViewManager* view = window->getViewInfo()) viewOrigin = view->getReferencePoint();
         if (PosableStateBase* viewPose = window->getPoseInfo()) r = viewPose->getScale(PoseMask::CurrentScale);
+    }
+    if (ringPoints.empty()) {
+        // First drawn: every slot gets the ring its frame makes.
+        ringPoints.assign(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0));
+        ringNormals.assign(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0);
+        for (int slot = 0; slot < capacity; ++slot) buildRing(slot);
     }
     glShadeModel(GL_FLAT);
     glPushMatrix();

@@ -43,8 +43,19 @@ public:
     const float* colorOfSegment(int k) const { return &ringColors[3 * k]; }
 
 private:
+    /// What a ring is made of: the position and the ring's frame.
+    struct Frame {
+        kyrx::Point<double> position;
+        kyrx::Point<double> side;
+        kyrx::Point<double> up;
+    };
+
     int slotBefore(int k) const;
     bool ringlessSlotInUse() const;
+    /// Vertex j of the ring of the frame, and its normal scaled to 16 bits.
+    kyrx::Point<double> vertexOf(const Frame& frame, int j, short* normal = nullptr) const;
+    /// The points and normals of the slot's ring, from its frame.
+    void buildRing(int slot);
 
     int head;
     int count;
@@ -52,6 +63,10 @@ private:
     int capacity;
     float sinTable[pointsPerRing + 1];
     float cosTable[pointsPerRing + 1];
+    std::vector<Frame> frames;
+    /// The ring vertices and normals, made when the wake is first drawn
+    /// (a wake that is never drawn holds its frames alone) and from then on
+    /// as each position arrives.
     std::vector<kyrx::Point<double>> ringPoints;
     std::vector<short> ringNormals;
     std::vector<float> ringColors;

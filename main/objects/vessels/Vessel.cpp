@@ -5,6 +5,7 @@
 #include "objects/vessels/Vessel.h"
 
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "objects/data/DataLines.h"
@@ -171,9 +172,17 @@ void Vessel::preload(const std::string& type, DataSource& record)
     createProgress(type + " file");
     int lastPercent = 0;
     while (source->isConnected()) {
-        source->Idle(0);
-        if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
-        const int percent = static_cast<int>(100.0 * source->getFileProgress());
+        // The lines of one percent move their poses in one batch; the
+        // progress shows between batches.
+        int percent = lastPercent;
+        {
+            RelationshipManager::Batch batch;
+            while (source->isConnected() && percent == lastPercent) {
+                source->Idle(0);
+                if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+                percent = static_cast<int>(100.0 * source->getFileProgress());
+            }
+        }
         if (percent != lastPercent) {
             lastPercent = percent;
             updateProgress(percent);

@@ -99,6 +99,8 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
         vesselHistory.reset(new VesselHistory(this));
         history = vesselHistory;
     }
+    // Fixes carry the vessel's heading: it turns by them, not along its track.
+    setAlongTrack(false);
     VesselSnapshotNode* previous = dumpLog ? lastSnapshot : nullptr;
     vesselHistory->insert(time, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), orientation);
     lastSnapshot = vesselHistory->getLast();

@@ -2,12 +2,18 @@
 // libjpeg-turbo, libtiff and ImageMagick read as those tools decode them;
 // what it writes, they read back.
 #include "utilities/Pk_Raster.h"
+#include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
 
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
 
+#include "image/PictureSizeLimit.h"
+
+#include "AddressSpaceCap.h"
 #include "GLTest.h"
+#include "LyingPictures.h"
+#include "PeakMemory.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +264,96 @@ TEST_F(RasterFiles, ShortAndLyingFilesAreRefusedBeforeAnythingIsAllocated)
     EXPECT_EQ(r.LoadFromFile(file("big.ppm").c_str(), PKR_AUTODETECT), -1);
     EXPECT_NE(m.all().find("refused: it would not fit in memory"), std::string::npos) << m.all();
     Pk_Raster::setMaxImageBytes(0);
+}
+
+// Pictures large enough that their pages are brought in beside the decoder
+// read the same as small ones: exactly djpeg's pixels, and the TIFF's own.
+TEST_F(RasterFiles, LargePicturesReadAsTheToolsDecodeThem)
+{
+    for (const char* tool : {"cjpeg", "djpeg", "convert"})
+        if (!need(tool))
+            return;
+    const std::string ppm = base(2048, 2080);
+    ASSERT_TRUE(run("cjpeg -quality 90 " + ppm + " > " + file("large.jpg")));
+    ASSERT_TRUE(run("djpeg -ppm " + file("large.jpg") + " > " + file("large.djpeg.ppm")));
+    ASSERT_TRUE(run("convert " + ppm + " -compress lzw " + file("large.tif")));
+    int w = 0, h = 0;
+    Pk_Raster jpeg;
+    ASSERT_EQ(jpeg.LoadFromFile(file("large.jpg").c_str(), PKR_JPEG), 0);
+    EXPECT_TRUE(pixels(jpeg) == readPPM(file("large.djpeg.ppm"), w, h));
+    RGBAPicture::Raster::Ptr direct = RGBAPicture::load(file("large.jpg"));
+    const unsigned char* d = static_cast<const unsigned char*>(direct->raw());
+    EXPECT_TRUE(std::vector<unsigned char>(d, d + std::size_t(2048) * 2080 * 4) == pixels(jpeg));
+    Pk_Raster tiff;
+    ASSERT_EQ(tiff.LoadFromFile(file("large.tif").c_str(), PKR_AUTODETECT), 0);
+    EXPECT_TRUE(pixels(tiff) == readPPM(ppm, w, h));
+}
+
+// JPEG, PNG and TIFF headers that claim many more pixels than their files
+// hold fail in every reader of the program's pictures before anything of
+// that size is allocated: the process does not grow.
+TEST_F(RasterFiles, LyingPictureHeadersAreRefusedWithoutGrowing)
+{
+    if (!need("cjpeg"))
+        return;
+    typedef kyrx::test::LyingPictures Lying;
+    const std::string ppm = base(64, 64);
+    ASSERT_TRUE(run("cjpeg -quality 85 " + ppm + " > " + file("baseline.jpg")));
+    ASSERT_TRUE(run("cjpeg -progressive " + ppm + " > " + file("progressive.jpg")));
+    ASSERT_TRUE(run("cjpeg -arithmetic " + ppm + " > " + file("arithmetic.jpg")));
+    auto claiming = [&](const std::string& name, int side) {
+        std::ifstream in(file(name), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return Lying::ClaimingJpeg(bytes, side, side);
+    };
+    // The same answers on machines of any memory size.
+    kyrx::image::PictureSizeLimit::Set(std::uint64_t(8) << 30);
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+        bool raster; // Pk_Raster reads JPEG and TIFF, not PNG
+    } cases[] = {
+        {"baseline.jpg", claiming("baseline.jpg", 16000), "cannot hold 16000 x 16000 pixels", true},
+        {"progressive.jpg", claiming("progressive.jpg", 16000), "cannot hold 16000 x 16000 pixels", true},
+        // Arithmetic coding sets no least size: only the limit holds.
+        {"arithmetic.jpg", claiming("arithmetic.jpg", 65500), "more than the limit", true},
+        {"rgb.png", Lying::Png(16000, 16000), "cannot hold 16000 x 16000 pixels", false},
+        {"lzw.tif", Lying::Tiff(16000, 16000, 5, 8 * 1024), "cannot hold 16000 x 16000 pixels", true},
+        {"huge.tif", Lying::Tiff(65000, 65000, 1, 8 * 1024), "more than the limit", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string liar = "liar-" + std::string(c.name);
+        write(liar, c.bytes);
+        std::string failure = "<none>";
+        kyrx::test::PeakMemory peak;
+        {
+            // Should a reader try after all, it fails at once.
+            kyrx::test::AddressSpaceCap cap(std::uint64_t(2) << 30);
+            try {
+                RGBAPicture::load(file(liar));
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+        EXPECT_LT(peak.growth(), std::uint64_t(64) << 20);
+        EXPECT_EQ(failure.rfind("Error reading image data: " + file(liar) + ": ", 0), 0u) << failure;
+        EXPECT_NE(failure.find(c.refusal), std::string::npos) << failure;
+        if (!c.raster)
+            continue;
+        ReportCatcher m;
+        kyrx::test::PeakMemory rasterPeak;
+        {
+            kyrx::test::AddressSpaceCap cap(std::uint64_t(2) << 30);
+            Pk_Raster r;
+            EXPECT_EQ(r.LoadFromFile(file(liar).c_str(), PKR_AUTODETECT), -1);
+        }
+        EXPECT_LT(rasterPeak.growth(), std::uint64_t(64) << 20);
+        EXPECT_NE(m.all().find(c.refusal), std::string::npos) << m.all();
+    }
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
 }
 
 TEST_F(RasterFiles, SizesComeFromJpegAndTiffHeadersOnly)

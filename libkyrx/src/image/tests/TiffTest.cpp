@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kyrx;
@@ -175,6 +176,48 @@ TEST(Tiff, WrittenFilesCarryTheTagsOfTheirFormat)
     }
     Raster<Pixel<RGBA8>> rgba(picture);
     EXPECT_EQ(Bytes(*image::Tiff(dir / "rgba.tif").LoadRGBA8()), Bytes(rgba));
+}
+
+// Unassociated alpha leaves the colours as they are stored, as GDAL reads
+// them; associated alpha is stored multiplied already and stays so.
+TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
+{
+    TempDir dir;
+    // Two pixels: a colour under partial alpha, and one under none.
+    Raster<Pixel<RGBA8>> written;
+    written.Resize(2, 1);
+    const std::uint8_t stored[8] = {226, 251, 84, 246, 10, 200, 30, 0};
+    std::copy(stored, stored + 8, static_cast<std::uint8_t*>(written.raw()));
+    image::Tiff(dir / "library.tif").SaveRGBA8(written);
+    auto marked = [](std::uint16_t kind) {
+        return [kind](TIFF* t) { TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+    };
+    const std::vector<std::uint8_t> row(stored, stored + 8);
+    WriteFixture(dir / "associated.tif", 2, 1, 4, 8, PHOTOMETRIC_RGB, {row}, marked(EXTRASAMPLE_ASSOCALPHA));
+    std::vector<std::uint8_t> deep;
+    for (std::uint8_t b : row) {
+        deep.push_back(b); // little-endian samples of 257 times the byte
+        deep.push_back(b);
+    }
+    WriteFixture(dir / "deep.tif", 2, 1, 4, 16, PHOTOMETRIC_RGB, {deep}, marked(EXTRASAMPLE_UNASSALPHA));
+    // Grey with alpha: 200 under 100.
+    WriteFixture(dir / "grey.tif", 1, 1, 2, 8, PHOTOMETRIC_MINISBLACK, {{200, 100}}, marked(EXTRASAMPLE_UNASSALPHA));
+
+    const V expected(stored, stored + 8);
+    for (char const* file : {"library.tif", "associated.tif", "deep.tif"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Bytes(*image::Tiff(dir / file).LoadRGBA8()), expected);
+        EXPECT_EQ(Bytes(image::load<TypedImage<Pixel<RGBA8>>>(dir / file).GetRaster()), expected);
+    }
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "grey.tif").LoadRGBA8()), V({200, 200, 200, 100}));
+
+    // GDAL's reading of the library's file: the stored values.
+    if (Shell("gdallocationinfo --version >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "GDAL's gdallocationinfo is needed (package gdal-bin)";
+    EXPECT_EQ(Capture("gdallocationinfo -valonly " + Quote(dir / "library.tif") + " 0 0 2>/dev/null"),
+              "226\n251\n84\n246\n");
+    EXPECT_EQ(Capture("gdallocationinfo -valonly " + Quote(dir / "library.tif") + " 1 0 2>/dev/null"),
+              "10\n200\n30\n0\n");
 }
 
 TEST(Tiff, MissingForeignAndCutFilesFail)

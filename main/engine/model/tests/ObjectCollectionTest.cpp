@@ -1,7 +1,10 @@
 #include "testsupport/ObjectTestSupport.h"
 
 #include "OffscreenContext.h"
+#include "TempFolder.h"
 #include "engine/window/Window3D.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <memory>
 
@@ -183,6 +186,14 @@ TEST_F(Collections, BoundsHeightsAndIdentifierRequests)
     root.SetInvisible(c->GetId());
     EXPECT_FALSE(c->isVisible()) << "an id reaches a grandchild";
     EXPECT_TRUE(a->isVisible());
+
+    // A save by id answers for the object it names, however deep.
+    kyrx::test::TempFolder dir("kyrx-collection-save");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, root.SaveObject(c->GetId(), dir / "no" / "such" / "c.marker")) << "a failed save is no success";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, root.SaveObject(c->GetId(), dir / "c.marker"));
+    EXPECT_TRUE(boost::filesystem::exists(dir / "c.marker"));
 
     EXPECT_EQ(c, root.GetObjectPtr(c->GetId()));
     EXPECT_EQ(b, root.GetObjectPtr("b"));

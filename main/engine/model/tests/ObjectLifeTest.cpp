@@ -5,6 +5,7 @@
 
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/FrameGovernor.h"
@@ -273,6 +274,49 @@ TEST_F(ObjectLife, HistoryBoundsAndPoseUpdates)
     ASSERT_TRUE(other.getHistory()->getPositionOrientation(10.0, p, o, above));
     EXPECT_EQ(0.0, p[2]);
     EXPECT_EQ(45.0, o.axis[1]);
+}
+
+TEST_F(ObjectLife, PositionSamplesTurnAlongTheTrackOrientedSamplesAsRecorded)
+{
+    Mover m;
+    delete m.getPosable();
+    m.setPosable(new ObjectPoseState(&m, "", OrientationInfo::YawPitchRoll));
+    EXPECT_TRUE(m.isAlongTrack()) << "from construction";
+    // East, then south, then at rest.
+    m.SetPosition(0, 0, 0, 100.0, -1.0f);
+    m.SetPosition(10, 0, 0, 110.0, -1.0f);
+    m.SetPosition(10, -10, 0, 120.0, -1.0f);
+    m.SetPosition(10, -10, 0, 130.0, -1.0f);
+    auto heading = [&m] { return m.getPosable()->getOrientationAxis(PoseMask::CurrentOrientation)[1]; };
+    const struct {
+        double time, heading;
+        const char* why;
+    } steps[] = {{105, 90, "between two samples"},
+                 {110, 90, "on a sample: the step that reached it"},
+                 {100, 90, "on the first: the step that leaves it"},
+                 {115, 180, "the next step"},
+                 {125, 180, "at rest it keeps its heading"}};
+    for (const auto& step : steps) {
+        m.Idle(step.time);
+        EXPECT_NEAR(step.heading, heading(), 1e-9) << step.why;
+    }
+    // No longer along the track: samples without an orientation turn
+    // nothing.
+    m.setAlongTrack(false);
+    m.Idle(112);
+    EXPECT_NEAR(180, heading(), 1e-9);
+    EXPECT_NEAR(10, m.GetPosition(0), 1e-9);
+    // A sample with an orientation turns the object by it, and from then on
+    // the recorded headings count, not the track.
+    m.setAlongTrack(true);
+    OrientationInfo turned;
+    turned.axis = kyrx::Point<double>(0, 45, 0);
+    m.SetPositionOrientation(20, -10, 0, turned, 140.0, -1.0f);
+    EXPECT_FALSE(m.isAlongTrack());
+    m.Idle(140);
+    EXPECT_NEAR(45, heading(), 1e-9);
+    m.Idle(135);
+    EXPECT_NEAR(45, heading(), 1e-9) << "beside a position alone, the oriented sample's";
 }
 
 TEST_F(ObjectLife, VisibilityFollowsWindowsParentsAndRanges)

@@ -70,6 +70,43 @@ TEST(RelationshipManager, APoseThatNothingConcernsAsksForNoContext)
     RelationshipManager::contextProbe = saved;
 }
 
+TEST(RelationshipManager, ABatchAsksForTheContextOnceAndWaitsWhenThereIsNone)
+{
+    bool (*saved)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = &countedProbe;
+    probes = 0;
+    TwoClassPose a, b;
+    RecordingRelationship coupling(2);
+    coupling.manage(&a);
+    coupling.manage(&b);
+    {
+        RelationshipManager::Batch outer;
+        for (int i = 1; i <= 50; ++i) a.setPosition(i, 0, 0, 0x800300);
+        {
+            RelationshipManager::Batch inner;
+            b.setPosition(1, 0, 0, 0x800300);
+        }
+        b.setPosition(2, 0, 0, 0x800300);
+    }
+    EXPECT_EQ(probes, 1) << "one question for the batch, nested ones included";
+    EXPECT_EQ(coupling.delivered.size(), 52u) << "every change delivered at once";
+    a.setPosition(7, 0, 0, 0x800300);
+    EXPECT_EQ(probes, 2) << "after the batch, each change asks again";
+    RelationshipManager::contextProbe = saved;
+
+    // Without a context the changes of a batch wait for the next flush.
+    {
+        ContextScope none(false);
+        RelationshipManager::Batch batch;
+        a.setPosition(8, 0, 0, 0x800300);
+        b.setScale(2, 0x40003f);
+    }
+    EXPECT_EQ(coupling.delivered.size(), 53u);
+    ContextScope valid(true);
+    RelationshipManager::instance()->flush();
+    EXPECT_EQ(coupling.delivered.size(), 55u);
+}
+
 // Removes itself from the pose's list while the list is being delivered.
 class LeavingRelationship : public RecordingRelationship {
 public:

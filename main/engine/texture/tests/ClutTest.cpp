@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -145,6 +146,7 @@ TEST(Clut, DefaultTableBuildsTheStepFunctionAcrossItsRange)
     EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{195, 209, 80, 255}));
     EXPECT_EQ(table.GetColorAtValue(9000), nullptr);
     EXPECT_EQ(table.GetColorAtValue(-6001), nullptr);
+    for (float far : {1e20f, -1e20f, INFINITY, -INFINITY, NAN}) EXPECT_EQ(table.GetColorAtValue(far), nullptr) << far;
     c = table.GetColorAtValue(-6000);
     EXPECT_EQ(std::vector<int>(c, c + 3), (std::vector<int>{17, 10, 59}));
 }

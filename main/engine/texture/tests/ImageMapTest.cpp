@@ -165,7 +165,7 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
     struct {
         double t;
         int frame;
-    } cases[] = {{-5, 0}, {10, 1}, {19.9, 1}, {30, 3}, {100, 3}};
+    } cases[] = {{-5, 0}, {10, 1}, {19.9, 1}, {30, 3}, {100, 3}, {1e20, 3}, {-1e20, 0}, {INFINITY, 3}, {-INFINITY, 0}, {NAN, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(map.findTimeIndex(c.t), c.frame) << c.t;
 

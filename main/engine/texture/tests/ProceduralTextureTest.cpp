@@ -216,6 +216,25 @@ TEST_F(ProceduralGL, LatticesDrawTheirMarksAndWrapThem)
     for (int x = 120; x < 128; ++x)
         wrapped += alpha(patch.getImage(), 128, x, 64) > 0;
     EXPECT_GT(wrapped, 0);
+
+    // A jitter past every size, or of no number, places its mark nowhere.
+    for (const char* style : {"DOT 8", "LINE 0 8 2", "GABOR 0 8 1"})
+        for (const char* jitter : {"HJITTER CONSTANT inf", "VJITTER CONSTANT -inf", "HJITTER CONSTANT nan",
+                                   "RJITTER CONSTANT nan", "HJITTER CONSTANT 1e39"}) {
+            LatTexture far;
+            far.SetFilename(folder.write("f.lat", std::string("BEGIN LATTICE 1.0\nIMAGE WIDTH 64 HEIGHT 64 HSIZE 64 "
+                                                              "VSIZE 64\nLATTICE ROWS 1 COLS 1 COLOR 1 1 1 1\n") +
+                                                      jitter + "\nSTYLE " + style + "\n"));
+            ASSERT_EQ(far.Load(), 0);
+            far.Build();
+            ASSERT_TRUE(far.getImage());
+            int marked = 0;
+            for (int i = 0; i < 64 * 64; ++i)
+                marked += far.getImage()[i * 4 + 3] != 0;
+            // A dot has no rotation to jitter.
+            const bool turnsADot = std::strcmp(style, "DOT 8") == 0 && jitter[0] == 'R';
+            EXPECT_EQ(marked > 0, turnsADot) << style << ", " << jitter;
+        }
 }
 
 TEST_F(Procedural, LatticeFilesFiltersAndRefusals)

@@ -191,6 +191,9 @@ whenReady {
     press $w greater
     update
     puts "shown=[winfo ismapped .bgerror] [string trim [.bgerror.text get 1.0 end]]"
+    # The error window may have taken the keyboard from the view.
+    wm withdraw .bgerror
+    takeFocus $w
     press $w asterisk
     puts "recording=$recordingState [armed recorder] [file exists test.tcl]"
     ky posable set Window.main x 3
@@ -221,8 +224,11 @@ whenReady {
     file delete test.tcl
     file mkdir test.tcl
     .bgerror.text delete 1.0 end
+    takeFocus $w
     press $w asterisk
-    update
+    # The error window is filled when the interface next idles.
+    set deadline [expr {[clock milliseconds] + 5000}]
+    while {[string trim [.bgerror.text get 1.0 end]] eq "" && [clock milliseconds] < $deadline} { after 20; update }
     puts "unwritable=$recordingState [armed recorder] [string trim [.bgerror.text get 1.0 end]]"
     ky exit
     $w idleCallBack

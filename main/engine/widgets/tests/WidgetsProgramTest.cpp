@@ -1,12 +1,16 @@
 // The on-screen widgets in the real program: the compass steers the view,
 // the light director turns the window's light, ky widgets shows and hides
 // them. Widgets are found on screenshots by their colours.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +192,108 @@ whenReady {
     EXPECT_EQ(a["east"].substr(0, 1), "+");
     EXPECT_EQ(a["released"], a["east"]);
     EXPECT_EQ(a["shading"], "1");
+}
+
+// The boxes (left, top, right, bottom) of the black outlines of the scale
+// labels in a shot: black pixels within the terrain's extent of their row
+// (the terrain has no black of its own), joined where they touch and
+// along a row across the gaps between letters.
+std::vector<std::array<int, 4>> labelOutlines(const std::vector<unsigned char>& rgba, int w, int h)
+{
+    auto at = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * w + x) * 4]; };
+    auto black = [&](int x, int y) { const unsigned char* p = at(x, y); return p[0] + p[1] + p[2] == 0; };
+    auto grey = [&](int x, int y) {
+        const unsigned char* p = at(x, y);
+        return std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8 && p[0] > 150;
+    };
+    std::vector<char> mark(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (!black(x, y) && !grey(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        // Rows of the terrain only, not of the compass above it.
+        if (last - first < w / 4) continue;
+        for (int x = first + 1; x < last; ++x)
+            if (black(x, y)) mark[static_cast<std::size_t>(y) * w + x] = 1;
+    }
+    std::vector<std::array<int, 4>> boxes;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (mark[static_cast<std::size_t>(y) * w + x] != 1) continue;
+            std::array<int, 4> b = {x, y, x, y};
+            std::vector<std::array<int, 2>> todo = {{x, y}};
+            mark[static_cast<std::size_t>(y) * w + x] = 2;
+            while (!todo.empty()) {
+                const auto p = todo.back();
+                todo.pop_back();
+                b = {std::min(b[0], p[0]), std::min(b[1], p[1]), std::max(b[2], p[0]), std::max(b[3], p[1])};
+                // The letters of a label stand up to 3 pixels apart in a row;
+                // labels whose outlines do not touch stay apart.
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = dy ? -1 : -3; dx <= (dy ? 1 : 3); ++dx) {
+                        const int nx = p[0] + dx, ny = p[1] + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        char& m = mark[static_cast<std::size_t>(ny) * w + nx];
+                        if (m == 1) {
+                            m = 2;
+                            todo.push_back({nx, ny});
+                        }
+                    }
+            }
+            // Stray black at the terrain's edge is no label.
+            if (b[3] - b[1] >= 5) boxes.push_back(b);
+        }
+    return boxes;
+}
+
+TEST(WidgetsProgram, TheFirstHarbourViewShowsEveryScaleLabelAndTheWholeLocation)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    copyExampleHarbour(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    idles $w 20
+    shot $w first.png
+    update
+    set text [.status.location cget -text]
+    puts "location=$text"
+    puts "location fits=[expr {[font measure [ttk::style lookup TLabel -font] $text] <= [winfo width .status.location] - 4}]"
+    puts "width=[winfo width .]"
+    # The session recorder's state shows in the status bar.
+    beginRecord
+    update
+    puts "recording width=[winfo width .] [.status.session cget -text]"
+    endRecord
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"harbour.tarn"}, 90), 0) << run.out << run.err;
+    auto said = namedLines(run.out, '=');
+    EXPECT_NE(said["location"].find(" ("), std::string::npos) << run.out;
+    EXPECT_EQ(said["location fits"], "1") << said["location"];
+    EXPECT_EQ(said["recording width"], said["width"] + " Recording") << "the window keeps its width";
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgba = PictureTools::magickRGBA(run.path("work/first.png"), w, h, "-flip");
+    ASSERT_GT(w * h, 0);
+    // Four labels of "100 m" (one at each end of the two bars), each a box
+    // of its own, none touching another.
+    const auto boxes = labelOutlines(rgba, w, h);
+    std::string found;
+    for (const auto& b : boxes)
+        found += " " + std::to_string(b[0]) + "," + std::to_string(b[1]) + "-" + std::to_string(b[2]) + "," +
+            std::to_string(b[3]);
+    EXPECT_EQ(boxes.size(), 4u) << found;
+    for (const auto& b : boxes) {
+        EXPECT_LE(b[2] - b[0], 36) << "one label wide:" << found;
+        EXPECT_LE(b[3] - b[1], 15) << "one label high:" << found;
+    }
 }
 
 } // namespace

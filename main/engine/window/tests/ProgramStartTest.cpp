@@ -1,6 +1,9 @@
 // Starts the real program under the test display with configuration files
 // that check what they see and then ask the program to end.
+#include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
+
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,99 @@ whenReady {
     run.run({});
     EXPECT_NE(run.err.find("The interface script /nowhere/visualizer.tcl was not found"), std::string::npos)
         << run.err;
+}
+
+TEST(ProgramStart, EveryStartUpModeListsTheLoadedObjectsInItsPanel)
+{
+    REQUIRE_PROGRAM();
+    for (const char* mode : {"", "-nav", "-wall", "-hb"}) {
+        ProgramRun run;
+        run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n3 4\n");
+        run.write("work/words.kyx", "<KY><Object type='Text' label='hello'>HI</Object></KY>\n");
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+# The labels and types of the panel's items, depth first, once the panel
+# shows what is asked for (or after two seconds).
+proc listed {} {
+    set tree .pane.side.objects.listframe.objTree
+    set out {}
+    set items [$tree children {}]
+    while {[llength $items]} {
+        set items [lassign $items item]
+        lappend out "[$tree item $item -text]:[lindex [$tree item $item -values] 0]"
+        set items [concat [$tree children $item] $items]
+    }
+    return [lsort $out]
+}
+proc untilListed {count script} {
+    for {set i 0} {$i < 40 && [llength [listed]] != $count} {incr i} {
+        after 50
+        update
+    }
+    uplevel #0 $script
+}
+whenReady {
+    untilListed 2 { puts "loaded=[listed]" }
+    ky tellObject g_tarn delete
+    untilListed 1 { puts "after delete=[listed]" }
+    ky exit
+}
+)" + std::string(noConsole));
+        std::vector<std::string> args = {"g.tarn", "words.kyx"};
+        if (*mode) args.insert(args.begin(), mode);
+        ASSERT_EQ(run.run(args), 0) << mode << run.out << run.err;
+        auto said = namedLines(run.out, '=');
+        EXPECT_EQ(said["loaded"], "g_tarn:Tarn hello:Text") << mode << run.out << run.err;
+        EXPECT_EQ(said["after delete"], "hello:Text") << mode << run.out << run.err;
+    }
+}
+
+TEST(ProgramStart, TheHbStartUpFindsItsPictures)
+{
+    REQUIRE_PROGRAM();
+    // The hb start-up loads its pictures without a word: its view is shot
+    // with the interface's folder as built, and with a copy of that folder
+    // that lacks the watermark and compass pictures.
+    namespace fs = boost::filesystem;
+    const fs::path built = fs::path(KYRX_BINARY_DIR) / "lib" / "KyronaX";
+    std::vector<std::vector<unsigned char>> shots;
+    for (bool pictures : {true, false}) {
+        ProgramRun run;
+        std::string appdir = built.string();
+        if (!pictures) {
+            appdir = run.path("bare");
+            for (fs::recursive_directory_iterator i(built), end; i != end; ++i) {
+                const fs::path to = fs::path(appdir) / fs::relative(i->path(), built);
+                if (fs::is_directory(i->path()))
+                    fs::create_directories(to);
+                else if (i->path().extension() != ".tif") {
+                    fs::create_directories(to.parent_path());
+                    fs::copy_file(i->path(), to);
+                }
+            }
+        }
+        run.ownDisplay = true;
+        run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n3 4\n");
+        run.write("kyronax/KyronaX.conf", "set appdir " + appdir + "\n" + readyHelper + viewDrivingScript() + R"(
+whenReady {
+    set w $toglPath(main)
+    $w showWatermark
+    $w showCompass
+    idles $w 20
+    shot $w view.png
+    ky exit
+    $w idleCallBack
+}
+)" + std::string(noConsole));
+        ASSERT_EQ(run.run({"-hb", "g.tarn"}, 90), 0) << run.out << run.err;
+        int w = 0, h = 0;
+        shots.push_back(PictureTools::magickRGBA(run.path("work/view.png"), w, h));
+        ASSERT_GT(w * h, 0) << run.out << run.err;
+    }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    int differing = 0;
+    for (std::size_t i = 0; i < shots[0].size(); i += 4)
+        differing += shots[0][i] != shots[1][i] || shots[0][i + 1] != shots[1][i + 1] || shots[0][i + 2] != shots[1][i + 2];
+    EXPECT_GT(differing, 1000) << "the watermark and the compass show only where their pictures are found";
 }
 
 TEST(ProgramStart, SettingsAreLinkedAndTheSecondSetUpAnnouncesObjectTypes)

@@ -134,7 +134,10 @@ TEST_F(ChartInfo, EachKindOfFeatureWritesItsOwnLines)
     const Case cases[] = {
         {"DRGARE", {{"DRVAL1", "5.0"}}, square, {"Depth:\t5.0 m shoalest depth (16.4 ft)\n"}},
         {"DRGARE", {{"DRVAL1", "12.3"}}, square, {"Depth:\t12.3 m shoalest depth (40.4 ft)\n"}},
-        {"BERTHS", {}, square, {"Depth:\t0.0 m shoalest depth (0.0 ft)\n"}},
+        {"BERTHS", {{"DRVAL1", "0.0"}}, square, {"Depth:\t0.0 m shoalest depth (0.0 ft)\n"}},
+        // A shoalest depth the chart does not give is left out, never shown as 0.
+        {"BERTHS", {}, square, {}},
+        {"DRGARE", {}, square, {}},
         {"RESARE", {{"RESTRN", "14"}, {"STATUS", "1"}}, square, {"*** Area to be avoided ***\n", "Status:\tPermanent\n"}},
         {"RESARE", {{"RESTRN", "28"}}, square, {}},
         {"RESARE", {{"RESTRN", "-3"}}, square, {}},

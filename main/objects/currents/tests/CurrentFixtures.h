@@ -75,6 +75,25 @@ variables:
 )";
 }
 
+// A model without levels whose velocities are partly no numbers: 4 × 4
+// cells of 100 at (0, 0), steps at 0 and 1000 s; u is 0.1 but for two
+// NaN cells, v is never written and so holds its _FillValue, NaN.
+inline std::string nanModel(const std::string& kyx = "")
+{
+    std::string u;
+    for (int i = 0; i < 32; ++i) u += std::string(i ? ", " : "") + (i == 5 || i == 21 ? "NaNf" : "0.1");
+    return std::string(R"(netcdf nan {
+dimensions: time = 2 ; row = 4 ; col = 4 ;
+variables:
+  double time(time) ;
+  float u(time, row, col) ;
+  float v(time, row, col) ;
+    v:_FillValue = NaNf ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 100.f ;
+)") + (kyx.empty() ? "" : ":kyx = \"" + kyx + "\" ;\n") +
+        "data:\n  time = 0, 1000 ;\n  u = " + u + " ;\n}\n";
+}
+
 } // namespace
 
 #endif

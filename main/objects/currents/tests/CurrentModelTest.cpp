@@ -186,6 +186,71 @@ TEST_F(CurrentModel, TheFieldAgreesWithSciPysRegularGridInterpolator)
     EXPECT_EQ(fv, static_cast<float>(dv));
 }
 
+// Points and times far off, huge, infinite or not numbers give no
+// velocity and no height, along either axis; the last row and column keep
+// their heights but are no base of a velocity cell.
+TEST_F(CurrentModel, FarHugeAndNonNumericPointsHaveNoVelocityOrHeight)
+{
+    Current* model = load(sigmaElement, make(sigmaModel()));
+    ASSERT_TRUE(model);
+    CurrentLayer* layer = layers(model).at(0);
+    const float inf = INFINITY, nan = NAN;
+    // The grid: 3 x 3 cells of 100 from (1000, 2000); v is the distance
+    // from the origin along one axis, the other stays at 50.
+    struct Case {
+        float v;
+        int cell; // the row or column of the height, -1 for none
+        bool velocity;
+    } cases[] = {
+        {1e20f, -1, false}, {-1e20f, -1, false}, {inf, -1, false}, {-inf, -1, false},
+        {nan, -1, false},   {3e10f, -1, false},  {300.5f, -1, false}, // past the last cell
+        {250, 2, false},    {200, 2, false},                         // in the last cell, on the last node
+        {150, 1, true},
+    };
+    for (const Case& c : cases)
+        for (int axis = 0; axis < 2; ++axis) {
+            const float x = 1000 + (axis == 0 ? c.v : 50), y = 2000 + (axis == 0 ? 50 : c.v);
+            const float want = c.cell < 0 ? 0 : layer->getZ(axis == 0 ? 0 : c.cell, axis == 0 ? c.cell : 0, 0);
+            EXPECT_EQ(layer->getZ(y, x, 0, true), want) << x << " " << y;
+            float u = 1, v = 1;
+            EXPECT_EQ(layer->getInterpolatedCurrent(x, y, 1000.0, u, v), c.velocity) << x << " " << y;
+            if (!c.velocity) {
+                EXPECT_EQ(u, 0) << x << " " << y;
+            }
+        }
+    float u = 1, v = 1;
+    for (double t : {1e20, -1e20, static_cast<double>(inf), static_cast<double>(-inf), static_cast<double>(nan)})
+        EXPECT_FALSE(layer->getInterpolatedCurrent(1050.0f, 2050.0f, t, u, v)) << t;
+}
+
+// Velocities that are no numbers, written as NaN or left at a _FillValue
+// of NaN, count as cells without data, with one message for the file.
+TEST_F(CurrentModel, VelocitiesThatAreNoNumbersAreCellsWithoutDataWithOneMessage)
+{
+    ReportCatcher said;
+    const boost::filesystem::path file = make(nanModel());
+    Current* model = load("<Object type='Current'><Layer/><Layer/></Object>", file);
+    ASSERT_TRUE(model);
+    const std::string message = "Current: 68 of the 128 velocity values of " + file.filename().string() +
+        " are not numbers: they count as cells without data";
+    EXPECT_EQ(said.count(message), 1) << said.all();
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 2u);
+    const CurrentField& f = found[0]->getField();
+    EXPECT_EQ(f.uAt(0, 1, 1), 0);
+    EXPECT_EQ(f.vAt(1, 3, 3), 0);
+    EXPECT_FLOAT_EQ(f.uAt(0, 1, 0), 0.1f);
+    // Beside a cell without data the field blends towards 0, never NaN.
+    double u = NAN, v = NAN;
+    ASSERT_TRUE(f.velocityAt(150, 150, 0, u, v));
+    EXPECT_NEAR(u, 0.075, 1e-6);
+    EXPECT_EQ(v, 0);
+
+    ReportCatcher quiet;
+    ASSERT_TRUE(load("<Object type='Current'><Layer/></Object>", make(flatModel())));
+    EXPECT_EQ(quiet.all().find("are not numbers"), std::string::npos) << quiet.all();
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;

@@ -126,6 +126,38 @@ whenReady {
     EXPECT_NE(green, countPixels(run, "later.png", greenish)) << "four frames later the streaks have moved";
 }
 
+// A model whose northward velocities were never written (a _FillValue of
+// NaN) shows its eastward arrows, and says once how many values are no
+// numbers.
+TEST(CurrentProgram, AModelWithVelocitiesThatAreNoNumbersShowsTheOthers)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    makeScene(run, "nan", nanModel("<KY><Object type='Current' scale='800'><Layer headColor='1 0 0' tailColor='1 0 0'/>"
+                                   "</Object></KY>"));
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    kytime stop
+    kytime set 0
+    ky posable set Window.main xyz 150 150 0
+    ky posable set Window.main s 0.0015
+    idles $w 3
+    shot $w arrows.png
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"nan.kyn"}), 0) << run.out << run.err;
+    const std::string message = "Current: 34 of the 64 velocity values of nan.kyn are not numbers: they count as cells "
+                                "without data";
+    const std::size_t first = run.err.find(message);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << run.err;
+    EXPECT_GT(countPixels(run, "arrows.png", "$3 > 150 && $4 < 80 && $5 < 80"), 50);
+}
+
 TEST(CurrentProgram, ClicksReleaseFloatersThatDriftAlongTheLayer)
 {
     REQUIRE_PROGRAM();

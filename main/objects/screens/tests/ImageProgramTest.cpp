@@ -4,11 +4,14 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "LyingPictures.h"
+
 #include "image/Pixel.h"
 #include "image/TypedImage.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -200,6 +203,76 @@ whenReady {
     const std::string saved = run.read("work/saved.kyx");
     EXPECT_NE(saved.find("type=\"TextureScreen\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("site.pgw"), std::string::npos) << saved;
+}
+
+// Pictures whose headers claim 16000 x 16000 pixels in a few kilobytes, as
+// textures, a chart and an image screen of a scene loaded into the running
+// program: each is refused with a message, the program goes on, and its
+// peak memory stays where it was.
+TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("cjpeg"))
+        return;
+    ProgramRun run;
+    run.write("work/grid.tarn", grid(40, 20, 5, "1000 2000"));
+    PictureTools::writePPM(run.path("work/small.ppm"), 64, 64, PictureTools::pattern(64, 64));
+    ASSERT_TRUE(PictureTools::run("cjpeg " + run.path("work/small.ppm") + " > " + run.path("work/small.jpg")));
+    typedef kyrx::test::LyingPictures Lying;
+    run.write("work/liar.jpg", Lying::ClaimingJpeg(run.read("work/small.jpg"), 16000, 16000));
+    run.write("work/liar.png", Lying::Png(16000, 16000));
+    run.write("work/liar.tif", Lying::Tiff(16000, 16000, 5, 8 * 1024));
+    run.write("work/liar.jgw", "5\n0\n0\n-5\n1000\n2100\n");
+    run.write("work/liars.kyx", "<KY>\n<Texture filename=\"liar.jpg\" label=\"jpeg\"/>\n"
+                                "<Texture filename=\"liar.png\" label=\"png\"/>\n"
+                                "<Texture filename=\"liar.tif\" label=\"tiff\"/>\n"
+                                "<Object type=\"Chart\" label=\"chart\" imagefile=\"liar.jpg\" worldfile=\"liar.jgw\"/>\n"
+                                "<Object type=\"TextureScreen\" label=\"screen\" texturefile=\"liar.jgw\" load=\"true\"/>\n"
+                                "<Object filename=\"grid.tarn\" texture=\"jpeg\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + R"(
+proc peak {} {
+    set f [open /proc/self/status]
+    set status [read $f]
+    close $f
+    regexp {VmHWM:\s+(\d+)} $status -> kilobytes
+    return $kilobytes
+}
+whenReady {
+    # The peak comes down to what is resident now.
+    set f [open /proc/self/clear_refs w]
+    puts -nonewline $f 5
+    close $f
+    set before [peak]
+    puts "load=[catch {ky loadobject liars.kyx} m]"
+    for {set i 0} {$i < 5} {incr i} {
+        $::toglPath(main) render
+        update
+        after 100
+    }
+    puts "grew=[expr {[peak] - $before}]"
+    puts "alive=[winfo exists $::toglPath(main)]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    const std::map<std::string, std::string> lines = namedLines(run.out, '=');
+    ASSERT_EQ(lines.count("grew"), 1u) << run.out << run.err;
+    EXPECT_LT(std::stol(lines.at("grew")), 64 * 1024) << run.err;
+    EXPECT_EQ(lines.at("alive"), "1");
+    for (const char* name : {"liar.jpg", "liar.png", "liar.tif"}) {
+        EXPECT_NE(run.err.find(std::string("Could not load the texture ") + name), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string(name) + ": a file of "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" bytes cannot hold 16000 x 16000 pixels"), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.err.find("Chart::LoadXML - picture load error: liar.jpg: Error reading image data: liar.jpg: "
+                           "a file of "),
+              std::string::npos)
+        << run.err;
+    // The texture and the image screen each read the JPEG.
+    const std::string refused = "Error loading image liar.jpg: Error reading image data: liar.jpg: a file of ";
+    const std::size_t first = run.err.find(refused);
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(refused, first + 1), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -181,6 +181,58 @@ whenReady {
         << saved.substr(0, 300);
 }
 
+// A save right after the idle cycle that completes the count holds every
+// sounding counted, the last batch too; soundings the grid skips (a depth
+// that is no number, a radius past every count) are not counted.
+TEST(SoundingProgram, ASaveHoldsEverySoundingCounted)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // 150 lines: the first and the last in one cell (depths 5 and 7), the
+    // others each in a cell of its own at depth 3 (a radius under half a
+    // cell reaches one cell).
+    std::string data = "1000 2000 5\n";
+    for (int i = 1; i < 149; ++i) data += std::to_string(1000 + i % 25) + " " + std::to_string(2000 + i / 25) + " 3\n";
+    data += "1000 2000 7\n";
+    run.write("work/survey.xyz", data);
+    run.write("work/survey.sss", "BEGIN SOUNDING_STREAM\nFNAME survey.xyz\nFTYPE utmxyz\nRESOLUTION 1\nRADIUS 0.4\n"
+                                 "HANDLER sa\nPOSITIVE_DEPTH 1\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + viewDrivingScript() + helpers + R"(
+whenReady {
+    idles $::toglPath(main) 0
+    ky loadobject survey.sss
+    set s [lastId]
+    idles $::toglPath(main) 2
+    puts "count [soundings $s]"
+    ky saveobject $s saved.tarn
+    ky tellObject $s addPoint 1010 2001 inf 0
+    ky tellObject $s addPoint 45 -63 0 0 -5 0 0 1e9
+    puts "after [soundings $s]"
+    ky exit
+    $::toglPath(main) idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("count 150\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("after 150\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.err.find("not a position"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("reaches more than"), std::string::npos) << run.err;
+    const std::string saved = run.read("work/saved.tarn");
+    // The shared cell holds the mean of its two depths, -6: the lowest
+    // value, one above the origin.
+    const std::string origin = "LOCAL_ORIGIN 950.000000 1950.000000 -7.000000\n";
+    const std::size_t at = saved.find(origin);
+    ASSERT_NE(at, std::string::npos) << saved.substr(0, 300);
+    std::istringstream cells(saved.substr(at + origin.size()));
+    int filled = 0, ones = 0;
+    for (double v; cells >> v;) {
+        filled += v != 0;
+        ones += v == 1;
+    }
+    EXPECT_EQ(filled, 149);
+    EXPECT_EQ(ones, 1);
+}
+
 } // namespace
 
 namespace {

@@ -114,6 +114,46 @@ TEST(TarnTree, MethodsRadiusAndBadSoundings)
     EXPECT_NE(messages.all().find("reaches more than"), std::string::npos) << messages.all();
 }
 
+// Soundings far off, huge or not numbers make no tile and are not taken;
+// a radius past every count is too wide; tiles answer no such point, and
+// their own far edge still finds them.
+TEST(TarnTree, FarHugeAndNonNumericSoundingsAreSkipped)
+{
+    installObjectTypes();
+    ReportCatcher messages;
+    TarnTree tree(false);
+    ASSERT_TRUE(tree.Initialize("sa", 1.0));
+    const double first[3] = {1000, 2000, -7};
+    ASSERT_TRUE(tree.AddPoint(first, 0, NAN, NAN));
+    const double inf = INFINITY, nan = NAN;
+    for (double v : {1e20, -1e20, inf, -inf, nan, 3e12}) {
+        const double along[2][3] = {{v, 2000, -7}, {1000, v, -7}};
+        for (const double* p : along) {
+            EXPECT_FALSE(tree.AddPoint(p, 0, NAN, NAN)) << p[0] << " " << p[1];
+            EXPECT_EQ(tree.GetTarn(p[0], p[1], 1), nullptr) << p[0] << " " << p[1];
+        }
+        const double depth[3] = {1000, 2000, v};
+        if (!std::isfinite(v)) {
+            EXPECT_FALSE(tree.AddPoint(depth, 0, NAN, NAN)) << v;
+        }
+    }
+    for (double radius : {1e20, 1e300, 1e6})
+        EXPECT_FALSE(tree.AddPoint(first, radius, NAN, NAN)) << radius;
+    EXPECT_EQ(tree.tileCount(), 1u);
+    EXPECT_NE(messages.all().find("not a position"), std::string::npos) << messages.all();
+    EXPECT_NE(messages.all().find("reaches more than"), std::string::npos) << messages.all();
+    // The tile's last column and row, and points just past its box (which
+    // reaches a cell beyond its last column and row).
+    EXPECT_NE(tree.GetTarn(1050, 2050, 1), nullptr);
+    EXPECT_EQ(tree.GetTarn(1051.001, 2000, 1), nullptr);
+    EXPECT_EQ(tree.GetTarn(1000, 2051.001, 1), nullptr);
+    const double edge[3] = {1050, 2050, -3};
+    EXPECT_TRUE(tree.AddPoint(edge, 0, NAN, NAN));
+    Tarn* t = tree.GetTarn(1000, 2000, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->GetHandler(100, 100), nullptr);
+}
+
 TEST(TarnTree, SavesOneGridWhoseCellsLieAboveItsOrigin)
 {
     installObjectTypes();
@@ -144,7 +184,7 @@ TEST(TarnTree, SavesOneGridWhoseCellsLieAboveItsOrigin)
     EXPECT_DOUBLE_EQ(v[53], 0);
 
     ReportCatcher messages;
-    EXPECT_EQ(tree.SaveObject(tree.GetId(), folder.path().string() + "/missing/x.tarn"), 0);
+    EXPECT_EQ(tree.SaveObject(tree.GetId(), folder.path().string() + "/missing/x.tarn"), 1) << "a failed save is no success";
     EXPECT_NE(messages.all().find("Error opening for writing: "), std::string::npos);
     // Another id is not the tree's own: it writes nothing itself.
     tree.SaveObject(tree.GetId() + 1000, folder.path().string() + "/other.tarn");

@@ -12,6 +12,7 @@
 
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -70,6 +71,24 @@ TEST(SrtmSkip, TheStepFollowsDetailPixelSizeAndRecording)
     EXPECT_EQ(Srtm::lowResSkip(0, 1e9, false), 35);
     EXPECT_EQ(Srtm::lowResSkip(0, 0, true), 4);
     EXPECT_EQ(Srtm::lowResSkip(0.2f, 0, true), 6);
+}
+
+TEST(SrtmSkip, HugeInfiniteAndNonNumericSizesKeepTheStepInRange)
+{
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        float detail;
+        double pixelSize;
+        int expected;
+    } cases[] = {
+        {1e20f, 0, 35}, {-1e20f, 0, 1}, {inf, 0, 35}, {-inf, 0, 1}, {nan, 0, 1},
+        {0, 1e20, 35},  {0, -1e20, 1},  {0, inf, 35}, {0, -inf, 1}, {0, nan, 1},
+        {nan, nan, 1},  {0, 34999, 34}, {0, 35000, 35},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Srtm::lowResSkip(c.detail, c.pixelSize, false), c.expected) << c.detail << " " << c.pixelSize;
+        EXPECT_EQ(Srtm::lowResSkip(c.detail, c.pixelSize, true), std::max(c.expected, 4)) << c.detail << " " << c.pixelSize;
+    }
 }
 
 TEST(SrtmNormals, SurfacesLeanTowardsTheirDownhillSide)

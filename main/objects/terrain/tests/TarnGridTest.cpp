@@ -1,5 +1,6 @@
 #include "objects/terrain/TarnGrid.h"
 #include "objects/terrain/QPN_DataHandler.h"
+#include "objects/terrain/TextNumberReader.h"
 #include "objects/terrain/XYZPointAvg.h"
 
 #include "utilities/Persistence.h"
@@ -95,7 +96,7 @@ const std::string head = "BEGIN TARN 1.1\n";
 TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
 {
     Loaded l = load(write("a.tarn", head + "COLS_ROWS 3 2\nCELLSIZE 2.5\nSHAPE FULLGRID\n"
-                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 x 1e1\n"));
+                                           "LOCAL_ORIGIN 100 200 -50\n1 2 +3\n4 nan 1e1\n"));
     ASSERT_EQ(l.result, 0) << l.errors;
     TarnGrid& g = *l.grid;
     EXPECT_EQ(g.cols, 3);
@@ -104,7 +105,7 @@ TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
     std::vector<float> cells;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) cells.push_back(g.GetValue(c, r));
-    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // "x" leaves its cell empty
+    EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 0, 10})); // "nan" leaves its cell empty
     EXPECT_EQ(g.getDataMin(), 1);
     EXPECT_EQ(g.getDataMax(), 10);
     g.setBoxFromRange(100, 200);
@@ -113,11 +114,34 @@ TEST_F(TarnFiles, TextFullGridReadsEveryCellAndItsRange)
     EXPECT_DOUBLE_EQ(g.getGridBox().bottom, 1);
 }
 
+// Lines are counted across the reader's block refills; a word longer than
+// a block is no number, shown by its start.
+TEST_F(TarnFiles, WordsThatAreNoNumbersAreNamedWithTheirLines)
+{
+    const fs::path p = write("w.txt", "1 2\n\n  33333 4\r\n5 abcdefghijklmnop 6\nnan\n7\n+\n");
+    std::FILE* f = std::fopen(p.string().c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    TextNumberReader in(f, 8, 10);
+    std::vector<std::string> seen;
+    double v = 0;
+    while (!in.atEnd()) {
+        if (in.next(v))
+            seen.push_back(std::to_string(static_cast<int>(v)));
+        else if (in.lastWasNoNumber())
+            seen.push_back(in.lastWord() + "@" + std::to_string(in.lastWordLine()));
+        else
+            seen.push_back("not finite");
+    }
+    std::fclose(f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "33333", "4", "5", "abcdefgh...@13", "6", "not finite", "7",
+                                              "+@16"}));
+}
+
 TEST_F(TarnFiles, PartialRowsKeepTheirRangesAndStayInStepAfterBadColumns)
 {
     Loaded l = load(write("p.tarn", head + "COLS_ROWS 5 5\nCELLSIZE 1\nSHAPE PARTIAL\nLOCAL_ORIGIN 0 0 0\n"
                                            "2 7 12 13 14 15 16\n3 3\n0 5 1 2 3 4 5\n"
-                                           "a b\n-1 1 9 8\n"));
+                                           "inf nan\n-1 1 9 8\n"));
     ASSERT_EQ(l.result, 0);
     TarnGrid& g = *l.grid;
     EXPECT_NE(l.errors.find("Bad row or column value in file (5, 0)\n"), std::string::npos);
@@ -382,6 +406,65 @@ TEST(TarnQueries, HeightsInterpolateOnTwoTrianglesAndMissAsNoHeight)
     std::unique_ptr<TarnGrid> tens = grid(2, {10, 10, 10, 10});
     TarnGrid::Placement scaled{0, 0, -5, 2};
     EXPECT_EQ(tens->GetHeightAt(0.3, 0.6, nullptr, false, scaled), 10);
+}
+
+// Coordinates far off the grid, huge, infinite or not numbers at all lie
+// on no cell, along either axis, in every query; the last row and column
+// and the last cell's far side keep their own answers.
+TEST(TarnQueries, FarHugeAndNonNumericCoordinatesAreOffTheGrid)
+{
+    std::unique_ptr<TarnGrid> g = grid(3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10);
+    TarnGrid::Placement at{100, 200, -5, 1};
+    const double none = TarnGrid::noHeight, inf = INFINITY, nan = NAN;
+    struct Answers {
+        double value, interpolated, nearest;
+        bool has;
+    };
+    const Answers off{0, none, none, false};
+    struct Case {
+        double v;
+        Answers alongX, alongY; // v as x (y = 205), v as y (x = 105)
+    } cases[] = {
+        {1e20, off, off},
+        {-1e20, off, off},
+        {inf, off, off},
+        {-inf, off, off},
+        {nan, off, off},
+        {3e10, off, off}, // more cells away than an int counts
+        {-3e10, off, off},
+        {130.5, off, off},                              // past the last cell
+        {125, {3 - 5, none, none, true}, {7 - 5, none, none, true}}, // past the last node
+        {120, {3 - 5, 4.5 - 5, 6 - 5, true}, {7 - 5, 7.5 - 5, 8 - 5, true}}, // on the last column or row
+    };
+    for (const Case& c : cases)
+        for (int axis = 0; axis < 2; ++axis) {
+            const double x = axis == 0 ? c.v : 105, y = axis == 0 ? 205 : c.v + 100;
+            const Answers& want = axis == 0 ? c.alongX : c.alongY;
+            const std::string where = std::to_string(x) + ", " + std::to_string(y);
+            EXPECT_EQ(g->GetValue(x, y, at), want.value) << where;
+            EXPECT_NEAR(g->GetHeightAt(x, y, nullptr, false, at), want.interpolated, 1e-6) << where;
+            double point[3] = {-1, -1, -1};
+            EXPECT_EQ(g->GetHeightAt(x, y, point, false, at), want.nearest) << where;
+            if (want.nearest == none) {
+                EXPECT_EQ(point[0], -1) << where;
+            }
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(g->HasValue(x, y, at), want.has) << where;
+            testing::internal::GetCapturedStderr();
+            // A window round the point: off the grid it holds nothing.
+            if (!(std::fabs(c.v) < 1e9)) {
+                EXPECT_EQ(g->GetHeightNear(x, y, 15, 0, at), none) << where;
+            }
+            EXPECT_EQ(g->HasValueInRange(x, y, x, y, at), want.has) << where;
+        }
+    // Rectangles reaching to infinity cover the grid; one whose corner is
+    // not a number covers nothing.
+    EXPECT_TRUE(g->HasValueInRange(-inf, -inf, inf, inf, at));
+    EXPECT_TRUE(g->HasValueInRange(105, 205, 1e20, 1e20, at));
+    EXPECT_FALSE(g->HasValueInRange(nan, 205, 115, 215, at));
+    EXPECT_FALSE(g->HasValueInRange(105, 205, 115, nan, at));
+    EXPECT_EQ(g->GetHeightNear(110, 210, INFINITY, 0, at), 9 - 5) << "an endless window holds every cell";
+    EXPECT_EQ(g->GetHeightNear(110, 210, NAN, 0, at), none);
 }
 
 TEST(TarnQueries, NearRangeAndPresence)

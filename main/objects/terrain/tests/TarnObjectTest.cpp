@@ -184,14 +184,33 @@ TEST(TarnPasses, StepsAndZoneLayout)
     EXPECT_EQ(z.step, 2);
     EXPECT_EQ(z.coarse, 12);
 
+    // Whether the strips cover every cell of a grid of n x n, as the strip
+    // drawing reads them: rows r to r + step (at most the last row), the
+    // columns from a up to b - 1.
+    auto uncovered = [&](int n) {
+        std::vector<char> covered(static_cast<std::size_t>(n) * n, 0);
+        for (const auto& s : strips) {
+            const int r = std::max(0, std::get<0>(s)), top = std::min(std::get<0>(s) + std::get<3>(s), n - 1);
+            const int a = std::max(0, std::get<1>(s)), b = std::min(std::get<2>(s), n) - 1;
+            for (int i = r; i < top; ++i)
+                for (int j = a; j < b; ++j) covered[static_cast<std::size_t>(i) * n + j] = 1;
+        }
+        int missing = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = 0; j + 1 < n; ++j) missing += !covered[static_cast<std::size_t>(i) * n + j];
+        return missing;
+    };
+
     // A small zone in a large grid: the zone's strips at its step, the ring
-    // coarse, the rows from rows - coarse - 1 up left out beside the zone.
+    // coarse, and the ring reaching every edge of the grid, its first rows
+    // in a strip of their own.
     strips.clear();
     z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, 150, 150, keep);
     EXPECT_EQ(z.step, 1);
     EXPECT_EQ(z.coarse, 6);
-    int fine = 0, maxRow = 0;
+    int fine = 0;
     for (const auto& s : strips) {
+        if (std::get<0>(s) == 0 && std::get<3>(s) == z.r1 % z.coarse) continue;
         if (std::get<3>(s) == 1) {
             ++fine;
             EXPECT_GE(std::get<0>(s), z.r1);
@@ -199,10 +218,29 @@ TEST(TarnPasses, StepsAndZoneLayout)
         } else {
             EXPECT_EQ(std::get<3>(s), z.coarse);
         }
-        maxRow = std::max(maxRow, std::get<0>(s));
     }
     EXPECT_EQ(fine, z.r2 - z.r1);
-    EXPECT_LT(maxRow, 300 - 6 - 1);
+    EXPECT_EQ(uncovered(300), 0);
+    for (double x : {10.0, 150.0, 290.0})
+        for (double y : {3.0, 150.0, 297.0}) {
+            strips.clear();
+            z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, x, y, keep);
+            EXPECT_EQ(uncovered(300), 0) << x << " " << y;
+        }
+
+    // A reference point far off the grid, or none at all, leaves the zone
+    // empty and the ring on the grid.
+    for (double far : {1e20, -1e20, 3e10, static_cast<double>(INFINITY), static_cast<double>(NAN)}) {
+        strips.clear();
+        z = Tarn::zoneStrips(300, 300, 1, 1, 0, 20, far, far, keep);
+        EXPECT_EQ(z.r1, z.r2) << far;
+        for (const auto& s : strips) {
+            EXPECT_NE(std::get<3>(s), 1) << far;
+            EXPECT_GE(std::get<0>(s), 0) << far;
+            EXPECT_LT(std::get<0>(s), 300) << far;
+        }
+        EXPECT_EQ(uncovered(300), 0) << far;
+    }
 }
 
 // A window whose view the test sets up.
@@ -432,6 +470,74 @@ TEST_F(TarnObject, AFileThatEndsEarlySaysHowMuchOfItsDataIsMissing)
         else
             EXPECT_EQ(err.find("ends early"), std::string::npos) << c.name << "\n"
                                                                  << err;
+    }
+}
+
+// A word of the rows that is no number refuses the file, naming the word
+// and its line; values spelt out but not finite leave their cells empty.
+TEST_F(TarnObject, AWordThatIsNoNumberRefusesTheFile)
+{
+    const std::string full = "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";
+    const std::string partial = "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 1\nSHAPE PARTIAL\n";
+    const std::string longWord(5000, 'z');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message; // empty: the grid loads
+    } cases[] = {
+        {"five.tarn", full + "1 2 3\n4 five 6\n7 8 9\n", "Line 7 of five.tarn holds \"five\", which is not a number"},
+        {"crlf.tarn", "BEGIN TARN 1.1\r\nCOLS_ROWS 3 3\r\nCELLSIZE 10\r\nLOCAL_ORIGIN 0 0 0\r\n0 3 1 2 3\r\n\r\n0 3 4 5 x6\r\n",
+         "Line 7 of crlf.tarn holds \"x6\", which is not a number"},
+        {"range.tarn", partial + "LOCAL_ORIGIN 0 0 0\n0 3 1 2 3\none 3 4 5\n",
+         "Line 7 of range.tarn holds \"one\", which is not a number"},
+        {"alternate.tarn", partial + "USE_ALTERNATE_DATA\nLOCAL_ORIGIN 0 0 0\n0 1 5 2,5\n",
+         "Line 7 of alternate.tarn holds \"2,5\", which is not a number"},
+        {"outside.tarn", partial + "LOCAL_ORIGIN 0 0 0\n2 5 1 2 ?\n", "Line 6 of outside.tarn holds \"?\", which is not a number"},
+        {"long.tarn", full + "1 2 3 4 5 6 7 8 " + longWord + "\n",
+         "Line 6 of long.tarn holds \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\", which is not a number"},
+        {"last.tarn", full + "1 2 3\n4 5 6\n7 8 9-\n", "Line 8 of last.tarn holds \"9-\", which is not a number"},
+        {"spelt.tarn", full + "1 2 3\n4 nan 6\n-inf 8 1e999\n", ""},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        auto tarn = load(write(c.name, c.text), &result);
+        if (*c.message) {
+            EXPECT_EQ(result, 1) << c.name;
+            EXPECT_NE(err.find(std::string(c.message) + ": the grid is not loaded\n"), std::string::npos)
+                << c.name << "\n" << err;
+            EXPECT_EQ(err.find("ends early"), std::string::npos) << c.name << "\n" << err;
+            EXPECT_FALSE(tarn->hasGrid()) << c.name;
+        } else {
+            EXPECT_EQ(result, 0) << c.name << err;
+            EXPECT_EQ(tarn->TarnGrid::GetValue(1, 1), 0) << c.name;
+            EXPECT_EQ(tarn->TarnGrid::GetValue(2, 0), 3) << c.name;
+            EXPECT_EQ(tarn->TarnGrid::GetValue(1, 2), 8) << c.name;
+        }
+    }
+}
+
+// A file that ends inside its LOCAL_ORIGIN line is refused; one that ends
+// right after that line, or has none, loads with its cells empty.
+TEST_F(TarnObject, AHeaderCutInsideItsOriginIsRefused)
+{
+    const std::string head = "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"cut1.tarn", head + "LOCAL_ORIGIN 500 60", false},
+        {"cut2.tarn", head + "LOCAL_ORIGIN 500 600 -5", false},
+        {"cut3.tarn", head + "LOCAL_ORIGIN", false},
+        {"ended.tarn", head + "LOCAL_ORIGIN 500 600 -5\n", true},
+        {"none.tarn", head, true},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        auto tarn = load(write(c.name, c.text), &result);
+        EXPECT_EQ(result == 0, c.loads) << c.name << err;
+        const std::string refusal = std::string(c.name) + " ends inside its LOCAL_ORIGIN line: the grid is not loaded\n";
+        EXPECT_EQ(err.find(refusal) != std::string::npos, !c.loads) << c.name << err;
     }
 }
 

@@ -3,6 +3,8 @@
 // in part while it goes on running.
 #include "testsupport/ProgramRun.h"
 
+#include "CommandOutput.h"
+
 #include "image/Pixel.h"
 #include "image/TypedImage.h"
 
@@ -42,13 +44,15 @@ TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
     run.write("work/negative.tarn", begin + "COLS_ROWS -5 3\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2 3\n");
     run.write("work/huge.tarn", begin + "COLS_ROWS 10000 10000\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2\n");
     run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
+    run.write("work/word.tarn", begin + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2 3\n4 five 6\n7 8 9\n");
+    run.write("work/cut.tarn", begin + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0");
     run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
 }
 whenReady {
-    foreach f {full part bin binpart columns negative huge version} {
+    foreach f {full part bin binpart columns negative huge version word cut} {
         set before [lastId]
         catch {ky loadobject $f.tarn}
         set id [lastId]
@@ -68,7 +72,7 @@ whenReady {
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     for (const char* f : {"full", "part", "bin", "binpart", "columns"})
         EXPECT_NE(run.out.find(std::string("loaded ") + f + "\n"), std::string::npos) << f << run.out << run.err;
-    for (const char* f : {"negative", "huge", "version"})
+    for (const char* f : {"negative", "huge", "version", "word", "cut"})
         EXPECT_NE(run.out.find(std::string("refused ") + f + "\n"), std::string::npos) << f << run.out;
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
@@ -80,6 +84,13 @@ whenReady {
     EXPECT_NE(run.err.find("Invalid grid size -5 x 3"), std::string::npos);
     EXPECT_NE(run.err.find("does not match the"), std::string::npos);
     EXPECT_NE(run.err.find("Incorrect version or revision! Expecting 1.1 in version.tarn!"), std::string::npos);
+    EXPECT_NE(run.err.find("Line 7 of word.tarn holds \"five\", which is not a number: the grid is not loaded"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("cut.tarn ends inside its LOCAL_ORIGIN line: the grid is not loaded"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("word.tarn ends early"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cut.tarn ends early"), std::string::npos) << run.err;
 
     EXPECT_EQ(run.read("work/saved_full.tarn"), begin + "COLS_ROWS 3 2\nCELLSIZE 2.500000\nSHAPE FULLGRID\n"
                                                         "LOCAL_ORIGIN 100.000000 200.000000 -50.000000\n"
@@ -229,18 +240,28 @@ TEST(TarnProgram, SlopesAreShadedByTheWindowLight)
 
 } // namespace
 
-TEST(TarnProgram, AZoomedViewIsTerrainRightUpToItsSides)
+namespace {
+
+// A rolling floor of 400 x 300 cells of 2 m, grid.tarn, in one grey.
+void writeRollingFloor(ProgramRun& run)
 {
-    REQUIRE_PROGRAM();
-    ProgramRun run;
-    // A rolling floor of 400 x 300 cells of 2 m that fills the view once
-    // the view zooms in four times on it.
     std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 400 300\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 452000 5712000 -40\n";
     for (int r = 0; r < 300; ++r)
         for (int c = 0; c < 400; ++c)
             grid += std::to_string(20 + 3 * std::sin(c / 9.0) + 2 * std::cos(r / 13.0)) + (c % 20 ? " " : "\n");
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-1000 200 200 200 255\n1000 200 200 200 255\ndone\n");
+}
+
+} // namespace
+
+TEST(TarnProgram, AZoomedViewIsTerrainRightUpToItsSides)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    // A rolling floor of 400 x 300 cells of 2 m that fills the view once
+    // the view zooms in four times on it.
+    writeRollingFloor(run);
     run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
 whenReady {
     set w $::toglPath(main)
@@ -293,4 +314,55 @@ whenReady {
     EXPECT_GT(terrainRows, rows / 3) << "the grid does not fill the zoomed view";
     EXPECT_LT(top, rows / 3) << "the grid does not fill the zoomed view";
     EXPECT_EQ(gaps, 0u) << "background at the view's sides:" << where;
+}
+
+// Each frame drawn while the terrain refines shows all of the grid: the
+// coarse ring round the high-resolution zone reaches every edge, so that
+// a frame drawn before the refinement reaches the last rows has them too.
+TEST(TarnProgram, FramesBeforeTheRefinementEndsShowTheWholeGrid)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeRollingFloor(run);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + viewDrivingScript() + R"(
+proc lastId {} {
+    set items [$::objframe.objects.listframe.objTree children {}]
+    return [string range [lindex $items end] 3 end]
+}
+whenReady {
+    set w $::toglPath(main)
+    ky widgets off
+    idles $w 0
+    ky loadobject grid.tarn
+    set g [lastId]
+    ky posable set Window.main p 90
+    # A zone far smaller than the grid, alone and in the hybrid mode.
+    set i 0
+    foreach mode {20 {hybrid 20}} {
+        ky tellObject $g highres {*}$mode
+        idles $w 1
+        shot $w first$i.png
+        idles $w 2
+        shot $w refining$i.png
+        idles $w 100
+        shot $w refined$i.png
+        incr i
+    }
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The box of the picture's lit pixels.
+    auto box = [&](const std::string& name) {
+        return kyrx::test::commandOutput("convert '" + run.path("work/" + name) + "' -threshold 5% -format '%@' info:");
+    };
+    for (const char* i : {"0", "1"}) {
+        const std::string whole = box(std::string("refined") + i + ".png");
+        EXPECT_NE(whole.find("x"), std::string::npos) << whole;
+        EXPECT_NE(whole.rfind("0x0", 0), 0u) << "no terrain in the picture";
+        EXPECT_EQ(box(std::string("first") + i + ".png"), whole) << "mode " << i;
+        EXPECT_EQ(box(std::string("refining") + i + ".png"), whole) << "mode " << i;
+    }
 }

@@ -167,6 +167,36 @@ whenReady {
     EXPECT_EQ(a["copyOff"], "{}");
 }
 
+// Heights asked far off the grid, at huge or infinite coordinates or at
+// ones that are no numbers answer "no height", and the program lives on.
+TEST(TarnWordsProgram, FarAndNonNumericPointsAnswerNoHeight)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/harbour_tarn.tarn", header(3, 3, 10, 0, 0, -100) + "1 2 3\n4 5 6\n7 8 9\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + lastIdProc + R"(
+whenReady {
+    ky loadobject harbour_tarn.tarn
+    set g [lastId]
+    foreach {name x y} {far 1e20 1e20 west -1e20 0 south 0 -1e20 inf inf inf minusInf -inf -inf nan nan nan
+                         edge 20 20 past 20.5 20} {
+        say $name {ky tellObject $g getat $x $y}
+        say ${name}Data {ky tellObject $g getat $x $y data}
+    }
+    say alive {ky tellObject $g getat 10 10}
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    auto a = answers(run.out);
+    for (const char* name : {"far", "west", "south", "inf", "minusInf", "nan", "past"}) {
+        EXPECT_EQ(a[name], "-10000000.000000") << name;
+        EXPECT_EQ(a[std::string(name) + "Data"], "-10000000.000000") << name;
+    }
+    EXPECT_EQ(a["edge"], "-91.000000") << "the last row and column hold their node";
+    EXPECT_EQ(a["alive"], "-95.000000");
+}
+
 TEST(TarnWordsProgram, HeightsAtTheNodesOfAGmtGridAreThoseOfGrdtrack)
 {
     REQUIRE_PROGRAM();

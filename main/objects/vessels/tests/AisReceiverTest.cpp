@@ -173,26 +173,79 @@ TEST_F(AisReceiverTest, BadSentencesAndPayloadsAreRefusedOncePerKind)
     EXPECT_EQ(nullptr, target("477553000"));
 }
 
-TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreNotUsed)
+TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPositionSkipped)
 {
+    ReportCatcher messages;
     Receiver ais;
-    // No position (longitude 181, latitude 91): no target.
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, 181, 91, 50, 900, 45) + ",0"));
-    EXPECT_EQ(1, ais.getMessagesDecoded());
+    auto report = [&ais](double longitude, double latitude, unsigned speed, unsigned course, unsigned heading) {
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, longitude, latitude, speed, course, heading) + ",0"));
+    };
+    auto shown = [this](BasicAisVessel* ship) {
+        clearCalls();
+        ship->ShowInfo(nullptr, 0);
+        const std::string text = info();
+        const std::size_t at = text.find("SOG:");
+        return at == std::string::npos ? text : text.substr(at, text.find("Last Pos:") - at);
+    };
+    // No position (longitude 181, latitude 91): skipped, with one message
+    // for the feed however often it comes.
+    for (int i = 0; i < 3; ++i) report(181, 91, 50, 900, 45);
+    EXPECT_EQ(3, ais.getMessagesDecoded());
     EXPECT_EQ(nullptr, target("111"));
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, -70, 43, 50, 900, 511) + ",0"));
+    EXPECT_EQ(1, messages.count("without a position (longitude 181, latitude 91) are skipped")) << messages.all();
+
+    // Speed 1023 and course 3600 are not available, and shown so.
+    report(-70, 43, 1023, 3600, 511);
     BasicAisVessel* ship = target("111");
     ASSERT_NE(nullptr, ship);
+    EXPECT_TRUE(std::isnan(ship->speedOverGround));
+    EXPECT_TRUE(std::isnan(ship->courseOverGround));
+    EXPECT_EQ("SOG:\tnot available\nCOG:\tnot available\n", shown(ship));
+    // Known again, they show as numbers; without a heading the course
+    // stands in.
+    report(-70, 43, 50, 900, 511);
     ship->Idle(0);
     EXPECT_DOUBLE_EQ(90, angles(ship->getPosable())[1]) << "no heading: the course stands in";
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
-    // Speed 1023 and course 3600 are unknown; no position keeps the last.
-    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(111, 181, 91, 1023, 3600, 511) + ",0"));
+    EXPECT_EQ("SOG:\t50.000000\nCOG:\t90.000000\n", shown(ship));
+    // A report without a position changes nothing of the ship.
+    report(181, 91, 1023, 3600, 511);
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
     EXPECT_FLOAT_EQ(90, ship->courseOverGround);
     EXPECT_NEAR(43, ship->latitude, 1e-9);
+    EXPECT_EQ(1, messages.count("without a position")) << "once per feed";
+    // Only the speed unknown: the course is kept, the speed shown so.
+    report(-70.001, 43, 1023, 1800, 511);
+    EXPECT_EQ("SOG:\tnot available\nCOG:\t180.000000\n", shown(ship));
     // A western longitude, with the top bit of its 28.
-    EXPECT_NEAR(-70, ship->longitude, 1e-9);
+    EXPECT_NEAR(-70.001, ship->longitude, 1e-9);
+
+    // Another feed says it once for itself.
+    Receiver other;
+    other.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(222, 181, 91, 50, 900, 45) + ",0"));
+    EXPECT_EQ(2, messages.count("without a position"));
+}
+
+TEST_F(AisReceiverTest, AStaticReportBeforeTheFirstPositionNamesTheShipOnceItIsATarget)
+{
+    Receiver ais;
+    // The type 5 report of the public sample: MMSI 351759000, EVER DIADEM,
+    // heard before the ship's first position.
+    ais.feed("!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0*1C\r\n"
+             "!AIVDM,2,2,1,A,88888888880,2*25\r\n");
+    EXPECT_EQ(nullptr, target("351759000"));
+    const std::size_t waiting = Ais::pendingStaticReports();
+    EXPECT_GE(waiting, 1u);
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(351759000, -70, 43, 100, 900, 45) + ",0"));
+    BasicAisVessel* ship = target("351759000");
+    ASSERT_NE(nullptr, ship);
+    EXPECT_EQ("EVER DIADEM", ship->getAisName());
+    EXPECT_EQ("3FOF8", ship->getCallsign());
+    EXPECT_EQ("NEW YORK", ship->getDestination());
+    EXPECT_EQ(waiting - 1, Ais::pendingStaticReports()) << "a report is kept only until its target exists";
+    clearCalls();
+    ship->ShowInfo(nullptr, 0);
+    EXPECT_EQ(0u, info().find("Type:\tBasicVessel\nAIS Nam:EVER DIADEM\nMMSI:\t351759000\n")) << info();
 }
 
 } // namespace

@@ -6,13 +6,16 @@
 
 #include "objects/data/DataLines.h"
 #include "objects/vessels/BasicVessel.h"
+#include "objects/vessels/Tail.h"
 #include "objects/vessels/Vessel.h"
 
 #include "GLTest.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -126,6 +129,39 @@ TEST_F(VesselDrawing, TheHullSpansItsSectionsAroundTheReferencePoint)
     EXPECT_TRUE(lit(0, 50));
     EXPECT_TRUE(lit(0, -19));
     EXPECT_FALSE(lit(0, 107));
+}
+
+TEST_F(VesselDrawing, AWakeFirstDrawnLateDrawsTheRingsOfEveryPositionItHolds)
+{
+    // The same curving track: one wake drawn as it grows, one only at the
+    // end, after its ring buffer has wrapped.
+    Tail drawnAlong(30, 4.0f), drawnLate(30, 4.0f);
+    for (int i = 0; i < 45; ++i) {
+        const kyrx::Point<double> p(40 * std::sin(i * 0.1), 2.5 * i - 60, 0);
+        drawnAlong.newPosition(p);
+        drawnLate.newPosition(p);
+        drawnAlong.DrawIn(nullptr);
+    }
+    auto picture = [] {
+        std::vector<unsigned char> pixels(140 * 250 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 140, 250, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawnAlong.DrawIn(nullptr);
+    const std::vector<unsigned char> along = picture();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawnLate.DrawIn(nullptr);
+    const std::vector<unsigned char> late = picture();
+    EXPECT_GT(std::count_if(late.begin(), late.end(), [](unsigned char c) { return c > 30; }), 1000);
+    EXPECT_TRUE(along == late);
+    // And later positions extend both alike.
+    drawnAlong.newPosition(kyrx::Point<double>(0, 60, 0));
+    drawnLate.newPosition(kyrx::Point<double>(0, 60, 0));
+    for (int k = 0; k < 28; ++k)
+        for (int j = 0; j < Tail::pointsPerRing; ++j)
+            EXPECT_EQ(drawnAlong.ringVertex(k, j), drawnLate.ringVertex(k, j)) << k << " " << j;
 }
 
 TEST_F(VesselDrawing, TheLiveVesselDrawsItsBeamRudderPredictionAndCrosstrackLine)

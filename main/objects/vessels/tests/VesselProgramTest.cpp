@@ -60,6 +60,15 @@ private:
     std::thread thread;
 };
 
+// The bytes of a file of the repository's test data.
+std::string testData(const std::string& relative)
+{
+    std::ifstream in((boost::filesystem::path(KYRX_TESTDATA) / relative).string(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 int count(const std::string& text, const std::string& part)
 {
     int n = 0;
@@ -209,6 +218,43 @@ whenReady {
     });
     EXPECT_GT(wake.pixels, 50);
     EXPECT_LT(wake.left, hull.left);
+}
+
+TEST(VesselProgram, TelemetryForTheTimeOfAStoppedClockMovesTheVesselAtOnce)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const int port = freeLoopbackUdpPorts(1)[0];
+    // A described track from 900 to 1100 s, at rest at the origin, gives
+    // the clock a span to stand in.
+    const std::string track = "<Position position=\"0 0 0\" time=\"900\"/><Position position=\"0 0 0\" time=\"1100\"/>";
+    run.write("work/scene.kyx", "<KY><Object type=\"BasicVessel\" label=\"ship\" telemetryPort=\"" + std::to_string(port) + "\">" + track + "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    kytime set 1000
+    kytime stop
+    # Idle cycles pass with the clock standing before the telemetry comes.
+    after 500 {
+        puts "before: [objectInfo ship]"
+        close [open ready w]
+        waitFor {[string match "*Last Pos:10.000000, 20.000000*" [objectInfo ship]]} {
+            puts [objectInfo ship]
+            puts "clock: [expr {round([kytime get])}]"
+            ky exit
+        }
+    }
+}
+)");
+    const std::string ready = run.path("work/ready");
+    Sender sender([port, ready](kyrx::UDPSocket& s, int) {
+        if (boost::filesystem::exists(ready))
+            Sender::send(s, port, "<Position position=\"10 20 0\" time=\"1000\" orientation=\"0 0 90\"/>");
+    });
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:0.000000, 0.000000, 0.000000")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Last Pos:10.000000, 20.000000, 0.000000")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("clock: 1000\n")) << "the clock stood" << run.out;
 }
 
 TEST(VesselProgram, ALiveVesselFollowsItsGpsAisRudderAndSounderFeeds)
@@ -446,11 +492,7 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    const boost::filesystem::path log = boost::filesystem::path(KYRX_TESTDATA) / "nmea" / "gp-320fw-2019-03-28.log";
-    std::ifstream in(log.string(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    run.write("work/receiver.log", bytes.str());
+    run.write("work/receiver.log", testData("nmea/gp-320fw-2019-03-28.log"));
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
                                 "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
@@ -473,6 +515,43 @@ whenReady {
     EXPECT_NE(std::string::npos, run.out.find("latitude: 48.149977\n")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("longitude: 11.584787\n")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("sog: 0.00\n")) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+TEST(VesselProgram, AnAisReceiverLogOfTheRepositoryNamesItsShipsAndSaysWhatItLacks)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/receiver.log", testData("ais/ais-nmea.log"));
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"receiver.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    puts "targets: [llength [ky posable list Object.AIS_Targets]]"
+    puts [objectInfo AIS_Targets.371255000]
+    puts [objectInfo AIS_Targets.211129800]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // The reference decoder: 24 ships send position reports, one of them
+    // (244060797) without a position.
+    EXPECT_NE(std::string::npos, run.out.find("targets: 23\n")) << run.out;
+    EXPECT_EQ(1, count(run.err, "AIS position reports without a position (longitude 181, latitude 91) are skipped"))
+        << run.err;
+    // SEA ENTERPRISE sends its static report first, its position a hundred
+    // messages later.
+    EXPECT_NE(std::string::npos, run.out.find("AIS Nam:SEA ENTERPRISE\nMMSI:\t371255000\nCallsgn:HP6683\n"
+                                              "Dest.:\tLEMMER\n"))
+        << run.out;
+    // 211129800 reports course 3600: not available.
+    const std::size_t other = run.out.find("Name:\t211129800");
+    ASSERT_NE(std::string::npos, other) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("COG:\tnot available\n", other)) << run.out;
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "LyingPictures.h"
+
+#include <zlib.h>
+
+namespace kyrx {
+namespace test {
+
+namespace {
+
+std::string BigEndian32(std::uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string LittleEndian(std::uint32_t v, int bytes)
+{
+    std::string s;
+    for (int i = 0; i < bytes; ++i)
+        s += char(v >> (8 * i));
+    return s;
+}
+
+std::string PngChunk(std::string const& type, std::string const& data)
+{
+    std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<Bytef const*>(body.data()), uInt(body.size()));
+    return BigEndian32(std::uint32_t(data.size())) + body + BigEndian32(std::uint32_t(crc));
+}
+
+/// The offset of the first JPEG marker of one of the kinds, or npos.
+std::size_t FindMarker(std::string const& jpeg, std::string const& kinds)
+{
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == '\xFF' && kinds.find(jpeg[i + 1]) != std::string::npos)
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
+std::string LyingPictures::Deflated(std::string const& raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<Bytef const*>(raw.data()), uLong(raw.size()));
+    out.resize(size);
+    return out;
+}
+
+std::string LyingPictures::Png(std::uint32_t width, std::uint32_t height, char colourType, std::string const& deflated)
+{
+    std::string header = BigEndian32(width) + BigEndian32(height) + std::string{8, colourType, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", deflated) +
+        PngChunk("IEND", "");
+}
+
+std::string LyingPictures::Png(std::uint32_t width, std::uint32_t height)
+{
+    return Png(width, height, 2, Deflated(std::string(1, '\0')));
+}
+
+std::string LyingPictures::Tiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression, std::size_t bytes)
+{
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t value;
+    };
+    const std::uint32_t dataStart = 8 + 2 + 10 * 12 + 4 + 6;
+    const Entry entries[] = {
+        {256, 4, width},
+        {257, 4, height},
+        {258, 3, 8}, // one value of three: libtiff accepts it for all samples
+        {259, 3, compression},
+        {262, 3, 2},
+        {273, 4, dataStart},
+        {277, 3, 3},
+        {278, 4, height},
+        {279, 4, std::uint32_t(bytes - dataStart)},
+        {284, 3, 1},
+    };
+    std::string file = "II*" + std::string(1, '\0') + LittleEndian(8, 4) + LittleEndian(10, 2);
+    for (Entry const& e : entries)
+        file += LittleEndian(e.tag, 2) + LittleEndian(e.type, 2) + LittleEndian(1, 4) +
+            LittleEndian(e.value, e.type == 3 ? 2 : 4) + std::string(e.type == 3 ? 2 : 0, '\0');
+    file += LittleEndian(0, 4) + std::string(6, '\0');
+    file.resize(bytes, '\x5a');
+    return file;
+}
+
+std::string LyingPictures::ClaimingJpeg(std::string jpeg, std::uint16_t width, std::uint16_t height)
+{
+    // Baseline, extended, progressive and arithmetic-coded frames.
+    const std::size_t frame = FindMarker(jpeg, "\xC0\xC1\xC2\xC9\xCA");
+    if (frame == std::string::npos)
+        return std::string();
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width);
+    return jpeg;
+}
+
+} // namespace test
+} // namespace kyrx

@@ -1,0 +1,36 @@
+#ifndef KYRX_TESTSUPPORT_LYINGPICTURES_H
+#define KYRX_TESTSUPPORT_LYINGPICTURES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kyrx {
+namespace test {
+
+/// Small picture files whose headers claim far more pixels than they hold,
+/// for the tests of the readers' size checks.
+class LyingPictures {
+public:
+    /// A PNG whose header claims width x height pixels of the colour type
+    /// (8 bits a sample) and whose data is the given deflated stream.
+    static std::string Png(std::uint32_t width, std::uint32_t height, char colourType, std::string const& deflated);
+    /// A PNG claiming width x height RGB pixels whose data is one byte.
+    static std::string Png(std::uint32_t width, std::uint32_t height);
+    /// The bytes deflated as a PNG's data are.
+    static std::string Deflated(std::string const& raw);
+
+    /// A little-endian TIFF of three 8-bit samples whose header claims width
+    /// x height pixels in one strip of the given compression; padded to
+    /// `bytes`.
+    static std::string Tiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression, std::size_t bytes);
+
+    /// The JPEG with the size in its frame header replaced; empty when it
+    /// has no frame header of a kind libjpeg reads.
+    static std::string ClaimingJpeg(std::string jpeg, std::uint16_t width, std::uint16_t height);
+};
+
+} // namespace test
+} // namespace kyrx
+
+#endif

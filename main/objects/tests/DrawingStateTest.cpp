@@ -1,0 +1,366 @@
+// Objects leave the drawing state as they found it: what one object
+// enables, binds or colours does not reach the next. While colours are
+// tracked (as the window has them), a colour an object leaves behind also
+// becomes the material of whatever is drawn next without one.
+#include "testsupport/PictureTools.h"
+#include "testsupport/ReportCatcher.h"
+#include "testsupport/S57CellWriter.h"
+
+#include "engine/model/AveragingOverview.h"
+#include "engine/model/Boundary.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/texture/Clut.h"
+#include "engine/window/Window3D.h"
+#include "objects/ObjectTypes.h"
+#include "objects/annotations/Text.h"
+#include "objects/currents/tests/CurrentFixtures.h"
+#include "utilities/ProgramInterp.h"
+
+#include "GLTest.h"
+#include "TempFolder.h"
+
+#include <GL/freeglut.h>
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The parts of the state that objects are apt to leave behind, by name.
+std::map<std::string, std::string> stateNow(std::string (*errorName)(GLenum))
+{
+    std::map<std::string, std::string> state;
+    const std::pair<const char*, GLenum> caps[] = {
+        {"lighting", GL_LIGHTING}, {"light 0", GL_LIGHT0}, {"colour material", GL_COLOR_MATERIAL}, {"blend", GL_BLEND}, {"depth test", GL_DEPTH_TEST}, {"normalize", GL_NORMALIZE}, {"1-D texture", GL_TEXTURE_1D}, {"2-D texture", GL_TEXTURE_2D}, {"texture gen s", GL_TEXTURE_GEN_S}, {"texture gen t", GL_TEXTURE_GEN_T}, {"alpha test", GL_ALPHA_TEST}, {"cull face", GL_CULL_FACE}, {"fog", GL_FOG}, {"line smooth", GL_LINE_SMOOTH}, {"point smooth", GL_POINT_SMOOTH}, {"line stipple", GL_LINE_STIPPLE}, {"polygon offset fill", GL_POLYGON_OFFSET_FILL}, {"polygon offset line", GL_POLYGON_OFFSET_LINE}, {"scissor test", GL_SCISSOR_TEST}, {"stencil test", GL_STENCIL_TEST}, {"clip plane 0", GL_CLIP_PLANE0}};
+    for (const auto& c : caps) state[c.first] = glIsEnabled(c.second) ? "on" : "off";
+    auto floats = [](const GLfloat* v, int n) {
+        std::ostringstream out;
+        for (int i = 0; i < n; ++i) out << (i ? " " : "") << v[i];
+        return out.str();
+    };
+    GLfloat v[4];
+    glGetFloatv(GL_CURRENT_COLOR, v);
+    state["colour"] = floats(v, 4);
+    state["error"] = errorName(glGetError());
+    // While colours are tracked, the tracked material is the colour (and
+    // what GL answers for it may lag behind).
+    const bool tracked = glIsEnabled(GL_COLOR_MATERIAL);
+    GLint trackedFace = 0, trackedParts = 0;
+    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &trackedFace);
+    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &trackedParts);
+    state["tracked material"] = std::to_string(trackedFace) + " " + std::to_string(trackedParts);
+    for (GLenum face : {GL_FRONT, GL_BACK}) {
+        const std::string side = face == GL_FRONT ? "front " : "back ";
+        glGetMaterialfv(face, GL_AMBIENT, v);
+        state[side + "ambient"] = tracked ? "the colour" : floats(v, 4);
+        glGetMaterialfv(face, GL_DIFFUSE, v);
+        state[side + "diffuse"] = tracked ? "the colour" : floats(v, 4);
+        glGetMaterialfv(face, GL_SPECULAR, v);
+        state[side + "specular"] = floats(v, 4);
+        glGetMaterialfv(face, GL_EMISSION, v);
+        state[side + "emission"] = floats(v, 4);
+    }
+    const std::pair<const char*, GLenum> integers[] = {
+        {"1-D texture bound", GL_TEXTURE_BINDING_1D}, {"2-D texture bound", GL_TEXTURE_BINDING_2D}, {"blend source", GL_BLEND_SRC}, {"blend destination", GL_BLEND_DST}, {"read buffer", GL_READ_BUFFER}};
+    for (const auto& i : integers) {
+        GLint n = 0;
+        glGetIntegerv(i.second, &n);
+        state[i.first] = std::to_string(n);
+    }
+    return state;
+}
+
+std::string differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after)
+{
+    std::string out;
+    for (const auto& b : before)
+        if (after.at(b.first) != b.second) out += "\n  " + b.first + ": " + b.second + " -> " + after.at(b.first);
+    return out;
+}
+
+// Each case runs in a scene of its own, drawn in a window of its own that
+// has the main window's state.
+class DrawingState : public kyrx::test::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        // Texts of the charts are measured in glut's letters, as in the program.
+        static const bool glut = [] {
+            int argc = 1;
+            char name[] = "state";
+            char* argv[] = {name, nullptr};
+            glutInit(&argc, argv);
+            return true;
+        }();
+        (void)glut;
+        installObjectTypes();
+        Text::loadLetters(KYRONAX_APPDIR_DEFAULT);
+        interp = Tcl_CreateInterp();
+        setProgramInterp(interp);
+        // The program's default colour table colours what has no other.
+        boost::shared_ptr<boost::shared_ptr<TextureMap>> colours(new boost::shared_ptr<TextureMap>(new Clut));
+        (*colours)->Init();
+        Object::SetDefaultTexture(colours);
+    }
+    void TearDown() override
+    {
+        Object::SetDefaultTexture(nullptr);
+        setProgramInterp(nullptr);
+        Tcl_DeleteInterp(interp);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_NORMALIZE);
+        glReadBuffer(GL_FRONT);
+        takeError();
+        GLTest::TearDown();
+    }
+
+    // The state the window draws its objects in, with a colour and a read
+    // buffer that no object sets of its own accord; or that state with
+    // lighting and blending off, as objects may leave them to the next.
+    static void windowState(bool lit)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_NORMALIZE);
+        if (lit) {
+            glEnable(GL_BLEND);
+            glEnable(GL_LIGHTING);
+        } else {
+            glDisable(GL_BLEND);
+            glDisable(GL_LIGHTING);
+        }
+        glEnable(GL_LIGHT0);
+        glBindTexture(GL_TEXTURE_1D, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        // Enabling the tracking makes the colour the material at once.
+        glDisable(GL_COLOR_MATERIAL);
+        glColor4f(0.75f, 0.5f, 0.25f, 1);
+        glEnable(GL_COLOR_MATERIAL);
+        // The context here has one buffer; this name of it is one the
+        // program never asks for.
+        glReadBuffer(GL_FRONT_LEFT);
+    }
+
+public:
+    // A view from above of the square from -60 to 60 round (25, 25).
+    static void lookDown()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(-60, 60, -60, 60, -500, 500);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslated(-25, -25, 0);
+    }
+    static void lookBack()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+
+    std::string file(const std::string& name, const std::string& text) { return folder.write(name, text).string(); }
+
+    kyrx::test::TempFolder folder{"kystate"};
+    Tcl_Interp* interp = nullptr;
+};
+
+struct Case {
+    const char* name;
+    // Makes the case's files and answers the scene that holds its objects
+    // ("" when it adds them itself).
+    std::function<std::string(DrawingState&, Scene3D&)> make;
+    // Cycles of idle time before the drawing, for objects that read
+    // their data as they go.
+    int idles = 0;
+};
+
+std::string slope()
+{
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -20\n";
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c) grid += std::to_string(r * 0.2 + c * 0.1) + (c == 10 ? "\n" : " ");
+    return grid;
+}
+
+TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
+{
+    const Case cases[] = {
+        {"Line",
+         [](DrawingState&, Scene3D&) {
+             return "<Object type='Line' color='1 0 0' width='0.5' height='0.5'>"
+                    "<Node>0 0 0</Node><Node>10 0 0</Node><Node>10 10 0</Node></Object>";
+         }},
+        {"Boundary",
+         [](DrawingState&, Scene3D& scene) {
+             scene.getRootCollection()->AddObject(new Boundary(nullptr), 0);
+             return "";
+         }},
+        {"wire-frame cube",
+         [](DrawingState&, Scene3D& scene) {
+             auto* cube = new AveragingOverview(nullptr);
+             cube->SetVisible(-1);
+             scene.getRootCollection()->AddObject(cube, 0);
+             return "";
+         }},
+        {"Sound",
+         [](DrawingState&, Scene3D&) {
+             return "<Object type='Sound' spheresize='5' pointsize='3' color='1 0.5 0'/>";
+         }},
+        {"Vip",
+         [](DrawingState& t, Scene3D&) {
+             // Every shape a vehicle, instrument or platform takes.
+             std::string objects;
+             int n = 0;
+             for (const char* kind : {"VEHICLE TORPEDO", "VEHICLE ABE", "VEHICLE OPEN_SPACE_FRAME",
+                                      "VEHICLE CUSTOM_SPACE_FRAME", "PLATFORM OPEN_SPACE_FRAME", "PLATFORM MOORING"}) {
+                 const std::string name = "v" + std::to_string(++n) + ".vip";
+                 t.file(name, std::string("BEGIN VIP 1.0\n") + kind + "\n");
+                 objects += "<Object filename='" + name + "' local_origin='" + std::to_string(8 * n) +
+                     " 25 0' width='3' length='6' height='2'/>";
+             }
+             return objects;
+         }},
+        {"SwathStream",
+         [](DrawingState& t, Scene3D&) {
+             const std::string data = t.file("survey.swath",
+                                             "Pos: (easting northing) 1000 2000\n"
+                                             "Attitude: (roll pitch heading heave) 1 2 90 0.5\n"
+                                             "Soundings: 3\n1000 2001 -10\n1001 2001 -11\n1002 2001 -12\n");
+             t.file("a.sws", "BEGIN SWATH_STREAM\nFNAME " + data + "\nFTYPE ascii\nHANDLER sa\nRESOLUTION 1\n");
+             return "<Object filename='a.sws'/>";
+         },
+         2},
+        {"CurrentLayer",
+         [](DrawingState& t, Scene3D& scene) {
+             const std::string cdl =
+                 t.file("m.cdl", sigmaModel("", "<KY><Object type='Current' hassigma='yes' hastides='yes' "
+                                                "surface='depth'><Layer index='1' headColor='1 0 0'/>"
+                                                "<Layer index='2' displayType='Streaks'/></Object></KY>"));
+             const std::string kyn = t.folder.file("m.kyn");
+             EXPECT_EQ(std::system(("ncgen -o '" + kyn + "' '" + cdl + "'").c_str()), 0);
+             scene.LoadObject(kyn, t.interp, nullptr, false, nullptr);
+             return "";
+         },
+         2},
+        {"Text",
+         [](DrawingState&, Scene3D&) { return "<Object type='Text' color='1 0 1' scale='8'>HHH</Object>"; }},
+        {"Reference",
+         [](DrawingState&, Scene3D&) {
+             return "<Object type='Line' label='target' color='0 1 0'>"
+                    "<Node>0 0 0</Node><Node>10 0 0</Node></Object>"
+                    "<Object type='Reference' reference='target'/>";
+         }},
+        {"S57Layer",
+         [](DrawingState& t, Scene3D&) {
+             S57CellWriter w(t.folder.file("HARBOUR.000"));
+             EXPECT_TRUE(w.valid());
+             const std::string light = w.point("LIGHTS", -70.5, 42.0, {{"COLOUR", "3"}, {"LITCHR", "2"}});
+             w.point("BOYLAT", -70.5, 42.0, {{"BOYSHP", "2"}, {"COLOUR", "3,1"}, {"OBJNAM", "Outer"}}, {light});
+             w.point("LNDMRK", -70.505, 42.005, {{"COLOUR", "5"}, {"HEIGHT", "30"}, {"OBJNAM", "Tower"}});
+             w.point("BCNSPP", -70.495, 42.005, {{"COLOUR", "6"}});
+             w.soundings({{{-70.51, 42.0, 12.34}, {-70.512, 42.0, 1.4}}});
+             w.area("LNDARE", {{-70.53, 42.0}, {-70.52, 42.01}, {-70.51, 42.0}}, {{"HEIGHT", "5"}});
+             w.line("BRIDGE", {{-70.52, 42.002}, {-70.515, 42.002}}, {{"CATBRG", "1"}});
+             w.area("BUISGL", {{-70.509, 42.001}, {-70.508, 42.002}, {-70.507, 42.001}}, {{"HEIGHT", "6"}});
+             w.close();
+             return "<Object type='S57' encfile='HARBOUR.000'/>";
+         }},
+        {"Reson",
+         [](DrawingState& t, Scene3D&) {
+             std::string points = "SOL E: 500000 N: 5000000\n";
+             // Neighbours half a metre apart, the cells of the finest level.
+             for (int y = 0; y < 6; ++y)
+                 for (int x = 0; x < 6; ++x)
+                     points += std::to_string(500020 + 0.5 * x) + " " + std::to_string(5000020 + 0.5 * y) + " -30 7\n";
+             t.file("survey.pts", points);
+             return "<Object filename='survey.pts'/>";
+         },
+         2},
+        {"DXF",
+         [](DrawingState& t, Scene3D&) {
+             t.file("walls.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n5\n21\n"
+                                 "5\n31\n0\n0\nENDSEC\n0\nEOF\n");
+             return "<Object filename='walls.dxf'/>";
+         }},
+        {"TextureScreen",
+         [](DrawingState& t, Scene3D&) {
+             PictureTools::writePPM(t.folder.file("wall.ppm"), 16, 8, PictureTools::pattern(16, 8));
+             EXPECT_TRUE(PictureTools::run("convert " + t.folder.file("wall.ppm") + " " + t.folder.file("wall.png")));
+             t.file("wall.screen", "BEGIN SCREEN 1.0\nSCREEN_HEIGHT 3\nLOCAL_ORIGIN 0 0 0\nwall.png\n");
+             return "<Object filename='wall.screen' border='true'/>";
+         }},
+        {"Tarn",
+         [](DrawingState& t, Scene3D&) {
+             t.file("slope.tarn", slope());
+             return "<Object filename='slope.tarn'/>";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene3D scene;
+        Window3D window(("state" + std::to_string(&c - cases)).c_str());
+        window.Reshape(0, 0, 64, 64);
+        window.setScene3D(&scene);
+        ReportCatcher messages;
+        const std::string objects = c.make(*this, scene);
+        if (!objects.empty()) {
+            const std::string kyx = file("scene.kyx", "<KY>" + objects + "</KY>");
+            ASSERT_TRUE(scene.getRootCollection()->LoadXML(kyx)) << messages.all();
+        }
+        for (int i = 0; i < c.idles; ++i) scene.getRootCollection()->Idle(i);
+        ObjectCollection* root = scene.getRootCollection();
+        ASSERT_EQ(root->Reset(), 0) << "the case has objects";
+        std::vector<Object*> objectsDrawn;
+        for (Object* o = root->GetObjectPtr(); o; o = root->Next()) objectsDrawn.push_back(o);
+        for (Object* o : objectsDrawn)
+            for (bool lit : {true, false}) {
+                const std::string type = o->getRegistrationEntry() ? o->getRegistrationEntry()->className : "?";
+                const std::string when = lit ? " with lighting and blending on" : " with lighting and blending off";
+                lookDown();
+                windowState(lit);
+                const auto before = stateNow(errorName);
+                GLuint query = 0;
+                glGenQueries(1, &query);
+                glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+                for (float detail : {1.0f, 0.0f}) {
+                    root->DrawObjectLowRes(o, detail, &window);
+                    EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " drawn at detail " << detail << when;
+                    windowState(lit);
+                }
+                o->ResetHighRes();
+                for (int pass = 0; pass < 8; ++pass) {
+                    const int done = root->DrawObjectHighRes(o, 2, &window);
+                    EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " in refining pass " << pass << when;
+                    windowState(lit);
+                    if (done) break;
+                }
+                glEndQuery(GL_PRIMITIVES_GENERATED);
+                GLuint primitives = 0;
+                glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+                glDeleteQueries(1, &query);
+                EXPECT_GT(primitives, 0u) << type << " draws";
+                lookBack();
+            }
+    }
+}
+
+} // namespace
