@@ -33,6 +33,8 @@ public:
     /// The widget subcommands of every window, registered by name.
     /// (CommandTables lists them.)
     static const CommandTable<ToglWindow>& widgetWords();
+    /// The words after recorder.
+    static const CommandTable<ToglWindow>& recorderWords();
 
     explicit ToglWindow(std::string name);
     ~ToglWindow() override;

@@ -41,6 +41,9 @@ class Window3D : public ToglWindow {
 public:
     /// The words of its own table (CommandTables lists them).
     static const CommandTable<Window3D>& windowWords();
+    /// The words after priority and after videoRecorder.
+    static const CommandTable<Window3D>& priorityWords();
+    static const CommandTable<Window3D>& videoWords();
 
     Window3D(std::string name, Window3D* parent = nullptr);
     ~Window3D() override;
