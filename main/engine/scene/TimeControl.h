@@ -4,6 +4,7 @@
 #include "engine/window/ToglWindow.h"
 
 #include <functional>
+#include <string>
 
 class BBox;
 template <class Owner>
@@ -101,6 +102,8 @@ public:
     int RegisterWithTcl();
     /// The `kytime` command; argv[0] is the command name.
     int kytimeCommand(Tcl_Interp* interp, int argc, const char** argv);
+    /// The list of the kytime words that an unknown word is answered with.
+    static std::string wordChoice();
 
     /// The clock reading in seconds since 1970, millisecond resolution.
     static double systemClock();
