@@ -91,16 +91,6 @@ std::pair<double, double> frameTimes(const std::function<void()>& first, const s
     return {bench::median(t[0]), bench::median(t[1])};
 }
 
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
 long fileSize(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -125,7 +115,7 @@ int main()
     glLoadIdentity();
     kyrx::test::TempFolder folder("kybench");
 
-    std::printf("load average at the start: %s\n\n", loadAverage().c_str());
+    std::printf("load average at the start: %s\n\n", bench::loadAverages().c_str());
     std::printf("| points | kind | file | read | load | load rate | fast pass | points/s | one batch | points/s | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     struct Case {
@@ -190,7 +180,7 @@ int main()
                     c.n, c.kind, mb, read * 1e3, load * 1e3, mb / load, fast * 1e3, c.n / fast / 1e6, batch * 1e3,
                     c.n / batch / 1e6, 100.0 * batch / fast);
     }
-    std::printf("\nload average after the points: %s\n", loadAverage().c_str());
+    std::printf("\nload average after the points: %s\n", bench::loadAverages().c_str());
 
     const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     const std::string dxf = (folder / "lines.dxf").string();
@@ -210,6 +200,6 @@ int main()
     std::printf("\n| DXF drawing | file | read | load | load rate | read rate |\n|---|---|---|---|---|---|\n");
     std::printf("| 200000 lines, 1000 inserts | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", mb, read * 1e3,
                 load * 1e3, mb / load, mb / read);
-    std::printf("\nload average at the end: %s\n", loadAverage().c_str());
+    std::printf("\nload average at the end: %s\n", bench::loadAverages().c_str());
     return 0;
 }

@@ -40,13 +40,11 @@ public:
     DataLines();
     ~DataLines() override;
 
-    static Object* instantiate();
     /// Registers the type "DataLines" (extension "gdl"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     /// The shared keywords, then the type's own words.
     static const char* const* const DataLinesNames;
-    static const char* contextMenu;
 
     // Files.
     int processField(int keyword, char** fields) override;

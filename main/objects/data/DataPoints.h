@@ -46,13 +46,11 @@ public:
     DataPoints();
     ~DataPoints() override;
 
-    static Object* instantiate();
     /// Registers the type "DataPoints" (extension "gdp"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     /// The shared keywords, then the type's own words.
     static const char* const* const DataPointsNames;
-    static const char* contextMenu;
 
     // Files.
     int processField(int keyword, char** fields) override;
