@@ -214,7 +214,7 @@ int advanceWord(WhalePath& w, const CommandWords& words)
 
 const CommandTable<WhalePath>& whaleWords()
 {
-    static const CommandTable<WhalePath> words{{"advance", 0, -1, nullptr, advanceWord}};
+    static const CommandTable<WhalePath> words{{"advance", 0, -1, "usage: advance [<steps>]", advanceWord}};
     return words;
 }
 

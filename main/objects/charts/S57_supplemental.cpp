@@ -145,7 +145,7 @@ int parentWord(S57_supplemental& equipment, const CommandWords& w)
 
 const CommandTable<S57_supplemental>& words()
 {
-    static const CommandTable<S57_supplemental> table{{"getParentS57", 0, -1, nullptr, parentWord}};
+    static const CommandTable<S57_supplemental> table{{"getParentS57", 0, -1, "usage: getParentS57", parentWord}};
     return table;
 }
 

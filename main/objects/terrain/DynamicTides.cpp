@@ -406,8 +406,8 @@ struct DynamicTidesWords {
     static const CommandTable<DynamicTides>& table()
     {
         static const CommandTable<DynamicTides> words{
-            {"update", 0, -1, nullptr, update},
-            {"config", 0, -1, nullptr, config},
+            {"update", 0, -1, DynamicTides::updateUsage, update},
+            {"config", 0, -1, DynamicTides::configUsage, config},
         };
         return words;
     }
