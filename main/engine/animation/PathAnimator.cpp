@@ -412,7 +412,7 @@ const CommandTable<PathAnimator>& PathAnimator::pathWords()
          [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
         {"scaleAttribute", 0, -1, scaleUsage,
          [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
-        {"joystick", 0, -1, "Usage: joystick {speed | heading} [0 | 1]",
+        {"joystick", 1, -1, "Usage: joystick {speed | heading} [0 | 1]",
          [](PathAnimator& a, W w) {
              const std::string part = w[1];
              if (part != "speed" && part != "heading") return w.error("Usage: joystick {speed | heading} [0 | 1]");

@@ -75,7 +75,7 @@ struct GeoDataWords {
     {
         static const CommandTable<GeoData> words{
             {"trailingSection", 0, -1, "usage: trailingSection [<length>]", trailingSection},
-            {"timeAttribute", 0, -1, timeAttributeUsage, timeAttribute},
+            {"timeAttribute", 1, -1, timeAttributeUsage, timeAttribute, ownCount},
         };
         return words;
     }

@@ -77,7 +77,7 @@ const CommandTable<EK500>& ek500Words()
              e.addTarget(std::atof(w[1]), std::atof(w[2]), std::atof(w[3]), std::atof(w[4]), std::atof(w[5]));
              return TCL_OK;
          }},
-        {"zone", 0, -1, zoneUsage, zoneWord},
+        {"zone", 1, -1, zoneUsage, zoneWord, ownCount},
     };
     return words;
 }

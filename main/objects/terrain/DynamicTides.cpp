@@ -407,7 +407,7 @@ struct DynamicTidesWords {
     {
         static const CommandTable<DynamicTides> words{
             {"update", 0, -1, DynamicTides::updateUsage, update},
-            {"config", 0, -1, DynamicTides::configUsage, config},
+            {"config", 1, -1, DynamicTides::configUsage, config, ownCount},
         };
         return words;
     }

@@ -194,14 +194,14 @@ struct VesselWords {
     static const CommandTable<Vessel>& table()
     {
         static const CommandTable<Vessel> words{
-            {"getGPSinfo", 0, -1, "usage: getGPSinfo {longitude | latitude | heading | altitude | cog | sog} [dms | dmh | dd]", getGPSinfo},
+            {"getGPSinfo", 1, -1, "usage: getGPSinfo {longitude | latitude | heading | altitude | cog | sog} [dms | dmh | dd]", getGPSinfo, ownCount},
             {"predictor", 0, -1, "usage: predictor [array [<count>] | <flag>]", predictor},
             {"lookahead", 0, -1, "usage: lookahead [<seconds>]", lookahead},
-            {"current", 0, -1, "usage: current {direction | strength} [<val>]", current},
+            {"current", 1, -1, "usage: current {direction | strength} [<val>]", current, ownCount},
             {"logfile", 2, -1, "usage: logfile [gps | ais | rudder | sounder] {<filename> | - | =}", logfile},
             {"dumplog", 1, -1, "usage: dumplog {<filename> | -}", dumplog},
             {"infile", 2, -1, "usage: infile [gps | ais | rudder | sounder] {<filename> | -}", infile},
-            {"crosstrack", 0, -1, "usage: crosstrack {show [0|1] | path [<pathname>]}", crosstrack},
+            {"crosstrack", 1, -1, "usage: crosstrack {show [0|1] | path [<pathname>]}", crosstrack, ownCount},
         };
         return words;
     }
