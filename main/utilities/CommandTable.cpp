@@ -2,6 +2,11 @@
 
 #include "utilities/CLocale.h"
 
+std::string usageAfterPath(const CommandWords& words, const char* usage)
+{
+    return std::string("usage: ") + words.argv[0] + " " + usage;
+}
+
 int answerInt(const CommandWords& words, const char* format, int value)
 {
     return words.answer(formatC(format, value));

@@ -11,12 +11,12 @@ bool CommandWords::flag(int i) const { return isTrue((*this)[i]); }
 
 int CommandWords::answer(const std::string& text) const
 {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+    if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
     return TCL_OK;
 }
 
 int CommandWords::error(const std::string& text) const
 {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+    if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
     return TCL_ERROR;
 }

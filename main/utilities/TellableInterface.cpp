@@ -17,14 +17,14 @@ std::string TellableInterface::fullAddress()
 const CommandTable<TellableInterface>& TellableInterface::baseWords()
 {
     static const CommandTable<TellableInterface> table{
-        {"list", 0, -1, nullptr,
+        {"list", 0, -1, "list",
          [](TellableInterface& t, const CommandWords& w) {
              Tcl_ResetResult(w.interp);
              return t.list(w.interp);
          }},
-        {"getName", 0, -1, nullptr,
+        {"getName", 0, -1, "getName",
          [](TellableInterface& t, const CommandWords& w) { return w.answer(t.fullAddress()); }},
-        {":", 0, -1, nullptr,
+        {":", 0, -1, ": <command> [& <command>...]",
          [](TellableInterface& t, const CommandWords& w) {
              // Commands separated by words that are exactly "&"; each runs
              // through this receiver's own perform, so derived words work in
@@ -44,6 +44,8 @@ const CommandTable<TellableInterface>& TellableInterface::baseWords()
     };
     return table;
 }
+
+[[maybe_unused]] const bool baseWordsListed = enrolWords("TellableInterface", &TellableInterface::baseWords);
 
 int TellableInterface::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -18,6 +18,10 @@ class DottedAddress;
 /// returns its base's list.
 class TellableInterface {
 public:
+    /// The words every receiver answers.
+    /// (CommandTables lists them.)
+    static const CommandTable<TellableInterface>& baseWords();
+
     virtual ~TellableInterface();
 
     /// argv[0] is the command word. Answers TCL_OK or TCL_ERROR (or the code
@@ -33,10 +37,6 @@ public:
 protected:
     /// The receiver's full dotted address, or the empty text without a node.
     std::string fullAddress();
-
-private:
-    /// The words every receiver answers.
-    static const CommandTable<TellableInterface>& baseWords();
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
@@ -24,11 +25,6 @@
 #include <cstring>
 
 namespace {
-
-const char* const operandUsage = "Invalid subcommand.  Valid fomrats:\n"
-                                 "operand add <pose>\n"
-                                 "operand remove {at <index> | <old-pose>}\n"
-                                 "operand replace {at <index> | <old-pose>} <new-pose>\n";
 
 const char* const effectUsage = "Bad or missing effect descriptor string.  Must consist of the following:\n"
                                 "    x - X position\n"
@@ -44,8 +40,6 @@ struct EffectLetter {
     long bits;
 };
 const EffectLetter effectTable[] = {{'x', PoseMask::X}, {'y', PoseMask::Y}, {'z', PoseMask::Z}, {'h', PoseMask::Heading}, {'p', PoseMask::Pitch}, {'r', PoseMask::Roll}, {'s', PoseMask::Scale}};
-
-void setResult(Tcl_Interp* interp, const char* text) { Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1)); }
 
 // A pose named in a scene file, under "Object", without messages from the
 // look-up itself.
@@ -257,85 +251,129 @@ int Animator::lookupPose(Tcl_Interp* interp, const char* word, PosableStateBase*
     return kyCommandInterface::findPosable(word ? word : "", found, pose, 1, PosableStateBase::posableNeighborhood());
 }
 
+namespace {
+
+using Words = const CommandWords&;
+
+const char* operandUsage();
+
+// operand remove {at <index> | <old-pose>}
+int removeOperandWord(Animator& a, Words w, bool at)
+{
+    if (at) {
+        if (w.count() < 2) return w.error(operandUsage());
+        a.replaceOperand(nullptr, w.integer(2));
+        return TCL_OK;
+    }
+    PosableStateBase* pose = nullptr;
+    if (Animator::lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+    a.removeOperand(pose);
+    return TCL_OK;
+}
+
+// operand replace {at <index> | <old-pose>} <new-pose>
+int replaceOperandWord(Animator& a, Words w, bool at)
+{
+    PosableStateBase* pose = nullptr;
+    if (at) {
+        if (w.count() < 3) return w.error(operandUsage());
+        if (Animator::lookupPose(w.interp, w[3], pose) != TCL_OK) return TCL_ERROR;
+        a.replaceOperand(pose, w.integer(2));
+        return TCL_OK;
+    }
+    PosableStateBase* old = nullptr;
+    if (Animator::lookupPose(w.interp, w[1], old) != TCL_OK) return TCL_ERROR;
+    if (Animator::lookupPose(w.interp, w[2], pose) != TCL_OK) return TCL_ERROR;
+    a.replaceOperand(old, pose);
+    return TCL_OK;
+}
+
+// The actions of the operand word; counts are of the words after the
+// action.
+const CommandTable<Animator>& operandWords()
+{
+    static const CommandTable<Animator> table{
+        "Invalid subcommand.  Valid fomrats:\n",
+        {
+            {"add", 1, -1, "operand add <pose>",
+             [](Animator& a, Words w) {
+                 PosableStateBase* pose = nullptr;
+                 if (Animator::lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+                 if (a.addOperand(pose) < 0)
+                     return w.error("Maximum number of operands reached.  Use set to replace an existing operand.\n");
+                 return TCL_OK;
+             }},
+            {"remove", 1, -1, "operand remove {at <index> | <old-pose>}",
+             [](Animator& a, Words w) { return removeOperandWord(a, w, std::strcmp(w[1], "at") == 0); }},
+            {"replace", 1, -1, "operand replace {at <index> | <old-pose>} <new-pose>",
+             [](Animator& a, Words w) {
+                 const bool at = std::strcmp(w[1], "at") == 0;
+                 if (!at && w.count() < 2) return w.error(operandUsage());
+                 return replaceOperandWord(a, w, at);
+             }},
+        }};
+    return table;
+}
+
+const char* operandUsage()
+{
+    static const std::string text = operandWords().usage();
+    return text.c_str();
+}
+
+[[maybe_unused]] const bool operandWordsListed = enrolWords("Animator operand", &operandWords);
+
+} // namespace
+
+const CommandTable<Animator>& Animator::animatorWords()
+{
+    static const CommandTable<Animator> table{
+        {"activate", 0, -1, "activate [1 | 0]",
+         [](Animator& a, Words w) {
+             a.activate(w.count() < 1 || (parseLong(w[1]) & 0xff) != 0);
+             Tcl_ResetResult(w.interp);
+             return TCL_OK;
+         }},
+        {"animate", 0, -1, "animate",
+         [](Animator& a, Words w) {
+             if (a.resultant) a.animate();
+             Tcl_ResetResult(w.interp);
+             return TCL_OK;
+         }},
+        {"resultant", 1, -1, "resultant <pose>",
+         [](Animator& a, Words w) {
+             PosableStateBase* pose = nullptr;
+             if (lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+             a.replaceResultant(pose);
+             return TCL_OK;
+         },
+         passOn},
+        {"effect", 1, -1, "effect <effect-descriptor>",
+         [](Animator& a, Words w) {
+             if (!a.setChangeMask(w[1])) return w.error(effectUsage);
+             return TCL_OK;
+         },
+         passOn},
+        {"operand", 1, -1, "operand {add | remove | replace} [at <index>] <pose>...",
+         [](Animator& a, Words w) {
+             int code = TCL_OK;
+             if (w.count() >= 2 && operandWords().run(a, w.argc, w.argv, w.first + 1, w.interp, code)) return code;
+             if (w.count() < 2) return w.error(operandUsage());
+             // Any other action: the pose is looked up and nothing else is done.
+             PosableStateBase* pose = nullptr;
+             return lookupPose(w.interp, w[2], pose);
+         },
+         passOn},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool animatorWordsListed = enrolWords("Animator", &Animator::animatorWords);
+
 int Animator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc < 1) return Interactor::perform(argc, argv, interp);
-    const std::string word = argv[0];
-    if (word == "activate") {
-        activate(argc < 2 || (parseLong(argv[1]) & 0xff) != 0);
-        Tcl_ResetResult(interp);
-        return TCL_OK;
-    }
-    if (word == "animate") {
-        if (resultant) animate();
-        Tcl_ResetResult(interp);
-        return TCL_OK;
-    }
-    if (word == "resultant" && argc >= 2) {
-        PosableStateBase* pose = nullptr;
-        if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
-        replaceResultant(pose);
-        return TCL_OK;
-    }
-    if (word == "effect" && argc >= 2) {
-        if (!setChangeMask(argv[1])) {
-            setResult(interp, effectUsage);
-            return TCL_ERROR;
-        }
-        return TCL_OK;
-    }
-    if (word == "operand" && argc >= 2) {
-        if (argc < 3) {
-            setResult(interp, operandUsage);
-            return TCL_ERROR;
-        }
-        const std::string action = argv[1];
-        const bool at = std::strcmp(argv[2], "at") == 0;
-        PosableStateBase* pose = nullptr;
-        if (action == "add") {
-            if (lookupPose(interp, argv[2], pose) != TCL_OK) return TCL_ERROR;
-            if (addOperand(pose) < 0) {
-                setResult(interp, "Maximum number of operands reached.  Use set to replace an existing operand.\n");
-                return TCL_ERROR;
-            }
-            return TCL_OK;
-        }
-        if (action == "remove") {
-            if (at) {
-                if (argc < 4) {
-                    setResult(interp, operandUsage);
-                    return TCL_ERROR;
-                }
-                replaceOperand(nullptr, static_cast<int>(parseLong(argv[3])));
-                return TCL_OK;
-            }
-            if (lookupPose(interp, argv[2], pose) != TCL_OK) return TCL_ERROR;
-            removeOperand(pose);
-            return TCL_OK;
-        }
-        if (action == "replace") {
-            if (at) {
-                if (argc < 5) {
-                    setResult(interp, operandUsage);
-                    return TCL_ERROR;
-                }
-                if (lookupPose(interp, argv[4], pose) != TCL_OK) return TCL_ERROR;
-                replaceOperand(pose, static_cast<int>(parseLong(argv[3])));
-                return TCL_OK;
-            }
-            if (argc < 4) {
-                setResult(interp, operandUsage);
-                return TCL_ERROR;
-            }
-            PosableStateBase* old = nullptr;
-            if (lookupPose(interp, argv[2], old) != TCL_OK) return TCL_ERROR;
-            if (lookupPose(interp, argv[3], pose) != TCL_OK) return TCL_ERROR;
-            replaceOperand(old, pose);
-            return TCL_OK;
-        }
-        // Any other word: the pose is looked up and nothing else is done.
-        return lookupPose(interp, argv[2], pose);
-    }
+    int code = TCL_OK;
+    if (animatorWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Interactor::perform(argc, argv, interp);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct AnimatorRegistrationEntry;
+struct CommandWords;
 class PosableStateBase;
 struct Tcl_Interp;
 
@@ -36,6 +37,11 @@ public:
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
+    /// The words every animator answers.
+    static const CommandTable<Animator>& animatorWords();
+    /// Looks a pose up under "Posable" for a Tcl word, with the lookup's
+    /// message on failure.
+    static int lookupPose(Tcl_Interp* interp, const char* word, PosableStateBase*& pose);
     int HandleInput(unsigned code, InputInfo* info) override;
     bool IsCancelAction(int code, InputInfo* info) override;
 
@@ -104,9 +110,6 @@ protected:
     static bool speedKey(unsigned code, InputInfo* info, float& speed);
     /// The pose of slot i, or null for an empty slot or one past the list.
     PosableStateBase* operand(int i) const;
-    /// Looks a pose up under "Posable" for a Tcl word, with the lookup's
-    /// message on failure.
-    static int lookupPose(Tcl_Interp* interp, const char* word, PosableStateBase*& pose);
 
     PosableStateBase* resultant;
     std::vector<PosableStateBase*> operands;

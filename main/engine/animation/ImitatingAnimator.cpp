@@ -7,6 +7,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 
 #include <tcl.h>
 
@@ -166,31 +167,43 @@ int ImitatingAnimator::animate()
     return 0;
 }
 
+const CommandTable<ImitatingAnimator>& ImitatingAnimator::imitatingWords()
+{
+    using Words = const CommandWords&;
+    static const CommandTable<ImitatingAnimator> table{
+        {"speed", 1, -1, "Usage: speed {<value> | usage}",
+         [](ImitatingAnimator& a, Words w) {
+             if (std::string(w[1]) == "usage") return usage(w.interp, "Usage: speed {<value> | usage}", TCL_OK);
+             a.speed = static_cast<float>(w.real(1));
+             Tcl_ResetResult(w.interp);
+             return TCL_OK;
+         }},
+        {"base", 1, -1, "Usage: base <pose>", [](ImitatingAnimator& a, Words w) { return a.operandWord(w, 0); }},
+        {"offset", 1, -1, "Usage: offset <pose>", [](ImitatingAnimator& a, Words w) { return a.operandWord(w, 1); }},
+        {"scalespeed", 1, -1, "Usage: scalespeed {1 | 0}",
+         [](ImitatingAnimator& a, Words w) {
+             a.scaleSpeed = (parseLong(w[1]) & 0xff) != 0;
+             Tcl_ResetResult(w.interp);
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool imitatingWordsListed = enrolWords("ImitatingAnimator", &ImitatingAnimator::imitatingWords);
+
+int ImitatingAnimator::operandWord(const CommandWords& w, int slot)
+{
+    PosableStateBase* pose = nullptr;
+    if (lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+    replaceOperand(pose, slot);
+    return TCL_OK;
+}
+
 int ImitatingAnimator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc >= 1) {
-        const std::string word = argv[0];
-        if (word == "speed") {
-            if (argc < 2) return usage(interp, "Usage: speed {<value> | usage}", TCL_ERROR);
-            if (std::string(argv[1]) == "usage") return usage(interp, "Usage: speed {<value> | usage}", TCL_OK);
-            speed = static_cast<float>(parseDouble(argv[1]));
-            Tcl_ResetResult(interp);
-            return TCL_OK;
-        }
-        if (word == "base" || word == "offset") {
-            if (argc < 2) return usage(interp, word == "base" ? "Usage: base <pose>" : "Usage: offset <pose>", TCL_ERROR);
-            PosableStateBase* pose = nullptr;
-            if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
-            replaceOperand(pose, word == "base" ? 0 : 1);
-            return TCL_OK;
-        }
-        if (word == "scalespeed") {
-            if (argc < 2) return usage(interp, "Usage: scalespeed {1 | 0}", TCL_ERROR);
-            scaleSpeed = (parseLong(argv[1]) & 0xff) != 0;
-            Tcl_ResetResult(interp);
-            return TCL_OK;
-        }
-    }
+    int code = TCL_OK;
+    if (imitatingWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Animator::perform(argc, argv, interp);
 }
 

@@ -26,6 +26,8 @@ public:
     int HandleInput(unsigned code, InputInfo* info) override;
     int animate() override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    /// The words of the imitating animator beyond those of every animator.
+    static const CommandTable<ImitatingAnimator>& imitatingWords();
     int list(Tcl_Interp* interp) override;
 
     /// The event "imitationStabilized" (value type address: the animator,
@@ -34,6 +36,8 @@ public:
     static unsigned imitationStabilizedEvent();
 
 private:
+    /// base and offset: the pose named by the word after it takes the slot.
+    int operandWord(const CommandWords& words, int slot);
     void init(PosableStateBase* source);
 
     float speed;

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 #include "utilities/SmartValue.h"
@@ -371,55 +372,78 @@ int PathAnimator::attributeWord(Tcl_Interp* interp, int argc, const char** argv)
     return answer(interp, "Usage: " + word + " name [<attribute> | -]\n", TCL_ERROR);
 }
 
+const CommandTable<PathAnimator>& PathAnimator::pathWords()
+{
+    using W = const CommandWords&;
+    static const CommandTable<PathAnimator> table{
+        {"keyboard", 0, -1, "Usage: keyboard [0 | 1]",
+         [](PathAnimator& a, W w) {
+             if (w.count() >= 1) a.keyboard = flagWord(w[1]);
+             return w.answer(a.keyboard ? "1" : "0");
+         }},
+        {"speed", 0, -1, "Usage: speed {usage | {[idle | negativeFactor] [<value>]}}",
+         [](PathAnimator& a, W w) { return a.speedWord(w.interp, w.wordCount(), w.words()); }},
+        {"wrapper", 1, -1, "Usage: wrapper <pose>", [](PathAnimator& a, W w) { return a.wrapperWord(w); }},
+        {"offset", 1, -1, "Usage: offset <pose>",
+         [](PathAnimator& a, W w) {
+             PosableStateBase* pose = nullptr;
+             if (lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+             a.replaceOperand(pose, 1);
+             return TCL_OK;
+         }},
+        {"stayabove", 2, -1, "Usage: stayabove <object-pose> <z-offset>",
+         [](PathAnimator& a, W w) {
+             PosableStateBase* pose = nullptr;
+             if (lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+             Object* object = dynamic_cast<Object*>(pose->getUser());
+             a.setStayAbove(object, pose, static_cast<float>(parseDouble(w[2])));
+             if (!object) return w.error(std::string(w[1]) + " is not a valid object");
+             return TCL_OK;
+         }},
+        {"advanceLine", 0, -1, "Usage: advanceLine [<lines> | @<line>]",
+         [](PathAnimator& a, W w) { return a.advanceLine(w.interp, w.wordCount(), w.words()); }},
+        {"timeAttribute", 0, -1, timeUsage,
+         [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
+        {"headingAttribute", 0, -1, "Usage: headingAttribute name [<attribute> | -]\n",
+         [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
+        {"pitchAttribute", 0, -1, "Usage: pitchAttribute name [<attribute> | -]\n",
+         [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
+        {"rollAttribute", 0, -1, "Usage: rollAttribute name [<attribute> | -]\n",
+         [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
+        {"scaleAttribute", 0, -1, scaleUsage,
+         [](PathAnimator& a, W w) { return a.attributeWord(w.interp, w.wordCount(), w.words()); }},
+        {"joystick", 1, -1, "Usage: joystick {speed | heading} [0 | 1]",
+         [](PathAnimator& a, W w) {
+             const std::string part = w[1];
+             if (part != "speed" && part != "heading") return w.error("Usage: joystick {speed | heading} [0 | 1]");
+             bool& flag = part == "speed" ? a.joystickSpeed : a.joystickHeading;
+             if (w.count() >= 2) flag = flagWord(w[2]);
+             return w.answer(flag ? "1" : "0");
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool pathWordsListed = enrolWords("PathAnimator", &PathAnimator::pathWords);
+
+int PathAnimator::wrapperWord(const CommandWords& w)
+{
+    PosableStateBase* pose = nullptr;
+    if (lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+    auto* wrapped = dynamic_cast<PosableStateWrapper*>(pose);
+    if (!wrapped) return w.error(std::string(w[1]) + " is not a wrapper.");
+    replaceOperand(pose, 0);
+    if (!timeAttribute.empty()) {
+        wrapped->setIndexingAttribute(wrapped->getAttributeIndex(timeAttribute));
+        resetTimeBounds = true;
+    }
+    return TCL_OK;
+}
+
 int PathAnimator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc < 1) return Animator::perform(argc, argv, interp);
-    const std::string word = argv[0];
-    if (word == "speed") return speedWord(interp, argc, argv);
-    if (word == "advanceLine") return advanceLine(interp, argc, argv);
-    if (word == "timeAttribute" || word == "headingAttribute" || word == "pitchAttribute" ||
-        word == "rollAttribute" || word == "scaleAttribute")
-        return attributeWord(interp, argc, argv);
-    if (word == "wrapper") {
-        if (argc < 2) return answer(interp, "Usage: wrapper <pose>", TCL_ERROR);
-        PosableStateBase* pose = nullptr;
-        if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
-        auto* w = dynamic_cast<PosableStateWrapper*>(pose);
-        if (!w) return answer(interp, std::string(argv[1]) + " is not a wrapper.", TCL_ERROR);
-        replaceOperand(pose, 0);
-        if (!timeAttribute.empty()) {
-            w->setIndexingAttribute(w->getAttributeIndex(timeAttribute));
-            resetTimeBounds = true;
-        }
-        return TCL_OK;
-    }
-    if (word == "stayabove") {
-        if (argc < 3) return answer(interp, "Usage: stayabove <object-pose> <z-offset>", TCL_ERROR);
-        PosableStateBase* pose = nullptr;
-        if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
-        Object* object = dynamic_cast<Object*>(pose->getUser());
-        setStayAbove(object, pose, static_cast<float>(parseDouble(argv[2])));
-        if (!object) return answer(interp, std::string(argv[1]) + " is not a valid object", TCL_ERROR);
-        return TCL_OK;
-    }
-    if (word == "offset") {
-        if (argc < 2) return answer(interp, "Usage: offset <pose>", TCL_ERROR);
-        PosableStateBase* pose = nullptr;
-        if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
-        replaceOperand(pose, 1);
-        return TCL_OK;
-    }
-    if (word == "keyboard") {
-        if (argc >= 2) keyboard = flagWord(argv[1]);
-        return answer(interp, keyboard ? "1" : "0");
-    }
-    if (word == "joystick") {
-        const std::string part = argc >= 2 ? argv[1] : "";
-        if (part != "speed" && part != "heading") return answer(interp, "Usage: joystick {speed | heading} [0 | 1]", TCL_ERROR);
-        bool& flag = part == "speed" ? joystickSpeed : joystickHeading;
-        if (argc >= 3) flag = flagWord(argv[2]);
-        return answer(interp, flag ? "1" : "0");
-    }
+    int code = TCL_OK;
+    if (pathWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Animator::perform(argc, argv, interp);
 }
 

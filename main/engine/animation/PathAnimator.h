@@ -53,6 +53,8 @@ public:
     int HandleInput(unsigned code, InputInfo* info) override;
     int animate() override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    /// The words of the path animator beyond those of every animator.
+    static const CommandTable<PathAnimator>& pathWords();
     int list(Tcl_Interp* interp) override;
     Animator* LoadXML(XmlNode node, const boost::filesystem::path& directory, kyrx::netcdf::File file) override;
 
@@ -71,6 +73,8 @@ private:
     int speedWord(Tcl_Interp* interp, int argc, const char** argv);
     int advanceLine(Tcl_Interp* interp, int argc, const char** argv);
     int attributeWord(Tcl_Interp* interp, int argc, const char** argv);
+    /// wrapper: the wrapper named by the word after it becomes operand 0.
+    int wrapperWord(const CommandWords& words);
 
     float speed;
     float idleSpeed;

@@ -3,6 +3,7 @@
 #include "engine/animation/AnimatorRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
+#include "utilities/CommandTable.h"
 
 #include <tcl.h>
 
@@ -79,22 +80,34 @@ int VectorAnimator::animate()
     return 0;
 }
 
+const CommandTable<VectorAnimator>& VectorAnimator::vectorWords()
+{
+    static const CommandTable<VectorAnimator> table{
+        {"direction", 1, -1, "Usage: direction <pose>",
+         [](VectorAnimator& a, const CommandWords& w) { return a.operandWord(w, 0); }},
+        {"speed", 1, -1, "Usage: speed {usage | <pose>}",
+         [](VectorAnimator& a, const CommandWords& w) {
+             if (std::string(w[1]) == "usage") return w.error("Usage: speed {usage | <pose>}");
+             return a.operandWord(w, 1);
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool vectorWordsListed = enrolWords("VectorAnimator", &VectorAnimator::vectorWords);
+
+int VectorAnimator::operandWord(const CommandWords& w, int slot)
+{
+    PosableStateBase* pose = nullptr;
+    if (lookupPose(w.interp, w[1], pose) != TCL_OK) return TCL_ERROR;
+    replaceOperand(pose, slot);
+    return TCL_OK;
+}
+
 int VectorAnimator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc >= 1) {
-        const std::string word = argv[0];
-        if (word == "direction" || word == "speed") {
-            const bool isSpeed = word == "speed";
-            if (argc < 2 || (isSpeed && std::string(argv[1]) == "usage")) {
-                Tcl_SetObjResult(interp, Tcl_NewStringObj(isSpeed ? "Usage: speed {usage | <pose>}" : "Usage: direction <pose>", -1));
-                return TCL_ERROR;
-            }
-            PosableStateBase* pose = nullptr;
-            if (lookupPose(interp, argv[1], pose) != TCL_OK) return TCL_ERROR;
-            replaceOperand(pose, isSpeed ? 1 : 0);
-            return TCL_OK;
-        }
-    }
+    int code = TCL_OK;
+    if (vectorWords().run(*this, argc, argv, 0, interp, code)) return code;
     return Animator::perform(argc, argv, interp);
 }
 

@@ -19,9 +19,13 @@ public:
     int HandleInput(unsigned code, InputInfo* info) override;
     int animate() override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
+    /// The words of the vector animator beyond those of every animator.
+    static const CommandTable<VectorAnimator>& vectorWords();
     int list(Tcl_Interp* interp) override;
 
 private:
+    /// direction and speed: the pose named by the word after it takes the slot.
+    int operandWord(const CommandWords& words, int slot);
     void init(PosableStateBase* direction);
 };
 

@@ -5,6 +5,7 @@
 #include "engine/scene/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/MarkupText.h"
@@ -131,16 +132,60 @@ int kyOpen(Notes& n, const CommandWords& w)
 const CommandTable<Notes>& kynotesWords()
 {
     static const CommandTable<Notes> table{
-        {"add", 0, -1, nullptr, kyAdd},
-        {"delete", 0, -1, nullptr, kyDelete},
+        {"add", 0, -1, "usage: kynotes add", kyAdd},
+        {"delete", 0, -1, "usage: kynotes delete", kyDelete},
         {"selectChanged", 1, -1, "usage: kynotes selectChanged <id>", kySelectChanged},
         {"selectActivated", 1, -1, "usage: kynotes selectActivated <id>", kySelectActivated},
         {"changeLabel", 1, -1, "usage: kynotes changeLabel <text>", kyChangeLabel},
         {"changeDescription", 1, -1, "usage: kynotes changeDescription <text>", kyChangeDescription},
         {"changeCode", 2, -1, "usage: kynotes changeCode <1|2|3> <text>", kyChangeCode},
-        {"save", 0, -1, nullptr, kySave},
-        {"adjust", 0, -1, nullptr, kyAdjust},
+        {"save", 0, -1, "usage: kynotes save [<file>]", kySave},
+        {"adjust", 0, -1, "usage: kynotes adjust", kyAdjust},
         {"open", 1, -1, "usage: kynotes open <file>", kyOpen},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool kynotesWordsListed = enrolWords("kynotes", &kynotesWords);
+
+// The attributes of a Note element; a number that does not read throws.
+using NoteAttribute = kyrx::xml::Doc::AttributeCursor;
+using Note = Notes::NoteType;
+
+template <int component>
+void readPosition(Note& n, const NoteAttribute& a)
+{
+    n.position[component] = a.Value<double>();
+}
+
+template <int component>
+void readOrientation(Note& n, const NoteAttribute& a)
+{
+    n.orientation.axis[component] = a.Value<double>();
+}
+
+template <int code>
+void readCode(Note& n, const NoteAttribute& a)
+{
+    n.codes[code] = a.Value();
+}
+
+const AttributeTable<Note, NoteAttribute>& noteAttributes()
+{
+    static const AttributeTable<Note, NoteAttribute> table{
+        {"label", [](Note& n, const NoteAttribute& a) { n.label = a.Value(); }},
+        {"code1", readCode<0>},
+        {"code2", readCode<1>},
+        {"code3", readCode<2>},
+        {"time", [](Note& n, const NoteAttribute& a) { n.time = a.Value<double>(); }},
+        {"timeScale", [](Note& n, const NoteAttribute& a) { n.timeScale = a.Value<double>(); }},
+        {"x", readPosition<0>},
+        {"y", readPosition<1>},
+        {"z", readPosition<2>},
+        {"scale", [](Note& n, const NoteAttribute& a) { n.scale = a.Value<double>(); }},
+        {"heading", readOrientation<0>},
+        {"pitch", readOrientation<1>},
+        {"roll", readOrientation<2>},
     };
     return table;
 }
@@ -505,38 +550,11 @@ void Notes::Load(const std::string& path)
         std::string failed;
         for (kyrx::xml::Doc::AttributeCursor a = element.GetFirstAttribute(); a; ++a) {
             const std::string name = a.Name();
-            if (name == "label") {
-                note.label = a.Value();
-            } else if (name == "code1" || name == "code2" || name == "code3") {
-                note.codes[name[4] - '1'] = a.Value();
-            } else {
-                double* field = nullptr;
-                if (name == "time")
-                    field = &note.time;
-                else if (name == "timeScale")
-                    field = &note.timeScale;
-                else if (name == "x")
-                    field = &note.position[0];
-                else if (name == "y")
-                    field = &note.position[1];
-                else if (name == "z")
-                    field = &note.position[2];
-                else if (name == "scale")
-                    field = &note.scale;
-                else if (name == "heading")
-                    field = &note.orientation.axis[0];
-                else if (name == "pitch")
-                    field = &note.orientation.axis[1];
-                else if (name == "roll")
-                    field = &note.orientation.axis[2];
-                if (!field)
-                    continue;
-                try {
-                    *field = a.Value<double>();
-                } catch (const std::exception&) {
-                    failed = name + "=\"" + a.Value() + "\"";
-                    break;
-                }
+            try {
+                noteAttributes().read(note, name, a);
+            } catch (const std::exception&) {
+                failed = name + "=\"" + a.Value() + "\"";
+                break;
             }
         }
         if (!failed.empty()) {

@@ -21,20 +21,6 @@
 #include <memory>
 #include <string>
 
-const char* const PosableCommand::usageText =
-    "Incorrect use of posable subcommand.  Usage options:\n"
-    "ky posable get <name> <value-descriptor>\n"
-    "ky posable unset <name> <value-descriptor>\n"
-    "ky posable set <name> <value-descriptor> [<value>...]\n"
-    "ky posable offset <name> <value-descriptor> [<value>...]\n"
-    "ky posable list [<name>]\n"
-    "ky posable substitute <name> <posable-type>\n"
-    "ky posable create <parent> <newname> <posable-type>\n"
-    "ky posable delete <name>\n"
-    "ky posable type <name>\n"
-    "ky posable couple <name> to <source-name> <coupling-type>\n"
-    "ky posable decouple <name> and <source-name> [<coupling-type>]\n";
-
 const char* const PosableCommand::couplingTypeText =
     "Bad coupling-type string.  Must consist of subset of the following:\n"
     " (t)T - (Relative-)couple translation\n"
@@ -382,54 +368,39 @@ long PosableCommand::parseCouplingType(const std::string& type)
     return mask;
 }
 
-int PosableCommand::run(const CommandWords& w)
-{
-    // Word counts as the command counts them: "ky", "posable", the rest.
-    const int argc = w.count() + 2;
-    Tcl_ResetResult(out());
-    if (argc < 3) return fail(usageText);
-    const std::string word = w[1];
-    if (argc <= 4) {
-        if (!(word == "list" || (argc == 4 && (word == "type" || word == "delete")))) return fail(usageText);
-    } else {
-        static const char* const known[] = {"set", "get", "offset", "unset", "substitute", "create", "delete", "couple",
-                                            "decouple"};
-        bool ok = false;
-        for (const char* k : known) ok |= word == k;
-        if (!ok || (word == "couple" && argc < 7) || (word == "decouple" && argc < 6)) return fail(usageText);
-    }
+namespace {
 
+// The words of a form as the whole subcommand counts them, from "posable".
+CommandWords fromPosable(const CommandWords& form)
+{
+    return CommandWords{form.argc, form.argv, form.first - 1, form.interp};
+}
+
+// The pose (or, with anyItem, any item) that the form's first word names.
+struct Named {
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    if (argc >= 4) {
-        const bool anyItem = word == "list" || word == "create";
-        if (kyCommandInterface::findPosable(w[2], found, pose, anyItem ? 0 : 1, PosableStateBase::posableNeighborhood()) !=
-            TCL_OK)
-            return TCL_ERROR;
-    }
+};
 
-    if (word == "list") {
-        DottedAddress* node = found ? found->getAddress() : PosableStateBase::posableNeighborhood();
-        return kyCommandInterface::listChildrenOf(node, 1);
-    }
-    if (word == "type") return answer(kindOf(pose));
-    if (word == "delete") {
-        if (pose->getUser())
-            return fail(std::string("Cannot delete ") + w[2] +
-                        " because it is in use.\nEither destroy its user or substitute it to delete it.");
-        delete pose;
-        return answer("");
-    }
-    if (word == "create") return create(w, found);
-    if (word == "couple") return couple(w, pose);
-    if (word == "decouple") return decouple(w, pose);
-    if (word == "substitute") {
-        if (!substitute(pose, w[3]))
-            return fail(std::string("Invalid <posable-type>: ") + w[3] + ".  Should be one of\n" + substituteKinds);
-        return answer("");
-    }
-    if (word == "get") return getValues(w, pose);
+bool lookUp(const CommandWords& form, bool anyItem, Named& named)
+{
+    return kyCommandInterface::findPosable(form[1], named.found, named.pose, anyItem ? 0 : 1,
+                                           PosableStateBase::posableNeighborhood()) == TCL_OK;
+}
 
+// A form that works on the named pose, given the words from "posable".
+template <int (*act)(const CommandWords& w, PosableStateBase* pose)>
+int onPose(PosableCommand&, const CommandWords& form)
+{
+    Named named;
+    if (!lookUp(form, false, named)) return TCL_ERROR;
+    return act(fromPosable(form), named.pose);
+}
+
+// get, set, offset and unset of the values that the descriptor names.
+int changeValues(const CommandWords& w, PosableStateBase* pose)
+{
+    const std::string word = w[1];
     long mask = 0;
     PosableStateInfo info;
     const bool withValues = word == "set" || word == "offset";
@@ -441,6 +412,77 @@ int PosableCommand::run(const CommandWords& w)
     else
         pose->unsetPoseInfo(mask);
     return answer("");
+}
+
+int typeOf(const CommandWords&, PosableStateBase* pose) { return answer(kindOf(pose)); }
+
+int deletePose(const CommandWords& w, PosableStateBase* pose)
+{
+    if (pose->getUser())
+        return fail(std::string("Cannot delete ") + w[2] +
+                    " because it is in use.\nEither destroy its user or substitute it to delete it.");
+    delete pose;
+    return answer("");
+}
+
+int substitutePose(const CommandWords& w, PosableStateBase* pose)
+{
+    if (!substitute(pose, w[3]))
+        return fail(std::string("Invalid <posable-type>: ") + w[3] + ".  Should be one of\n" + substituteKinds);
+    return answer("");
+}
+
+// The forms; the counts are of the words after the form's own.
+const CommandTable<PosableCommand>& forms()
+{
+    static const CommandTable<PosableCommand> table{
+        "Incorrect use of posable subcommand.  Usage options:\n",
+        {
+            {"get", 2, -1, "ky posable get <name> <value-descriptor>", onPose<getValues>},
+            {"unset", 2, -1, "ky posable unset <name> <value-descriptor>", onPose<changeValues>},
+            {"set", 2, -1, "ky posable set <name> <value-descriptor> [<value>...]", onPose<changeValues>},
+            {"offset", 2, -1, "ky posable offset <name> <value-descriptor> [<value>...]", onPose<changeValues>},
+            {"list", 0, 1, "ky posable list [<name>]",
+             [](PosableCommand&, const CommandWords& form) {
+                 Named named;
+                 if (form.count() >= 1 && !lookUp(form, true, named)) return TCL_ERROR;
+                 DottedAddress* node = named.found ? named.found->getAddress() : PosableStateBase::posableNeighborhood();
+                 return kyCommandInterface::listChildrenOf(node, 1);
+             }},
+            {"substitute", 2, -1, "ky posable substitute <name> <posable-type>", onPose<substitutePose>},
+            {"create", 2, -1, "ky posable create <parent> <newname> <posable-type>",
+             [](PosableCommand&, const CommandWords& form) {
+                 Named named;
+                 if (!lookUp(form, true, named)) return TCL_ERROR;
+                 return create(fromPosable(form), named.found);
+             }},
+            {"delete", 1, -1, "ky posable delete <name>", onPose<deletePose>},
+            {"type", 1, 1, "ky posable type <name>", onPose<typeOf>},
+            {"couple", 4, -1, "ky posable couple <name> to <source-name> <coupling-type>", onPose<couple>},
+            {"decouple", 3, -1, "ky posable decouple <name> and <source-name> [<coupling-type>]", onPose<decouple>},
+        }};
+    return table;
+}
+
+[[maybe_unused]] const bool formsListed = enrolWords("ky posable", &forms);
+
+const std::string& usageOfForms()
+{
+    static const std::string text = forms().usage();
+    return text;
+}
+
+} // namespace
+
+const char* const PosableCommand::usageText = usageOfForms().c_str();
+
+int PosableCommand::run(const CommandWords& w)
+{
+    Tcl_ResetResult(out());
+    PosableCommand self;
+    int code = TCL_OK;
+    if (forms().run(self, w.argc, w.argv, w.first + 1, w.interp, code)) return code;
+    return fail(usageText);
 }
 
 int kyCommandInterface::PosableCommand(int argc, const char** argv)

@@ -15,8 +15,8 @@ class PosableStateBase;
 /// relative to the posable neighbourhood, or full ones beginning with ".".
 class PosableCommand {
 public:
-    /// words[0] is "posable"; the words before it ("ky") are counted as the
-    /// Parts of the command count them.
+    /// words[0] is "posable", words[1] the form; its table dispatches the
+    /// form.
     static int run(const CommandWords& words);
 
     /// The lock mask of a coupling type, or -1 after appending the

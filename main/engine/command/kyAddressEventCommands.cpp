@@ -7,6 +7,7 @@
 #include "engine/event/InputTentacle.h"
 #include "engine/event/Interactor.h"
 #include "utilities/ClassName.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 
 #include <tcl.h>
@@ -16,27 +17,6 @@
 #include <string>
 
 namespace {
-
-const char* const addressUsage = "Incorrect use of address subcommand.  Usage options:\n"
-                                 "ky address create <parent> <newname>\n"
-                                 "ky address delete <name>\n"
-                                 "ky address exists <name>\n"
-                                 "ky address list [<name>]\n"
-                                 "ky address minlist [<name>]\n"
-                                 "ky address numchildren <name>\n"
-                                 "ky address type <name>\n"
-                                 "ky address addchild <parent-name> <child-name>\n"
-                                 "ky address removechild <parent-name> <child-name>\n"
-                                 "ky address reparent <child-name> <parent-name>\n"
-                                 "ky address htmlInfo\n";
-
-const char* const eventUsage = "Incorrect use of event subcommand.  Usage options:\n"
-                               "ky event {create | delete} <name>\n"
-                               "ky event handler create <name> [for <event>] <script>\n"
-                               "ky event handler delete <name>\n"
-                               "ky event mediator {create | delete} <name>\n"
-                               "ky event sink create <name> for <event>\n"
-                               "ky event tentacle {create | delete} <name>\n";
 
 int answerAddress(Addressable* item)
 {
@@ -68,163 +48,332 @@ bool isWithin(DottedAddress* node, DottedAddress* ancestor)
 
 } // namespace
 
-int kyCommandInterface::AddressCommand(int argc, const char** argv)
-{
-    const std::string word = argc >= 3 ? argv[2] : "";
-    if (argc == 3) {
-        if (word == "list") return listChildrenOf(getRootAddress(), 1);
-        if (word == "minlist") return listChildrenOf(getRootAddress(), 0);
-        return answer(addressUsage, TCL_ERROR);
-    }
-    static const std::set<std::string> forms = {"create", "list", "minlist", "type",
-                                                "delete", "exists", "addchild", "reparent",
-                                                "removechild", "numchildren", "htmlInfo"};
-    if (argc < 4 || !forms.count(word) || (word == "create" && argc < 5)) return answer(addressUsage, TCL_ERROR);
+namespace {
 
-    DottedAddress* first = resolve(argv[3], true);
-    if (word == "exists") return answer(first ? "1" : "0", TCL_OK);
-    if (!first) return answer(std::string("Invalid address: ") + argv[3], TCL_ERROR);
+using Words = const CommandWords&;
+
+// The addresses that a form names: the first word after the form, and the
+// second when there is one (for a form that takes two names). A name that
+// is no address answers "Invalid address: <name>".
+struct Named {
+    DottedAddress* first = nullptr;
     DottedAddress* second = nullptr;
-    if (argc >= 5 && word != "create") {
-        second = resolve(argv[4], word == "reparent");
-        if (!second) return answer(std::string("Invalid address: ") + argv[4], TCL_ERROR);
-    }
-    const std::string name = argv[3];
-    Addressable* item = first->getItem();
+};
 
-    if (word == "list") return listChildrenOf(first, 1);
-    if (word == "minlist") return listChildrenOf(first, 0);
-    if (word == "numchildren") return answer(std::to_string(first->getNumChildren()), TCL_OK);
-    if (word == "type" || word == "htmlInfo") {
-        if (!item) return answer("No item at " + name, TCL_ERROR);
-        if (word == "type") return answer(classNameOf(*item), TCL_OK);
-        std::stringstream html;
-        item->getHtmlInfo(html, 1);
-        return answer(html.str(), TCL_OK);
+int resolveNames(Words w, bool secondIsToplevel, Named& named)
+{
+    named.first = resolve(w[1], true);
+    if (!named.first) return kyCommandInterface::answer(std::string("Invalid address: ") + w[1], TCL_ERROR);
+    if (w.count() >= 2) {
+        named.second = resolve(w[2], secondIsToplevel);
+        if (!named.second) return kyCommandInterface::answer(std::string("Invalid address: ") + w[2], TCL_ERROR);
     }
-    if (word == "create") {
-        const std::string newName = argv[4];
-        if (newName.find('.') != std::string::npos || newName.empty())
-            return answer("Invalid name " + newName + ".  Name cannot contain dots.", TCL_ERROR);
-        auto* made = new Addressable(newName);
-        madeByScripts().insert(made);
-        first->addChild(made->getAddress());
-        return answer("", TCL_OK);
-    }
-    if (word == "delete") {
-        if (first->getNumChildren() > 0)
-            return answer("Cannot delete " + name + ".  Delete its children first.", TCL_ERROR);
-        if (!item) return answer("No item at " + name, TCL_ERROR);
-        if (!madeByScripts().erase(item))
-            return answer("Cannot delete " + name + ".  Only addresses made by ky address create can be deleted.",
-                          TCL_ERROR);
-        delete item;
-        return answer("", TCL_OK);
-    }
-    if (!second) return answer(addressUsage, TCL_ERROR);
-    if (word == "addchild" || word == "reparent") {
-        DottedAddress* parent = word == "addchild" ? first : second;
-        DottedAddress* child = word == "addchild" ? second : first;
-        if (isWithin(parent, child))
-            return answer("Cannot make " + child->getAddress() + " a child of itself or of its descendants.",
-                          TCL_ERROR);
-        if (word == "addchild")
-            parent->addChild(child);
-        else
-            child->reparent(parent);
-        return answer("", TCL_OK);
-    }
-    // removechild
-    first->removeChild(second);
-    return answer("", TCL_OK);
+    return TCL_OK;
 }
 
-int kyCommandInterface::EventCommand(int argc, const char** argv)
+// list and minlist: the children of the root or of the named address.
+template <unsigned char full>
+int listWord(kyCommandInterface&, Words w)
 {
-    if (argc < 4) return answer(eventUsage, TCL_ERROR);
-    const std::string word = argv[2];
-    const std::string name = argv[3];
-    if (word == "create") {
-        EventType* type = Interactor::newEventType(name.c_str(), 0);
-        type->isSystem = false;
-        return answerAddress(type);
-    }
-    if (word == "delete") {
-        Addressable* found = nullptr;
-        if (findAddressIn(name, Interactor::eventNeighborhood(), found, nullptr) != TCL_OK) return TCL_ERROR;
-        EventType* type = dynamic_cast<EventType*>(found);
-        if (!type) return answer("Invalid event: " + name, TCL_ERROR);
-        if (type->isSystem) return answer("System event " + name + " cannot be deleted.", TCL_ERROR);
-        delete type;
-        return answer("", TCL_OK);
-    }
-    if (word != "handler" && word != "sink" && word != "mediator" && word != "tentacle") return answer("", TCL_OK);
+    if (w.count() == 0) return kyCommandInterface::listChildrenOf(getRootAddress(), full);
+    Named named;
+    if (resolveNames(w, false, named) != TCL_OK) return TCL_ERROR;
+    return kyCommandInterface::listChildrenOf(named.first, full);
+}
 
-    const bool create = name == "create";
-    const bool twoWordsMore = word == "handler" || word == "sink";
-    if ((!create && name != "delete") || argc < (create && twoWordsMore ? 6 : 5)) return answer(eventUsage, TCL_ERROR);
-    const std::string item = argv[4];
+// type and htmlInfo: the item at the named address.
+template <bool html>
+int itemWord(kyCommandInterface&, Words w)
+{
+    Named named;
+    if (resolveNames(w, false, named) != TCL_OK) return TCL_ERROR;
+    Addressable* item = named.first->getItem();
+    if (!item) return kyCommandInterface::answer(std::string("No item at ") + w[1], TCL_ERROR);
+    if (!html) return kyCommandInterface::answer(classNameOf(*item), TCL_OK);
+    std::stringstream text;
+    item->getHtmlInfo(text, 1);
+    return kyCommandInterface::answer(text.str(), TCL_OK);
+}
+
+int createAddress(kyCommandInterface&, Words w)
+{
+    DottedAddress* parent = resolve(w[1], true);
+    if (!parent) return kyCommandInterface::answer(std::string("Invalid address: ") + w[1], TCL_ERROR);
+    const std::string newName = w[2];
+    if (newName.find('.') != std::string::npos || newName.empty())
+        return kyCommandInterface::answer("Invalid name " + newName + ".  Name cannot contain dots.", TCL_ERROR);
+    auto* made = new Addressable(newName);
+    madeByScripts().insert(made);
+    parent->addChild(made->getAddress());
+    return kyCommandInterface::answer("", TCL_OK);
+}
+
+int deleteAddress(kyCommandInterface&, Words w)
+{
+    Named named;
+    if (resolveNames(w, false, named) != TCL_OK) return TCL_ERROR;
+    const std::string name = w[1];
+    Addressable* item = named.first->getItem();
+    if (named.first->getNumChildren() > 0)
+        return kyCommandInterface::answer("Cannot delete " + name + ".  Delete its children first.", TCL_ERROR);
+    if (!item) return kyCommandInterface::answer("No item at " + name, TCL_ERROR);
+    if (!madeByScripts().erase(item))
+        return kyCommandInterface::answer(
+            "Cannot delete " + name + ".  Only addresses made by ky address create can be deleted.", TCL_ERROR);
+    delete item;
+    return kyCommandInterface::answer("", TCL_OK);
+}
+
+// addchild <parent> <child> and reparent <child> <parent>.
+template <bool childFirst>
+int adopt(kyCommandInterface&, Words w)
+{
+    Named named;
+    if (resolveNames(w, childFirst, named) != TCL_OK) return TCL_ERROR;
+    DottedAddress* parent = childFirst ? named.second : named.first;
+    DottedAddress* child = childFirst ? named.first : named.second;
+    if (isWithin(parent, child))
+        return kyCommandInterface::answer(
+            "Cannot make " + child->getAddress() + " a child of itself or of its descendants.", TCL_ERROR);
+    if (childFirst)
+        child->reparent(parent);
+    else
+        parent->addChild(child);
+    return kyCommandInterface::answer("", TCL_OK);
+}
+
+const CommandTable<kyCommandInterface>& addressForms()
+{
+    static const CommandTable<kyCommandInterface> table{
+        "Incorrect use of address subcommand.  Usage options:\n",
+        {
+            {"create", 2, -1, "ky address create <parent> <newname>", createAddress},
+            {"delete", 1, -1, "ky address delete <name>", deleteAddress},
+            {"exists", 1, -1, "ky address exists <name>",
+             [](kyCommandInterface&, Words w) { return kyCommandInterface::answer(resolve(w[1], true) ? "1" : "0", TCL_OK); }},
+            {"list", 0, -1, "ky address list [<name>]", listWord<1>},
+            {"minlist", 0, -1, "ky address minlist [<name>]", listWord<0>},
+            {"numchildren", 1, -1, "ky address numchildren <name>",
+             [](kyCommandInterface&, Words w) {
+                 Named named;
+                 if (resolveNames(w, false, named) != TCL_OK) return TCL_ERROR;
+                 return kyCommandInterface::answer(std::to_string(named.first->getNumChildren()), TCL_OK);
+             }},
+            {"type", 1, -1, "ky address type <name>", itemWord<false>},
+            {"addchild", 2, -1, "ky address addchild <parent-name> <child-name>", adopt<false>},
+            {"removechild", 2, -1, "ky address removechild <parent-name> <child-name>",
+             [](kyCommandInterface&, Words w) {
+                 Named named;
+                 if (resolveNames(w, false, named) != TCL_OK) return TCL_ERROR;
+                 named.first->removeChild(named.second);
+                 return kyCommandInterface::answer("", TCL_OK);
+             }},
+            {"reparent", 2, -1, "ky address reparent <child-name> <parent-name>", adopt<true>},
+            {"htmlInfo", 1, -1, "ky address htmlInfo", itemWord<true>},
+        }};
+    return table;
+}
+
+[[maybe_unused]] const bool addressFormsListed = enrolWords("ky address", &addressForms);
+
+} // namespace
+
+int kyCommandInterface::AddressCommand(int argc, const char** argv)
+{
+    int code = TCL_OK;
+    if (addressForms().run(*this, argc, argv, 2, interp, code)) return code;
+    return answer(addressForms().usage(), TCL_ERROR);
+}
+
+namespace {
+
+const std::string& eventUsage();
+
+// handler create <name> [for <event>] <script> and sink create <name> for
+// <event>: a handler runs the script for its event (for every event without
+// one); a sink takes its event (7 without one) and does nothing.
+template <bool sink>
+int createHandler(kyCommandInterface&, Words w)
+{
+    Tcl_Interp* interp = kyCommandInterface::interp;
+    unsigned code = EventCode::Unknown;
+    int next = 2;
+    if (std::string(w[2]) == "for") {
+        if (w.count() < 3) return kyCommandInterface::answer("Missing event and script after keyword 'for'", TCL_ERROR);
+        Tcl_ResetResult(interp);
+        code = kyCommandInterface::convertEvent(w[3], nullptr);
+        if (code == EventCode::Unknown) return TCL_ERROR;
+        next = 4;
+    }
+    if (!sink && next > w.count()) return kyCommandInterface::answer("Missing script for event handler creation", TCL_ERROR);
+    auto* handler = new EventHandler(w[1]);
+    if (sink)
+        handler->setSink(code);
+    else if (code == EventCode::Unknown)
+        handler->setScript(w[next]);
+    else
+        handler->setScript(w[next], code);
+    if (handler->getAddress()) handler->getAddress()->reparent(Interactor::userHandlerNeighborhood());
+    return answerAddress(handler);
+}
+
+int deleteHandler(kyCommandInterface&, Words w)
+{
     Addressable* found = nullptr;
+    if (kyCommandInterface::findAddressIn(w[1], Interactor::userHandlerNeighborhood(), found, nullptr) != TCL_OK)
+        return TCL_ERROR;
+    EventHandler* handler = dynamic_cast<EventHandler*>(found);
+    if (!handler) return kyCommandInterface::answer(std::string("Invalid Handler: ") + w[1], TCL_ERROR);
+    delete handler;
+    return kyCommandInterface::answer("", TCL_OK);
+}
 
-    if (word == "handler" || word == "sink") {
-        if (!create) {
-            if (word == "sink") return answer(eventUsage, TCL_ERROR);
-            if (findAddressIn(item, Interactor::userHandlerNeighborhood(), found, nullptr) != TCL_OK)
-                return TCL_ERROR;
-            EventHandler* handler = dynamic_cast<EventHandler*>(found);
-            if (!handler) return answer("Invalid Handler: " + item, TCL_ERROR);
-            delete handler;
-            return answer("", TCL_OK);
-        }
-        unsigned code = EventCode::Unknown;
-        int next = 5;
-        if (std::string(argv[5]) == "for") {
-            if (argc < 7) return answer("Missing event and script after keyword 'for'", TCL_ERROR);
-            Tcl_ResetResult(interp);
-            code = convertEvent(argv[6], nullptr);
-            if (code == EventCode::Unknown) return TCL_ERROR;
-            next = 7;
-        }
-        if (word == "handler" && next >= argc) return answer("Missing script for event handler creation", TCL_ERROR);
-        auto* handler = new EventHandler(item);
-        if (word == "sink")
-            handler->setSink(code);
-        else if (code == EventCode::Unknown)
-            handler->setScript(argv[next]);
-        else
-            handler->setScript(argv[next], code);
-        if (handler->getAddress()) handler->getAddress()->reparent(Interactor::userHandlerNeighborhood());
-        return answerAddress(handler);
-    }
+int createMediator(kyCommandInterface&, Words w)
+{
+    auto* mediator = new InputMediator(w[1], 0);
+    mediator->isSystem = false;
+    return answerAddress(mediator);
+}
 
-    if (word == "mediator") {
-        if (create) {
-            auto* mediator = new InputMediator(item, 0);
-            mediator->isSystem = false;
-            return answerAddress(mediator);
-        }
-        if (findAddressIn(item, InputMediator::eventMediatorNeighborhood(), found, nullptr) != TCL_OK)
-            return TCL_ERROR;
-        InputMediator* mediator = dynamic_cast<InputMediator*>(found);
-        if (!mediator) return answer("Invalid event mediator: " + item, TCL_ERROR);
-        if (mediator->isSystem) return answer("System event mediator " + item + " cannot be deleted.", TCL_ERROR);
-        delete mediator;
-        return answer("", TCL_OK);
-    }
+int deleteMediator(kyCommandInterface&, Words w)
+{
+    const std::string item = w[1];
+    Addressable* found = nullptr;
+    if (kyCommandInterface::findAddressIn(item, InputMediator::eventMediatorNeighborhood(), found, nullptr) != TCL_OK)
+        return TCL_ERROR;
+    InputMediator* mediator = dynamic_cast<InputMediator*>(found);
+    if (!mediator) return kyCommandInterface::answer("Invalid event mediator: " + item, TCL_ERROR);
+    if (mediator->isSystem)
+        return kyCommandInterface::answer("System event mediator " + item + " cannot be deleted.", TCL_ERROR);
+    delete mediator;
+    return kyCommandInterface::answer("", TCL_OK);
+}
 
-    // tentacle
-    if (create) {
-        auto* tentacle = new InputTentacle(item);
-        madeByScripts().insert(tentacle);
-        return answerAddress(tentacle);
-    }
-    if (findAddressIn(item, Interactor::interactorNeighborhood(), found, nullptr) != TCL_OK) return TCL_ERROR;
+int createTentacle(kyCommandInterface&, Words w)
+{
+    auto* tentacle = new InputTentacle(w[1]);
+    madeByScripts().insert(tentacle);
+    return answerAddress(tentacle);
+}
+
+int deleteTentacle(kyCommandInterface&, Words w)
+{
+    const std::string item = w[1];
+    Addressable* found = nullptr;
+    if (kyCommandInterface::findAddressIn(item, Interactor::interactorNeighborhood(), found, nullptr) != TCL_OK)
+        return TCL_ERROR;
     InputTentacle* tentacle = dynamic_cast<InputTentacle*>(found);
-    if (!tentacle) return answer("Invalid event tentacle: " + item, TCL_ERROR);
+    if (!tentacle) return kyCommandInterface::answer("Invalid event tentacle: " + item, TCL_ERROR);
     // The program's own tentacles (a window's motion grabber, the point
     // handle's key grabber) stay with their owners.
     if (!madeByScripts().erase(tentacle))
-        return answer("System event tentacle " + item + " cannot be deleted.", TCL_ERROR);
+        return kyCommandInterface::answer("System event tentacle " + item + " cannot be deleted.", TCL_ERROR);
     delete tentacle;
+    return kyCommandInterface::answer("", TCL_OK);
+}
+
+// The create and delete words of handlers, sinks, mediators and tentacles
+// (counted after create or delete); a word or count they do not take
+// answers the event usage.
+using Parts = CommandTable<kyCommandInterface>;
+
+const Parts& handlerWords()
+{
+    static const Parts table{
+        {"create", 2, -1, "ky event handler create <name> [for <event>] <script>", createHandler<false>,
+         eventUsage().c_str()},
+        {"delete", 1, -1, "ky event handler delete <name>", deleteHandler, eventUsage().c_str()},
+    };
+    return table;
+}
+
+const Parts& sinkWords()
+{
+    static const Parts table{
+        {"create", 2, -1, "ky event sink create <name> for <event>", createHandler<true>, eventUsage().c_str()},
+    };
+    return table;
+}
+
+const Parts& mediatorWords()
+{
+    static const Parts table{
+        {"create", 1, -1, "ky event mediator create <name>", createMediator, eventUsage().c_str()},
+        {"delete", 1, -1, "ky event mediator delete <name>", deleteMediator, eventUsage().c_str()},
+    };
+    return table;
+}
+
+const Parts& tentacleWords()
+{
+    static const Parts table{
+        {"create", 1, -1, "ky event tentacle create <name>", createTentacle, eventUsage().c_str()},
+        {"delete", 1, -1, "ky event tentacle delete <name>", deleteTentacle, eventUsage().c_str()},
+    };
+    return table;
+}
+
+template <const Parts& (*parts)()>
+int partWord(kyCommandInterface& k, Words w)
+{
+    int code = TCL_OK;
+    if (parts().run(k, w.argc, w.argv, w.first + 1, w.interp, code)) return code;
+    return kyCommandInterface::answer(eventUsage(), TCL_ERROR);
+}
+
+const CommandTable<kyCommandInterface>& eventForms()
+{
+    static const CommandTable<kyCommandInterface> table{
+        "Incorrect use of event subcommand.  Usage options:\n",
+        {
+            {"create", 1, -1, "ky event {create | delete} <name>",
+             [](kyCommandInterface&, Words w) {
+                 EventType* type = Interactor::newEventType(w[1], 0);
+                 type->isSystem = false;
+                 return answerAddress(type);
+             }},
+            {"delete", 1, -1, "ky event {create | delete} <name>",
+             [](kyCommandInterface&, Words w) {
+                 const std::string name = w[1];
+                 Addressable* found = nullptr;
+                 if (kyCommandInterface::findAddressIn(name, Interactor::eventNeighborhood(), found, nullptr) != TCL_OK)
+                     return TCL_ERROR;
+                 EventType* type = dynamic_cast<EventType*>(found);
+                 if (!type) return kyCommandInterface::answer("Invalid event: " + name, TCL_ERROR);
+                 if (type->isSystem)
+                     return kyCommandInterface::answer("System event " + name + " cannot be deleted.", TCL_ERROR);
+                 delete type;
+                 return kyCommandInterface::answer("", TCL_OK);
+             }},
+            {"handler", 2, -1,
+             "ky event handler create <name> [for <event>] <script>\nky event handler delete <name>",
+             partWord<handlerWords>},
+            {"mediator", 2, -1, "ky event mediator {create | delete} <name>", partWord<mediatorWords>},
+            {"sink", 2, -1, "ky event sink create <name> for <event>", partWord<sinkWords>},
+            {"tentacle", 2, -1, "ky event tentacle {create | delete} <name>", partWord<tentacleWords>},
+        }};
+    return table;
+}
+
+const std::string& eventUsage()
+{
+    static const std::string text = eventForms().usage();
+    return text;
+}
+
+[[maybe_unused]] const bool eventFormsListed = enrolWords("ky event", &eventForms);
+[[maybe_unused]] const bool handlerWordsListed = enrolWords("ky event handler", &handlerWords);
+[[maybe_unused]] const bool sinkWordsListed = enrolWords("ky event sink", &sinkWords);
+[[maybe_unused]] const bool mediatorWordsListed = enrolWords("ky event mediator", &mediatorWords);
+[[maybe_unused]] const bool tentacleWordsListed = enrolWords("ky event tentacle", &tentacleWords);
+
+} // namespace
+
+int kyCommandInterface::EventCommand(int argc, const char** argv)
+{
+    int code = TCL_OK;
+    if (eventForms().run(*this, argc, argv, 2, interp, code)) return code;
+    // Any other word with a name does nothing.
+    if (argc < 4) return answer(eventUsage(), TCL_ERROR);
     return answer("", TCL_OK);
 }

@@ -22,7 +22,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,22 +40,6 @@ int kyObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     for (int i = 0; i < objc; ++i)
         argv[i] = Tcl_GetString(objv[i]);
     return static_cast<kyCommandInterface*>(data)->Ky_Cmd(in, objc, argv.data());
-}
-
-// One line of the options list: names starting at the given columns
-// (counted from 1), a name too long for its cell pushing the next one on.
-std::string optionsLine(std::initializer_list<std::pair<const char*, int>> names, size_t fill)
-{
-    std::string line;
-    for (const auto& name : names) {
-        size_t column = static_cast<size_t>(name.second - 1);
-        if (line.size() < column)
-            line.append(column - line.size(), ' ');
-        line += name.first;
-    }
-    if (line.size() < fill)
-        line.append(fill - line.size(), ' ');
-    return line + "\n";
 }
 
 // Integer and real words as atoi and atof read them.
@@ -94,17 +77,27 @@ long kyCommandInterface::getUniqueCount()
 
 std::string kyCommandInterface::optionsList()
 {
-    std::string text;
-    text += optionsLine({{"posable", 3}, {"animator", 19}, {"address", 35}, {"htmlInfo", 51}}, 64);
-    text += optionsLine({{"newobject", 3}, {"loadobject", 19}, {"saveobject", 35}, {"saveEdited", 51}}, 64);
-    text += optionsLine({{"hideobject", 3}, {"showobject", 19}, {"deleteobject", 35}, {"reloadobject", 51}}, 64);
-    text += optionsLine({{"tellObject", 3}, {"tellSelectedObject", 19}, {"explainobject", 51}}, 64);
-    text += optionsLine({{"tellObjects", 3}, {"buildscene", 19}, {"clearScene", 35}, {"getobjext", 51}}, 64);
-    text += optionsLine({{"projection", 3}, {"time", 19}, {"event", 35}, {"widgets", 51}}, 64);
-    text += optionsLine({{"defaultTides", 3}, {"getObjectTypes", 19}, {"getObjectExtensions", 35}}, 64);
-    text += optionsLine({{"setTransparentBlendThreshold", 3}, {"maxTransparencyLevel", 35}}, 64);
-    text += optionsLine({{"setGlobalWindowContext", 3}, {"tarnBaseColor", 35}, {"clutEditorFont", 51}}, 64);
-    text += optionsLine({{"ping", 3}, {"exit", 19}}, 32);
+    // The listed subcommands flow into lines of four cells of 16 characters
+    // after two blanks; a name longer than its cell takes the next one too,
+    // and each line is filled with blanks to its cells' width.
+    const size_t cell = 16, cells = 4;
+    std::string text, line;
+    size_t used = 0;
+    auto endLine = [&] {
+        if (line.size() < used * cell) line.append(used * cell - line.size(), ' ');
+        text += line + "\n";
+        line.clear();
+        used = 0;
+    };
+    for (const auto& row : subcommands().all()) {
+        if (!row.listed) continue;
+        const size_t wide = (std::strlen(row.word) + cell - 1) / cell;
+        if (used + wide > cells) endLine();
+        line.append(2 + used * cell - line.size(), ' ');
+        line += row.word;
+        used += wide;
+    }
+    if (used) endLine();
     return text;
 }
 
@@ -160,82 +153,105 @@ int kyWords(kyCommandInterface& k, const CommandWords& w)
     return (k.*member)(w.argc, w.argv);
 }
 
+const char* const blendThresholdRange = "Argument expected between 0.0 and 1.0";
+
+// The terrain family's subcommands, until it is installed.
+int noTerrain(kyCommandInterface&, const CommandWords& w) { return notAvailable(w, "Terrain subcommands"); }
+
 } // namespace
+
+const char* const kyCommandInterface::newObjectUsage =
+    "Usage: newobject type label [posSelfInit| x y z]\n"
+    "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag "
+    "is found, indicating the object will take care of initializing its position.";
+const char* const kyCommandInterface::tarnBaseColorUsage = "usage: ky tarnBaseColor [<red> [<green> [<blue> [<alpha>]]]]";
+const char* const kyCommandInterface::defaultTidesUsage = "usage: ky defaultTides [<object>]";
 
 CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
 {
-    // The subcommands in the order in which they are tried; names are
-    // compared exactly. Argument counts are of the words after the
-    // subcommand.
+    // The subcommands in the order of the options list, then those it does
+    // not show; names are compared exactly. Argument counts are of the
+    // words after the subcommand. The object families replace the rows of
+    // their own subcommands (tarnBaseColor, defaultTides) when they are
+    // installed.
     static CommandTable<kyCommandInterface> table{
-        {"explainobject", 1, -1, "usage: ky explainobject <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.ExplainObject(w.argc, w.argv); }},
-        {"hideobject", 1, -1, "usage: ky hideobject <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.HideObject(w.argc, w.argv); }},
-        {"showobject", 1, -1, "usage: ky showobject <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.ShowObject(w.argc, w.argv); }},
-        {"loadobject", 1, -1, "usage: ky loadobject <file>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.LoadObject(w.argc, w.argv); }},
-        {"newobject", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return k.NewObject(w.argc, w.argv); }},
-        {"saveobject", 2, -1, "usage: ky saveobject <index> <file>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveObject(w.argc, w.argv); }},
-        {"saveEdited", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveEditedObjects(w.argc, w.argv); }},
-        {"deleteobject", 1, -1, "usage: ky deleteobject <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.DeleteObject(w.argc, w.argv); }},
-        {"reloadobject", 1, -1, "usage: ky reloadobject <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.ReloadObject(w.argc, w.argv); }},
-        {"buildscene", 1, -1, "usage: ky buildscene <directory>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.BuildScene(w.argc, w.argv); }},
-        {"savescene", 2, -1, "usage: ky savescene <file> <directory>",
-         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveScene(w.argc, w.argv); }},
-        {"clearScene", 0, -1, nullptr, [](kyCommandInterface& k, const CommandWords&) { return k.ClearScene(); }},
-        {"ping", 0, -1, nullptr, kyPing},
-        {"getObjectTypes", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetObjectTypes()); }},
-        {"getObjectExtensions", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetObjectExtensions()); }},
-        {"getobjext", 1, -1, "usage: ky getobjext <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetExtension(w.integer(1))); }},
-        {"postobjectmenu", 1, -1, "usage: ky postobjectmenu <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.PostObjectMenu(w.integer(1))); }},
-        {"tellObject", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return k.TellObject(w.interp, w.argc, w.argv); }},
-        {"tellObjects", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return k.TellObjects(w.interp, w.argc, w.argv); }},
-        {"tellSelectedObject", 0, -1, nullptr,
-         [](kyCommandInterface&, const CommandWords& w) {
-             return Object::tellSelectedObject(w.argc - 2, w.argv + 2, w.interp);
-         }},
-        {"setTransparentBlendThreshold", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) {
-             return k.SetTransparentBlendThreshold(w.interp, w.argc, w.argv);
-         }},
-        {"maxTransparencyLevel", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return k.MaxTransparencyLevelCommand(w.argc, w.argv); }},
-        {"setGlobalWindowContext", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) {
-             return k.SetGlobalWindowContext(w.interp, w.argc, w.argv);
-         }},
-        {"clutEditorFont", 0, -1, nullptr,
-         [](kyCommandInterface& k, const CommandWords& w) { return k.ClutEditorFont(w.interp, w.argc, w.argv); }},
-        {"exit", 0, -1, nullptr, kyExit},
-        {"saveClipboard", 0, -1, nullptr,
-         [](kyCommandInterface&, const CommandWords& w) { return w.error("saveClipboard command disabled"); }},
-        {"posable", 0, -1, nullptr,
+        {"posable", 0, -1, "usage: ky posable <form> [<argument>...]",
          [](kyCommandInterface&, const CommandWords& w) {
              kyCommandInterface::InterpScope scope(w.interp);
              return PosableCommand::run(w);
          }},
-        {"animator", 0, -1, nullptr, kyWords<&kyCommandInterface::AnimatorCommand>},
-        {"address", 0, -1, nullptr, kyWords<&kyCommandInterface::AddressCommand>},
-        {"htmlInfo", 0, -1, nullptr, kyWords<&kyCommandInterface::htmlInfo>},
-        {"projection", 0, -1, nullptr, kyWords<&kyCommandInterface::ProjectionCommand>},
-        {"time", 0, -1, nullptr, kyWords<&kyCommandInterface::TimeCommand>},
-        {"event", 0, -1, nullptr, kyWords<&kyCommandInterface::EventCommand>},
-        {"widgets", 0, -1, nullptr, kyWords<&kyCommandInterface::Widgets>},
-        {"sendkey", 0, -1, nullptr, kyWords<&kyCommandInterface::SendKey>},
+        {"animator", 0, -1, "usage: ky animator <form> [<argument>...]",
+         kyWords<&kyCommandInterface::AnimatorCommand>},
+        {"address", 0, -1, "usage: ky address <form> [<argument>...]", kyWords<&kyCommandInterface::AddressCommand>},
+        {"htmlInfo", 2, 2, "usage: ky htmlInfo object <index>", kyWords<&kyCommandInterface::htmlInfo>, ""},
+        {"newobject", 2, 5, newObjectUsage,
+         [](kyCommandInterface& k, const CommandWords& w) { return k.NewObject(w.argc, w.argv); }},
+        {"loadobject", 1, -1, "usage: ky loadobject <file>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.LoadObject(w.argc, w.argv); }},
+        {"saveobject", 2, -1, "usage: ky saveobject <index> <file>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveObject(w.argc, w.argv); }},
+        {"saveEdited", 0, -1, "usage: ky saveEdited",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveEditedObjects(w.argc, w.argv); }},
+        {"hideobject", 1, -1, "usage: ky hideobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.HideObject(w.argc, w.argv); }},
+        {"showobject", 1, -1, "usage: ky showobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ShowObject(w.argc, w.argv); }},
+        {"deleteobject", 1, -1, "usage: ky deleteobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.DeleteObject(w.argc, w.argv); }},
+        {"reloadobject", 1, -1, "usage: ky reloadobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ReloadObject(w.argc, w.argv); }},
+        {"tellObject", 1, -1, "usage: ky tellObject <object> [<word>...]",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.TellObject(w.interp, w.argc, w.argv); },
+         "Invalid object: "},
+        {"tellSelectedObject", 0, -1, "usage: ky tellSelectedObject [<word>...]",
+         [](kyCommandInterface&, const CommandWords& w) {
+             return Object::tellSelectedObject(w.argc - 2, w.argv + 2, w.interp);
+         }},
+        {"explainobject", 1, -1, "usage: ky explainobject <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ExplainObject(w.argc, w.argv); }},
+        {"tellObjects", 2, -1, "usage: ky tellObjects <address-pattern> <command> [<argument>]*",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.TellObjects(w.interp, w.argc, w.argv); }},
+        {"buildscene", 1, -1, "usage: ky buildscene <directory>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.BuildScene(w.argc, w.argv); }},
+        {"clearScene", 0, -1, "usage: ky clearScene", [](kyCommandInterface& k, const CommandWords&) { return k.ClearScene(); }},
+        {"getobjext", 1, -1, "usage: ky getobjext <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetExtension(w.integer(1))); }},
+        {"projection", 0, -1, "usage: ky projection <form> [<argument>...]",
+         kyWords<&kyCommandInterface::ProjectionCommand>},
+        {"time", 0, -1, "usage: ky time <form> [<argument>...]", kyWords<&kyCommandInterface::TimeCommand>},
+        {"event", 0, -1, "usage: ky event <form> [<argument>...]", kyWords<&kyCommandInterface::EventCommand>},
+        {"widgets", 0, 1, "Usage: ky widgets [on/off]\n", kyWords<&kyCommandInterface::Widgets>},
+        {"defaultTides", 0, -1, defaultTidesUsage, noTerrain},
+        {"getObjectTypes", 0, -1, "usage: ky getObjectTypes",
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetObjectTypes()); }},
+        {"getObjectExtensions", 0, -1, "usage: ky getObjectExtensions",
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetObjectExtensions()); }},
+        {"setTransparentBlendThreshold", 1, -1, "usage: ky setTransparentBlendThreshold <value>",
+         [](kyCommandInterface& k, const CommandWords& w) {
+             return k.SetTransparentBlendThreshold(w.interp, w.argc, w.argv);
+         },
+         blendThresholdRange},
+        {"maxTransparencyLevel", 0, -1, "usage: ky maxTransparencyLevel [<level>]",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.MaxTransparencyLevelCommand(w.argc, w.argv); }},
+        {"setGlobalWindowContext", 0, -1, "usage: ky setGlobalWindowContext [<window>]",
+         [](kyCommandInterface& k, const CommandWords& w) {
+             return k.SetGlobalWindowContext(w.interp, w.argc, w.argv);
+         }},
+        {"tarnBaseColor", 0, -1, tarnBaseColorUsage, noTerrain},
+        {"clutEditorFont", 0, -1, "usage: ky clutEditorFont [<number>]",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.ClutEditorFont(w.interp, w.argc, w.argv); }},
+        {"ping", 0, -1, "usage: ky ping", kyPing},
+        {"exit", 0, -1, "usage: ky exit", kyExit},
+        {"savescene", 2, -1, "usage: ky savescene <file> <directory>",
+         [](kyCommandInterface& k, const CommandWords& w) { return k.SaveScene(w.argc, w.argv); }, nullptr, false},
+        {"postobjectmenu", 1, -1, "usage: ky postobjectmenu <index>",
+         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.PostObjectMenu(w.integer(1))); },
+         nullptr, false},
+        {"sendkey", 1, -1, "usage: sendkey [Release:] <key>* [:Hold]", kyWords<&kyCommandInterface::SendKey>,
+         nullptr, false},
+        {"saveClipboard", 0, -1, "usage: ky saveClipboard",
+         [](kyCommandInterface&, const CommandWords& w) { return w.error("saveClipboard command disabled"); },
+         nullptr, false},
     };
     return table;
 }
@@ -244,6 +260,9 @@ void kyCommandInterface::addSubcommand(const CommandEntry<kyCommandInterface>& e
 {
     subcommands().add(entry);
 }
+
+[[maybe_unused]] const bool subcommandsListed = enrolWords("ky", &kyCommandInterface::subcommands);
+
 
 int kyCommandInterface::Ky_Cmd(Tcl_Interp* in, int argc, const char** argv)
 {
@@ -274,10 +293,6 @@ int kyCommandInterface::answer(const std::string& text, int code)
 
 int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
 {
-    if (argc < 3) {
-        setResult(in, "Invalid object: ");
-        return TCL_ERROR;
-    }
     const char* name = argv[2];
     if (int index = intWord(name))
         if (Scene3D* scene = mainScene())
@@ -292,10 +307,6 @@ int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
 
 int kyCommandInterface::TellObjects(Tcl_Interp* in, int argc, const char** argv)
 {
-    if (argc < 4) {
-        setResult(in, "usage: ky tellObjects <address-pattern> <command> [<argument>]*");
-        return TCL_ERROR;
-    }
     const std::string pattern = argv[2];
     DottedAddress* start = pattern[0] == '.' ? getRootAddress() : ObjectNeighborhood;
     std::unique_ptr<std::vector<Addressable*>> matches;
@@ -328,14 +339,12 @@ int kyCommandInterface::TellObjects(Tcl_Interp* in, int argc, const char** argv)
 
 int kyCommandInterface::SetTransparentBlendThreshold(Tcl_Interp* in, int argc, const char** argv)
 {
-    if (argc >= 3) {
-        float value = static_cast<float>(realWord(argv[2]));
-        if (value >= 0.0f && value <= 1.0f) {
-            TextureMap::setTransparentBlendThreshold(value);
-            return TCL_OK;
-        }
+    float value = static_cast<float>(realWord(argv[2]));
+    if (value >= 0.0f && value <= 1.0f) {
+        TextureMap::setTransparentBlendThreshold(value);
+        return TCL_OK;
     }
-    setResult(in, "Argument expected between 0.0 and 1.0");
+    setResult(in, blendThresholdRange);
     return TCL_ERROR;
 }
 
@@ -394,9 +403,7 @@ int kyCommandInterface::NewObject(int argc, const char** argv)
         understood = false;
     }
     if (!understood) {
-        setResult(interp, "Usage: newobject type label [posSelfInit| x y z]\n"
-                          "  When position is not supplied, it will default to 0,0,0 unless posSelfInit flag "
-                          "is found, indicating the object will take care of initializing its position.");
+        setResult(interp, newObjectUsage);
         return TCL_ERROR;
     }
     if (scene3D)

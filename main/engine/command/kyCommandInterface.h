@@ -46,8 +46,14 @@ public:
     /// A process-wide counter: answers it, then increases it by 1.
     static long getUniqueCount();
 
-    /// The subcommand list shown by the usage and unknown-option answers.
+    /// The subcommand list shown by the usage and unknown-option answers,
+    /// made from the table's listed rows.
     static std::string optionsList();
+
+    /// The usages of newobject and of the terrain family's subcommands.
+    static const char* const newObjectUsage;
+    static const char* const tarnBaseColorUsage;
+    static const char* const defaultTidesUsage;
 
     // ---- look-ups by address ----
 
@@ -144,9 +150,10 @@ public:
     int SetGlobalWindowContext(Tcl_Interp* interp, int argc, const char** argv);
     int ClutEditorFont(Tcl_Interp* interp, int argc, const char** argv);
 
-private:
     /// The scene of the main window, else the one set here.
     Scene3D* mainScene() const;
+
+private:
     /// Clears the result and answers TCL_OK.
     int emptyAnswer();
 

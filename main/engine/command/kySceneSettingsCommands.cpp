@@ -10,6 +10,7 @@
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/SmallMaths.h"
 
@@ -21,16 +22,6 @@
 #include <string>
 
 namespace {
-
-const char* const timeUsage = "Incorrect use of time subcommand.  Usage options:\n"
-                              "ky time buffer [+ | - | +-] [<amount> | <percentage>%]\n"
-                              "ky time rtSource [<realtimeSource>]\n";
-
-const char* const projectionUsage = "Incorrect use of projection subcommand.  Usage options:\n"
-                                    "ky projection apply <name> <longitude> <latitude>\n"
-                                    "ky projection invert <name> <easting> <northing>\n"
-                                    "ky projection longToUTM <longitude>\n"
-                                    "ky projection setCurrent <name>\n";
 
 std::string addressOf(Addressable* item)
 {
@@ -51,106 +42,153 @@ bool projectionFor(const char* definition, kyrx::geo::Projection& projection)
 
 std::string twoNumbers(double a, double b) { return formatC("%.12f %.12f", a, b); }
 
+using Words = const CommandWords&;
+
+const CommandTable<kyCommandInterface>& timeForms();
+
+int timeUsage() { return kyCommandInterface::answer(timeForms().usage(), TCL_ERROR); }
+
+// buffer [+ | - | +- | -+] [<amount> | <percentage>%]
+int bufferWord(kyCommandInterface& k, Words w)
+{
+    Scene3D* scene = k.mainScene();
+    if (!scene) return timeUsage();
+    const char* size = w.count() >= 1 ? w[1] : nullptr;
+    if (size && (size[0] == '+' || size[0] == '-')) {
+        if (size[0] == '+') {
+            scene->timeBufferBack(1);
+            scene->timeBufferFront(size[1] == '-');
+        } else {
+            scene->timeBufferFront(1);
+            scene->timeBufferBack(size[1] == '+');
+        }
+        size = w.count() >= 2 ? w[2] : nullptr;
+    }
+    if (size) {
+        const size_t n = std::strlen(size);
+        const double value = parseDouble(size);
+        if (n && size[n - 1] == '%')
+            scene->timeBufferFactor(value * 0.01);
+        else
+            scene->timeBufferAmount(value);
+        return kyCommandInterface::answer("", TCL_OK);
+    }
+    const double factor = scene->timeBufferFactor(-1);
+    if (factor != 0) return kyCommandInterface::answer(formatC("%g%%", factor * 100), TCL_OK);
+    return kyCommandInterface::answer(formatC("%g", scene->timeBufferAmount(-1)), TCL_OK);
+}
+
+// rtSource [<realtimeSource>]
+int sourceWord(kyCommandInterface& k, Words w)
+{
+    TimeControl* clock = Scene3D::timeControl;
+    if (!k.mainScene() || !clock) return timeUsage();
+    if (w.count() == 0) {
+        RTSource* source = clock->getRTsource();
+        if (!source) return kyCommandInterface::answer("{}", TCL_OK);
+        if (auto* object = dynamic_cast<Object*>(source))
+            if (object->getPosable()) return kyCommandInterface::answer(addressOf(object->getPosable()), TCL_OK);
+        if (auto* item = dynamic_cast<Addressable*>(source)) return kyCommandInterface::answer(addressOf(item), TCL_OK);
+        return kyCommandInterface::answer("{}", TCL_OK);
+    }
+    const std::string name = w[1];
+    if (name.empty() || name.compare(0, 2, "{}") == 0) {
+        clock->setRTsource(nullptr);
+        return kyCommandInterface::answer("{}", TCL_OK);
+    }
+    Addressable* found = nullptr;
+    Object* object = nullptr;
+    if (kyCommandInterface::findObject(name, found, object, 0) != TCL_OK) return TCL_ERROR;
+    RTSource* source = dynamic_cast<RTSource*>(object);
+    if (!source) {
+        Tcl_ResetResult(kyCommandInterface::interp);
+        if (kyCommandInterface::findAddressIn(name, ObjectNeighborhood, found, nullptr) != TCL_OK) return TCL_ERROR;
+        source = dynamic_cast<RTSource*>(found);
+        if (!source)
+            return kyCommandInterface::answer(name + " is not a valid real-time source.  Discarding.", TCL_ERROR);
+    }
+    clock->setRTsource(source);
+    clock->useRT();
+    return kyCommandInterface::answer(addressOf(found), TCL_OK);
+}
+
+const CommandTable<kyCommandInterface>& timeForms()
+{
+    static const CommandTable<kyCommandInterface> table{
+        "Incorrect use of time subcommand.  Usage options:\n",
+        {
+            {"buffer", 0, -1, "ky time buffer [+ | - | +-] [<amount> | <percentage>%]", bufferWord},
+            {"rtSource", 0, -1, "ky time rtSource [<realtimeSource>]", sourceWord},
+        }};
+    return table;
+}
+
+// apply <name> <longitude> <latitude> and invert <name> <easting> <northing>
+template <bool inverse>
+int projectWord(kyCommandInterface&, Words w)
+{
+    kyrx::geo::Projection projection;
+    if (!projectionFor(w[1], projection))
+        return kyCommandInterface::answer(std::string("Invalid projection: ") + w[1], TCL_ERROR);
+    const double a = w.real(2), b = w.real(3);
+    if (!inverse) {
+        const kyrx::Point<double> p = projection(b, a, 0);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+            return kyCommandInterface::answer("Cannot project " + twoNumbers(a, b), TCL_ERROR);
+        return kyCommandInterface::answer(twoNumbers(p[0], p[1]), TCL_OK);
+    }
+    const kyrx::geo::Position<double> g = projection.inverse(a, b);
+    if (!g.IsValid()) return kyCommandInterface::answer("Cannot invert " + twoNumbers(a, b), TCL_ERROR);
+    return kyCommandInterface::answer(twoNumbers(g.longitude(), g.latitude()), TCL_OK);
+}
+
+const CommandTable<kyCommandInterface>& projectionForms()
+{
+    static const CommandTable<kyCommandInterface> table{
+        "Incorrect use of projection subcommand.  Usage options:\n",
+        {
+            {"apply", 3, 3, "ky projection apply <name> <longitude> <latitude>", projectWord<false>},
+            {"invert", 3, 3, "ky projection invert <name> <easting> <northing>", projectWord<true>},
+            {"longToUTM", 1, 1, "ky projection longToUTM <longitude>",
+             [](kyCommandInterface&, Words w) {
+                 return kyCommandInterface::answer(
+                     "+proj=utm +ellps=WGS84 +zone=" + std::to_string(kyrx::geo::UTMZone(w.real(1))), TCL_OK);
+             }},
+            {"setCurrent", 1, 1, "ky projection setCurrent <name>",
+             [](kyCommandInterface& k, Words w) {
+                 Scene3D* scene = k.mainScene();
+                 kyrx::ogr::SpatialReference reference;
+                 if (!scene || reference.SetFromUserInput(w[1]) != 0)
+                     return kyCommandInterface::answer(std::string("Invalid projection: ") + w[1], TCL_ERROR);
+                 scene->setSpatialReference(reference, true);
+                 return kyCommandInterface::answer("", TCL_OK);
+             }},
+        }};
+    return table;
+}
+
+[[maybe_unused]] const bool timeFormsListed = enrolWords("ky time", &timeForms);
+[[maybe_unused]] const bool projectionFormsListed = enrolWords("ky projection", &projectionForms);
+
 } // namespace
 
 int kyCommandInterface::TimeCommand(int argc, const char** argv)
 {
-    const std::string word = argc >= 3 ? argv[2] : "";
-    Scene3D* scene = mainScene();
-    if ((word != "buffer" && word != "rtSource") || !scene) return answer(timeUsage, TCL_ERROR);
-
-    if (word == "buffer") {
-        const char* size = argc >= 4 ? argv[3] : nullptr;
-        if (size && (size[0] == '+' || size[0] == '-')) {
-            if (size[0] == '+') {
-                scene->timeBufferBack(1);
-                scene->timeBufferFront(size[1] == '-');
-            } else {
-                scene->timeBufferFront(1);
-                scene->timeBufferBack(size[1] == '+');
-            }
-            size = argc >= 5 ? argv[4] : nullptr;
-        }
-        if (size) {
-            const size_t n = std::strlen(size);
-            const double value = parseDouble(size);
-            if (n && size[n - 1] == '%')
-                scene->timeBufferFactor(value * 0.01);
-            else
-                scene->timeBufferAmount(value);
-            return answer("", TCL_OK);
-        }
-        const double factor = scene->timeBufferFactor(-1);
-        if (factor != 0) return answer(formatC("%g%%", factor * 100), TCL_OK);
-        return answer(formatC("%g", scene->timeBufferAmount(-1)), TCL_OK);
-    }
-
-    TimeControl* clock = Scene3D::timeControl;
-    if (!clock) return answer(timeUsage, TCL_ERROR);
-    if (argc == 3) {
-        RTSource* source = clock->getRTsource();
-        if (!source) return answer("{}", TCL_OK);
-        if (auto* object = dynamic_cast<Object*>(source))
-            if (object->getPosable()) return answer(addressOf(object->getPosable()), TCL_OK);
-        if (auto* item = dynamic_cast<Addressable*>(source)) return answer(addressOf(item), TCL_OK);
-        return answer("{}", TCL_OK);
-    }
-    const std::string name = argv[3];
-    if (name.empty() || name.compare(0, 2, "{}") == 0) {
-        clock->setRTsource(nullptr);
-        return answer("{}", TCL_OK);
-    }
-    Addressable* found = nullptr;
-    Object* object = nullptr;
-    if (findObject(name, found, object, 0) != TCL_OK) return TCL_ERROR;
-    RTSource* source = dynamic_cast<RTSource*>(object);
-    if (!source) {
-        Tcl_ResetResult(interp);
-        if (findAddressIn(name, ObjectNeighborhood, found, nullptr) != TCL_OK) return TCL_ERROR;
-        source = dynamic_cast<RTSource*>(found);
-        if (!source) return answer(name + " is not a valid real-time source.  Discarding.", TCL_ERROR);
-    }
-    clock->setRTsource(source);
-    clock->useRT();
-    return answer(addressOf(found), TCL_OK);
+    int code = TCL_OK;
+    if (timeForms().run(*this, argc, argv, 2, interp, code)) return code;
+    return timeUsage();
 }
 
 int kyCommandInterface::ProjectionCommand(int argc, const char** argv)
 {
-    const std::string word = argc >= 3 ? argv[2] : "";
-    if ((word == "apply" || word == "invert") && argc == 6) {
-        kyrx::geo::Projection projection;
-        if (!projectionFor(argv[3], projection))
-            return answer(std::string("Invalid projection: ") + argv[3], TCL_ERROR);
-        const double a = parseDouble(argv[4]), b = parseDouble(argv[5]);
-        if (word == "apply") {
-            const kyrx::Point<double> p = projection(b, a, 0);
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
-                return answer("Cannot project " + twoNumbers(a, b), TCL_ERROR);
-            return answer(twoNumbers(p[0], p[1]), TCL_OK);
-        }
-        const kyrx::geo::Position<double> g = projection.inverse(a, b);
-        if (!g.IsValid()) return answer("Cannot invert " + twoNumbers(a, b), TCL_ERROR);
-        return answer(twoNumbers(g.longitude(), g.latitude()), TCL_OK);
-    }
-    if (word == "longToUTM" && argc == 4)
-        return answer("+proj=utm +ellps=WGS84 +zone=" + std::to_string(kyrx::geo::UTMZone(parseDouble(argv[3]))),
-                      TCL_OK);
-    if (word == "setCurrent" && argc == 4) {
-        Scene3D* scene = mainScene();
-        kyrx::ogr::SpatialReference reference;
-        if (!scene || reference.SetFromUserInput(argv[3]) != 0)
-            return answer(std::string("Invalid projection: ") + argv[3], TCL_ERROR);
-        scene->setSpatialReference(reference, true);
-        return answer("", TCL_OK);
-    }
-    return answer(projectionUsage, TCL_ERROR);
+    int code = TCL_OK;
+    if (projectionForms().run(*this, argc, argv, 2, interp, code)) return code;
+    return answer(projectionForms().usage(), TCL_ERROR);
 }
 
 int kyCommandInterface::Widgets(int argc, const char** argv)
 {
     Scene3D* scene = mainScene();
-    if (argc > 3) return answer("Usage: ky widgets [on/off]\n", TCL_ERROR);
     if (!scene) return answer("No scene for the widgets.", TCL_ERROR);
     if (argc == 3) scene->SetWidgetsVisible(isTrue(argv[2]));
     return answer(scene->AreWidgetsVisible() ? "1\n" : "0\n", TCL_OK);
@@ -160,7 +198,7 @@ int kyCommandInterface::htmlInfo(int argc, const char** argv)
 {
     Tcl_ResetResult(interp);
     Scene3D* scene = mainScene();
-    if (argc != 4 || std::strcmp(argv[2], "object") != 0 || !scene) return TCL_ERROR;
+    if (std::strcmp(argv[2], "object") != 0 || !scene) return TCL_ERROR;
     Object* object = scene->GetObjectPtr(static_cast<int>(parseLong(argv[3])));
     if (!object) return TCL_ERROR;
     std::stringstream html;

@@ -61,7 +61,6 @@ const std::map<std::string, int>& keyValues()
 
 int kyCommandInterface::SendKey(int argc, const char** argv)
 {
-    if (argc < 3) return answer("usage: sendkey [Release:] <key>* [:Hold]", TCL_ERROR);
     std::vector<int> codes;
     for (int i = 2; i < argc; ++i) {
         auto found = keyValues().find(argv[i]);

@@ -532,26 +532,28 @@ const CommandTable<InputMediator>& InputMediator::mediatorWords()
 {
     // Words with too few arguments go on to the interactor's own words.
     static const CommandTable<InputMediator> table{
-        {"listOrder", 0, -1, nullptr,
+        {"listOrder", 0, -1, "listOrder",
          [](InputMediator& m, const CommandWords& w) {
              Tcl_ResetResult(w.interp);
              Tcl_AppendResult(w.interp, m.listOrder().c_str(), (char*)nullptr);
              return TCL_OK;
          }},
-        {"trigger", 1, -1, passOn, [](InputMediator& m, const CommandWords& w) { return m.triggerWord(w); }},
-        {"push", 1, -1, passOn,
-         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::pushWithoutLoop); }},
-        {"pop", 1, -1, passOn,
-         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::PopInteractor); }},
-        {"moveToTop", 1, -1, passOn,
+        {"trigger", 1, -1, "trigger <event> [<value> [<value>]]", [](InputMediator& m, const CommandWords& w) { return m.triggerWord(w); }, passOn},
+        {"push", 1, -1, "push <interactor>",
+         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::pushWithoutLoop); }, passOn},
+        {"pop", 1, -1, "pop <interactor>",
+         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::PopInteractor); }, passOn},
+        {"moveToTop", 1, -1, "moveToTop <interactor>",
          [](InputMediator& m, const CommandWords& w) {
              return chainWord(m, w, &InputMediator::BringInteractorToTop);
-         }},
-        {"remove", 1, -1, passOn,
-         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::RemoveInteractor); }},
+         }, passOn},
+        {"remove", 1, -1, "remove <interactor>",
+         [](InputMediator& m, const CommandWords& w) { return chainWord(m, w, &InputMediator::RemoveInteractor); }, passOn},
     };
     return table;
 }
+
+[[maybe_unused]] const bool mediatorWordsListed = enrolWords("InputMediator", &InputMediator::mediatorWords);
 
 int InputMediator::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -20,6 +20,9 @@ struct Tcl_Interp;
 /// to the terminal node, and a trigger of it builds no record.
 class InputMediator : public Interactor {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<InputMediator>& mediatorWords();
+
     /// One node of the chain. It keeps whether its interactor takes the
     /// custom event it was last offered: (interests generation << 1) |
     /// taken, for the custom index takenIndex.
@@ -113,7 +116,6 @@ private:
         Walk* outer;
     };
 
-    static const CommandTable<InputMediator>& mediatorWords();
     /// Asks the chain whether it takes the custom event, and keeps the answer.
     bool askChain(unsigned code);
     /// Builds the record and offers it on this mediator.

@@ -109,6 +109,8 @@ const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
     return table;
 }
 
+[[maybe_unused]] const bool tentacleWordsListed = enrolWords("InputTentacle", &InputTentacle::tentacleWords);
+
 int InputTentacle::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

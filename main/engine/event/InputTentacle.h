@@ -14,6 +14,9 @@ class CommandTable;
 /// grabs pointer motion this way, a point handle grabs keys.
 class InputTentacle : public Interactor {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<InputTentacle>& tentacleWords();
+
     explicit InputTentacle(std::string name);
 
     /// The owner's answer for a forwarded event, else 0.
@@ -35,7 +38,6 @@ public:
     long getIgnoreBefore() const { return ignoreBeforeSerial; }
 
 private:
-    static const CommandTable<InputTentacle>& tentacleWords();
 
     Interactor* owner;
     unsigned filter;

@@ -9,6 +9,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
 #include "utilities/Report.h"
+#include "utilities/CommandTable.h"
 
 #include <GL/gl.h>
 #include <tcl.h>
@@ -60,22 +61,38 @@ PlanarPointHandle::~PlanarPointHandle()
     delete ringSlider;
 }
 
+const CommandTable<PlanarPointHandle>& PlanarPointHandle::handleWords()
+{
+    // Whether the handle shows its tools.
+    static const CommandTable<PlanarPointHandle> table{
+        {"hide", 0, -1, "hide", [](PlanarPointHandle& h, const CommandWords& w) { return h.showToolsWord(w, 0); }},
+        {"show", 0, -1, "show", [](PlanarPointHandle& h, const CommandWords& w) { return h.showToolsWord(w, 1); }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool handleWordsListed = enrolWords("PlanarPointHandle", &PlanarPointHandle::handleWords);
+
+int PlanarPointHandle::showToolsWord(const CommandWords& w, int show)
+{
+    showTools = show;
+    if (globalInputMediator)
+        globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+    if (w.interp)
+        Tcl_ResetResult(w.interp);
+    return TCL_OK;
+}
+
 int PlanarPointHandle::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc >= 1 && (std::strcmp(argv[0], "show") == 0 || std::strcmp(argv[0], "hide") == 0)) {
-        showTools = argv[0][0] == 's' ? 1 : 0;
-        if (globalInputMediator)
-            globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
-        if (interp)
-            Tcl_ResetResult(interp);
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (handleWords().run(*this, argc, argv, 0, interp, code)) return code;
     return PointHandle::perform(argc, argv, interp);
 }
 
 int PlanarPointHandle::list(Tcl_Interp* interp)
 {
-    Tcl_AppendResult(interp, "hide show ", (char*)nullptr);
+    Tcl_AppendResult(interp, handleWords().list().c_str(), (char*)nullptr);
     return PointHandle::list(interp);
 }
 

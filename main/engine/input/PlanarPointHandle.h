@@ -4,6 +4,7 @@
 #include "engine/input/PointHandle.h"
 
 class Pk_Slider3;
+struct CommandWords;
 
 /// The point handle the program uses: around the dot it draws a ground grid
 /// with a move frame (or move arrows) for dragging the pose in its
@@ -21,6 +22,8 @@ public:
     /// "show" and "hide" the tools; every other word is the base's.
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
+    /// The words of the handle beyond those of every point handle.
+    static const CommandTable<PlanarPointHandle>& handleWords();
     int HandleInput(unsigned code, InputInfo* info) override;
     void drawSupportTools(Window3D* window, const kyrx::Point<double>& local) override;
     void drawPickableTools(Window3D* window, const kyrx::Point<double>& local) override;
@@ -34,6 +37,7 @@ public:
     Pk_Slider3* getRingSlider() const { return ringSlider; }
 
 private:
+    int showToolsWord(const CommandWords& words, int show);
     float toolUnit;
     float grabOffsetX, grabOffsetY;
     unsigned char heightDrag, scaleDrag;

@@ -232,13 +232,15 @@ const CommandTable<CompositeObject>& CompositeObject::compositeWords()
              c.replace(old, replacement);
              return TCL_OK;
          }},
-        {"numManaging", 0, -1, nullptr,
+        {"numManaging", 0, -1, "numManaging",
          [](CompositeObject& c, const CommandWords& w) { return w.answer(std::to_string(c.numManaging())); }},
-        {"listManaged", 0, -1, nullptr,
+        {"listManaged", 0, -1, "listManaged",
          [](CompositeObject& c, const CommandWords& w) { return w.answer(c.listManaged()); }},
     };
     return table;
 }
+
+[[maybe_unused]] const bool compositeWordsListed = enrolWords("CompositeObject", &CompositeObject::compositeWords);
 
 int CompositeObject::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -18,6 +18,9 @@
 /// instead of being deleted under the collection.
 class CompositeObject : public PosableStateRelationship, public Object {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<CompositeObject>& compositeWords();
+
     /// The keyword index of "N_RECORDS", the first after the common seven.
     static const int NRecords = 7;
     /// The most operands a keyword file may announce.
@@ -77,7 +80,6 @@ protected:
 
 private:
     void makeRoom();
-    static const CommandTable<CompositeObject>& compositeWords();
 };
 
 #endif

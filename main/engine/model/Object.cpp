@@ -140,7 +140,7 @@ const CommandTable<Object>& Object::tellWords()
              o.SetPosition(w.real(1), w.real(2), w.real(3), w.real(4), -1);
              return TCL_OK;
          }},
-        {"setRT", 0, -1, nullptr,
+        {"setRT", 0, -1, "Usage: setRT",
          [](Object& o, const CommandWords&) {
              if (Scene3D::timeControl) {
                  Scene3D::timeControl->setRTsource(&o);
@@ -148,28 +148,28 @@ const CommandTable<Object>& Object::tellWords()
              }
              return TCL_OK;
          }},
-        {"hide", 0, -1, nullptr,
+        {"hide", 0, -1, "Usage: hide",
          [](Object& o, const CommandWords&) {
              o.SetInvisible(-1);
              fireObjectChanged();
              return TCL_OK;
          }},
-        {"show", 0, -1, nullptr,
+        {"show", 0, -1, "Usage: show",
          [](Object& o, const CommandWords&) {
              o.SetVisible(-1);
              fireObjectChanged();
              return TCL_OK;
          }},
-        {"info", 0, -1, nullptr,
+        {"info", 0, -1, "Usage: info",
          [](Object& o, const CommandWords&) {
              o.ShowInfo(nullptr, 0);
              return TCL_OK;
          }},
-        {"save", 0, -1, nullptr,
+        {"save", 0, -1, "Usage: save",
          [](Object&, const CommandWords& w) {
              return notAvailable(w, "Saves by the object's own word (use ky saveobject)");
          }},
-        {"reload", 0, -1, nullptr,
+        {"reload", 0, -1, "Usage: reload",
          [](Object& o, const CommandWords&) {
              if (Scene3D::mainScene)
                  Scene3D::mainScene->ReloadObject(&o);
@@ -177,14 +177,14 @@ const CommandTable<Object>& Object::tellWords()
                  o.parent->ReloadObject(&o);
              return TCL_OK;
          }},
-        {"delete", 0, -1, nullptr,
+        {"delete", 0, -1, "Usage: delete",
          [](Object& o, const CommandWords&) {
              o.Unload();
              return TCL_OK;
          }},
-        {"wireframe", 0, -1, nullptr,
+        {"wireframe", 0, -1, "Usage: wireframe [0 | 1]",
          [](Object& o, const CommandWords& w) { return getOrSetFlag(w, o.wireframe, "%d", fireObjectChanged); }},
-        {"minimumPixelsPerMeter", 0, -1, nullptr,
+        {"minimumPixelsPerMeter", 0, -1, "Usage: minimumPixelsPerMeter [<pixels>]",
          [](Object& o, const CommandWords& w) {
              if (!o.posable) return passOnWord;
              if (w.count() >= 1) {
@@ -193,16 +193,16 @@ const CommandTable<Object>& Object::tellWords()
              }
              return w.answer(formatC("%f", o.posable->getMinimumPixelsPerMeter()));
          }},
-        {"path", 0, -1, nullptr,
+        {"path", 0, -1, "Usage: path {visible | start | end | timeOffset | color | highlightColor} [<value>...]",
          [](Object& o, const CommandWords& w) {
              if (!o.history) return usageError(w.interp, "This object doesn't have a path.");
              return o.history->perform(w.count(), w.words() + 1, w.interp);
          }},
-        {"hud", 0, -1, nullptr,
+        {"hud", 0, -1, "Usage: hud [0 | 1]",
          [](Object& o, const CommandWords& w) { return getOrSetFlag(w, o.hud, "%d\n", fireObjectChanged); }},
-        {"clutMode", 0, -1, nullptr,
+        {"clutMode", 0, -1, "Usage: clutMode [<mode>]",
          [](Object& o, const CommandWords& w) { return getOrSetInt(w, o.clutMode, "%d", fireObjectChanged); }},
-        {"edit", 0, -1, nullptr,
+        {"edit", 0, -1, "Usage: edit [0 | 1]",
          [](Object& o, const CommandWords& w) {
              if (w.count() >= 1) o.editable = w.integer(1) != 0 ? 1 : 0;
              if (o.editable) {
@@ -213,13 +213,13 @@ const CommandTable<Object>& Object::tellWords()
              }
              return TCL_OK;
          }},
-        {"transparencyLevel", 0, -1, nullptr,
+        {"transparencyLevel", 0, -1, "Usage: transparencyLevel [<level>]",
          [](Object& o, const CommandWords& w) {
              return getOrSetInt(w, o.transparencyLevel, "%d", fireObjectChanged);
          }},
-        {"respondToPress", 0, -1, nullptr, [](Object& o, const CommandWords& w) { return o.respondToPressWord(w); }},
-        {"respondToPress1", 0, -1, nullptr, [](Object& o, const CommandWords& w) { return o.respondToPressWord(w); }},
-        {"respondToPress2", 0, -1, nullptr,
+        {"respondToPress", 0, -1, "Usage: respondToPress [0 | 1]", [](Object& o, const CommandWords& w) { return o.respondToPressWord(w); }},
+        {"respondToPress1", 0, -1, "Usage: respondToPress1 [0 | 1]", [](Object& o, const CommandWords& w) { return o.respondToPressWord(w); }},
+        {"respondToPress2", 0, -1, "Usage: respondToPress2 [0 | 1]",
          [](Object& o, const CommandWords& w) {
              if (w.count() >= 1) {
                  const int value = w.integer(1);
@@ -231,7 +231,7 @@ const CommandTable<Object>& Object::tellWords()
              }
              return answerInt(w, "%d", o.respondToPress2);
          }},
-        {"respondToClick", 0, -1, nullptr,
+        {"respondToClick", 0, -1, "Usage: respondToClick [0 | 1]",
          [](Object& o, const CommandWords& w) {
              if (w.count() >= 1) {
                  const unsigned char value = static_cast<unsigned char>(w.integer(1));
@@ -245,7 +245,7 @@ const CommandTable<Object>& Object::tellWords()
              }
              return answerInt(w, "%d", o.respondToClick);
          }},
-        {"renderWindows", 0, -1, nullptr,
+        {"renderWindows", 0, -1, "Usage: renderWindows {all | only <window>}",
          [](Object& o, const CommandWords& w) {
              const char* const usage = "Usage: renderWindows {all | only <window>}";
              if (w.count() == 1 && std::strcmp(w[1], "all") == 0) {
@@ -265,7 +265,7 @@ const CommandTable<Object>& Object::tellWords()
              }
              return usageError(w.interp, usage);
          }},
-        {"goto", 0, -1, nullptr,
+        {"goto", 0, -1, "Usage: goto",
          [](Object& o, const CommandWords&) {
              if (Window3D* main = Window3D::cast(mainWindow))
                  if (PosableStateBase* view = main->getPoseInfo())
@@ -274,18 +274,18 @@ const CommandTable<Object>& Object::tellWords()
              trigger(globalInputMediator, Scene3D::sceneChangedEvent());
              return TCL_OK;
          }},
-        {"connect", 0, -1, nullptr,
+        {"connect", 0, -1, "Usage: connect",
          [](Object& o, const CommandWords& w) {
              const int port = o.connectFeed();
              if (port < 0) return usageError(w.interp, "Could not open a packet feed.");
              return answerInt(w, "%d", port);
          }},
-        {"projection", 0, -1, nullptr,
+        {"projection", 0, -1, "Usage: projection Geographic",
          [](Object& o, const CommandWords& w) {
              if (w.count() == 1 && std::strcmp(w[1], "Geographic") == 0) o.geographic = 1;
              return TCL_OK;
          }},
-        {"setTexture", 1, 1, passOn,
+        {"setTexture", 1, 1, "Usage: setTexture <texture-label>",
          [](Object& o, const CommandWords& w) {
              boost::shared_ptr<TextureMap> texture;
              if (Scene3D::mainScene) texture = Scene3D::mainScene->GetTexturePtr(w[1]);
@@ -294,18 +294,20 @@ const CommandTable<Object>& Object::tellWords()
              // The views show the object with its new texture.
              fireObjectChanged();
              return TCL_OK;
-         }},
-        {"select", 1, 1, passOn,
+         }, passOn},
+        {"select", 1, 1, "Usage: select {0 | 1}",
          [](Object& o, const CommandWords& w) {
              if (w.integer(1) != 0)
                  setSelectedObject(&o, 1);
              else
                  setSelectedObject(nullptr, 0);
              return answerInt(w, "%d", o.selected);
-         }},
+         }, passOn},
     };
     return table;
 }
+
+[[maybe_unused]] const bool tellWordsListed = enrolWords("Object", &Object::tellWords);
 
 int Object::respondToPressWord(const CommandWords& w)
 {

@@ -53,6 +53,10 @@ class XmlElement;
 /// supplies its registry entry and its fast drawing.
 class Object : public PosableStateUser, public Pickable, public virtual Persistence, public RTSource {
 public:
+    /// The words of the tell protocol every object answers.
+    /// (CommandTables lists them.)
+    static const CommandTable<Object>& tellWords();
+
     typedef boost::shared_ptr<std::vector<char>> Packet;
     typedef kyrx::ThreadedQueue<Packet> PacketQueue;
     struct VisibilityRanges;
@@ -453,8 +457,6 @@ private:
     friend class ObjectCollection;
     static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
     static ObjectRegistrationEntry* findEntry(const std::string& className);
-    /// The words of the tell protocol every object answers.
-    static const CommandTable<Object>& tellWords();
     int respondToPressWord(const CommandWords& words);
 };
 

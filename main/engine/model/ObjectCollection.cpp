@@ -345,9 +345,9 @@ const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
              DottedAddress* address = object->getAddress();
              return w.answer(address ? address->getAddress() : std::to_string(object->GetId()));
          }},
-        {"newobject", 0, -1, nullptr,
+        {"newobject", 2, 2, "Usage: newobject type label",
          [](ObjectCollection& c, const CommandWords& w) {
-             Object* object = w.count() == 2 ? Object::createFromClassname(w[1]) : nullptr;
+             Object* object = Object::createFromClassname(w[1]);
              if (!object) return w.error("Usage: newobject type label");
              object->SetLabel(w[2]);
              c.AddObject(object, 1);
@@ -357,6 +357,8 @@ const CommandTable<ObjectCollection>& ObjectCollection::collectionWords()
     };
     return table;
 }
+
+[[maybe_unused]] const bool collectionWordsListed = enrolWords("ObjectCollection", &ObjectCollection::collectionWords);
 
 int ObjectCollection::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -14,6 +14,10 @@
 /// it still holds.
 class ObjectCollection : public Object {
 public:
+    /// The words collections answer beyond those of every object.
+    /// (CommandTables lists them.)
+    static const CommandTable<ObjectCollection>& collectionWords();
+
     struct Node {
         Object* child;
         Node* next;
@@ -165,8 +169,6 @@ private:
     /// when the first of them was put in.
     std::vector<Object*> waitingCouplings;
     PosableStateLock::OwnerPose couplingPose;
-    /// The words collections answer beyond those of every object.
-    static const CommandTable<ObjectCollection>& collectionWords();
 };
 
 #endif

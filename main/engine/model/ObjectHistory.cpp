@@ -7,6 +7,7 @@
 #include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/SmallMaths.h"
 
 #include <GL/gl.h>
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 ObjectHistory::ObjectHistory(Object* owner)
     : TimeLine(nullptr),
@@ -165,57 +168,89 @@ void ObjectHistory::Draw(double t, float detail, Window3D* window)
     glPopMatrix();
 }
 
+namespace {
+
+using Words = const CommandWords&;
+
+// A number as a stream writes it, in the "C" locale.
+std::string written(double value)
+{
+    CLocaleScope scope;
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+} // namespace
+
+int ObjectHistory::pathAnswer(const CommandWords& w, const std::string& text, bool changed)
+{
+    Tcl_SetObjResult(w.interp, Tcl_NewStringObj(text.c_str(), -1));
+    if (changed && globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+    return TCL_OK;
+}
+
+int ObjectHistory::offsetWord(const CommandWords& w, double& offset)
+{
+    const bool changed = w.count() == 1;
+    if (changed) offset = w.real(1);
+    return pathAnswer(w, written(offset), changed);
+}
+
+int ObjectHistory::colorWord(const CommandWords& w, bool path)
+{
+    kyrx::Color c = path ? line->getColor() : line->getHighlightColor();
+    const bool changed = w.count() == 4;
+    if (changed) {
+        for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(w.real(i + 1));
+        if (path)
+            line->setColor(c);
+        else
+            line->setHighlightColor(c);
+    }
+    std::string text;
+    for (int i = 0; i < 4; ++i) text += (i ? ", " : "") + written(c[i]);
+    return pathAnswer(w, text, changed);
+}
+
+const CommandTable<ObjectHistory>& ObjectHistory::pathWords()
+{
+    // Each sets with exactly its values, and answers the value with any
+    // other count.
+    static const CommandTable<ObjectHistory> table{
+        {"visible", 0, -1, "visible [<flag>]",
+         [](ObjectHistory& h, Words w) {
+             const bool changed = w.count() == 1;
+             if (changed) h.visible = isTrue(w[1]);
+             return h.pathAnswer(w, h.visible ? "1" : "0", changed);
+         }},
+        {"start", 0, -1, "start [<seconds>]", [](ObjectHistory& h, Words w) { return h.offsetWord(w, h.startShow); }},
+        {"end", 0, -1, "end [<seconds>]", [](ObjectHistory& h, Words w) { return h.offsetWord(w, h.endShow); }},
+        {"timeOffset", 0, -1, "timeOffset [<seconds>]",
+         [](ObjectHistory& h, Words w) {
+             if (w.count() == 1 && h.object) {
+                 // The object's box (a collection keeps its own) and its parents'.
+                 if (ObjectCollection* self = dynamic_cast<ObjectCollection*>(h.object)) self->setBBoxStale();
+                 if (h.object->getParent()) h.object->getParent()->setBBoxStale();
+             }
+             return h.offsetWord(w, h.timeOffset);
+         }},
+        {"color", 0, -1, "color [<red> <green> <blue> <alpha>]",
+         [](ObjectHistory& h, Words w) { return h.colorWord(w, true); }},
+        {"highlightColor", 0, -1, "highlightColor [<red> <green> <blue> <alpha>]",
+         [](ObjectHistory& h, Words w) { return h.colorWord(w, false); }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool pathWordsListed = enrolWords("ObjectHistory", &ObjectHistory::pathWords);
+
 int ObjectHistory::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     Tcl_ResetResult(interp);
-    if (argc < 1 || !argv || !argv[0]) return TCL_ERROR;
-    const std::string word = argv[0];
-    bool changed = false;
-    CLocaleScope scope;
-    std::ostringstream out;
-    double* offset = nullptr;
-    if (word == "visible") {
-        if (argc == 2) {
-            visible = isTrue(argv[1]);
-            changed = true;
-        }
-        out << (visible ? 1 : 0);
-    } else if (word == "start") {
-        offset = &startShow;
-    } else if (word == "end") {
-        offset = &endShow;
-    } else if (word == "timeOffset") {
-        offset = &timeOffset;
-        if (argc == 2 && object) {
-            // The object's box (a collection keeps its own) and its parents'.
-            if (ObjectCollection* self = dynamic_cast<ObjectCollection*>(object)) self->setBBoxStale();
-            if (object->getParent()) object->getParent()->setBBoxStale();
-        }
-    } else if (word == "color" || word == "highlightColor") {
-        const bool path = word == "color";
-        kyrx::Color c = path ? line->getColor() : line->getHighlightColor();
-        if (argc == 5) {
-            for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(std::atof(argv[i + 1]));
-            if (path)
-                line->setColor(c);
-            else
-                line->setHighlightColor(c);
-            changed = true;
-        }
-        out << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3];
-    } else {
-        return TCL_ERROR;
-    }
-    if (offset) {
-        if (argc == 2) {
-            *offset = std::atof(argv[1]);
-            changed = true;
-        }
-        out << *offset;
-    }
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(out.str().c_str(), -1));
-    if (changed && globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
-    return TCL_OK;
+    int code = TCL_OK;
+    if (argv && pathWords().run(*this, argc, argv, 0, interp, code)) return code;
+    return TCL_ERROR;
 }
 
 void ObjectHistory::getHtmlInfo(std::stringstream& out, short level)

@@ -7,8 +7,12 @@
 #include "math/Point.h"
 
 #include <sstream>
+#include <string>
 
 class Object;
+template <class Owner>
+class CommandTable;
+struct CommandWords;
 class PoseSnapshotNode;
 class Window3D;
 struct Tcl_Interp;
@@ -53,6 +57,7 @@ public:
     /// and answers the current value; any other word is an error with an
     /// empty result.
     int perform(int argc, const char** argv, Tcl_Interp* interp);
+    static const CommandTable<ObjectHistory>& pathWords();
     void getHtmlInfo(std::stringstream& out, short level);
 
     void setVisible(bool flag) { visible = flag; }
@@ -75,6 +80,11 @@ public:
     std::size_t size() const;
 
 private:
+    /// Answers the text; a change is shown in the views.
+    int pathAnswer(const CommandWords& words, const std::string& text, bool changed);
+    int offsetWord(const CommandWords& words, double& offset);
+    int colorWord(const CommandWords& words, bool path);
+
     bool visible;
     double startShow;
     double endShow;

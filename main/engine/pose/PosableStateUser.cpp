@@ -1,6 +1,7 @@
 #include "engine/pose/PosableStateUser.h"
 
 #include "engine/pose/PosableStateBase.h"
+#include "utilities/CommandTable.h"
 
 #include <tcl.h>
 
@@ -63,24 +64,34 @@ int PosableStateUser::setAttribute(SmartValue&, int)
     return 1;
 }
 
+const CommandTable<PosableStateUser>& PosableStateUser::userWords()
+{
+    static const CommandTable<PosableStateUser> table{
+        {"listAttributes", 0, -1, "listAttributes",
+         [](PosableStateUser& u, const CommandWords& w) {
+             std::string names;
+             for (int i = 0; i < u.attributeCount; ++i) {
+                 if (i) names += '\n';
+                 names += u.getAttributeName(i);
+             }
+             return w.answer(names);
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool userWordsListed = enrolWords("PosableStateUser", &PosableStateUser::userWords);
+
 int PosableStateUser::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc >= 1 && std::strcmp(argv[0], "listAttributes") == 0) {
-        std::string names;
-        for (int i = 0; i < attributeCount; ++i) {
-            if (i)
-                names += '\n';
-            names += getAttributeName(i);
-        }
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(names.c_str(), -1));
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (userWords().run(*this, argc, argv, 0, interp, code)) return code;
     return TellableInterface::perform(argc, argv, interp);
 }
 
 int PosableStateUser::list(Tcl_Interp* interp)
 {
-    Tcl_AppendResult(interp, "listAttributes ", (char*)nullptr);
+    Tcl_AppendResult(interp, userWords().list().c_str(), (char*)nullptr);
     return TellableInterface::list(interp);
 }
 

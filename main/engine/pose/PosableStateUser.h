@@ -21,6 +21,8 @@ public:
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
+    /// The words every pose user answers.
+    static const CommandTable<PosableStateUser>& userWords();
     /// The address of the pose, or null without one.
     DottedAddress* getAddress() override;
 

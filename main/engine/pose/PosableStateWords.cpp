@@ -116,17 +116,17 @@ int attributeWord(PosableStateBase& pose, const CommandWords& w)
 const CommandTable<PosableStateBase>& poseWords()
 {
     static const CommandTable<PosableStateBase> table{
-        {"continuousChange", 0, -1, nullptr,
+        {"continuousChange", 0, -1, "continuousChange [0 | 1]",
          [](PosableStateBase& pose, const CommandWords& w) {
              if (w.count() >= 1) pose.setContinuousChange(leadingInteger(w[1]) != 0);
              return w.answer(formatC("%d", pose.isInContinuousChange() ? 1 : 0));
          }},
-        {"objectType", 0, -1, nullptr,
+        {"objectType", 0, -1, "objectType",
          [](PosableStateBase& pose, const CommandWords& w) {
              return w.answer(pose.getUser() ? classNameOf(*pose.getUser()) : std::string());
          }},
-        {"attribute", 0, -1, nullptr, attributeWord},
-        {"list", 0, -1, nullptr,
+        {"attribute", 0, -1, "attribute {panel {show | hide | close} | index <name> | name <index> | count | value <index> [<value>]}", attributeWord},
+        {"list", 0, -1, "list",
          [](PosableStateBase& pose, const CommandWords& w) {
              Tcl_ResetResult(w.interp);
              return pose.list(w.interp);
@@ -134,6 +134,8 @@ const CommandTable<PosableStateBase>& poseWords()
     };
     return table;
 }
+
+[[maybe_unused]] const bool poseWordsListed = enrolWords("PosableStateBase", &poseWords);
 
 } // namespace
 

@@ -146,25 +146,25 @@ int attachWord(PosableStateWrapper& wrapper, const CommandWords& w)
 const CommandTable<PosableStateWrapper>& wrapperWords()
 {
     static const CommandTable<PosableStateWrapper> table{
-        {"index", 0, -1, nullptr, indexWord},
-        {"insert", 0, -1, nullptr, insertWord},
-        {"delete", 0, -1, nullptr, deleteWord},
-        {"freeze", 0, -1, nullptr,
+        {"index", 1, -1, "index [<dimension>] {set <value> [as <type>] | get [type]} | index dimensions [<numDimensions>]", indexWord, ownCount},
+        {"insert", 0, -1, "insert [after] [<dimension>]", insertWord},
+        {"delete", 0, -1, "delete [<dimension>]", deleteWord},
+        {"freeze", 0, -1, "freeze",
          [](PosableStateWrapper& wrapper, const CommandWords& w) {
              wrapper.delayIndexNotification();
              Tcl_ResetResult(w.interp);
              return TCL_OK;
          }},
-        {"thaw", 0, -1, nullptr,
+        {"thaw", 0, -1, "thaw [<notify>]",
          [](PosableStateWrapper& wrapper, const CommandWords& w) {
              const int notify = w.count() >= 1 ? static_cast<int>(std::strtol(w[1], nullptr, 10)) : 1;
              wrapper.resumeIndexNotification(static_cast<unsigned char>(notify & 0xff));
              Tcl_ResetResult(w.interp);
              return TCL_OK;
          }},
-        {"attachTo", 0, -1, nullptr, attachWord},
-        {"detachFrom", 0, -1, nullptr, attachWord},
-        {"objectType", 0, -1, nullptr,
+        {"attachTo", 1, -1, "usage: attachTo <posable>", attachWord, ownCount},
+        {"detachFrom", 1, -1, "usage: detachFrom <posable>", attachWord, ownCount},
+        {"objectType", 0, -1, "objectType",
          [](PosableStateWrapper& wrapper, const CommandWords& w) {
              PosableStateUser* user = wrapper.getUser();
              return w.answer(user ? classNameOf(*user) : classNameOf(wrapper));
@@ -172,6 +172,8 @@ const CommandTable<PosableStateWrapper>& wrapperWords()
     };
     return table;
 }
+
+[[maybe_unused]] const bool wrapperWordsListed = enrolWords("PosableStateWrapper", &wrapperWords);
 
 } // namespace
 

@@ -325,7 +325,7 @@ int plain(TimeControl& clock, const CommandWords&)
 const CommandTable<TimeControl>& TimeControl::kytimeWords()
 {
     // Argument counts are of the words after the subcommand. A wrong count
-    // answers TCL_ERROR with an empty result unless a usage text is given.
+    // answers TCL_ERROR, with an empty result where the row says so.
     static const CommandTable<TimeControl> table{
         {"timescale", 0, 1, "Usage: kytime timescale [newscale]",
          [](TimeControl& c, const CommandWords& w) {
@@ -335,38 +335,53 @@ const CommandTable<TimeControl>& TimeControl::kytimeWords()
              }
              return w.answer(formatC("%f", c.scale));
          }},
-        {"play", 0, -1, nullptr, plain<&TimeControl::play>},
-        {"stop", 0, -1, nullptr, plain<&TimeControl::stop>},
-        {"rev", 0, -1, nullptr, plain<&TimeControl::rev>},
-        {"repeat", 0, -1, nullptr, plain<&TimeControl::repeat>},
-        {"dontrepeat", 0, -1, nullptr, plain<&TimeControl::dontRepeat>},
-        {"rt", 0, -1, nullptr, plain<&TimeControl::useRT>},
-        {"endloop", 0, -1, nullptr, plain<&TimeControl::setLoopEnd>},
-        {"loop", 0, -1, nullptr, plain<&TimeControl::loop>},
-        {"dontloop", 0, -1, nullptr, plain<&TimeControl::dontLoop>},
-        {"startloop", 0, -1, nullptr, plain<&TimeControl::setLoopStart>},
-        {"multscale", 0, -1, nullptr,
+        {"play", 0, -1, "Usage: kytime play", plain<&TimeControl::play>},
+        {"stop", 0, -1, "Usage: kytime stop", plain<&TimeControl::stop>},
+        {"rev", 0, -1, "Usage: kytime rev", plain<&TimeControl::rev>},
+        {"repeat", 0, -1, "Usage: kytime repeat", plain<&TimeControl::repeat>},
+        {"dontrepeat", 0, -1, "Usage: kytime dontrepeat", plain<&TimeControl::dontRepeat>},
+        {"rt", 0, -1, "Usage: kytime rt", plain<&TimeControl::useRT>},
+        {"endloop", 0, -1, "Usage: kytime endloop", plain<&TimeControl::setLoopEnd>},
+        {"loop", 0, -1, "Usage: kytime loop", plain<&TimeControl::loop>},
+        {"dontloop", 0, -1, "Usage: kytime dontloop", plain<&TimeControl::dontLoop>},
+        {"startloop", 0, -1, "Usage: kytime startloop", plain<&TimeControl::setLoopStart>},
+        {"multscale", 1, 1, "Usage: kytime multscale <factor>",
          [](TimeControl& c, const CommandWords& w) {
-             if (w.count() != 1) return TCL_ERROR;
              c.multiplyScale(leadingDecimal(w[1]));
              return TCL_OK;
-         }},
-        {"timezone", 0, -1, nullptr,
+         }, ""},
+        {"timezone", 1, 1, "Usage: kytime timezone <hours>",
          [](TimeControl& c, const CommandWords& w) {
-             if (w.count() != 1) return TCL_ERROR;
              c.setTimezone(static_cast<float>(leadingDecimal(w[1])));
              return TCL_OK;
-         }},
-        {"get", 0, -1, nullptr, [](TimeControl&, const CommandWords& w) { return w.answer(formatC("%f", currentKYTime)); }},
-        {"set", 0, -1, nullptr,
+         }, ""},
+        {"get", 0, -1, "Usage: kytime get", [](TimeControl&, const CommandWords& w) { return w.answer(formatC("%f", currentKYTime)); }},
+        {"set", 1, -1, "Usage: kytime set <time> [<scale>]",
          [](TimeControl& c, const CommandWords& w) {
-             if (w.count() < 1) return TCL_ERROR;
              const double s = w.count() == 2 ? leadingDecimal(w[2]) : c.scale;
              c.setTimeAndScale(leadingDecimal(w[1]), s);
              return TCL_OK;
-         }},
+         }, ""},
     };
     return table;
+}
+
+[[maybe_unused]] const bool kytimeWordsListed = enrolWords("kytime", &TimeControl::kytimeWords);
+
+std::string TimeControl::wordChoice()
+{
+    // "Choose from a, b, ..., and z.", in lines of at most 75 characters.
+    const std::vector<CommandEntry<TimeControl>>& rows = kytimeWords().all();
+    std::string text = "Choose from";
+    size_t line = text.size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool last = i + 1 == rows.size();
+        const std::string word = (last ? "and " : "") + std::string(rows[i].word) + (last ? "." : ",");
+        const bool wrap = line + 1 + word.size() > 75;
+        text += (wrap ? "\n" : " ") + word;
+        line = (wrap ? 0 : line + 1) + word.size();
+    }
+    return text;
 }
 
 int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
@@ -382,9 +397,7 @@ int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
             line += argv[i];
             line += ' ';
         }
-        reportError(line + "\nnot yet supported\n"
-                           "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
-                           "loop, dontloop, startloop, multscale, timezone, get, and set.\n");
+        reportError(line + "\nnot yet supported\n" + wordChoice() + "\n");
         return TCL_OK;
     });
 }

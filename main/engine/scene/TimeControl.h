@@ -4,6 +4,7 @@
 #include "engine/window/ToglWindow.h"
 
 #include <functional>
+#include <string>
 
 class BBox;
 template <class Owner>
@@ -25,6 +26,9 @@ class TimeStrip;
 /// Everything that animates reads getKYTime().
 class TimeControl : public ToglWindow {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<TimeControl>& kytimeWords();
+
     TimeControl();
     ~TimeControl() override;
 
@@ -100,6 +104,8 @@ public:
     int RegisterWithTcl();
     /// The `kytime` command; argv[0] is the command name.
     int kytimeCommand(Tcl_Interp* interp, int argc, const char** argv);
+    /// The list of the kytime words that an unknown word is answered with.
+    static std::string wordChoice();
 
     /// The clock reading in seconds since 1970, millisecond resolution.
     static double systemClock();
@@ -126,7 +132,6 @@ protected:
 
 private:
     friend class TimeStrip;
-    static const CommandTable<TimeControl>& kytimeWords();
 
     void applyRange(double t);
     void publish();

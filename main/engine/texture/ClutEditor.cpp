@@ -7,6 +7,7 @@
 #include "engine/texture/Clut.h"
 #include "engine/window/MainWindow.h"
 #include "utilities/CLocale.h"
+#include "utilities/CommandTable.h"
 #include "utilities/ProgramInterp.h"
 
 #include <GL/glew.h>
@@ -18,17 +19,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 long ClutEditor::displayFont = 7;
 bool ClutEditor::clutToglInitialized = false;
 
 namespace {
-
-const char* const editorSubcommands[] = {"inittexture", "loadtexture", "savetexture", "deletetexture",
-                                         "defaulttexture", "usedeftexture", "usecustomtexture", "displaytexture",
-                                         "editclut", "addclutelement", "setclutelement", "deleteclutelement",
-                                         "modifyclutextents", "createclutrange", "clearclut", "keydisplay",
-                                         "clutelement"};
 
 float number(const char* text) { return static_cast<float>(parseDouble(text)); }
 int integer(const char* text) { return static_cast<int>(parseLong(text)); }
@@ -139,8 +135,8 @@ int ClutEditor::Init(int argc, char** argv)
 {
     ToglWindow::Init(argc, argv);
     if (!clutToglInitialized) {
-        for (const char* word : editorSubcommands)
-            registerSubCommand(word);
+        for (const auto& row : editorWords().all())
+            registerSubCommand(row.word);
         clutToglInitialized = true;
     }
     return 0;
@@ -713,200 +709,328 @@ void ClutEditor::Motion(int x, int tkRow)
 
 // ------------------------------------------------------------ widget subcommands
 
+// ---------------------------------------------------------------- subcommands
+
+namespace {
+
+using Words = const CommandWords&;
+
+// "usage: <path> <usage>", after the scene's textures were told nothing.
+std::string editorUsage(Words w, const char* usage) { return usageAfterPath(w, usage); }
+
+} // namespace
+
+const CommandTable<ClutEditor>& ClutEditor::editorWords()
+{
+    // Argument counts are of the words after the subcommand (argv[0] is the
+    // widget's path).
+    static const CommandTable<ClutEditor> table{
+        editorUsage,
+        {
+            {"inittexture", 0, -1, "inittexture",
+             [](ClutEditor& e, Words) {
+                 SceneTextures::main().InitTexture(e.widgetInterp());
+                 return TCL_OK;
+             }},
+            {"loadtexture", 0, -1, "loadtexture <file>",
+             [](ClutEditor& e, Words w) {
+                 Tcl_Interp* in = e.widgetInterp();
+                 SceneTextures& textures = SceneTextures::main();
+                 if (w.count() >= 1 && w[1][0]) {
+                     SceneTextures::TexturePtr texture = textures.LoadTexture(w[1], in);
+                     if (!texture || textures.AddTexture(texture) != 0) {
+                         appendResult(in, std::string("Could not load the texture ") + w[1]);
+                         return TCL_ERROR;
+                     }
+                 }
+                 return TCL_OK;
+             }},
+            {"savetexture", 2, -1, "savetexture <file> <texture id>",
+             [](ClutEditor& e, Words w) {
+                 SceneTextures::TexturePtr texture = SceneTextures::main().GetTexture(integer(w[2]));
+                 if (!texture || texture->Save(w[1]) != 0) {
+                     appendResult(e.widgetInterp(), std::string("Could not save texture ") + w[2] + " to " + w[1]);
+                     return TCL_ERROR;
+                 }
+                 return TCL_OK;
+             }},
+            {"deletetexture", 1, -1, "deletetexture <texture id>",
+             [](ClutEditor&, Words w) {
+                 SceneTextures::main().DeleteTexture(integer(w[1]));
+                 return TCL_OK;
+             }},
+            {"defaulttexture", 1, -1, "defaulttexture <texture id>",
+             [](ClutEditor& e, Words w) {
+                 SceneTextures::main().SetGlobalTexture(integer(w[1]), e.rootCollection());
+                 return TCL_OK;
+             }},
+            {"usedeftexture", 1, -1, "usedeftexture <object id>",
+             [](ClutEditor& e, Words w) {
+                 SceneTextures::main().UseDefaultTexture(integer(w[1]), e.rootCollection());
+                 return TCL_OK;
+             }},
+            {"usecustomtexture", 2, -1, "usecustomtexture <object id> <texture id>",
+             [](ClutEditor& e, Words w) {
+                 SceneTextures::main().UseCustomTexture(integer(w[1]), integer(w[2]), e.rootCollection());
+                 return TCL_OK;
+             }},
+            {"displaytexture", 4, -1, "displaytexture <texture id> <low> <high> <panel>",
+             [](ClutEditor& e, Words w) {
+                 std::string panel = w[4];
+                 SceneTextures::main().DisplayTexture(e.widgetInterp(), integer(w[1]), number(w[2]), number(w[3]),
+                                                      &panel[0]);
+                 return TCL_OK;
+             }},
+            {"editclut", 1, -1, "editclut <texture id>",
+             [](ClutEditor& e, Words w) {
+                 boost::shared_ptr<Clut> table =
+                     boost::dynamic_pointer_cast<Clut>(SceneTextures::main().GetTexture(integer(w[1])));
+                 if (!table) return TCL_ERROR;
+                 e.SetClut(e.widgetInterp(), table);
+                 e.redisplay();
+                 return TCL_OK;
+             }},
+            {"addclutelement", 1, -1, "addclutelement <value>",
+             [](ClutEditor& e, Words w) {
+                 e.AddElement(e.widgetInterp(), number(w[1]));
+                 return TCL_OK;
+             }},
+            {"setclutelement", 1, -1, "setclutelement <value>",
+             [](ClutEditor& e, Words w) {
+                 e.Update(e.widgetInterp(), number(w[1]));
+                 return TCL_OK;
+             }},
+            {"deleteclutelement", 0, -1, "deleteclutelement",
+             [](ClutEditor& e, Words) {
+                 e.DeleteElement(e.widgetInterp());
+                 return TCL_OK;
+             }},
+            {"modifyclutextents", 2, -1, "modifyclutextents <new maximum> <new minimum>",
+             [](ClutEditor& e, Words w) {
+                 const float high = number(w[1]), low = number(w[2]);
+                 e.refreshExtent();
+                 if (!(e.clutRange > 0) || !(high > low)) {
+                     appendResult(e.widgetInterp(), "modifyclutextents needs a table of more than one value and a new "
+                                                    "maximum above the new minimum");
+                     return TCL_ERROR;
+                 }
+                 const float factor = (high - low) / e.clutRange;
+                 e.clut->ModifyExtents(factor, low - e.clutMin * factor);
+                 e.keepSelection();
+                 return TCL_OK;
+             }},
+            {"createclutrange", 3, -1, "createclutrange <maximum> <minimum> <step>",
+             [](ClutEditor& e, Words w) {
+                 e.SetTargetTogl();
+                 if (!e.clut->CreateRange(number(w[1]), number(w[2]), number(w[3]))) {
+                     appendResult(e.widgetInterp(), "createclutrange needs a positive step that makes at most 4096 values");
+                     return TCL_ERROR;
+                 }
+                 e.keepSelection();
+                 return TCL_OK;
+             }},
+            // Without values the whole table, with two the values between.
+            {"clearclut", 0, 2, "clearclut [<low> <high>]",
+             [](ClutEditor& e, Words w) {
+                 if (w.count() == 0)
+                     e.clut->Clear();
+                 else if (w.count() == 2)
+                     e.clut->ClearRange(number(w[1]), number(w[2]));
+                 else
+                     return TCL_ERROR;
+                 e.keepSelection();
+                 return TCL_OK;
+             },
+             ""},
+            {"keydisplay", 0, -1, "keydisplay <setting> [<value>]",
+             [](ClutEditor& e, Words w) { return e.keyDisplay(w.argc, w.argv); }},
+            {"clutelement", 0, -1, "clutelement <element> <operation> [<value>]...",
+             [](ClutEditor& e, Words w) { return e.clutElement(w.argc, w.argv); }},
+        }};
+    return table;
+}
+
+[[maybe_unused]] const bool editorWordsListed = enrolWords("ClutEditor", &ClutEditor::editorWords);
+
+ObjectCollection* ClutEditor::rootCollection() const
+{
+    return scene ? scene->getRootCollection() : nullptr;
+}
+
 int ClutEditor::SubCommand(int argc, const char** argv)
 {
+    if (argc < 2 || !editorWords().find(argv[1])) return ToglWindow::SubCommand(argc, argv);
     Tcl_Interp* in = widgetInterp();
-    const std::string word = argc >= 2 ? argv[1] : "";
-    const bool known = std::find_if(std::begin(editorSubcommands), std::end(editorSubcommands),
-                                    [&](const char* w) { return word == w; }) != std::end(editorSubcommands);
-    if (!known)
-        return ToglWindow::SubCommand(argc, argv);
-    if (in)
-        Tcl_ResetResult(in);
-    SceneTextures& textures = SceneTextures::main();
-    ObjectCollection* root = scene ? scene->getRootCollection() : nullptr;
-    auto need = [&](int words, const char* usage) {
-        if (argc >= words)
-            return true;
-        appendResult(in, std::string("usage: ") + argv[0] + " " + word + usage);
-        return false;
-    };
-    if (word == "inittexture") {
-        textures.InitTexture(in);
-    } else if (word == "loadtexture") {
-        if (argc > 2 && argv[2][0]) {
-            SceneTextures::TexturePtr texture = textures.LoadTexture(argv[2], in);
-            if (!texture || textures.AddTexture(texture) != 0) {
-                appendResult(in, std::string("Could not load the texture ") + argv[2]);
-                return TCL_ERROR;
-            }
-        }
-    } else if (word == "savetexture") {
-        if (!need(4, " <file> <texture id>"))
-            return TCL_ERROR;
-        SceneTextures::TexturePtr texture = textures.GetTexture(integer(argv[3]));
-        if (!texture || texture->Save(argv[2]) != 0) {
-            appendResult(in, std::string("Could not save texture ") + argv[3] + " to " + argv[2]);
-            return TCL_ERROR;
-        }
-    } else if (word == "deletetexture") {
-        if (!need(3, " <texture id>"))
-            return TCL_ERROR;
-        textures.DeleteTexture(integer(argv[2]));
-    } else if (word == "defaulttexture") {
-        if (!need(3, " <texture id>"))
-            return TCL_ERROR;
-        textures.SetGlobalTexture(integer(argv[2]), root);
-    } else if (word == "usedeftexture") {
-        if (!need(3, " <object id>"))
-            return TCL_ERROR;
-        textures.UseDefaultTexture(integer(argv[2]), root);
-    } else if (word == "usecustomtexture") {
-        if (!need(4, " <object id> <texture id>"))
-            return TCL_ERROR;
-        textures.UseCustomTexture(integer(argv[2]), integer(argv[3]), root);
-    } else if (word == "displaytexture") {
-        if (!need(6, " <texture id> <low> <high> <panel>"))
-            return TCL_ERROR;
-        std::string panel = argv[5];
-        textures.DisplayTexture(in, integer(argv[2]), number(argv[3]), number(argv[4]), &panel[0]);
-    } else if (word == "editclut") {
-        if (!need(3, " <texture id>"))
-            return TCL_ERROR;
-        boost::shared_ptr<Clut> table = boost::dynamic_pointer_cast<Clut>(textures.GetTexture(integer(argv[2])));
-        if (!table)
-            return TCL_ERROR;
-        SetClut(in, table);
-        redisplay();
-    } else if (word == "addclutelement") {
-        if (!need(3, " <value>"))
-            return TCL_ERROR;
-        AddElement(in, number(argv[2]));
-    } else if (word == "setclutelement") {
-        if (!need(3, " <value>"))
-            return TCL_ERROR;
-        Update(in, number(argv[2]));
-    } else if (word == "deleteclutelement") {
-        DeleteElement(in);
-    } else if (word == "modifyclutextents") {
-        if (!need(4, " <new maximum> <new minimum>"))
-            return TCL_ERROR;
-        const float high = number(argv[2]), low = number(argv[3]);
-        refreshExtent();
-        if (!(clutRange > 0) || !(high > low)) {
-            appendResult(in, "modifyclutextents needs a table of more than one value and a new maximum above the new "
-                             "minimum");
-            return TCL_ERROR;
-        }
-        const float factor = (high - low) / clutRange;
-        clut->ModifyExtents(factor, low - clutMin * factor);
-        keepSelection();
-    } else if (word == "createclutrange") {
-        if (!need(5, " <maximum> <minimum> <step>"))
-            return TCL_ERROR;
-        SetTargetTogl();
-        if (!clut->CreateRange(number(argv[2]), number(argv[3]), number(argv[4]))) {
-            appendResult(in, "createclutrange needs a positive step that makes at most 4096 values");
-            return TCL_ERROR;
-        }
-        keepSelection();
-    } else if (word == "clearclut") {
-        if (argc == 2)
-            clut->Clear();
-        else if (argc == 4)
-            clut->ClearRange(number(argv[2]), number(argv[3]));
-        else
-            return TCL_ERROR;
-        keepSelection();
-    } else if (word == "keydisplay") {
-        return keyDisplay(argc, argv);
-    } else if (word == "clutelement") {
-        return clutElement(argc, argv);
+    if (in) Tcl_ResetResult(in);
+    int code = TCL_OK;
+    editorWords().run(*this, argc, argv, 1, in, code);
+    return code;
+}
+
+// A key setting: with a value it is set and the key redrawn; the answer
+// is the setting.
+template <class Value>
+int ClutEditor::keySetting(Words w, Value& setting, const char* format, bool newTicks)
+{
+    if (w.count() >= 1) {
+        setting = static_cast<Value>(std::is_integral<Value>::value ? integer(w[1]) : number(w[1]));
+        if (newTicks) midtics = -1;
     }
+    return keyAnswer(w, formatC(format, setting));
+}
+
+int ClutEditor::keyAnswer(Words w, const std::string& reply)
+{
+    if (w.count() >= 1) redisplay();
+    answerWith(widgetInterp(), reply);
     return TCL_OK;
 }
+
+const CommandTable<ClutEditor>& ClutEditor::keyWords()
+{
+    // The settings of keydisplay (argv[2]); counts are of the words after it.
+    static const CommandTable<ClutEditor> table{
+        {"step", 0, -1, "keydisplay step [<value>]", [](ClutEditor& e, Words w) { return e.keySetting(w, e.keyStep, "%f", true); }},
+        {"min", 0, -1, "keydisplay min [<value>]",
+         [](ClutEditor& e, Words w) {
+             if (w.count() >= 1) {
+                 e.keyMin = number(w[1]);
+                 e.midtics = -1;
+                 if (!(e.keyMin < e.keyMax)) e.keyMax = e.keyMin + e.keyStep;
+             }
+             return e.keyAnswer(w, formatC("%f", e.keyMin));
+         }},
+        {"max", 0, -1, "keydisplay max [<value>]",
+         [](ClutEditor& e, Words w) {
+             if (w.count() >= 1) {
+                 e.keyMax = number(w[1]);
+                 e.midtics = -1;
+                 if (!(e.keyMin < e.keyMax)) e.keyMin = e.keyMax - e.keyStep;
+             }
+             return e.keyAnswer(w, formatC("%f", e.keyMax));
+         }},
+        {"midtics", 0, -1, "keydisplay midtics [<value>]",
+         [](ClutEditor& e, Words w) {
+             if (w.count() >= 1) e.midtics = static_cast<float>(integer(w[1]));
+             return e.keyAnswer(w, formatC("%d", static_cast<int>(e.midtics)));
+         }},
+        {"align", 0, -1, "keydisplay align [<value>]",
+         [](ClutEditor& e, Words w) {
+             if (w.count() >= 1) e.align = integer(w[1]) != 0;
+             return e.keyAnswer(w, formatC("%d", e.align ? 1 : 0));
+         }},
+        {"bg", 0, -1, "keydisplay bg [<value>]", [](ClutEditor& e, Words w) { return e.keySetting(w, e.bgGrey, "%f", false); }},
+        {"fg", 0, -1, "keydisplay fg [<value>]", [](ClutEditor& e, Words w) { return e.keySetting(w, e.fgGrey, "%f", false); }},
+        {"units", 0, -1, "keydisplay units [m | f | <value>]",
+         [](ClutEditor& e, Words w) {
+             if (w.count() >= 1) {
+                 const char* value = w[1];
+                 e.units = value[0] == 'm' ? 1 : value[0] == 'f' ? 2 : integer(value);
+             }
+             return e.keyAnswer(w, formatC("%d", e.units));
+         }},
+        {"buffer", 0, -1, "keydisplay buffer [<value>]",
+         [](ClutEditor& e, Words w) { return e.keySetting(w, e.keyBuffer, "%f", false); }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool keyWordsListed = enrolWords("ClutEditor keydisplay", &ClutEditor::keyWords);
 
 int ClutEditor::keyDisplay(int argc, const char** argv)
 {
-    Tcl_Interp* in = widgetInterp();
-    const std::string setting = argc > 2 ? argv[2] : "";
-    const bool set = argc > 3;
-    const char* value = set ? argv[3] : "";
-    std::string reply;
-    if (setting == "min") {
-        if (set) {
-            keyMin = number(value);
-            midtics = -1;
-            if (!(keyMin < keyMax))
-                keyMax = keyMin + keyStep;
-        }
-        reply = formatC("%f", keyMin);
-    } else if (setting == "max") {
-        if (set) {
-            keyMax = number(value);
-            midtics = -1;
-            if (!(keyMin < keyMax))
-                keyMin = keyMax - keyStep;
-        }
-        reply = formatC("%f", keyMax);
-    } else if (setting == "step") {
-        if (set) {
-            keyStep = number(value);
-            midtics = -1;
-        }
-        reply = formatC("%f", keyStep);
-    } else if (setting == "midtics") {
-        if (set)
-            midtics = static_cast<float>(integer(value));
-        reply = formatC("%d", static_cast<int>(midtics));
-    } else if (setting == "align") {
-        if (set)
-            align = integer(value) != 0;
-        reply = formatC("%d", align ? 1 : 0);
-    } else if (setting == "units") {
-        if (set)
-            units = value[0] == 'm' ? 1 : value[0] == 'f' ? 2
-                                                          : integer(value);
-        reply = formatC("%d", units);
-    } else if (setting == "bg") {
-        if (set)
-            bgGrey = number(value);
-        reply = formatC("%f", bgGrey);
-    } else if (setting == "fg") {
-        if (set)
-            fgGrey = number(value);
-        reply = formatC("%f", fgGrey);
-    } else if (setting == "buffer") {
-        if (set)
-            keyBuffer = number(value);
-        reply = formatC("%f", keyBuffer);
-    } else {
-        appendResult(in, std::string("usage:\n") + argv[0] + " keydisplay {step | min | max | midtics | align | bg | fg | units | buffer} [<value>]\n");
-        return TCL_ERROR;
-    }
-    if (set)
-        redisplay();
-    answerWith(in, reply);
-    return TCL_OK;
+    int code = TCL_OK;
+    if (keyWords().run(*this, argc, argv, 2, widgetInterp(), code)) return code;
+    appendResult(widgetInterp(), std::string("usage:\n") + argv[0] + " keydisplay {" + keyWords().joined(" | ") +
+                                     "} [<value>]\n");
+    return TCL_ERROR;
 }
 
-int ClutEditor::clutElement(int argc, const char** argv)
+namespace {
+
+// The usage of clutelement, for a form it does not take.
+std::string elementUsage(Words w, const char*)
 {
-    Tcl_Interp* in = widgetInterp();
-    const std::string usage = std::string("usage:\n") + argv[0] +
-        " clutElement {<index> | @<height> | end} {getHeight | setHeight | getColor | setColor | delete | index} "
-        "[<value>]...\n";
-    if (argc < 4) {
-        appendResult(in, usage);
-        return TCL_ERROR;
-    }
-    const std::string element = argv[2], operation = argv[3];
-    const bool known = operation == "getHeight" || operation == "setHeight" || operation == "getColor" ||
-        operation == "setColor" || operation == "delete" || operation == "index";
-    if (!known || ((operation == "setHeight" || operation == "setColor") && argc < 5)) {
-        appendResult(in, usage);
-        return TCL_ERROR;
-    }
+    return std::string("usage:\n") + w.argv[0] + " clutElement {<index> | @<height> | end} {" +
+        ClutEditor::elementWords().joined(" | ") + "} [<value>]...\n";
+}
+
+} // namespace
+
+const CommandTable<ClutEditor>& ClutEditor::elementWords()
+{
+    // The operations of clutelement (argv[3], after the element argv[2]);
+    // counts are of the words after it.
+    static const CommandTable<ClutEditor> table{
+        elementUsage,
+        {
+            {"getHeight", 0, -1, "clutelement <element> getHeight",
+             [](ClutEditor& e, Words w) {
+                 clutnode* node = e.elementOf(w);
+                 if (!node) return TCL_ERROR;
+                 answerWith(e.widgetInterp(), formatC("%f", node->value));
+                 return TCL_OK;
+             }},
+            {"setHeight", 1, -1, "clutelement <element> setHeight <value>",
+             [](ClutEditor& e, Words w) {
+                 clutnode* node = e.elementOf(w);
+                 if (!node) return TCL_ERROR;
+                 clutnode* previous = e.current;
+                 const float value = number(w[1]);
+                 e.select(node);
+                 e.Update(e.widgetInterp(), value);
+                 e.select(previous);
+                 e.keepSelection();
+                 answerWith(e.widgetInterp(), formatC("%f", value));
+                 e.redisplay();
+                 return TCL_OK;
+             }},
+            {"getColor", 0, -1, "clutelement <element> getColor",
+             [](ClutEditor& e, Words w) {
+                 clutnode* node = e.elementOf(w);
+                 if (!node) return TCL_ERROR;
+                 const unsigned char* c = node->color;
+                 answerWith(e.widgetInterp(), formatC("%i %i %i %i", c[0], c[1], c[2], c[3]));
+                 return TCL_OK;
+             }},
+            {"setColor", 1, -1, "clutelement <element> setColor <red> [<green> [<blue> [<alpha>]]]",
+             [](ClutEditor& e, Words w) {
+                 clutnode* node = e.elementOf(w);
+                 if (!node) return TCL_ERROR;
+                 unsigned char* c = node->color;
+                 for (int i = 0; i < 4 && i < w.count(); ++i) c[i] = static_cast<unsigned char>(integer(w[1 + i]) & 0xff);
+                 answerWith(e.widgetInterp(), formatC("%d %d %d %d", c[0], c[1], c[2], c[3]));
+                 e.redisplay();
+                 return TCL_OK;
+             }},
+            {"delete", 0, -1, "clutelement <element> delete",
+             [](ClutEditor& e, Words w) {
+                 clutnode* node = e.elementOf(w);
+                 if (!node) return TCL_ERROR;
+                 clutnode* previous = e.current == node ? nullptr : e.current;
+                 e.select(node);
+                 e.DeleteElement(e.widgetInterp());
+                 if (previous) e.select(previous);
+                 e.keepSelection();
+                 e.redisplay();
+                 return TCL_OK;
+             }},
+            {"index", 0, -1, "clutelement <element> index",
+             [](ClutEditor& e, Words w) {
+                 clutnode* node = e.elementOf(w);
+                 if (!node) return TCL_ERROR;
+                 answerWith(e.widgetInterp(), formatC("%d", e.clut->GetIndexOf(node)));
+                 return TCL_OK;
+             }},
+        }};
+    return table;
+}
+
+[[maybe_unused]] const bool elementWordsListed = enrolWords("ClutEditor clutelement", &ClutEditor::elementWords);
+
+clutnode* ClutEditor::elementOf(Words w)
+{
+    const std::string element = w.argv[w.first - 1];
     clutnode* node = nullptr;
     if (element == "end")
         node = clut->GetNodePtrAtIndex(clut->GetNumEntries() - 1);
@@ -916,38 +1040,15 @@ int ClutEditor::clutElement(int argc, const char** argv)
         const int index = integer(element.c_str());
         node = index >= 0 && index < clut->GetNumEntries() ? clut->GetNodePtrAtIndex(index) : nullptr;
     }
-    if (!node) {
-        appendResult(in, "Could not find element " + element + "\n");
-        return TCL_ERROR;
-    }
-    if (operation == "getHeight") {
-        answerWith(in, formatC("%f", node->value));
-    } else if (operation == "index") {
-        answerWith(in, formatC("%d", clut->GetIndexOf(node)));
-    } else if (operation == "getColor") {
-        answerWith(in, formatC("%i %i %i %i", node->color[0], node->color[1], node->color[2], node->color[3]));
-    } else if (operation == "setColor") {
-        for (int i = 0; i < 4 && 4 + i < argc; ++i)
-            node->color[i] = static_cast<unsigned char>(integer(argv[4 + i]) & 0xff);
-        answerWith(in, formatC("%d %d %d %d", node->color[0], node->color[1], node->color[2], node->color[3]));
-        redisplay();
-    } else if (operation == "setHeight") {
-        clutnode* previous = current;
-        const float value = number(argv[4]);
-        select(node);
-        Update(in, value);
-        select(previous);
-        keepSelection();
-        answerWith(in, formatC("%f", value));
-        redisplay();
-    } else if (operation == "delete") {
-        clutnode* previous = current == node ? nullptr : current;
-        select(node);
-        DeleteElement(in);
-        if (previous)
-            select(previous);
-        keepSelection();
-        redisplay();
-    }
-    return TCL_OK;
+    if (!node) appendResult(widgetInterp(), "Could not find element " + element + "\n");
+    return node;
+}
+
+int ClutEditor::clutElement(int argc, const char** argv)
+{
+    Tcl_Interp* in = widgetInterp();
+    int code = TCL_OK;
+    if (argc >= 4 && elementWords().run(*this, argc, argv, 3, in, code)) return code;
+    appendResult(in, elementUsage(CommandWords{argc, argv, 1, in}, ""));
+    return TCL_ERROR;
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 class Clut;
+class ObjectCollection;
+struct CommandWords;
 class Scene3D;
 struct clutnode;
 
@@ -32,6 +34,12 @@ public:
     void Reshape(int x, int y, int w, int h) override;
     void Display() override;
     int SubCommand(int argc, const char** argv) override;
+
+    /// The editor's widget subcommands, the settings of keydisplay and the
+    /// operations of clutelement.
+    static const CommandTable<ClutEditor>& editorWords();
+    static const CommandTable<ClutEditor>& keyWords();
+    static const CommandTable<ClutEditor>& elementWords();
 
     void setScene3D(Scene3D* s) { scene = s; }
     Scene3D* getScene3D() const { return scene; }
@@ -95,6 +103,13 @@ private:
     void drawKey(int w, int h, float barWidth, const std::string& format);
     int keyDisplay(int argc, const char** argv);
     int clutElement(int argc, const char** argv);
+    template <class Value>
+    int keySetting(const CommandWords& words, Value& setting, const char* format, bool newTicks);
+    int keyAnswer(const CommandWords& words, const std::string& reply);
+    /// The node that the word before the operation names, or null after
+    /// "Could not find element <word>".
+    clutnode* elementOf(const CommandWords& words);
+    ObjectCollection* rootCollection() const;
 
     float zoomLow;
     float zoomHigh;

@@ -135,36 +135,61 @@ int QPN_Light::colourWord(const CommandWords& w, float* colour)
     return w.answer("");
 }
 
+template <float QPN_Light::*value>
+int QPN_Light::fogValueWord(const CommandWords& w)
+{
+    if (w.count() == 0) return w.answer(formatC("%g", this->*value));
+    if (w.count() != 1) return w.error(usageText());
+    this->*value = static_cast<float>(w.real(1));
+    valuesChanged();
+    return w.answer("");
+}
+
+const CommandTable<QPN_Light>& QPN_Light::fogWords()
+{
+    // The fog's values (after fog): each answers with no value and is set by
+    // one (the colour by four).
+    using Words = const CommandWords&;
+    static const CommandTable<QPN_Light> table{
+        {"mode", 0, -1, "fog mode [m]",
+         [](QPN_Light& l, Words w) {
+             if (w.count() == 0) return w.answer(formatC("%d", l.fogMode));
+             if (w.count() != 1) return w.error(usageText());
+             l.fogMode = w.integer(1);
+             l.valuesChanged();
+             return w.answer("");
+         }},
+        {"start", 0, -1, "fog start [s]", [](QPN_Light& l, Words w) { return l.fogValueWord<&QPN_Light::fogStart>(w); }},
+        {"end", 0, -1, "fog end [e]", [](QPN_Light& l, Words w) { return l.fogValueWord<&QPN_Light::fogEnd>(w); }},
+        {"density", 0, -1, "fog density [d]",
+         [](QPN_Light& l, Words w) { return l.fogValueWord<&QPN_Light::fogDensity>(w); }},
+        {"color", 0, -1, "fog color [r g b a]",
+         [](QPN_Light& l, Words w) {
+             if (w.count() == 0) return w.answer(format4(l.fogColor));
+             if (w.count() == 4) {
+                 set4(l.fogColor, static_cast<float>(w.real(1)), static_cast<float>(w.real(2)),
+                      static_cast<float>(w.real(3)), static_cast<float>(w.real(4)));
+             } else if (w.count() != 1) {
+                 return w.error(usageText());
+             }
+             // One value changes nothing but is taken as a change.
+             l.valuesChanged();
+             return w.answer("");
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool fogWordsListed = enrolWords("QPN_Light fog", &QPN_Light::fogWords);
+
 int QPN_Light::fogWord(const CommandWords& w)
 {
-    const std::string what = w[1];
-    struct Value {
-        const char* name;
-        float* value;
-    } values[] = {{"start", &fogStart}, {"end", &fogEnd}, {"density", &fogDensity}};
-    switch (w.count()) {
-    case 1:
-        if (what == "color")
-            return w.answer(format4(fogColor));
-        if (what == "mode")
-            return w.answer(formatC("%d", fogMode));
-        for (const Value& v : values)
-            if (what == v.name)
-                return w.answer(formatC("%g", *v.value));
-        return w.answer("");
-    case 2:
-        if (what == "mode")
-            fogMode = w.integer(2);
-        for (const Value& v : values)
-            if (what == v.name)
-                *v.value = static_cast<float>(w.real(2));
-        valuesChanged();
-        return w.answer("");
-    case 5:
-        if (what != "color")
-            break;
-        set4(fogColor, static_cast<float>(w.real(2)), static_cast<float>(w.real(3)), static_cast<float>(w.real(4)),
-             static_cast<float>(w.real(5)));
+    int code = TCL_OK;
+    if (w.count() >= 1 && fogWords().run(*this, w.argc, w.argv, w.first + 1, w.interp, code))
+        return code;
+    // Any other value: read, it is empty; set, only a change.
+    if (w.count() == 1) return w.answer("");
+    if (w.count() == 2) {
         valuesChanged();
         return w.answer("");
     }
@@ -173,23 +198,26 @@ int QPN_Light::fogWord(const CommandWords& w)
 
 const CommandTable<QPN_Light>& QPN_Light::lightWords()
 {
+    using Words = const CommandWords&;
     static const CommandTable<QPN_Light> table{
-        {"ambient", 0, -1, nullptr, [](QPN_Light& l, const CommandWords& w) { return l.colourWord(w, l.lightAmbient); }},
-        {"diffuse", 0, -1, nullptr, [](QPN_Light& l, const CommandWords& w) { return l.colourWord(w, l.lightDiffuse); }},
-        {"specular", 0, -1, nullptr,
-         [](QPN_Light& l, const CommandWords& w) { return l.colourWord(w, l.lightSpecular); }},
-        {"fog", 0, -1, nullptr, [](QPN_Light& l, const CommandWords& w) { return l.fogWord(w); }},
+        {"ambient", 0, -1, "ambient [r g b a]", [](QPN_Light& l, Words w) { return l.colourWord(w, l.lightAmbient); }},
+        {"diffuse", 0, -1, "diffuse [r g b a]", [](QPN_Light& l, Words w) { return l.colourWord(w, l.lightDiffuse); }},
+        {"specular", 0, -1, "specular [r g b a]", [](QPN_Light& l, Words w) { return l.colourWord(w, l.lightSpecular); }},
+        {"fog", 0, -1, "fog {mode [m] | start [s] | end [e] | density [d] | color [r g b a]}",
+         [](QPN_Light& l, Words w) { return l.fogWord(w); }},
+        {"listAttributes", 0, -1, "listAttributes",
+         [](QPN_Light& l, Words w) { return l.PosableStateUser::perform(w.wordCount(), w.words(), w.interp); }},
     };
     return table;
 }
+
+[[maybe_unused]] const bool lightWordsListed = enrolWords("QPN_Light", &QPN_Light::lightWords);
 
 int QPN_Light::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;
     if (lightWords().run(*this, argc, argv, 0, interp, code))
         return code;
-    if (argc >= 1 && std::strcmp(argv[0], "listAttributes") == 0)
-        return PosableStateUser::perform(argc, argv, interp);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(usageText(), -1));
     return TCL_ERROR;
 }

@@ -12,6 +12,11 @@
 /// and fog through the pose's subcommands.
 class QPN_Light : public PosableStateUser {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<QPN_Light>& lightWords();
+    /// The fog's values, the words after fog.
+    static const CommandTable<QPN_Light>& fogWords();
+
     /// With a window pose, the light's pose is filed under its address.
     explicit QPN_Light(PosableStateBase* windowPose = nullptr);
     ~QPN_Light() override;
@@ -65,8 +70,9 @@ private:
     void loadLight() const;
     int colourWord(const CommandWords& words, float* colour);
     int fogWord(const CommandWords& words);
+    template <float QPN_Light::*value>
+    int fogValueWord(const CommandWords& words);
     void valuesChanged();
-    static const CommandTable<QPN_Light>& lightWords();
 };
 
 #endif

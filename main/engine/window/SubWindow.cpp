@@ -25,12 +25,6 @@ namespace {
 // The lights of a sub-window and its parent move together in x, y and z.
 const long lightBits = 0x1500;
 
-int usageOf(const CommandWords& w, const std::string& arguments)
-{
-    Tcl_AppendResult(w.interp, "usage: ", w.argv[0], " ", w[0], " ", arguments.c_str(), (char*)nullptr);
-    return TCL_ERROR;
-}
-
 } // namespace
 
 SubWindow::SubWindow(Window3D* parentWindow, bool isOverview, const std::string& requested)
@@ -327,8 +321,6 @@ void SubWindow::PostOptionMenu(int px, int py)
 
 int SubWindow::lockWord(const CommandWords& w, bool& stored, long mask)
 {
-    if (w.count() < 1)
-        return usageOf(w, "0|1");
     // The value is read as an integer and kept as a byte.
     const bool on = static_cast<unsigned char>(parseLong(w[1])) != 0;
     if (on == stored)
@@ -362,43 +354,46 @@ int SubWindow::viewWord(const char* word)
 
 const CommandTable<SubWindow>& SubWindow::subwindowWords()
 {
-    // Argument counts are of the words after the subcommand.
+    // Argument counts are of the words after the subcommand; a count that is
+    // off answers the usage after the widget's path.
     int (*view)(SubWindow&, const CommandWords&) = [](SubWindow& s, const CommandWords& w) { return s.viewWord(w[0]); };
     static const CommandTable<SubWindow> table{
-        {"minimize", 0, -1, nullptr, [](SubWindow& s, const CommandWords&) { return s.SetVisible(false); }},
-        {"positionUpdated", 0, -1, nullptr,
-         [](SubWindow& s, const CommandWords& w) {
-             if (w.count() < 2) return usageOf(w, "x y [width height]");
-             return s.PositionUpdated(w.argc, w.argv);
-         }},
-        {"restore", 0, -1, nullptr, [](SubWindow& s, const CommandWords&) { return s.SetVisible(true); }},
-        {"view_set", 0, -1, nullptr, [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.viewSetLock, 0x6000000); }},
-        {"view_lock_scale", 0, -1, nullptr, [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.scaleLock, PoseMask::ScaleRelative); }},
-        {"view_lock_position", 0, -1, nullptr, [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.positionLock, 0x1500); }},
-        {"view_lock_rotate_x", 0, -1, nullptr, [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.rotateXLock, 0x20000); }},
-        {"view_lock_rotate_y", 0, -1, nullptr, [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.rotateYLock, 0x80000); }},
-        {"view_set_scale", 0, -1, nullptr, view},
-        {"view_get_scale", 0, -1, nullptr, view},
-        {"view_set_position", 0, -1, nullptr, view},
-        {"view_get_position", 0, -1, nullptr, view},
-        {"view_set_rotate_x", 0, -1, nullptr, view},
-        {"view_get_rotate_x", 0, -1, nullptr, view},
-        {"view_set_rotate_y", 0, -1, nullptr, view},
-        {"view_get_rotate_y", 0, -1, nullptr, view},
-        {"lighting", 0, -1, nullptr,
-         [](SubWindow& s, const CommandWords& w) {
-             if (w.count() < 1) return usageOf(w, "lock|unlock");
-             if (!s.lightLock)
+        usageAfterPath,
+        {
+            {"minimize", 0, -1, "minimize", [](SubWindow& s, const CommandWords&) { return s.SetVisible(false); }},
+            {"positionUpdated", 2, -1, "positionUpdated x y [width height]",
+             [](SubWindow& s, const CommandWords& w) {
+                 return s.PositionUpdated(w.argc, w.argv);
+             }},
+            {"restore", 0, -1, "restore", [](SubWindow& s, const CommandWords&) { return s.SetVisible(true); }},
+            {"view_set", 1, -1, "view_set 0|1", [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.viewSetLock, 0x6000000); }},
+            {"view_lock_scale", 1, -1, "view_lock_scale 0|1", [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.scaleLock, PoseMask::ScaleRelative); }},
+            {"view_lock_position", 1, -1, "view_lock_position 0|1", [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.positionLock, 0x1500); }},
+            {"view_lock_rotate_x", 1, -1, "view_lock_rotate_x 0|1", [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.rotateXLock, 0x20000); }},
+            {"view_lock_rotate_y", 1, -1, "view_lock_rotate_y 0|1", [](SubWindow& s, const CommandWords& w) { return s.lockWord(w, s.rotateYLock, 0x80000); }},
+            {"view_set_scale", 0, -1, "view_set_scale", view},
+            {"view_get_scale", 0, -1, "view_get_scale", view},
+            {"view_set_position", 0, -1, "view_set_position", view},
+            {"view_get_position", 0, -1, "view_get_position", view},
+            {"view_set_rotate_x", 0, -1, "view_set_rotate_x", view},
+            {"view_get_rotate_x", 0, -1, "view_get_rotate_x", view},
+            {"view_set_rotate_y", 0, -1, "view_set_rotate_y", view},
+            {"view_get_rotate_y", 0, -1, "view_get_rotate_y", view},
+            {"lighting", 1, -1, "lighting lock|unlock",
+             [](SubWindow& s, const CommandWords& w) {
+                 if (!s.lightLock)
+                     return TCL_OK;
+                 if (std::strcmp(w[1], "unlock") == 0)
+                     s.lightLock->unlock(lightBits, nullptr);
+                 else
+                     s.lightLock->lock(lightBits, nullptr);
                  return TCL_OK;
-             if (std::strcmp(w[1], "unlock") == 0)
-                 s.lightLock->unlock(lightBits, nullptr);
-             else
-                 s.lightLock->lock(lightBits, nullptr);
-             return TCL_OK;
-         }},
-    };
+             }},
+        }};
     return table;
 }
+
+[[maybe_unused]] const bool subwindowWordsListed = enrolWords("SubWindow", &SubWindow::subwindowWords);
 
 int SubWindow::SubCommand(int argc, const char** argv)
 {

@@ -17,6 +17,9 @@ class PosableStateLock;
 /// widget, or with the parent).
 class SubWindow : public Window3D {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<SubWindow>& subwindowWords();
+
     /// The overview (overview true) or a default sub-window; name empty
     /// gives "sub" and the running count.
     SubWindow(Window3D* parent, bool overview, const std::string& name);
@@ -75,7 +78,6 @@ private:
     void construct(const std::string& requested);
     int lockWord(const CommandWords& words, bool& stored, long mask);
     int viewWord(const char* word);
-    static const CommandTable<SubWindow>& subwindowWords();
 
     bool visible;
     bool overview;

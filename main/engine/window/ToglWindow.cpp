@@ -487,8 +487,6 @@ int ToglWindow::InputCallback(unsigned code, InputInfo* info)
 
 int ToglWindow::Keyboard(int argc, const char** argv)
 {
-    if (argc < 8)
-        return usage(widgetInterp(), argv[0], "keyboard <x> <y> <state> <char> <up> <keynum>");
     if (togl)
         Togl_MakeCurrent(togl);
     unsigned code = (parseInt(argv[6]) == 1 ? EventCode::KeyUp : EventCode::KeyDown) + EventCode::IntValue;
@@ -504,8 +502,6 @@ int ToglWindow::Keyboard(int argc, const char** argv)
 
 int ToglWindow::Mouse(int argc, const char** argv)
 {
-    if (argc < 7)
-        return usage(widgetInterp(), argv[0], "mouse <x> <y> <state> <button> <action>");
     int button = parseInt(argv[5]);
     int action = parseInt(argv[6]);
     // Only press, release and double click exist; a larger shift would reach
@@ -525,8 +521,6 @@ int ToglWindow::Mouse(int argc, const char** argv)
 
 int ToglWindow::Motion(int argc, const char** argv)
 {
-    if (argc < 6)
-        return usage(widgetInterp(), argv[0], "motion <x> <y> <state> <mode>");
     int mode = parseInt(argv[5]);
     unsigned code = mode == 1 ? 0x601u : (mode == -1 ? 0xA01u : 0x201u);
     InputInfo info(this, static_cast<int>(code), 0, 0);
@@ -556,42 +550,48 @@ int ToglWindow::Idle(int, const char**)
 const CommandTable<ToglWindow>& ToglWindow::widgetWords()
 {
     // Argument counts are of the words after the subcommand (argv[0] is the
-    // widget's path).
+    // widget's path); a count that is off answers the usage after the path.
+    using Words = const CommandWords&;
     static const CommandTable<ToglWindow> table{
-        {"keyboard", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Keyboard(w.argc, w.argv); }},
-        {"mouse", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Mouse(w.argc, w.argv); }},
-        {"motion", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Motion(w.argc, w.argv); }},
-        {"idleCallBack", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Idle(w.argc, w.argv); }},
-        {"bgcolor", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.BgColor(w.argc, w.argv); }},
-        {"setPointerForRetrieval", 0, -1, nullptr,
-         [](ToglWindow& t, const CommandWords&) {
-             pointerForRetrieval = &t;
-             return TCL_OK;
-         }},
-        {"recordCommand", 0, -1, nullptr,
-         [](ToglWindow& t, const CommandWords& w) {
-             if (w.count() < 1) return usage(t.widgetInterp(), w.argv[0], "recordCommand <command>");
-             return sessionRecorder && sessionRecorder->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
-         }},
-        {"recordTimestamp", 0, -1, nullptr,
-         [](ToglWindow&, const CommandWords& w) {
-             return sessionRecorder && sessionRecorder->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0
-                 ? TCL_OK
-                 : TCL_ERROR;
-         }},
-        {"recorder", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Recorder(w.argc, w.argv); }},
-        {"recordBookmark", 0, -1, nullptr,
-         [](ToglWindow& t, const CommandWords& w) {
-             if (w.count() < 1) return usage(t.widgetInterp(), w.argv[0], "recordBookmark <path> [<level>]");
-             const int level = w.count() >= 2 ? parseInt(w[2]) : 0;
-             return sessionRecorder && sessionRecorder->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
-         }},
-        // Registered with the others, but no window answers it: the
-        // unknown-option message.
-        {"caption", 0, -1, nullptr, [](ToglWindow&, const CommandWords&) { return passOnWord; }},
-    };
+        usageAfterPath,
+        {
+            {"keyboard", 6, -1, "keyboard <x> <y> <state> <char> <up> <keynum>",
+             [](ToglWindow& t, Words w) { return t.Keyboard(w.argc, w.argv); }},
+            {"mouse", 5, -1, "mouse <x> <y> <state> <button> <action>",
+             [](ToglWindow& t, Words w) { return t.Mouse(w.argc, w.argv); }},
+            {"motion", 4, -1, "motion <x> <y> <state> <mode>", [](ToglWindow& t, Words w) { return t.Motion(w.argc, w.argv); }},
+            {"idleCallBack", 0, -1, "idleCallBack", [](ToglWindow& t, Words w) { return t.Idle(w.argc, w.argv); }},
+            {"bgcolor", 1, -1, "bgcolor #rrggbb", [](ToglWindow& t, Words w) { return t.BgColor(w.argc, w.argv); }},
+            {"setPointerForRetrieval", 0, -1, "setPointerForRetrieval",
+             [](ToglWindow& t, Words) {
+                 pointerForRetrieval = &t;
+                 return TCL_OK;
+             }},
+            {"recordCommand", 1, -1, "recordCommand <command>",
+             [](ToglWindow&, Words w) {
+                 return sessionRecorder && sessionRecorder->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
+             }},
+            {"recordTimestamp", 0, -1, "recordTimestamp [<time>]",
+             [](ToglWindow&, Words w) {
+                 return sessionRecorder && sessionRecorder->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0
+                     ? TCL_OK
+                     : TCL_ERROR;
+             }},
+            {"recorder", 0, -1, "recorder {file | record | play | pause | stop | time} [<name>]",
+             [](ToglWindow& t, Words w) { return t.Recorder(w.argc, w.argv); }},
+            {"recordBookmark", 1, -1, "recordBookmark <path> [<level>]",
+             [](ToglWindow&, Words w) {
+                 const int level = w.count() >= 2 ? parseInt(w[2]) : 0;
+                 return sessionRecorder && sessionRecorder->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
+             }},
+            // Registered with the others, but no window answers it: the
+            // unknown-option message.
+            {"caption", 0, -1, "caption", [](ToglWindow&, Words) { return passOnWord; }},
+        }};
     return table;
 }
+
+[[maybe_unused]] const bool widgetWordsListed = enrolWords("ToglWindow", &ToglWindow::widgetWords);
 
 int ToglWindow::SubCommand(int argc, const char** argv)
 {
@@ -627,32 +627,43 @@ void ToglWindow::BackgroundColor(double r, double g, double b)
         glClearColor(bgColor[0], bgColor[1], bgColor[2], 0.0f);
 }
 
+const CommandTable<ToglWindow>& ToglWindow::recorderWords()
+{
+    // The words after recorder, for the session recorder; the name after
+    // file, record and play is optional.
+    using Words = const CommandWords&;
+    static const CommandTable<ToglWindow> table{
+        {"file", 0, -1, "recorder file [<name>]",
+         [](ToglWindow&, Words w) { return sessionRecorder->setSessionFile(w.count() >= 1 ? w[1] : nullptr); }},
+        {"record", 0, -1, "recorder record [<name>]",
+         [](ToglWindow&, Words w) { return sessionRecorder->record(w.count() >= 1 ? w[1] : nullptr); }},
+        {"play", 0, -1, "recorder play [<name>]",
+         [](ToglWindow&, Words w) {
+             int code = sessionRecorder->play(w.count() >= 1 ? w[1] : nullptr);
+             if (code == 0 && globalInputMediator) globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
+             return code;
+         }},
+        {"pause", 0, -1, "recorder pause", [](ToglWindow&, Words) { return sessionRecorder->pause(); }},
+        {"stop", 0, -1, "recorder stop", [](ToglWindow&, Words) { return sessionRecorder->stop(); }},
+        {"time", 0, -1, "recorder time",
+         [](ToglWindow& t, Words) {
+             char text[64];
+             std::snprintf(text, sizeof text, "%f", sessionRecorder->getSessionTime());
+             t.setResult(text);
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool recorderWordsListed = enrolWords("ToglWindow recorder", &ToglWindow::recorderWords);
+
 int ToglWindow::Recorder(int argc, const char** argv)
 {
     if (argc < 3 || !sessionRecorder)
         return TCL_ERROR;
-    const std::string word = argv[2];
-    const char* name = argc >= 4 ? argv[3] : nullptr;
-    if (word == "file")
-        return sessionRecorder->setSessionFile(name);
-    if (word == "record")
-        return sessionRecorder->record(name);
-    if (word == "play") {
-        int code = sessionRecorder->play(name);
-        if (code == 0 && globalInputMediator)
-            globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
-        return code;
-    }
-    if (word == "pause")
-        return sessionRecorder->pause();
-    if (word == "stop")
-        return sessionRecorder->stop();
-    if (word == "time") {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", sessionRecorder->getSessionTime());
-        setResult(text);
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (recorderWords().run(*this, argc, argv, 2, widgetInterp(), code)) return code;
     return TCL_OK;
 }
 

@@ -30,6 +30,12 @@ class QPN_Cursor;
 /// widget's path and argv[1] the subcommand word.
 class ToglWindow : public Interactor {
 public:
+    /// The widget subcommands of every window, registered by name.
+    /// (CommandTables lists them.)
+    static const CommandTable<ToglWindow>& widgetWords();
+    /// The words after recorder.
+    static const CommandTable<ToglWindow>& recorderWords();
+
     explicit ToglWindow(std::string name);
     ~ToglWindow() override;
 
@@ -220,9 +226,6 @@ protected:
     int viewportX;
     int viewportY;
     Togl* togl;
-
-    /// The widget subcommands of every window, registered by name.
-    static const CommandTable<ToglWindow>& widgetWords();
 
 private:
     int BgColor(int argc, const char** argv);

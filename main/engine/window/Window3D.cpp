@@ -1412,142 +1412,141 @@ int usageOf(const CommandWords& w, const std::string& arguments)
 const CommandTable<Window3D>& Window3D::windowWords()
 {
     // Argument counts are of the words after the subcommand (argv[0] is the
-    // widget's path); the handlers judge them, since their usage texts name
-    // the path.
+    // widget's path); a count that is off answers the usage after the path.
     static const CommandTable<Window3D> table{
-        {"overview", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords&) { return v.ShowOverviewWindow(); }},
-        {"restoreSubwindows", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords&) { return v.RestoreSubwindows(); }},
-        {"limitScale", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() < 2) return usageOf(w, "<min> <max>");
-             const double low = number(w[1]), high = number(w[2]);
-             if (v.viewPose) {
-                 if (low != 0)
-                     v.viewPose->setScale(low, 0x7F);
-                 else
-                     v.viewPose->unsetPoseInfo(0x7F);
-                 if (high != 0)
-                     v.viewPose->setScale(high, 0xBF);
-                 else
-                     v.viewPose->unsetPoseInfo(0xBF);
-             }
-             return TCL_OK;
-         }},
-        {"createSubwindow", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.createSubwindowWord(w); }},
-        {"lockTo", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.lockToSubCommand(w.argc, w.argv); }},
-        {"inParent", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.inParentSubCommand(w.argc, w.argv); }},
-        {"debugWindow", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() != 1) return usageOf(w, "<window>");
-             Addressable* found = nullptr;
-             Window3D* other = nullptr;
-             int code = kyCommandInterface::findWindow(w[1], found, other, 1);
-             if (code != TCL_OK) return code;
-             if (other) v.setDrawingWindow(other);
-             v.requestUpdate();
-             return TCL_OK;
-         }},
-        {"setHeightExaggeration", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.heightExaggerationWord(w, false); }},
-        {"plotPoint", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.plotPointSubCommand(w.argc, w.argv); }},
-        {"clippingPlane", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.clippingPlaneSubCommand(w.argc, w.argv); }},
-        {"getHeightExaggeration", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             return reply(w, formatC("%f", v.viewManager->getHeightExaggeration()));
-         }},
-        {"useHeightExaggeration", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.heightExaggerationWord(w, true); }},
-        {"distanceToFarPlane", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() < 1) return reply(w, formatC("%f", v.viewManager->getDistanceToFarPlane()));
-             v.viewManager->setDistanceToFarPlane(number(w[1]));
-             v.requestUpdate();
-             return TCL_OK;
-         }},
-        {"getEyepoint", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             kyrx::Point<double> e = v.viewManager->getEyePoint();
-             return reply(w, formatC("%f %f %f", e[0], e[1], e[2]));
-         }},
-        {"perspective", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() < 1) return reply(w, formatC("%d", v.viewManager->getPerspective()));
-             v.viewManager->setPerspective(whole(w[1]));
-             v.requestUpdate();
-             return TCL_OK;
-         }},
-        {"wireframe", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() < 1) return reply(w, formatC("%d", v.wireframe ? 1 : 0));
-             v.wireframe = whole(w[1]) != 0;
-             v.requestUpdate();
-             return TCL_OK;
-         }},
-        {"localHeightExaggeration", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() >= 1) {
-                 v.viewManager->setLocalHeightExaggeration(static_cast<float>(number(w[1])));
+        usageAfterPath,
+        {
+            {"overview", 0, -1, "overview",
+             [](Window3D& v, const CommandWords&) { return v.ShowOverviewWindow(); }},
+            {"restoreSubwindows", 0, -1, "restoreSubwindows",
+             [](Window3D& v, const CommandWords&) { return v.RestoreSubwindows(); }},
+            {"limitScale", 2, -1, "limitScale <min> <max>",
+             [](Window3D& v, const CommandWords& w) {
+                 const double low = number(w[1]), high = number(w[2]);
+                 if (v.viewPose) {
+                     if (low != 0)
+                         v.viewPose->setScale(low, 0x7F);
+                     else
+                         v.viewPose->unsetPoseInfo(0x7F);
+                     if (high != 0)
+                         v.viewPose->setScale(high, 0xBF);
+                     else
+                         v.viewPose->unsetPoseInfo(0xBF);
+                 }
+                 return TCL_OK;
+             }},
+            {"createSubwindow", 0, -1, "createSubwindow [<name>]",
+             [](Window3D& v, const CommandWords& w) { return v.createSubwindowWord(w); }},
+            {"lockTo", 2, 2, "lockTo <name> <lock-type>",
+             [](Window3D& v, const CommandWords& w) { return v.lockToSubCommand(w.argc, w.argv); }, ownCount},
+            {"inParent", 2, -1, "inParent {proxy|tethers|flagpole|eyepoint|center} {show|pick|strength|linewidth} [<val>]",
+             [](Window3D& v, const CommandWords& w) { return v.inParentSubCommand(w.argc, w.argv); }},
+            {"debugWindow", 1, 1, "debugWindow <window>",
+             [](Window3D& v, const CommandWords& w) {
+                 Addressable* found = nullptr;
+                 Window3D* other = nullptr;
+                 int code = kyCommandInterface::findWindow(w[1], found, other, 1);
+                 if (code != TCL_OK) return code;
+                 if (other) v.setDrawingWindow(other);
                  v.requestUpdate();
-             }
-             return reply(w, formatC("%f", v.viewManager->getHeightExaggeration()));
-         }},
-        {"maxHeadingChange", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() >= 1) v.viewManager->resetMaxOrientationChange(static_cast<float>(number(w[1])));
-             return reply(w, formatC("%f", v.viewManager->getMaxOrientationChange()));
-         }},
-        {"priority", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.prioritySubCommand(w.argc, w.argv); }},
-        {"perspectiveWidthRatio", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() >= 1) {
-                 v.viewManager->setPerspectiveWidthRatio(static_cast<float>(number(w[1])));
+                 return TCL_OK;
+             }},
+            {"setHeightExaggeration", 1, -1, "setHeightExaggeration <value>",
+             [](Window3D& v, const CommandWords& w) { return v.heightExaggerationWord(w, false); }},
+            {"plotPoint", 4, -1, "plotPoint {world|screen} <x> <y> {<z>|<depth>}",
+             [](Window3D& v, const CommandWords& w) { return v.plotPointSubCommand(w.argc, w.argv); }},
+            {"clippingPlane", 2, -1, "clippingPlane <plane#> [OFF | <x> <y> <distance-from-center>]",
+             [](Window3D& v, const CommandWords& w) { return v.clippingPlaneSubCommand(w.argc, w.argv); }},
+            {"getHeightExaggeration", 0, -1, "getHeightExaggeration",
+             [](Window3D& v, const CommandWords& w) {
+                 return reply(w, formatC("%f", v.viewManager->getHeightExaggeration()));
+             }},
+            {"useHeightExaggeration", 1, -1, "useHeightExaggeration <value>",
+             [](Window3D& v, const CommandWords& w) { return v.heightExaggerationWord(w, true); }},
+            {"distanceToFarPlane", 0, -1, "distanceToFarPlane [<distance>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() < 1) return reply(w, formatC("%f", v.viewManager->getDistanceToFarPlane()));
+                 v.viewManager->setDistanceToFarPlane(number(w[1]));
                  v.requestUpdate();
-             }
-             return reply(w, formatC("%f", v.viewManager->getPerspectiveWidthRatio()));
-         }},
-        {"perspectiveHeightRatio", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() >= 1) {
-                 v.viewManager->setPerspectiveHeightRatio(static_cast<float>(number(w[1])));
+                 return TCL_OK;
+             }},
+            {"getEyepoint", 0, -1, "getEyepoint",
+             [](Window3D& v, const CommandWords& w) {
+                 kyrx::Point<double> e = v.viewManager->getEyePoint();
+                 return reply(w, formatC("%f %f %f", e[0], e[1], e[2]));
+             }},
+            {"perspective", 0, -1, "perspective [<flag>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() < 1) return reply(w, formatC("%d", v.viewManager->getPerspective()));
+                 v.viewManager->setPerspective(whole(w[1]));
                  v.requestUpdate();
-             }
-             return reply(w, formatC("%f", v.viewManager->getPerspectiveHeightRatio()));
-         }},
-        {"screenSpecs", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.screenSpecsWord(w); }},
-        {"screenToEye", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.screenToEyeWord(w); }},
-        {"videoRecorder", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.VideoRecorderCommand(w.argc - 2, w.argv + 2); }},
-        {"showWatermark", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, false); }},
-        {"setWatermark", 0, -1, nullptr, [](Window3D& v, const CommandWords& w) { return v.setWatermarkWord(w); }},
-        {"showCompass", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, true); }},
-        {"screenShot", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() != 3) return usageOf(w, "width height filename");
-             v.ScreenShot(whole(w[1]), whole(w[2]), w[3]);
-             Tcl_ResetResult(w.interp);
-             return TCL_OK;
-         }},
-        {"surfaceColor", 0, -1, nullptr,
-         [](Window3D& v, const CommandWords& w) {
-             if (w.count() != 4) return usageOf(w, "r g b a");
-             v.setSurfaceColor(kyrx::Color(static_cast<float>(number(w[1])), static_cast<float>(number(w[2])),
-                                           static_cast<float>(number(w[3])), static_cast<float>(number(w[4]))));
-             v.requestUpdate();
-             return TCL_OK;
-         }},
-    };
+                 return TCL_OK;
+             }},
+            {"wireframe", 0, -1, "wireframe [<flag>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() < 1) return reply(w, formatC("%d", v.wireframe ? 1 : 0));
+                 v.wireframe = whole(w[1]) != 0;
+                 v.requestUpdate();
+                 return TCL_OK;
+             }},
+            {"localHeightExaggeration", 0, -1, "localHeightExaggeration [<value>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() >= 1) {
+                     v.viewManager->setLocalHeightExaggeration(static_cast<float>(number(w[1])));
+                     v.requestUpdate();
+                 }
+                 return reply(w, formatC("%f", v.viewManager->getHeightExaggeration()));
+             }},
+            {"maxHeadingChange", 0, -1, "maxHeadingChange [<degrees>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() >= 1) v.viewManager->resetMaxOrientationChange(static_cast<float>(number(w[1])));
+                 return reply(w, formatC("%f", v.viewManager->getMaxOrientationChange()));
+             }},
+            {"priority", 0, -1, "priority [default [<value>] | restore | nudge [<amount>] | <value>]",
+             [](Window3D& v, const CommandWords& w) { return v.prioritySubCommand(w.argc, w.argv); }},
+            {"perspectiveWidthRatio", 0, -1, "perspectiveWidthRatio [<ratio>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() >= 1) {
+                     v.viewManager->setPerspectiveWidthRatio(static_cast<float>(number(w[1])));
+                     v.requestUpdate();
+                 }
+                 return reply(w, formatC("%f", v.viewManager->getPerspectiveWidthRatio()));
+             }},
+            {"perspectiveHeightRatio", 0, -1, "perspectiveHeightRatio [<ratio>]",
+             [](Window3D& v, const CommandWords& w) {
+                 if (w.count() >= 1) {
+                     v.viewManager->setPerspectiveHeightRatio(static_cast<float>(number(w[1])));
+                     v.requestUpdate();
+                 }
+                 return reply(w, formatC("%f", v.viewManager->getPerspectiveHeightRatio()));
+             }},
+            {"screenSpecs", 0, -1, "screenSpecs [<width> <height> <left> <right> <top> <bottom>]", [](Window3D& v, const CommandWords& w) { return v.screenSpecsWord(w); }},
+            {"screenToEye", 0, -1, "screenToEye [<x> <y> <z>]", [](Window3D& v, const CommandWords& w) { return v.screenToEyeWord(w); }},
+            {"videoRecorder", 0, -1, "videoRecorder {start | stop | addFrame | recordFrame | set | get} [<argument>...]",
+             [](Window3D& v, const CommandWords& w) { return v.VideoRecorderCommand(w.argc - 2, w.argv + 2); }},
+            {"showWatermark", 0, -1, "showWatermark [X <x>] [Y <y>] [S <scale>] [<flag>]",
+             [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, false); }},
+            {"setWatermark", 0, -1, "setWatermark <file>", [](Window3D& v, const CommandWords& w) { return v.setWatermarkWord(w); }},
+            {"showCompass", 0, -1, "showCompass [X <x>] [Y <y>] [S <scale>] [<flag>]",
+             [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, true); }},
+            {"screenShot", 3, 3, "screenShot width height filename",
+             [](Window3D& v, const CommandWords& w) {
+                 v.ScreenShot(whole(w[1]), whole(w[2]), w[3]);
+                 Tcl_ResetResult(w.interp);
+                 return TCL_OK;
+             }},
+            {"surfaceColor", 4, 4, "surfaceColor r g b a",
+             [](Window3D& v, const CommandWords& w) {
+                 v.setSurfaceColor(kyrx::Color(static_cast<float>(number(w[1])), static_cast<float>(number(w[2])),
+                                               static_cast<float>(number(w[3])), static_cast<float>(number(w[4]))));
+                 v.requestUpdate();
+                 return TCL_OK;
+             }},
+        }};
     return table;
 }
+
+[[maybe_unused]] const bool windowWordsListed = enrolWords("Window3D", &Window3D::windowWords);
 
 void Window3D::registerSubCommands()
 {
@@ -1580,7 +1579,6 @@ int Window3D::createSubwindowWord(const CommandWords& w)
 
 int Window3D::heightExaggerationWord(const CommandWords& w, bool toScene)
 {
-    if (w.count() < 1) return usageOf(w, "<value>");
     const float value = static_cast<float>(number(w[1]));
     if (value != 0) {
         viewManager->setHeightExaggeration(value);
@@ -1710,12 +1708,6 @@ int Window3D::lockToSubCommand(int argc, const char** argv)
 int Window3D::inParentSubCommand(int argc, const char** argv)
 {
     Tcl_Interp* in = widgetInterp();
-    if (argc < 4) {
-        Tcl_AppendResult(in, "usage: ", argv[0],
-                         " inParent {proxy|tethers|flagpole|eyepoint|center} {show|pick|strength|linewidth} [<val>]",
-                         (char*)nullptr);
-        return TCL_ERROR;
-    }
     const std::string what = argv[2], action = argv[3];
     const double value = argc >= 5 ? number(argv[4]) : -2;
     static const char* const targets[] = {"proxy", "tethers", "flagpole", "eyepoint", "center"};
@@ -1781,10 +1773,6 @@ int Window3D::inParentSubCommand(int argc, const char** argv)
 int Window3D::plotPointSubCommand(int argc, const char** argv)
 {
     Tcl_Interp* in = widgetInterp();
-    if (argc < 6) {
-        Tcl_AppendResult(in, "usage: ", argv[0], " plotPoint {world|screen} <x> <y> {<z>|<depth>}", (char*)nullptr);
-        return TCL_ERROR;
-    }
     const std::string kind = argv[2];
     kyrx::Point<double> p(number(argv[3]), number(argv[4]), number(argv[5])), out;
     bool converted;
@@ -1813,8 +1801,6 @@ int Window3D::clippingPlaneSubCommand(int argc, const char** argv)
                          (char*)nullptr);
         return TCL_ERROR;
     };
-    if (argc < 4)
-        return usage();
     const int plane = whole(argv[2]);
     if (plane < 0 || plane > 1) {
         Tcl_AppendResult(in, "Invalid plane ", argv[2], ".  Must be 0 or 1.", (char*)nullptr);
@@ -1833,29 +1819,39 @@ int Window3D::clippingPlaneSubCommand(int argc, const char** argv)
     return TCL_OK;
 }
 
+const CommandTable<Window3D>& Window3D::priorityWords()
+{
+    // The words after priority (argv[2]); a number instead sets the current
+    // priority. Each answers a priority.
+    using Words = const CommandWords&;
+    static const CommandTable<Window3D> table{
+        {"default", 0, -1, "priority default [<value>]",
+         [](Window3D& v, Words w) {
+             if (w.count() >= 1) v.setDefaultPriority(static_cast<float>(number(w[1])));
+             return reply(w, formatC("%f", v.getDefaultPriority()));
+         }},
+        {"restore", 0, -1, "priority restore",
+         [](Window3D& v, Words w) {
+             v.restoreDefaultPriority();
+             return reply(w, formatC("%f", v.getCurrentPriority()));
+         }},
+        {"nudge", 0, -1, "priority nudge [<amount>]",
+         [](Window3D& v, Words w) {
+             v.priorityCredit += w.count() >= 1 ? static_cast<float>(number(w[1])) : 1.0f;
+             return reply(w, formatC("%f", v.getCurrentPriority()));
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool priorityWordsListed = enrolWords("Window3D priority", &Window3D::priorityWords);
+
 int Window3D::prioritySubCommand(int argc, const char** argv)
 {
     Tcl_Interp* in = widgetInterp();
-    auto reply = [&](float value) {
-        Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", value).c_str(), -1));
-        return TCL_OK;
-    };
-    if (argc == 2)
-        return reply(getCurrentPriority());
-    const std::string word = argv[2];
-    if (word == "default") {
-        if (argc >= 4)
-            setDefaultPriority(static_cast<float>(number(argv[3])));
-        return reply(getDefaultPriority());
-    }
-    if (word == "restore") {
-        restoreDefaultPriority();
-        return reply(getCurrentPriority());
-    }
-    if (word == "nudge") {
-        priorityCredit += argc >= 4 ? static_cast<float>(number(argv[3])) : 1.0f;
-        return reply(getCurrentPriority());
-    }
-    setCurrentPriority(static_cast<float>(number(argv[2])));
-    return reply(getCurrentPriority());
+    int code = TCL_OK;
+    if (priorityWords().run(*this, argc, argv, 2, in, code)) return code;
+    if (argc >= 3) setCurrentPriority(static_cast<float>(number(argv[2])));
+    Tcl_SetObjResult(in, Tcl_NewStringObj(formatC("%f", getCurrentPriority()).c_str(), -1));
+    return TCL_OK;
 }

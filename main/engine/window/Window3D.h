@@ -39,6 +39,12 @@ class VideoRecorder;
 /// refinement flags for the whole scene.
 class Window3D : public ToglWindow {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<Window3D>& windowWords();
+    /// The words after priority and after videoRecorder.
+    static const CommandTable<Window3D>& priorityWords();
+    static const CommandTable<Window3D>& videoWords();
+
     Window3D(std::string name, Window3D* parent = nullptr);
     ~Window3D() override;
 
@@ -313,7 +319,6 @@ private:
     void invalidatePointerCaches();
     void sendWorkspaceReadouts(long mask);
     void sendPointerReadouts(InputInfo* info);
-    static const CommandTable<Window3D>& windowWords();
     int heightExaggerationWord(const CommandWords& words, bool toScene);
     int createSubwindowWord(const CommandWords& words);
     int setWatermarkWord(const CommandWords& words);

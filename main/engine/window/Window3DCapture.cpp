@@ -9,6 +9,7 @@
 #include "utilities/Addressable.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
+#include "utilities/CommandTable.h"
 
 #include "Exception.h"
 #include "glo/Framebuffer.h"
@@ -137,33 +138,46 @@ void Window3D::ScreenShot(int w, int h, const char* path)
     }
 }
 
+const CommandTable<Window3D>& Window3D::videoWords()
+{
+    // The words after videoRecorder; each handler takes the words from its
+    // own on.
+    using Words = const CommandWords&;
+    static const CommandTable<Window3D> table{
+        {"start", 0, -1, "videoRecorder start [<argument>...]",
+         [](Window3D& v, Words w) { return v.StartVideoRecorder(w.wordCount(), w.words()); }},
+        {"stop", 0, -1, "videoRecorder stop",
+         [](Window3D& v, Words w) { return v.StopVideoRecorder(w.wordCount(), w.words()); }},
+        {"addFrame", 0, -1, "videoRecorder addFrame [<argument>...]",
+         [](Window3D& v, Words w) { return v.AddFrame(w.wordCount(), w.words()); }},
+        {"recordFrame", 0, -1, "videoRecorder recordFrame [<argument>...]",
+         [](Window3D& v, Words w) { return v.RecordFrame(w.wordCount(), w.words()); }},
+        {"set", 0, -1, "videoRecorder set <parameter> <value>",
+         [](Window3D& v, Words w) {
+             std::string message;
+             if (!v.videoRecorder->setParameter(w.wordCount(), w.words(), message)) return errorAnswer(w.interp, message);
+             return TCL_OK;
+         }},
+        {"get", 0, -1, "videoRecorder get <parameter>",
+         [](Window3D& v, Words w) {
+             if (w.interp)
+                 Tcl_SetObjResult(w.interp,
+                                  Tcl_NewStringObj(v.videoRecorder->getParameter(w.wordCount(), w.words()).c_str(), -1));
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool videoWordsListed = enrolWords("Window3D videoRecorder", &Window3D::videoWords);
+
 int Window3D::VideoRecorderCommand(int argc, const char** argv)
 {
     Tcl_Interp* in = widgetInterp();
     if (in)
         Tcl_ResetResult(in);
-    if (argc < 1)
-        return TCL_ERROR;
-    const std::string action = argv[0];
-    if (action == "start")
-        return StartVideoRecorder(argc, argv);
-    if (action == "stop")
-        return StopVideoRecorder(argc, argv);
-    if (action == "addFrame")
-        return AddFrame(argc, argv);
-    if (action == "recordFrame")
-        return RecordFrame(argc, argv);
-    if (action == "set") {
-        std::string message;
-        if (!videoRecorder->setParameter(argc, argv, message))
-            return errorAnswer(in, message);
-        return TCL_OK;
-    }
-    if (action == "get") {
-        if (in)
-            Tcl_SetObjResult(in, Tcl_NewStringObj(videoRecorder->getParameter(argc, argv).c_str(), -1));
-        return TCL_OK;
-    }
+    int code = TCL_OK;
+    if (videoWords().run(*this, argc, argv, 0, in, code)) return code;
     return TCL_ERROR;
 }
 

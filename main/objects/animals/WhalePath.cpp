@@ -214,9 +214,11 @@ int advanceWord(WhalePath& w, const CommandWords& words)
 
 const CommandTable<WhalePath>& whaleWords()
 {
-    static const CommandTable<WhalePath> words{{"advance", 0, -1, nullptr, advanceWord}};
+    static const CommandTable<WhalePath> words{{"advance", 0, -1, "usage: advance [<steps>]", advanceWord}};
     return words;
 }
+
+[[maybe_unused]] const bool whaleWordsListed = enrolWords("WhalePath", &whaleWords);
 
 } // namespace
 

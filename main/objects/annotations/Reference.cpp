@@ -28,6 +28,8 @@ struct ReferenceWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("Reference", &ReferenceWords::table);
+
 } // namespace
 
 Reference::Reference() : Object(0, 513), targetId(noTarget), drawing(false)

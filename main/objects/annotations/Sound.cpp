@@ -57,9 +57,11 @@ int stopWord(Sound& s, const CommandWords& words)
 
 const CommandTable<Sound>& soundWords()
 {
-    static const CommandTable<Sound> words{{"play", 0, -1, nullptr, playWord}, {"stop", 0, -1, nullptr, stopWord}};
+    static const CommandTable<Sound> words{{"play", 0, -1, "usage: play", playWord}, {"stop", 0, -1, "usage: stop", stopWord}};
     return words;
 }
+
+[[maybe_unused]] const bool soundWordsListed = enrolWords("Sound", &soundWords);
 
 } // namespace
 

@@ -44,6 +44,8 @@ const CommandTable<S57>& words()
     return table;
 }
 
+[[maybe_unused]] const bool wordsListed = enrolWords("S57", &words);
+
 // The factor as a stream writes a float by default (six significant digits).
 std::string plainFloat(float value)
 {

@@ -145,9 +145,11 @@ int parentWord(S57_supplemental& equipment, const CommandWords& w)
 
 const CommandTable<S57_supplemental>& words()
 {
-    static const CommandTable<S57_supplemental> table{{"getParentS57", 0, -1, nullptr, parentWord}};
+    static const CommandTable<S57_supplemental> table{{"getParentS57", 0, -1, "usage: getParentS57", parentWord}};
     return table;
 }
+
+[[maybe_unused]] const bool wordsListed = enrolWords("S57_supplemental", &words);
 
 void appendLine(Scene3D* scene, const std::string& text)
 {

@@ -237,12 +237,12 @@ const CommandTable<Boundary>& Boundary::boundaryWords()
              if (!pose) return TCL_ERROR;
              return w.answer(b.evaluatePose(pose) == -1 ? "in" : "out");
          }},
-        {"heightRatio", 0, -1, nullptr,
+        {"heightRatio", 0, -1, "heightRatio [<ratio>]",
          [](Boundary& b, const CommandWords& w) {
              if (w.count() >= 1) b.heightRatio = static_cast<float>(w.real(1));
              return w.answer(formatC("%f", b.heightRatio));
          }},
-        {"inWhen", 0, -1, nullptr,
+        {"inWhen", 0, -1, "usage: inWhen [not] above [<object>]",
          [](Boundary& b, const CommandWords& w) {
              static const char* const usage = "usage: inWhen [not] above [<object>]";
              const std::string first = w[1];
@@ -273,6 +273,8 @@ const CommandTable<Boundary>& Boundary::boundaryWords()
     };
     return table;
 }
+
+[[maybe_unused]] const bool boundaryWordsListed = enrolWords("Boundary", &Boundary::boundaryWords);
 
 int Boundary::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -17,6 +17,9 @@ class EventType;
 /// a wall along its local x axis.
 class Boundary : public CompositeObject {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<Boundary>& boundaryWords();
+
     enum BoundaryKeyword { Scale = 8,
                            HeightRatio,
                            Yaw,
@@ -61,7 +64,6 @@ public:
 
 private:
     class SurfaceWatch;
-    static const CommandTable<Boundary>& boundaryWords();
 
     unsigned char suspended;
     std::vector<int> sides;

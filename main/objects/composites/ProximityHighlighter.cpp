@@ -351,12 +351,12 @@ int ProximityHighlighter::writeTo(std::FILE* file)
 const CommandTable<ProximityHighlighter>& ProximityHighlighter::proximityWords()
 {
     static const CommandTable<ProximityHighlighter> table{
-        {"threshold", 0, -1, nullptr,
+        {"threshold", 0, -1, "threshold [<distance>]",
          [](ProximityHighlighter& p, const CommandWords& w) {
              if (w.count() >= 1) p.setThreshold(static_cast<float>(w.real(1)));
              return w.answer(formatC("%f", p.threshold));
          }},
-        {"debug", 0, -1, nullptr,
+        {"debug", 0, -1, "debug [<level>]",
          [](ProximityHighlighter& p, const CommandWords& w) {
              if (w.count() >= 1) p.debug = static_cast<unsigned char>(w.integer(1));
              return w.answer(formatC("%i", p.debug));
@@ -364,6 +364,8 @@ const CommandTable<ProximityHighlighter>& ProximityHighlighter::proximityWords()
     };
     return table;
 }
+
+[[maybe_unused]] const bool proximityWordsListed = enrolWords("ProximityHighlighter", &ProximityHighlighter::proximityWords);
 
 int ProximityHighlighter::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -16,6 +16,9 @@ class EventType;
 /// and one column of the table.
 class ProximityHighlighter : public CompositeObject {
 public:
+    /// The words of its own table (CommandTables lists them).
+    static const CommandTable<ProximityHighlighter>& proximityWords();
+
     enum ProximityKeyword { Threshold = 8,
                             Tracking };
 
@@ -72,7 +75,6 @@ private:
     bool soundAlarm();
     bool cancelAlarm();
     bool fire(EventType* type);
-    static const CommandTable<ProximityHighlighter>& proximityWords();
 
     int tableCapacity;
     /// capacity × capacity: row i, column j > i the distance between

@@ -53,12 +53,14 @@ int lengthTypeWord(Current& model, const CommandWords& words)
 const CommandTable<Current>& currentWords()
 {
     static const CommandTable<Current> words{
-        {"currentDensity", 0, -1, nullptr, densityWord},
-        {"lengthType", 0, -1, nullptr, lengthTypeWord},
-        {"showLabels", 0, -1, nullptr, showLabelsWord},
+        {"currentDensity", 0, -1, "usage: currentDensity [<density>]", densityWord},
+        {"lengthType", 0, -1, "usage: lengthType [<type>]", lengthTypeWord},
+        {"showLabels", 0, -1, "usage: showLabels [<flag>]", showLabelsWord},
     };
     return words;
 }
+
+[[maybe_unused]] const bool currentWordsListed = enrolWords("Current", &currentWords);
 
 } // namespace
 

@@ -33,13 +33,15 @@ int addGridOfFloaters(CurrentLayer& layer, const CommandWords&) { return armOne(
 const CommandTable<CurrentLayer>& layerWords()
 {
     static const CommandTable<CurrentLayer> words{
-        {"addFloater", 0, -1, nullptr, addFloater},
-        {"addManyFloaters", 0, -1, nullptr, addManyFloaters},
-        {"addGroupOfFloaters", 0, -1, nullptr, addGroupOfFloaters},
-        {"addGridOfFloaters", 0, -1, nullptr, addGridOfFloaters},
+        {"addFloater", 0, -1, "usage: addFloater", addFloater},
+        {"addManyFloaters", 0, -1, "usage: addManyFloaters", addManyFloaters},
+        {"addGroupOfFloaters", 0, -1, "usage: addGroupOfFloaters", addGroupOfFloaters},
+        {"addGridOfFloaters", 0, -1, "usage: addGridOfFloaters", addGridOfFloaters},
     };
     return words;
 }
+
+[[maybe_unused]] const bool layerWordsListed = enrolWords("CurrentLayer", &layerWords);
 
 void readColor(const kyrx::xml::Base<rapidxml::xml_attribute<char>>& a, std::array<float, 3>& colour)
 {

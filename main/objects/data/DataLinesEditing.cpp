@@ -418,15 +418,17 @@ struct DataLinesWords {
     static const CommandTable<DataLines>& table()
     {
         static const CommandTable<DataLines> words{
-            {"applyTransforms", 0, -1, nullptr, applyTransforms},
-            {"init", 0, -1, nullptr, init},
-            {"position", 0, -1, nullptr, position},
-            {"color", 0, -1, nullptr, color},
-            {"size", 0, -1, nullptr, size},
+            {"applyTransforms", 0, -1, "usage: applyTransforms", applyTransforms},
+            {"init", 1, -1, "usage: init <n>", init, ownCount},
+            {"position", 7, -1, "usage: position <line> <x0> <y0> <z0> <x1> <y1> <z1>", position, ownCount},
+            {"color", 4, -1, "usage: color <line> <r> <g> <b>", color, ownCount},
+            {"size", 2, -1, "usage: size <line> <s>", size, ownCount},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("DataLines", &DataLinesWords::table);
 
 int DataLines::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -379,16 +379,18 @@ struct DataPointsWords {
     static const CommandTable<DataPoints>& table()
     {
         static const CommandTable<DataPoints> words{
-            {"init", 0, -1, nullptr, init},
-            {"position", 0, -1, nullptr, position},
-            {"color", 0, -1, nullptr, color},
-            {"size", 0, -1, nullptr, size},
-            {"dropline", 0, -1, nullptr, dropline},
-            {"showpoint", 0, -1, nullptr, showpoint},
+            {"init", 1, -1, "usage: init <count>", init, ownCount},
+            {"position", 4, -1, "usage: position <i> <x> <y> <z>", position, ownCount},
+            {"color", 4, -1, "usage: color <i> <r> <g> <b>", color, ownCount},
+            {"size", 2, -1, "usage: size <i> <s>", size, ownCount},
+            {"dropline", 1, -1, "usage: dropline <flag>", dropline, ownCount},
+            {"showpoint", 1, -1, "usage: showpoint <flag>", showpoint, ownCount},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("DataPoints", &DataPointsWords::table);
 
 int DataPoints::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

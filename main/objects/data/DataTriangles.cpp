@@ -400,14 +400,16 @@ struct DataTrianglesWords {
     static const CommandTable<DataTriangles>& table()
     {
         static const CommandTable<DataTriangles> words{
-            {"init", 0, -1, nullptr, init},
-            {"position", 0, -1, nullptr, position},
-            {"color", 0, -1, nullptr, color},
-            {"size", 0, -1, nullptr, size},
+            {"init", 1, -1, "usage: init <n>", init, ownCount},
+            {"position", 13, -1, "usage: position <r> <x0> <y0> <z0> <x1> <y1> <z1> <x2> <y2> <z2> <x3> <y3> <z3>", position, ownCount},
+            {"color", 13, -1, "usage: color <r> <r0> <g0> <b0> <r1> <g1> <b1> <r2> <g2> <b2> <r3> <g3> <b3>", color, ownCount},
+            {"size", 2, -1, "usage: size <r> <s>", size, ownCount},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("DataTriangles", &DataTrianglesWords::table);
 
 int DataTriangles::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

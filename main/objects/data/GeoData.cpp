@@ -36,6 +36,10 @@ std::string field(char** fields, int count, int i)
 
 /// The Tcl words every column data object answers.
 struct GeoDataWords {
+    static constexpr const char* timeAttributeUsage = "timeAttribute name [<attribute> | -]\n"
+                                                      "timeAttribute offset [<startingTime> | now]\n"
+                                                      "timeAttribute scale [<timeScale>]\n";
+
     static int trailingSection(GeoData& g, const CommandWords& w) { return getOrSetFloat(w, g.trailingSection, "%f"); }
 
     static int timeAttribute(GeoData& g, const CommandWords& w)
@@ -64,21 +68,20 @@ struct GeoDataWords {
             if (w.count() >= 2) g.timeAttributeScale = w.real(2);
             return w.answer(formatC("%f", g.timeAttributeScale));
         }
-        return w.error("Invalid syntax.  Usage:\n"
-                       "timeAttribute name [<attribute> | -]\n"
-                       "timeAttribute offset [<startingTime> | now]\n"
-                       "timeAttribute scale [<timeScale>]\n");
+        return w.error(std::string("Invalid syntax.  Usage:\n") + timeAttributeUsage);
     }
 
     static const CommandTable<GeoData>& table()
     {
         static const CommandTable<GeoData> words{
-            {"trailingSection", 0, -1, nullptr, trailingSection},
-            {"timeAttribute", 0, -1, nullptr, timeAttribute},
+            {"trailingSection", 0, -1, "usage: trailingSection [<length>]", trailingSection},
+            {"timeAttribute", 1, -1, timeAttributeUsage, timeAttribute, ownCount},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("GeoData", &GeoDataWords::table);
 
 GeoData::GeoData(int slots, const char* fileType, const char* const* table, int fileVersion, int fileRevision)
     : Object(1, 513), hasSizes(false), hasSizesX(false), hasSizesY(false), hasSizesZ(false),

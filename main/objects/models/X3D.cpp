@@ -30,6 +30,8 @@ const CommandTable<X3D>& words()
     return table;
 }
 
+[[maybe_unused]] const bool wordsListed = enrolWords("X3D", &words);
+
 } // namespace
 
 X3D::X3D() : Object(1, 513), pointSize(1.0f)

@@ -22,6 +22,8 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/AttributeTable.h"
+#include "utilities/CommandTable.h"
 
 #include "Exception.h"
 #include "FromText.h"
@@ -85,11 +87,6 @@ void triggerGlobal(unsigned code)
 {
     if (globalInputMediator)
         globalInputMediator->Trigger(code, nullptr, nullptr);
-}
-
-void answer(Tcl_Interp* interp, const std::string& text)
-{
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
 }
 
 } // namespace
@@ -247,42 +244,40 @@ int TextureScreen::writeTo(std::FILE* file)
 
 Object* TextureScreen::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
+    // What each attribute's reader is given.
+    struct Read {
+        XmlAttribute& attribute;
+        const std::string& value;
+        const boost::filesystem::path& dir;
+    };
+    using R = const Read&;
+    static const AttributeTable<TextureScreen, Read> attributes{
+        {"texturefile", [](TextureScreen& t, R r) { t.textureFile = joined(r.dir, r.value); }},
+        {"distortion_grid_file", [](TextureScreen& t, R r) { t.distortionGridFile = joined(r.dir, r.value); }},
+        {"local_origin",
+         [](TextureScreen& t, R r) {
+             double xyz[3];
+             r.attribute.GetValue(xyz, 3);
+             t.SetPosition(xyz);
+         }},
+        {"screen_width", [](TextureScreen& t, R r) { t.screenWidth = kyrx::FromText<float>(r.value); }},
+        {"screen_height", [](TextureScreen& t, R r) { t.screenHeight = kyrx::FromText<float>(r.value); }},
+        {"yaw", [](TextureScreen& t, R r) { t.orientation.axis[1] = kyrx::FromText<double>(r.value); }},
+        {"pitch", [](TextureScreen& t, R r) { t.orientation.axis[0] = kyrx::FromText<double>(r.value); }},
+        {"roll", [](TextureScreen& t, R r) { t.orientation.axis[2] = kyrx::FromText<double>(r.value); }},
+        {"load", [](TextureScreen& t, R r) { t.load = r.attribute.IsTrue(); }},
+        {"twoFaced", [](TextureScreen& t, R r) { t.twoFaced = r.attribute.IsTrue(); }},
+        {"border", [](TextureScreen& t, R r) { t.showBorder = r.attribute.IsTrue(); }},
+        {"panels", [](TextureScreen& t, R r) { t.panels = kyrx::FromText<int>(r.value); }},
+        {"panel_angle", [](TextureScreen& t, R r) { t.panelAngle = kyrx::FromText<float>(r.value); }},
+        {"colorNybbles", [](TextureScreen& t, R r) { t.colorNybbles = kyrx::FromText<int>(r.value); }},
+        {"allowTransparency", [](TextureScreen& t, R r) { t.allowTransparency = r.attribute.IsTrue(); }},
+    };
     Object::LoadXML(node, dir, file);
     for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
         const std::string name = a.Name(), value = a.Value();
         try {
-            if (name == "texturefile")
-                textureFile = joined(dir, value);
-            else if (name == "distortion_grid_file")
-                distortionGridFile = joined(dir, value);
-            else if (name == "local_origin") {
-                double xyz[3];
-                a.GetValue(xyz, 3);
-                SetPosition(xyz);
-            } else if (name == "screen_width")
-                screenWidth = kyrx::FromText<float>(value);
-            else if (name == "screen_height")
-                screenHeight = kyrx::FromText<float>(value);
-            else if (name == "yaw")
-                orientation.axis[1] = kyrx::FromText<double>(value);
-            else if (name == "pitch")
-                orientation.axis[0] = kyrx::FromText<double>(value);
-            else if (name == "roll")
-                orientation.axis[2] = kyrx::FromText<double>(value);
-            else if (name == "load")
-                load = a.IsTrue();
-            else if (name == "twoFaced")
-                twoFaced = a.IsTrue();
-            else if (name == "border")
-                showBorder = a.IsTrue();
-            else if (name == "panels")
-                panels = kyrx::FromText<int>(value);
-            else if (name == "panel_angle")
-                panelAngle = kyrx::FromText<float>(value);
-            else if (name == "colorNybbles")
-                colorNybbles = kyrx::FromText<int>(value);
-            else if (name == "allowTransparency")
-                allowTransparency = a.IsTrue();
+            attributes.read(*this, name, Read{a, value, dir});
         } catch (const std::exception&) {
             reportError("TextureScreen: the attribute " + name + "=\"" + value + "\" is not usable; ignored");
         }
@@ -939,73 +934,89 @@ void TextureScreen::Loop(unsigned char on)
     onTextures([on](TextureMap& t) { t.Loop(on); });
 }
 
+int TextureScreen::changedAnswer(const CommandWords& w, bool changed, const std::string& text)
+{
+    if (changed) triggerGlobal(Scene3D::objectChangedEvent());
+    return w.answer(text);
+}
+
+const CommandTable<TextureScreen>& TextureScreen::screenWords()
+{
+    using Words = const CommandWords&;
+    static const CommandTable<TextureScreen> table{
+        {"play", 0, -1, "play", [](TextureScreen& t, Words) { return t.Play(), TCL_OK; }},
+        {"stop", 0, -1, "stop",
+         [](TextureScreen& t, Words) {
+             // A stop asked for is always announced.
+             t.stopped = false;
+             t.Stop();
+             return TCL_OK;
+         }},
+        {"pause", 0, -1, "pause", [](TextureScreen& t, Words) { return t.Pause(), TCL_OK; }},
+        {"loop", 0, -1, "loop [<flag>]",
+         [](TextureScreen& t, Words w) {
+             t.Loop(static_cast<unsigned char>(w.count() >= 1 ? parseLong(w[1]) : 1));
+             return TCL_OK;
+         }},
+        {"showborder", 0, -1, "showborder [<flag>]",
+         [](TextureScreen& t, Words w) {
+             if (w.count() >= 1) t.showBorder = parseLong(w[1]) != 0;
+             return w.answer(formatC("%i", t.showBorder ? 1 : 0));
+         }},
+        {"fusionTransparency", 0, -1, "fusionTransparency [<value>]",
+         [](TextureScreen& t, Words w) { return getOrSetFloat(w, t.fusionTransparency); }},
+        {"refresh", 0, -1, "refresh",
+         [](TextureScreen& t, Words) {
+             for (auto* texture : {&t.texture, &t.rightTexture})
+                 if (*texture && (*texture)->Reload() != 0)
+                     reportError("The texture " + (*texture)->GetFilename().string() + " did not load again");
+             return TCL_OK;
+         }},
+        {"screenWidth", 0, -1, "screenWidth [<width>]",
+         [](TextureScreen& t, Words w) { return getOrSetFloat(w, t.screenWidth); }},
+        {"screenHeight", 0, -1, "screenHeight [<height>]",
+         [](TextureScreen& t, Words w) { return getOrSetFloat(w, t.screenHeight); }},
+        {"seeThrough", 0, -1, "seeThrough [<flag>]",
+         [](TextureScreen& t, Words w) {
+             if (w.count() >= 1) t.seeThrough = parseLong(w[1]) != 0;
+             return w.answer(formatC("%i", t.seeThrough ? 1 : 0));
+         }},
+        {"borderColor", 0, -1, "borderColor [<red> <green> <blue>]",
+         [](TextureScreen& t, Words w) {
+             const bool changed = w.count() >= 3;
+             if (changed)
+                 for (int i = 0; i < 3; ++i) t.borderColor[i] = w.real(i + 1);
+             return t.changedAnswer(w, changed, formatC("%f %f %f", t.borderColor[0], t.borderColor[1], t.borderColor[2]));
+         }},
+        {"borderWidth", 0, -1, "borderWidth [<pixels>]",
+         [](TextureScreen& t, Words w) {
+             const bool changed = w.count() >= 1;
+             if (changed) t.borderWidth = static_cast<float>(parseLong(w[1]));
+             return t.changedAnswer(w, changed, formatC("%f", t.borderWidth));
+         }},
+        {"emphasisFactor", 0, -1, "emphasisFactor [<factor>]",
+         [](TextureScreen& t, Words w) {
+             const bool changed = w.count() >= 1;
+             if (changed) t.emphasisFactor = static_cast<float>(w.real(1));
+             return t.changedAnswer(w, changed, formatC("%f", t.emphasisFactor));
+         }},
+        {"ignoreHeightExaggeration", 0, -1, "ignoreHeightExaggeration",
+         [](TextureScreen& t, Words) {
+             if (ObjectPoseState* pose = dynamic_cast<ObjectPoseState*>(t.posable)) pose->ignoreHeightExaggeration(true);
+             triggerGlobal(Scene3D::objectChangedEvent());
+             return TCL_OK;
+         }},
+    };
+    return table;
+}
+
+[[maybe_unused]] const bool screenWordsListed = enrolWords("TextureScreen", &TextureScreen::screenWords);
+
 int TextureScreen::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
-    if (argc < 1)
-        return Object::perform(argc, argv, interp);
-    const std::string word = argv[0];
-    auto number = [&](int i) { return parseDouble(argv[i]); };
-    if (word == "play") {
-        Play();
-    } else if (word == "stop") {
-        // A stop asked for is always announced.
-        stopped = false;
-        Stop();
-    } else if (word == "pause") {
-        Pause();
-    } else if (word == "loop") {
-        Loop(static_cast<unsigned char>(argc > 1 ? parseLong(argv[1]) : 1));
-    } else if (word == "showborder") {
-        if (argc > 1)
-            showBorder = parseLong(argv[1]) != 0;
-        answer(interp, formatC("%i", showBorder ? 1 : 0));
-    } else if (word == "fusionTransparency") {
-        if (argc > 1)
-            fusionTransparency = static_cast<float>(number(1));
-        answer(interp, formatC("%f", fusionTransparency));
-    } else if (word == "refresh") {
-        for (auto* t : {&texture, &rightTexture})
-            if (*t && (*t)->Reload() != 0)
-                reportError("The texture " + (*t)->GetFilename().string() + " did not load again");
-    } else if (word == "screenWidth") {
-        if (argc > 1)
-            screenWidth = static_cast<float>(number(1));
-        answer(interp, formatC("%f", screenWidth));
-    } else if (word == "screenHeight") {
-        if (argc > 1)
-            screenHeight = static_cast<float>(number(1));
-        answer(interp, formatC("%f", screenHeight));
-    } else if (word == "seeThrough") {
-        if (argc > 1)
-            seeThrough = parseLong(argv[1]) != 0;
-        answer(interp, formatC("%i", seeThrough ? 1 : 0));
-    } else if (word == "borderColor") {
-        if (argc > 3) {
-            for (int i = 0; i < 3; ++i)
-                borderColor[i] = number(i + 1);
-            triggerGlobal(Scene3D::objectChangedEvent());
-        }
-        answer(interp, formatC("%f %f %f", borderColor[0], borderColor[1], borderColor[2]));
-    } else if (word == "borderWidth") {
-        if (argc > 1) {
-            borderWidth = static_cast<float>(parseLong(argv[1]));
-            triggerGlobal(Scene3D::objectChangedEvent());
-        }
-        answer(interp, formatC("%f", borderWidth));
-    } else if (word == "emphasisFactor") {
-        if (argc > 1) {
-            emphasisFactor = static_cast<float>(number(1));
-            triggerGlobal(Scene3D::objectChangedEvent());
-        }
-        answer(interp, formatC("%f", emphasisFactor));
-    } else if (word == "ignoreHeightExaggeration") {
-        if (ObjectPoseState* pose = dynamic_cast<ObjectPoseState*>(posable))
-            pose->ignoreHeightExaggeration(true);
-        triggerGlobal(Scene3D::objectChangedEvent());
-    } else {
-        return Object::perform(argc, argv, interp);
-    }
-    return TCL_OK;
+    int code = TCL_OK;
+    if (screenWords().run(*this, argc, argv, 0, interp, code)) return code;
+    return Object::perform(argc, argv, interp);
 }
 
 int TextureScreen::list(Tcl_Interp* interp)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct CommandWords;
 class EventType;
 class TextureMap;
 
@@ -48,6 +49,8 @@ public:
     int pickAction(unsigned short type, InputInfo* info, unsigned* names, int count) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
+    /// The screen's words beyond those of every object.
+    static const CommandTable<TextureScreen>& screenWords();
     void Fuse(Object* other) override;
     void Play();
     void Stop();
@@ -110,6 +113,8 @@ public:
     static const char* const contextMenu;
 
 private:
+    /// Answers the text; a change is shown in the views.
+    int changedAnswer(const CommandWords& words, bool changed, const std::string& text);
     void drawDistortionGrid(const boost::shared_ptr<TextureMap>& t);
     void drawDistortionGridOutline();
     void drawStrip(int first, int count, bool textured);

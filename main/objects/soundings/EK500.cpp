@@ -77,10 +77,12 @@ const CommandTable<EK500>& ek500Words()
              e.addTarget(std::atof(w[1]), std::atof(w[2]), std::atof(w[3]), std::atof(w[4]), std::atof(w[5]));
              return TCL_OK;
          }},
-        {"zone", 0, -1, nullptr, zoneWord},
+        {"zone", 1, -1, zoneUsage, zoneWord, ownCount},
     };
     return words;
 }
+
+[[maybe_unused]] const bool ek500WordsListed = enrolWords("EK500", &ek500Words);
 
 } // namespace
 

@@ -126,6 +126,8 @@ struct FishSchoolWords {
     }
 };
 
+[[maybe_unused]] const bool tableListed = enrolWords("FishSchool", &FishSchoolWords::table);
+
 } // namespace
 
 int FishSchool::perform(int argc, const char** argv, Tcl_Interp* interp)

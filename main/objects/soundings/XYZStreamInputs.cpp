@@ -49,22 +49,24 @@ struct XYZStreamWords {
     static const CommandTable<XYZStream>& table()
     {
         static const CommandTable<XYZStream> words{
-            {"showquad", 0, -1, nullptr, [](XYZStream& s, W) { return s.showQuadtree = 1, TCL_OK; }},
-            {"hidequad", 0, -1, nullptr, [](XYZStream& s, W) { return s.showQuadtree = 0, TCL_OK; }},
-            {"pause", 0, -1, nullptr, [](XYZStream& s, W) { return s.paused = 1, TCL_OK; }},
-            {"unpause", 0, -1, nullptr, [](XYZStream& s, W) { return s.paused = 0, TCL_OK; }},
+            {"showquad", 0, -1, "Usage: showquad", [](XYZStream& s, W) { return s.showQuadtree = 1, TCL_OK; }},
+            {"hidequad", 0, -1, "Usage: hidequad", [](XYZStream& s, W) { return s.showQuadtree = 0, TCL_OK; }},
+            {"pause", 0, -1, "Usage: pause", [](XYZStream& s, W) { return s.paused = 1, TCL_OK; }},
+            {"unpause", 0, -1, "Usage: unpause", [](XYZStream& s, W) { return s.paused = 0, TCL_OK; }},
             {"degradation", 1, -1, "Usage: degradation n",
              [](XYZStream& s, W w) {
                  s.degradation = static_cast<unsigned char>(w.integer(1));
                  return TCL_OK;
              }},
-            {"addPoint", 0, -1, nullptr, addPoint},
+            {"addPoint", 0, -1, addPointUsage, addPoint},
             {"initialize", 1, -1, "Usage: initialize resolution [type [radius]]", initialize},
-            {"useAlternateData", 0, -1, nullptr, [](XYZStream& s, W) { return s.useAlternateData = true, TCL_OK; }},
+            {"useAlternateData", 0, -1, "Usage: useAlternateData", [](XYZStream& s, W) { return s.useAlternateData = true, TCL_OK; }},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("XYZStream", &XYZStreamWords::table);
 
 bool readPosition(const std::string& text, double* p)
 {

@@ -406,12 +406,14 @@ struct DynamicTidesWords {
     static const CommandTable<DynamicTides>& table()
     {
         static const CommandTable<DynamicTides> words{
-            {"update", 0, -1, nullptr, update},
-            {"config", 0, -1, nullptr, config},
+            {"update", 0, -1, DynamicTides::updateUsage, update},
+            {"config", 1, -1, DynamicTides::configUsage, config, ownCount},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("DynamicTides", &DynamicTidesWords::table);
 
 int DynamicTides::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -151,21 +151,23 @@ struct TarnWords {
     static const CommandTable<Tarn>& table()
     {
         static const CommandTable<Tarn> words{
-            {"fuse", 0, -1, nullptr, fuse},
-            {"restore", 0, -1, nullptr, restore},
+            {"fuse", 0, -1, "usage: fuse", fuse},
+            {"restore", 0, -1, "usage: restore", restore},
             {"highres", 1, -1, "usage: highres {on | <size> | off | hybrid <size> | extendZone <factor>", highres},
             {"getat", 2, -1, "usage: getat <x> <y>", getat},
-            {"normals", 0, -1, nullptr, normals},
-            {"texture", 0, -1, nullptr, texture},
-            {"tides", 0, -1, nullptr, tides},
-            {"shadeExaggeration", 0, -1, nullptr, shadeExaggeration},
-            {"copy", 0, -1, nullptr, copy},
-            {"rubberband", 0, -1, nullptr, rubberband},
-            {"baseColor", 0, -1, nullptr, baseColor},
+            {"normals", 1, -1, "Usage: normals {precomputed | onTheFly}", normals},
+            {"texture", 1, 1, "Usage: texture ensureBuilt", texture},
+            {"tides", 0, -1, "usage: tides [<address> | {}]", tides},
+            {"shadeExaggeration", 0, -1, "usage: shadeExaggeration [<factor>]", shadeExaggeration},
+            {"copy", 0, -1, "usage: copy [<c1> [<r1> [<c2> [<r2>]]]]", copy},
+            {"rubberband", 0, -1, "usage: rubberband", rubberband},
+            {"baseColor", 0, -1, "usage: baseColor [<r> [<g> [<b> [<a>]]]]", baseColor},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("Tarn", &TarnWords::table);
 
 int Tarn::baseColorWord(const CommandWords& w)
 {

@@ -29,6 +29,6 @@ int defaultTides(kyCommandInterface&, const CommandWords& w)
 
 void TerrainCommands::install()
 {
-    kyCommandInterface::addSubcommand({"tarnBaseColor", 0, -1, nullptr, tarnBaseColor});
-    kyCommandInterface::addSubcommand({"defaultTides", 0, -1, nullptr, defaultTides});
+    kyCommandInterface::addSubcommand({"tarnBaseColor", 0, -1, kyCommandInterface::tarnBaseColorUsage, tarnBaseColor});
+    kyCommandInterface::addSubcommand({"defaultTides", 0, -1, kyCommandInterface::defaultTidesUsage, defaultTides});
 }

@@ -252,6 +252,8 @@ const CommandTable<Vip>& vipWords()
     return words;
 }
 
+[[maybe_unused]] const bool vipWordsListed = enrolWords("Vip", &vipWords);
+
 } // namespace
 
 int Vip::perform(int argc, const char** argv, Tcl_Interp* interp)

@@ -115,21 +115,23 @@ struct BasicVesselWords {
     {
         static const CommandTable<BasicVessel> words{
             {"truncateTail", 1, -1, "usage: truncateTail <index>", truncateTail},
-            {"opaque", 0, -1, nullptr, opaque},
-            {"callsign", 0, -1, nullptr, callsign},
-            {"aisName", 0, -1, nullptr, aisName},
-            {"destination", 0, -1, nullptr, destination},
-            {"cogPitch", 0, -1, nullptr, cogPitch},
-            {"drawCMG", 0, -1, nullptr, drawCMG},
-            {"drawTail", 0, -1, nullptr, drawTail},
-            {"color", 0, -1, nullptr, color},
-            {"toggle", 0, -1, nullptr, toggle},
-            {"modelWindows", 0, -1, nullptr, modelWindows},
-            {"shadowOver", 0, -1, nullptr, shadowOver},
+            {"opaque", 0, -1, "usage: opaque [<value>]", opaque},
+            {"callsign", 0, -1, "usage: callsign [<text>]", callsign},
+            {"aisName", 0, -1, "usage: aisName [<text>]", aisName},
+            {"destination", 0, -1, "usage: destination [<text>]", destination},
+            {"cogPitch", 0, -1, "usage: cogPitch [<value>]", cogPitch},
+            {"drawCMG", 0, -1, "usage: drawCMG [0 | 1]", drawCMG},
+            {"drawTail", 0, -1, "usage: drawTail [0 | 1]", drawTail},
+            {"color", 0, -1, "usage: color [<red> [<green> [<blue>]]]", color},
+            {"toggle", 0, -1, "usage: toggle [<value>]", toggle},
+            {"modelWindows", 1, 2, "usage: modelWindows {all | only <window>}", modelWindows},
+            {"shadowOver", 0, -1, "usage: shadowOver [<object> | -]", shadowOver},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("BasicVessel", &BasicVesselWords::table);
 
 int BasicVessel::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -9,6 +9,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/XmlElement.h"
 
 #include "IsTrue.h"
@@ -117,57 +118,68 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
 {
     Object::LoadXML(node, dir, file);
     if (!node) return this;
-    static const char* const sizeNames[4] = {"bow_size", "hull_size", "stern_size", "bridge_size"};
+    // What each attribute's reader is given.
+    struct Read {
+        XmlAttribute& a;
+        const std::string& name;
+        float& nudge;
+    };
+    using R = const Read&;
+    using V = BasicVessel;
+    // Width, length and height of a part of the hull.
+    static const auto readSize = [](V& v, R r, int part) {
+        float whl[3] = {v.partWidth[part], v.partLength[part], v.partHeight[part]};
+        readNumbers(r.a, whl, 3);
+        v.partWidth[part] = whl[0];
+        v.partLength[part] = whl[1];
+        v.partHeight[part] = whl[2];
+    };
+    // An offset from the vessel, also kept to be written back.
+    static const auto readOffset = [](V& v, R r) {
+        std::array<float, 3> offset = {0, 0, 0};
+        readNumbers(r.a, offset.data(), 3);
+        keepOffset(v.elementOffsets, r.name, offset.data());
+        return offset;
+    };
+    static const AttributeTable<BasicVessel, Read> attributes{
+        {"bow_size", [](V& v, R r) { readSize(v, r, 0); }},
+        {"hull_size", [](V& v, R r) { readSize(v, r, 1); }},
+        {"stern_size", [](V& v, R r) { readSize(v, r, 2); }},
+        {"bridge_size", [](V& v, R r) { readSize(v, r, 3); }},
+        {"bridge_nudge", [](V&, R r) { readNumber(r.a, r.nudge); }},
+        {"gps_offset",
+         [](V& v, R r) { v.establishOffset(v.gpsPose, "GPS", v.gpsLock, "lockFromGPS", readOffset(v, r).data()); }},
+        {"bridge_offset",
+         [](V& v, R r) {
+             v.establishOffset(v.bridgePose, "Bridge", v.bridgeLock, "lockFromBridge", readOffset(v, r).data());
+         }},
+        {"stern_offset",
+         [](V& v, R r) {
+             v.establishOffset(v.sternPose, "Stern", v.sternLock, "lockFromStern", readOffset(v, r).data());
+         }},
+        {"telemetryPort",
+         [](V& v, R r) {
+             int port = 0;
+             if (readNumber(r.a, port)) {
+                 v.openTelemetry(port);
+                 v.telemetryPort = port;
+             } else
+                 reportError("telemetryPort \"" + r.a.Value() + "\" of " + v.GetLabel() + " is not a port number");
+         }},
+        {"target_inner_size", [](V& v, R r) { readNumber(r.a, v.targetInnerSize); }},
+        {"target_outer_size", [](V& v, R r) { readNumber(r.a, v.targetOuterSize); }},
+        {"target_inner_color", [](V& v, R r) { readNumbers(r.a, v.targetInnerColor, 3); }},
+        {"target_outer_color", [](V& v, R r) { readNumbers(r.a, v.targetOuterColor, 3); }},
+        {"draw_tail", [](V& v, R r) { v.drawTail = r.a.IsTrue(); }},
+        {"draw_cmg", [](V& v, R r) { v.drawCMG = r.a.IsTrue(); }},
+        {"show_depth", [](V& v, R r) { v.showDepth = r.a.IsTrue(); }},
+        {"speed_units", [](V& v, R r) { v.speedUnits = r.a.Value(); }},
+        {"projection", [](V& v, R r) { v.geographicPositions = r.a.Value() == "Geographic"; }},
+    };
     float nudge = 0;
     for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
         const std::string name = a.Name();
-        float offset[3] = {0, 0, 0};
-        for (int part = 0; part < 4; ++part)
-            if (name == sizeNames[part]) {
-                float whl[3] = {partWidth[part], partLength[part], partHeight[part]};
-                readNumbers(a, whl, 3);
-                partWidth[part] = whl[0];
-                partLength[part] = whl[1];
-                partHeight[part] = whl[2];
-            }
-        if (name == "gps_offset" || name == "bridge_offset" || name == "stern_offset") {
-            readNumbers(a, offset, 3);
-            keepOffset(elementOffsets, name, offset);
-        }
-        if (name == "bridge_nudge") {
-            readNumber(a, nudge);
-        } else if (name == "gps_offset") {
-            establishOffset(gpsPose, "GPS", gpsLock, "lockFromGPS", offset);
-        } else if (name == "bridge_offset") {
-            establishOffset(bridgePose, "Bridge", bridgeLock, "lockFromBridge", offset);
-        } else if (name == "stern_offset") {
-            establishOffset(sternPose, "Stern", sternLock, "lockFromStern", offset);
-        } else if (name == "telemetryPort") {
-            int port = 0;
-            if (readNumber(a, port)) {
-                openTelemetry(port);
-                telemetryPort = port;
-            } else
-                reportError("telemetryPort \"" + a.Value() + "\" of " + GetLabel() + " is not a port number");
-        } else if (name == "target_inner_size") {
-            readNumber(a, targetInnerSize);
-        } else if (name == "target_outer_size") {
-            readNumber(a, targetOuterSize);
-        } else if (name == "target_inner_color") {
-            readNumbers(a, targetInnerColor, 3);
-        } else if (name == "target_outer_color") {
-            readNumbers(a, targetOuterColor, 3);
-        } else if (name == "draw_tail") {
-            drawTail = a.IsTrue();
-        } else if (name == "draw_cmg") {
-            drawCMG = a.IsTrue();
-        } else if (name == "show_depth") {
-            showDepth = a.IsTrue();
-        } else if (name == "speed_units") {
-            speedUnits = a.Value();
-        } else if (name == "projection") {
-            geographicPositions = a.Value() == "Geographic";
-        }
+        attributes.read(*this, name, Read{a, name, nudge});
     }
     calculateOffsets(nudge);
 

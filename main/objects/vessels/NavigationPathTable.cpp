@@ -259,17 +259,19 @@ struct NavigationPathWords {
     static const CommandTable<NavigationPath>& words()
     {
         static const CommandTable<NavigationPath> table{
-            {"connectToTable", 0, -1, nullptr, connectToTable},
-            {"updateFromTable", 0, -1, nullptr, updateFromTable},
-            {"refresh", 0, -1, nullptr, refresh},
-            {"dayRate", 0, -1, nullptr, dayRate},
-            {"fuelRate", 0, -1, nullptr, fuelRate},
-            {"startTime", 0, -1, nullptr, startTime},
-            {"corridor", 0, -1, nullptr, corridor},
+            {"connectToTable", 0, -1, "usage: connectToTable", connectToTable},
+            {"updateFromTable", 2, -1, "usage: updateFromTable <array> <index>", updateFromTable, ownCount},
+            {"refresh", 0, -1, "usage: refresh", refresh},
+            {"dayRate", 0, -1, "usage: dayRate [<value>]", dayRate},
+            {"fuelRate", 0, -1, "usage: fuelRate [<value>]", fuelRate},
+            {"startTime", 0, -1, "usage: startTime [<value>]", startTime},
+            {"corridor", 0, -1, "usage: corridor [<value>]", corridor},
         };
         return table;
     }
 };
+
+[[maybe_unused]] const bool wordsListed = enrolWords("NavigationPath", &NavigationPathWords::words);
 
 int NavigationPath::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -194,18 +194,20 @@ struct VesselWords {
     static const CommandTable<Vessel>& table()
     {
         static const CommandTable<Vessel> words{
-            {"getGPSinfo", 0, -1, nullptr, getGPSinfo},
-            {"predictor", 0, -1, nullptr, predictor},
-            {"lookahead", 0, -1, nullptr, lookahead},
-            {"current", 0, -1, nullptr, current},
+            {"getGPSinfo", 1, -1, "usage: getGPSinfo {longitude | latitude | heading | altitude | cog | sog} [dms | dmh | dd]", getGPSinfo, ownCount},
+            {"predictor", 0, -1, "usage: predictor [array [<count>] | <flag>]", predictor},
+            {"lookahead", 0, -1, "usage: lookahead [<seconds>]", lookahead},
+            {"current", 1, -1, "usage: current {direction | strength} [<val>]", current, ownCount},
             {"logfile", 2, -1, "usage: logfile [gps | ais | rudder | sounder] {<filename> | - | =}", logfile},
             {"dumplog", 1, -1, "usage: dumplog {<filename> | -}", dumplog},
             {"infile", 2, -1, "usage: infile [gps | ais | rudder | sounder] {<filename> | -}", infile},
-            {"crosstrack", 0, -1, nullptr, crosstrack},
+            {"crosstrack", 1, -1, "usage: crosstrack {show [0|1] | path [<pathname>]}", crosstrack, ownCount},
         };
         return words;
     }
 };
+
+[[maybe_unused]] const bool tableListed = enrolWords("Vessel", &VesselWords::table);
 
 int Vessel::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

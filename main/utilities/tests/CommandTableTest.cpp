@@ -47,12 +47,12 @@ protected:
 
     // Runs the words after a leading command word, as a subcommand; answers
     // whether the table took the word, with code and result.
-    bool run(std::vector<const char*> words)
+    bool run(std::vector<const char*> words, const CommandTable<Owner>& among = table())
     {
         words.insert(words.begin(), "cmd");
         Tcl_ResetResult(interp);
         code = -100;
-        return table().run(owner, static_cast<int>(words.size()), words.data(), 1, interp, code);
+        return among.run(owner, static_cast<int>(words.size()), words.data(), 1, interp, code);
     }
     std::string result() { return Tcl_GetStringResult(interp); }
 
@@ -61,14 +61,16 @@ protected:
     int code = 0;
 };
 
+// Words told to a table, and whether it took them, with what code and answer.
+struct Case {
+    std::vector<const char*> words;
+    bool taken;
+    int code;
+    std::string answer;
+};
+
 TEST_F(Table, CountsUsagePassingOnAndUnknownWords)
 {
-    struct Case {
-        std::vector<const char*> words;
-        bool taken;
-        int code;
-        std::string answer;
-    };
     const Case cases[] = {
         {{"exact", "a", "b"}, true, TCL_OK, "ab"},
         {{"exact", "a"}, true, TCL_ERROR, "usage: exact a b"},
@@ -92,6 +94,73 @@ TEST_F(Table, CountsUsagePassingOnAndUnknownWords)
     owner.ready = false;
     EXPECT_FALSE(run({"ready"})) << "a handler may pass its word on";
     EXPECT_EQ(table().list().rfind("exact judged single ready count ", 0), 0u);
+}
+
+// Forms that share one usage text, and rows that answer something else
+// than their usage when the count is off.
+const CommandTable<Owner>& forms()
+{
+    static const CommandTable<Owner> words{
+        "Incorrect use of cmd.  Usage options:\n",
+        {
+            {"create", 2, -1, "cmd create <parent> <name>", [](Owner&, const CommandWords& w) { return w.answer("made"); }},
+            {"delete", 1, 1, "cmd {create | delete} <name>", [](Owner&, const CommandWords& w) { return w.answer("gone"); }},
+            {"remove", 1, 1, "cmd {create | delete} <name>", [](Owner&, const CommandWords& w) { return w.answer("gone"); }},
+            {"own", 1, 1, "cmd own <name>", [](Owner&, const CommandWords& w) { return w.answer("own"); }, "Invalid name: "},
+            {"empty", 2, 2, "cmd empty <a> <b>", [](Owner&, const CommandWords& w) { return w.answer("ok"); }, ""},
+            {"judge", 1, 1, "cmd judge <a>", [](Owner&, const CommandWords& w) { return w.answer(std::to_string(w.count())); },
+             ownCount},
+            {"pass", 1, 1, "cmd pass <a>", [](Owner&, const CommandWords& w) { return w.answer("passed"); }, passOn, false},
+        }};
+    return words;
+}
+
+[[maybe_unused]] const bool formsListed = enrolWords("cmd forms", &forms);
+
+TEST_F(Table, FormsShareTheTablesUsageAndRowsMayAnswerTheirOwn)
+{
+    const std::string usage = "Incorrect use of cmd.  Usage options:\n"
+                              "cmd create <parent> <name>\n"
+                              "cmd {create | delete} <name>\n"
+                              "cmd own <name>\n"
+                              "cmd empty <a> <b>\n"
+                              "cmd judge <a>\n"
+                              "cmd pass <a>\n";
+    EXPECT_EQ(forms().usage(), usage);
+    EXPECT_EQ(table().usage(), "") << "a table without a heading has no usage of its own";
+    const Case cases[] = {
+        {{"create", "a", "b"}, true, TCL_OK, "made"},
+        {{"create", "a"}, true, TCL_ERROR, usage},
+        {{"delete"}, true, TCL_ERROR, usage},
+        {{"own", "a", "b"}, true, TCL_ERROR, "Invalid name: "},
+        {{"empty", "a"}, true, TCL_ERROR, ""},
+        {{"judge", "a", "b", "c"}, true, TCL_OK, "3"},
+        {{"pass"}, false, -100, ""},
+        {{"pass", "a"}, true, TCL_OK, "passed"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.words, forms()), c.taken) << c.words[0];
+        EXPECT_EQ(code, c.code) << c.words[0];
+        EXPECT_EQ(result(), c.answer) << c.words[0];
+    }
+}
+
+TEST(CommandTables, ListEveryEnrolledOwnersRowsWithTheirCountRules)
+{
+    const std::vector<CommandRow> rows = CommandTables::of("cmd forms");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].word, "create");
+    EXPECT_EQ(rows[0].least, 2);
+    EXPECT_EQ(rows[0].most, -1);
+    EXPECT_EQ(rows[0].usage, "cmd create <parent> <name>");
+    EXPECT_EQ(rows[0].offCount, CommandRow::OffCount::usage);
+    EXPECT_EQ(rows[3].offCount, CommandRow::OffCount::text);
+    EXPECT_EQ(rows[5].offCount, CommandRow::OffCount::handler);
+    EXPECT_EQ(rows[6].offCount, CommandRow::OffCount::passOn);
+    EXPECT_FALSE(rows[6].listed);
+    EXPECT_TRUE(rows[0].listed);
+    EXPECT_TRUE(CommandTables::all().count("cmd forms"));
+    EXPECT_TRUE(CommandTables::of("no such owner").empty());
 }
 
 TEST_F(Table, GetOrSetReadsStoresAndAnswers)
