@@ -5,7 +5,7 @@
 #include "testsupport/NmeaSentence.h"
 
 #include "objects/vessels/BasicAisVessel.h"
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 
 #include <cmath>
 
