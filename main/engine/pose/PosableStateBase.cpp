@@ -8,6 +8,7 @@
 #include "engine/pose/PosableStateUser.h"
 #include "engine/pose/RelationshipManager.h"
 #include "utilities/CLocale.h"
+#include "utilities/ClassName.h"
 #include "utilities/DottedAddress.h"
 
 #include <cmath>
@@ -633,4 +634,10 @@ void PosableStateBase::replace(PosableStateBase* old)
     old->user = nullptr;
     RelationshipManager::instance()->replace(old, this);
     delete old;
+}
+
+std::string PosableStateBase::patternClassName() const
+{
+    if (PosableStateUser* owner = getUser()) return classNameOf(*owner);
+    return Addressable::patternClassName();
 }

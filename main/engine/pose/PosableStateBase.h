@@ -33,6 +33,8 @@ public:
     int list(Tcl_Interp* interp) override;
     void publishName(const std::string& name) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
+    /// A pose with an owner answers for the owner's class.
+    std::string patternClassName() const override;
 
     // Reading; the mask names the value class and the components.
     virtual void getPoseInfo(kyrx::Point<double>& position, OrientationInfo& orientation, double& scale,
