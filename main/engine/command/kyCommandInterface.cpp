@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-Tcl_Interp* kyCommandInterface::interp = nullptr;
+Tcl_Interp*& kyCommandInterface::interp = AddressLookup::interp;
 void (*kyCommandInterface::exitRequest)() = nullptr;
 kyCommandInterface* ky = nullptr;
 
@@ -77,8 +77,7 @@ void setResult(Tcl_Interp* in, const std::string& text)
 
 void appendMessage(const std::string& a, const std::string& b)
 {
-    if (kyCommandInterface::interp)
-        Tcl_AppendResult(kyCommandInterface::interp, a.c_str(), b.c_str(), (char*)nullptr);
+    AddressLookup::appendMessage(a, b);
 }
 
 } // namespace
@@ -548,23 +547,7 @@ int kyCommandInterface::addObject(Object* object, int)
 int kyCommandInterface::findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
                                       DottedAddress* alsoWhere)
 {
-    if (name.empty())
-        return TCL_ERROR;
-    Addressable* item = nullptr;
-    if (name[0] == '.') {
-        item = getRootAddress()->findItem(name, false);
-    } else {
-        if (where)
-            item = where->findItem(name, false);
-        if (!item && alsoWhere)
-            item = alsoWhere->findItem(name, false);
-    }
-    if (!item) {
-        appendMessage("Invalid address: ", name);
-        return TCL_ERROR;
-    }
-    found = item;
-    return TCL_OK;
+    return AddressLookup::findAddressIn(name, where, found, alsoWhere);
 }
 
 int kyCommandInterface::findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
@@ -631,13 +614,5 @@ int kyCommandInterface::listChildrenOf(DottedAddress* address, unsigned char ful
 
 unsigned kyCommandInterface::convertEvent(std::string name, Interactor* asker)
 {
-    Interactor* naming = asker ? asker : (mainWindow ? mainWindow : defaultInteractor);
-    unsigned code = naming ? naming->valueOfSpecificEventType(name) : EventCode::Unknown;
-    if (code != EventCode::Unknown)
-        return code;
-    if (!name.empty())
-        if (EventType* type = dynamic_cast<EventType*>(Interactor::eventNeighborhood()->findItem(name, false)))
-            return type->code | EventCode::Custom;
-    appendMessage("Invalid event: ", name);
-    return EventCode::Unknown;
+    return Interactor::eventCodeOf(name, asker);
 }

@@ -11,6 +11,7 @@
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/TclGuard.h"
@@ -32,7 +33,7 @@
 
 ToglWindow* mainWindow = nullptr;
 
-Tcl_Interp* ToglWindow::interp = nullptr;
+Tcl_Interp*& ToglWindow::interp = InterfaceInterp::interp;
 int ToglWindow::tkInitialized = 0;
 ToglWindow* ToglWindow::creatingWindow = nullptr;
 bool ToglWindow::toglIsValid = false;
@@ -69,6 +70,11 @@ int ToglWindow::mainRight = 0;
 int ToglWindow::disableRTVideo = 1;
 
 namespace {
+
+// Without an asker, events are named by the main window; the windows of
+// event records are items of the address tree.
+const bool windowsInstalled = (Interactor::installMainInteractor([]() -> Interactor* { return mainWindow; }),
+                               InputInfo::installWindowItem([](ToglWindow* w) -> Addressable* { return w; }), true);
 
 DottedAddress* InteractorWindowNeighborhood = nullptr;
 Addressable* InteractorWindowNeighborhoodAnchor = nullptr;
@@ -820,39 +826,12 @@ bool ToglWindow::hbInterface = false;
 
 int ToglWindow::Tcl_Eval(const char* script, std::string& result)
 {
-    Tcl_Interp* in = interp;
-    if (!in) {
-        result = "no interpreter";
-        return 1;
-    }
-    // A script that ends with return answers its value.
-    const int code = Tcl_EvalEx(in, script, -1, TCL_EVAL_GLOBAL);
-    if (code == TCL_OK || code == TCL_RETURN) {
-        result = Tcl_GetStringResult(in);
-        return 0;
-    }
-    result = Tcl_GetStringResult(in);
-    backgroundError(result);
-    Tcl_SetObjResult(in, Tcl_NewStringObj(result.c_str(), -1));
-    return 1;
+    return InterfaceInterp::eval(script, result);
 }
 
 void ToglWindow::backgroundError(const std::string& message)
 {
-    Tcl_Interp* in = interp;
-    int code = TCL_ERROR;
-    if (in) {
-        Tcl_Obj* call[2] = {Tcl_NewStringObj("bgerror", -1), Tcl_NewStringObj(message.c_str(), -1)};
-        for (Tcl_Obj* w : call)
-            Tcl_IncrRefCount(w);
-        code = Tcl_EvalObjv(in, 2, call, TCL_EVAL_GLOBAL);
-        for (Tcl_Obj* w : call)
-            Tcl_DecrRefCount(w);
-    }
-    // Without an interface to show it, the message still reaches the
-    // error stream.
-    if (code != TCL_OK)
-        reportError(message);
+    InterfaceInterp::backgroundError(message);
 }
 
 void ToglWindow::showResultAsError()
@@ -872,8 +851,7 @@ void ToglWindow::showResultAsError()
 
 int ToglWindow::Tcl_Eval(const char* script)
 {
-    std::string ignored;
-    return Tcl_Eval(script, ignored);
+    return InterfaceInterp::eval(script);
 }
 
 static int linkIn(Tcl_Interp* in, const char* name, void* address, int type, bool publish)
