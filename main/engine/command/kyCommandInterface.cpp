@@ -553,16 +553,7 @@ int kyCommandInterface::findAddressIn(std::string name, DottedAddress* where, Ad
 int kyCommandInterface::findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
                                     unsigned char report, DottedAddress* base)
 {
-    pose = nullptr;
-    int code = findAddressIn(name, base, found, nullptr);
-    if (code != TCL_OK)
-        return code;
-    pose = dynamic_cast<PosableStateBase*>(found);
-    if (!pose && report) {
-        appendMessage("Invalid posable: ", name);
-        return TCL_ERROR;
-    }
-    return TCL_OK;
+    return PosableStateBase::findPosable(name, found, pose, report, base);
 }
 
 int kyCommandInterface::findObject(std::string name, Addressable*& found, Object*& object, unsigned char report)

@@ -131,6 +131,11 @@ public:
     static unsigned PosableDeletedEvent();
     /// The node "Posable", made on first use.
     static DottedAddress* posableNeighborhood();
+    /// Looks the name up as AddressLookup::findAddressIn does from `base`;
+    /// pose is the found item when it is a pose. With report set, a found
+    /// item that is no pose is an error ("Invalid posable: <name>").
+    static int findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
+                           unsigned char report, DottedAddress* base);
 
     static bool askingPointerForSet;
     static int supressRecordingRequest;

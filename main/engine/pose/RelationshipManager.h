@@ -96,7 +96,10 @@ public:
 
     /// Tells whether the main window's OpenGL context can be made current.
     static bool (*contextProbe)();
+    /// The default probe: what the installed probe answers (the window
+    /// layer installs its main window's); false before.
     static bool mainWindowContext();
+    static void installMainWindowContext(bool (*probe)());
 
     /// While a batch is open (batches nest), the context is probed once,
     /// at the first change that needs it, and that answer holds for every

@@ -1,6 +1,5 @@
 #include "engine/window/ToglWindow.h"
 
-#include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -8,6 +7,7 @@
 #include "engine/input/WindowMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
+#include "engine/pose/SessionRecording.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -72,9 +72,13 @@ int ToglWindow::disableRTVideo = 1;
 namespace {
 
 // Without an asker, events are named by the main window; the windows of
-// event records are items of the address tree.
-const bool windowsInstalled = (Interactor::installMainInteractor([]() -> Interactor* { return mainWindow; }),
-                               InputInfo::installWindowItem([](ToglWindow* w) -> Addressable* { return w; }), true);
+// event records are items of the address tree; pose changes draw in the
+// main window's context.
+const bool windowsInstalled =
+    (Interactor::installMainInteractor([]() -> Interactor* { return mainWindow; }),
+     InputInfo::installWindowItem([](ToglWindow* w) -> Addressable* { return w; }),
+     RelationshipManager::installMainWindowContext([] { return mainWindow && mainWindow->establishValidContext(); }),
+     true);
 
 DottedAddress* InteractorWindowNeighborhood = nullptr;
 Addressable* InteractorWindowNeighborhoodAnchor = nullptr;
@@ -573,20 +577,21 @@ const CommandTable<ToglWindow>& ToglWindow::widgetWords()
         {"recordCommand", 0, -1, nullptr,
          [](ToglWindow& t, const CommandWords& w) {
              if (w.count() < 1) return usage(t.widgetInterp(), w.argv[0], "recordCommand <command>");
-             return sessionRecorder && sessionRecorder->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
+             SessionRecording* recorder = SessionRecording::current();
+             return recorder && recorder->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
          }},
         {"recordTimestamp", 0, -1, nullptr,
          [](ToglWindow&, const CommandWords& w) {
-             return sessionRecorder && sessionRecorder->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0
-                 ? TCL_OK
-                 : TCL_ERROR;
+             SessionRecording* recorder = SessionRecording::current();
+             return recorder && recorder->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0 ? TCL_OK : TCL_ERROR;
          }},
         {"recorder", 0, -1, nullptr, [](ToglWindow& t, const CommandWords& w) { return t.Recorder(w.argc, w.argv); }},
         {"recordBookmark", 0, -1, nullptr,
          [](ToglWindow& t, const CommandWords& w) {
              if (w.count() < 1) return usage(t.widgetInterp(), w.argv[0], "recordBookmark <path> [<level>]");
              const int level = w.count() >= 2 ? parseInt(w[2]) : 0;
-             return sessionRecorder && sessionRecorder->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
+             SessionRecording* recorder = SessionRecording::current();
+             return recorder && recorder->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
          }},
         // Registered with the others, but no window answers it: the
         // unknown-option message.
@@ -631,27 +636,28 @@ void ToglWindow::BackgroundColor(double r, double g, double b)
 
 int ToglWindow::Recorder(int argc, const char** argv)
 {
-    if (argc < 3 || !sessionRecorder)
+    SessionRecording* recorder = SessionRecording::current();
+    if (argc < 3 || !recorder)
         return TCL_ERROR;
     const std::string word = argv[2];
     const char* name = argc >= 4 ? argv[3] : nullptr;
     if (word == "file")
-        return sessionRecorder->setSessionFile(name);
+        return recorder->setSessionFile(name);
     if (word == "record")
-        return sessionRecorder->record(name);
+        return recorder->record(name);
     if (word == "play") {
-        int code = sessionRecorder->play(name);
+        int code = recorder->play(name);
         if (code == 0 && globalInputMediator)
             globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
         return code;
     }
     if (word == "pause")
-        return sessionRecorder->pause();
+        return recorder->pause();
     if (word == "stop")
-        return sessionRecorder->stop();
+        return recorder->stop();
     if (word == "time") {
         char text[64];
-        std::snprintf(text, sizeof text, "%f", sessionRecorder->getSessionTime());
+        std::snprintf(text, sizeof text, "%f", recorder->getSessionTime());
         setResult(text);
         return TCL_OK;
     }
@@ -782,14 +788,14 @@ int ToglWindow::SubCommandCallBack(Togl* togl, int argc, const char** argv)
         }
         return TCL_ERROR;
     }
-    if (sessionRecorder && sessionRecorder->getRecordingState() == 1 && argc >= 2) {
+    if (SessionRecording::recording() && argc >= 2) {
         const char* word = argv[1];
         bool skip = std::strncmp(word, "record", 6) == 0 || std::strncmp(word, "idle", 4) == 0 ||
             std::strncmp(word, "plot", 4) == 0 || std::strncmp(word, "get", 3) == 0 ||
             std::strcmp(word, "posable") == 0 ||
             (std::strcmp(word, "mouse") == 0 && argc >= 6 && argv[5][0] == '2');
         if (!skip)
-            sessionRecorder->recordCommand(argc, argv);
+            SessionRecording::current()->recordCommand(argc, argv);
     }
     return guardTcl(in, [&] { return window->SubCommand(argc, argv); });
 }
