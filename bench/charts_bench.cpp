@@ -1,8 +1,11 @@
 // Speed of chart cells: the time of `ky loadobject` of a cell of realistic
 // size to its first drawn frame in the running program, beside GDAL reading
-// every feature and geometry of the same cell through the OGR API; and the
-// low-resolution drawing pass of 1k, 10k and 50k point features beside a
-// minimal loop that draws the same points. Prints Markdown tables.
+// every feature and geometry of the same cell through the OGR API, and the
+// resident memory per kept feature beside what GDAL holds for every
+// feature kept; and the low-resolution drawing pass of 1k, 10k and 50k
+// point features beside one glDrawArrays of the same points and an
+// immediate-mode loop of one primitive per point. Prints Markdown tables
+// and the machine's load.
 //
 //     charts_bench [--features n] [--runs n] [--frames n] [--program path] [--keep folder]
 //
@@ -21,6 +24,7 @@
 #include "testsupport/S57CellWriter.h"
 
 #include "BenchTiming.h"
+#include "ProgramBench.h"
 #include "OffscreenContext.h"
 
 #include <GL/glew.h>
@@ -174,58 +178,84 @@ double gdalRead(const fs::path& path, long* features = nullptr)
     return now() - start;
 }
 
-// One run of the program that times `ky loadobject` of the cell and the first
-// frame drawn after it, in microseconds, written by the run itself.
-bool programLoad(const std::string& program, const fs::path& cell, double& load, double& frame)
+// One run of the program that times `ky loadobject` of the cell (with the
+// object list filled) and the first frame drawn after it, and the resident
+// memory the load adds, and with the frame, written by the run itself
+// (microseconds, bytes).
+bool programLoad(const std::string& program, const fs::path& cell, double& load, double& frame, double& memory,
+                 double& withFrame)
 {
-    const fs::path run = fs::temp_directory_path() / fs::unique_path("charts-bench-run-%%%%");
-    fs::create_directories(run / "home");
-    fs::create_directories(run / "kyronax");
-    std::ofstream(run / "kyronax" / "KyronaX.conf") << "set ioPort 0\n"
-                                                       "proc whenReady {} {\n"
-                                                       "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
-                                                       "        after 1000 measure\n"
-                                                       "    } else {\n"
-                                                       "        after 50 whenReady\n"
-                                                       "    }\n"
-                                                       "}\n"
-                                                       "proc measure {} {\n"
-                                                       "    update\n"
-                                                       "    set t0 [clock microseconds]\n"
-                                                       "    ky loadobject {" +
-            cell.string() +
-            "}\n"
-            "    set t1 [clock microseconds]\n"
-            "    $::toglPath(main) render\n"
-            "    set t2 [clock microseconds]\n"
-            "    set f [open timing.txt w]\n"
-            "    puts $f \"[expr {$t1 - $t0}] [expr {$t2 - $t1}]\"\n"
-            "    close $f\n"
-            "    ky exit\n"
-            "}\n"
-            "whenReady\n"
-            "after 120000 {exit 3}\n";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(run.string().c_str()) != 0) _exit(127);
-        setenv("HOME", (run / "home").string().c_str(), 1);
-        setenv("KYRONAX", (run / "kyronax").string().c_str(), 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::ifstream in((run / "timing.txt").string());
-    double l = 0, f = 0;
-    const bool ok = static_cast<bool>(in >> l >> f);
-    fs::remove_all(run);
-    if (!ok) return false;
+    const std::string figures = bench::runProgram(program,
+                                                  bench::readyScript() + "proc measure {} {\n"
+                                                                         "    update\n"
+                                                                         "    set m0 [mem]\n"
+                                                                         "    set t0 [clock microseconds]\n"
+                                                                         "    ky loadobject {" +
+                                                      cell.string() +
+                                                      "}\n"
+                                                      "    update idletasks\n"
+                                                      "    set t1 [clock microseconds]\n"
+                                                      "    set m1 [mem]\n"
+                                                      "    $::toglPath(main) render\n"
+                                                      "    set t2 [clock microseconds]\n"
+                                                      "    set f [open timing.txt w]\n"
+                                                      "    puts $f \"[expr {$t1 - $t0}] [expr {$t2 - $t1}] [expr {$m1 - $m0}] [expr {[mem] - $m0}]\"\n"
+                                                      "    close $f\n"
+                                                      "    ky exit\n"
+                                                      "}\n"
+                                                      "whenReady measure\n",
+                                                  "timing.txt");
+    std::istringstream in(figures);
+    double l = 0, f = 0, m = 0, mf = 0;
+    if (!(in >> l >> f >> m >> mf)) return false;
     load = l / 1e6;
     frame = f / 1e6;
+    memory = m;
+    withFrame = mf;
     return true;
+}
+
+// The resident memory in bytes.
+double residentBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atof(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+// What GDAL holds for the cell's features kept in memory, read as above,
+// per feature (in a child process, so that nothing else is counted).
+double gdalHeldPerFeature(const fs::path& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const double before = residentBytes();
+        const char* options[] = {"LIST_AS_STRING=YES", nullptr};
+        GDALDataset* ds = static_cast<GDALDataset*>(
+            GDALOpenEx(path.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options, nullptr));
+        std::vector<OGRFeature*> kept;
+        if (ds)
+            for (int i = 0; i < ds->GetLayerCount(); ++i) {
+                OGRLayer* layer = ds->GetLayer(i);
+                layer->ResetReading();
+                while (OGRFeature* f = layer->GetNextFeature()) kept.push_back(f);
+            }
+        const double perFeature = kept.empty() ? 0 : (residentBytes() - before) / kept.size();
+        if (write(pipeEnds[1], &perFeature, sizeof perFeature) != sizeof perFeature) _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    double perFeature = 0;
+    if (read(pipeEnds[0], &perFeature, sizeof perFeature) != sizeof perFeature) perFeature = 0;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return perFeature;
 }
 
 // ---------------------------------------------------------------------------
@@ -291,7 +321,8 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
     }
     result.frame = median(times);
 
-    // The same points, at the same positions, size and lift, in one batch.
+    // The same points, at the same positions, size and lift, in one
+    // glDrawArrays from a client-side array.
     std::vector<float> points;
     for (Object* layer = (static_cast<ObjectCollection*>(cell)->Reset(), static_cast<ObjectCollection*>(cell)->GetObjectPtr());
          layer; layer = static_cast<ObjectCollection*>(cell)->Next()) {
@@ -310,16 +341,18 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
         const double start = now();
         glPointSize(4);
         glColor3f(0.9f, 0.8f, 0.1f);
-        glBegin(GL_POINTS);
-        for (std::size_t k = 0; k < points.size(); k += 3) glVertex3f(points[k], points[k + 1], points[k + 2]);
-        glEnd();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, points.data());
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
         glFinish();
         if (i > 0) times.push_back(now() - start);
     }
     result.minimal = median(times);
 
-    // The same points drawn one by one, as a feature draws itself: a
-    // matrix of its own, its colour and size, one primitive each.
+    // The same points drawn one by one in immediate mode, as a feature
+    // draws itself: a matrix of its own, its colour and size, one
+    // primitive each.
     times.clear();
     for (int i = 0; i < frames + 1; ++i) {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -372,16 +405,20 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "wrote %s (%d features, %.1f MB) in %.1f s\n", cell.string().c_str(), counts.features,
                  fs::file_size(cell) / 1e6, now() - writing);
 
-    std::vector<double> reads, loads, frameTimes;
+    const std::string loadBefore = bench::loadAverages();
+    std::vector<double> reads, loads, frameTimes, memories, withFrames;
     long read = 0;
     for (int i = 0; i < runs; ++i) {
         reads.push_back(gdalRead(cell, &read));
-        double load = 0, frame = 0;
-        if (programLoad(program, cell, load, frame)) {
+        double load = 0, frame = 0, memory = 0, withFrame = 0;
+        if (programLoad(program, cell, load, frame, memory, withFrame)) {
             loads.push_back(load);
             frameTimes.push_back(load + frame);
+            memories.push_back(memory);
+            withFrames.push_back(withFrame);
         }
     }
+    const double gdalHeld = gdalHeldPerFeature(cell);
     std::printf("| cell | features | soundings | file | GDAL reads every feature | ky loadobject | first frame drawn | "
                 "load / GDAL | to first frame / GDAL |\n|---|---|---|---|---|---|---|---|---|\n");
     const double gdal = median(reads);
@@ -394,7 +431,12 @@ int main(int argc, char** argv)
         std::printf("| %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
                     cell.filename().string().c_str(), read, counts.soundings, fs::file_size(cell) / 1e6, gdal * 1e3,
                     load * 1e3, first * 1e3, load / gdal, first / gdal);
+        std::printf("\nresident memory per kept feature: the program %.0f B after the load and the object list, "
+                    "%.0f B with the first frame; GDAL holding every feature %.0f B\n",
+                    median(memories) / read, median(withFrames) / read, gdalHeld);
     }
+    std::printf("medians of %d runs; load average %s before, %s after\n", runs, loadBefore.c_str(),
+                bench::loadAverages().c_str());
     std::fflush(stdout);
 
     kyrx::test::OffscreenContext context(viewWidth, viewHeight);
@@ -404,7 +446,7 @@ int main(int argc, char** argv)
         char* args[] = {name, nullptr};
         glutInit(&one, args);
         *Object::defaulttextureptr = boost::shared_ptr<TextureMap>(new Clut());
-        std::printf("\n| point features | low-resolution frame | minimal loop, one batch | ratio | minimal loop, "
+        std::printf("\n| point features | low-resolution frame | one glDrawArrays | ratio | immediate mode, "
                     "one primitive per point | ratio |\n|---|---|---|---|---|---|\n");
         for (int n : {1000, 10000, 50000}) {
             const DrawResult d = drawPoints(dir, n, frames);

@@ -1,11 +1,13 @@
-// Column data and DXF drawings: the fast drawing pass of plain and glyph
-// points beside one glDrawArrays of the same points, and the load of
-// point files and of DXF drawings beside a plain read of the same bytes.
+// Column data and DXF drawings: the fast drawing pass of plain points
+// beside one glDrawArrays of the same points, of glyph points beside one
+// glDrawElements of the same glyph triangles, and the load of point files and
+// of DXF drawings beside a plain read of the same bytes.
 // Run under xvfb-run -a without a screen; DXF files are made with ezdxf
 // (Debian python3-ezdxf).
 #include "engine/model/Object.h"
 #include "objects/ObjectTypes.h"
 #include "objects/data/DataPoints.h"
+#include "objects/glyphs/Glyph.h"
 #include "objects/dxf/DXF.h"
 
 #include "BenchTiming.h"
@@ -69,18 +71,24 @@ double loadTime(const std::string& path, const std::string& ext, std::unique_ptr
     return bench::median(t);
 }
 
-double frameTime(const std::function<void()>& draw)
+// The median frame times of two drawings, their frames taken in turns so
+// that the load of the machine weighs on both alike.
+std::pair<double, double> frameTimes(const std::function<void()>& first, const std::function<void()>& second)
 {
-    std::vector<double> t;
-    draw();
-    glFinish();
-    for (int r = 0; r < 7; ++r) {
-        const double a = bench::now();
-        draw();
+    std::vector<double> t[2];
+    const std::function<void()>* draws[2] = {&first, &second};
+    for (auto* draw : draws) {
+        (*draw)();
         glFinish();
-        t.push_back(bench::now() - a);
     }
-    return bench::median(t);
+    for (int r = 0; r < 15; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const double a = bench::now();
+            (*draws[k])();
+            glFinish();
+            t[k].push_back(bench::now() - a);
+        }
+    return {bench::median(t[0]), bench::median(t[1])};
 }
 
 long fileSize(const std::string& path)
@@ -107,7 +115,8 @@ int main()
     glLoadIdentity();
     kyrx::test::TempFolder folder("kybench");
 
-    std::printf("| points | kind | file | read | load | load rate | fast pass | points/s | glDrawArrays | points/s | ratio |\n");
+    std::printf("load average at the start: %s\n\n", bench::loadAverages().c_str());
+    std::printf("| points | kind | file | read | load | load rate | fast pass | points/s | one batch | points/s | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     struct Case {
         int n;
@@ -126,20 +135,52 @@ int main()
         const double load = loadTime(path, ".gdp", points);
         const double read = plainRead(path);
         const double mb = fileSize(path) / 1e6;
-        const double fast = frameTime([&]() { points->DrawLowRes(0.0f, nullptr); });
-        std::vector<float> xyz;
-        for (int i = 0; i < c.n; ++i)
-            for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(points->getPoints(0)[i][k]));
-        const double arrays = frameTime([&]() {
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-            glDrawArrays(GL_POINTS, 0, c.n);
-            glDisableClientState(GL_VERTEX_ARRAY);
-        });
-        std::printf("| %d | %s | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.1f ms | %.1f M/s | %.1f ms | %.1f M/s | %.0f%% |\n",
-                    c.n, c.kind, mb, read * 1e3, load * 1e3, mb / load, fast * 1e3, c.n / fast / 1e6, arrays * 1e3,
-                    c.n / arrays / 1e6, 100.0 * arrays / fast);
+        const std::vector<kyrx::Point<double>>& at = points->getPoints(0);
+        // The other side: plain points as one glDrawArrays of their
+        // positions; glyphs as one glDrawElements of every glyph's triangles
+        // already in place, with their normals, under the same shading.
+        std::vector<float> xyz, normals;
+        std::vector<unsigned> corners;
+        const Glyph::Mesh* mesh = nullptr;
+        if (Glyph* glyph = DataPoints::baseGlyph(points->getGlyphCode())) mesh = glyph->mesh(0.0f);
+        if (mesh) {
+            for (int i = 0; i < c.n; ++i) {
+                for (unsigned short corner : mesh->corners) corners.push_back(i * mesh->vertexCount() + corner);
+                for (int v = 0; v < mesh->vertexCount(); ++v)
+                    for (int k = 0; k < 3; ++k) {
+                        xyz.push_back(static_cast<float>(at[i][k]) + mesh->vertices[3 * v + k]);
+                        normals.push_back(mesh->normals[3 * v + k]);
+                    }
+            }
+        } else {
+            for (int i = 0; i < c.n; ++i)
+                for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(at[i][k]));
+        }
+        const auto times = frameTimes([&]() { points->DrawLowRes(0.0f, nullptr); },
+                                      [&]() {
+                                          glPushAttrib(GL_LIGHTING_BIT);
+                                          if (mesh) glShadeModel(mesh->flat ? GL_FLAT : GL_SMOOTH);
+                                          glEnableClientState(GL_VERTEX_ARRAY);
+                                          glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+                                          if (mesh) {
+                                              glEnableClientState(GL_NORMAL_ARRAY);
+                                              glNormalPointer(GL_FLOAT, 0, normals.data());
+                                          }
+                                          if (mesh)
+                                              glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners.size()),
+                                                             GL_UNSIGNED_INT, corners.data());
+                                          else
+                                              glDrawArrays(GL_POINTS, 0, c.n);
+                                          glDisableClientState(GL_NORMAL_ARRAY);
+                                          glDisableClientState(GL_VERTEX_ARRAY);
+                                          glPopAttrib();
+                                      });
+        const double fast = times.first, batch = times.second;
+        std::printf("| %d | %s | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.1f ms | %.2f M/s | %.1f ms | %.2f M/s | %.0f%% |\n",
+                    c.n, c.kind, mb, read * 1e3, load * 1e3, mb / load, fast * 1e3, c.n / fast / 1e6, batch * 1e3,
+                    c.n / batch / 1e6, 100.0 * batch / fast);
     }
+    std::printf("\nload average after the points: %s\n", bench::loadAverages().c_str());
 
     const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     const std::string dxf = (folder / "lines.dxf").string();
@@ -159,5 +200,6 @@ int main()
     std::printf("\n| DXF drawing | file | read | load | load rate | read rate |\n|---|---|---|---|---|---|\n");
     std::printf("| 200000 lines, 1000 inserts | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", mb, read * 1e3,
                 load * 1e3, mb / load, mb / read);
+    std::printf("\nload average at the end: %s\n", bench::loadAverages().c_str());
     return 0;
 }

@@ -118,17 +118,6 @@ std::string rate(double perSecond)
     return text;
 }
 
-// The machine's load over the last minute, five and fifteen minutes.
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
 // The program loads a vessel whose AIS source preloads the corpus file,
 // as a scene file asks: every report of the file makes or moves a target
 // in the scene before the load returns. The seconds the load took, and
@@ -171,16 +160,21 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     const int repeat = static_cast<int>((atLeast + static_cast<long>(ais.size()) - 1) / static_cast<long>(ais.size()));
     const fs::path file = dir / "ais-corpus.txt";
     const long count = writeCorpus(ais, repeat, file);
+    // The log once: what a load costs before the reports add up (the
+    // scene's projection, the first targets).
+    const fs::path once = dir / "ais-once.txt";
+    writeCorpus(ais, 1, once);
     const bool reference = haveGpsdecode();
     const bool program = ProgramRun::available();
     std::printf("AIS: %zu sentences of ais-nmea.log repeated %d times; load before: %s\n\n", ais.size(), repeat,
-                loadAverage().c_str());
+                bench::loadAverages().c_str());
 
-    std::vector<double> scene, bare, theirs;
-    long targets = 0, decoded = 0;
+    std::vector<double> scene, sceneOnce, bare, theirs;
+    long targets = 0, targetsOnce = 0, decoded = 0;
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
     for (int pass = 0; pass < 3; ++pass) {
         if (program) scene.push_back(programReplay(file, targets));
+        if (program) sceneOnce.push_back(programReplay(once, targetsOnce));
         Ais receiver{fs::path()};
         bare.push_back(feed(receiver, file));
         decoded = receiver.getMessagesDecoded();
@@ -204,8 +198,12 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     };
     row("targets made and moved in the program's scene", scene);
     row("bare decoder, no scene", bare);
-    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n\n", targets, decoded,
-                loadAverage().c_str());
+    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n", targets, decoded,
+                bench::loadAverages().c_str());
+    if (!sceneOnce.empty() && median(sceneOnce) > 0)
+        std::printf("The program's load of the log once (%zu sentences, %ld targets): %.3f s.\n", ais.size(),
+                    targetsOnce, median(sceneOnce));
+    std::printf("\n");
 }
 
 void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
@@ -218,7 +216,7 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
     const fs::path nmeaFile = dir / "nmea-corpus.txt";
     const long nmeaCount = writeCorpus(nmea, repeatNmea, nmeaFile);
     const bool reference = haveGpsdecode();
-    std::printf("NMEA: load before: %s\n\n", loadAverage().c_str());
+    std::printf("NMEA: load before: %s\n\n", bench::loadAverages().c_str());
 
     std::vector<double> ours, theirs;
     long parsed = 0;
@@ -242,7 +240,7 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
         const double b = median(theirs);
         std::printf(" %.3f s | %s | %.1f× |\n", b, rate(nmeaCount / b).c_str(), b / a);
     }
-    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, loadAverage().c_str());
+    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, bench::loadAverages().c_str());
 }
 
 // Offers AIS sentences at a steady rate to a running program whose vessel
@@ -338,9 +336,9 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     aisRates(data, dir, aisSentences);
     nmeaRates(data, dir, repeatNmea);
-    std::printf("Loopback: load before: %s\n\n", loadAverage().c_str());
+    std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
     loopbackRates(rates, seconds);
-    std::printf("\nLoad after: %s\n", loadAverage().c_str());
+    std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());
     fs::remove_all(dir);
     return 0;
 }

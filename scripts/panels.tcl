@@ -15,26 +15,65 @@ proc kyMenuName {class} {
 }
 
 # addobj end root|parentId id label class
+# removeobj id
+# The program announces each object as it is added and each one as it is
+# destroyed; the list takes the announcements in, in their order, once per
+# idle cycle, so that a cell of many thousand features fills it in one go.
+set kyObjectListChanges {}
 proc addobj {where parent id label class} {
-    global objframe kyObjectClass
-    set tree $objframe.objects.listframe.objTree
-    set parentItem {}
-    if {$parent ne "root" && [$tree exists obj$parent]} {
-        set parentItem obj$parent
-    }
-    if {[$tree exists obj$id]} { $tree delete obj$id }
-    $tree insert $parentItem $where -id obj$id -text $label -values [list $class] -open 1
-    set kyObjectClass($id) [list $class $label]
+    kyObjectListChange [list add $where $parent $id $label $class]
     return
 }
 
-# removeobj id
 proc removeobj {id} {
-    global objframe kyObjectClass
-    set tree $objframe.objects.listframe.objTree
-    if {[$tree exists obj$id]} { $tree delete obj$id }
-    unset -nocomplain kyObjectClass($id)
+    kyObjectListChange [list remove $id]
     return
+}
+
+# A long run of announcements (a large cell's features) is taken in every
+# few hundred, so that what waits stays small.
+proc kyObjectListChange {change} {
+    global kyObjectListChanges
+    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    lappend kyObjectListChanges $change
+    if {[llength $kyObjectListChanges] >= 500} { kyObjectListUpdate }
+}
+
+# Applies the announcements made since the last idle cycle to the list.
+proc kyObjectListUpdate {} {
+    global kyObjectListChanges kyObjectClassName
+    if {![llength $kyObjectListChanges]} { return }
+    # The objects of a class share one value list, the class word in it.
+    set changes $kyObjectListChanges
+    set kyObjectListChanges {}
+    if {![llength [info commands ::kyObjectTree]]} { return }
+    set tree ::kyObjectTree
+    foreach change $changes {
+        if {[lindex $change 0] eq "remove"} {
+            set id [lindex $change 1]
+            if {[$tree exists obj$id]} { $tree delete obj$id }
+            continue
+        }
+        lassign $change - where parent id label class
+        set parentItem {}
+        if {$parent ne "root" && [$tree exists obj$parent]} {
+            set parentItem obj$parent
+        }
+        if {[$tree exists obj$id]} { $tree delete obj$id }
+        if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
+        $tree insert $parentItem $where -id obj$id -text $label -values $kyObjectClassName($class) -open 1
+    }
+}
+
+# Makes the tree widget the object list: its command takes in the waiting
+# announcements before it answers, so whatever asks the list finds every
+# object announced so far.
+proc kyObjectListMake {tree} {
+    rename $tree ::kyObjectTree
+    proc ::$tree {args} {
+        kyObjectListUpdate
+        tailcall ::kyObjectTree {*}$args
+    }
 }
 
 # postObjectMenu identOrTree class label x y {}: the context menu of an
@@ -86,14 +125,15 @@ proc kyShowAttributes {label} {
 }
 
 proc kyTreeMenu {tree x y rootX rootY} {
-    global kyObjectClass kyMenuObjectId
+    global kyMenuObjectId
     set item [$tree identify item $x $y]
     if {$item eq ""} { return }
     # Selecting explains the object; one already selected is shown already.
     if {[$tree selection] ne [list $item]} { $tree selection set $item }
     set id [string range $item 3 end]
-    if {![info exists kyObjectClass($id)]} { return }
-    lassign $kyObjectClass($id) class label
+    if {![$tree exists $item]} { return }
+    set class [lindex [$tree item $item -values] 0]
+    set label [$tree item $item -text]
     postObjectMenu $tree $class $label [expr {$rootX - [winfo rootx $tree]}] \
         [expr {$rootY - [winfo rooty $tree]}] {}
     set kyMenuObjectId $id

@@ -40,6 +40,7 @@ ttk::labelframe $objframe.objects -text Objects
 ttk::frame $objframe.objects.listframe
 ttk::treeview $objframe.objects.listframe.objTree -columns {class} -displaycolumns {class} \
     -selectmode browse -height 12
+kyObjectListMake $objframe.objects.listframe.objTree
 $objframe.objects.listframe.objTree heading #0 -text Label
 $objframe.objects.listframe.objTree heading class -text Type
 $objframe.objects.listframe.objTree column #0 -width 150

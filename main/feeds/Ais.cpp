@@ -17,6 +17,7 @@ AisTarget* (*Ais::targetMaker)() = nullptr;
 // the index.
 std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = *new std::unordered_map<int, Ais::Identity>;
 std::unordered_map<int, AisTarget*>& Ais::targetIndex = *new std::unordered_map<int, AisTarget*>;
+long Ais::projectionsMade = 0;
 
 AisTarget::~AisTarget()
 {
@@ -65,7 +66,7 @@ void Ais::init()
     void* vars[6] = {&numPackets, &packetNum, &sequenceText, &channelText, &info, &fillText};
     std::memcpy(VDOM_vars, vars, sizeof vars);
     arrivals = 0;
-    projectionTo = nullptr;
+    projectionNumber = 0;
     decoded = refused = sentencesRefused = 0;
     lastType = -1;
     resetStates();
@@ -120,7 +121,11 @@ ObjectCollection* Ais::getTargets()
 
 AisTarget* Ais::findTarget(int mmsi)
 {
-    ObjectCollection* collection = getTargets();
+    return findTarget(getTargets(), mmsi);
+}
+
+AisTarget* Ais::findTarget(ObjectCollection* collection, int mmsi)
+{
     if (!collection) return nullptr;
     auto found = targetIndex.find(mmsi);
     if (found == targetIndex.end()) return nullptr;
@@ -229,13 +234,13 @@ int Ais::process(char* sentence)
     }
     const std::string payload = entry->payload;
     joining.erase(entry);
-    handleMessage(r, payload, fill);
+    handleMessage(r, payload.c_str(), fill);
     return r;
 }
 
-void Ais::handleMessage(int id, const std::string& payload, int fillBits)
+void Ais::handleMessage(int id, const char* payload, int fillBits)
 {
-    const int type = convertAisVhf(payload.c_str(), &packet, fillBits, &faults);
+    const int type = convertAisVhf(payload, &packet, fillBits, &faults);
     if (type < 0) {
         ++refused;
         return;
@@ -266,7 +271,7 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     }
     ObjectCollection* collection = getTargets();
     if (!collection) return;
-    AisTarget* target = findTarget(mmsi);
+    AisTarget* target = findTarget(collection, mmsi);
     const bool isNew = !target;
     if (isNew) {
         target = targetMaker ? targetMaker() : nullptr;
@@ -298,10 +303,12 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
     }
     // The move and the turn to the course reach the ship's wake and its
     // followers as one change of its pose; the course-made-good line then
-    // takes the course and the speed.
+    // takes the course and the speed. What all of it changes of a known
+    // ship's course made good is announced once.
     PosableStateBase* pose = object->getPosable();
+    if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
-    place(object, latitude, longitude, shownHeading, now);
+    place(target, latitude, longitude, shownHeading, now);
     if (pose && !std::isnan(target->courseOverGround))
         pose->setOrientation(0.0, target->courseOverGround, PoseMask::CurrentOrientation);
     if (pose) pose->ResumeSingularNotification(false);
@@ -315,25 +322,39 @@ void Ais::handleMessage(int id, const std::string& payload, int fillBits)
         }
     }
     target->setCourseMadeGood(target->courseOverGround, target->speedOverGround);
+    if (!isNew) target->endReport();
 }
 
-void Ais::place(Object* object, double latitude, double longitude, double heading, double time)
+void Ais::place(AisTarget* ship, double latitude, double longitude, double heading, double time)
 {
+    Object* object = ship->targetObject();
     // As Object::SetLatLon, with the projection made once for the scene's
     // reference rather than once a report; the pose moves at once, not
     // first at the next idle cycle.
     object->autoProjection(longitude, latitude);
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
-    if (!projection || projectionTo != target.get()) {
+    if (!projection || projectionFor.get() != target.get()) {
         kyrx::ogr::SpatialReference wgs84;
         wgs84.init();
         wgs84.SetWellKnownGeogCS("WGS84");
         projection = kyrx::geo::Projection(wgs84, target);
-        projectionTo = target.get();
+        projectionFor = target;
+        projectionNumber = ++projectionsMade;
     }
-    const kyrx::Point<double> p = projection(latitude, longitude, 0.0);
-    if (!p.IsValid()) return;
+    kyrx::Point<double> p;
+    if (ship->projectedBy == projectionNumber && ship->projectedLatitude == latitude &&
+        ship->projectedLongitude == longitude) {
+        p = kyrx::Point<double>(ship->projectedX, ship->projectedY, 0.0);
+    } else {
+        p = projection(latitude, longitude, 0.0);
+        if (!p.IsValid()) return;
+        ship->projectedLatitude = latitude;
+        ship->projectedLongitude = longitude;
+        ship->projectedX = p[0];
+        ship->projectedY = p[1];
+        ship->projectedBy = projectionNumber;
+    }
     OrientationInfo orientation;
     orientation.axis = kyrx::Point<double>(0, heading, 0);
     object->SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);

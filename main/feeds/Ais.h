@@ -84,12 +84,14 @@ public:
 
 private:
     void init();
-    void handleMessage(int id, const std::string& payload, int fillBits);
+    void handleMessage(int id, const char* payload, int fillBits);
+    /// The target of an MMSI in the collection of the targets, or null.
+    static AisTarget* findTarget(ObjectCollection* collection, int mmsi);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
     /// Records the report in the object's history and moves its pose there
     /// (its caller gathers the pose's notifications).
-    void place(Object* object, double latitude, double longitude, double heading, double time);
+    void place(AisTarget* target, double latitude, double longitude, double heading, double time);
 
     /// One message whose parts are still arriving.
     struct Joining {
@@ -112,7 +114,12 @@ private:
     void* VDOM_vars[6];
     AIS_Packet packet;
     kyrx::geo::Projection projection;
-    const void* projectionTo;
+    /// The scene's reference the projection is made for, held so that no
+    /// other reference takes its place in memory; and the number of the
+    /// projection among all that receivers made.
+    kyrx::ogr::SpatialReference projectionFor;
+    long projectionNumber;
+    static long projectionsMade;
     long decoded;
     long refused;
     long sentencesRefused;

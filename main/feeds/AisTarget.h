@@ -20,6 +20,11 @@ public:
     /// The course and speed made good (setCourse without the vessel, then
     /// setSpeed) as one change.
     virtual void setCourseMadeGood(float course, float speed) = 0;
+    /// Around a report's move of a known ship and its setCourseMadeGood:
+    /// what they change of the course made good is announced once, where
+    /// nobody could tell the changes apart.
+    virtual void beginReport() = 0;
+    virtual void endReport() = 0;
     virtual void setAisName(const std::string& name) = 0;
     virtual void setCallsign(const std::string& callsign) = 0;
     virtual void setDestination(const std::string& destination) = 0;
@@ -35,6 +40,14 @@ public:
     float rateOfTurn = 0;
     /// Scene time of the last position report.
     double reportTime = 0;
+    /// The position last projected into the scene, and the number of the
+    /// projection that did it (0: none): a ship that stays where it was is
+    /// not projected again.
+    double projectedLatitude = 0;
+    double projectedLongitude = 0;
+    double projectedX = 0;
+    double projectedY = 0;
+    long projectedBy = 0;
 };
 
 #endif

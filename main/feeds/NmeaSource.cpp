@@ -67,6 +67,7 @@ void NmeaSource::init()
     logFile = nullptr;
     connected = false;
     fileSize = 0;
+    fileRead = 0;
     cursor = nullptr;
     emptyFields = 0;
     logOwner = this;
@@ -346,6 +347,8 @@ void NmeaSource::changeInputFile(const std::string& name)
     std::fseek(inputFile, 0, SEEK_END);
     fileSize = std::ftell(inputFile);
     std::rewind(inputFile);
+    fileRead = 0;
+    replayAt = replayEnd = 0;
     resetStates();
 }
 
@@ -355,6 +358,8 @@ void NmeaSource::closeInput()
     std::fclose(inputFile);
     inputFile = nullptr;
     fileSize = 0;
+    fileRead = 0;
+    replayAt = replayEnd = 0;
     // A source that also has a socket stays connected through it.
     connected = static_cast<bool>(socket);
 }
@@ -362,22 +367,38 @@ void NmeaSource::closeInput()
 double NmeaSource::getFileProgress() const
 {
     if (!inputFile || fileSize <= 0) return 1.0;
-    return static_cast<double>(std::ftell(inputFile)) / static_cast<double>(fileSize);
+    return static_cast<double>(fileRead) / static_cast<double>(fileSize);
+}
+
+bool NmeaSource::replayBytesWait()
+{
+    if (replayAt < replayEnd) return true;
+    if (!inputFile) return false;
+    if (replayBuffer.empty()) replayBuffer.resize(64 * 1024);
+    replayAt = 0;
+    replayEnd = std::fread(replayBuffer.data(), 1, replayBuffer.size(), inputFile);
+    return replayEnd > 0;
 }
 
 bool NmeaSource::readReplayLine(std::string& line)
 {
     line.clear();
-    bool tooLong = false;
-    int c;
-    // The file is this source's alone: no other thread reads it.
-    while ((c = getc_unlocked(inputFile)) != EOF && c != '\n') {
-        if (line.size() < maxTextLength - 1)
-            line += static_cast<char>(c);
-        else
-            tooLong = true;
+    bool tooLong = false, any = false;
+    while (replayBytesWait()) {
+        any = true;
+        const char* start = replayBuffer.data() + replayAt;
+        const std::size_t waiting = replayEnd - replayAt;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', waiting));
+        const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
+        const std::size_t room = maxTextLength - 1 - line.size();
+        line.append(start, std::min(n, room));
+        if (n > room) tooLong = true;
+        const std::size_t used = end ? n + 1 : n;
+        replayAt += used;
+        fileRead += static_cast<long>(used);
+        if (end) break;
     }
-    if (c == EOF && line.empty()) return false;
+    if (!any) return false;
     if (tooLong) {
         dropText("replay line", "lines longer than " + std::to_string(maxTextLength - 1) + " characters are skipped");
         line.clear();
@@ -397,13 +418,11 @@ void NmeaSource::replay(int paced)
             line.resize(n);
             if (n > 0) handleText(&line[0], n);
         }
-        int next = inputFile ? std::getc(inputFile) : EOF;
-        if (next == EOF) {
+        if (!replayBytesWait()) {
             closeInput();
             connected = static_cast<bool>(socket);
             return;
         }
-        std::ungetc(next, inputFile);
         if (!paced) return;
     }
 }

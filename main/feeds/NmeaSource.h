@@ -160,6 +160,8 @@ private:
     bool connectionReady();
     void reconnect();
     bool readReplayLine(std::string& line);
+    /// Whether replayed bytes wait, reading more of the file when none do.
+    bool replayBytesWait();
     void closeInput();
     void handleSentence(char* sentence, std::size_t length);
     int lookup(char* sentence);
@@ -185,6 +187,12 @@ private:
     std::FILE* logFile;
     bool connected;
     long fileSize;
+    /// The bytes of the replayed file read so far, and those read from
+    /// the file that wait in the buffer (from replayAt to replayEnd).
+    long fileRead;
+    std::vector<char> replayBuffer;
+    std::size_t replayAt = 0;
+    std::size_t replayEnd = 0;
     char* cursor;
     std::uint64_t emptyFields;
     NmeaSource* logOwner;

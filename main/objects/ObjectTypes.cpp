@@ -4,44 +4,22 @@
 // which source files are initialised.
 #include "objects/ObjectTypes.h"
 
-#include "objects/annotations/Chart.h"
-#include "objects/annotations/Reference.h"
-#include "objects/annotations/Text.h"
-#include "engine/model/AveragingOverview.h"
-#include "engine/model/Boundary.h"
-#include "engine/model/Line.h"
 #include "engine/model/Object.h"
-#include "engine/input/CursorObject.h"
-#include "engine/input/RubberBandObject.h"
-#include "engine/tools/RulerPost.h"
 #include "engine/model/ObjectCollection.h"
-#include "objects/data/DataLines.h"
-#include "objects/data/DataPoints.h"
-#include "objects/data/DataTriangles.h"
-#include "objects/dxf/DXF.h"
-#include "objects/dxf/DXF_BLOCK.h"
-#include "objects/dxf/DXF_layer.h"
-#include "objects/models/X3D.h"
-#include "engine/model/ProximityHighlighter.h"
-#include "objects/soundings/EK500.h"
-#include "objects/soundings/FishSchool.h"
-#include "objects/soundings/Reson.h"
-#include "objects/soundings/SwathStream.h"
-#include "objects/soundings/XYZStream.h"
-#include "objects/terrain/DynamicTides.h"
-#include "objects/terrain/Srtm.h"
-#include "objects/screens/ScreenCommands.h"
-#include "objects/screens/TextureScreen.h"
+#include "engine/tools/RulerTool.h"
+#include "objects/animals/WhalePath.h"
 #include "objects/annotations/Caption.h"
+#include "objects/annotations/Chart.h"
 #include "objects/annotations/CoordinateGrid.h"
 #include "objects/annotations/Label.h"
+#include "objects/annotations/Line.h"
+#include "objects/annotations/Points.h"
+#include "objects/annotations/Reference.h"
+#include "objects/annotations/Sound.h"
+#include "objects/annotations/Text.h"
+#include "objects/annotations/Triangles.h"
+#include "objects/annotations/Tube.h"
 #include "objects/charts/S57.h"
-#include "objects/currents/Current.h"
-#include "objects/currents/CurrentLayer.h"
-#include "objects/currents/Floater.h"
-#include "objects/curtains/Curtain.h"
-#include "objects/curtains/Flow.h"
-#include "objects/netcdf/NetCDF.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
 #include "objects/charts/S57_bridge.h"
@@ -52,14 +30,37 @@
 #include "objects/charts/S57_object.h"
 #include "objects/charts/S57_sounding.h"
 #include "objects/charts/S57_supplemental.h"
+#include "objects/composites/AveragingOverview.h"
+#include "objects/composites/Boundary.h"
+#include "objects/composites/ProximityHighlighter.h"
+#include "objects/currents/Current.h"
+#include "objects/currents/CurrentLayer.h"
+#include "objects/currents/Floater.h"
+#include "objects/curtains/Curtain.h"
+#include "objects/curtains/Flow.h"
+#include "objects/data/DataLines.h"
+#include "objects/data/DataPoints.h"
+#include "objects/data/DataTriangles.h"
+#include "objects/dxf/DXF.h"
+#include "objects/dxf/DXF_BLOCK.h"
+#include "objects/dxf/DXF_layer.h"
+#include "objects/models/X3D.h"
+#include "objects/netcdf/NetCDF.h"
+#include "objects/screens/ScreenCommands.h"
+#include "objects/screens/TextureScreen.h"
+#include "objects/soundings/EK500.h"
+#include "objects/soundings/FishSchool.h"
+#include "objects/soundings/Reson.h"
+#include "objects/soundings/SwathStream.h"
+#include "objects/soundings/XYZStream.h"
+#include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/Srtm.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TerrainCommands.h"
 #include "objects/terrain/TimeVaryingObject.h"
-#include "objects/animals/WhalePath.h"
-#include "objects/annotations/Points.h"
-#include "objects/annotations/Sound.h"
-#include "objects/annotations/Triangles.h"
-#include "objects/annotations/Tube.h"
+#include "objects/tools/CursorObject.h"
+#include "objects/tools/RubberBandObject.h"
+#include "objects/tools/RulerPost.h"
 #include "objects/vehicles/Hugin.h"
 #include "objects/vehicles/Vip.h"
 #include "objects/vessels/BasicAisVessel.h"
@@ -146,12 +147,20 @@ void registerAll()
     ObjectCollection::registerType();
 }
 
+// What the engine makes without naming the types.
+Polyline* makeLine() { return new Line; }
+LinkageCursor* makeCursor() { return new CursorObject; }
+Object* makeRulerPost(ObjectCollection* parent, double x, double y, double z) { return new RulerPost(parent, x, y, z); }
+
 } // namespace
 
 void installObjectTypes()
 {
     setObjectTypeList(registerAll);
     registerObjectTypes();
+    Polyline::installMaker(makeLine);
+    LinkageCursor::installMaker(makeCursor);
+    RulerTool::installPostMaker(makeRulerPost);
     TerrainCommands::install();
     ScreenCommands::install();
     BasicAisVessel::install();

@@ -326,3 +326,22 @@ std::vector<int> freeLoopbackUdpPorts(int n)
     }
     return ports;
 }
+
+std::string drivenProgramScript(int delayMs)
+{
+    return "set ioPort 0\n" + whenReadyScript(delayMs) + viewDrivingScript();
+}
+
+void writeGrid(ProgramRun& run)
+{
+    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
+                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
+}
+
+void writeFlatGrid(ProgramRun& run)
+{
+    std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";
+    for (int i = 0; i < 121; ++i)
+        text += "5\n";
+    run.write("work/g.tarn", text);
+}

@@ -67,8 +67,20 @@ std::string whenReadyScript(int delayMs);
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a
 /// window, the idle loop stopped so that only these run), shot (writes a
 /// screenshot of a window into the working folder) and pixel (the colour of
-/// one pixel of such a shot, as #RRGGBB).
+/// one pixel of such a shot, as #RRGGBB). Once the loop is stopped, ky exit
+/// ends the program only in the next cycle run by hand: a script ends with
+/// "ky exit" and "$w idleCallBack", or the run waits for its guard.
 std::string viewDrivingScript();
+
+/// The start of a driven test's configuration file: the console off, then
+/// whenReadyScript(delayMs) and viewDrivingScript().
+std::string drivenProgramScript(int delayMs);
+
+/// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
+/// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,
+/// or 11 x 11, flat at height 0 over x 500..600, y 600..700.
+void writeGrid(ProgramRun& run);
+void writeFlatGrid(ProgramRun& run);
 
 /// Copies the example harbour that the build writes (its terrain and its
 /// default colour table) into the run's working folder.

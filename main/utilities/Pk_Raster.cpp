@@ -3,6 +3,7 @@
 #include "utilities/Report.h"
 
 #include "image/PictureSizeLimit.h"
+#include "image/Repack.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -26,9 +27,9 @@ void Pk_Raster::setMaxImageBytes(std::size_t bytes)
     kyrx::image::PictureSizeLimit::Set(bytes ? bytes : kyrx::image::PictureSizeLimit::Default());
 }
 
-Pk_Raster::Pk_Raster() : width(0), height(0), data(nullptr) {}
+Pk_Raster::Pk_Raster() {}
 
-Pk_Raster::Pk_Raster(const char* path, PKR_FileType type) : width(0), height(0), data(nullptr)
+Pk_Raster::Pk_Raster(const char* path, PKR_FileType type)
 {
     if (LoadFromFile(path, type) != 0) {
         reportError(std::string("Pk_Raster::Pk_Raster() - Error loading file: ") + (path ? path : ""));
@@ -36,7 +37,7 @@ Pk_Raster::Pk_Raster(const char* path, PKR_FileType type) : width(0), height(0),
     }
 }
 
-Pk_Raster::Pk_Raster(void* block, int w, int h, PKR_DataType type) : width(0), height(0), data(nullptr)
+Pk_Raster::Pk_Raster(void* block, int w, int h, PKR_DataType type)
 {
     if (LoadFromMemory(block, w, h, type) != 0) {
         reportError("Pk_Raster::Pk_Raster() - Error loading from memory block!");
@@ -44,19 +45,19 @@ Pk_Raster::Pk_Raster(void* block, int w, int h, PKR_DataType type) : width(0), h
     }
 }
 
-Pk_Raster::Pk_Raster(Pk_Raster& other) : width(0), height(0), data(nullptr)
+Pk_Raster::Pk_Raster(Pk_Raster& other)
 {
-    if (other.ImageLoaded() && replaceImage(other.width, other.height))
-        other.SaveToMemory(data, PKR_RGBA);
+    if (other.ImageLoaded() && replaceImage(other.GetWidth(), other.GetHeight()))
+        other.SaveToMemory(GetImageDataPTR(), PKR_RGBA);
 }
 
-Pk_Raster::Pk_Raster(Pk_Raster* other) : width(0), height(0), data(nullptr)
+Pk_Raster::Pk_Raster(Pk_Raster* other)
 {
-    if (other && other->ImageLoaded() && replaceImage(other->width, other->height))
-        other->SaveToMemory(data, PKR_RGBA);
+    if (other && other->ImageLoaded() && replaceImage(other->GetWidth(), other->GetHeight()))
+        other->SaveToMemory(GetImageDataPTR(), PKR_RGBA);
 }
 
-Pk_Raster::Pk_Raster(int w, int h, float* color, PKR_DataType type) : width(0), height(0), data(nullptr)
+Pk_Raster::Pk_Raster(int w, int h, float* color, PKR_DataType type)
 {
     BuildBlankImage(w, h, color, type);
 }
@@ -68,39 +69,39 @@ Pk_Raster::~Pk_Raster()
 
 void Pk_Raster::Destroy()
 {
-    delete[] data;
-    data = nullptr;
-    width = 0;
-    height = 0;
-}
-
-bool Pk_Raster::_AllocateNewImage()
-{
-    delete[] data;
-    data = nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (width <= 0 || height <= 0 || bytes / 4 / static_cast<std::size_t>(width) != static_cast<std::size_t>(height) ||
-        bytes > maxImageBytes()) {
-        reportError("Pk_Raster - image of " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels refused: it would not fit in memory");
-        width = height = 0;
-        return false;
-    }
-    data = new (std::nothrow) unsigned char[bytes];
-    if (!data) {
-        reportError("Pk_Raster - OUT OF MEMORY!");
-        width = height = 0;
-        return false;
-    }
-    return true;
+    pixels = Pixels();
 }
 
 bool Pk_Raster::replaceImage(int w, int h)
 {
     Destroy();
-    width = w;
-    height = h;
-    return _AllocateNewImage();
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (w <= 0 || h <= 0 || bytes / 4 / static_cast<std::size_t>(w) != static_cast<std::size_t>(h) ||
+        bytes > maxImageBytes()) {
+        reportError("Pk_Raster - image of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels refused: it would not fit in memory");
+        return false;
+    }
+    try {
+        pixels.Allocate(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    } catch (const std::bad_alloc&) {
+        reportError("Pk_Raster - OUT OF MEMORY!");
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+int Pk_Raster::adoptPicture(Pixels& picture)
+{
+    const unsigned most = static_cast<unsigned>(std::numeric_limits<int>::max());
+    // A size that a memory block cannot have is refused as for one.
+    if (picture.GetColumns() == 0 || picture.GetRows() == 0 || picture.GetColumns() > most ||
+        picture.GetRows() > most)
+        return LoadFromMemory(picture.raw(), static_cast<int>(picture.GetColumns()),
+                              static_cast<int>(picture.GetRows()), PKR_RGBA);
+    pixels = std::move(picture);
+    return 0;
 }
 
 // ------------------------------------------------------------ detection
@@ -242,27 +243,23 @@ int Pk_Raster::LoadFromMemory(void* block, int w, int h, PKR_DataType type)
     }
     if (!replaceImage(w, h))
         return -1;
+    using kyrx::image::kOpaque;
+    using kyrx::image::Repack;
     const unsigned char* from = static_cast<const unsigned char*>(block);
     const std::size_t n = static_cast<std::size_t>(w) * h;
-    unsigned char* to = data;
+    unsigned char* to = GetImageDataPTR();
     switch (type) {
     case PKR_RGBA:
         std::memcpy(to, from, n * 4);
         break;
     case PKR_RGB:
-        for (std::size_t i = 0; i < n; ++i, from += 3, to += 4) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
-        }
+        Repack<3, 0, 1, 2, kOpaque>(from, to, n);
         break;
     case PKR_BGR:
-        for (std::size_t i = 0; i < n; ++i, from += 3, to += 4) {
-            to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 255;
-        }
+        Repack<3, 2, 1, 0, kOpaque>(from, to, n);
         break;
     case PKR_ABGR:
-        for (std::size_t i = 0; i < n; ++i, from += 4, to += 4) {
-            to[0] = from[3], to[1] = from[2], to[2] = from[1], to[3] = from[0];
-        }
+        Repack<4, 3, 2, 1, 0>(from, to, n);
         break;
     }
     return 0;
@@ -278,27 +275,22 @@ int Pk_Raster::SaveToMemory(void* block, PKR_DataType type)
         reportError("Pk_Raster::SaveToMemory() - Unknown data format.");
         return -1;
     }
+    using kyrx::image::Repack;
     unsigned char* to = static_cast<unsigned char*>(block);
-    const unsigned char* from = data;
-    const std::size_t n = static_cast<std::size_t>(width) * height;
+    const unsigned char* from = GetImageDataPTR();
+    const std::size_t n = static_cast<std::size_t>(GetWidth()) * GetHeight();
     switch (type) {
     case PKR_RGBA:
         std::memmove(to, from, n * 4);
         break;
     case PKR_RGB:
-        for (std::size_t i = 0; i < n; ++i, from += 4, to += 3) {
-            to[0] = from[0], to[1] = from[1], to[2] = from[2];
-        }
+        Repack<4, 0, 1, 2>(from, to, n);
         break;
     case PKR_BGR:
-        for (std::size_t i = 0; i < n; ++i, from += 4, to += 3) {
-            to[0] = from[2], to[1] = from[1], to[2] = from[0];
-        }
+        Repack<4, 2, 1, 0>(from, to, n);
         break;
     case PKR_ABGR:
-        for (std::size_t i = 0; i < n; ++i, from += 4, to += 4) {
-            to[0] = from[3], to[1] = from[2], to[2] = from[1], to[3] = from[0];
-        }
+        Repack<4, 3, 2, 1, 0>(from, to, n);
         break;
     }
     return 0;
@@ -320,6 +312,7 @@ int Pk_Raster::BuildBlankImage(int w, int h, float* color, PKR_DataType type)
     // Without an alpha of their own, the pixels are opaque, as read pixels are.
     if (type == PKR_RGB)
         c[3] = 255;
+    unsigned char* const data = GetImageDataPTR();
     const std::size_t n = static_cast<std::size_t>(w) * h;
     for (std::size_t i = 0; i < n; ++i)
         std::memcpy(data + i * 4, c, 4);
@@ -342,6 +335,7 @@ int Pk_Raster::_WriteToImageBuffer(int x, int y, unsigned char* block, int w, in
         reportError("Pk_Raster::_WriteToImageBuffer() - ERROR: source data type must be PKR_RGB or PKR_RGBA.");
         return 1;
     }
+    const int width = GetWidth(), height = GetHeight();
     int cw = w, ch = h;
     if (x + w > width) {
         cw = width - x;
@@ -353,13 +347,17 @@ int Pk_Raster::_WriteToImageBuffer(int x, int y, unsigned char* block, int w, in
         reportError("Pk_Raster::_WriteToImageBuffer() - WARNING: Source data height (" + std::to_string(h) +
                     ") exceeds available dest data height (" + std::to_string(ch) + ").  Truncating.");
     }
-    for (int j = 0; j < ch; ++j)
-        for (int i = 0; i < cw; ++i) {
-            const unsigned char* from = block + (static_cast<std::size_t>(j) * w + i) * 4;
-            unsigned char* to = data + (static_cast<std::size_t>(y + j) * width + (x + i)) * 4;
-            to[0] = from[0], to[1] = from[1], to[2] = from[2];
-            to[3] = type == PKR_RGBA ? from[3] : 255;
-        }
+    // Both kinds come as four bytes a pixel; without alpha the pixels are
+    // opaque.
+    const std::size_t n = static_cast<std::size_t>(std::max(cw, 0));
+    for (int j = 0; j < ch; ++j) {
+        const unsigned char* from = block + static_cast<std::size_t>(j) * w * 4;
+        unsigned char* to = GetImageDataPTR() + (static_cast<std::size_t>(y + j) * width + x) * 4;
+        if (type == PKR_RGBA)
+            std::memcpy(to, from, n * 4);
+        else
+            kyrx::image::Repack<4, 0, 1, 2, kyrx::image::kOpaque>(from, to, n);
+    }
     return 0;
 }
 
@@ -375,7 +373,7 @@ int Pk_Raster::LoadFromViewport(int x, int y, int w, int h, int destX, int destY
     if (destX < 0 || destY < 0) {
         if (!replaceImage(w, h))
             return -1;
-        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, GetImageDataPTR());
         return 0;
     }
     std::vector<unsigned char> buffer;
@@ -397,7 +395,7 @@ int Pk_Raster::SaveToViewport(int x, int y)
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glRasterPos2i(x, y);
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    glDrawPixels(GetWidth(), GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, GetImageDataPTR());
     return 0;
 }
 
@@ -420,15 +418,17 @@ void Pk_Raster::Scale(int w, int h)
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluScaleImage(GL_RGBA, width, height, GL_UNSIGNED_BYTE, data, w, h, GL_UNSIGNED_BYTE, scaled.data());
+    gluScaleImage(GL_RGBA, GetWidth(), GetHeight(), GL_UNSIGNED_BYTE, GetImageDataPTR(), w, h, GL_UNSIGNED_BYTE,
+                  scaled.data());
     LoadFromMemory(scaled.data(), w, h, PKR_RGBA);
 }
 
 void Pk_Raster::ReverseChannels()
 {
+    unsigned char* const data = GetImageDataPTR();
     if (!data)
         return;
-    const std::size_t n = static_cast<std::size_t>(width) * height;
+    const std::size_t n = static_cast<std::size_t>(GetWidth()) * GetHeight();
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char* p = data + i * 4;
         std::swap(p[0], p[3]);
@@ -438,28 +438,30 @@ void Pk_Raster::ReverseChannels()
 
 void Pk_Raster::AntiAlias(Pk_Raster* target)
 {
-    if (!target || !target->data || !data)
+    unsigned char* const to = target ? target->GetImageDataPTR() : nullptr;
+    if (!to || !GetImageDataPTR())
         return;
     // Only the part of the target that this image covers twice over.
-    const int rows = std::min(target->height, height / 2);
-    const int columns = std::min(target->width, width / 2);
+    const int rows = std::min(target->GetHeight(), GetHeight() / 2);
+    const int columns = std::min(target->GetWidth(), GetWidth() / 2);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j)
             for (int k = 0; k < 4; ++k) {
                 float sum = GetPixelValue(2 * i, 2 * j, k) + GetPixelValue(2 * i, 2 * j + 1, k) +
                     GetPixelValue(2 * i + 1, 2 * j, k) + GetPixelValue(2 * i + 1, 2 * j + 1, k);
-                target->data[(static_cast<std::size_t>(i) * target->width + j) * 4 + k] =
+                to[(static_cast<std::size_t>(i) * target->GetWidth() + j) * 4 + k] =
                     static_cast<unsigned char>(sum / 4.0f);
             }
 }
 
 void Pk_Raster::SetTransparent(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
+    unsigned char* const data = GetImageDataPTR();
     if (!data) {
         reportError("Pk_Raster::SetTransparent() - ERROR: No image to operate on!");
         return;
     }
-    const std::size_t n = static_cast<std::size_t>(width) * height;
+    const std::size_t n = static_cast<std::size_t>(GetWidth()) * GetHeight();
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char* p = data + i * 4;
         if (p[0] == r && p[1] == g && p[2] == b)

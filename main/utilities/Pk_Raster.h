@@ -1,6 +1,9 @@
 #ifndef KYRX_UTILITIES_PK_RASTER_H
 #define KYRX_UTILITIES_PK_RASTER_H
 
+#include "image/Pixel.h"
+#include "image/Raster.h"
+
 #include <cstddef>
 #include <cstdio>
 
@@ -34,13 +37,15 @@ enum PKR_DataType {
 
 const int PKR_HEADERSIZE = 256;
 
-/// One RGBA image in memory (4 bytes a pixel, row 0 the bottom row of the
-/// picture, as OpenGL reads and draws pixels), with readers for the PBM,
-/// PGM and PPM family, JPEG, TIFF, SGI Iris RGB and the grey RGBHCI form,
-/// writers for binary PPM, JPEG (quality 80), TIFF (LZW with predictor,
-/// bottom-up rows) and Encapsulated PostScript, conversions to and from
-/// memory blocks, transfers to and from the OpenGL frame buffer and a few
-/// pixel operations. File kinds are detected by content.
+/// One RGBA image in memory, a raster of the foundation library (4 bytes a
+/// pixel, row 0 the bottom row of the picture, as OpenGL reads and draws
+/// pixels), with readers for the PBM, PGM and PPM family, JPEG, TIFF, SGI
+/// Iris RGB and the grey RGBHCI form, writers for binary PPM, JPEG (quality
+/// 80), TIFF (LZW with predictor, bottom-up rows) and Encapsulated
+/// PostScript, conversions to and from memory blocks, transfers to and from
+/// the OpenGL frame buffer and a few pixel operations. File kinds are
+/// detected by content. JPEG and TIFF are read and written by the library's
+/// codecs, and the memory-block layouts are its repacking.
 ///
 /// Sizes read from files are checked against what the file can hold and
 /// against maxImageBytes() before anything is allocated; a file that is
@@ -58,13 +63,14 @@ public:
     Pk_Raster& operator=(const Pk_Raster&) = delete;
 
     void Destroy();
-    int GetWidth() const { return width; }
-    int GetHeight() const { return height; }
-    unsigned char* GetImageDataPTR() const { return data; }
-    bool ImageLoaded() const { return width && height && data; }
+    int GetWidth() const { return static_cast<int>(pixels.GetColumns()); }
+    int GetHeight() const { return static_cast<int>(pixels.GetRows()); }
+    /// The pixels' bytes, row after row; null when there is no image.
+    unsigned char* GetImageDataPTR() const { return static_cast<unsigned char*>(const_cast<void*>(pixels.raw())); }
+    bool ImageLoaded() const { return GetWidth() && GetHeight() && GetImageDataPTR(); }
     unsigned char GetPixelValue(int row, int column, int channel) const
     {
-        return data[(static_cast<std::size_t>(row) * width + column) * 4 + channel];
+        return GetImageDataPTR()[(static_cast<std::size_t>(row) * GetWidth() + column) * 4 + channel];
     }
 
     /// The detected kind of the file when supported, else 0.
@@ -138,18 +144,17 @@ public:
     int _WriteTDRScalar(const char* path);
 
 protected:
-    /// Allocates width x height pixels for data; false (with a message)
-    /// when they do not fit in memory.
-    bool _AllocateNewImage();
-    /// Replaces the image by a new one of the size; false when it cannot be
-    /// had (then there is no image).
+    typedef kyrx::Raster<kyrx::Pixel<kyrx::RGBA8>> Pixels;
+
+    /// Replaces the image by a new one of the size, its pixels not yet set;
+    /// false (with a message) when it cannot be had: then there is no image.
     bool replaceImage(int w, int h);
+    /// Makes a decoded picture the image without copying its pixels.
+    int adoptPicture(Pixels& picture);
     /// The PBM/PGM/PPM readers; magic is the digit of the kind.
     int readPNM(const char* path, int magic);
 
-    int width;
-    int height;
-    unsigned char* data;
+    Pixels pixels;
 };
 
 #endif

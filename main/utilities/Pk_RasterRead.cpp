@@ -6,6 +6,7 @@
 
 #include "Exception.h"
 #include "image/JPEG.h"
+#include "image/Repack.h"
 #include "image/Tiff.h"
 
 #include <cctype>
@@ -146,6 +147,7 @@ int Pk_Raster::readPNM(const char* path, int magic)
     }
     if (!replaceImage(static_cast<int>(w), static_cast<int>(h)))
         return -1;
+    unsigned char* const data = GetImageDataPTR();
     std::vector<unsigned char> row;
     if (magic >= 5)
         row.resize(static_cast<std::size_t>(w) * channels * sampleBytes);
@@ -254,16 +256,15 @@ int Pk_Raster::_ReadTDRScalar(const char* path)
 
 namespace {
 
-// Reads through the foundation library; the picture's bytes become the
-// raster's. The message names the reader.
-int readCodec(const char* path, const char* codec, const char* reader, Pk_Raster& raster,
-              bool (*adopt)(Pk_Raster&, const RGBAPicture::Raster&))
+// Reads through the foundation library; the message names the reader.
+template <class Adopt>
+int readCodec(const char* path, const char* codec, const char* reader, Adopt adopt)
 {
     if (!openOrSay(path))
         return -1;
     try {
         RGBAPicture::Raster::Ptr picture = RGBAPicture::load(path, codec);
-        return adopt(raster, *picture) ? 0 : -1;
+        return adopt(*picture) == 0 ? 0 : -1;
     } catch (const std::exception& e) {
         reportError(std::string(reader) + " - " + e.what());
         return -1;
@@ -272,22 +273,14 @@ int readCodec(const char* path, const char* codec, const char* reader, Pk_Raster
 
 } // namespace
 
-namespace {
-bool adoptPicture(Pk_Raster& raster, const RGBAPicture::Raster& picture)
-{
-    return raster.LoadFromMemory(const_cast<void*>(picture.raw()), static_cast<int>(picture.GetColumns()),
-                                 static_cast<int>(picture.GetRows()), PKR_RGBA) == 0;
-}
-} // namespace
-
 int Pk_Raster::_ReadJPEG(const char* path)
 {
-    return readCodec(path, "jpeg", "Pk_Raster::_ReadJPEG()", *this, adoptPicture);
+    return readCodec(path, "jpeg", "Pk_Raster::_ReadJPEG()", [this](Pixels& p) { return adoptPicture(p); });
 }
 
 int Pk_Raster::_ReadTIFF(const char* path)
 {
-    return readCodec(path, "tiff", "Pk_Raster::_ReadTIFF()", *this, adoptPicture);
+    return readCodec(path, "tiff", "Pk_Raster::_ReadTIFF()", [this](Pixels& p) { return adoptPicture(p); });
 }
 
 int Pk_Raster::_sizeJPEG(const char* path, int& w, int& h)
@@ -425,6 +418,7 @@ int Pk_Raster::_ReadIrisRGB(const char* path)
     }
     if (!replaceImage(static_cast<int>(xsize), static_cast<int>(ysize)))
         return -1;
+    unsigned char* const data = GetImageDataPTR();
     std::memset(data, 0, static_cast<std::size_t>(xsize) * ysize * 4);
     std::vector<unsigned char> packed, line(xsize);
     for (unsigned k = 0; k < zsize; ++k)
@@ -510,6 +504,6 @@ int Pk_Raster::_ReadRGBHCI(const char* path)
         reportError("Pk_Raster::_ReadRGBHCI() - ERROR: File seems too short!");
         return -1;
     }
-    RGBAPicture::widenGrey(grey.data(), data, grey.size());
+    kyrx::image::Repack<1, 0, 0, 0, kyrx::image::kOpaque>(grey.data(), GetImageDataPTR(), grey.size());
     return 0;
 }

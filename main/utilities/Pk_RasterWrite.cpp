@@ -3,10 +3,11 @@
 
 #include "utilities/Report.h"
 
-#include "image/CodecErrors.h"
+#include "image/JPEG_WriteContext.h"
+#include "image/Repack.h"
+#include "image/TIFF_WriteContext.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,15 +112,11 @@ int Pk_Raster::_WritePPM6(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WritePPM6() - No image to write!");
+    const int width = GetWidth(), height = GetHeight();
     std::fprintf(file, "P6%c#CREATOR: ZQW ZOR Lab Pk_Raster class%c%d %d%c%d%c", '\n', '\n', width, height, '\n', 255, '\n');
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int r = height - 1; r >= 0; --r) {
-        const unsigned char* p = data + static_cast<std::size_t>(r) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            row[x * 3] = p[x * 4];
-            row[x * 3 + 1] = p[x * 4 + 1];
-            row[x * 3 + 2] = p[x * 4 + 2];
-        }
+        kyrx::image::Repack<4, 0, 1, 2>(reinterpret_cast<const unsigned char*>(pixels.GetRow(r)), row.data(), width);
         const std::size_t written = std::fwrite(row.data(), 1, row.size(), file);
         if (written != row.size()) {
             std::fclose(file);
@@ -135,55 +132,24 @@ int Pk_Raster::_WritePPM6(std::FILE* file)
     return 0;
 }
 
-namespace {
-
-// Holds no object with a destructor: libjpeg may jump back to the setjmp.
-bool compressJPEG(jpeg_compress_struct& info, kyrx::image::JpegErrorManager& errors, std::FILE* file, int width,
-                  int height, JSAMPROW* rows)
-{
-    if (setjmp(errors.jump))
-        return false;
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 80, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows + info.next_scanline, 1);
-    jpeg_finish_compress(&info);
-    return true;
-}
-
-} // namespace
-
 int Pk_Raster::_WriteJPEG(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WriteJPEG() - Error: No image to save!");
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    std::vector<JSAMPROW> rows(height);
-    for (int r = 0; r < height; ++r) {
-        // The file's first line is the picture's top row.
-        const unsigned char* p = data + static_cast<std::size_t>(height - 1 - r) * width * 4;
-        unsigned char* q = rgb.data() + static_cast<std::size_t>(r) * width * 3;
-        for (int x = 0; x < width; ++x)
-            std::memcpy(q + x * 3, p + x * 4, 3);
-        rows[r] = q;
+    // The colours as they are, without alpha.
+    const kyrx::Raster<kyrx::Pixel<kyrx::RGB8>> rgb = kyrx::image::Repacked<kyrx::Pixel<kyrx::RGB8>, 0, 1, 2>(pixels);
+    std::string failure;
+    bool ok = true;
+    try {
+        kyrx::image::JPEG_WriteContext context(file, rgb.GetColumns(), rgb.GetRows());
+        context.Write(rgb, JCS_RGB, 80);
+    } catch (const std::exception& e) {
+        ok = false;
+        failure = e.what();
     }
-    jpeg_compress_struct info;
-    std::memset(&info, 0, sizeof info);
-    kyrx::image::JpegErrorManager errors;
-    info.err = kyrx::image::InstallJpegErrors(errors);
-    const bool ok = compressJPEG(info, errors, file, width, height, rows.data());
-    jpeg_destroy_compress(&info);
     const bool closed = closeWritten(file);
     if (!ok || !closed) {
-        reportError(std::string("Pk_Raster::_WriteJPEG() - Error writing the file") + (ok ? "" : ": ") +
-                    (ok ? "" : errors.message));
+        reportError(std::string("Pk_Raster::_WriteJPEG() - Error writing the file") + (ok ? "" : ": ") + failure);
         return -1;
     }
     return 0;
@@ -195,33 +161,30 @@ int Pk_Raster::_WriteTIFF(const char* path)
         reportError("Pk_Raster::_WriteTIFF() - Error: No image to save!");
         return -1;
     }
-    kyrx::image::TiffErrorSink errors;
-    TIFF* tiff = path ? kyrx::image::OpenTiff(path, "wb", errors) : nullptr;
-    if (!tiff) {
+    if (!path) {
         reportError("Pk_Raster::_WriteTIFF() - Error opening file.");
         return -1;
     }
-    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT) && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    for (int r = 0; ok && r < height; ++r) {
-        const unsigned char* p = data + static_cast<std::size_t>(r) * width * 4;
-        for (int x = 0; x < width; ++x)
-            std::memcpy(row.data() + x * 3, p + x * 4, 3);
-        ok = TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(r), row.data(), static_cast<tmsize_t>(row.size())) >= 0;
-    }
-    ok = ok && TIFFFlush(tiff);
-    TIFFClose(tiff);
-    if (!ok) {
-        std::remove(path);
-        reportError("Pk_Raster::_WriteTIFF() - Error writing the file" +
-                    (errors.message.empty() ? std::string() : ": " + errors.message));
+    // Big-endian, LZW with horizontal differencing, the bottom row first in
+    // strips of one row.
+    kyrx::image::TiffLayout layout;
+    layout.bigEndian = true;
+    layout.predictor = true;
+    layout.bottomUp = true;
+    layout.rowsPerStrip = 1;
+    const kyrx::Raster<kyrx::Pixel<kyrx::RGB8>> rgb = kyrx::image::Repacked<kyrx::Pixel<kyrx::RGB8>, 0, 1, 2>(pixels);
+    try {
+        kyrx::image::TIFF_WriteContext context(path, "RGB8", rgb.GetColumns(), rgb.GetRows(), layout);
+        context.WriteRows(rgb);
+        context.Close();
+    } catch (const std::exception& e) {
+        // The library's messages name the path; libtiff's own words follow it.
+        const std::string what = e.what(), failed = std::string("Error writing image data: ") + path + ": ";
+        if (what.rfind("Error opening file: ", 0) == 0)
+            reportError("Pk_Raster::_WriteTIFF() - Error opening file.");
+        else
+            reportError("Pk_Raster::_WriteTIFF() - Error writing the file" +
+                        (what.rfind(failed, 0) == 0 ? ": " + what.substr(failed.size()) : std::string()));
         return -1;
     }
     return 0;
@@ -231,6 +194,8 @@ int Pk_Raster::_WriteEPS(std::FILE* file)
 {
     if (!ImageLoaded())
         return notWritten(file, "Pk_Raster::_WriteEPS() - No image to write!");
+    const int width = GetWidth(), height = GetHeight();
+    const unsigned char* const data = GetImageDataPTR();
     std::fprintf(file, "%%!PS-Adobe-2.0 EPSF-1.2\n%%%%Creator: OpenGLpixmap render output\n");
     std::fprintf(file, "%%%%BoundingBox: 0 0 %d %d\n", width, height);
     std::fprintf(file, "%%%%EndComments\ngsave\n");

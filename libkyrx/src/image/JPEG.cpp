@@ -6,7 +6,6 @@
 #include "image/JPEG_WriteContext.h"
 
 #include <string>
-#include <vector>
 
 namespace kyrx {
 namespace image {
@@ -58,17 +57,12 @@ typename Raster<Pixel<F>>::Ptr Decode(boost::filesystem::path const& path, J_COL
 }
 
 template <class F>
-void Encode(boost::filesystem::path const& path, Raster<Pixel<F>> const& raster, int components,
-            J_COLOR_SPACE space)
+void Encode(boost::filesystem::path const& path, Raster<Pixel<F>> const& raster, J_COLOR_SPACE space)
 {
-    std::uint32_t rowsCount = raster.GetRows();
-    if (raster.GetColumns() == 0 || rowsCount == 0)
+    if (raster.GetColumns() == 0 || raster.GetRows() == 0)
         throw Exception("Cannot save an empty image: " + path.native());
-    std::vector<JSAMPROW> rows(rowsCount);
-    for (std::uint32_t i = 0; i < rowsCount; ++i)
-        rows[i] = reinterpret_cast<JSAMPROW>(const_cast<Pixel<F>*>(raster.GetRow(rowsCount - 1 - i)));
-    JPEG_WriteContext context(path, raster.GetColumns(), rowsCount);
-    context.Write(components, space, rows.data());
+    JPEG_WriteContext context(path, raster.GetColumns(), raster.GetRows());
+    context.Write(raster, space);
 }
 
 } // namespace
@@ -98,14 +92,26 @@ Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
     return Decode<RGB8>(path_, JCS_RGB, "Not an RGB image: ");
 }
 
+Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8() const
+{
+    // libjpeg-turbo writes grey and colour lines as RGBA; it has no such
+    // output for CMYK and YCCK files.
+    JPEG_ReadContext context(path_, false);
+    const J_COLOR_SPACE space = context.info.jpeg_color_space;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB)
+        throw Exception("Unsupported Jpeg format");
+    context.Start(JCS_EXT_RGBA);
+    return context.ReadRaster<Pixel<RGBA8>>();
+}
+
 void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const
 {
-    Encode(path_, raster, 1, JCS_GRAYSCALE);
+    Encode(path_, raster, JCS_GRAYSCALE);
 }
 
 void JPEG::SaveRGB8(Raster<Pixel<RGB8>> const& raster) const
 {
-    Encode(path_, raster, 3, JCS_RGB);
+    Encode(path_, raster, JCS_RGB);
 }
 
 template <class Image>

@@ -24,6 +24,10 @@ public:
     Raster<Pixel<L8>>::Ptr LoadL8() const;
     /// Colour files only ("Not an RGB image: <path>").
     Raster<Pixel<RGB8>>::Ptr LoadRGB8() const;
+    /// Grey and colour files straight into RGBA8, the lines widened by the
+    /// decoder itself (alpha 255), without a conversion through colours;
+    /// others fail with "Unsupported Jpeg format".
+    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8() const;
 
     void SaveL8(Raster<Pixel<L8>> const& raster) const;
     void SaveRGB8(Raster<Pixel<RGB8>> const& raster) const;

@@ -78,12 +78,10 @@ typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster()
         raster = boost::make_shared<Raster<P>>();
         // Every row is decoded into the raster, or the load fails.
         raster->Allocate(info.output_width, height);
-        rows.resize(height);
+        rows = FileOrderRows(*raster);
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
-    for (std::uint32_t i = 0; i < height; ++i)
-        rows[i] = reinterpret_cast<JSAMPROW>(raster->GetRow(height - 1 - i));
     // The lines go from the raster's end to its start.
     PagePrefetch ahead(raster->raw(), std::size_t(raster->GetColumns()) * height * sizeof(P));
     ReadLines(rows.data(), &ahead);

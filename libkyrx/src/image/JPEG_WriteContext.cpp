@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace kyrx {
 namespace image {
@@ -14,6 +15,15 @@ JPEG_WriteContext::JPEG_WriteContext(boost::filesystem::path const& path, std::u
 {
     std::memset(&info, 0, sizeof info);
     file_ = OpenForWriting(path);
+    stream_ = file_.get();
+    ownsFile_ = true;
+    info.err = InstallJpegErrors(errors_);
+}
+
+JPEG_WriteContext::JPEG_WriteContext(std::FILE* stream, std::uint32_t width, std::uint32_t height)
+    : width_(width), height_(height), stream_(stream)
+{
+    std::memset(&info, 0, sizeof info);
     info.err = InstallJpegErrors(errors_);
 }
 
@@ -21,25 +31,27 @@ JPEG_WriteContext::~JPEG_WriteContext()
 {
     if (created_)
         jpeg_destroy_compress(&info);
-    if (!done_) {
+    if (!done_ && ownsFile_) {
         file_.reset();
         RemovePartialFile(path_);
     }
 }
 
 // Holds no object with a destructor: libjpeg may jump back to the setjmp.
-bool JPEG_WriteContext::Encode(int components, J_COLOR_SPACE space, JSAMPROW* rows)
+bool JPEG_WriteContext::Encode(int components, J_COLOR_SPACE space, JSAMPROW* rows, int quality)
 {
     if (setjmp(errors_.jump))
         return false;
     jpeg_create_compress(&info);
     created_ = true;
-    jpeg_stdio_dest(&info, file_.get());
+    jpeg_stdio_dest(&info, stream_);
     info.image_width = width_;
     info.image_height = height_;
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
+    if (quality != kDefaultQuality)
+        jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
         jpeg_write_scanlines(&info, rows + info.next_scanline, 1);
@@ -47,11 +59,12 @@ bool JPEG_WriteContext::Encode(int components, J_COLOR_SPACE space, JSAMPROW* ro
     return true;
 }
 
-void JPEG_WriteContext::Write(int components, J_COLOR_SPACE space, JSAMPROW* rows)
+void JPEG_WriteContext::Write(int components, J_COLOR_SPACE space, JSAMPROW* rows, int quality)
 {
-    if (!Encode(components, space, rows))
-        throw Exception(CodecMessage("Error writing image data: ", path_, errors_.message));
-    if (!CloseWritten(file_))
+    if (!Encode(components, space, rows, quality))
+        throw Exception(ownsFile_ ? CodecMessage("Error writing image data: ", path_, errors_.message)
+                              : std::string(errors_.message));
+    if (ownsFile_ && !CloseWritten(file_))
         throw Exception(CodecMessage("Error writing image data: ", path_, std::strerror(errno)));
     done_ = true;
 }

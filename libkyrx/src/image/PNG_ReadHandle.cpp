@@ -101,12 +101,10 @@ typename Raster<Pixel<F>>::Ptr PNG_ReadHandle::Load()
     try {
         raster = boost::make_shared<R>();
         raster->Allocate(width, height);
-        rows.resize(height);
+        rows = FileOrderRows(*raster);
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
-    for (std::uint32_t i = 0; i < height; ++i)
-        rows[i] = reinterpret_cast<png_bytep>(raster->GetRow(height - 1 - i));
     if (!ReadRows(rows.data()))
         throw Exception(CodecMessage("Error reading image data: ", path_, ErrorMessage()));
     return raster;

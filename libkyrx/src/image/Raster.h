@@ -59,6 +59,23 @@ public:
     Raster(Raster const&) = default;
     Raster& operator=(Raster const&) = default;
 
+    /// Takes over the other's pixels, which leaves it 0 x 0.
+    Raster(Raster&& other) noexcept : pixels_(std::move(other.pixels_)), columns_(other.columns_), rows_(other.rows_)
+    {
+        other.columns_ = other.rows_ = 0;
+    }
+    Raster& operator=(Raster&& other) noexcept
+    {
+        if (this != &other) {
+            pixels_ = std::move(other.pixels_);
+            columns_ = other.columns_;
+            rows_ = other.rows_;
+            other.pixels_.clear();
+            other.columns_ = other.rows_ = 0;
+        }
+        return *this;
+    }
+
     /// Converts every pixel of a raster of another format through its colour.
     template <class Q>
     explicit Raster(Raster<Q> const& other)
@@ -114,6 +131,19 @@ private:
     std::uint32_t columns_;
     std::uint32_t rows_;
 };
+
+/// The first bytes of a raster's rows in the order picture files store
+/// them, the top row (the raster's last) first: the lines of a codec's row
+/// calls. The codecs' write calls take as mutable the lines they only read.
+template <class P>
+std::vector<unsigned char*> FileOrderRows(Raster<P> const& raster)
+{
+    const std::uint32_t rows = raster.GetRows();
+    std::vector<unsigned char*> lines(rows);
+    for (std::uint32_t i = 0; i < rows; ++i)
+        lines[i] = reinterpret_cast<unsigned char*>(const_cast<P*>(raster.GetRow(rows - 1 - i)));
+    return lines;
+}
 
 } // namespace kyrx
 

@@ -3,15 +3,17 @@
 #include "Exception.h"
 #include "image/VectorPixelFormat.h"
 
+#include <cstring>
+
 namespace kyrx {
 namespace image {
 
 TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
                                      std::string const& formatName, std::uint32_t width,
-                                     std::uint32_t height)
-    : path_(path)
+                                     std::uint32_t height, TiffLayout const& layout)
+    : path_(path), layout_(layout)
 {
-    tiff_ = OpenTiff(path, "w", errors_);
+    tiff_ = OpenTiff(path, layout.bigEndian ? "wb" : "w", errors_);
     if (!tiff_)
         throw Exception("Error opening file: " + path.native());
 
@@ -28,8 +30,18 @@ TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
         ok = ok && TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
     ok = ok && TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, height) && TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_LZW) && TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    // The predictor belongs to the coding: it is set after it.
+    if (layout.predictor)
+        ok = ok && TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    if (layout.bottomUp)
+        ok = ok && TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT);
+    if (layout.rowsPerStrip)
+        ok = ok && TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
     if (!ok)
         Fail();
+    rowBytes_ = std::size_t(width) * samples * (bits / 8);
+    if (layout.predictor && layout.rowsPerStrip != 1)
+        row_.resize(rowBytes_);
 }
 
 TIFF_WriteContext::~TIFF_WriteContext()
@@ -53,8 +65,21 @@ void TIFF_WriteContext::Fail()
 
 void TIFF_WriteContext::WriteRow(void const* data, std::uint32_t row)
 {
-    // Without a predictor, libtiff's encoder leaves the row as it is.
-    if (TIFFWriteScanline(tiff_, const_cast<void*>(data), row, 0) < 0)
+    void* line = const_cast<void*>(data);
+    // A strip of one row is encoded at once; libtiff's predictor then works
+    // on a copy of its own.
+    if (layout_.rowsPerStrip == 1) {
+        if (TIFFWriteEncodedStrip(tiff_, row, line, tmsize_t(rowBytes_)) < 0)
+            Fail();
+        return;
+    }
+    // Line by line the predictor differences the row where it lies; without
+    // it, libtiff's encoder leaves the row as it is.
+    if (layout_.predictor) {
+        std::memcpy(row_.data(), data, rowBytes_);
+        line = row_.data();
+    }
+    if (TIFFWriteScanline(tiff_, line, row, 0) < 0)
         Fail();
 }
 

@@ -171,8 +171,7 @@ void Tiff::Write(Raster<Pixel<F>> const& raster) const
     if (raster.GetColumns() == 0 || rows == 0)
         throw Exception("Cannot save an empty image: " + path_.native());
     TIFF_WriteContext context(path_, F().String(), raster.GetColumns(), rows);
-    for (std::uint32_t i = 0; i < rows; ++i)
-        context.WriteRow(raster.GetRow(rows - 1 - i), i);
+    context.WriteRows(raster);
     context.Close();
 }
 

@@ -73,6 +73,10 @@ void Socket::SendTo(const char* data, int length, const Address& address)
     p_->Send(data, static_cast<std::size_t>(length), &address.p_->bytes);
 }
 
+std::size_t Socket::SendSome(const char* data, std::size_t length) { return p_->SendSome(data, length); }
+
+std::size_t Socket::RecvSome(char* data, std::size_t size) { return p_->ReceiveSome(data, size); }
+
 void Socket::SendBytes(const void* data, std::size_t length, const Address* address)
 {
     p_->Send(static_cast<const char*>(data), length, address ? &address->p_->bytes : nullptr);

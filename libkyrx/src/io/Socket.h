@@ -116,6 +116,10 @@ public:
     /// waits a bounded time for room instead of dropping the rest.
     void Send(const char* data, int length);
     void SendTo(const char* data, int length, const Address& address);
+    /// Sends what the socket takes now and answers how many bytes that was:
+    /// never waits, so a non-blocking socket without room takes 0. A peer
+    /// that went away raises Exception.
+    std::size_t SendSome(const char* data, std::size_t length);
     template <typename Buffer>
     void Send(const Buffer& data) { SendBytes(data.data(), data.size(), nullptr); }
     template <typename Buffer>
@@ -151,6 +155,10 @@ public:
     {
         buffer.resize(ReceiveBytes(BufferStart(buffer), buffer.size(), nullptr));
     }
+    /// Receives what has arrived, at most `size` bytes, into `data` and
+    /// answers the count: never waits, so with nothing there it takes 0. A
+    /// peer that closed raises ConnectionClosedException.
+    std::size_t RecvSome(char* data, std::size_t size);
     /// Receives one datagram and writes the sender into `from`.
     template <typename Buffer>
     void RecvFrom(Buffer& buffer, Address& from)

@@ -225,6 +225,44 @@ void Socket::Private::Send(const char* data, std::size_t length, const Bytes* ad
     }
 }
 
+std::size_t Socket::Private::SendSome(const char* data, std::size_t length)
+{
+    for (;;) {
+        const ssize_t result = ::send(descriptor_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (result > 0)
+            return static_cast<std::size_t>(result);
+        if (result == 0 && length == 0)
+            return 0;
+        // A stream that takes none of a non-empty send has lost its peer.
+        const int error = result == 0 ? EPIPE : errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return 0;
+        RaiseError(error);
+    }
+}
+
+std::size_t Socket::Private::ReceiveSome(char* data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t result = ::recv(descriptor_, data, size, MSG_DONTWAIT);
+        if (result > 0)
+            return static_cast<std::size_t>(result);
+        if (result == 0) {
+            if (size == 0)
+                return 0;
+            throw ConnectionClosedException("Connection closed");
+        }
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return 0;
+        RaiseError(error);
+    }
+}
+
 std::size_t Socket::Private::Receive(char* data, std::size_t size, Bytes* from)
 {
     iovec part = {data, size};

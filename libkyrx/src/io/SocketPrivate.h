@@ -31,6 +31,8 @@ public:
     int Descriptor() const { return descriptor_; }
     void Close();
     void Send(const char* data, std::size_t length, const Bytes* address);
+    std::size_t SendSome(const char* data, std::size_t length);
+    std::size_t ReceiveSome(char* data, std::size_t size);
     std::size_t Receive(char* data, std::size_t size, Bytes* from);
     void Connect(const Bytes& address);
     void Bind(const Bytes& address);

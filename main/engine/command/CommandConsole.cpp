@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <tcl.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -191,16 +190,10 @@ bool CommandConsole::receive(Client& c)
 {
     if (buffer.size() < receiveSize)
         buffer.resize(receiveSize);
-    ssize_t count;
-    do
-        count = ::recv(c.descriptor, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            drop(c);
-        return false;
-    }
-    if (count == 0) {
+    std::size_t count = 0;
+    try {
+        count = c.socket.RecvSome(buffer.data(), buffer.size());
+    } catch (const kyrx::Socket::ConnectionClosedException&) {
         // What the client sent in full is still answered; an unfinished
         // command is not run.
         c.ended = true;
@@ -211,11 +204,16 @@ bool CommandConsole::receive(Client& c)
         else
             watch(c);
         return false;
+    } catch (const kyrx::Socket::Exception&) {
+        drop(c);
+        return false;
     }
+    if (count == 0)
+        return false;
     const std::size_t before = c.pending.size();
-    c.pending.append(buffer.data(), static_cast<std::size_t>(count));
+    c.pending.append(buffer.data(), count);
     c.lastArrival = clock();
-    if (std::memchr(c.pending.data() + before, '\n', static_cast<std::size_t>(count)))
+    if (std::memchr(c.pending.data() + before, '\n', count))
         cutCommands(c);
     if (c.pending.size() > maximumPending) {
         reportWarning("Console client " + c.peer + ":" + std::to_string(c.peerPort) +
@@ -354,20 +352,17 @@ void CommandConsole::queue(Client& c, const std::string& text)
 
 bool CommandConsole::flush(Client& c)
 {
-    while (c.written < c.output.size()) {
-        const ssize_t sent = ::send(c.descriptor, c.output.data() + c.written, c.output.size() - c.written,
-                                    MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            c.written += static_cast<std::size_t>(sent);
-        } else if (sent < 0 && errno == EINTR) {
-            continue;
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
-        } else {
-            c.failure = std::strerror(sent < 0 ? errno : EPIPE);
-            drop(c);
-            return false;
+    try {
+        while (c.written < c.output.size()) {
+            const std::size_t sent = c.socket.SendSome(c.output.data() + c.written, c.output.size() - c.written);
+            if (sent == 0)
+                break;
+            c.written += sent;
         }
+    } catch (const kyrx::Socket::Exception& e) {
+        c.failure = e.what();
+        drop(c);
+        return false;
     }
     if (c.ended && c.ready.empty() && c.written == c.output.size()) {
         drop(c);

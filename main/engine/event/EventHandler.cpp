@@ -14,10 +14,6 @@
 
 namespace {
 
-// Codes that differ only in their low four bits (value type and bit 0x8)
-// name the same event.
-bool sameEvent(unsigned a, unsigned b) { return (a & ~0xfu) == (b & ~0xfu); }
-
 std::string addressOf(Addressable* item)
 {
     if (!item) return "";
@@ -156,6 +152,7 @@ void EventHandler::setCallback(int (*callback)(), unsigned c)
     kind = CallbackForCode;
     plainCallback = callback;
     code = c;
+    interestsChanged();
 }
 
 void EventHandler::setCallback(int (*callback)(unsigned, InputInfo*))
@@ -163,6 +160,7 @@ void EventHandler::setCallback(int (*callback)(unsigned, InputInfo*))
     kind = CallbackForAll;
     recordCallback = callback;
     code = 0;
+    interestsChanged();
 }
 
 void EventHandler::setScript(const char* text, unsigned c)
@@ -171,18 +169,21 @@ void EventHandler::setScript(const char* text, unsigned c)
     script = text ? text : "";
     code = c;
     scanForPercent();
+    interestsChanged();
 }
 
 void EventHandler::setScript(const char* text)
 {
     setScript(text, 0);
     kind = ScriptForAll;
+    interestsChanged();
 }
 
 void EventHandler::setSink(unsigned c)
 {
     kind = Sink;
     code = c;
+    interestsChanged();
 }
 
 void EventHandler::scanForPercent() { hasPercent = script.find('%') != std::string::npos; }
@@ -195,13 +196,30 @@ int EventHandler::HandleInput(unsigned c, InputInfo* info)
     case CallbackForAll:
         return recordCallback ? recordCallback(c, info) : 0;
     case ScriptForCode:
-        return sameEvent(c, code) ? runScript(c, info) : 0;
+        return EventCode::sameEvent(c, code) ? runScript(c, info) : 0;
     case ScriptForAll:
         return runScript(c, info);
     case Sink:
-        return sameEvent(c, code) ? 1 : 0;
+        return EventCode::sameEvent(c, code) ? 1 : 0;
     default:
         return 0;
+    }
+}
+
+bool EventHandler::takesEvent(unsigned c)
+{
+    switch (kind) {
+    case CallbackForCode:
+        return EventCode::sameEvent(c, code) && plainCallback;
+    case CallbackForAll:
+        return recordCallback != nullptr;
+    case ScriptForCode:
+    case Sink:
+        return EventCode::sameEvent(c, code);
+    case ScriptForAll:
+        return true;
+    default:
+        return false;
     }
 }
 

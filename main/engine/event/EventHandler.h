@@ -38,6 +38,7 @@ public:
     void scanForPercent();
 
     int HandleInput(unsigned code, InputInfo* info) override;
+    bool takesEvent(unsigned code) override;
     /// The script with its %-sequences replaced by fields of the record.
     void fillCallback(std::string& out, const std::string& text, InputInfo* info);
 

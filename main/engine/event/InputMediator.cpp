@@ -61,13 +61,14 @@ Interactor* InputMediator::passThrough()
 }
 
 InputMediator::InputMediator(int mode)
-    : Interactor(0), isSystem(true), head(nullptr), priority(nullptr)
+    : Interactor(0), isSystem(true), head(nullptr), terminal(nullptr), priority(nullptr), walks(nullptr), asking(false)
 {
     init(mode);
 }
 
 InputMediator::InputMediator(std::string name, int mode)
-    : Interactor(name, 0), isSystem(true), head(nullptr), priority(nullptr)
+    : Interactor(name, 0), isSystem(true), head(nullptr), terminal(nullptr), priority(nullptr), walks(nullptr),
+      asking(false)
 {
     if (getAddress() && !name.empty())
         getAddress()->reparent(eventMediatorNeighborhood());
@@ -85,7 +86,7 @@ void InputMediator::init(int mode)
     } else {
         terminal = passThrough();
     }
-    head = new InteractorList{terminal, -1, nullptr, nullptr};
+    head = this->terminal = new InteractorList{terminal, -1, nullptr, nullptr};
     priority = nullptr;
     if (!makingGlobals)
         makeGlobalMediators();
@@ -103,7 +104,7 @@ InputMediator::~InputMediator()
         highLevelEventMediator = nullptr;
     delete priority;
     priority = nullptr;
-    for (Walk* w : walks) {
+    for (Walk* w = walks; w; w = w->outer) {
         w->current = nullptr;
         w->currentRemoved = true;
         w->resume = nullptr;
@@ -113,13 +114,16 @@ InputMediator::~InputMediator()
         delete head;
         head = next;
     }
+    terminal = nullptr;
+    interestsChanged();
     if (interactorEventMediator)
         interactorEventMediator->RemoveInteractor(this, -1);
 }
 
 void InputMediator::unlink(InteractorList* node)
 {
-    for (Walk* w : walks) {
+    interestsChanged();
+    for (Walk* w = walks; w; w = w->outer) {
         if (w->current == node && !w->currentRemoved) {
             w->currentRemoved = true;
             w->resume = node->next;
@@ -138,6 +142,7 @@ void InputMediator::unlink(InteractorList* node)
 
 void InputMediator::linkAtHead(InteractorList* node)
 {
+    interestsChanged();
     node->previous = nullptr;
     node->next = head;
     head->previous = node;
@@ -214,6 +219,7 @@ InputMediator* InputMediator::getPriorityMediator()
         priority = new InputMediator("priority", 0);
         if (getAddress() && priority->getAddress())
             priority->getAddress()->reparent(getAddress());
+        interestsChanged();
     }
     return priority;
 }
@@ -231,12 +237,22 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
                 removeListMember(node, false);
             node = next;
         }
-        if (priority && static_cast<Addressable*>(priority) == gone)
+        if (priority && static_cast<Addressable*>(priority) == gone) {
             priority = nullptr;
+            interestsChanged();
+        }
         if (this != interactorEventMediator)
             return 0;
     }
+    // An event that nothing in the chain takes is answered by the
+    // terminal node alone, as the walk would end.
+    if (!takes(code))
+        return terminal->interactor->HandleInput(code, info);
+    return offer(code, info);
+}
 
+int InputMediator::offer(unsigned code, InputInfo* info)
+{
     int result = 0;
     if (priority) {
         result = priority->HandleInput(code, info);
@@ -244,10 +260,23 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
             code = info->code;
     }
 
-    Walk walk{head, false, nullptr};
-    walks.push_back(&walk);
+    Walk walk{head, false, nullptr, walks};
+    walks = &walk;
+    const bool custom = (code & EventCode::Custom) != 0;
+    const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
     while (result == 0 && walk.current) {
         InteractorList* node = walk.current;
+        if (custom) {
+            // An interactor that does not take the event would pass it on.
+            if (node->takenIndex != index || (node->takenStamp & ~1u) != generation) {
+                node->takenIndex = index;
+                node->takenStamp = generation | (node->interactor->takesEvent(code) ? 1u : 0u);
+            }
+            if (!(node->takenStamp & 1u)) {
+                walk.current = node->next;
+                continue;
+            }
+        }
         int answer = node->interactor->HandleInput(code, info);
         if (walk.currentRemoved) {
             // The node left the chain while its interactor was busy.
@@ -265,12 +294,45 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
             walk.current = node->next;
         }
     }
-    walks.erase(std::remove(walks.begin(), walks.end(), &walk), walks.end());
+    walks = walk.outer;
     return result;
+}
+
+bool InputMediator::askChain(unsigned code)
+{
+    // A chain that reaches itself again (which pushes from scripts refuse)
+    // takes everything rather than asking forever.
+    if (asking)
+        return true;
+    bool answer = true;
+    if (!interactorDestroyedInputType || !EventCode::sameEvent(code, interactorDestroyedInputType->code)) {
+        asking = true;
+        answer = chainTakes(code);
+        asking = false;
+    }
+    if (taken.empty())
+        taken.assign((EventCode::CustomIndexMask >> 4) + 1, 0);
+    // Asking changes no interest; the entry is good for this generation.
+    taken[(code & EventCode::CustomIndexMask) >> 4] = (interestsGeneration() << 1) | (answer ? 1u : 0u);
+    return answer;
+}
+
+bool InputMediator::chainTakes(unsigned code)
+{
+    if (priority && priority->takesEvent(code))
+        return true;
+    for (InteractorList* node = head; node && node != terminal; node = node->next)
+        if (node->interactor->takesEvent(code))
+            return true;
+    return false;
 }
 
 void InputMediator::Trigger(unsigned code, void* value1, void* value2)
 {
+    // The answer is not wanted: an event that no interactor takes needs
+    // no record.
+    if (!takes(code))
+        return;
     unsigned own = code & EventCode::ValueTypeMask;
     unsigned types[2] = {own, own};
     // The reserved types (endIdle) are registered without a value type;
@@ -280,10 +342,16 @@ void InputMediator::Trigger(unsigned code, void* value1, void* value2)
             types[0] = type->valueTypes[0];
             types[1] = type->valueTypes[1];
         }
-    Trigger(code, value1, types[0], value2, types[1]);
+    fire(code, value1, types[0], value2, types[1]);
 }
 
 void InputMediator::Trigger(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type)
+{
+    if (takes(code))
+        fire(code, value1, value1Type, value2, value2Type);
+}
+
+void InputMediator::fire(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type)
 {
     InputInfo record(static_cast<int>(code), 0, 1);
     if (code & EventCode::ValueTypeMask) {

@@ -15,14 +15,21 @@ struct Tcl_Interp;
 /// first, until one consumes it. The chain always ends in a terminal node:
 /// the consume-all interactor (mode 1) or a pass-through one (any other mode).
 /// A priority mediator, made on first request, sees every event first.
+/// A mediator keeps, for each custom event, whether anything in its chain
+/// takes it (Interactor::takesEvent): one that nobody takes goes straight
+/// to the terminal node, and a trigger of it builds no record.
 class InputMediator : public Interactor {
 public:
-    /// One node of the chain.
+    /// One node of the chain. It keeps whether its interactor takes the
+    /// custom event it was last offered: (interests generation << 1) |
+    /// taken, for the custom index takenIndex.
     struct InteractorList {
         Interactor* interactor;
         int tag;
         InteractorList* previous;
         InteractorList* next;
+        unsigned takenStamp = 0;
+        unsigned takenIndex = 0;
     };
 
     explicit InputMediator(int mode);
@@ -33,6 +40,10 @@ public:
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Whether the priority mediator or a node before the terminal one
+    /// takes the custom event (the terminal only answers); always true for
+    /// "interactorDestroyed", which every mediator acts on.
+    bool takesEvent(unsigned code) override { return takes(code); }
 
     virtual int PushInteractor(Interactor* interactor, int tag);
     virtual int PopInteractor(Interactor* interactor, int tag);
@@ -74,6 +85,23 @@ public:
 
 protected:
     void init(int mode);
+    /// Offers the event down the chain (the priority mediator first).
+    int offer(unsigned code, InputInfo* info);
+    /// Whether anything that this mediator offers the custom event to
+    /// takes it; takesEvent keeps the answer until interests change.
+    virtual bool chainTakes(unsigned code);
+    /// The node that ends the chain.
+    InteractorList* getTerminal() const { return terminal; }
+    /// takesEvent, its answer kept for this generation of interests.
+    bool takes(unsigned code)
+    {
+        if (!(code & EventCode::Custom))
+            return true;
+        const unsigned entry = taken.empty() ? 0u : taken[(code & EventCode::CustomIndexMask) >> 4];
+        if ((entry & ~1u) == (interestsGeneration() << 1))
+            return (entry & 1u) != 0;
+        return askChain(code);
+    }
 
 private:
     // A walk down the chain that is under way; nodes removed while it runs
@@ -82,9 +110,14 @@ private:
         InteractorList* current;
         bool currentRemoved;
         InteractorList* resume;
+        Walk* outer;
     };
 
     static const CommandTable<InputMediator>& mediatorWords();
+    /// Asks the chain whether it takes the custom event, and keeps the answer.
+    bool askChain(unsigned code);
+    /// Builds the record and offers it on this mediator.
+    void fire(unsigned code, void* value1, unsigned value1Type, void* value2, unsigned value2Type);
     int triggerWord(const CommandWords& words);
     /// Pushes the interactor unless it reaches this mediator again.
     int pushWithoutLoop(Interactor* interactor, int position);
@@ -94,8 +127,14 @@ private:
     bool isTerminal(const InteractorList* node) const { return node && !node->next; }
 
     InteractorList* head;
+    InteractorList* terminal;
     InputMediator* priority;
-    std::vector<Walk*> walks;
+    /// The innermost walk under way, linked to the ones it runs inside.
+    Walk* walks;
+    /// Per custom event index: (interests generation << 1) | taken; an
+    /// entry of another generation is not known. Made on first use.
+    std::vector<unsigned> taken;
+    bool asking;
 };
 
 /// The mediator of mediators ("interactor"); every other mediator sits in

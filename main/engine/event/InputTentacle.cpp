@@ -42,9 +42,16 @@ int InputTentacle::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
+bool InputTentacle::takesEvent(unsigned code)
+{
+    return owner && (filter & EventCode::Custom) &&
+        (filter & EventCode::CustomIndexMask) == (code & EventCode::CustomIndexMask);
+}
+
 void InputTentacle::setOwner(Interactor* newOwner)
 {
     owner = newOwner;
+    interestsChanged();
     if (owner && getAddress() && owner->getAddress())
         getAddress()->reparent(owner->getAddress());
 }
@@ -53,6 +60,7 @@ void InputTentacle::setFilter(unsigned code, unsigned char idle)
 {
     filter = code;
     forwardIdle = idle != 0;
+    interestsChanged();
 }
 
 const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
@@ -67,6 +75,7 @@ const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
              // Anything but an interactor leaves the tentacle without an
              // owner; its address stays where it is.
              t.owner = dynamic_cast<Interactor*>(found);
+             interestsChanged();
              return TCL_OK;
          }},
         {"filter", 2, -1, tentacleUsage,
@@ -88,6 +97,7 @@ const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
                  else
                      t.forwardIdle = false;
              }
+             interestsChanged();
              return TCL_OK;
          }},
         {"ignore", 1, -1, tentacleUsage,

@@ -18,6 +18,8 @@ public:
 
     /// The owner's answer for a forwarded event, else 0.
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// The custom event of its filter, when it has an owner.
+    bool takesEvent(unsigned code) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
 

@@ -14,6 +14,7 @@ EventType** Interactor::globalEvents = nullptr;
 int Interactor::numGlobalEventsAllocated = 0;
 unsigned Interactor::nextEnumeratedAction = 0x8040;
 EventType* Interactor::interactorDestroyedInputType = nullptr;
+unsigned Interactor::interests = 1;
 
 Interactor* defaultInteractor = nullptr;
 DottedAddress* InteractorNeighborhood = nullptr;
@@ -83,6 +84,17 @@ int Interactor::HandleInput(unsigned, InputInfo*)
 }
 
 void Interactor::RemovalNotify(InputMediator*) {}
+
+bool Interactor::takesEvent(unsigned)
+{
+    return true;
+}
+
+void Interactor::interestsChanged()
+{
+    if (++interests == 0)
+        interests = 1;
+}
 
 bool Interactor::IsCancelAction(int code, InputInfo* info)
 {

@@ -28,6 +28,9 @@ constexpr unsigned Custom = 0x8000;
 constexpr unsigned CustomIndexMask = 0x7ff0;
 constexpr unsigned BeginIdle = 0x8010, EndIdle = 0x8026, Break = 0x8030;
 constexpr unsigned EscapeKey = 0xff1b;
+/// Codes that differ only in their low four bits (value type and bit 0x8)
+/// name the same event.
+constexpr bool sameEvent(unsigned a, unsigned b) { return (a & ~0xfu) == (b & ~0xfu); }
 } // namespace EventCode
 
 /// The receiver of events. HandleInput answers 0 to pass an event on,
@@ -51,6 +54,20 @@ public:
     /// The chain of its own that the interactor hands events on to (a
     /// window's); null here.
     virtual InputMediator* ownChain() const;
+    /// Whether HandleInput may act on or consume events of this custom
+    /// code. False promises that it passes every such event on untouched
+    /// (answers 0, changes nothing), whatever its state, so that a
+    /// mediator need not offer it. The answer is the same for all codes of
+    /// one custom event (EventCode::sameEvent); an interactor whose answer
+    /// changes calls interestsChanged(). Asked for custom codes only; the
+    /// base answers true.
+    virtual bool takesEvent(unsigned code);
+
+    /// Tells the mediators that what some interactor takes has changed
+    /// (they keep the answers of their chains).
+    static void interestsChanged();
+    /// Changes with every interestsChanged(); never 0.
+    static unsigned interestsGeneration() { return interests; }
 
     static bool isMouseButton1Pressed(int code);
     static bool isMouseButton2Pressed(int code);
@@ -97,6 +114,8 @@ public:
 private:
     friend class EventType;
     static void forgetEventType(EventType* type);
+
+    static unsigned interests;
 };
 
 /// The unnamed interactor that consumes everything (terminal of mode-1 chains).

@@ -121,3 +121,8 @@ int DoubleClickInteractor::HandleInput(unsigned code, InputInfo* info)
         reset();
     return 0;
 }
+
+bool DoubleClickInteractor::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, EventCode::Break);
+}

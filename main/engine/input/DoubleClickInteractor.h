@@ -16,6 +16,8 @@ public:
 
     /// Always 0.
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events only break.
+    bool takesEvent(unsigned code) override;
     /// Forgets the pending press and the last click.
     void reset();
     /// The record's position lies within maxMovement of the reference

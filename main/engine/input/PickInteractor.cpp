@@ -140,6 +140,12 @@ int PickInteractor::HandleInput(unsigned code, InputInfo* info)
     return rePick(mask, record);
 }
 
+bool PickInteractor::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, DoubleClickInteractor::clickEvent()) ||
+        EventCode::sameEvent(code, DoubleClickInteractor::doubleClickEvent());
+}
+
 int PickInteractor::rePick(unsigned short mask, InputInfo* info)
 {
     if (!info)

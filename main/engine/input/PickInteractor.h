@@ -29,6 +29,8 @@ public:
     static PickInteractor* existingInstance();
 
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events click and doubleClick.
+    bool takesEvent(unsigned code) override;
 
     void registerPickableObject(Pickable* pickable, unsigned short mask);
     void removePickableObject(Pickable* pickable);

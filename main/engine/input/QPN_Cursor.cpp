@@ -1,9 +1,9 @@
 #include "engine/input/QPN_Cursor.h"
 
 #include "engine/event/InputInfo.h"
-#include "engine/input/CursorObject.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/window/LinkageCursor.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 
@@ -88,6 +88,11 @@ int QPN_Cursor::HandleInput(unsigned code, InputInfo* info)
     if (tracking && Window3D::linkageCursor)
         Window3D::linkageCursor->updateUsing(info);
     return 0;
+}
+
+bool QPN_Cursor::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, Object::objectSelectedEvent());
 }
 
 unsigned QPN_Cursor::frontBuffer() const

@@ -18,6 +18,8 @@ public:
 
     /// Never consumes.
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events only objectSelected.
+    bool takesEvent(unsigned code) override;
     /// Each does nothing for a window other than the cursor's own.
     void DrawCursor(ToglWindow* window);
     void RemoveCursor(ToglWindow* window);

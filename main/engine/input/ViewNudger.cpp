@@ -81,6 +81,11 @@ int ViewNudger::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
+bool ViewNudger::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, EventCode::Break);
+}
+
 int ViewNudger::startTranslate(InputInfo* info)
 {
     const int previous = heldKey;

@@ -16,6 +16,8 @@ public:
     ~ViewNudger() override;
 
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events only break.
+    bool takesEvent(unsigned code) override;
     int startTranslate(InputInfo* info);
     /// One idle step, scaled by the smoothed frame time.
     void continueTranslate();

@@ -46,10 +46,22 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
             return 0;
         return own->HandleInput(code, info) ? 1 : 0;
     }
+    if (!takes(code)) {
+        // No window's chain takes it; the record is left naming the last
+        // window, as after offering it to each.
+        for (InteractorList* node = getTerminal()->previous; node; node = node->previous) {
+            ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
+            if (window->getMediator()) {
+                info->window = window;
+                break;
+            }
+        }
+        return 1;
+    }
     for (InteractorList* node = getHead(); node && node->next;) {
         InteractorList* next = node->next;
-        ToglWindow* window = dynamic_cast<ToglWindow*>(node->interactor);
-        if (window && window->getMediator()) {
+        ToglWindow* window = static_cast<ToglWindow*>(node->interactor);
+        if (window->getMediator()) {
             info->window = window;
             if (window->getMediator()->HandleInput(code, info) == -1)
                 removeListMember(node, true);
@@ -57,4 +69,19 @@ int WindowMediator::HandleInput(unsigned code, InputInfo* info)
         node = next;
     }
     return 1;
+}
+
+bool WindowMediator::chainTakes(unsigned code)
+{
+    // A window is offered events through its own chain, and (with the
+    // priority mediator) directly when the mediator "interactor" walks
+    // this chain.
+    if (InputMediator::chainTakes(code))
+        return true;
+    for (InteractorList* node = getHead(); node && node != getTerminal(); node = node->next) {
+        InputMediator* own = static_cast<ToglWindow*>(node->interactor)->getMediator();
+        if (own && own->takesEvent(code))
+            return true;
+    }
+    return false;
 }

@@ -7,7 +7,8 @@ class ToglWindow;
 
 /// The mediator whose chain holds the windows: it hands a window event to
 /// the chain of the window it came from, and the idle event to every window.
-/// Windows enter and leave only through PushWindow and RemoveWindow.
+/// Windows enter and leave only through PushWindow and RemoveWindow, so
+/// every node before the terminal one holds a window.
 class WindowMediator : public InputMediator {
 public:
     explicit WindowMediator(std::string name);
@@ -21,6 +22,10 @@ public:
 
     void PushWindow(ToglWindow* window, int tag);
     int RemoveWindow(ToglWindow* window, int tag);
+
+protected:
+    /// Whether a window or its own chain takes the custom event.
+    bool chainTakes(unsigned code) override;
 };
 
 /// The window mediator "Window"; made with the main window, null before.

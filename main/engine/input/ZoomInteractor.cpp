@@ -121,6 +121,11 @@ int ZoomInteractor::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
+bool ZoomInteractor::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, EventCode::Break);
+}
+
 int ZoomInteractor::startZoom(InputInfo* info)
 {
     Window3D* window = dynamic_cast<Window3D*>(info->window);

@@ -27,6 +27,8 @@ public:
     static int RegisterWithTcl(Window3D* window);
 
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events only break.
+    bool takesEvent(unsigned code) override;
     int startZoom(InputInfo* info);
     /// One idle step, scaled by the smoothed frame time.
     void continueZoom();

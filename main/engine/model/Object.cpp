@@ -92,6 +92,7 @@ Object::~Object()
     // No collection may keep a pointer to an object that is gone.
     if (parent) {
         ObjectCollection* holder = parent;
+        if (couplingSlot >= 0) holder->forgetWaitingCoupling(this);
         parent = nullptr;
         holder->detachChild(this);
     }

@@ -4,6 +4,7 @@
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/Pickable.h"
 #include "engine/pose/OrientationInfo.h"
+#include "engine/pose/PosableStateLock.h"
 #include "engine/pose/PosableStateUser.h"
 #include "engine/pose/RTSource.h"
 #include "utilities/BBox.h"
@@ -92,6 +93,9 @@ public:
     virtual Object* GetObjectPtr(int id);
     virtual Object* GetObjectPtr(const std::string& label);
     virtual void setParent(ObjectCollection* collection);
+    /// Makes the coupling to the parent that waited, its offsets taken from
+    /// the parent's pose as it stood when the object was put in it.
+    void coupleToParent(const PosableStateLock::OwnerPose& parentPose);
 
     // What every type supplies.
     virtual ObjectRegistrationEntry* getRegistrationEntry() = 0;
@@ -335,7 +339,8 @@ public:
     static EventType* objectSelectedInputType();
     static EventType* objectPoseChangedInputType();
     static EventType* objectStabilizedInputType();
-    PosableStateLock* getParentLock() const { return parentLock; }
+    /// The coupling to the parent collection's pose, made first when it waits.
+    PosableStateLock* getParentLock();
 
     static const char* const DefaultObjectNames[];
     static const char* const ObjectAttributeNames[];
@@ -371,6 +376,10 @@ protected:
     char* treePath;
     ObjectCollection* parent;
     PosableStateLock* parentLock;
+    /// While the coupling to the parent waits to be made (by the parent,
+    /// when its pose first changes or a relationship is asked for), the
+    /// object's place in the parent's list of those waiting; else -1.
+    int couplingSlot = -1;
     unsigned char fullReload;
     unsigned char wireframe;
     int degradation;

@@ -2,8 +2,10 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
 #include "utilities/CommandTable.h"
@@ -14,10 +16,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
-
-ObjectRegistrationEntry* ObjectCollectionRegistrationEntry = nullptr;
-const char* ObjectCollection::contextMenu = Object::defaultContextMenu;
+#include <vector>
 
 namespace {
 
@@ -42,8 +43,89 @@ ObjectCollection::ObjectCollection(unsigned char makePose, int pickMask)
     if (GetId() == 0) published = 1;
 }
 
+namespace {
+
+// The collections whose children wait to be coupled.
+std::vector<ObjectCollection*>& waitingCollections()
+{
+    static std::vector<ObjectCollection*> all;
+    return all;
+}
+
+void poseWithFollowersChanges(PosableStateBase* pose)
+{
+    pose->followersWaiting = false;
+    const std::vector<ObjectCollection*> waiting = waitingCollections();
+    for (ObjectCollection* c : waiting)
+        if (c->getPosable() == pose) c->makeWaitingCouplings();
+}
+
+struct CouplingHooks {
+    CouplingHooks()
+    {
+        PosableStateBase::followersHook = &poseWithFollowersChanges;
+        RelationshipManager::beforeQuery = &ObjectCollection::makeAllWaitingCouplings;
+    }
+} couplingHooks;
+
+} // namespace
+
+void ObjectCollection::deferCoupling(Object* child)
+{
+    if (!child || !posable || child->couplingSlot >= 0) return;
+    if (waitingCouplings.empty()) {
+        couplingPose = PosableStateLock::poseOf(posable);
+        posable->followersWaiting = true;
+        waitingCollections().push_back(this);
+    }
+    child->couplingSlot = static_cast<int>(waitingCouplings.size());
+    waitingCouplings.push_back(child);
+}
+
+void ObjectCollection::forgetWaitingCoupling(Object* child)
+{
+    const int slot = child ? child->couplingSlot : -1;
+    if (slot < 0 || slot >= static_cast<int>(waitingCouplings.size()) || waitingCouplings[slot] != child) return;
+    waitingCouplings[slot] = waitingCouplings.back();
+    waitingCouplings[slot]->couplingSlot = slot;
+    waitingCouplings.pop_back();
+    child->couplingSlot = -1;
+    if (waitingCouplings.empty()) {
+        auto& waiting = waitingCollections();
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+        if (posable) posable->followersWaiting = false;
+    }
+}
+
+void ObjectCollection::makeWaitingCouplings()
+{
+    if (waitingCouplings.empty()) return;
+    std::vector<Object*> children;
+    children.swap(waitingCouplings);
+    auto& waiting = waitingCollections();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    if (posable) posable->followersWaiting = false;
+    const PosableStateLock::OwnerPose pose = couplingPose;
+    for (Object* child : children)
+        if (child->parent == this)
+            child->coupleToParent(pose);
+        else
+            child->couplingSlot = -1;
+}
+
+void ObjectCollection::makeAllWaitingCouplings()
+{
+    while (!waitingCollections().empty()) waitingCollections().back()->makeWaitingCouplings();
+}
+
 ObjectCollection::~ObjectCollection()
 {
+    if (!waitingCouplings.empty()) {
+        for (Object* child : waitingCouplings) child->couplingSlot = -1;
+        waitingCouplings.clear();
+        auto& waiting = waitingCollections();
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    }
     // The children still held go with their collection, so that none is
     // left referring to it.
     dying = true;
@@ -66,15 +148,10 @@ Object* ObjectCollection::instantiate()
 
 void ObjectCollection::registerType()
 {
-    ObjectCollectionRegistrationEntry =
-        Object::registerObject("ObjectCollection", "", instantiate, contextMenu);
+    ObjectType<ObjectCollection>::registerAs("ObjectCollection", "", defaultContextMenu, instantiate);
 }
 
-ObjectRegistrationEntry* ObjectCollection::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return ObjectCollectionRegistrationEntry;
-}
+ObjectRegistrationEntry* ObjectCollection::getRegistrationEntry() { return ObjectType<ObjectCollection>::entry(); }
 
 void ObjectCollection::unlink(Node* node)
 {

@@ -3,6 +3,8 @@
 
 #include "engine/model/Object.h"
 
+#include <vector>
+
 /// An object that holds other objects and stands for them: it draws them,
 /// gives them their idle time, answers height and bounding-box queries for
 /// them, passes identifier-addressed requests down, publishes them to the
@@ -24,7 +26,6 @@ public:
     static Object* instantiate();
     /// Adds the type's entry to the registry (called by registerObjectTypes).
     static void registerType();
-    static const char* contextMenu;
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
@@ -113,6 +114,15 @@ public:
     std::string GetExtension(int id);
     /// Forgets a child that is being destroyed elsewhere.
     void detachChild(Object* child);
+    /// The child's coupling to this collection's pose waits until that pose
+    /// first changes or a relationship is asked for.
+    void deferCoupling(Object* child);
+    /// Makes the couplings of the children that wait.
+    void makeWaitingCouplings();
+    /// A child that waits leaves (for another collection, or for good).
+    void forgetWaitingCoupling(Object* child);
+    /// The same for every collection.
+    static void makeAllWaitingCouplings();
 
 protected:
     /// Steps 1 to 3 of loading: the object for the file, not yet added.
@@ -148,10 +158,12 @@ protected:
 
 private:
     bool dying;
+    /// The children that wait to be coupled, and the collection's pose
+    /// when the first of them was put in.
+    std::vector<Object*> waitingCouplings;
+    PosableStateLock::OwnerPose couplingPose;
     /// The words collections answer beyond those of every object.
     static const CommandTable<ObjectCollection>& collectionWords();
 };
-
-extern ObjectRegistrationEntry* ObjectCollectionRegistrationEntry;
 
 #endif

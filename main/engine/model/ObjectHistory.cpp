@@ -1,9 +1,9 @@
 #include "engine/model/ObjectHistory.h"
 
 #include "engine/event/InputMediator.h"
-#include "engine/model/Line.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/Polyline.h"
 #include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CLocale.h"

@@ -136,18 +136,34 @@ void Object::setParent(ObjectCollection* collection)
     parent = collection;
     // A new parent replaces the coupling to the previous one, so that the
     // object follows the collection it is in.
-    if (parentLock && previous != collection) {
+    if (previous != collection) {
         delete parentLock;
         parentLock = nullptr;
+        if (couplingSlot >= 0 && previous) previous->forgetWaitingCoupling(this);
+        couplingSlot = -1;
     }
-    if (!parentLock && collection && collection->getPosable() && posable) {
-        parentLock = new PosableStateLock(this, collection->getPosable(), posable, 0);
-        // The object owns its parent lock and deletes it itself; the
-        // relationship manager never does.
-        parentLock->setDeleteThreshold(0);
-        parentLock->lock(0x2a2a2a2a | PosableStateLock::TargetFollowsOwner, posable);
-    }
+    // The coupling is made when first needed: most objects' collections
+    // never move once they are loaded.
+    if (!parentLock && couplingSlot < 0 && collection && collection->getPosable() && posable)
+        collection->deferCoupling(this);
     if (collection && priority == 0.0f) priority = collection->getPriority();
+}
+
+void Object::coupleToParent(const PosableStateLock::OwnerPose& parentPose)
+{
+    couplingSlot = -1;
+    if (parentLock || !parent || !parent->getPosable() || !posable) return;
+    parentLock = new PosableStateLock(this, parent->getPosable(), posable, 0);
+    // The object owns its parent lock and deletes it itself; the
+    // relationship manager never does.
+    parentLock->setDeleteThreshold(0);
+    parentLock->lockAgainst(parentPose, 0x2a2a2a2a | PosableStateLock::TargetFollowsOwner, posable);
+}
+
+PosableStateLock* Object::getParentLock()
+{
+    if (couplingSlot >= 0 && parent) parent->makeWaitingCouplings();
+    return parentLock;
 }
 
 // ---------------------------------------------------------------------------

@@ -121,36 +121,58 @@ void InterpolationSupport::fireBounds(PosableStateWrapper* w, long second)
                                         reinterpret_cast<void*>(static_cast<intptr_t>(second)));
 }
 
+namespace {
+
+// The data set may have moved, resized or rewritten a line's data by itself
+// (its own commands, a live track) since the spline took it: the spline
+// takes it again. A spline over values that have gone away would read
+// freed memory.
+void keepUp(SplineKnots& spline, const float* values, int n)
+{
+    if (spline.getValues() != values || spline.getCount() != n) spline.setControlPoints(values, n);
+}
+
+} // namespace
+
 CubicSpline* InterpolationSupport::getSplineRepresentation(unsigned line)
 {
     if (line >= numLines) return nullptr;
-    if (!positionSplines[line]) positionSplines[line] = new CubicSpline(getPoints(line));
+    const std::vector<kyrx::Point<double>>& points = getPoints(line);
+    if (!positionSplines[line])
+        positionSplines[line] = new CubicSpline(points);
+    else if (positionSplines[line]->getControlPoints() != points)
+        positionSplines[line]->setControlPoints(points);
     return positionSplines[line];
 }
 
 InverseCubicSpline* InterpolationSupport::getInverseSplineRepresentation(unsigned line)
 {
     if (line >= numLines) return nullptr;
-    if (!inverseSplines[line]) {
-        float* values = getAttributeValues(line, -1);
-        if (!values) return nullptr;
+    float* values = getAttributeValues(line, -1);
+    if (!values) return nullptr;
+    if (!inverseSplines[line])
         inverseSplines[line] = new InverseCubicSpline(values, getNumPoints(line));
-    }
+    else
+        keepUp(*inverseSplines[line], values, getNumPoints(line));
     return inverseSplines[line];
 }
 
 ForwardCubicSpline* InterpolationSupport::attributeSpline(int attribute, unsigned line, bool make)
 {
     if (make) initAttribSplineRepresentations();
-    if (!attributeSplinesMade || attribute < 0 || static_cast<size_t>(attribute) >= attributeSplines.size() ||
-        line >= numLines)
-        return nullptr;
+    if (!attributeSplinesMade || attribute < 0 || line >= numLines) return nullptr;
+    // A data set that read more attributes since the table was made.
+    if (static_cast<size_t>(attribute) >= attributeSplines.size() && static_cast<unsigned>(attribute) < attributeCount)
+        attributeSplines.resize(attributeCount, std::vector<ForwardCubicSpline*>(numLines, nullptr));
+    if (static_cast<size_t>(attribute) >= attributeSplines.size()) return nullptr;
     ForwardCubicSpline*& s = attributeSplines[attribute][line];
-    if (!s && make) {
-        float* values = getAttributeValues(line, attribute);
-        if (!values) return nullptr;
-        s = new ForwardCubicSpline(values, getNumPoints(line));
+    if (!s && !make) return nullptr;
+    float* values = getAttributeValues(line, attribute);
+    if (!s) {
+        if (values) s = new ForwardCubicSpline(values, getNumPoints(line));
+        return s;
     }
+    keepUp(*s, values, values ? getNumPoints(line) : 0);
     return s;
 }
 
@@ -305,7 +327,8 @@ int InterpolationSupport::setAttribute(PosableStateWrapper* w, SmartValue&, int 
     const Place at = placeOf(w);
     if (at.line < 0 || static_cast<unsigned>(at.line) >= numLines) return 0;
     const unsigned line = static_cast<unsigned>(at.line);
-    if (attribute == associativeAttribute && inverseSplines[line]) inverseSplines[line]->pointUpdated(at.point);
+    if (attribute == associativeAttribute && inverseSplines[line])
+        if (InverseCubicSpline* inverse = getInverseSplineRepresentation(line)) inverse->pointUpdated(at.point);
     if (ForwardCubicSpline* s = attributeSpline(attribute, line, false)) s->pointUpdated(at.point);
     return 0;
 }

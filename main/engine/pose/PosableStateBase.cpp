@@ -447,6 +447,21 @@ void PosableStateBase::ResumeSingularNotification(bool purge)
         accumulating = false;
 }
 
+void PosableStateBase::holdNotifications()
+{
+    holding = true;
+}
+
+void PosableStateBase::releaseNotifications()
+{
+    if (!holding)
+        return;
+    holding = false;
+    const long held = heldMask;
+    heldMask = 0;
+    NotifyPose(held);
+}
+
 void PosableStateBase::setPoseInfo(const PosableStateInfo& info, long mask)
 {
     AccumulateNotifications();
@@ -491,6 +506,8 @@ void PosableStateBase::offsetPoseInfoBy(const PosableStateInfo& info, long mask)
     ResumeSingularNotification(false);
 }
 
+void (*PosableStateBase::followersHook)(PosableStateBase*) = nullptr;
+
 // --- announcing ----------------------------------------------------------
 
 void PosableStateBase::NotifyPose(long mask)
@@ -501,7 +518,13 @@ void PosableStateBase::NotifyPose(long mask)
         pendingMask |= mask;
         return;
     }
+    if (holding) {
+        heldMask |= mask;
+        return;
+    }
     DeletionWatch deleted(watching);
+    if (followersWaiting && followersHook)
+        followersHook(this);
     if (user)
         user->PoseChanged(this, mask);
     if (deleted.gone())
@@ -602,6 +625,7 @@ void PosableStateBase::replace(PosableStateBase* old)
     user = nullptr;
     if (old->getAddress())
         old->getAddress()->substituteItem(this);
+    followersWaiting = followersWaiting || old->followersWaiting;
 
     // Values move over class by class, each kind with a mask that both pose
     // classes keep, so that a converted pose keeps its place. The copy only

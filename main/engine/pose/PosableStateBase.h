@@ -83,6 +83,13 @@ public:
     virtual void FlushNotifications();
     virtual void PurgeNotifications();
     virtual void ResumeSingularNotification(bool purge);
+    /// Holds the pose's announcements until releaseNotifications(), which
+    /// announces what changed meanwhile as one change (the union of the
+    /// masks). Unlike accumulating, a hold is not ended by whoever resumes:
+    /// changes that couplings and the pose's user batch on it are held too.
+    void holdNotifications();
+    void releaseNotifications();
+    bool isHolding() const { return holding; }
 
     virtual PosableStateInfo getPoseInfo(long mask);
     virtual void setPoseInfo(const PosableStateInfo& info, long mask);
@@ -137,6 +144,12 @@ public:
     static int findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
                            unsigned char report, DottedAddress* base);
 
+    /// Raised while poses wait to be coupled to this one: the first change
+    /// it announces has followersHook make their couplings first, before
+    /// its user and its relationships hear of it.
+    bool followersWaiting = false;
+    static void (*followersHook)(PosableStateBase* pose);
+
     static bool askingPointerForSet;
     static int supressRecordingRequest;
     static EventType* posableDeletedInputType;
@@ -155,6 +168,8 @@ protected:
     int continuousChangeDepth;
     long pendingMask;
     bool accumulating;
+    bool holding = false;
+    long heldMask = 0;
     PosableStateUser* user;
     int serialNumber;
     double minimumPixelsPerMeter;

@@ -135,10 +135,25 @@ void PosableStateLock::lock(long bits, PosableStateBase* pose)
         }
         return;
     }
-    double sO = scaleOf(owner);
+    lockAgainst(poseOf(owner), bits, pose);
+}
+
+PosableStateLock::OwnerPose PosableStateLock::poseOf(PosableStateBase* pose)
+{
+    OwnerPose p;
+    p.scale = scaleOf(pose);
+    p.position = pose->getPosition(PoseMask::CurrentPosition);
+    p.angles = pose->getOrientationAxis(PoseMask::CurrentOrientation);
+    return p;
+}
+
+void PosableStateLock::lockAgainst(const OwnerPose& ownerPose, long bits, PosableStateBase* pose)
+{
+    if (!owner) return;
+    double sO = ownerPose.scale;
     if (oneWindow()) sO = 1.0 / sO;
-    const kyrx::Point<double> pO = owner->getPosition(PoseMask::CurrentPosition);
-    const kyrx::Point<double> aO = owner->getOrientationAxis(PoseMask::CurrentOrientation);
+    const kyrx::Point<double> pO = ownerPose.position;
+    const kyrx::Point<double> aO = ownerPose.angles;
     if (pose && pose != target) manage(pose);
     mergeType(bits);
     const bool localized = (type & Localized) != 0;

@@ -51,6 +51,18 @@ public:
     /// twin and the reverse) and takes the offsets anew; the pose, when
     /// given, becomes the target.
     virtual void lock(long type, PosableStateBase* pose);
+
+    /// What the offsets are taken from on the owner's side.
+    struct OwnerPose {
+        double scale = 1.0;
+        kyrx::Point<double> position;
+        kyrx::Point<double> angles;
+    };
+    /// The pose's scale (0 counting as 1), position and angles now.
+    static OwnerPose poseOf(PosableStateBase* pose);
+    /// lock, with the offsets taken from the owner as it stood then: a
+    /// coupling made late keeps the offsets it would have had.
+    void lockAgainst(const OwnerPose& ownerPose, long type, PosableStateBase* pose);
     /// Clears the bits; a coupling still localized takes its offsets anew.
     virtual void unlock(long mask, PosableStateBase* pose);
     void reset();

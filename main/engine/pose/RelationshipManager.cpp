@@ -9,6 +9,7 @@
 RelationshipManager* relationshipManager = RelationshipManager::instance();
 
 bool (*RelationshipManager::contextProbe)() = &RelationshipManager::mainWindowContext;
+void (*RelationshipManager::beforeQuery)() = nullptr;
 
 namespace {
 constexpr int RecordStep = 35;
@@ -283,6 +284,8 @@ void RelationshipManager::forget(PosableStateRelationship* relationship)
 
 RelationshipQueryResult* RelationshipManager::getConcerning(PosableStateBase* pose)
 {
+    if (beforeQuery)
+        beforeQuery();
     PoseRecord* record = recordFor(pose);
     return record ? record->relationships : nullptr;
 }

@@ -96,6 +96,9 @@ public:
 
     /// Tells whether the main window's OpenGL context can be made current.
     static bool (*contextProbe)();
+    /// Run before every query, so that relationships made only when first
+    /// needed are there to be found.
+    static void (*beforeQuery)();
     /// The default probe: what the installed probe answers (the window
     /// layer installs its main window's); false before.
     static bool mainWindowContext();

@@ -54,6 +54,8 @@ RelationshipQueryResult* RelationshipManager::get(long flags, const PosableState
                                                   const PosableStateBase* target, const void* creator, long mask,
                                                   const char* className, RelationshipQueryResult* within)
 {
+    if (beforeQuery)
+        beforeQuery();
     RelationshipQueryResult* result = new RelationshipQueryResult;
     if (within) {
         // The candidates are gathered first: the list's cursor is its own.

@@ -15,34 +15,58 @@ void RelationshipQueryResult::addResult(PosableStateRelationship* relationship)
     if (head)
         head->previous = node;
     head = node;
-    nodesOf[relationship].push_back(node);
     ++count;
+    if (!nodesOf.empty() || count >= indexedFrom) {
+        if (nodesOf.empty()) {
+            // The list has grown long: index it, oldest first.
+            IndividualResult* last = head;
+            while (last->next)
+                last = last->next;
+            for (IndividualResult* n = last; n; n = n->previous)
+                nodesOf[n->relationship].push_back(n);
+        } else {
+            nodesOf[relationship].push_back(node);
+        }
+    }
+}
+
+void RelationshipQueryResult::unlink(IndividualResult* node)
+{
+    IndividualResult* following = node->next;
+    if (node->previous)
+        node->previous->next = following;
+    else
+        head = following;
+    if (following)
+        following->previous = node->previous;
+    if (cursor == node) {
+        cursor = following;
+        cursorAdvanced = true;
+    }
+    delete node;
+    --count;
 }
 
 void RelationshipQueryResult::removeResult(PosableStateRelationship* relationship)
 {
+    if (nodesOf.empty()) {
+        // Newest first, the order of the list, as below.
+        for (IndividualResult* node = head; node;) {
+            IndividualResult* following = node->next;
+            if (node->relationship == relationship)
+                unlink(node);
+            node = following;
+        }
+        return;
+    }
     auto found = nodesOf.find(relationship);
     if (found == nodesOf.end())
         return;
     // Newest first, the order of the list, so that a walk standing on one of
     // them goes on with the first node after them all.
     std::vector<IndividualResult*>& nodes = found->second;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        IndividualResult* node = *it;
-        IndividualResult* following = node->next;
-        if (node->previous)
-            node->previous->next = following;
-        else
-            head = following;
-        if (following)
-            following->previous = node->previous;
-        if (cursor == node) {
-            cursor = following;
-            cursorAdvanced = true;
-        }
-        delete node;
-        --count;
-    }
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        unlink(*it);
     nodesOf.erase(found);
 }
 
@@ -64,5 +88,10 @@ PosableStateRelationship* RelationshipQueryResult::next()
 
 bool RelationshipQueryResult::contains(const PosableStateRelationship* relationship) const
 {
-    return nodesOf.count(relationship) > 0;
+    if (!nodesOf.empty())
+        return nodesOf.count(relationship) > 0;
+    for (const IndividualResult* node = head; node; node = node->next)
+        if (node->relationship == relationship)
+            return true;
+    return false;
 }

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-RotationStack::RotationStack()
+RotationStack::RotationStack() : identity(true)
 {
-    gl.SetIdentity();
+    for (int i = 0; i < 4; ++i)
+        gl.m[5 * i] = 1.0f;
 }
 
 void RotationStack::rotate(float angle, float x, float y, float z)
@@ -28,6 +29,15 @@ void RotationStack::rotate(float angle, float x, float y, float z)
         {z * x * t - y * s, y * z * t + x * s, z * z * t + c},
     };
     // Element (row i, column j) of the OpenGL matrix is at 4j + i.
+    if (identity) {
+        // The product with the identity, as the sums below give it: the
+        // rotation itself, its zeros positive.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                gl.m[4 * j + i] = r[i][j] + 0.0f;
+        identity = false;
+        return;
+    }
     Pk_Matrix4 product;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {

@@ -26,6 +26,8 @@ public:
 
 private:
     Pk_Matrix4 gl;
+    /// Nothing has turned the identity yet.
+    bool identity;
 };
 
 #endif

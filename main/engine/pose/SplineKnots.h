@@ -14,6 +14,7 @@ public:
     void pointUpdated(int i);
 
     int getCount() const { return count; }
+    const float* getValues() const { return values; }
     const std::vector<float>& getSecondDerivatives() const { return second; }
 
 protected:

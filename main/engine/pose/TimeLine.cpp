@@ -1,10 +1,11 @@
 #include "engine/pose/TimeLine.h"
 
-#include "engine/model/Line.h"
+#include "engine/model/Polyline.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/TimeLineNode.h"
+#include "utilities/Contract.h"
 
-TimeLine::TimeLine(Line* l)
+TimeLine::TimeLine(Polyline* l)
     : line(l),
       indexedNode(nullptr),
       indexedPosition(-1),
@@ -14,7 +15,8 @@ TimeLine::TimeLine(Line* l)
 {
     if (!line) {
         // A line made here has no other owner: the time line deletes it.
-        line = new Line;
+        line = Polyline::make();
+        KY_CONTRACT(line);
         line->setSize(0.02f);
         // Drawn by the owner of the time line as part of it: the line is
         // not picked on its own.

@@ -8,20 +8,21 @@
 
 #include <sstream>
 
-class Line;
+class Polyline;
 class TimeLineNode;
 class Window3D;
 struct LineNodeType;
 
 /// A time sequence whose samples (TimeLineNodes) keep their positions in
-/// the nodes of a Line, in the same order: the line draws the positions,
+/// the nodes of a line, in the same order: the line draws the positions,
 /// the time line interpolates them in time. Pose wrappers can stand on a
 /// sample by its number (from 1) and move it, since the time line is a
 /// wrapper support; it keeps one wrapper list for all of them.
 class TimeLine : public PosableWrapperSupport, public TimeSequence {
 public:
-    /// With no line, makes one of its own (size 0.02) and deletes it with itself.
-    explicit TimeLine(Line* line);
+    /// With no line, makes one of its own (size 0.02) and deletes it with
+    /// itself; the program must have installed how lines are made.
+    explicit TimeLine(Polyline* line);
     /// Deletes every sample.
     ~TimeLine() override;
 
@@ -58,7 +59,7 @@ public:
 
     void getHtmlInfo(std::stringstream& out, short level);
 
-    Line* getLine() const { return line; }
+    Polyline* getLine() const { return line; }
     void* getLastUpdatedPayload() const { return lastUpdatedPayload; }
     int getLastUpdatedIndex() const { return lastUpdatedIndex; }
 
@@ -66,7 +67,7 @@ protected:
     void forgetNode(TimeSequenceNode* node) override;
     static LineNodeType* lineNodeOf(void* payload);
 
-    Line* line;
+    Polyline* line;
     TimeSequenceNode* indexedNode;
     int indexedPosition;
     PosableWrapperList wrapperList;

@@ -32,6 +32,12 @@
 #include <GL/gl.h>
 #include <tcl.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <chrono>
+
 TimeControl* Scene3D::timeControl = nullptr;
 Cache* Scene3D::imageCache = nullptr;
 int Scene3D::frametime = 0;
@@ -192,6 +198,35 @@ int Scene3D::RegisterWithTcl(Window3D*)
 
 // --- loading and adding ------------------------------------------------------
 
+namespace {
+
+// A large load leaves much freed memory behind it (a scene file's parsed
+// document, a reader's buffers): when the outermost load of a nest took a
+// while, whole free pages go back to the system. (Giving them back costs
+// a walk of the heap, more than a small load itself.)
+class FreedMemoryRelease {
+public:
+    FreedMemoryRelease() : start(std::chrono::steady_clock::now()) { ++depth; }
+    ~FreedMemoryRelease()
+    {
+        --depth;
+#ifdef __GLIBC__
+        if (depth == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))
+            malloc_trim(0);
+#endif
+    }
+    FreedMemoryRelease(const FreedMemoryRelease&) = delete;
+    FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
+
+private:
+    static int depth;
+    std::chrono::steady_clock::time_point start;
+};
+
+int FreedMemoryRelease::depth = 0;
+
+} // namespace
+
 Object* Scene3D::LoadObject(const boost::filesystem::path& file)
 {
     return LoadObject(file, programInterp(), nullptr, false, nullptr);
@@ -201,6 +236,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
                             bool sendToSlaves, ObjectCollection* collection)
 {
     ReportLine(Severity::Warning) << file.native();
+    const FreedMemoryRelease release;
     // Slaves get the name before the load, whatever the file holds.
     if (sendToSlaves && ToglWindow::getMasterPort() != 0 && masterSlave) {
         const char* host = ToglWindow::getMasterAddress();
@@ -610,6 +646,12 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         return 0;
     }
     return 0;
+}
+
+bool Scene3D::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, EventCode::BeginIdle) || EventCode::sameEvent(code, EventCode::EndIdle) ||
+        EventCode::sameEvent(code, Clut::clutChangedEvent());
 }
 
 void Scene3D::InitSockets()

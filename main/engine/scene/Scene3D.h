@@ -42,6 +42,8 @@ public:
 
     /// Begin idle: clock, idle work of the objects; end idle: frame time.
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events beginIdle, endIdle and clutChanged.
+    bool takesEvent(unsigned code) override;
 
     /// Links the scene's Tcl variables and adds its options; makes the clock.
     int RegisterWithTcl(Window3D* window);

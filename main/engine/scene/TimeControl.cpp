@@ -101,6 +101,11 @@ int TimeControl::HandleInput(unsigned code, InputInfo* info)
     return consumed == 1 ? 1 : ToglWindow::HandleInput(code, info);
 }
 
+bool TimeControl::takesEvent(unsigned)
+{
+    return false;
+}
+
 double TimeControl::systemClock()
 {
     timespec now{};

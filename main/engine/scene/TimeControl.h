@@ -34,6 +34,8 @@ public:
     void Reshape(int x, int y, int w, int h) override;
     void Display() override;
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// No custom event: the strip and the window pass them all.
+    bool takesEvent(unsigned code) override;
 
     /// Reads the clock and computes scene time; a non-zero measure also
     /// measures the frame time since the previous measuring update.

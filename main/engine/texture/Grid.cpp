@@ -33,12 +33,9 @@ enum Section { ImageSection,
 const char* const Grid::GridNames[] = {"IMAGE", "MAINGRID", "SUBGRID", "WIDTH", "HEIGHT", "HSIZE",
                                        "VSIZE", "LINEWIDTH", "COLOR", "HDIVS", "VDIVS", ""};
 
-Grid::Grid() : ProceduralTexture(true, GL_NEAREST), subgridCount(0), subgrids{}
+Grid::Grid() : ProceduralTexture(true, GL_NEAREST, 1, "GRID", GridNames), subgridCount(0), subgrids{}
 {
-    kind = 1;
     envMode = GL_MODULATE;
-    SetTypeAndVersion("GRID", 1, 0);
-    SetKeywordTable(GridNames);
     CreateDefault();
 }
 
@@ -47,32 +44,22 @@ Grid::~Grid()
     Destroy();
 }
 
-void Grid::Destroy()
+void Grid::clearElements()
 {
-    delete[] image;
-    image = nullptr;
-    textureWidth = textureHeight = width = height = 0;
     for (int i = 0; i < subgridCount; ++i)
         delete subgrids[i];
     subgridCount = 0;
-    built = 0;
 }
 
 void Grid::CreateDefault()
 {
-    delete[] image;
-    image = nullptr;
-    std::memset(background, 0, sizeof background);
-    width = height = 512;
-    extentX = extentY = repeatX = repeatY = 100.0f;
+    resetToDefaults();
     mainGrid = GridElement();
     mainGrid.hdivs = mainGrid.vdivs = 1;
     mainGrid.linewidth = 10;
     const unsigned char blue[4] = {76, 76, 229, 178};
     std::memcpy(mainGrid.color, blue, 4);
-    for (int i = 0; i < subgridCount; ++i)
-        delete subgrids[i];
-    subgridCount = 0;
+    clearElements();
 }
 
 void Grid::Init()
@@ -82,101 +69,50 @@ void Grid::Init()
 
 int Grid::Load()
 {
-    if (Open(boost::filesystem::path()) != 0)
-        return 1;
-    Destroy();
     Section section = ImageSection;
-    int result = 0;
-    while (result == 0) {
-        char** fields = NextLine(1, 0);
-        if (!fields)
-            break;
-        const int n = getNumFields();
-        for (int i = 0; i < n && result == 0;) {
-            const char* word = fields[i];
-            const int keyword = i == 0 ? Lookup(word, 0, 0) : Lookup(word, 1, 0);
-            if (keyword < 0 || (i > 0 && keyword == 0 && word[0] != 'I')) {
-                std::cerr << "Invalid field " << word << " in grid description file!" << std::endl;
-                result = 1;
-                break;
+    return readDescription("grid", [&](int keyword, const DescriptionWord& w) {
+        GridElement* last = subgridCount ? subgrids[subgridCount - 1] : nullptr;
+        GridElement* element = section == MainSection ? &mainGrid : section == SubSection ? last
+                                                                                          : nullptr;
+        switch (keyword) {
+        case Image:
+            section = ImageSection;
+            return 1;
+        case MainGrid:
+            section = MainSection;
+            return 1;
+        case SubGrid:
+            if (subgridCount == maxSubgrids) {
+                std::cerr << "maximum of " << maxSubgrids << " subgrids can be specified!" << std::endl;
+                return 0;
             }
-            auto value = [&](int k) { return i + k < n && fields[i + k] ? static_cast<int>(parseLong(fields[i + k])) : 0; };
-            GridElement* last = subgridCount ? subgrids[subgridCount - 1] : nullptr;
-            GridElement* element = section == MainSection ? &mainGrid : section == SubSection ? last
-                                                                                              : nullptr;
-            switch (keyword) {
-            case Image:
-                section = ImageSection;
-                i += 1;
-                break;
-            case MainGrid:
-                section = MainSection;
-                i += 1;
-                break;
-            case SubGrid:
-                if (subgridCount == maxSubgrids) {
-                    std::cerr << "maximum of " << maxSubgrids << " subgrids can be specified!" << std::endl;
-                    result = 1;
-                    break;
-                }
-                subgrids[subgridCount++] = new GridElement();
-                section = SubSection;
-                i += 1;
-                break;
-            case Width:
-            case Height:
-                if (section != ImageSection) {
-                    std::cerr << "width and height only specified for image!" << std::endl;
-                    result = 1;
-                    break;
-                }
-                (keyword == Width ? width : height) = value(1);
-                i += 2;
-                break;
-            case HSize:
-            case VSize:
-                if (section != MainSection) {
-                    std::cerr << "hsize and vsize only specified for main grid!" << std::endl;
-                    result = 1;
-                    break;
-                }
-                (keyword == HSize ? extentX : extentY) = static_cast<float>(value(1));
-                i += 2;
-                break;
-            case LineWidth:
-                if (!element) {
-                    std::cerr << "linewidth and color only specified for a grid!" << std::endl;
-                    result = 1;
-                    break;
-                }
-                element->linewidth = value(1);
-                i += 2;
-                break;
-            case Color:
-                TextureDescription::readColor(fields, n, i + 1, element ? element->color : background);
-                i += 5;
-                break;
-            case HDivs:
-            case VDivs:
-                if (section != SubSection || !last) {
-                    std::cerr << "hdivs and vdivs only specified for a subgrid!" << std::endl;
-                    result = 1;
-                    break;
-                }
-                (keyword == HDivs ? last->hdivs : last->vdivs) = value(1);
-                i += 2;
-                break;
-            default:
-                std::cerr << "Invalid field " << word << " in grid description file!" << std::endl;
-                result = 1;
-                break;
-            }
+            subgrids[subgridCount++] = new GridElement();
+            section = SubSection;
+            return 1;
+        case Width:
+        case Height:
+            if (section != ImageSection) return refuse("width and height only specified for image!");
+            return readImageSize(keyword == Width, w);
+        case HSize:
+        case VSize:
+            if (section != MainSection) return refuse("hsize and vsize only specified for main grid!");
+            return readExtent(keyword == HSize, w);
+        case LineWidth:
+            if (!element) return refuse("linewidth and color only specified for a grid!");
+            element->linewidth = w.integer(1);
+            return 2;
+        case Color:
+            w.color(element ? element->color : background);
+            return 5;
+        case HDivs:
+        case VDivs:
+            if (section != SubSection || !last) return refuse("hdivs and vdivs only specified for a subgrid!");
+            (keyword == HDivs ? last->hdivs : last->vdivs) = w.integer(1);
+            return 2;
+        default:
+            return -1;
         }
-    }
-    repeatX = extentX;
-    repeatY = extentY;
-    Close();
-    return result;
+    });
 }
 
 int Grid::Save(const boost::filesystem::path& path)

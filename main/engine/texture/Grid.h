@@ -27,7 +27,6 @@ public:
     int Load() override;
     void Init() override;
     int Save(const boost::filesystem::path& path) override;
-    void Destroy() override;
     void CreateDefault() override;
     void Print() const override;
     void Draw(bool textured) override;
@@ -49,6 +48,8 @@ public:
     static const char* const GridNames[];
 
 private:
+    void clearElements() override;
+
     GridElement mainGrid;
     int subgridCount;
     GridElement* subgrids[maxSubgrids];

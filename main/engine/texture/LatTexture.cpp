@@ -62,11 +62,9 @@ const char* const LatTexture::LatTextureNames[] = {
 int LatTexture::dotdisplaylist = -1;
 
 LatTexture::LatTexture()
-    : ProceduralTexture(false, GL_LINEAR), filterKind(0), filterWidth(0), latticeCount(0), lattices{}
+    : ProceduralTexture(false, GL_LINEAR, 3, "LATTICE", LatTextureNames), filterKind(0), filterWidth(0),
+      latticeCount(0), lattices{}
 {
-    kind = 3;
-    SetTypeAndVersion("LATTICE", 1, 0);
-    SetKeywordTable(LatTextureNames);
     CreateDefault();
 }
 
@@ -75,28 +73,19 @@ LatTexture::~LatTexture()
     Destroy();
 }
 
-void LatTexture::Destroy()
+void LatTexture::clearElements()
 {
-    delete[] image;
-    image = nullptr;
-    width = height = textureWidth = textureHeight = 0;
     for (int i = 0; i < latticeCount; ++i)
         delete lattices[i];
     latticeCount = 0;
-    built = 0;
 }
 
 void LatTexture::CreateDefault()
 {
-    delete[] image;
-    image = nullptr;
-    std::memset(background, 0, sizeof background);
-    width = height = 512;
-    extentX = extentY = repeatX = repeatY = 100.0f;
+    resetToDefaults();
     filterKind = 0;
     filterWidth = 0;
-    for (int i = 0; i < latticeCount; ++i)
-        delete lattices[i];
+    clearElements();
     lattices[0] = new LatticeElement();
     latticeCount = 1;
 }
@@ -106,181 +95,110 @@ void LatTexture::Init()
     initFrom("default.lat", "Creating default lattice texture");
 }
 
+// A description whose keyword stands where it may not is refused: the load
+// fails (and Init takes the default lattice), the program goes on.
 int LatTexture::Load()
 {
-    if (Open(boost::filesystem::path()) != 0)
-        return 1;
-    Destroy();
     Section section = ImageSection;
-    int result = 0;
-    // A description whose keyword stands where it may not is refused: the
-    // load fails (and Init takes the default lattice), the program goes on.
-    auto refuse = [&](const char* message) {
-        std::cerr << message << std::endl;
-        result = 1;
-    };
-    while (result == 0) {
-        char** fields = NextLine(1, 0);
-        if (!fields)
-            break;
-        const int n = getNumFields();
-        for (int i = 0; i < n && result == 0;) {
-            const char* word = fields[i];
-            const int keyword = Lookup(word, i > 0, 0);
-            if (keyword < 0 || (i > 0 && keyword == 0 && word[0] != 'I')) {
-                std::cerr << "Invalid field " << word << " in texture description file!" << std::endl;
-                result = 1;
-                break;
+    return readDescription("texture", [&](int keyword, const DescriptionWord& w) {
+        LatticeElement* last = latticeCount ? lattices[latticeCount - 1] : nullptr;
+        Jitter* jitter = !last          ? nullptr
+            : section == HJitterSection ? &last->hJitter
+            : section == VJitterSection ? &last->vJitter
+            : section == RJitterSection ? &last->rJitter
+                                        : nullptr;
+        switch (keyword) {
+        case Image:
+            section = ImageSection;
+            return 1;
+        case Lattice:
+            if (latticeCount == maxLattices) {
+                std::cerr << "maximum of " << maxLattices << " lattices can be specified!" << std::endl;
+                return 0;
             }
-            auto number = [&](int k) { return i + k < n && fields[i + k] ? static_cast<float>(parseDouble(fields[i + k])) : 0.0f; };
-            auto integer = [&](int k) { return i + k < n && fields[i + k] ? static_cast<int>(parseLong(fields[i + k])) : 0; };
-            LatticeElement* last = latticeCount ? lattices[latticeCount - 1] : nullptr;
-            const bool inLattice = section != ImageSection && section != FilterSection;
-            Jitter* jitter = !last          ? nullptr
-                : section == HJitterSection ? &last->hJitter
-                : section == VJitterSection ? &last->vJitter
-                : section == RJitterSection ? &last->rJitter
-                                            : nullptr;
-            switch (keyword) {
-            case Image:
-                section = ImageSection;
-                i += 1;
-                break;
-            case Lattice:
-                if (latticeCount == maxLattices) {
-                    std::cerr << "maximum of " << maxLattices << " lattices can be specified!" << std::endl;
-                    result = 1;
-                    break;
-                }
-                lattices[latticeCount++] = new (std::nothrow) LatticeElement();
-                if (!lattices[latticeCount - 1]) {
-                    --latticeCount;
-                    refuse("Out of memory allocating space for lattice texture!");
-                    break;
-                }
-                section = LatticeSection;
-                i += 1;
-                break;
-            case Width:
-            case Height:
-                if (section != ImageSection) {
-                    refuse("width and height only specified for an image!");
-                    break;
-                }
-                (keyword == Width ? width : height) = integer(1);
-                i += 2;
-                break;
-            case HSize:
-            case VSize:
-                if (section != ImageSection) {
-                    refuse("hsize and vsize only specified for an image!");
-                    break;
-                }
-                (keyword == HSize ? extentX : extentY) = static_cast<float>(integer(1));
-                i += 2;
-                break;
-            case Color:
-                if (section == ImageSection || !last)
-                    TextureDescription::readColor(fields, n, i + 1, background);
-                else
-                    TextureDescription::readColor(fields, n, i + 1, last->color);
-                i += 5;
-                break;
-            case Filter:
-                if (section != ImageSection) {
-                    refuse("filter only specified for an image!");
-                    break;
-                }
-                section = FilterSection;
-                i += 1;
-                break;
-            case NoFilter:
-            case Gauss:
-            case Box:
-                if (section != FilterSection) {
-                    refuse("nofilter gauss or box only specified for filter!");
-                    break;
-                }
-                filterKind = keyword == NoFilter ? 0 : keyword == Gauss ? 1
-                                                                        : 2;
-                if (keyword != NoFilter)
-                    filterWidth = integer(1);
-                i += keyword == NoFilter ? 1 : 2;
-                break;
-            case Rows:
-            case Cols:
-            case Probability:
-                if (section == ImageSection || !last) {
-                    refuse("rows, cols and probabilty only specified for lattice!");
-                    break;
-                }
-                if (keyword == Rows)
-                    last->rows = integer(1);
-                else if (keyword == Cols)
-                    last->cols = integer(1);
-                else
-                    last->probability = number(1);
-                i += 2;
-                break;
-            case HJitter:
-            case VJitter:
-            case RJitter:
-            case Style:
-                if (section == ImageSection || !last) {
-                    refuse("jitter and style only specified for a lattice!");
-                    break;
-                }
-                section = keyword == HJitter ? HJitterSection
-                    : keyword == VJitter     ? VJitterSection
-                    : keyword == RJitter     ? RJitterSection
-                                             : StyleSection;
-                i += 1;
-                break;
-            case Constant:
-            case Normal:
-            case Uniform:
-                if (!jitter) {
-                    refuse("constant, normal or uniform only specified for jitter!");
-                    break;
-                }
-                jitter->distribution = keyword == Constant ? 0 : keyword == Normal ? 1
-                                                                                   : 2;
-                jitter->offset = number(1);
-                if (keyword != Constant)
-                    jitter->spread = number(2);
-                i += keyword == Constant ? 2 : 3;
-                break;
-            case Line:
-            case Dot:
-            case Gabor:
-                if (section != StyleSection || !last) {
-                    refuse("line, dot or gabor only specified for style!");
-                    break;
-                }
-                if (keyword == Dot) {
-                    last->style = 1;
-                    last->thickness = number(1);
-                    i += 2;
-                } else {
-                    last->style = keyword == Line ? 0 : 2;
-                    last->angle = number(1);
-                    last->length = number(2);
-                    last->thickness = number(3);
-                    i += 4;
-                }
-                break;
-            default:
-                std::cerr << "Invalid field " << word << " in texture description file!" << std::endl;
-                result = 1;
-                break;
+            lattices[latticeCount++] = new (std::nothrow) LatticeElement();
+            if (!lattices[latticeCount - 1]) {
+                --latticeCount;
+                return refuse("Out of memory allocating space for lattice texture!");
             }
-            (void)inLattice;
+            section = LatticeSection;
+            return 1;
+        case Width:
+        case Height:
+            if (section != ImageSection) return refuse("width and height only specified for an image!");
+            return readImageSize(keyword == Width, w);
+        case HSize:
+        case VSize:
+            if (section != ImageSection) return refuse("hsize and vsize only specified for an image!");
+            return readExtent(keyword == HSize, w);
+        case Color:
+            if (section == ImageSection || !last)
+                w.color(background);
+            else
+                w.color(last->color);
+            return 5;
+        case Filter:
+            if (section != ImageSection) return refuse("filter only specified for an image!");
+            section = FilterSection;
+            return 1;
+        case NoFilter:
+        case Gauss:
+        case Box:
+            if (section != FilterSection) return refuse("nofilter gauss or box only specified for filter!");
+            filterKind = keyword == NoFilter ? 0 : keyword == Gauss ? 1
+                                                                    : 2;
+            if (keyword != NoFilter)
+                filterWidth = w.integer(1);
+            return keyword == NoFilter ? 1 : 2;
+        case Rows:
+        case Cols:
+        case Probability:
+            if (section == ImageSection || !last) return refuse("rows, cols and probabilty only specified for lattice!");
+            if (keyword == Rows)
+                last->rows = w.integer(1);
+            else if (keyword == Cols)
+                last->cols = w.integer(1);
+            else
+                last->probability = w.number(1);
+            return 2;
+        case HJitter:
+        case VJitter:
+        case RJitter:
+        case Style:
+            if (section == ImageSection || !last) return refuse("jitter and style only specified for a lattice!");
+            section = keyword == HJitter ? HJitterSection
+                : keyword == VJitter     ? VJitterSection
+                : keyword == RJitter     ? RJitterSection
+                                         : StyleSection;
+            return 1;
+        case Constant:
+        case Normal:
+        case Uniform:
+            if (!jitter) return refuse("constant, normal or uniform only specified for jitter!");
+            jitter->distribution = keyword == Constant ? 0 : keyword == Normal ? 1
+                                                                               : 2;
+            jitter->offset = w.number(1);
+            if (keyword != Constant)
+                jitter->spread = w.number(2);
+            return keyword == Constant ? 2 : 3;
+        case Line:
+        case Dot:
+        case Gabor:
+            if (section != StyleSection || !last) return refuse("line, dot or gabor only specified for style!");
+            if (keyword == Dot) {
+                last->style = 1;
+                last->thickness = w.number(1);
+                return 2;
+            }
+            last->style = keyword == Line ? 0 : 2;
+            last->angle = w.number(1);
+            last->length = w.number(2);
+            last->thickness = w.number(3);
+            return 4;
+        default:
+            return -1;
         }
-    }
-    repeatX = extentX;
-    repeatY = extentY;
-    Close();
-    return result;
+    });
 }
 
 int LatTexture::Save(const boost::filesystem::path& path)

@@ -36,7 +36,6 @@ public:
     int Load() override;
     void Init() override;
     int Save(const boost::filesystem::path& path) override;
-    void Destroy() override;
     void CreateDefault() override;
     void Print() const override;
     void Draw(bool textured) override;
@@ -61,6 +60,8 @@ public:
     static int dotdisplaylist;
 
 private:
+    void clearElements() override;
+
     int filterKind;
     int filterWidth;
     int latticeCount;

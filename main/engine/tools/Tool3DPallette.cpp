@@ -85,3 +85,8 @@ int Tool3DPallette::HandleInput(unsigned code, InputInfo* info)
         target->PushInteractor(tool, -1);
     return result;
 }
+
+bool Tool3DPallette::takesEvent(unsigned)
+{
+    return false;
+}

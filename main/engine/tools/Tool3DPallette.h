@@ -35,6 +35,8 @@ public:
     Tool3D* toolFor(int key) const;
 
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// No custom event.
+    bool takesEvent(unsigned code) override;
 
     static constexpr int TableSize = 128;
 

@@ -209,6 +209,11 @@ int Pk_Widgets::HandleInput(unsigned code, InputInfo* info)
     return 0;
 }
 
+bool Pk_Widgets::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, EventCode::Break) || EventCode::sameEvent(code, ViewManager::viewChangedEvent());
+}
+
 void Pk_Widgets::CallBackMouseFunc(unsigned buttons, unsigned upDown, int x, int y)
 {
     mouseX = x;

@@ -50,6 +50,8 @@ public:
     /// The view's home values become its current ones.
     void ViewHome();
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events break and viewChanged.
+    bool takesEvent(unsigned code) override;
 
     void CallBackMouseFunc(unsigned buttons, unsigned upDown, int x, int y);
     void CallBackMotionFunc(int x, int y);

@@ -8,6 +8,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/SessionRecording.h"
+#include "engine/window/BitmapText.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -23,6 +24,8 @@
 #include <tk.h>
 #include <togl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1058,7 +1061,14 @@ int fontHeight(void* font)
     return 17;
 }
 
-// Moves the raster position by whole pixels without changing it otherwise.
+bool rasterValid()
+{
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    return valid == GL_TRUE;
+}
+
+// Moves the raster position by an offset in pixels without changing it otherwise.
 void nudgeRaster(double dx, double dy)
 {
     glBitmap(0, 0, 0, 0, static_cast<GLfloat>(dx), static_cast<GLfloat>(dy), nullptr);
@@ -1076,7 +1086,9 @@ RasterPoint rasterPoint()
 }
 
 // Places the raster position at a window point, which also takes the
-// current colour for the bitmaps drawn from there.
+// current colour for the bitmaps drawn from there. A point outside the
+// window is reached from the nearest point inside it, so that the raster
+// position stays valid and what lies inside is still drawn.
 void moveRasterTo(RasterPoint target, double dx = 0, double dy = 0)
 {
     GLint viewport[4];
@@ -1092,8 +1104,19 @@ void moveRasterTo(RasterPoint target, double dx = 0, double dy = 0)
     glPushMatrix();
     glLoadIdentity();
     // Half a pixel in, so that rounding keeps the intended pixel.
-    glRasterPos3d(2.0 * (target.x + dx + 0.5 - viewport[0]) / viewport[2] - 1.0,
-                  2.0 * (target.y + dy + 0.5 - viewport[1]) / viewport[3] - 1.0, 2.0 * target.z - 1.0);
+    const double x = target.x + dx + 0.5, y = target.y + dy + 0.5;
+    auto place = [&](double px, double py) {
+        glRasterPos3d(2.0 * (px - viewport[0]) / viewport[2] - 1.0, 2.0 * (py - viewport[1]) / viewport[3] - 1.0,
+                      2.0 * target.z - 1.0);
+    };
+    place(x, y);
+    if (!rasterValid()) {
+        const double inX = std::min(std::max(x, viewport[0] + 0.5), viewport[0] + viewport[2] - 0.5);
+        const double inY = std::min(std::max(y, viewport[1] + 0.5), viewport[1] + viewport[3] - 0.5);
+        place(inX, inY);
+        if (rasterValid())
+            nudgeRaster(x - inX, y - inY);
+    }
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -1111,15 +1134,58 @@ unsigned char* boxBitmap()
     return bits;
 }
 
+// Writes one text, in one font, at the raster positions the printing steps
+// reach: from the string's bitmap, made once, or a character at a time
+// where no bitmap could be made. For a text whose layers can be drawn as
+// one image, the steps are first run only to note where each layer falls.
+class TextPainter {
+public:
+    TextPainter(const char* text, void* font) : text_(text), font_(font), run_(BitmapText::find(font, text)) {}
+
+    void text()
+    {
+        if (noting_)
+            layers_.push_back(BitmapText::layerHere());
+        else if (run_)
+            BitmapText::draw(*run_);
+        else
+            drawText(text_, font_);
+    }
+    const char* string() const { return text_; }
+    void* font() const { return font_; }
+
+    // Runs the steps (which place the raster position themselves), as one
+    // image where that lights the same pixels, else drawing each layer.
+    template <class Steps>
+    void print(Steps steps, bool asOne)
+    {
+        if (run_ && asOne) {
+            noting_ = true;
+            steps();
+            noting_ = false;
+            if (BitmapText::drawAsOne(*run_, layers_))
+                return;
+        }
+        steps();
+    }
+
+private:
+    const char* text_;
+    void* font_;
+    const BitmapText::Run* run_;
+    bool noting_ = false;
+    std::vector<BitmapText::Layer> layers_;
+};
+
 // The box or outline behind a text at the point; the raster position is
 // back at the point afterwards.
-void drawBackdrop(RasterPoint point, const char* text, int style, void* font, int xoff, int yoff)
+void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, int yoff)
 {
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     if (style == 2) {
-        int w = ToglWindow::printingWidth(text, font) + 1;
-        int h = fontHeight(font);
+        int w = ToglWindow::printingWidth(painter.string(), painter.font()) + 1;
+        int h = fontHeight(painter.font());
         // The bitmap holds 16384 bytes; keep the box inside it.
         int rowBytes = (w + 7) / 8;
         if (rowBytes * h > 16384)
@@ -1132,18 +1198,11 @@ void drawBackdrop(RasterPoint point, const char* text, int style, void* font, in
         for (int i = 0; i <= 2; i += 2)
             for (int j = 0; j <= 2; j += 2) {
                 moveRasterTo(point, xoff + i, yoff + j);
-                drawText(text, font);
+                painter.text();
             }
     }
     glColor4fv(colour);
     moveRasterTo(point);
-}
-
-bool rasterValid()
-{
-    GLboolean valid = GL_FALSE;
-    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    return valid == GL_TRUE;
 }
 
 } // namespace
@@ -1161,21 +1220,31 @@ bool ToglWindow::printAt(double x, double y, double z, const char* text, int sty
         if (!rasterValid())
             return false;
     }
-    RasterPoint point = rasterPoint();
-    if (style != 0)
-        nudgeRaster(xoff + 1, yoff + 1);
-    else if (xoff != 0 || yoff != 0)
-        nudgeRaster(xoff, yoff);
-    RasterPoint textStart = rasterPoint();
-    bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    if (depth)
-        drawText(text, font);
-    if (style != 0) {
-        drawBackdrop(point, text, style, font, xoff, yoff);
-        moveRasterTo(textStart);
-    }
-    if (!depth)
-        drawText(text, font);
+    // beginRaster2D has turned the point into the one it placed.
+    TextPainter painter(text, font);
+    const bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    bool first = true;
+    painter.print(
+        [&] {
+            if (!first)
+                glRasterPos3d(x, y, z);
+            first = false;
+            RasterPoint point = rasterPoint();
+            if (style != 0)
+                nudgeRaster(xoff + 1, yoff + 1);
+            else if (xoff != 0 || yoff != 0)
+                nudgeRaster(xoff, yoff);
+            RasterPoint textStart = rasterPoint();
+            if (depth)
+                painter.text();
+            if (style != 0) {
+                drawBackdrop(point, painter, style, xoff, yoff);
+                moveRasterTo(textStart);
+            }
+            if (!depth)
+                painter.text();
+        },
+        style != 2);
     if (use2D)
         endRaster2D();
     return true;
@@ -1189,12 +1258,21 @@ bool ToglWindow::printAt(double x, double y, const char* text, int style, void* 
         endRaster2D();
         return false;
     }
-    RasterPoint point = rasterPoint();
-    if (style != 0)
-        nudgeRaster(1, 1);
-    drawText(text, font);
-    if (style != 0)
-        drawBackdrop(point, text, style, font, 0, 0);
+    TextPainter painter(text, font);
+    bool first = true;
+    painter.print(
+        [&] {
+            if (!first)
+                glRasterPos3d(x, y, -1.0);
+            first = false;
+            RasterPoint point = rasterPoint();
+            if (style != 0)
+                nudgeRaster(1, 1);
+            painter.text();
+            if (style != 0)
+                drawBackdrop(point, painter, style, 0, 0);
+        },
+        style != 2);
     endRaster2D();
     return true;
 }

@@ -904,6 +904,11 @@ int ViewManager::HandleInput(unsigned code, InputInfo*)
     return 0;
 }
 
+bool ViewManager::takesEvent(unsigned code)
+{
+    return EventCode::sameEvent(code, spaceWarpedEvent());
+}
+
 void ViewManager::PoseChanged(PosableStateBase* pose, long mask)
 {
     if (mask & PoseMask::Position)

@@ -176,6 +176,8 @@ public:
 
     // Input and pose changes.
     int HandleInput(unsigned code, InputInfo* info) override;
+    /// Of the custom events only spaceWarped.
+    bool takesEvent(unsigned code) override;
     void PoseChanged(PosableStateBase* pose, long mask) override;
     void PoseContinuouslyChanging(PosableStateBase* pose, unsigned char starting) override;
     void PoseReplaced(PosableStateBase* old, PosableStateBase* replacement) override;

@@ -10,7 +10,6 @@
 #include "engine/event/InputTentacle.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/input/WindowMediator.h"
-#include "engine/input/CursorObject.h"
 #include "engine/input/PositionDrag.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/ViewNudger.h"
@@ -25,6 +24,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/widgets/Pk_Widgets.h"
+#include "engine/window/LinkageCursor.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
 #include "engine/window/SubWindow.h"
@@ -123,7 +123,7 @@ void Window3D::setBridgeView(bool bridge)
         ToglWindow::Tcl_Eval("global pathPlanWindow; panePack $pathPlanWindow 1");
 }
 
-CursorObject* Window3D::linkageCursor = nullptr;
+LinkageCursor* Window3D::linkageCursor = nullptr;
 
 namespace {
 
@@ -192,8 +192,8 @@ Window3D::Window3D(std::string name, Window3D* parentWindow)
     viewManager->setEyeZ(&ToglWindow::eyeZ);
     viewPose = viewManager->getPosable();
     if (!linkageCursor) {
-        linkageCursor = new CursorObject();
-        linkageCursor->SetLabel("3D_Cursor");
+        linkageCursor = LinkageCursor::make();
+        if (linkageCursor) linkageCursor->SetLabel("3D_Cursor");
     }
     motionGrabber = new InputTentacle("mouseMotionGrabber");
     motionGrabber->setOwner(this);

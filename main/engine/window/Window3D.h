@@ -19,7 +19,7 @@ class PosableStateBase;
 class QPN_Light;
 class ZoomInteractor;
 class ViewNudger;
-class CursorObject;
+class LinkageCursor;
 class PositionDrag;
 class Pk_Widgets;
 class Scene3D;
@@ -193,7 +193,7 @@ public:
     static Window3D* cast(ToglWindow* window);
     /// The 3-D cursor all windows share and draw while it is shown; made
     /// by the first window.
-    static CursorObject* linkageCursor;
+    static LinkageCursor* linkageCursor;
     static void exitNextIdle() { exitFlag = true; }
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.

@@ -222,6 +222,35 @@ TEST(NmeaSource, LongReplayLinesAreSkippedWhole)
     EXPECT_EQ(1, messages.count("lines longer than"));
 }
 
+TEST(NmeaSource, ReplayLinesArriveWholeAndInOrderHoweverTheFileIsRead)
+{
+    // More than the file is read in at once, lines of all lengths, the
+    // last one without its line end; the progress is the part read.
+    kyrx::test::TempFolder folder("kyrx-nmea");
+    std::string text;
+    std::vector<int> sent;
+    for (int i = 0; text.size() < 200000; ++i) {
+        sent.push_back(i);
+        text += "$GPAAA," + std::to_string(i) + (i % 7 == 0 ? std::string(i % 500, ' ') : std::string()) + "\r\n";
+    }
+    text += "$GPAAA,-1";
+    sent.push_back(-1);
+    boost::filesystem::path file = folder.write("many.nmea", text);
+    Recording source(file);
+    int a = 0;
+    source.watchFor('$', "AAA", 5, 0, NmeaSource::NMEA_INT, &a);
+    std::vector<int> seen;
+    double halfway = 0;
+    while (source.isConnected()) {
+        source.Idle(0);
+        seen.push_back(a);
+        if (seen.size() == sent.size() / 2) halfway = source.getFileProgress();
+    }
+    EXPECT_EQ(sent, seen);
+    EXPECT_NEAR(0.5, halfway, 0.05);
+    EXPECT_DOUBLE_EQ(1.0, source.getFileProgress());
+}
+
 TEST(NmeaSource, LogsStampEverySentenceAndReplayAsTheyWereReceived)
 {
     kyrx::test::TempFolder folder("kyrx-nmea");

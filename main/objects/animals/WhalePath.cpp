@@ -5,6 +5,7 @@
 
 #include "XmlBase.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
@@ -21,10 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-
-ObjectRegistrationEntry* WhalePathRegistrationEntry = nullptr;
-
-const char* const WhalePath::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -51,19 +48,9 @@ WhalePath::WhalePath()
 
 WhalePath::~WhalePath() { delete cursorPose; }
 
-Object* WhalePath::instantiate() { return new WhalePath; }
+void WhalePath::registerType() { ObjectType<WhalePath>::registerAs("WhalePath", "", defaultContextMenu); }
 
-void WhalePath::registerType()
-{
-    if (!WhalePathRegistrationEntry)
-        WhalePathRegistrationEntry = Object::registerObject("WhalePath", "", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* WhalePath::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return WhalePathRegistrationEntry;
-}
+ObjectRegistrationEntry* WhalePath::getRegistrationEntry() { return ObjectType<WhalePath>::entry(); }
 
 void WhalePath::initializingLabel()
 {

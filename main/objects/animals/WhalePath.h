@@ -23,10 +23,8 @@ public:
 
     WhalePath();
     ~WhalePath() override;
-    static Object* instantiate();
     /// Registers "WhalePath" (no extension), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
@@ -74,7 +72,5 @@ private:
     float profile[100];
     PosableStateBase* cursorPose;
 };
-
-extern ObjectRegistrationEntry* WhalePathRegistrationEntry;
 
 #endif

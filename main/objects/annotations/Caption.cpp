@@ -1,5 +1,6 @@
 #include "objects/annotations/Caption.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
@@ -17,11 +18,7 @@ const char* const Caption::CaptionNames[] = {
     "STANDARD_8_BY_13", "TIMES_ROMAN_10", "TIMES_ROMAN_24", "HELVETICA_10", "HELVETICA_12", "HELVETICA_18",
     ""};
 
-const char* Caption::contextMenu = Object::defaultContextMenu;
-
 namespace {
-
-ObjectRegistrationEntry* CaptionRegistrationEntry = nullptr;
 
 const TextAnnotation::EntryWords captionWords = {
     "Caption", Caption::Project, Caption::ReversedXY, Caption::Text, Caption::Font, Caption::Color,
@@ -58,22 +55,9 @@ Caption::Caption() : TextAnnotation(captionWords), current(&header), startTime(0
 
 Caption::~Caption() = default;
 
-Object* Caption::instantiate()
-{
-    return new Caption;
-}
+void Caption::registerType() { ObjectType<Caption>::registerAs("Caption", "cap", defaultContextMenu); }
 
-void Caption::registerType()
-{
-    if (!CaptionRegistrationEntry)
-        CaptionRegistrationEntry = Object::registerObject("Caption", "cap", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Caption::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CaptionRegistrationEntry;
-}
+ObjectRegistrationEntry* Caption::getRegistrationEntry() { return ObjectType<Caption>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Reading

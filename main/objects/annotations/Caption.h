@@ -68,12 +68,10 @@ public:
     Caption();
     ~Caption() override;
 
-    static Object* instantiate();
     /// Registers the type "Caption" (extension "cap"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     static const char* const CaptionNames[];
-    static const char* contextMenu;
 
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;

@@ -1,5 +1,6 @@
 #include "objects/annotations/Chart.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/texture/ImageMap.h"
 #include "objects/terrain/Tarn.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-ObjectRegistrationEntry* ChartRegistrationEntry = nullptr;
-
 // A world file is six short lines; more than this is not one.
 const std::streamsize worldFileLimit = 4096;
 
@@ -32,19 +31,9 @@ Chart::Chart()
 
 Chart::~Chart() = default;
 
-Object* Chart::instantiate() { return new Chart; }
+void Chart::registerType() { ObjectType<Chart>::registerAs("Chart", "", defaultContextMenu); }
 
-void Chart::registerType()
-{
-    if (!ChartRegistrationEntry)
-        ChartRegistrationEntry = Object::registerObject("Chart", "", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* Chart::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return ChartRegistrationEntry;
-}
+ObjectRegistrationEntry* Chart::getRegistrationEntry() { return ObjectType<Chart>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Reading

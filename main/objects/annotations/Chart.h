@@ -22,7 +22,6 @@ public:
     Chart();
     ~Chart() override;
 
-    static Object* instantiate();
     /// Registers the type "Chart" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -1,5 +1,6 @@
 #include "objects/annotations/CoordinateGrid.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"
@@ -22,11 +23,7 @@ const char* const CoordinateGrid::CoordinateGridNames[] = {
 
 const char* const CoordinateGrid::LabelFormats[4] = {"%.2f m", "%.0f m", "%.1f km", "%.0f km"};
 
-const char* CoordinateGrid::contextMenu = Object::defaultContextMenu;
-
 namespace {
-
-ObjectRegistrationEntry* CoordinateGridRegistrationEntry = nullptr;
 
 int axisOf(char c)
 {
@@ -58,23 +55,12 @@ CoordinateGrid::CoordinateGrid()
 
 CoordinateGrid::~CoordinateGrid() = default;
 
-Object* CoordinateGrid::instantiate()
-{
-    return new CoordinateGrid;
-}
-
 void CoordinateGrid::registerType()
 {
-    if (!CoordinateGridRegistrationEntry)
-        CoordinateGridRegistrationEntry =
-            Object::registerObject("CoordinateGrid", "cga", instantiate, contextMenu);
+    ObjectType<CoordinateGrid>::registerAs("CoordinateGrid", "cga", defaultContextMenu);
 }
 
-ObjectRegistrationEntry* CoordinateGrid::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CoordinateGridRegistrationEntry;
-}
+ObjectRegistrationEntry* CoordinateGrid::getRegistrationEntry() { return ObjectType<CoordinateGrid>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Reading

@@ -93,12 +93,10 @@ public:
     CoordinateGrid();
     ~CoordinateGrid() override;
 
-    static Object* instantiate();
     /// Registers the type "CoordinateGrid" (extension "cga"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     static const char* const CoordinateGridNames[];
-    static const char* contextMenu;
 
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;

@@ -1,6 +1,7 @@
 #include "objects/annotations/Label.h"
 
 #include "engine/command/kyCommandInterface.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/ViewManager.h"
@@ -26,11 +27,7 @@ const char* const Label::LabelNames[] = {
     "OFF", "N_RECORDS", "NEW_SCALE", "STANDARD_9_BY_15", "STANDARD_8_BY_13", "TIMES_ROMAN_10",
     "TIMES_ROMAN_24", "HELVETICA_10", "HELVETICA_12", "HELVETICA_18", ""};
 
-const char* Label::contextMenu = Object::defaultContextMenu;
-
 namespace {
-
-ObjectRegistrationEntry* LabelRegistrationEntry = nullptr;
 
 const TextAnnotation::EntryWords labelWords = {
     "Label", Label::Project, Label::ReversedXY, Label::Text, Label::Font, Label::Color, Label::LabelWord,
@@ -55,21 +52,9 @@ Label::Label()
 
 Label::~Label() = default;
 
-Object* Label::instantiate()
-{
-    return new Label;
-}
+void Label::registerType() { ObjectType<Label>::registerAs("Label", "label", defaultContextMenu); }
 
-void Label::registerType()
-{
-    if (!LabelRegistrationEntry) LabelRegistrationEntry = Object::registerObject("Label", "label", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Label::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return LabelRegistrationEntry;
-}
+ObjectRegistrationEntry* Label::getRegistrationEntry() { return ObjectType<Label>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Reading

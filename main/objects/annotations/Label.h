@@ -77,12 +77,10 @@ public:
     Label();
     ~Label() override;
 
-    static Object* instantiate();
     /// Registers the type "Label" (extension "label"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     static const char* const LabelNames[];
-    static const char* contextMenu;
 
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;

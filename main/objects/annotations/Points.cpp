@@ -2,6 +2,7 @@
 // pass and refined one marker per call, and the text of a picked marker.
 #include "objects/annotations/Points.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
@@ -11,10 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-ObjectRegistrationEntry* PointsRegistrationEntry = nullptr;
-
-const char* const Points::contextMenu = Object::defaultContextMenu;
 
 const float Points::palette[10][3] = {
     {1.0f, 0.2f, 0.2f}, {0.2f, 0.8f, 0.2f}, {0.3f, 0.3f, 1.0f}, {0.9f, 1.0f, 0.0f}, {0.7f, 0.1f, 0.7f}, {0.8f, 0.8f, 1.0f}, {0.8f, 0.6f, 0.2f}, {0.2f, 0.9f, 0.9f}, {0.1f, 0.5f, 0.1f}, {0.6f, 0.6f, 0.6f}};
@@ -37,19 +34,9 @@ Points::Points()
 
 Points::~Points() = default;
 
-Object* Points::instantiate() { return new Points; }
+void Points::registerType() { ObjectType<Points>::registerAs("Points", "point", defaultContextMenu); }
 
-void Points::registerType()
-{
-    if (!PointsRegistrationEntry)
-        PointsRegistrationEntry = Object::registerObject("Points", "point", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Points::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return PointsRegistrationEntry;
-}
+ObjectRegistrationEntry* Points::getRegistrationEntry() { return ObjectType<Points>::entry(); }
 
 void Points::makeCone()
 {

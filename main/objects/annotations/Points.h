@@ -18,10 +18,8 @@ public:
 
     Points();
     ~Points() override;
-    static Object* instantiate();
     /// Registers "Points" (extension "point"), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     /// Reads the marker file; 1, with a message, when it has no BEGIN word
@@ -68,7 +66,5 @@ private:
     std::vector<std::string> texts;
     int count;
 };
-
-extern ObjectRegistrationEntry* PointsRegistrationEntry;
 
 #endif

@@ -1,6 +1,7 @@
 #include "objects/annotations/Reference.h"
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CommandTable.h"
@@ -8,8 +9,6 @@
 #include "utilities/XmlElement.h"
 
 namespace {
-
-ObjectRegistrationEntry* ReferenceRegistrationEntry = nullptr;
 
 const int noTarget = -2;
 
@@ -38,19 +37,9 @@ Reference::Reference() : Object(0, 513), targetId(noTarget), drawing(false)
 
 Reference::~Reference() = default;
 
-Object* Reference::instantiate() { return new Reference; }
+void Reference::registerType() { ObjectType<Reference>::registerAs("Reference", "", defaultContextMenu); }
 
-void Reference::registerType()
-{
-    if (!ReferenceRegistrationEntry)
-        ReferenceRegistrationEntry = Object::registerObject("Reference", "", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* Reference::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return ReferenceRegistrationEntry;
-}
+ObjectRegistrationEntry* Reference::getRegistrationEntry() { return ObjectType<Reference>::entry(); }
 
 int Reference::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

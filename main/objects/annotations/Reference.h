@@ -18,7 +18,6 @@ public:
     Reference();
     ~Reference() override;
 
-    static Object* instantiate();
     /// Registers the type "Reference" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

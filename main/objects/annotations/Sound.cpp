@@ -3,6 +3,7 @@
 // stream and for movies, and the one output stream of the process.
 #include "objects/annotations/Sound.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "objects/annotations/SoundMixer.h"
@@ -23,10 +24,6 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
-
-ObjectRegistrationEntry* SoundRegistrationEntry = nullptr;
-
-const char* const Sound::contextMenu = Object::defaultContextMenu;
 
 boost::shared_ptr<Sound::OutDevice> Sound::device;
 
@@ -122,18 +119,9 @@ Sound::~Sound()
     SoundMixer::instance().remove(this);
 }
 
-Object* Sound::instantiate() { return new Sound; }
+void Sound::registerType() { ObjectType<Sound>::registerAs("Sound", "", defaultContextMenu); }
 
-void Sound::registerType()
-{
-    if (!SoundRegistrationEntry) SoundRegistrationEntry = Object::registerObject("Sound", "", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Sound::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return SoundRegistrationEntry;
-}
+ObjectRegistrationEntry* Sound::getRegistrationEntry() { return ObjectType<Sound>::entry(); }
 
 int Sound::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -39,10 +39,8 @@ public:
 
     Sound();
     ~Sound() override;
-    static Object* instantiate();
     /// Registers "Sound" (no extension), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
@@ -118,7 +116,5 @@ private:
     std::size_t streamFrame;
     std::size_t movieFrame;
 };
-
-extern ObjectRegistrationEntry* SoundRegistrationEntry;
 
 #endif

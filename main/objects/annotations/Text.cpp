@@ -1,5 +1,6 @@
 #include "objects/annotations/Text.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/model/SimpleObject.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -22,8 +23,6 @@
 #include <sstream>
 
 namespace {
-
-ObjectRegistrationEntry* TextRegistrationEntry = nullptr;
 
 typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
 
@@ -127,19 +126,9 @@ Text::Text() : Object(0, 513), color{1.0, 1.0, 1.0}, lineCount(0), justification
 
 Text::~Text() = default;
 
-Object* Text::instantiate() { return new Text; }
+void Text::registerType() { ObjectType<Text>::registerAs("Text", "", defaultContextMenu); }
 
-void Text::registerType()
-{
-    if (!TextRegistrationEntry)
-        TextRegistrationEntry = Object::registerObject("Text", "", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* Text::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return TextRegistrationEntry;
-}
+ObjectRegistrationEntry* Text::getRegistrationEntry() { return ObjectType<Text>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Letters

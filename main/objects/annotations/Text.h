@@ -26,7 +26,6 @@ public:
     Text();
     ~Text() override;
 
-    static Object* instantiate();
     /// Registers the type "Text" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -3,6 +3,7 @@
 // refined one strip per call.
 #include "objects/annotations/Triangles.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/Report.h"
@@ -10,10 +11,6 @@
 #include <GL/glew.h>
 
 #include <cmath>
-
-ObjectRegistrationEntry* TrianglesRegistrationEntry = nullptr;
-
-const char* const Triangles::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -25,19 +22,9 @@ Triangles::Triangles() : Object(1, 513), nextHighResStrip(0), stripCount(0) {}
 
 Triangles::~Triangles() = default;
 
-Object* Triangles::instantiate() { return new Triangles; }
+void Triangles::registerType() { ObjectType<Triangles>::registerAs("Triangles", "strip", defaultContextMenu); }
 
-void Triangles::registerType()
-{
-    if (!TrianglesRegistrationEntry)
-        TrianglesRegistrationEntry = Object::registerObject("Triangles", "strip", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Triangles::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return TrianglesRegistrationEntry;
-}
+ObjectRegistrationEntry* Triangles::getRegistrationEntry() { return ObjectType<Triangles>::entry(); }
 
 int Triangles::readFrom(std::FILE* file)
 {

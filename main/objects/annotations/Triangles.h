@@ -17,10 +17,8 @@ public:
 
     Triangles();
     ~Triangles() override;
-    static Object* instantiate();
     /// Registers "Triangles" (extension "strip"), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     /// Reads the strip file; 1, with a message, when its header cannot be
@@ -49,7 +47,5 @@ private:
     std::vector<int> stripVertexCounts;
     std::vector<std::vector<Normal>> stripNormals;
 };
-
-extern ObjectRegistrationEntry* TrianglesRegistrationEntry;
 
 #endif

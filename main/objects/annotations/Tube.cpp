@@ -3,6 +3,7 @@
 // thinned by the detail in the fast pass and refined ten segments a call.
 #include "objects/annotations/Tube.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/CubicSpline.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
@@ -13,10 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-ObjectRegistrationEntry* TubeRegistrationEntry = nullptr;
-
-const char* const Tube::contextMenu = Object::defaultContextMenu;
 
 const char* const Tube::TubeNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION",
                                        "ON", "OFF", "N_RECORDS", "SPLINE", "NO_SPLINE", "DIA", "COLOR", "XYZ", ""};
@@ -47,18 +44,9 @@ Tube::Tube()
 
 Tube::~Tube() = default;
 
-Object* Tube::instantiate() { return new Tube; }
+void Tube::registerType() { ObjectType<Tube>::registerAs("Tube", "tube", defaultContextMenu); }
 
-void Tube::registerType()
-{
-    if (!TubeRegistrationEntry) TubeRegistrationEntry = Object::registerObject("Tube", "tube", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Tube::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return TubeRegistrationEntry;
-}
+ObjectRegistrationEntry* Tube::getRegistrationEntry() { return ObjectType<Tube>::entry(); }
 
 int Tube::processField(int keyword, char** fields)
 {

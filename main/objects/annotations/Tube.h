@@ -21,10 +21,8 @@ public:
 
     Tube();
     ~Tube() override;
-    static Object* instantiate();
     /// Registers "Tube" (extension "tube"), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     /// The header keywords, then the records; 1 when the header fails (a
@@ -77,7 +75,5 @@ private:
     int records;
     bool headerEnded;
 };
-
-extern ObjectRegistrationEntry* TubeRegistrationEntry;
 
 #endif

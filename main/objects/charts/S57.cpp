@@ -1,6 +1,7 @@
 #include "objects/charts/S57.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "objects/charts/S57Layer.h"
@@ -21,8 +22,6 @@
 #include <locale>
 #include <memory>
 #include <set>
-
-ObjectRegistrationEntry* S57RegistrationEntry = nullptr;
 
 float S57::dim = 1.0f;
 
@@ -60,21 +59,9 @@ S57::S57() : ObjectCollection(1, 0), publishObjects(true) {}
 
 S57::~S57() = default;
 
-Object* S57::instantiate()
-{
-    return new S57;
-}
+void S57::registerType() { ObjectType<S57>::registerAs("S57", "000", defaultContextMenu); }
 
-void S57::registerType()
-{
-    if (!S57RegistrationEntry)
-        S57RegistrationEntry = Object::registerObject("S57", "000", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* S57::getRegistrationEntry()
-{
-    return S57RegistrationEntry;
-}
+ObjectRegistrationEntry* S57::getRegistrationEntry() { return ObjectType<S57>::entry(); }
 
 int S57::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

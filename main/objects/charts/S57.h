@@ -32,7 +32,6 @@ public:
     S57();
     ~S57() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -82,7 +81,5 @@ private:
     /// The cell read, for saving; empty until one was read.
     boost::filesystem::path cellPath;
 };
-
-extern ObjectRegistrationEntry* S57RegistrationEntry;
 
 #endif

@@ -1,5 +1,6 @@
 #include "objects/charts/S57_LayerMap.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/charts/S57_area.h"
 #include "objects/charts/S57_beacon.h"
 #include "objects/charts/S57_bridge.h"
@@ -15,6 +16,17 @@ namespace {
 // The entry pointer of the object classes without a scene class: nothing
 // ever assigns it.
 ObjectRegistrationEntry* S57_0RegistrationEntry = nullptr;
+
+// Where the scene classes keep their entries.
+ObjectRegistrationEntry* const& S57_areaRegistrationEntry = *ObjectType<S57_area>::slot();
+ObjectRegistrationEntry* const& S57_beaconRegistrationEntry = *ObjectType<S57_beacon>::slot();
+ObjectRegistrationEntry* const& S57_bridgeRegistrationEntry = *ObjectType<S57_bridge>::slot();
+ObjectRegistrationEntry* const& S57_buildingRegistrationEntry = *ObjectType<S57_building>::slot();
+ObjectRegistrationEntry* const& S57_buoyRegistrationEntry = *ObjectType<S57_buoy>::slot();
+ObjectRegistrationEntry* const& S57_landRegistrationEntry = *ObjectType<S57_land>::slot();
+ObjectRegistrationEntry* const& S57_landmarkRegistrationEntry = *ObjectType<S57_landmark>::slot();
+ObjectRegistrationEntry* const& S57_soundingRegistrationEntry = *ObjectType<S57_sounding>::slot();
+ObjectRegistrationEntry* const& S57_supplementalRegistrationEntry = *ObjectType<S57_supplemental>::slot();
 
 struct Row {
     const char* acronym;

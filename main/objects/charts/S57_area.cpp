@@ -1,8 +1,7 @@
 #include "objects/charts/S57_area.h"
 
+#include "engine/model/ObjectType.h"
 #include "utilities/CLocale.h"
-
-ObjectRegistrationEntry* S57_areaRegistrationEntry = nullptr;
 
 namespace {
 
@@ -90,20 +89,9 @@ S57_area::S57_area() : areaKind(0), shoalestDepth(0.0), hasShoalestDepth(false),
 
 S57_area::~S57_area() = default;
 
-Object* S57_area::instantiate()
-{
-    return new S57_area;
-}
+void S57_area::registerType() { ObjectType<S57_area>::registerAs("S57_area", "", defaultContextMenu); }
 
-void S57_area::registerType()
-{
-    registerChartType<S57_area>(S57_areaRegistrationEntry, "S57_area");
-}
-
-ObjectRegistrationEntry* S57_area::getRegistrationEntry()
-{
-    return S57_areaRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_area::getRegistrationEntry() { return ObjectType<S57_area>::entry(); }
 
 void S57_area::InitializeFor(const std::string& acronym)
 {

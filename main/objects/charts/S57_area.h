@@ -13,7 +13,6 @@ public:
     S57_area();
     ~S57_area() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -33,7 +32,5 @@ private:
     int restriction;
     int category;
 };
-
-extern ObjectRegistrationEntry* S57_areaRegistrationEntry;
 
 #endif

@@ -1,5 +1,6 @@
 #include "objects/charts/S57_beacon.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57_supplemental.h"
 #include "utilities/CLocale.h"
@@ -7,8 +8,6 @@
 #include "utilities/Report.h"
 
 #include <algorithm>
-
-ObjectRegistrationEntry* S57_beaconRegistrationEntry = nullptr;
 
 namespace {
 
@@ -28,20 +27,9 @@ S57_beacon::~S57_beacon()
     for (S57_supplemental* equipment : supplementals) equipment->unlistedBy(this);
 }
 
-Object* S57_beacon::instantiate()
-{
-    return new S57_beacon;
-}
+void S57_beacon::registerType() { ObjectType<S57_beacon>::registerAs("S57_beacon", "", defaultContextMenu); }
 
-void S57_beacon::registerType()
-{
-    registerChartType<S57_beacon>(S57_beaconRegistrationEntry, "S57_beacon");
-}
-
-ObjectRegistrationEntry* S57_beacon::getRegistrationEntry()
-{
-    return S57_beaconRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_beacon::getRegistrationEntry() { return ObjectType<S57_beacon>::entry(); }
 
 void S57_beacon::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {

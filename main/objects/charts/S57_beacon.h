@@ -16,7 +16,6 @@ public:
     S57_beacon();
     ~S57_beacon() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -39,7 +38,5 @@ protected:
     int shape;
     std::vector<S57_supplemental*> supplementals;
 };
-
-extern ObjectRegistrationEntry* S57_beaconRegistrationEntry;
 
 #endif

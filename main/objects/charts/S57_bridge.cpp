@@ -1,11 +1,10 @@
 #include "objects/charts/S57_bridge.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/charts/S57.h"
 #include "utilities/CLocale.h"
 
 #include <GL/glew.h>
-
-ObjectRegistrationEntry* S57_bridgeRegistrationEntry = nullptr;
 
 const char* const S57_bridge::bridgeCategoryString[13] = {"Unknown", "Fixed", "Opening", "Swing",
                                                           "Lifting", "Bascule", "Pontoon", "Draw bridge",
@@ -19,20 +18,9 @@ S57_bridge::S57_bridge()
 
 S57_bridge::~S57_bridge() = default;
 
-Object* S57_bridge::instantiate()
-{
-    return new S57_bridge;
-}
+void S57_bridge::registerType() { ObjectType<S57_bridge>::registerAs("S57_bridge", "", defaultContextMenu); }
 
-void S57_bridge::registerType()
-{
-    registerChartType<S57_bridge>(S57_bridgeRegistrationEntry, "S57_bridge");
-}
-
-ObjectRegistrationEntry* S57_bridge::getRegistrationEntry()
-{
-    return S57_bridgeRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_bridge::getRegistrationEntry() { return ObjectType<S57_bridge>::entry(); }
 
 void S57_bridge::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {

@@ -11,7 +11,6 @@ public:
     S57_bridge();
     ~S57_bridge() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -41,7 +40,5 @@ private:
     bool chartsClosed;
     bool chartsOpen;
 };
-
-extern ObjectRegistrationEntry* S57_bridgeRegistrationEntry;
 
 #endif

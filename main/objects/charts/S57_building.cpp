@@ -1,12 +1,11 @@
 #include "objects/charts/S57_building.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57_landmark.h"
 #include "utilities/CLocale.h"
 
 #include "ogr/Point.h"
-
-ObjectRegistrationEntry* S57_buildingRegistrationEntry = nullptr;
 
 S57_building::S57_building() : function(0), textOffset(0)
 {
@@ -16,20 +15,9 @@ S57_building::S57_building() : function(0), textOffset(0)
 
 S57_building::~S57_building() = default;
 
-Object* S57_building::instantiate()
-{
-    return new S57_building;
-}
+void S57_building::registerType() { ObjectType<S57_building>::registerAs("S57_building", "", defaultContextMenu); }
 
-void S57_building::registerType()
-{
-    registerChartType<S57_building>(S57_buildingRegistrationEntry, "S57_building");
-}
-
-ObjectRegistrationEntry* S57_building::getRegistrationEntry()
-{
-    return S57_buildingRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_building::getRegistrationEntry() { return ObjectType<S57_building>::entry(); }
 
 void S57_building::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {

@@ -11,7 +11,6 @@ public:
     S57_building();
     ~S57_building() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -30,7 +29,5 @@ private:
     int function;
     int textOffset;
 };
-
-extern ObjectRegistrationEntry* S57_buildingRegistrationEntry;
 
 #endif

@@ -1,5 +1,6 @@
 #include "objects/charts/S57_buoy.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/MainWindow.h"
@@ -22,8 +23,6 @@
 
 #include <cmath>
 #include <limits>
-
-ObjectRegistrationEntry* S57_buoyRegistrationEntry = nullptr;
 
 Glyph* S57_buoy::buoyGlyph[9] = {};
 
@@ -58,21 +57,13 @@ S57_buoy::S57_buoy() : drawnSize(0.0f), drawnMode(-2), drawnLabel(false)
 
 S57_buoy::~S57_buoy() = default;
 
-Object* S57_buoy::instantiate()
-{
-    return new S57_buoy;
-}
-
 void S57_buoy::registerType()
 {
-    registerChartType<S57_buoy>(S57_buoyRegistrationEntry, "S57_buoy");
+    ObjectType<S57_buoy>::registerAs("S57_buoy", "", defaultContextMenu);
     makeGlyphs();
 }
 
-ObjectRegistrationEntry* S57_buoy::getRegistrationEntry()
-{
-    return S57_buoyRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_buoy::getRegistrationEntry() { return ObjectType<S57_buoy>::entry(); }
 
 Glyph* S57_buoy::glyphOf(int code)
 {

@@ -14,7 +14,6 @@ public:
     S57_buoy();
     ~S57_buoy() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -52,7 +51,5 @@ private:
     int drawnMode;
     bool drawnLabel;
 };
-
-extern ObjectRegistrationEntry* S57_buoyRegistrationEntry;
 
 #endif

@@ -1,22 +1,11 @@
 #include "objects/charts/S57_land.h"
 
-ObjectRegistrationEntry* S57_landRegistrationEntry = nullptr;
+#include "engine/model/ObjectType.h"
 
 S57_land::S57_land() = default;
 
 S57_land::~S57_land() = default;
 
-Object* S57_land::instantiate()
-{
-    return new S57_land;
-}
+void S57_land::registerType() { ObjectType<S57_land>::registerAs("S57_land", "", defaultContextMenu); }
 
-void S57_land::registerType()
-{
-    registerChartType<S57_land>(S57_landRegistrationEntry, "S57_land");
-}
-
-ObjectRegistrationEntry* S57_land::getRegistrationEntry()
-{
-    return S57_landRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_land::getRegistrationEntry() { return ObjectType<S57_land>::entry(); }

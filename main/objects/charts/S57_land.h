@@ -9,11 +9,8 @@ public:
     S57_land();
     ~S57_land() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 };
-
-extern ObjectRegistrationEntry* S57_landRegistrationEntry;
 
 #endif

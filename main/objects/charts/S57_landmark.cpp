@@ -1,9 +1,8 @@
 #include "objects/charts/S57_landmark.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/charts/ChartBatch.h"
 #include "utilities/CLocale.h"
-
-ObjectRegistrationEntry* S57_landmarkRegistrationEntry = nullptr;
 
 const char* const S57_landmark::functions[43] = {"",
                                                  "",
@@ -85,20 +84,9 @@ S57_landmark::S57_landmark() : function(0), category(0), textOffset(0), hasText(
 
 S57_landmark::~S57_landmark() = default;
 
-Object* S57_landmark::instantiate()
-{
-    return new S57_landmark;
-}
+void S57_landmark::registerType() { ObjectType<S57_landmark>::registerAs("S57_landmark", "", defaultContextMenu); }
 
-void S57_landmark::registerType()
-{
-    registerChartType<S57_landmark>(S57_landmarkRegistrationEntry, "S57_landmark");
-}
-
-ObjectRegistrationEntry* S57_landmark::getRegistrationEntry()
-{
-    return S57_landmarkRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_landmark::getRegistrationEntry() { return ObjectType<S57_landmark>::entry(); }
 
 void S57_landmark::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {

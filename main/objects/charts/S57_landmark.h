@@ -13,7 +13,6 @@ public:
     S57_landmark();
     ~S57_landmark() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -46,7 +45,5 @@ private:
     std::string landmarkText;
     bool hasText;
 };
-
-extern ObjectRegistrationEntry* S57_landmarkRegistrationEntry;
 
 #endif

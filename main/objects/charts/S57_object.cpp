@@ -1,5 +1,6 @@
 #include "objects/charts/S57_object.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/TranslatableState.h"
@@ -28,8 +29,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <typeinfo>
-
-ObjectRegistrationEntry* S57_objectRegistrationEntry = nullptr;
 
 const char* const S57_object::colorName[14] = {"<none>", "White", "Black", "Red", "Green",
                                                "Blue", "Yellow", "Grey", "Brown", "Amber",
@@ -202,20 +201,9 @@ S57_object::S57_object()
 
 S57_object::~S57_object() = default;
 
-Object* S57_object::instantiate()
-{
-    return new S57_object;
-}
+void S57_object::registerType() { ObjectType<S57_object>::registerAs("S57_object", "", defaultContextMenu); }
 
-void S57_object::registerType()
-{
-    registerChartType<S57_object>(S57_objectRegistrationEntry, "S57_object");
-}
-
-ObjectRegistrationEntry* S57_object::getRegistrationEntry()
-{
-    return S57_objectRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_object::getRegistrationEntry() { return ObjectType<S57_object>::entry(); }
 
 const S57_LayerMap& S57_object::catalogue()
 {

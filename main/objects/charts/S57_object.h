@@ -38,7 +38,6 @@ public:
     S57_object();
     ~S57_object() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -116,12 +115,6 @@ public:
     static const double feetPerMetre;
 
 protected:
-    /// Registers a chart-feature type once: no file extension, the common menu.
-    template <class T>
-    static void registerChartType(ObjectRegistrationEntry*& entry, const char* name)
-    {
-        if (!entry) entry = Object::registerObject(name, "", T::instantiate, Object::defaultContextMenu);
-    }
     /// The name of a code in a value-name table, or null for a code outside it.
     template <std::size_t N>
     static const char* lookup(const char* const (&table)[N], int code)
@@ -185,7 +178,5 @@ protected:
     float minScale;
     double height;
 };
-
-extern ObjectRegistrationEntry* S57_objectRegistrationEntry;
 
 #endif

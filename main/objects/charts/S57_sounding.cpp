@@ -1,5 +1,6 @@
 #include "objects/charts/S57_sounding.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 #include "objects/charts/ChartDrawState.h"
@@ -13,8 +14,8 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
-
-ObjectRegistrationEntry* S57_soundingRegistrationEntry = nullptr;
+#include <cstdio>
+#include <cstdlib>
 
 S57_sounding::S57_sounding()
 {
@@ -23,30 +24,37 @@ S57_sounding::S57_sounding()
 
 S57_sounding::~S57_sounding() = default;
 
-Object* S57_sounding::instantiate()
+void S57_sounding::registerType() { ObjectType<S57_sounding>::registerAs("S57_sounding", "", defaultContextMenu); }
+
+ObjectRegistrationEntry* S57_sounding::getRegistrationEntry() { return ObjectType<S57_sounding>::entry(); }
+
+namespace {
+
+// A depth in metres as signed decimetres: truncated, and below zero only
+// for a drying height of a decimetre or more. The small tolerance keeps a
+// charted 1.4 (held as 1.39999...) at 1.4.
+int toDecimetres(double depth)
 {
-    return new S57_sounding;
+    const double magnitude = std::fabs(depth);
+    const long decimetres = static_cast<long>((magnitude + 1e-6) * 10.0);
+    return static_cast<int>(depth < 0.0 ? -decimetres : decimetres);
 }
 
-void S57_sounding::registerType()
-{
-    registerChartType<S57_sounding>(S57_soundingRegistrationEntry, "S57_sounding");
-}
+} // namespace
 
-ObjectRegistrationEntry* S57_sounding::getRegistrationEntry()
+void S57_sounding::figures(int decimetres, char* whole, char* tenths)
 {
-    return S57_soundingRegistrationEntry;
+    const int magnitude = std::abs(decimetres);
+    std::snprintf(whole, 16, "%s%d", decimetres < 0 ? "-" : "", magnitude / 10);
+    std::snprintf(tenths, 4, "%d", magnitude % 10);
 }
 
 void S57_sounding::splitDepth(double depth, std::string& whole, std::string& tenths)
 {
-    // Decimetres, truncated; the small tolerance keeps a charted 1.4 (held
-    // as 1.39999...) at 1.4.
-    const double magnitude = std::fabs(depth);
-    const long decimetres = static_cast<long>((magnitude + 1e-6) * 10.0);
-    const bool drying = depth < 0.0 && decimetres > 0;
-    whole = (drying ? "-" : "") + std::to_string(decimetres / 10);
-    tenths = std::to_string(decimetres % 10);
+    char w[16], t[4];
+    figures(toDecimetres(depth), w, t);
+    whole = w;
+    tenths = t;
 }
 
 void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
@@ -62,17 +70,31 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
             depths.push_back(p.getZ());
         }
     }
-    wholeParts.reserve(vertices.size());
-    fractionParts.reserve(vertices.size());
-    wholeWidths.reserve(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const double depth = i < depths.size() ? depths[i] : -static_cast<double>(vertices[i][2]);
-        std::string whole, tenths;
-        splitDepth(depth, whole, tenths);
-        wholeParts.push_back(whole);
-        fractionParts.push_back(tenths);
-        wholeWidths.push_back(ToglWindow::printingWidth(whole.c_str(), GLUT_BITMAP_HELVETICA_12));
+    decimetres.assign(vertices.size(), 0);
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        decimetres[i] = toDecimetres(i < depths.size() ? depths[i] : -static_cast<double>(vertices[i][2]));
+}
+
+std::vector<std::string> S57_sounding::parts(bool whole) const
+{
+    std::vector<std::string> written;
+    char w[16], t[4];
+    for (int d : decimetres) {
+        figures(d, w, t);
+        written.emplace_back(whole ? w : t);
     }
+    return written;
+}
+
+std::vector<std::string> S57_sounding::getWholeParts() const { return parts(true); }
+
+std::vector<std::string> S57_sounding::getFractionParts() const { return parts(false); }
+
+std::vector<int> S57_sounding::getWholeWidths() const
+{
+    std::vector<int> widths;
+    for (const std::string& w : getWholeParts()) widths.push_back(ToglWindow::printingWidth(w.c_str(), GLUT_BITMAP_HELVETICA_12));
+    return widths;
 }
 
 bool S57_sounding::drawsItself(const ChartBatch&)
@@ -86,13 +108,15 @@ void S57_sounding::DrawLowRes(float, Window3D* window)
     glDisable(GL_LIGHTING);
     applyDimmed(colour);
     ToglWindow* printer = window ? window : mainWindow;
-    const std::size_t n = std::min(vertices.size(), std::min(wholeParts.size(), fractionParts.size()));
+    const std::size_t n = std::min(vertices.size(), decimetres.size());
     if (printer)
         for (std::size_t i = 0; i < n; ++i) {
             const kyrx::Point<float>& v = vertices[i];
-            printer->printOver(v[0], v[1], v[2], wholeParts[i].c_str(), 1, GLUT_BITMAP_HELVETICA_12, -8, 0);
-            printer->printOver(v[0], v[1], v[2], fractionParts[i].c_str(), 1, GLUT_BITMAP_HELVETICA_10,
-                               wholeWidths[i] - 8, -8);
+            char whole[16], tenths[4];
+            figures(decimetres[i], whole, tenths);
+            printer->printOver(v[0], v[1], v[2], whole, 1, GLUT_BITMAP_HELVETICA_12, -8, 0);
+            printer->printOver(v[0], v[1], v[2], tenths, 1, GLUT_BITMAP_HELVETICA_10,
+                               ToglWindow::printingWidth(whole, GLUT_BITMAP_HELVETICA_12) - 8, -8);
         }
     glPointSize(static_cast<GLfloat>(pointSize));
     glBegin(GL_POINTS);

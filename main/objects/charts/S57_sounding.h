@@ -15,7 +15,6 @@ public:
     S57_sounding();
     ~S57_sounding() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -26,20 +25,25 @@ public:
     /// the whole metres and the tenths, truncated.
     static void splitDepth(double depth, std::string& whole, std::string& tenths);
 
-    const std::vector<std::string>& getWholeParts() const { return wholeParts; }
-    const std::vector<std::string>& getFractionParts() const { return fractionParts; }
-    const std::vector<int>& getWholeWidths() const { return wholeWidths; }
+    /// The figures of each sounding, and the printing widths of the whole
+    /// metres in the larger figure.
+    std::vector<std::string> getWholeParts() const;
+    std::vector<std::string> getFractionParts() const;
+    std::vector<int> getWholeWidths() const;
 
 protected:
     /// Soundings write their figures: they always draw themselves.
     bool drawsItself(const ChartBatch& batch) override;
 
 private:
-    std::vector<std::string> wholeParts;
-    std::vector<std::string> fractionParts;
-    std::vector<int> wholeWidths;
-};
+    /// The charted figure of the sounding: the figures it writes.
+    static void figures(int decimetres, char* whole, char* tenths);
+    /// The whole metres of each sounding, or the tenths.
+    std::vector<std::string> parts(bool whole) const;
 
-extern ObjectRegistrationEntry* S57_soundingRegistrationEntry;
+    /// Each sounding's depth in whole decimetres, truncated; a drying
+    /// height below zero. The figures are written from these as drawn.
+    std::vector<int> decimetres;
+};
 
 #endif

@@ -1,5 +1,6 @@
 #include "objects/charts/S57_supplemental.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/charts/S57_beacon.h"
 #include "utilities/CLocale.h"
@@ -7,8 +8,6 @@
 #include "utilities/DottedAddress.h"
 
 #include <algorithm>
-
-ObjectRegistrationEntry* S57_supplementalRegistrationEntry = nullptr;
 
 namespace {
 
@@ -180,20 +179,12 @@ void S57_supplemental::unlistedBy(S57_beacon* structure)
     if (parentS57 == structure) parentS57 = nullptr;
 }
 
-Object* S57_supplemental::instantiate()
-{
-    return new S57_supplemental;
-}
-
 void S57_supplemental::registerType()
 {
-    registerChartType<S57_supplemental>(S57_supplementalRegistrationEntry, "S57_supplemental");
+    ObjectType<S57_supplemental>::registerAs("S57_supplemental", "", defaultContextMenu);
 }
 
-ObjectRegistrationEntry* S57_supplemental::getRegistrationEntry()
-{
-    return S57_supplementalRegistrationEntry;
-}
+ObjectRegistrationEntry* S57_supplemental::getRegistrationEntry() { return ObjectType<S57_supplemental>::entry(); }
 
 int S57_supplemental::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

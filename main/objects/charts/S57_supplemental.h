@@ -29,7 +29,6 @@ public:
     S57_supplemental();
     ~S57_supplemental() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
@@ -78,7 +77,5 @@ private:
     /// Every structure whose list holds the equipment, owning none.
     std::vector<S57_beacon*> structures;
 };
-
-extern ObjectRegistrationEntry* S57_supplementalRegistrationEntry;
 
 #endif

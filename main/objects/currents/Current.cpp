@@ -1,6 +1,7 @@
 #include "objects/currents/Current.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/CurrentLayer.h"
 #include "objects/currents/XmlNumber.h"
@@ -22,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-ObjectRegistrationEntry* CurrentRegistrationEntry = nullptr;
 
 bool flagAttribute(Object::XmlNode node, const char* name)
 {
@@ -63,8 +62,6 @@ const CommandTable<Current>& currentWords()
 
 } // namespace
 
-const char* const Current::contextMenu = Object::defaultContextMenu;
-
 void Current::redrawAll()
 {
     if (globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
@@ -79,19 +76,9 @@ Current::Current()
 
 Current::~Current() = default;
 
-Object* Current::instantiate() { return new Current; }
+void Current::registerType() { ObjectType<Current>::registerAs("Current", "current", defaultContextMenu); }
 
-void Current::registerType()
-{
-    if (!CurrentRegistrationEntry)
-        CurrentRegistrationEntry = Object::registerObject("Current", "current", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Current::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CurrentRegistrationEntry;
-}
+ObjectRegistrationEntry* Current::getRegistrationEntry() { return ObjectType<Current>::entry(); }
 
 int Current::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -20,9 +20,7 @@ public:
     Current();
     ~Current() override;
 
-    static Object* instantiate();
     static void registerType();
-    static const char* const contextMenu;
     /// Triggers objectChanged on the global mediator: every window redraws.
     static void redrawAll();
 

@@ -2,6 +2,7 @@
 #include "objects/currents/CurrentLayer.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/Current.h"
 #include "objects/currents/CurrentArrowImage.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-ObjectRegistrationEntry* CurrentLayerRegistrationEntry = nullptr;
 
 constexpr int floaterTailLengthAttribute = 9;
 
@@ -87,15 +86,10 @@ Object* CurrentLayer::instantiate() { return new CurrentLayer(nullptr); }
 
 void CurrentLayer::registerType()
 {
-    if (!CurrentLayerRegistrationEntry)
-        CurrentLayerRegistrationEntry = Object::registerObject("CurrentLayer", "currentlayer", instantiate, contextMenu);
+    ObjectType<CurrentLayer>::registerAs("CurrentLayer", "currentlayer", contextMenu, instantiate);
 }
 
-ObjectRegistrationEntry* CurrentLayer::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CurrentLayerRegistrationEntry;
-}
+ObjectRegistrationEntry* CurrentLayer::getRegistrationEntry() { return ObjectType<CurrentLayer>::entry(); }
 
 int CurrentLayer::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

@@ -1,6 +1,7 @@
 #include "objects/currents/Floater.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/Current.h"
 #include "objects/currents/CurrentLayer.h"
@@ -13,13 +14,9 @@
 
 namespace {
 
-ObjectRegistrationEntry* FloaterRegistrationEntry = nullptr;
-
 constexpr int tailLengthAttribute = 9;
 
 } // namespace
-
-const char* const Floater::contextMenu = Object::defaultContextMenu;
 
 const char* const Floater::FloaterAttributeNames[] = {
     "wireframe", "visible", "clutMode", "useTextures", "isEditable", "respondToPress",
@@ -33,19 +30,9 @@ Floater::Floater() : Object(1, 0), tailLength(120), dt(0), layer(nullptr), curre
 
 Floater::~Floater() = default;
 
-Object* Floater::instantiate() { return new Floater; }
+void Floater::registerType() { ObjectType<Floater>::registerAs("Floater", "floater", defaultContextMenu); }
 
-void Floater::registerType()
-{
-    if (!FloaterRegistrationEntry)
-        FloaterRegistrationEntry = Object::registerObject("Floater", "floater", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Floater::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return FloaterRegistrationEntry;
-}
+ObjectRegistrationEntry* Floater::getRegistrationEntry() { return ObjectType<Floater>::entry(); }
 
 int Floater::getAttribute(SmartValue& value, int index)
 {

@@ -22,9 +22,7 @@ public:
     Floater();
     ~Floater() override;
 
-    static Object* instantiate();
     static void registerType();
-    static const char* const contextMenu;
     static const char* const FloaterAttributeNames[];
 
     int getAttribute(SmartValue& value, int index) override;

@@ -4,6 +4,7 @@
 #include "objects/curtains/Curtain.h"
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectType.h"
 #include "utilities/Report.h"
 
 #include <sys/stat.h>
@@ -13,10 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-
-ObjectRegistrationEntry* CurtainRegistrationEntry = nullptr;
-
-const char* const Curtain::contextMenu = Object::defaultContextMenu;
 
 const char* const Curtain::CurtainNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                              "DEGRADATION", "ON", "OFF", "CLUT", "RGB", "RGBA", "USE_LIGHTING",
@@ -51,19 +48,9 @@ Curtain::Curtain()
 
 Curtain::~Curtain() = default;
 
-Object* Curtain::instantiate() { return new Curtain; }
+void Curtain::registerType() { ObjectType<Curtain>::registerAs("Curtain", "ctn", defaultContextMenu); }
 
-void Curtain::registerType()
-{
-    if (!CurtainRegistrationEntry)
-        CurtainRegistrationEntry = Object::registerObject("Curtain", "ctn", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Curtain::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CurtainRegistrationEntry;
-}
+ObjectRegistrationEntry* Curtain::getRegistrationEntry() { return ObjectType<Curtain>::entry(); }
 
 int Curtain::fromhex(const char* text)
 {

@@ -29,13 +29,11 @@ public:
                           Z_STEP,
                           NTH };
     static const char* const CurtainNames[];
-    static const char* const contextMenu;
     /// Columns of one panel at most.
     static const int panelWidth = 512;
 
     Curtain();
     ~Curtain() override;
-    static Object* instantiate();
     /// Registers "Curtain" (extension "ctn"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
@@ -109,7 +107,5 @@ private:
     /// lowest bottom of the samples.
     double extent[6];
 };
-
-extern ObjectRegistrationEntry* CurtainRegistrationEntry;
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "utilities/Report.h"
@@ -19,10 +20,6 @@
 
 #include <cmath>
 #include <limits>
-
-ObjectRegistrationEntry* FlowRegistrationEntry = nullptr;
-
-const char* const Flow::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -78,18 +75,9 @@ Flow::Flow()
 
 Flow::~Flow() = default;
 
-Object* Flow::instantiate() { return new Flow; }
+void Flow::registerType() { ObjectType<Flow>::registerAs("Flow", "flow", defaultContextMenu); }
 
-void Flow::registerType()
-{
-    if (!FlowRegistrationEntry) FlowRegistrationEntry = Object::registerObject("Flow", "flow", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Flow::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return FlowRegistrationEntry;
-}
+ObjectRegistrationEntry* Flow::getRegistrationEntry() { return ObjectType<Flow>::entry(); }
 
 // ---------------------------------------------------------------- reading
 

@@ -52,11 +52,9 @@ public:
 
     /// Texels of a group's colour ramp.
     static const int rampSize = 2048;
-    static const char* const contextMenu;
 
     Flow();
     ~Flow() override;
-    static Object* instantiate();
     /// Registers "Flow" (extension "flow"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
@@ -125,7 +123,5 @@ private:
     std::vector<std::vector<int>> firsts;
     std::vector<int> counts;
 };
-
-extern ObjectRegistrationEntry* FlowRegistrationEntry;
 
 #endif

@@ -1,5 +1,6 @@
 #include "objects/data/DataLines.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/SceneFile.h"
 #include "utilities/CLocale.h"
@@ -13,11 +14,7 @@
 
 const char* const* const DataLines::DataLinesNames = GeoData::makeKeywordTable({"LINE", "TUBE", "FACETS", "FACETS_NTH", "ROLL", "SHADING", "FLAT", "SMOOTH", "STRETCH_X", "STRETCH_Y"});
 
-const char* DataLines::contextMenu = Object::defaultContextMenu;
-
 namespace {
-
-ObjectRegistrationEntry* DataLinesRegistrationEntry = nullptr;
 
 // The attributes of the lines' pose wrappers: SIZE, TEXT, ROLL and the
 // data attributes.
@@ -45,22 +42,9 @@ DataLines::~DataLines()
     if (dataFileHandle) std::fclose(dataFileHandle);
 }
 
-Object* DataLines::instantiate()
-{
-    return new DataLines;
-}
+void DataLines::registerType() { ObjectType<DataLines>::registerAs("DataLines", "gdl", defaultContextMenu); }
 
-void DataLines::registerType()
-{
-    if (!DataLinesRegistrationEntry)
-        DataLinesRegistrationEntry = Object::registerObject("DataLines", "gdl", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* DataLines::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DataLinesRegistrationEntry;
-}
+ObjectRegistrationEntry* DataLines::getRegistrationEntry() { return ObjectType<DataLines>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Header

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_DATA_DATALINES_H
 #define KYRX_OBJECTS_DATA_DATALINES_H
 
-#include "objects/data/DataWrapperSupport.h"
+#include "engine/pose/InterpolationSupport.h"
 #include "objects/data/GeoData.h"
 #include "objects/data/LineRecord.h"
 
@@ -17,7 +17,7 @@
 /// point and named data values, drawn as a line, as a shaded tube around
 /// it, or both. Pose wrappers walk along a line; a line can follow the
 /// navigation log of a vehicle named in the scene, one fix per idle cycle.
-class DataLines : public GeoData, public DataWrapperSupport {
+class DataLines : public GeoData, public InterpolationSupport {
 public:
     /// The type's own keyword numbers, after the shared ones.
     struct Lw {
@@ -40,13 +40,11 @@ public:
     DataLines();
     ~DataLines() override;
 
-    static Object* instantiate();
     /// Registers the type "DataLines" (extension "gdl"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     /// The shared keywords, then the type's own words.
     static const char* const* const DataLinesNames;
-    static const char* contextMenu;
 
     // Files.
     int processField(int keyword, char** fields) override;
@@ -93,7 +91,7 @@ public:
     // Wrappers and Tcl.
     void updateWrapper(PosableStateWrapper* wrapper, long& mask) override;
     std::vector<kyrx::Point<double>>& getPoints(unsigned line) override;
-    float* getAttributeValues(unsigned line, int dataIndex) override;
+    float* getAttributeValues(unsigned line, int attribute) override;
     int getNumPoints(unsigned line) override;
     int getAttribute(PosableStateWrapper* wrapper, SmartValue& value, int attribute) override;
     int setAttribute(PosableStateWrapper* wrapper, SmartValue& value, int attribute) override;

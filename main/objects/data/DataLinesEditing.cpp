@@ -44,11 +44,11 @@ int DataLines::getNumPoints(unsigned line)
     return line < lines.size() ? static_cast<int>(lines[line]->numPoints) : -1;
 }
 
-float* DataLines::getAttributeValues(unsigned line, int dataIndex)
+float* DataLines::getAttributeValues(unsigned line, int attribute)
 {
-    if (dataIndex < 0) dataIndex = getAssociativeAttribute() - FirstDataAttribute;
-    if (dataIndex < 0 || dataIndex >= numDataAttributes || line >= lines.size()) return nullptr;
-    DataRepository& r = dataRepository[dataIndex];
+    const int k = (attribute < 0 ? getAssociativeAttribute() : attribute) - FirstDataAttribute;
+    if (k < 0 || k >= numDataAttributes || line >= lines.size()) return nullptr;
+    DataRepository& r = dataRepository[k];
     if (!r.isNumber() || r.kind != 1 || r.perRecordStore || line >= r.store.size()) return nullptr;
     return r.store[line].floats();
 }
@@ -248,7 +248,7 @@ int DataLines::getAttribute(PosableStateWrapper* wrapper, SmartValue& value, int
         return 0;
     }
     if (!r.perRecordStore && wrapper->getIndexType(0) == SmartMemory::Float &&
-        DataWrapperSupport::getAttribute(wrapper, value, k) == 0)
+        InterpolationSupport::getAttribute(wrapper, value, attribute) == 0)
         return 0;
     value.set(column->number(at));
     return 0;
@@ -308,13 +308,13 @@ int DataLines::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, int
         break;
     }
     }
-    return DataWrapperSupport::setAttribute(wrapper, value, attribute);
+    return InterpolationSupport::setAttribute(wrapper, value, attribute);
 }
 
 bool DataLines::requestAssociativeAttribute(int attribute)
 {
     if (attribute < FirstDataAttribute) return false;
-    return DataWrapperSupport::requestAssociativeAttribute(attribute);
+    return InterpolationSupport::requestAssociativeAttribute(attribute);
 }
 
 void DataLines::resetTimeBoundsOnAttribute(PosableStateWrapper* wrapper, int attribute, double offset, double scale)
@@ -336,7 +336,7 @@ void DataLines::resetTimeBoundsOnAttribute(PosableStateWrapper* wrapper, int att
 
 void DataLines::updateWrapper(PosableStateWrapper* wrapper, long& mask)
 {
-    DataWrapperSupport::updateWrapper(wrapper, mask);
+    InterpolationSupport::updateWrapper(wrapper, mask);
 }
 
 void DataLines::applyTransformsToPoints()

@@ -1,5 +1,6 @@
 #include "objects/data/DataPoints.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cube.h"
 #include "objects/glyphs/Cylinder.h"
@@ -16,11 +17,7 @@
 
 const char* const* const DataPoints::DataPointsNames = GeoData::makeKeywordTable({"GLYPH", "DROP_LINE", "SHOW_POINT", "SIMPLIFY_GLYPH", "TRUNCATE", "POINT", "CON", "CUB", "CYL", "DIA", "INV", "SPH", "UCU", "UCY", "USP"});
 
-const char* DataPoints::contextMenu = Object::defaultContextMenu;
-
 namespace {
-
-ObjectRegistrationEntry* DataPointsRegistrationEntry = nullptr;
 
 // The attributes of the points' pose wrappers: SIZE, TEXT, GLYPH and the
 // data attributes.
@@ -59,22 +56,9 @@ DataPoints::DataPoints()
 
 DataPoints::~DataPoints() = default;
 
-Object* DataPoints::instantiate()
-{
-    return new DataPoints;
-}
+void DataPoints::registerType() { ObjectType<DataPoints>::registerAs("DataPoints", "gdp", defaultContextMenu); }
 
-void DataPoints::registerType()
-{
-    if (!DataPointsRegistrationEntry)
-        DataPointsRegistrationEntry = Object::registerObject("DataPoints", "gdp", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* DataPoints::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DataPointsRegistrationEntry;
-}
+ObjectRegistrationEntry* DataPoints::getRegistrationEntry() { return ObjectType<DataPoints>::entry(); }
 
 // ---------------------------------------------------------------------------
 // Header

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_DATA_DATAPOINTS_H
 #define KYRX_OBJECTS_DATA_DATAPOINTS_H
 
-#include "objects/data/DataWrapperSupport.h"
+#include "engine/pose/InterpolationSupport.h"
 #include "objects/data/GeoData.h"
 
 #include "math/Vector.h"
@@ -17,7 +17,7 @@ class Glyph;
 /// line, a colour, a size, a text and the named data attributes of the
 /// column data header. Pose wrappers walk along the points (the points are
 /// one line) and read interpolated attribute values.
-class DataPoints : public GeoData, public DataWrapperSupport {
+class DataPoints : public GeoData, public InterpolationSupport {
 public:
     /// The type's own keyword numbers, after the shared ones.
     struct Pw {
@@ -46,13 +46,11 @@ public:
     DataPoints();
     ~DataPoints() override;
 
-    static Object* instantiate();
     /// Registers the type "DataPoints" (extension "gdp"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     /// The shared keywords, then the type's own words.
     static const char* const* const DataPointsNames;
-    static const char* contextMenu;
 
     // Files.
     int processField(int keyword, char** fields) override;
@@ -77,7 +75,7 @@ public:
 
     void updateWrapper(PosableStateWrapper* wrapper, long& mask) override;
     std::vector<kyrx::Point<double>>& getPoints(unsigned line) override;
-    float* getAttributeValues(unsigned line, int dataAttribute) override;
+    float* getAttributeValues(unsigned line, int attribute) override;
     int getNumPoints(unsigned line) override;
     bool modifyPoint(unsigned index, const float* xyz, long& mask, unsigned line);
     bool modifyPoint(unsigned index, const kyrx::Point<double>& p, long& mask, unsigned line) override;
@@ -129,6 +127,15 @@ private:
     /// texture was enabled.
     bool setUpColour();
     void drawPoint(int i, bool lowRes, float detail, int step);
+    /// Points first, first + step, ... below end of the fast pass: the
+    /// glyphs that can go in batches go so, the others one by one.
+    void drawPoints(int first, int end, int step, float detail);
+    Glyph* glyphOf(int i) const;
+    /// The size of point i in the pass.
+    float sizeOf(int i, bool lowRes, int step) const;
+    /// The scale of point i's frame along the axes for a point of the size;
+    /// false when the frame is not scaled.
+    bool frameScale(int i, float size, float* scale) const;
     bool modeShows(int mode, bool lowRes) const;
     /// Copies entry `from` of every per-point array to a new entry at `at`
     /// (before the copy counts `from` is an index of the old arrays).

@@ -1,11 +1,13 @@
 // How point data draw themselves: the fast pass with its degradation, the
 // refining pass of ten points per call, plain points of one size sent as
-// one batch, glyphs, drop lines, handles and the trailing time window.
+// one batch, glyphs (in batches in the fast pass), drop lines, handles and
+// the trailing time window.
 #include "objects/data/DataPoints.h"
 
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/glyphs/Glyph.h"
+#include "objects/glyphs/GlyphBatch.h"
 
 #include <GL/glew.h>
 
@@ -94,17 +96,71 @@ void DataPoints::DrawSpecialCasePoints(int step, unsigned char lowRes)
     glEnd();
 }
 
+Glyph* DataPoints::glyphOf(int i) const
+{
+    if (glyphCode == GlyphPerPoint) return i < static_cast<int>(pointGlyphs.size()) ? pointGlyphs[i] : nullptr;
+    return glyphCode != PlainPoint ? baseGlyph(glyphCode) : nullptr;
+}
+
+float DataPoints::sizeOf(int i, bool lowRes, int step) const
+{
+    if (sizeMode == SizeConstant) return lowRes && step >= 2 ? 2.0f * sizeScale : sizeScale;
+    if ((sizeMode & SizeColumn) && i < static_cast<int>(sizes.size())) return sizeScale * sizes[i];
+    return 1.0f;
+}
+
+bool DataPoints::frameScale(int i, float size, float* scale) const
+{
+    if (sizeMode & SizeColumns) {
+        const float s = hasSizes && i < static_cast<int>(sizes.size()) ? sizeScale * sizes[i] : sizeScale;
+        auto along = [&](const std::vector<float>& v, bool used) { return used && i < static_cast<int>(v.size()) ? s * v[i] : s; };
+        scale[0] = along(sizesX, hasSizesX);
+        scale[1] = along(sizesY, hasSizesY);
+        scale[2] = along(sizesZ, hasSizesZ);
+        return true;
+    }
+    scale[0] = scale[1] = scale[2] = size;
+    return size != 1.0f;
+}
+
+void DataPoints::drawPoints(int first, int end, int step, float detail)
+{
+    // A glyph goes in a batch when nothing else of its point is drawn in
+    // its frame (a point, a drop line, a pick name, a texture).
+    const ColourKind kind = colourKind();
+    const bool batches = kind != ColourKind::Texture && !picking && !modeShows(showPointMode, true) &&
+                         !modeShows(dropLineMode, true);
+    GlyphBatch batch(kind == ColourKind::Table ? GlyphBatch::Colour::Bytes
+                                               : kind == ColourKind::RGB ? GlyphBatch::Colour::Floats
+                                                                         : GlyphBatch::Colour::Current);
+    for (int i = first; i < end; i += step) {
+        Glyph* glyph = batches ? glyphOf(i) : nullptr;
+        const Glyph::Mesh* mesh = glyph ? glyph->mesh(detail) : nullptr;
+        if (!mesh) {
+            batch.flush();
+            drawPoint(i, true, detail, step);
+            continue;
+        }
+        const float at[3] = {static_cast<float>(points[i][0]), static_cast<float>(points[i][1]), static_cast<float>(points[i][2])};
+        float scale[3];
+        const bool scaled = frameScale(i, sizeOf(i, true, step), scale);
+        const void* colour = nullptr;
+        if (kind == ColourKind::Table)
+            colour = tableColors[i].data();
+        else if (kind == ColourKind::RGB)
+            colour = rgb[i].front();
+        batch.add(*mesh, at, scaled ? scale : nullptr, colour);
+    }
+    batch.flush();
+}
+
 void DataPoints::drawPoint(int i, bool lowRes, float detail, int step)
 {
     const kyrx::Point<double>& p = points[i];
     glPushMatrix();
     glTranslatef(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
 
-    float size = 1.0f;
-    if (sizeMode == SizeConstant)
-        size = lowRes && step >= 2 ? 2.0f * sizeScale : sizeScale;
-    else if ((sizeMode & SizeColumn) && i < static_cast<int>(sizes.size()))
-        size = sizeScale * sizes[i];
+    const float size = sizeOf(i, lowRes, step);
 
     bool textureOffset = false;
     const ColourKind kind = colourKind();
@@ -128,26 +184,14 @@ void DataPoints::drawPoint(int i, bool lowRes, float detail, int step)
 
     const bool pointSize = lowRes ? glyphCode == PlainPoint || showPointMode == Kw::On || showPointMode == Kw::Transient
                                   : glyphCode == PlainPoint;
-    if (pointSize) {
+    float scale[3];
+    if (pointSize)
         glPointSize(size);
-    } else if (size != 1.0f || (sizeMode & SizeColumns)) {
-        if (sizeMode & SizeColumns) {
-            const float s = hasSizes && i < static_cast<int>(sizes.size()) ? sizeScale * sizes[i] : sizeScale;
-            auto along = [&](const std::vector<float>& v, bool used) {
-                return used && i < static_cast<int>(v.size()) ? s * v[i] : s;
-            };
-            glScalef(along(sizesX, hasSizesX), along(sizesY, hasSizesY), along(sizesZ, hasSizesZ));
-        } else {
-            glScalef(size, size, size);
-        }
-    }
+    else if (frameScale(i, size, scale))
+        glScalef(scale[0], scale[1], scale[2]);
     if (lowRes && picking) glLoadName(static_cast<GLuint>(i));
 
-    Glyph* glyph = nullptr;
-    if (glyphCode == GlyphPerPoint)
-        glyph = i < static_cast<int>(pointGlyphs.size()) ? pointGlyphs[i] : nullptr;
-    else if (glyphCode != PlainPoint)
-        glyph = baseGlyph(glyphCode);
+    Glyph* glyph = glyphOf(i);
     if (!glyph || modeShows(showPointMode, lowRes)) {
         glBegin(GL_POINTS);
         glVertex3f(0.0f, 0.0f, 0.0f);
@@ -195,7 +239,7 @@ void DataPoints::DrawLowRes(float detail, Window3D* window)
             end = trailingLast;
         }
         end = std::min(end, numRecords);
-        for (int i = first; i < end; i += step) drawPoint(i, true, detail, step);
+        drawPoints(first, end, step, detail);
     }
     if (texture) DisableTexture();
     if (selected && selectedLine >= 0) {

@@ -47,11 +47,11 @@ int DataPoints::getNumPoints(unsigned line)
     return line == 0 ? numRecords : -1;
 }
 
-float* DataPoints::getAttributeValues(unsigned line, int dataAttribute)
+float* DataPoints::getAttributeValues(unsigned line, int attribute)
 {
-    if (dataAttribute < 0) dataAttribute = getAssociativeAttribute() - FirstDataAttribute;
-    if (line != 0 || dataAttribute < 0 || dataAttribute >= numDataAttributes) return nullptr;
-    DataRepository& r = dataRepository[dataAttribute];
+    const int k = (attribute < 0 ? getAssociativeAttribute() : attribute) - FirstDataAttribute;
+    if (line != 0 || k < 0 || k >= numDataAttributes) return nullptr;
+    DataRepository& r = dataRepository[k];
     if (!r.isNumber() || r.store.empty()) return nullptr;
     return r.store[0].floats();
 }
@@ -187,7 +187,7 @@ int DataPoints::getAttribute(PosableStateWrapper* wrapper, SmartValue& value, in
         value.set(strdup(column.text(r).c_str()), 0);
         return 0;
     }
-    if (wrapper->getIndexType(0) == SmartMemory::Float && DataWrapperSupport::getAttribute(wrapper, value, k) == 0)
+    if (wrapper->getIndexType(0) == SmartMemory::Float && InterpolationSupport::getAttribute(wrapper, value, attribute) == 0)
         return 0;
     value.set(column.number(r));
     return 0;
@@ -198,7 +198,6 @@ int DataPoints::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, in
     if (!wrapper) return 1;
     const int r = static_cast<int>(wrapper->getFloatIndex(0));
     if (r < 0 || r >= numRecords) return 1;
-    int n = attribute;
     switch (attribute) {
     case SizeAttribute:
         if ((sizeMode & SizeColumn) && r < static_cast<int>(sizes.size()))
@@ -233,17 +232,16 @@ int DataPoints::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, in
             column.setNumber(r, value.asFloat());
         else
             column.setText(r, value.asString() ? value.asString() : "");
-        n = k;
         break;
     }
     }
-    return DataWrapperSupport::setAttribute(wrapper, value, n);
+    return InterpolationSupport::setAttribute(wrapper, value, attribute);
 }
 
 bool DataPoints::requestAssociativeAttribute(int attribute)
 {
     if (attribute < FirstDataAttribute) return false;
-    return DataWrapperSupport::requestAssociativeAttribute(attribute);
+    return InterpolationSupport::requestAssociativeAttribute(attribute);
 }
 
 void DataPoints::resetTimeBoundsOnAttribute(PosableStateWrapper*, int attribute, double offset, double scale)
@@ -259,5 +257,5 @@ void DataPoints::resetTimeBoundsOnAttribute(PosableStateWrapper*, int attribute,
 
 void DataPoints::updateWrapper(PosableStateWrapper* wrapper, long& mask)
 {
-    DataWrapperSupport::updateWrapper(wrapper, mask);
+    InterpolationSupport::updateWrapper(wrapper, mask);
 }

@@ -1,5 +1,6 @@
 #include "objects/data/DataTriangles.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/glyphs/Glyph.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
@@ -12,11 +13,7 @@
 
 const char* const* const DataTriangles::DataTrianglesNames = GeoData::makeKeywordTable({"FILL", "NORMALS", "SCALE_Z", "RIGHT_HANDED", "LEFT_HANDED", "UP", "DOWN", "FAN"});
 
-const char* DataTriangles::contextMenu = Object::defaultContextMenu;
-
 namespace {
-
-ObjectRegistrationEntry* DataTrianglesRegistrationEntry = nullptr;
 
 /// The slots of the normal columns.
 const int SlotNormalX = 15;
@@ -34,22 +31,12 @@ DataTriangles::DataTriangles()
 
 DataTriangles::~DataTriangles() = default;
 
-Object* DataTriangles::instantiate()
-{
-    return new DataTriangles;
-}
-
 void DataTriangles::registerType()
 {
-    if (!DataTrianglesRegistrationEntry)
-        DataTrianglesRegistrationEntry = Object::registerObject("DataTriangles", "gdt", instantiate, contextMenu);
+    ObjectType<DataTriangles>::registerAs("DataTriangles", "gdt", defaultContextMenu);
 }
 
-ObjectRegistrationEntry* DataTriangles::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DataTrianglesRegistrationEntry;
-}
+ObjectRegistrationEntry* DataTriangles::getRegistrationEntry() { return ObjectType<DataTriangles>::entry(); }
 
 int DataTriangles::processField(int keyword, char** line)
 {

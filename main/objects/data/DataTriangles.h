@@ -31,13 +31,11 @@ public:
     DataTriangles();
     ~DataTriangles() override;
 
-    static Object* instantiate();
     /// Registers the type "DataTriangles" (extension "gdt"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     /// The shared keywords, then the type's own words.
     static const char* const* const DataTrianglesNames;
-    static const char* contextMenu;
 
     int processField(int keyword, char** fields) override;
     int readFrom(std::FILE* file) override;

@@ -1,5 +1,6 @@
 #include "objects/dxf/DXF.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "glo/KeepColour.h"
 #include "objects/dxf/DXF_BLOCK.h"
@@ -11,12 +12,6 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
-
-namespace {
-
-ObjectRegistrationEntry* DXFRegistrationEntry = nullptr;
-
-} // namespace
 
 DXF::DXF() : ObjectCollection(0, 513), blocks(nullptr), color{1.0f, 1.0f, 1.0f}, useColor(1), nullLayer(nullptr)
 {
@@ -40,19 +35,9 @@ DXF::~DXF()
     }
 }
 
-Object* DXF::instantiate() { return new DXF; }
+void DXF::registerType() { ObjectType<DXF>::registerAs("DXF", "dxf", defaultContextMenu); }
 
-void DXF::registerType()
-{
-    if (!DXFRegistrationEntry)
-        DXFRegistrationEntry = Object::registerObject("DXF", "dxf", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* DXF::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DXFRegistrationEntry;
-}
+ObjectRegistrationEntry* DXF::getRegistrationEntry() { return ObjectType<DXF>::entry(); }
 
 Object* DXF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {

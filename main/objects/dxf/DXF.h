@@ -21,7 +21,6 @@ public:
     DXF();
     ~DXF() override;
 
-    static Object* instantiate();
     /// Registers the type "DXF" (extension "dxf"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

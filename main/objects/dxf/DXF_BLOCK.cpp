@@ -1,33 +1,18 @@
 #include "objects/dxf/DXF_BLOCK.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_INSERT.h"
 
 #include <cstdlib>
 
-namespace {
-
-ObjectRegistrationEntry* DXF_BLOCKRegistrationEntry = nullptr;
-
-} // namespace
-
 DXF_BLOCK::DXF_BLOCK() : SimpleObjectCollection(1, 513) {}
 
 DXF_BLOCK::~DXF_BLOCK() = default;
 
-Object* DXF_BLOCK::instantiate() { return new DXF_BLOCK; }
+void DXF_BLOCK::registerType() { ObjectType<DXF_BLOCK>::registerAs("DXF_BLOCK", "", defaultContextMenu); }
 
-void DXF_BLOCK::registerType()
-{
-    if (!DXF_BLOCKRegistrationEntry)
-        DXF_BLOCKRegistrationEntry = Object::registerObject("DXF_BLOCK", "", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* DXF_BLOCK::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DXF_BLOCKRegistrationEntry;
-}
+ObjectRegistrationEntry* DXF_BLOCK::getRegistrationEntry() { return ObjectType<DXF_BLOCK>::entry(); }
 
 int DXF_BLOCK::readFrom(std::FILE*)
 {

@@ -14,7 +14,6 @@ public:
     DXF_BLOCK();
     ~DXF_BLOCK() override;
 
-    static Object* instantiate();
     /// Registers the type "DXF_BLOCK" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -1,18 +1,13 @@
 #include "objects/dxf/DXF_layer.h"
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/window/Window3D.h"
 
 #include <GL/gl.h>
 
 #include <cstdlib>
-
-namespace {
-
-ObjectRegistrationEntry* DXF_layerRegistrationEntry = nullptr;
-
-} // namespace
 
 DXF_layer::DXF_layer() : SimpleObjectCollection(0, 513)
 {
@@ -23,19 +18,9 @@ DXF_layer::DXF_layer() : SimpleObjectCollection(0, 513)
 
 DXF_layer::~DXF_layer() = default;
 
-Object* DXF_layer::instantiate() { return new DXF_layer; }
+void DXF_layer::registerType() { ObjectType<DXF_layer>::registerAs("DXF_layer", "", defaultContextMenu); }
 
-void DXF_layer::registerType()
-{
-    if (!DXF_layerRegistrationEntry)
-        DXF_layerRegistrationEntry = Object::registerObject("DXF_layer", "", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* DXF_layer::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DXF_layerRegistrationEntry;
-}
+ObjectRegistrationEntry* DXF_layer::getRegistrationEntry() { return ObjectType<DXF_layer>::entry(); }
 
 void DXF_layer::setRGB(float r, float g, float b)
 {

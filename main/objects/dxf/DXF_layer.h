@@ -13,7 +13,6 @@ public:
     DXF_layer();
     ~DXF_layer() override;
 
-    static Object* instantiate();
     /// Registers the type "DXF_layer" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -34,6 +34,29 @@ void Cone::buildCone(float rimRadius, float rimZ, float apexZ)
         CalcNormal(points[30], points[i], points[(i + 1) % 30], n, 1.0f);
         packNormal(n, normals[i]);
     }
+    // The fan's triangles: the apex, a rim point and the next one drawn,
+    // each rim point with its own normal, which colours the triangle it
+    // ends. The apex never ends one: its normal does not matter.
+    for (Mesh* m : {&fine, &rough}) {
+        const int step = m == &rough ? 6 : 1;
+        *m = Mesh();
+        float rim[30][3];
+        for (int i = 0; i < 30; ++i) unpackNormal(normals[i], rim[i]);
+        for (int i = 0; i <= 29; i += step) {
+            const int next = i + step <= 29 ? i + step : 0;
+            m->add(points[30].front(), rim[0]);
+            m->add(points[i].front(), rim[i]);
+            m->add(points[next].front(), rim[next]);
+        }
+    }
+}
+
+const Glyph::Mesh* Cone::mesh(float detail) const
+{
+    // Smoothly shaded, the apex would take the normal in force before the
+    // fan, which a batch cannot know.
+    if (!flatShading) return nullptr;
+    return coarse(detail) ? &rough : &fine;
 }
 
 void Cone::drawFan(float detail) const

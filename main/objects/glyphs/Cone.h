@@ -14,6 +14,7 @@ public:
     Cone(float radius, float heightFactor, unsigned char flatShading);
 
     void draw(float detail, int mode) override;
+    const Mesh* mesh(float detail) const override;
 
     /// Rim points 0 to 29, then the apex (30).
     const std::vector<kyrx::Point<double>>& getPoints() const { return points; }
@@ -35,6 +36,8 @@ protected:
 
     std::vector<kyrx::Point<double>> points;
     short normals[30][3];
+    Mesh fine;
+    Mesh rough;
     unsigned char flatShading;
     float radius;
     float heightFactor;

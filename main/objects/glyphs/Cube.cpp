@@ -23,6 +23,28 @@ void Cube::init(float a, float h)
         corners[i][1] = signs[i][1] * a;
         corners[i][2] = signs[i][2] * h;
     }
+    // The four quads of the side strip, then the top, each as two
+    // triangles that end on the corner OpenGL colours the quad by (its last
+    // one: the second corner of the strip's next pair) and take the normal
+    // in force there.
+    static const int quads[5][4] = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6}, {6, 7, 1, 0}, {0, 2, 4, 6}};
+    static const int last[5] = {2, 2, 2, 2, 3};
+    static const float faceNormals[5][3] = {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    faces = Mesh();
+    for (int k = 0; k < 5; ++k) {
+        const int* q = quads[k];
+        const int l = last[k];
+        // Corners in the quad's order, turned to end on the last one.
+        const float* c[4];
+        for (int i = 0; i < 4; ++i) c[i] = corners[q[(l + 1 + i) % 4]];
+        faces.addTriangle(c[0], c[1], c[3], faceNormals[k]);
+        faces.addTriangle(c[1], c[2], c[3], faceNormals[k]);
+    }
+}
+
+const Glyph::Mesh* Cube::mesh(float) const
+{
+    return &faces;
 }
 
 void Cube::draw(float, int mode)

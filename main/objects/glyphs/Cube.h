@@ -12,6 +12,7 @@ public:
     Cube(float a, float b);
 
     void draw(float detail, int mode) override;
+    const Mesh* mesh(float detail) const override;
     const float* getCorner(int i) const { return corners[i]; }
 
     static const Bitmap filling;
@@ -21,6 +22,7 @@ private:
     void init(float halfWidth, float halfHeight);
 
     float corners[8][3];
+    Mesh faces;
 };
 
 #endif

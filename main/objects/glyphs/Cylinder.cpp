@@ -35,6 +35,35 @@ void Cylinder::makeCylinder()
             normals[2 * i + k][2] = 0;
         }
     }
+    // The side's quads, corners c (bottom) and c + 1 (top) beside the next
+    // drawn pair d and d + 1, split as OpenGL splits them (both triangles
+    // end on d + 1), then the cap's fan.
+    const float cap[3] = {0.0f, 0.0f, radius * halfHeightFactor};
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    for (Mesh* m : {&fine, &rough}) {
+        const int step = m == &rough ? 12 : 2;
+        *m = Mesh();
+        m->flat = false;
+        for (int c = 0; c <= 59; c += step) {
+            const int d = c + step <= 59 ? c + step : 0;
+            float nc[3], nd[3];
+            unpackNormal(normals[c], nc);
+            unpackNormal(normals[d], nd);
+            m->add(vertices[c], nc);
+            m->add(vertices[c + 1], nc);
+            m->add(vertices[d + 1], nd);
+            m->add(vertices[d], nd);
+            m->add(vertices[c], nc);
+            m->add(vertices[d + 1], nd);
+        }
+        for (int c = 1; c <= 59; c += step) m->addTriangle(cap, vertices[c], vertices[c + step <= 59 ? c + step : 1], up);
+    }
+}
+
+const Glyph::Mesh* Cylinder::mesh(float detail) const
+{
+    if (tilt != 0.0f) return nullptr;
+    return coarse(detail) ? &rough : &fine;
 }
 
 void Cylinder::draw(float detail, int mode)

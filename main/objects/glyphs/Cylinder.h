@@ -14,6 +14,8 @@ public:
     Cylinder(float radius, float halfHeightFactor, float tilt);
 
     void draw(float detail, int mode) override;
+    /// Only an upright cylinder has one (the tilt turns the caller's matrix).
+    const Mesh* mesh(float detail) const override;
 
     /// Vertex 2i is the bottom and 2i + 1 the top of side i.
     const float* getVertex(int i) const { return vertices[i]; }
@@ -33,6 +35,8 @@ private:
     float radius;
     float halfHeightFactor;
     float tilt;
+    Mesh fine;
+    Mesh rough;
 };
 
 #endif

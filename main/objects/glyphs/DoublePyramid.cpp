@@ -13,6 +13,23 @@ DoublePyramid::DoublePyramid()
 {
     static const float fixed[6][3] = {{0.0f, 0.0f, 1.69f}, {-1.3f, -1.3f, 0.0f}, {-1.3f, 1.3f, 0.0f}, {1.3f, 1.3f, 0.0f}, {1.3f, -1.3f, 0.0f}, {0.0f, 0.0f, -1.69f}};
     std::memcpy(corners, fixed, sizeof corners);
+    for (int half = 0; half < 2; ++half) {
+        const float z = half ? -0.8f : 0.8f;
+        const float n[4][3] = {{-0.6f, 0.0f, z}, {0.0f, 0.6f, z}, {0.6f, 0.0f, z}, {0.0f, -0.6f, z}};
+        const float* apex = corners[half ? 5 : 0];
+        // Corner 2 comes with the first normal, each later one with the
+        // next, so that each face ends on a corner with its own.
+        for (int k = 0; k < 4; ++k) {
+            faces.add(apex, n[0]);
+            faces.add(corners[1 + k], n[k == 0 ? 0 : k - 1]);
+            faces.add(corners[1 + (k + 1) % 4], n[k]);
+        }
+    }
+}
+
+const Glyph::Mesh* DoublePyramid::mesh(float) const
+{
+    return &faces;
 }
 
 void DoublePyramid::draw(float, int mode)

@@ -10,6 +10,7 @@ public:
     DoublePyramid();
 
     void draw(float detail, int mode) override;
+    const Mesh* mesh(float detail) const override;
     const float* getCorner(int i) const { return corners[i]; }
 
     static const Bitmap filling;
@@ -17,6 +18,7 @@ public:
 
 private:
     float corners[6][3];
+    Mesh faces;
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 Glyph::~Glyph() = default;
@@ -21,6 +22,41 @@ void Glyph::CalcNormal(const kyrx::Point<double>& a, const kyrx::Point<double>& 
 void Glyph::packNormal(const double* normal, short* packed)
 {
     for (int i = 0; i < 3; ++i) packed[i] = static_cast<short>(normal[i] * 32767.0);
+}
+
+void Glyph::unpackNormal(const short* packed, float* normal)
+{
+    for (int i = 0; i < 3; ++i) normal[i] = (2.0f * packed[i] + 1.0f) * (1.0f / 65535.0f);
+}
+
+const Glyph::Mesh* Glyph::mesh(float) const
+{
+    return nullptr;
+}
+
+void Glyph::Mesh::add(const float* vertex, const float* normal)
+{
+    for (int i = 0; i < vertexCount(); ++i)
+        if (std::equal(vertex, vertex + 3, &vertices[3 * i]) && std::equal(normal, normal + 3, &normals[3 * i])) {
+            corners.push_back(static_cast<unsigned short>(i));
+            return;
+        }
+    corners.push_back(static_cast<unsigned short>(vertexCount()));
+    vertices.insert(vertices.end(), vertex, vertex + 3);
+    normals.insert(normals.end(), normal, normal + 3);
+}
+
+void Glyph::Mesh::add(const double* vertex, const float* normal)
+{
+    const float v[3] = {static_cast<float>(vertex[0]), static_cast<float>(vertex[1]), static_cast<float>(vertex[2])};
+    add(v, normal);
+}
+
+void Glyph::Mesh::addTriangle(const float* a, const float* b, const float* c, const float* normal)
+{
+    add(a, normal);
+    add(b, normal);
+    add(c, normal);
 }
 
 void Glyph::drawMarker(int mode, const Bitmap& filling, const Bitmap& outline)

@@ -1,5 +1,6 @@
 #include "objects/models/X3D.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -12,8 +13,6 @@
 #include <sstream>
 
 namespace {
-
-ObjectRegistrationEntry* X3DRegistrationEntry = nullptr;
 
 int pointSizeWord(X3D& x, const CommandWords& w)
 {
@@ -42,19 +41,9 @@ X3D::X3D() : Object(1, 513), pointSize(1.0f)
 
 X3D::~X3D() = default;
 
-Object* X3D::instantiate() { return new X3D; }
+void X3D::registerType() { ObjectType<X3D>::registerAs("X3D", "x3d", defaultContextMenu); }
 
-void X3D::registerType()
-{
-    if (!X3DRegistrationEntry)
-        X3DRegistrationEntry = Object::registerObject("X3D", "x3d", instantiate, Object::defaultContextMenu);
-}
-
-ObjectRegistrationEntry* X3D::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return X3DRegistrationEntry;
-}
+ObjectRegistrationEntry* X3D::getRegistrationEntry() { return ObjectType<X3D>::entry(); }
 
 int X3D::Load()
 {

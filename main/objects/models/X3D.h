@@ -14,7 +14,6 @@ public:
     X3D();
     ~X3D() override;
 
-    static Object* instantiate();
     /// Registers the type "X3D" (extension "x3d"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

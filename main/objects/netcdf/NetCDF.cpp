@@ -1,5 +1,7 @@
 #include "objects/netcdf/NetCDF.h"
 
+#include "engine/model/ObjectType.h"
+
 #include "XmlDoc.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -8,8 +10,6 @@
 #include <string>
 
 namespace {
-
-ObjectRegistrationEntry* NetCDFRegistrationEntry = nullptr;
 
 const char* const stars = "*********************************************";
 
@@ -34,21 +34,13 @@ NetCDF::~NetCDF()
     file.Close();
 }
 
-Object* NetCDF::instantiate()
-{
-    return new NetCDF;
-}
+void NetCDF::registerType() { ObjectType<NetCDF>::registerAs("NetCDF", "", defaultContextMenu); }
 
-void NetCDF::registerType()
-{
-    if (!NetCDFRegistrationEntry)
-        NetCDFRegistrationEntry = Object::registerObject("NetCDF", "", instantiate, Object::defaultContextMenu);
-}
-
+// A container made before the program's types registered registers its type itself.
 ObjectRegistrationEntry* NetCDF::getRegistrationEntry()
 {
-    if (!NetCDFRegistrationEntry) registerType();
-    return NetCDFRegistrationEntry;
+    registerType();
+    return ObjectType<NetCDF>::entry();
 }
 
 std::string NetCDF::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }

@@ -18,7 +18,6 @@ public:
     NetCDF();
     ~NetCDF() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 

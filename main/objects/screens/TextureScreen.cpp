@@ -7,6 +7,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
@@ -41,8 +42,6 @@
 namespace {
 
 typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
-
-ObjectRegistrationEntry* TextureScreenRegistrationEntry = nullptr;
 
 enum ScreenKeyword { ScreenWidth = 7,
                      ScreenHeight,
@@ -118,23 +117,13 @@ unsigned TextureScreen::textureScreenEvent()
     return textureScreenInputType->code;
 }
 
-Object* TextureScreen::instantiate()
-{
-    return new TextureScreen();
-}
-
 void TextureScreen::registerType()
 {
-    if (!TextureScreenRegistrationEntry)
-        TextureScreenRegistrationEntry = Object::registerObject("TextureScreen", "screen", instantiate, contextMenu);
+    ObjectType<TextureScreen>::registerAs("TextureScreen", "screen", contextMenu);
     textureScreenEvent();
 }
 
-ObjectRegistrationEntry* TextureScreen::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return TextureScreenRegistrationEntry;
-}
+ObjectRegistrationEntry* TextureScreen::getRegistrationEntry() { return ObjectType<TextureScreen>::entry(); }
 
 TextureScreen::TextureScreen()
     : QuadTreeObject(0, 513), panels(1), panelAngle(0), colorNybbles(-1), allowTransparency(false),

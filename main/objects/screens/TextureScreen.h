@@ -28,7 +28,6 @@ public:
     TextureScreen();
     ~TextureScreen() override;
 
-    static Object* instantiate();
     /// Registers the type "TextureScreen" (extension "screen") and the event
     /// "textureScreen", once.
     static void registerType();

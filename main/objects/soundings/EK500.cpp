@@ -1,6 +1,7 @@
 #include "objects/soundings/EK500.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/CommandTable.h"
 
@@ -14,8 +15,6 @@
 #include <sstream>
 
 namespace {
-
-ObjectRegistrationEntry* EK500RegistrationEntry = nullptr;
 
 const char* const zoneUsage = "zone add | id [startTime|endTime|startColor|endColor|startSize|endSize]";
 
@@ -92,19 +91,9 @@ EK500::EK500() : Object(true, 0x201), zones(1), baseTime(std::numeric_limits<dou
 
 EK500::~EK500() = default;
 
-Object* EK500::instantiate() { return new EK500(); }
+void EK500::registerType() { ObjectType<EK500>::registerAs("EK500", "", defaultContextMenu); }
 
-void EK500::registerType()
-{
-    if (!EK500RegistrationEntry)
-        EK500RegistrationEntry = Object::registerObject("EK500", "", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* EK500::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return EK500RegistrationEntry;
-}
+ObjectRegistrationEntry* EK500::getRegistrationEntry() { return ObjectType<EK500>::entry(); }
 
 int EK500::perform(int argc, const char** argv, Tcl_Interp* interp)
 {

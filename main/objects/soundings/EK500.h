@@ -32,7 +32,6 @@ public:
     EK500();
     ~EK500() override;
 
-    static Object* instantiate();
     /// Registers the type "EK500" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -1,6 +1,7 @@
 #include "objects/soundings/FishSchool.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
@@ -19,8 +20,6 @@
 #include <limits>
 
 namespace {
-
-ObjectRegistrationEntry* FishSchoolRegistrationEntry = nullptr;
 
 void fireObjectChanged()
 {
@@ -80,19 +79,9 @@ void FishSchool::init()
     listsReserved = 0;
 }
 
-Object* FishSchool::instantiate() { return new FishSchool(); }
+void FishSchool::registerType() { ObjectType<FishSchool>::registerAs("FishSchool", "fishschool", defaultContextMenu); }
 
-void FishSchool::registerType()
-{
-    if (!FishSchoolRegistrationEntry)
-        FishSchoolRegistrationEntry = Object::registerObject("FishSchool", "fishschool", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* FishSchool::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return FishSchoolRegistrationEntry;
-}
+ObjectRegistrationEntry* FishSchool::getRegistrationEntry() { return ObjectType<FishSchool>::entry(); }
 
 void FishSchool::initFishData()
 {

@@ -32,7 +32,6 @@ public:
     explicit FishSchool(const boost::filesystem::path& targetFile);
     ~FishSchool() override;
 
-    static Object* instantiate();
     /// Registers the type "FishSchool" (extension "fishschool"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -1,5 +1,6 @@
 #include "objects/soundings/Reson.h"
 
+#include "engine/model/ObjectType.h"
 #include "glo/KeepColour.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace {
-
-ObjectRegistrationEntry* ResonRegistrationEntry = nullptr;
 
 const std::size_t lineLimit = 999;
 
@@ -46,19 +45,9 @@ Reson::~Reson()
     if (pointFile) std::fclose(pointFile);
 }
 
-Object* Reson::instantiate() { return new Reson(); }
+void Reson::registerType() { ObjectType<Reson>::registerAs("Reson", "pts", defaultContextMenu); }
 
-void Reson::registerType()
-{
-    if (!ResonRegistrationEntry)
-        ResonRegistrationEntry = Object::registerObject("Reson", "pts", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* Reson::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return ResonRegistrationEntry;
-}
+ObjectRegistrationEntry* Reson::getRegistrationEntry() { return ObjectType<Reson>::entry(); }
 
 int Reson::readFrom(std::FILE*) { return 1; }
 

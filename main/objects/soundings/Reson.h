@@ -18,7 +18,6 @@ public:
     Reson();
     ~Reson() override;
 
-    static Object* instantiate();
     /// Registers the type "Reson" (extension "pts"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

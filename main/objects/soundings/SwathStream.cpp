@@ -1,6 +1,7 @@
 #include "objects/soundings/SwathStream.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
@@ -26,8 +27,6 @@
 #include <limits>
 
 namespace {
-
-ObjectRegistrationEntry* SwathStreamRegistrationEntry = nullptr;
 
 bool finite3(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
@@ -56,20 +55,9 @@ SwathStream::~SwathStream()
     if (swathFile) std::fclose(swathFile);
 }
 
-Object* SwathStream::instantiate() { return new SwathStream(); }
+void SwathStream::registerType() { ObjectType<SwathStream>::registerAs("SwathStream", "sws", defaultContextMenu); }
 
-void SwathStream::registerType()
-{
-    if (!SwathStreamRegistrationEntry)
-        SwathStreamRegistrationEntry =
-            Object::registerObject("SwathStream", "sws", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* SwathStream::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return SwathStreamRegistrationEntry;
-}
+ObjectRegistrationEntry* SwathStream::getRegistrationEntry() { return ObjectType<SwathStream>::entry(); }
 
 QPN_Quadtree* SwathStream::sharedQuadtree() { return quadtree.get(); }
 

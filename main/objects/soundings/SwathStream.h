@@ -22,7 +22,6 @@ public:
     SwathStream();
     ~SwathStream() override;
 
-    static Object* instantiate();
     /// Registers the type "SwathStream" (extension "sws"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -121,6 +121,7 @@ bool TarnTree::AddPoint(const double* point, double radius, double t, float alte
                     tile->tarn->SetHandler(h, column, row);
                 }
                 h->Add(*sample, t);
+                tile->tarn->noteLiveCell(column, row);
             }
         }
     }

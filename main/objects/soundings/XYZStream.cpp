@@ -1,6 +1,7 @@
 #include "objects/soundings/XYZStream.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
@@ -19,8 +20,6 @@
 #include <limits>
 
 namespace {
-
-ObjectRegistrationEntry* XYZStreamRegistrationEntry = nullptr;
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -49,19 +48,9 @@ XYZStream::~XYZStream()
     if (dataFile) std::fclose(dataFile);
 }
 
-Object* XYZStream::instantiate() { return new XYZStream(); }
+void XYZStream::registerType() { ObjectType<XYZStream>::registerAs("XYZStream", "sss", contextMenu); }
 
-void XYZStream::registerType()
-{
-    if (!XYZStreamRegistrationEntry)
-        XYZStreamRegistrationEntry = Object::registerObject("XYZStream", "sss", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* XYZStream::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return XYZStreamRegistrationEntry;
-}
+ObjectRegistrationEntry* XYZStream::getRegistrationEntry() { return ObjectType<XYZStream>::entry(); }
 
 // ---------------------------------------------------------------- files
 

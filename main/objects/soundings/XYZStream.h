@@ -25,7 +25,6 @@ public:
     XYZStream();
     ~XYZStream() override;
 
-    static Object* instantiate();
     /// Registers the type "XYZStream" (extension "sss"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

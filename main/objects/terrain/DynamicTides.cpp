@@ -3,6 +3,7 @@
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
@@ -26,8 +27,6 @@
 #include <set>
 
 namespace {
-
-ObjectRegistrationEntry* DynamicTidesRegistrationEntry = nullptr;
 
 std::set<const DynamicTides*>& liveTides()
 {
@@ -112,19 +111,9 @@ DynamicTides::~DynamicTides()
 
 bool DynamicTides::exists(const DynamicTides* tides) { return tides && liveTides().count(tides) > 0; }
 
-Object* DynamicTides::instantiate() { return new DynamicTides; }
+void DynamicTides::registerType() { ObjectType<DynamicTides>::registerAs("DynamicTides", "", defaultContextMenu); }
 
-void DynamicTides::registerType()
-{
-    if (!DynamicTidesRegistrationEntry)
-        DynamicTidesRegistrationEntry = Object::registerObject("DynamicTides", "", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* DynamicTides::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return DynamicTidesRegistrationEntry;
-}
+ObjectRegistrationEntry* DynamicTides::getRegistrationEntry() { return ObjectType<DynamicTides>::entry(); }
 
 // ---------------------------------------------------------------- answers
 

@@ -38,7 +38,6 @@ public:
     DynamicTides();
     ~DynamicTides() override;
 
-    static Object* instantiate();
     /// Registers the type "DynamicTides" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

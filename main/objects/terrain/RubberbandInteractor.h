@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_RUBBERBANDINTERACTOR_H
 
 #include "engine/event/Interactor.h"
-#include "engine/input/RubberBandObject.h"
+#include "objects/tools/RubberBandObject.h"
 
 class Tarn;
 

@@ -1,5 +1,6 @@
 #include "objects/terrain/Srtm.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
@@ -21,8 +22,6 @@
 #include <thread>
 
 namespace {
-
-ObjectRegistrationEntry* SrtmRegistrationEntry = nullptr;
 
 const std::size_t tileSamples = static_cast<std::size_t>(Srtm::columns) * Srtm::rowCount;
 
@@ -91,18 +90,9 @@ Srtm::Srtm()
 
 Srtm::~Srtm() {}
 
-Object* Srtm::instantiate() { return new Srtm; }
+void Srtm::registerType() { ObjectType<Srtm>::registerAs("Srtm", "srtm", contextMenu); }
 
-void Srtm::registerType()
-{
-    if (!SrtmRegistrationEntry) SrtmRegistrationEntry = Object::registerObject("Srtm", "srtm", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Srtm::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return SrtmRegistrationEntry;
-}
+ObjectRegistrationEntry* Srtm::getRegistrationEntry() { return ObjectType<Srtm>::entry(); }
 
 bool Srtm::cornerOf(const std::string& name, float& westOut, float& northOut)
 {

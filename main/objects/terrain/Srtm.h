@@ -20,7 +20,6 @@ public:
     Srtm();
     ~Srtm() override;
 
-    static Object* instantiate();
     /// Registers the type "Srtm" (extension "srtm"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -2,6 +2,7 @@
 
 #include "XmlBase.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
@@ -23,8 +24,6 @@
 #include <iostream>
 
 namespace {
-
-ObjectRegistrationEntry* TarnRegistrationEntry = nullptr;
 
 // The strip's OpenGL calls: one normal, an optional colour coordinate and
 // one vertex per cell with data.
@@ -145,17 +144,9 @@ Tarn::~Tarn()
 
 Object* Tarn::instantiate() { return new Tarn(0); }
 
-void Tarn::registerType()
-{
-    if (!TarnRegistrationEntry)
-        TarnRegistrationEntry = Object::registerObject("Tarn", "tarn", instantiate, contextMenu);
-}
+void Tarn::registerType() { ObjectType<Tarn>::registerAs("Tarn", "tarn", contextMenu, instantiate); }
 
-ObjectRegistrationEntry* Tarn::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return TarnRegistrationEntry;
-}
+ObjectRegistrationEntry* Tarn::getRegistrationEntry() { return ObjectType<Tarn>::entry(); }
 
 TarnGrid::Placement Tarn::placement() const
 {

@@ -56,6 +56,8 @@ void Tarn::Fuse(Object* object)
     c2 = std::min(c2, other->cols);
     r2 = std::min(r2, other->rows);
 
+    // A live grid's feed gives the hidden cells back.
+    refreshEveryLiveCell();
     const std::size_t cells = static_cast<std::size_t>(rows) * cols;
     std::vector<float> lowest;
     std::vector<std::int8_t> missing;
@@ -105,6 +107,7 @@ void Tarn::RestoreFusionHoles()
 long Tarn::holeCells(int c1, int r1, int c2, int r2)
 {
     if (!hasGrid()) return 0;
+    refreshEveryLiveCell();
     long changed = 0;
     for (int r = std::max(r1, 0); r < std::min(r2, rows); ++r)
         for (int c = std::max(c1, 0); c < std::min(c2, cols); ++c) {
@@ -121,6 +124,7 @@ long Tarn::holeCells(int c1, int r1, int c2, int r2)
 long Tarn::restoreCells(int c1, int r1, int c2, int r2)
 {
     if (!hasGrid()) return 0;
+    refreshEveryLiveCell();
     long changed = 0;
     for (int r = std::max(r1, 0); r < std::min(r2, rows); ++r)
         for (int c = std::max(c1, 0); c < std::min(c2, cols); ++c) {

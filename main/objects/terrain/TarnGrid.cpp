@@ -22,6 +22,7 @@
 #include <iostream>
 #include <limits>
 #include <new>
+#include <queue>
 #include <string>
 #include <thread>
 
@@ -214,6 +215,9 @@ void TarnGrid::releaseGrid()
     handlers.reset();
     firstColumn.clear();
     lastColumn.clear();
+    liveFlags.clear();
+    livePending.clear();
+    liveTimedCells = 0;
 }
 
 void TarnGrid::resetDataRange()
@@ -286,6 +290,16 @@ int TarnGrid::AllocateGrid(bool clear)
             std::cerr << "Can't allocate real time data array! Buy more ram!\n";
             return 1;
         }
+        try {
+            liveFlags.assign(cells, 0);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "Can't allocate real time data array! Buy more ram!\n";
+            handlers.reset();
+            return 1;
+        }
+        livePending.clear();
+        liveTimedCells = 0;
+        liveAll = true;
     }
     if (useAlternateData) {
         alternates = allocate<float>(cells);
@@ -718,6 +732,11 @@ void TarnGrid::normalRows(int from, int to, float e)
 void TarnGrid::CalculateNormals(float e, int start, const std::function<void(int)>& progress)
 {
     if (!heights) return;
+    // These normals differ from those the live-cell feed computes, which
+    // it gives every cell again; the neighbours copy the new edges.
+    refreshEveryLiveCell();
+    ++firstRowNormals;
+    ++firstColumnNormals;
     bool divide = !normalsOnTheFly;
     const short up[3] = {0, 0, 32767};
     int last = rows - 1; // rows [0, last) have a northern neighbour
@@ -804,20 +823,110 @@ void TarnGrid::SetAltValue(int col, int row, float value)
     if (useAlternateData && alternates) alternates[index(col, row)] = value;
 }
 
+template <class Later>
+void TarnGrid::feedLiveCell(std::size_t i, double time, double originZ, std::size_t at, Later&& later)
+{
+    QPN_DataHandler* h = handlers[i];
+    if (!h) return;
+    const int c = static_cast<int>(i % static_cast<std::size_t>(cols));
+    const int r = static_cast<int>(i / static_cast<std::size_t>(cols));
+    // SetValue writes the normals of the cell and of its neighbours to the
+    // south and the west.
+    const std::size_t none = static_cast<std::size_t>(-1);
+    const std::size_t written[3] = {i, r > 0 ? i - static_cast<std::size_t>(cols) : none, c > 0 ? i - 1 : none};
+    short before[9] = {};
+    for (int k = 0; k < 3; ++k)
+        if (written[k] != none) std::memcpy(before + 3 * k, normals.get() + 3 * written[k], 3 * sizeof(short));
+    const float was = heights[i];
+    const float v = h->GetAverage(time);
+    SetValue(c, r, std::isnan(v) ? 0.0 : v, true, originZ);
+    if (useAlternateData) {
+        float a = h->GetAlternateData(time);
+        SetAltValue(c, r, std::isnan(a) ? 0.0f : a);
+    }
+    if (h->historySize() > 0 && !(liveFlags[i] & LiveTimed)) {
+        liveFlags[i] |= LiveTimed;
+        ++liveTimedCells;
+    }
+    auto mark = [&](int mc, int mr) {
+        if (mc < 0 || mr < 0 || mc >= cols || mr >= rows) return;
+        const std::size_t j = index(mc, mr);
+        if (j == i) return;
+        if (j > at)
+            later(j);
+        else
+            markLive(j);
+    };
+    // An emptied cell leaves the normals around it as they were; the
+    // neighbours' visits compute them again.
+    if (was != 0 && heights[i] == 0)
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) mark(c + dc, r + dr);
+    // Edge cells copy the normals next to them, those of this grid and of
+    // the neighbours to the north and east.
+    for (int k = 0; k < 3; ++k) {
+        if (written[k] == none || std::memcmp(before + 3 * k, normals.get() + 3 * written[k], 3 * sizeof(short)) == 0)
+            continue;
+        const int pc = static_cast<int>(written[k] % static_cast<std::size_t>(cols));
+        const int pr = static_cast<int>(written[k] / static_cast<std::size_t>(cols));
+        if (pr == rows - 2) mark(pc, rows - 1);
+        if (pc == cols - 2 && pr < rows - 1) mark(cols - 1, pr);
+        if (pr == 0) ++firstRowNormals;
+        if (pc == 0) ++firstColumnNormals;
+    }
+}
+
 void TarnGrid::feedLiveCells(double time, double originZ)
 {
-    if (!liveCells || !handlers || !heights) return;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            QPN_DataHandler* h = handlers[index(c, r)];
-            if (!h) continue;
-            float v = h->GetAverage(time);
-            SetValue(c, r, std::isnan(v) ? 0.0 : v, true, originZ);
-            if (useAlternateData) {
-                float a = h->GetAlternateData(time);
-                SetAltValue(c, r, std::isnan(a) ? 0.0f : a);
-            }
+    if (!liveCells || !handlers || !heights || liveFlags.empty()) return;
+    const float e = normalExaggeration();
+    const bool sameTime = time == liveTime || (std::isnan(time) && std::isnan(liveTime));
+    if (originZ != liveOriginZ || e != liveExaggeration) liveAll = true;
+    liveTime = time;
+    liveOriginZ = originZ;
+    liveExaggeration = e;
+    // The last row copies the northern neighbour's first row of normals,
+    // the last column the eastern neighbour's first column.
+    if (northNeighbour != copiedNorth || (northNeighbour && northNeighbour->firstRowNormals != copiedNorthVersion)) {
+        for (int c = 0; c < cols; ++c) markLive(index(c, rows - 1));
+        copiedNorth = northNeighbour;
+        copiedNorthVersion = northNeighbour ? northNeighbour->firstRowNormals : 0;
+    }
+    if (eastNeighbour != copiedEast || (eastNeighbour && eastNeighbour->firstColumnNormals != copiedEastVersion)) {
+        for (int r = 0; r < rows; ++r) markLive(index(cols - 1, r));
+        copiedEast = eastNeighbour;
+        copiedEastVersion = eastNeighbour ? eastNeighbour->firstColumnNormals : 0;
+    }
+    // The cells in the order of rows, south first, as a visit of every cell
+    // takes them: a cell's normals follow the cells before it.
+    const bool timed = !sameTime && liveTimedCells > 0;
+    if (liveAll || timed) {
+        const bool all = liveAll;
+        liveAll = false;
+        // The scan meets every pending cell by its flag: the list goes.
+        std::vector<std::uint32_t>().swap(livePending);
+        const std::size_t cells = liveFlags.size();
+        for (std::size_t i = 0; i < cells; ++i) {
+            const std::uint8_t f = liveFlags[i];
+            if (!all && !(f & LivePending) && !(timed && (f & LiveTimed))) continue;
+            liveFlags[i] = static_cast<std::uint8_t>(f & ~LivePending);
+            feedLiveCell(i, time, originZ, i, [this](std::size_t j) { liveFlags[j] |= LivePending; });
         }
+        return;
+    }
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<std::uint32_t>> queue(
+        std::greater<std::uint32_t>(), std::move(livePending));
+    livePending.clear();
+    while (!queue.empty()) {
+        const std::size_t i = queue.top();
+        queue.pop();
+        if (!(liveFlags[i] & LivePending)) continue;
+        liveFlags[i] = static_cast<std::uint8_t>(liveFlags[i] & ~LivePending);
+        feedLiveCell(i, time, originZ, i, [&](std::size_t j) {
+            liveFlags[j] |= LivePending;
+            queue.push(static_cast<std::uint32_t>(j));
+        });
+    }
 }
 
 double TarnGrid::GetValue(double x, double y, const Placement& at) const

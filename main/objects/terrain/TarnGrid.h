@@ -171,9 +171,22 @@ public:
     /// around the cell; height 0 empties the cell when clearOnZero.
     void SetValue(int col, int row, double height, bool clearOnZero, double originZ);
     void SetAltValue(int col, int row, float value);
-    /// The live-cell feed: every cell with an aggregator takes its value
-    /// (and alternate value) for the time.
+    /// The live-cell feed: every cell with an aggregator holds its value
+    /// (and alternate value) for the time afterwards. Only the cells whose
+    /// result can differ from the last feed are visited: those whose
+    /// aggregator took soundings (noteLiveCell), those with a history when
+    /// the time moved, and the neighbours and edges whose normals follow
+    /// them; the state left is that of visiting every cell.
     void feedLiveCells(double time, double originZ);
+    /// The aggregator of the cell took a sounding since the last feed.
+    void noteLiveCell(int col, int row)
+    {
+        if (liveFlags.empty()) return;
+        markLive(index(col, row));
+    }
+    /// The next feed visits every cell with an aggregator: for changes made
+    /// to the cells or normals other than by the feed.
+    void refreshEveryLiveCell() { liveAll = true; }
     /// The exaggeration of single-cell normals in the current mode.
     static float normalExaggeration();
 
@@ -192,6 +205,7 @@ public:
     void SetHandler(QPN_DataHandler* handler, int col, int row)
     {
         if (handlers) handlers[index(col, row)] = handler;
+        noteLiveCell(col, row);
     }
     void SetEast(TarnGrid* grid) { eastNeighbour = grid; }
     void SetNorth(TarnGrid* grid) { northNeighbour = grid; }
@@ -248,6 +262,21 @@ protected:
     /// eastern and a northern neighbour, and the last column.
     void normalRows(int from, int to, float exaggeration);
 
+    // The live-cell feed's bookkeeping.
+    enum LiveFlag : std::uint8_t { LivePending = 1, LiveTimed = 2 };
+    void markLive(std::size_t i)
+    {
+        if (!(liveFlags[i] & LivePending)) {
+            liveFlags[i] |= LivePending;
+            livePending.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    /// Takes one cell from its aggregator and marks the cells whose next
+    /// visit would now give another result: before `at` in the feed's
+    /// order for the next feed, after it for this one (through `later`).
+    template <class Later>
+    void feedLiveCell(std::size_t i, double time, double originZ, std::size_t at, Later&& later);
+
     Block<float> heights;
     Block<short> normals;
     Block<float> alternates;
@@ -261,6 +290,30 @@ protected:
     float dataMax;
     Shortfall shortfall;
     NoNumber noNumber;
+
+    /// Per cell of a live grid: LivePending, the cell is visited by the
+    /// next feed; LiveTimed, its aggregator keeps a history, so its value
+    /// follows the time.
+    std::vector<std::uint8_t> liveFlags;
+    /// The pending cells, in any order (an entry whose flag is clear is
+    /// spent).
+    std::vector<std::uint32_t> livePending;
+    std::size_t liveTimedCells = 0;
+    /// The next feed visits every cell.
+    bool liveAll = true;
+    /// What the last feed used.
+    double liveTime = 0;
+    double liveOriginZ = 0;
+    float liveExaggeration = 0;
+    /// Versions of the normals of the first row and column, which the
+    /// neighbours to the south and west copy into their edges; and the
+    /// neighbours' versions when their normals were last copied here.
+    unsigned firstRowNormals = 0;
+    unsigned firstColumnNormals = 0;
+    const TarnGrid* copiedNorth = nullptr;
+    const TarnGrid* copiedEast = nullptr;
+    unsigned copiedNorthVersion = 0;
+    unsigned copiedEastVersion = 0;
 };
 
 #endif

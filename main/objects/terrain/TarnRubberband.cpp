@@ -2,8 +2,8 @@
 // its nodes, and the cells under it copied, hidden and shown.
 #include "objects/terrain/Tarn.h"
 
-#include "engine/input/RubberBandObject.h"
 #include "objects/terrain/RubberbandInteractor.h"
+#include "objects/tools/RubberBandObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "objects/terrain/TimeVaryingObject.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "utilities/Report.h"
@@ -15,8 +16,6 @@
 #include <limits>
 
 namespace {
-
-ObjectRegistrationEntry* TimeVaryingObjectRegistrationEntry = nullptr;
 
 const double noHeight = -10000000.0;
 
@@ -34,22 +33,14 @@ TimeVaryingObject::~TimeVaryingObject()
     if (Scene3D::mainScene) Scene3D::mainScene->forgetTide(this);
 }
 
-Object* TimeVaryingObject::instantiate() { return new TimeVaryingObject; }
-
 void TimeVaryingObject::registerType()
 {
-    if (TimeVaryingObjectRegistrationEntry) return;
-    TimeVaryingObjectRegistrationEntry =
-        Object::registerObject("TimeVaryingObject", "", instantiate, defaultContextMenu);
+    if (!ObjectType<TimeVaryingObject>::registerAs("TimeVaryingObject", "", defaultContextMenu)) return;
     Object::registerAlias("TVTarn", "TimeVaryingObject", "");
     Object::registerAlias("Tide", "TimeVaryingObject", "");
 }
 
-ObjectRegistrationEntry* TimeVaryingObject::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return TimeVaryingObjectRegistrationEntry;
-}
+ObjectRegistrationEntry* TimeVaryingObject::getRegistrationEntry() { return ObjectType<TimeVaryingObject>::entry(); }
 
 void TimeVaryingObject::initializeAs(const std::string& name)
 {

@@ -18,7 +18,6 @@ public:
     /// The scene forgets a tide that goes away.
     ~TimeVaryingObject() override;
 
-    static Object* instantiate();
     /// Registers "TimeVaryingObject" with the aliases "TVTarn" and "Tide".
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

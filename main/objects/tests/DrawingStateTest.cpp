@@ -6,8 +6,8 @@
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/S57CellWriter.h"
 
-#include "engine/model/AveragingOverview.h"
-#include "engine/model/Boundary.h"
+#include "objects/composites/AveragingOverview.h"
+#include "objects/composites/Boundary.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"

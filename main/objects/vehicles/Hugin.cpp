@@ -3,6 +3,7 @@
 #include "objects/vehicles/Hugin.h"
 
 #include "engine/event/InputInfo.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateLock.h"
@@ -16,10 +17,6 @@
 #include <GL/glew.h>
 
 #include <memory>
-
-ObjectRegistrationEntry* HuginRegistrationEntry = nullptr;
-
-const char* const Hugin::contextMenu = Object::defaultContextMenu;
 
 namespace {
 // The view follows the marker's position and heading.
@@ -35,18 +32,9 @@ Hugin::Hugin() : Object(0, 5), tail(30, 0.5f)
 
 Hugin::~Hugin() = default;
 
-Object* Hugin::instantiate() { return new Hugin; }
+void Hugin::registerType() { ObjectType<Hugin>::registerAs("Hugin", "", defaultContextMenu); }
 
-void Hugin::registerType()
-{
-    if (!HuginRegistrationEntry) HuginRegistrationEntry = Object::registerObject("Hugin", "", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Hugin::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return HuginRegistrationEntry;
-}
+ObjectRegistrationEntry* Hugin::getRegistrationEntry() { return ObjectType<Hugin>::entry(); }
 
 int Hugin::readFrom(std::FILE* file)
 {

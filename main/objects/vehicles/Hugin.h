@@ -14,10 +14,8 @@ class Hugin : public Object {
 public:
     Hugin();
     ~Hugin() override;
-    static Object* instantiate();
     /// Registers "Hugin" (no extension), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     void PoseChanged(PosableStateBase* pose, long mask) override;
@@ -34,7 +32,5 @@ public:
 private:
     Tail tail;
 };
-
-extern ObjectRegistrationEntry* HuginRegistrationEntry;
 
 #endif

@@ -4,6 +4,7 @@
 #include "objects/vehicles/Vip.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
@@ -17,10 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-ObjectRegistrationEntry* VipRegistrationEntry = nullptr;
-
-const char* const Vip::contextMenu = Object::defaultContextMenu;
 
 const char* const Vip::VipNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY", "DEGRADATION",
                                      "ON", "OFF", "NAME", "SPEED", "VEHICLE", "INSTRUMENT", "PLATFORM",
@@ -62,18 +59,9 @@ Vip::~Vip()
     if (Scene3D::timeControl && Scene3D::timeControl->getRTsource() == this) Scene3D::timeControl->setRTsource(nullptr);
 }
 
-Object* Vip::instantiate() { return new Vip; }
+void Vip::registerType() { ObjectType<Vip>::registerAs("Vip", "vip", defaultContextMenu); }
 
-void Vip::registerType()
-{
-    if (!VipRegistrationEntry) VipRegistrationEntry = Object::registerObject("Vip", "vip", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Vip::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return VipRegistrationEntry;
-}
+ObjectRegistrationEntry* Vip::getRegistrationEntry() { return ObjectType<Vip>::entry(); }
 
 // ---------------------------------------------------------------- keyword file
 

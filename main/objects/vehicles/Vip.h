@@ -36,10 +36,8 @@ public:
     Vip();
     /// Closes the replay and gives the clock back.
     ~Vip() override;
-    static Object* instantiate();
     /// Registers "Vip" (extension "vip"), once.
     static void registerType();
-    static const char* const contextMenu;
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
@@ -91,7 +89,5 @@ private:
     bool partialLine;
     ReportOnce replayFaults;
 };
-
-extern ObjectRegistrationEntry* VipRegistrationEntry;
 
 #endif

@@ -21,6 +21,8 @@ public:
     void setCourse(float course, bool alsoVessel) override { BasicVessel::setCourse(course, alsoVessel); }
     void setSpeed(float speed) override { BasicVessel::setSpeed(speed); }
     void setCourseMadeGood(float course, float speed) override { BasicVessel::setCourseMadeGood(course, speed); }
+    void beginReport() override { beginCourseMadeGoodChange(); }
+    void endReport() override { endCourseMadeGoodChange(); }
     void setAisName(const std::string& name) override { BasicVessel::setAisName(name); }
     void setCallsign(const std::string& text) override { BasicVessel::setCallsign(text); }
     void setDestination(const std::string& text) override { BasicVessel::setDestination(text); }

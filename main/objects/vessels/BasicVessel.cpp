@@ -3,15 +3,16 @@
 // by the vessel's moves.
 #include "objects/vessels/BasicVessel.h"
 
+#include "engine/command/SessionRecorder.h"
+#include "engine/event/InputMediator.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateLock.h"
+#include "engine/pose/RelationshipManager.h"
+#include "engine/pose/RelationshipQueryResult.h"
 #include "utilities/DottedAddress.h"
 
 #include <cmath>
-
-ObjectRegistrationEntry* BasicVesselRegistrationEntry = nullptr;
-
-const char* const BasicVessel::contextMenu = Object::defaultContextMenu;
 
 const char* const BasicVessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                                 "DEGRADATION", "ON", "OFF", "BOW_SIZE", "HULL_SIZE",
@@ -83,22 +84,9 @@ BasicVessel::~BasicVessel()
     delete sternPose;
 }
 
-Object* BasicVessel::instantiate()
-{
-    return new BasicVessel;
-}
+void BasicVessel::registerType() { ObjectType<BasicVessel>::registerAs("BasicVessel", "bvessel", defaultContextMenu); }
 
-void BasicVessel::registerType()
-{
-    if (!BasicVesselRegistrationEntry)
-        BasicVesselRegistrationEntry = Object::registerObject("BasicVessel", "bvessel", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* BasicVessel::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return BasicVesselRegistrationEntry;
-}
+ObjectRegistrationEntry* BasicVessel::getRegistrationEntry() { return ObjectType<BasicVessel>::entry(); }
 
 int BasicVessel::readFrom(std::FILE* file)
 {
@@ -154,6 +142,23 @@ void BasicVessel::setCourseMadeGood(float course, float speed)
     setCourse(course, false);
     setSpeed(speed);
     cmgPose->ResumeSingularNotification(false);
+}
+
+void BasicVessel::beginCourseMadeGoodChange()
+{
+    RelationshipQueryResult* concerning = RelationshipManager::instance()->getConcerning(cmgPose);
+    const bool unseen = (!sessionRecorder || sessionRecorder->getRecordingState() != 1) &&
+        !(highLevelEventMediator && highLevelEventMediator->takesEvent(objectPoseChangedEvent())) &&
+        concerning && concerning->numResults() == 1 && concerning->newest() == cmgLock;
+    holdingCmg = unseen && !cmgPose->isHolding();
+    if (holdingCmg) cmgPose->holdNotifications();
+}
+
+void BasicVessel::endCourseMadeGoodChange()
+{
+    if (!holdingCmg) return;
+    holdingCmg = false;
+    cmgPose->releaseNotifications();
 }
 
 void BasicVessel::establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,

@@ -38,9 +38,7 @@ public:
     BasicVessel();
     ~BasicVessel() override;
 
-    static Object* instantiate();
     static void registerType();
-    static const char* const contextMenu;
     static const char* const VesselNames[];
     /// The largest telemetry datagram read (bytes); larger ones are dropped.
     static const std::size_t maxTelemetryBytes = 1500;
@@ -77,6 +75,13 @@ public:
     /// setCourse(course, false) and setSpeed(speed) as one change of the
     /// course-made-good pose.
     void setCourseMadeGood(float course, float speed);
+    /// Between the two, the changes that the vessel's move, its wake and
+    /// setCourseMadeGood make to the course-made-good pose reach its
+    /// listeners as one, where nobody could tell them apart: no session is
+    /// recorded, no interactor takes objectPoseChanged and nothing but the
+    /// vessel's own coupling concerns the pose.
+    void beginCourseMadeGoodChange();
+    void endCourseMadeGoodChange();
     void setAisName(const std::string& name) { aisName = name; }
     void setCallsign(const std::string& text) { callsign = text; }
     void setDestination(const std::string& text) { destination = text; }
@@ -152,6 +157,8 @@ protected:
     unsigned char cogPitch;
     PosableStateBase* cmgPose;
     PosableStateLock* cmgLock;
+    /// beginCourseMadeGoodChange holds the pose's announcements.
+    bool holdingCmg = false;
     bool cmgFromWake;
     bool speedFromWake;
     /// The last speed and course given were numbers.
@@ -179,7 +186,5 @@ protected:
     std::vector<std::pair<std::string, std::array<float, 3>>> elementOffsets;
     int telemetryPort = 0;
 };
-
-extern ObjectRegistrationEntry* BasicVesselRegistrationEntry;
 
 #endif

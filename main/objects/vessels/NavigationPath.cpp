@@ -6,12 +6,13 @@
 #include "XmlDoc.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
-#include "engine/model/Line.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/window/Window3D.h"
+#include "objects/annotations/Line.h"
 #include "objects/vessels/Vessel.h"
 #include "utilities/CLocale.h"
 #include "utilities/MarkupText.h"
@@ -21,10 +22,6 @@
 
 #include <cmath>
 #include <limits>
-
-ObjectRegistrationEntry* NavigationPathRegistrationEntry = nullptr;
-
-const char* const NavigationPath::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -78,12 +75,9 @@ NavigationPath::~NavigationPath()
     if (Scene3D::mainScene) Scene3D::mainScene->forgetNavPath(this);
 }
 
-Object* NavigationPath::instantiate() { return new NavigationPath; }
-
 void NavigationPath::registerType()
 {
-    if (!NavigationPathRegistrationEntry)
-        NavigationPathRegistrationEntry = Object::registerObject("NavigationPath", "", instantiate, contextMenu);
+    ObjectType<NavigationPath>::registerAs("NavigationPath", "", defaultContextMenu);
 }
 
 NavigationPath* NavigationPath::makeFromKey()
@@ -102,11 +96,7 @@ void NavigationPath::install()
     Window3D::newNavigationPath = [](Window3D*) { makeFromKey(); };
 }
 
-ObjectRegistrationEntry* NavigationPath::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return NavigationPathRegistrationEntry;
-}
+ObjectRegistrationEntry* NavigationPath::getRegistrationEntry() { return ObjectType<NavigationPath>::entry(); }
 
 void NavigationPath::loadVesselFile()
 {

@@ -30,10 +30,8 @@ public:
     /// Destroys every waypoint; the scene forgets the path.
     ~NavigationPath() override;
 
-    static Object* instantiate();
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();
-    static const char* const contextMenu;
     /// The key P of a 3-D window makes a path "navpath" with a first
     /// waypoint at (0, 0, 2) at the current scene time.
     static void install();
@@ -174,7 +172,5 @@ private:
     bool tableStale;
     TimeSequenceNode* idleCursor;
 };
-
-extern ObjectRegistrationEntry* NavigationPathRegistrationEntry;
 
 #endif

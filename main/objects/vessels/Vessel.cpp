@@ -4,6 +4,7 @@
 // to the GPS.
 #include "objects/vessels/Vessel.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
@@ -23,10 +24,6 @@
 #include <limits>
 #include <locale>
 #include <sstream>
-
-ObjectRegistrationEntry* VesselRegistrationEntry = nullptr;
-
-const char* const Vessel::contextMenu = Object::defaultContextMenu;
 
 const char* const Vessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                            "DEGRADATION", "ON", "OFF", "BOW_SIZE", "HULL_SIZE", "STERN_SIZE",
@@ -90,22 +87,9 @@ Vessel::~Vessel()
     if (dumpLog) std::fclose(dumpLog);
 }
 
-Object* Vessel::instantiate()
-{
-    return new Vessel;
-}
+void Vessel::registerType() { ObjectType<Vessel>::registerAs("Vessel", "vessel", defaultContextMenu); }
 
-void Vessel::registerType()
-{
-    if (!VesselRegistrationEntry)
-        VesselRegistrationEntry = Object::registerObject("Vessel", "vessel", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Vessel::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return VesselRegistrationEntry;
-}
+ObjectRegistrationEntry* Vessel::getRegistrationEntry() { return ObjectType<Vessel>::entry(); }
 
 int Vessel::readFrom(std::FILE* file)
 {

@@ -51,9 +51,7 @@ public:
     Vessel();
     ~Vessel() override;
 
-    static Object* instantiate();
     static void registerType();
-    static const char* const contextMenu;
     static const char* const VesselNames[];
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
@@ -138,7 +136,5 @@ private:
     const void* projectionFrom;
     const void* projectionTo;
 };
-
-extern ObjectRegistrationEntry* VesselRegistrationEntry;
 
 #endif

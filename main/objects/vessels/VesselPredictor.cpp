@@ -1,13 +1,12 @@
 #include "objects/vessels/VesselPredictor.h"
 
+#include "engine/model/ObjectType.h"
 #include "objects/vessels/BasicVessel.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
-
-ObjectRegistrationEntry* VesselPredictorRegistrationEntry = nullptr;
 
 namespace {
 
@@ -46,16 +45,10 @@ Object* VesselPredictor::instantiate()
 
 void VesselPredictor::registerType()
 {
-    if (!VesselPredictorRegistrationEntry)
-        VesselPredictorRegistrationEntry =
-            Object::registerObject("VesselPredictor", "", instantiate, Object::defaultContextMenu);
+    ObjectType<VesselPredictor>::registerAs("VesselPredictor", "", defaultContextMenu, instantiate);
 }
 
-ObjectRegistrationEntry* VesselPredictor::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return VesselPredictorRegistrationEntry;
-}
+ObjectRegistrationEntry* VesselPredictor::getRegistrationEntry() { return ObjectType<VesselPredictor>::entry(); }
 
 int VesselPredictor::setLookahead(int n)
 {

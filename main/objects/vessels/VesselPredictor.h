@@ -73,6 +73,4 @@ private:
     int showRegular;
 };
 
-extern ObjectRegistrationEntry* VesselPredictorRegistrationEntry;
-
 #endif

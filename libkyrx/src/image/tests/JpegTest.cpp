@@ -70,6 +70,16 @@ TEST_F(Jpeg, GreyAndColourFilesLoadInTheirRowOrder)
     EXPECT_NEAR(mean.GetRaster().GetRow(10)[3][0], (p[0] + p[1] + p[2]) / 3, 1);
 }
 
+// Decoded straight to RGBA, grey and colour files give the pixels of their
+// own loads with alpha 255; CMYK has no such decoding.
+TEST_F(Jpeg, StraightRgbaLoadsAreTheGreyAndColourLoadsWidened)
+{
+    EXPECT_EQ(Bytes(*image::JPEG(grey).LoadRGBA8()), Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(grey).LoadL8())));
+    EXPECT_EQ(Bytes(*image::JPEG(colour).LoadRGBA8()), Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(colour).LoadRGB8())));
+    EXPECT_EQ(FailureOf([&] { image::JPEG(cmyk).LoadRGBA8(); }), "Unsupported Jpeg format");
+    EXPECT_EQ(FailureOf([&] { image::JPEG(dir / "missing.jpg").LoadRGBA8(); }), "File not found");
+}
+
 TEST_F(Jpeg, OtherColourSpacesAndMismatchedLoadersAreRefused)
 {
     EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cmyk); }), "Unsupported Jpeg format");

@@ -1,5 +1,6 @@
 #include "image/Tiff.h"
 #include "image/ImageFile.h"
+#include "image/TIFF_WriteContext.h"
 
 #include "ImageTestSupport.h"
 
@@ -176,6 +177,40 @@ TEST(Tiff, WrittenFilesCarryTheTagsOfTheirFormat)
     }
     Raster<Pixel<RGBA8>> rgba(picture);
     EXPECT_EQ(Bytes(*image::Tiff(dir / "rgba.tif").LoadRGBA8()), Bytes(rgba));
+}
+
+// Files laid out beyond the format (big-endian, predictor, bottom row first,
+// strips of one row or libtiff's) read back as the raster, which the
+// predictor's differencing leaves as it was.
+TEST(Tiff, LaidOutFilesReadBackAndLeaveTheRasterAsItWas)
+{
+    TempDir dir;
+    const Raster<Pixel<RGB8>> picture = DistinctPicture(7, 5);
+    const std::vector<int> before = Bytes(picture);
+    for (std::uint32_t rowsPerStrip : {1u, 0u}) {
+        SCOPED_TRACE(rowsPerStrip);
+        image::TiffLayout layout;
+        layout.bigEndian = layout.predictor = layout.bottomUp = true;
+        layout.rowsPerStrip = rowsPerStrip;
+        const fs::path file = dir / "laid-out.tif";
+        {
+            image::TIFF_WriteContext context(file, "RGB8", 7, 5, layout);
+            context.WriteRows(picture);
+            context.Close();
+        }
+        EXPECT_EQ(Bytes(picture), before);
+        EXPECT_EQ(ReadBytes(file).substr(0, 2), "MM");
+        TIFF* tiff = TIFFOpen(file.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        std::uint16_t predictor = 0, orientation = 0;
+        TIFFGetField(tiff, TIFFTAG_PREDICTOR, &predictor);
+        TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation);
+        EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+        EXPECT_EQ(orientation, ORIENTATION_BOTLEFT);
+        EXPECT_EQ(TIFFNumberOfStrips(tiff), rowsPerStrip == 1 ? 5u : 1u);
+        TIFFClose(tiff);
+        EXPECT_EQ(Bytes(*image::Tiff(file).LoadRGBA8()), Bytes(Raster<Pixel<RGBA8>>(picture)));
+    }
 }
 
 // Unassociated alpha leaves the colours as they are stored, as GDAL reads

@@ -342,6 +342,64 @@ TEST(Socket, LargeSendOnNonBlockingSocketArrivesComplete)
     EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes";
 }
 
+// Sending and receiving what is there: a full socket takes nothing and an
+// empty one gives nothing, neither waits, what was taken arrives in order,
+// and a peer that went away raises.
+TEST(Socket, SendSomeAndRecvSomeNeverWait)
+{
+    TcpPair pair;
+    pair.client.SetOption(Socket::SendBuffer, 4096);
+    pair.client.SetNonBlocking();
+    std::string data(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 13 + i / 1000);
+
+    EXPECT_EQ(pair.client.SendSome(data.data(), 0), 0u);
+    std::vector<char> chunk(8192);
+    EXPECT_EQ(pair.server.RecvSome(chunk.data(), chunk.size()), 0u) << "nothing has arrived";
+    const auto start = std::chrono::steady_clock::now();
+    size_t taken = 0;
+    for (size_t sent; taken < data.size() && (sent = pair.client.SendSome(data.data() + taken, data.size() - taken)) > 0;)
+        taken += sent;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, data.size()) << "the peer reads nothing, so the socket fills";
+    EXPECT_LT(seconds, 1.0) << "a full socket is not waited on";
+    EXPECT_EQ(pair.client.SendSome(data.data() + taken, data.size() - taken), 0u);
+
+    size_t received = 0;
+    bool same = true;
+    while (received < taken) {
+        const size_t n = pair.server.RecvSome(chunk.data(), chunk.size());
+        if (n == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        same = same && std::equal(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), data.begin() + static_cast<std::ptrdiff_t>(received));
+        received += n;
+    }
+    EXPECT_EQ(received, taken);
+    EXPECT_TRUE(same);
+
+    pair.client.Send(std::string("end"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pair.server.RecvSome(chunk.data(), chunk.size()), 3u);
+    pair.client.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_THROW(pair.server.RecvSome(chunk.data(), chunk.size()), Socket::ConnectionClosedException);
+
+    TcpPair other;
+    other.server.Close();
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i) {
+        try {
+            other.client.SendSome(data.data(), 1000);
+        } catch (const Socket::Exception&) {
+            raised = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(raised);
+}
+
 TEST(Socket, ListenerRebindsWhileOldConnectionsLinger)
 {
     int port;

@@ -401,8 +401,8 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                            });
 
     // By index: the id under which the interface lists the object.
-    std::string idReply = Program::ask(*client, "foreach {id v} [array get kyObjectClass] "
-                                                "{if {[lindex $v 1] eq \"harbour\"} {set found $id}}; set found\n");
+    std::string idReply = Program::ask(*client, "set t $objframe.objects.listframe.objTree; foreach i [$t children {}] "
+                                                "{if {[$t item $i -text] eq \"harbour\"} {set found [string range $i 3 end]}}; set found\n");
     ASSERT_EQ(idReply.substr(0, 2), "0\n") << idReply;
     const std::string id = idReply.substr(2, idReply.size() - 3);
     expectReplies(*client, {

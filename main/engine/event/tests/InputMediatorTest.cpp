@@ -1,6 +1,8 @@
 #include "engine/event/InputMediator.h"
 #include "engine/command/kyCommandInterface.h"
+#include "engine/event/EventHandler.h"
 #include "engine/event/EventType.h"
+#include "engine/event/InputTentacle.h"
 #include "engine/event/InputInfo.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/window/ToglWindow.h"
@@ -53,6 +55,13 @@ public:
     std::vector<unsigned> codes;
     std::vector<Seen> records;
     std::vector<InputMediator*> removedFrom;
+};
+
+// A probe that takes no custom event.
+class Deaf : public Probe {
+public:
+    using Probe::Probe;
+    bool takesEvent(unsigned) override { return false; }
 };
 
 // Whether any node of the chain holds the interactor that had this address.
@@ -316,6 +325,68 @@ TEST_F(MediatorTest, TriggerPacksTypedValues)
     (void)addressType;
 }
 
+TEST_F(MediatorTest, EventsNobodyTakesAreAnsweredByTheTerminal)
+{
+    const unsigned quiet = Interactor::newEventType("quietG", 0)->code;
+    InputMediator inner("innerG", 0), outer("outerG", 1);
+    Deaf deaf("deafG", 0);
+    inner.PushInteractor(&deaf, -1);
+    outer.PushInteractor(&inner, -1);
+
+    // Offered, the event gets the terminal's answer; triggered, no record
+    // is built; window input still reaches everyone.
+    InputInfo record(static_cast<int>(quiet), 0, 1);
+    EXPECT_EQ(inner.HandleInput(quiet, &record), 0);
+    EXPECT_EQ(outer.HandleInput(quiet, &record), 1);
+    const int serial = InputInfo::serialNumberGenerator;
+    outer.Trigger(quiet, nullptr, nullptr);
+    EXPECT_EQ(InputInfo::serialNumberGenerator, serial);
+    EXPECT_TRUE(deaf.codes.empty());
+    InputInfo key(0x11, 0, 0);
+    outer.HandleInput(0x11, &key);
+    EXPECT_EQ(deaf.codes, std::vector<unsigned>{0x11u});
+
+    // Whatever comes to take it later is offered it, however deep, in the
+    // same order as ever, and still not what does not take it; once it
+    // leaves, the event goes quiet again.
+    std::vector<std::string> log;
+    Probe hearing("hearingG", 0, &log), early("earlyG", 0, &log);
+    inner.PushInteractor(&hearing, -1);
+    outer.PushInteractor(&early, -1);
+    outer.Trigger(quiet, nullptr, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"earlyG", "hearingG"}));
+    EXPECT_EQ(deaf.codes.size(), 1u);
+    outer.RemoveInteractor(&early, -1);
+    inner.RemoveInteractor(&hearing, -1);
+    outer.Trigger(quiet, nullptr, nullptr);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(InputInfo::serialNumberGenerator, serial + 2);
+
+    // A handler, a priority interactor and a tentacle take the event once
+    // they are set up for it, also after they were pushed.
+    EventHandler handler("handlerG");
+    inner.PushInteractor(&handler, -1);
+    EXPECT_EQ(inner.HandleInput(quiet, &record), 0);
+    handler.setSink(quiet | EventCode::IntValue);
+    EXPECT_EQ(inner.HandleInput(quiet, &record), 1);
+    inner.RemoveInteractor(&handler, -1);
+    Probe first("firstG", 0, &log);
+    inner.getPriorityMediator()->PushInteractor(&first, -1);
+    outer.Trigger(quiet, nullptr, nullptr);
+    EXPECT_EQ(log.back(), "firstG");
+    inner.getPriorityMediator()->RemoveInteractor(&first, -1);
+    Probe owner("ownerG", 1, &log);
+    InputTentacle tentacle("tentacleG");
+    tentacle.setOwner(&owner);
+    inner.PushInteractor(&tentacle, -1);
+    EXPECT_EQ(inner.HandleInput(quiet, &record), 0);
+    tentacle.setFilter(quiet, 0);
+    InputInfo later(static_cast<int>(quiet), 0, 1); // a tentacle skips records as old as its mark (0)
+    EXPECT_EQ(inner.HandleInput(quiet, &later), 1);
+    EXPECT_EQ(log.back(), "ownerG");
+    inner.RemoveInteractor(&tentacle, -1);
+}
+
 TEST_F(MediatorTest, WindowMediatorDispatchesByWindow)
 {
     WindowMediator windows("WindowF");
@@ -346,6 +417,33 @@ TEST_F(MediatorTest, WindowMediatorDispatchesByWindow)
         EXPECT_EQ(tell(windows, {word, "inOneF"}), TCL_ERROR);
         EXPECT_EQ(result(), std::string("Unable to ") + word + " inOneF!");
     }
+    // A custom event that no window and no window's chain takes reaches
+    // none of them and leaves the record naming the last window, as
+    // offering it would.
+    class QuietWindow : public ToglWindow {
+    public:
+        using ToglWindow::ToglWindow;
+        bool takesEvent(unsigned) override { return false; }
+    };
+    WindowMediator quietWindows("WindowQ");
+    QuietWindow first("firstQ"), last("lastQ");
+    quietWindows.PushWindow(&last, -1);
+    quietWindows.PushWindow(&first, -1);
+    Deaf deaf("deafQ", 0);
+    last.getMediator()->PushInteractor(&deaf, -1);
+    const unsigned quiet = Interactor::newEventType("quietQ", 0)->code;
+    InputInfo custom(static_cast<int>(quiet), 0, 1);
+    EXPECT_EQ(quietWindows.HandleInput(quiet, &custom), 1);
+    EXPECT_EQ(custom.window, &last);
+    EXPECT_TRUE(deaf.codes.empty());
+    Probe inFirst("inFirstQ", 0);
+    first.getMediator()->PushInteractor(&inFirst, -1);
+    custom.window = nullptr;
+    EXPECT_EQ(quietWindows.HandleInput(quiet, &custom), 1);
+    EXPECT_EQ(custom.window, &last);
+    EXPECT_EQ(inFirst.codes, std::vector<unsigned>{quiet});
+    EXPECT_TRUE(deaf.codes.empty());
+
     EXPECT_EQ(windows.RemoveWindow(&two, -1), 1);
     EXPECT_EQ(tell(windows, {"listOrder"}), TCL_OK);
     EXPECT_EQ(result(), ".EventMediator.WindowF.oneF {}");

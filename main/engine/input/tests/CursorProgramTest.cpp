@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(200) + R"(
 proc xyz {pose} {
     set out {}
     foreach v [ky posable get $pose xyz] { lappend out [format %.1f $v] }
@@ -15,19 +15,11 @@ proc xyz {pose} {
 }
 )";
 
-void writeGrid(ProgramRun& run)
-{
-    std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";
-    for (int i = 0; i < 121; ++i)
-        text += "5\n";
-    run.write("work/g.tarn", text);
-}
-
 TEST(CursorProgram, TheCursorMarksThePointUnderTheMouseAndFollowsWhatIsSelected)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    writeGrid(run);
+    writeFlatGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
@@ -77,7 +69,7 @@ TEST(CursorProgram, TheOneEyedPointerMovesWithoutRedrawingTheScene)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    writeGrid(run);
+    writeFlatGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)

@@ -21,7 +21,7 @@ std::string slope()
 
 // The terrain's pixels at a few points away from the other objects, after
 // the same number of idle cycles.
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(300) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(300) + R"(
 proc terrain {w name} {
     idles $w 12
     shot $w $name

@@ -1,5 +1,6 @@
 #include "engine/input/Isotrack.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -101,7 +102,8 @@ TEST(Isotrack, TheReaderKeepsTheLatestRecordFromTheSerialPort)
         testing::internal::CaptureStdout();
         ASSERT_EQ(0, tracker.Initialize(1, line, 3000));
         deviceSide.join();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ResettingDone\n");
+        // A dot for each status request the device answered late.
+        EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::MatchesRegex("Resetting\\.*Done\n"));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listen();
         EXPECT_EQ(0u, heard.find("\r\x19")) << "the reset comes first";

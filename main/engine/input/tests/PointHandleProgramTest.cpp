@@ -28,12 +28,6 @@ proc near {name x y colour} {
 }
 )";
 
-void writeGrid(ProgramRun& run)
-{
-    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
-                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
-}
-
 TEST(PointHandleProgram, HeldUpAndDownMoveTheSelectedObjectByOneOverTheViewScalePerIdle)
 {
     REQUIRE_PROGRAM();

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(200) + R"(
 proc view {what} {
     set out {}
     foreach v [ky posable get Window.main $what] { lappend out [format %.4f $v] }

@@ -1,7 +1,6 @@
 #include "testsupport/ObjectTestSupport.h"
 #include "testsupport/SceneTestSupport.h"
 
-#include "engine/model/Line.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
@@ -24,6 +23,7 @@ OrientationInfo angles(double pitch, double heading, double roll)
 
 TEST(ObjectHistory, ScaleAndAnglesInterpolateBetweenSnapshots)
 {
+    registerTestTypes();
     struct Case {
         float a, b;
         double at5;
@@ -70,6 +70,7 @@ TEST(ObjectHistory, ScaleAndAnglesInterpolateBetweenSnapshots)
 
 TEST(ObjectHistory, InformationPageFormsAreWellFormed)
 {
+    registerTestTypes();
     ObjectHistory h(nullptr);
     std::stringstream page;
     h.getHtmlInfo(page, 2);

@@ -8,6 +8,7 @@
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
+#include "engine/pose/RelationshipQueryResult.h"
 #include "engine/scene/FrameGovernor.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/TextureMap.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -463,6 +465,82 @@ TEST_F(ObjectLife, PublicationAndParents)
     first.SetPosition(100, 0, 0);
     EXPECT_DOUBLE_EQ(10.0, child.GetPosition(0)) << "no longer coupled to the first parent";
     child.setParent(nullptr);
+    RelationshipManager::contextProbe = probe;
+}
+
+// A child's coupling to its collection is made when the collection's pose
+// first changes, or when a relationship is asked for; made late, it keeps
+// the offsets it would have had, made at once.
+TEST_F(ObjectLife, CouplingsMadeWhenNeededMoveChildrenAsCouplingsMadeAtOnce)
+{
+    bool (*probe)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = [] { return true; };
+    struct Family {
+        ObjectCollection parent{1, 0};
+        Marker a, b, gone, moved;
+        ObjectCollection other{1, 0};
+    };
+    Family late, early;
+    for (Family* f : {&late, &early}) {
+        f->parent.SetPosition(1, 2, 3);
+        f->a.SetPosition(5, 0, 0);
+        f->b.SetPosition(1, 1, 0);
+        for (Object* child : {static_cast<Object*>(&f->a), static_cast<Object*>(&f->b),
+                              static_cast<Object*>(&f->moved)})
+            child->setParent(&f->parent);
+    }
+    // Asking for one child's coupling makes its collection's at once.
+    ASSERT_NE(early.a.getParentLock(), nullptr);
+    EXPECT_EQ(late.a.getPosable()->followersWaiting, false);
+    EXPECT_TRUE(late.parent.getPosable()->followersWaiting) << "nothing coupled yet";
+    EXPECT_FALSE(early.parent.getPosable()->followersWaiting);
+    // Changes of children and parents in turn, the same for both families.
+    auto both = [&](auto change) {
+        for (Family* f : {&late, &early}) change(*f);
+        for (Marker Family::*child : {&Family::a, &Family::b, &Family::moved})
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR((late.*child).GetPosition(axis), (early.*child).GetPosition(axis), 1e-9) << axis;
+    };
+    both([](Family& f) { f.b.SetPosition(2, 2, 0); });
+    both([](Family& f) { f.moved.setParent(&f.other); });
+    both([](Family& f) { f.parent.SetPosition(11, 2, 3); });
+    EXPECT_FALSE(late.parent.getPosable()->followersWaiting);
+    EXPECT_NEAR(late.a.GetPosition(0), 15.0, 1e-9);
+    EXPECT_NEAR(late.b.GetPosition(0), 12.0, 1e-9);
+    EXPECT_NEAR(late.moved.GetPosition(0), 0.0, 1e-9) << "it follows its new parent only";
+    both([](Family& f) { f.parent.getPosable()->scaleBy(2.0, PoseMask::CurrentScale); });
+    both([](Family& f) { f.a.SetPosition(20, 1, 0); });
+    both([](Family& f) { f.parent.getPosable()->moveBy(1, 1, 1, PoseMask::CurrentPosition); });
+    both([](Family& f) { f.other.SetPosition(4, 0, 0); });
+    EXPECT_NE(late.a.getParentLock(), nullptr);
+
+    // Relationships asked for are there to be found.
+    {
+        ObjectCollection parent(1, 0);
+        Marker child;
+        child.setParent(&parent);
+        std::unique_ptr<RelationshipQueryResult> found(
+            RelationshipManager::instance()->getLocksBetween(parent.getPosable(), child.getPosable()));
+        EXPECT_NE(found->first(), nullptr);
+        child.setParent(nullptr);
+    }
+    // A child that waits may leave for good before anything is coupled.
+    {
+        ObjectCollection parent(1, 0);
+        Marker stays;
+        stays.setParent(&parent);
+        {
+            Marker leaves;
+            leaves.setParent(&parent);
+        }
+        parent.SetPosition(3, 0, 0);
+        EXPECT_NEAR(stays.GetPosition(0), 3.0, 1e-9);
+        stays.setParent(nullptr);
+    }
+    for (Family* f : {&late, &early})
+        for (Object* child : {static_cast<Object*>(&f->a), static_cast<Object*>(&f->b),
+                              static_cast<Object*>(&f->moved)})
+            child->setParent(nullptr);
     RelationshipManager::contextProbe = probe;
 }
 

@@ -163,22 +163,33 @@ TEST(RelationshipManager, TablesGrowInStepsAndRemovalFillsTheGap)
 
 TEST(RelationshipQueryResult, NewestFirstAndRemovalOfEveryCopy)
 {
-    RelationshipQueryResult list;
-    char d[3];
-    auto r = [&](int i) { return reinterpret_cast<PosableStateRelationship*>(&d[i]); };
-    EXPECT_EQ(list.first(), nullptr);
-    list.addResult(r(0));
-    list.addResult(r(1));
-    list.addResult(r(0));
-    list.addResult(r(2));
-    EXPECT_EQ(list.numResults(), 4);
-    EXPECT_EQ(list.first(), r(2));
-    EXPECT_EQ(list.next(), r(0));
-    list.removeResult(r(0));
-    EXPECT_EQ(list.numResults(), 2);
-    EXPECT_EQ(list.next(), r(1));
-    EXPECT_EQ(list.next(), nullptr);
-    EXPECT_EQ(list.next(), nullptr);
+    // A short list is walked, a long one indexed: both answer alike.
+    for (int older : {0, 20}) {
+        RelationshipQueryResult list;
+        char d[24];
+        auto r = [&](int i) { return reinterpret_cast<PosableStateRelationship*>(&d[i]); };
+        EXPECT_EQ(list.first(), nullptr);
+        for (int i = 0; i < older; ++i) list.addResult(r(3 + i % 21));
+        list.addResult(r(0));
+        list.addResult(r(1));
+        list.addResult(r(0));
+        list.addResult(r(2));
+        EXPECT_EQ(list.numResults(), older + 4);
+        EXPECT_TRUE(list.contains(r(0)));
+        EXPECT_EQ(list.first(), r(2));
+        EXPECT_EQ(list.next(), r(0));
+        list.removeResult(r(0));
+        EXPECT_FALSE(list.contains(r(0)));
+        EXPECT_EQ(list.numResults(), older + 2);
+        EXPECT_EQ(list.next(), r(1));
+        for (int i = older - 1; i >= 0; --i) EXPECT_EQ(list.next(), r(3 + i % 21)) << older;
+        EXPECT_EQ(list.next(), nullptr);
+        EXPECT_EQ(list.next(), nullptr);
+        list.removeResult(r(1));
+        EXPECT_EQ(list.first(), r(2));
+        EXPECT_EQ(list.next(), older ? r(3 + (older - 1) % 21) : nullptr);
+        EXPECT_EQ(list.numResults(), older + 1);
+    }
 }
 
 } // namespace

@@ -3,50 +3,15 @@
 #include "engine/pose/ForwardCubicSpline.h"
 #include "engine/pose/InverseCubicSpline.h"
 
-#include "CommandOutput.h"
-#include "TempFolder.h"
+#include "testsupport/ClampedSplineReference.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// SciPy's CubicSpline(bc_type='clamped') through (knots, values), at the points.
-std::vector<double> scipyClamped(const std::vector<double>& knots, const std::vector<double>& values,
-                                 const std::vector<double>& points)
-{
-    kyrx::test::TempFolder folder;
-    const std::string input = folder.file("spline.txt");
-    {
-        std::ofstream out(input);
-        out.precision(17);
-        for (const std::vector<double>* line : {&knots, &values, &points}) {
-            for (double v : *line) out << v << ' ';
-            out << '\n';
-        }
-    }
-    // SciPy is installed for the system's interpreter (Debian python3-scipy).
-    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    int status = -1;
-    const std::string text = kyrx::test::commandOutput(
-        python + " " KYRX_TEST_SOURCE_DIR "/clamped_spline.py < " + input + " 2>&1", &status);
-    std::vector<double> result;
-    if (status != 0) {
-        ADD_FAILURE() << "the clamped spline reference needs python3 with SciPy (Debian package python3-scipy): "
-                      << text;
-        return result;
-    }
-    std::istringstream in(text);
-    for (double v; in >> v;) result.push_back(v);
-    EXPECT_EQ(result.size(), points.size()) << text;
-    return result;
-}
 
 std::vector<double> evenly(double from, double to, int count)
 {

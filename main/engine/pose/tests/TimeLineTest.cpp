@@ -1,6 +1,7 @@
+#include "testsupport/ObjectTestSupport.h"
 #include "testsupport/PoseTestSupport.h"
 
-#include "engine/model/Line.h"
+#include "engine/model/Polyline.h"
 #include "engine/pose/TimeLine.h"
 #include "engine/pose/TimeLineNode.h"
 #include "engine/pose/TimeSequence.h"
@@ -109,6 +110,7 @@ TEST(TimeSequence, LookupsInterpolationAndTheCursor)
 
 TEST(TimeLine, PositionsInterpolateAndMirrorIntoTheLine)
 {
+    registerTestTypes();
     TimeLine line(nullptr);
     EXPECT_FLOAT_EQ(line.getLine()->getSize(), 0.02f);
     EXPECT_EQ(line.getLine()->getTimeLine(), &line);
@@ -164,6 +166,7 @@ TEST(TimeLine, PositionsInterpolateAndMirrorIntoTheLine)
 
 TEST(TimeLine, WrappersStandOnSamplesAndMoveThemAcrossTheGround)
 {
+    registerTestTypes();
     ContextScope context(true);
     TimeLine line(nullptr);
     line.insert(0, 0, 0, 0);

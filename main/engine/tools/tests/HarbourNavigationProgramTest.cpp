@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(300) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(300) + R"(
 proc pose {} {
     set out {}
     foreach v [ky posable get Window.main xyzphrs] { lappend out [format %.6g $v] }

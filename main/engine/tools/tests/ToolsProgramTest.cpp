@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(200) + R"(
 proc press {w keysym} {
     event generate $w <KeyPress> -keysym $keysym -x 5 -y 5
     event generate $w <KeyRelease> -keysym $keysym -x 5 -y 5
@@ -28,15 +28,6 @@ proc at {w x y z} {
     return [list [expr {int(round($px))}] [expr {int(round($py))}]]
 }
 )";
-
-// A flat grid at height 0 over x 500..600, y 600..700.
-void writeGrid(ProgramRun& run)
-{
-    std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";
-    for (int i = 0; i < 121; ++i)
-        text += "5\n";
-    run.write("work/g.tarn", text);
-}
 
 TEST(ToolsProgram, StartUpListsTheToolsInTheirOrderInTheToolsMenu)
 {
@@ -70,7 +61,7 @@ TEST(ToolsProgram, TheRulerMarksThePressedPointWithALabelledPost)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    writeGrid(run);
+    writeFlatGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
@@ -126,7 +117,7 @@ TEST(ToolsProgram, TheZoomWindowOpensASubWindowOnTheClickedPoint)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    writeGrid(run);
+    writeFlatGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     # The widgets would take the presses (and cover pixels) this test counts.

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(200) + R"(
 # The box (x y w h) of the pixels of a shot for which the expression holds.
 proc box {name expr} {
     set found [exec -ignorestderr convert [file join [pwd] $name] -fx "($expr) ? 1 : 0" -format %@ info:]

@@ -408,6 +408,7 @@ whenReady {
     $m unpost
     ky exit
 }
+
 )" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("tree=obj7 obj9 | obj8 | odd [label] $x { \\\n"), std::string::npos) << run.out;
@@ -419,6 +420,53 @@ whenReady {
     EXPECT_NE(run.out.find("bgerror=1 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("something failed"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("menu=buoy separator Hide separator Goto\n"), std::string::npos) << run.out << run.err;
+}
+
+// The list takes the announcements in once per idle cycle, or every five
+// hundred, in their order: until then the tree widget itself is untouched,
+// and asking the list answers as if each had been applied at once.
+TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOncePerIdleCycle)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"tcl(
+proc walk {tree item} {
+    set out {}
+    foreach c [$tree children $item] {
+        lappend out [list [$tree item $c -text] [$tree item $c -values] [walk $tree $c]]
+    }
+    return $out
+}
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    addobj end root 1 cell S57
+    for {set i 2} {$i < 402} {incr i} { addobj end 1 $i "feature $i" S57_object }
+    addobj end root 3000 other Tarn
+    removeobj 5
+    addobj end 3000 6 moved S57_object
+    addobj end 1 7 again S57_object
+    puts "untouched=[llength [::kyObjectTree children {}]]"
+    update idletasks
+    set applied [walk ::kyObjectTree {}]
+    puts "cell=[llength [lindex $applied 0 2]] [lrange [lindex $applied 0 2] 0 3] [lindex $applied 0 2 end]"
+    puts "other=[lindex $applied 1]"
+    addobj end root 4000 late Tarn
+    removeobj 3000
+    puts "asked=[lrange [$tree children {}] 0 end]"
+    for {set i 5000} {$i < 6200} {incr i} { addobj end 4000 $i "more $i" S57_object }
+    puts "taken=[llength [::kyObjectTree children obj4000]] [llength [$tree children obj4000]]"
+    ky exit
+}
+)tcl" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("untouched=0\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("cell=398 {{feature 2} S57_object {}} {{feature 3} S57_object {}} {{feature 4} S57_object {}} "
+                           "{{feature 8} S57_object {}} again S57_object {}\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("other=other Tarn {{moved S57_object {}}}\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("asked=obj1 obj4000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("taken=1000 1200\n"), std::string::npos) << run.out;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)

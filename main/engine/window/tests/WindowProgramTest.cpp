@@ -79,13 +79,6 @@ whenReady {
                                                      << out << run.err;
 }
 
-// A 3 x 3 terrain grid of 10 m cells from (500, 600) in the working folder.
-void writeGrid(ProgramRun& run)
-{
-    run.write("work/g.tarn", "BEGIN TARN 1.1\nCOLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\n"
-                             "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
-}
-
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
     REQUIRE_PROGRAM();

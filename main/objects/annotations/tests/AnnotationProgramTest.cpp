@@ -28,7 +28,8 @@ struct Region {
 
 using Match = std::function<bool(const unsigned char*)>;
 
-Region find(const std::string& png, const Match& match)
+// Only the pixels inside the bounds of `within`, when given, count.
+Region find(const std::string& png, const Match& match, const Region* within = nullptr)
 {
     kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
     shot.Load(png);
@@ -40,6 +41,7 @@ Region find(const std::string& png, const Match& match)
     for (int i = 0; i < r.width * r.height; ++i, p += 3) {
         if (!match(p)) continue;
         const int x = i % r.width, y = r.height - 1 - i / r.width;
+        if (within && (x < within->left || x > within->right || y < within->top || y > within->bottom)) continue;
         ++r.count;
         r.sumX += x;
         r.sumY += y;
@@ -192,4 +194,50 @@ whenReady {
     // Zoomed out past it, the far label shows instead of the near one.
     EXPECT_EQ(find(run.path("work/far.png"), red).count, 0);
     EXPECT_GT(find(run.path("work/far.png"), green).count, 100);
+}
+
+// A label centred on the middle of the view and far wider than it starts
+// outside the window: the part inside is drawn with its outline as a label
+// wholly inside is, where the outline used to be left out.
+TEST(AnnotationProgram, ALabelWiderThanTheViewKeepsItsOutline)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/box.cga", "BEGIN COORD 1.0\nDIMENSIONS XYZ 1000 500 50\nREFERENCE LOCAL\n"
+                              "BGCOLOR 0 0 0.6\nLINECOLOR 1 1 0\nBACKGROUND_OFFSET 1\nBACKGROUND 1 XYMIN\n"
+                              "LOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\n");
+    auto label = [&](const std::string& name, const std::string& text) {
+        run.write("work/" + name + ".label", "BEGIN LABEL 1.0\nTEXT \"" + text +
+                                                 "\"\nFONT HELVETICA_18\nCOLOR 1 0 1\n"
+                                                 "BACKGROUND COLOR 0 0 0 1 SHADOW\nINTEREST POINT 0 0 10\n"
+                                                 "LOCAL_ORIGIN 500 250 0\n");
+    };
+    label("narrow", "HHHH");
+    label("wide", std::string(160, 'H'));
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() + R"(
+whenReady {
+    ky loadobject box.cga
+    ky posable set Window.main xy 500 250
+    photograph bare.png
+    ky loadobject narrow.label
+    photograph narrow.png
+    ky tellObjects *narrow* hide
+    ky loadobject wide.label
+    photograph wide.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    // Over the blue plane, the black that the labels add is their outline.
+    const Region floor = find(run.path("work/bare.png"), plane);
+    ASSERT_GT(floor.count, 5000) << "the background plane";
+    auto black = [&](const std::string& png) {
+        return find(run.path(png), [](const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] < 10; }, &floor);
+    };
+    const long bare = black("work/bare.png").count;
+    const long narrow = black("work/narrow.png").count - bare, wide = black("work/wide.png").count - bare;
+    ASSERT_GT(narrow, 50) << "the outline of a label wholly inside";
+    // The wide label shows some ten times as many letters over the plane.
+    EXPECT_GT(wide, 3 * narrow) << "the wide label's outline across the plane";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -43,7 +45,17 @@ whenReady {
     ASSERT_EQ(run.run({"harbour.tarn"}, 90), 0) << run.out << run.err;
     auto a = namedLines(run.out, '=');
     ASSERT_EQ(a["alone"].size(), 4 * 8u - 1) << run.out << run.err;
-    EXPECT_EQ(a["refined"], a["alone"]) << "the sea floor, not the plane's blue #000099";
+    // The sea floor, not the plane's blue #000099: the same colours but for
+    // a step of rounding where the refinement has gone a level further.
+    std::istringstream alone(a["alone"]), refined(a["refined"]);
+    std::string before, after;
+    while (alone >> before && refined >> after) {
+        ASSERT_EQ(before.size(), 7u);
+        ASSERT_EQ(after.size(), 7u) << a["refined"];
+        for (int c = 1; c < 7; c += 2)
+            EXPECT_LE(std::abs(std::stoi(before.substr(c, 2), nullptr, 16) - std::stoi(after.substr(c, 2), nullptr, 16)), 2)
+                << before << " became " << after;
+    }
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(300) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(300) + R"(
 proc walk {tree item} {
     set out {}
     foreach child [$tree children $item] {

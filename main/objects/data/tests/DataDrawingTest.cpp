@@ -1,7 +1,8 @@
 // What the column data types and the glyphs send to OpenGL, caught in a
 // feedback buffer: the points of each pass and its degradation, the
 // refining chunks, glyph geometry at both details, marker bitmaps, line
-// segments and tubes, and the fill settings of triangle data.
+// segments and tubes, and the fill settings of triangle data; and the
+// pixels of glyphs drawn in batches beside those of glyphs drawn alone.
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cube.h"
 #include "objects/glyphs/Cylinder.h"
@@ -19,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -255,6 +257,93 @@ TEST_F(DataDrawing, GlyphsDrawCoarseAboveTheThreshold)
     const short* n = cone.getNormal(0);
     EXPECT_GT(n[2], 0);
     EXPECT_GT(n[0] * (cone.getPoints()[0][0] + cone.getPoints()[1][0]) + n[1] * (cone.getPoints()[0][1] + cone.getPoints()[1][1]), 0);
+}
+
+TEST_F(DataDrawing, BatchedGlyphsOfTheFastPassDrawThePixelsOfGlyphsDrawnOneByOne)
+{
+    // Glyphs in a lit, turned perspective view (a light near them), in
+    // colours and sizes of their own: the fast pass sends them in batches,
+    // the refining pass one by one in their own frames. Flat-shaded glyphs
+    // give the same pixels; smoothly shaded ones may differ in a few pixels
+    // by one colour step, the rounding of a vertex moved on the processor
+    // instead of by the matrix.
+    const int side = context().width();
+    glViewport(0, 0, side, side);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -1, 1, 2, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-1.5f, 0.5f, -40);
+    glRotatef(-55, 1, 0, 0);
+    glRotatef(25, 0, 0, 1);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat light[4] = {-20, -30, 40, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glEnable(GL_COLOR_MATERIAL);
+    // The program's material and blending.
+    const GLfloat specular[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 40);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glEnable(GL_BLEND);
+    glEnable(GL_NORMALIZE);
+    struct {
+        const char* glyphs[5];
+        const char* colourAndSize;
+        bool flat;
+    } cases[] = {{{"INV", "SPH", "CON", "UCY", "USP"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", false},
+                 {{"CON", "CUB", "DIA", "INV", "UCU"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", true},
+                 {{"CYL", "SPH", "CON", "UCY", "USP"}, "COLOR RGB_COLUMNS 5 6 7\nSIZE COLUMN 8\n", false},
+                 {{"DIA", "CYL", "CUB", "INV", "SPH"}, "COLOR CODE 5\nSIZE COLUMNS XYZ 6 7 8\n", false}};
+    auto picture = [&](const std::function<void()>& draw) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw();
+        std::vector<unsigned char> pixels(4 * side * side);
+        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const auto& c : cases) {
+        const bool codes = std::string(c.colourAndSize).find("CODE") != std::string::npos;
+        std::string text = "BEGIN DATA_POINTS 1.0\nN_RECORDS 40\nGLYPH COLUMN 4\nXYZ\nDROP_LINE OFF\n" +
+                           std::string(c.colourAndSize) + "LOCAL_ORIGIN 0 0 0\n";
+        for (int i = 0; i < 40; ++i) {
+            text += std::to_string(i % 8 * 4 - 14) + " " + std::to_string(i / 8 * 5 - 10) + " " + std::to_string(i % 3) +
+                    " " + c.glyphs[i % 5] + " ";
+            if (codes)
+                text += std::string(1, "RGB"[i % 3]) + " " + std::to_string(0.5 + i % 3 * 0.5) + " " +
+                        std::to_string(1.5 - i % 2) + " 0.75\n";
+            else
+                text += std::to_string(i % 5 / 4.0) + " " + std::to_string(i % 3 / 2.0) + " 0.7 " +
+                        std::to_string(0.5 + i % 4 * 0.25) + "\n";
+        }
+        auto p = load<DataPoints>("g.gdp", text);
+        const std::vector<unsigned char> batched = picture([&] { p->DrawLowRes(0.0f, nullptr); });
+        const std::vector<unsigned char> single = picture([&] {
+            p->ResetHighRes();
+            for (int calls = 0; calls < 10 && !p->DrawHighRes(2, nullptr); ++calls) {
+            }
+        });
+        long lit = 0, differing = 0;
+        int most = 0;
+        for (size_t i = 0; i < single.size(); i += 4) {
+            if (single[i] || single[i + 1] || single[i + 2]) ++lit;
+            if (!std::equal(&single[i], &single[i + 4], &batched[i])) ++differing;
+            for (int k = 0; k < 4; ++k) most = std::max(most, std::abs(single[i + k] - batched[i + k]));
+        }
+        EXPECT_GT(lit, side * side / 20) << c.glyphs[0] << ": the glyphs are in view";
+        if (c.flat) {
+            EXPECT_EQ(differing, 0) << c.glyphs[0] << ": of " << lit << " lit pixels";
+        } else {
+            EXPECT_LE(differing, lit / 1000) << c.glyphs[0] << ": of " << lit << " lit pixels";
+            EXPECT_LE(most, 1) << c.glyphs[0];
+        }
+    }
+    glPopAttrib();
 }
 
 TEST_F(DataDrawing, LinesAndTubesDrawTheirSegmentsAndRefineTenAtATime)

@@ -4,6 +4,8 @@
 #include "objects/data/DataLines.h"
 
 #include "XmlDoc.h"
+#include "engine/pose/CubicSpline.h"
+#include "engine/pose/ForwardCubicSpline.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -316,6 +318,49 @@ TEST_F(DataLinesFiles, TclWordsAndWrapperAttributes)
     EXPECT_TRUE(t->getHasRoll());
     ASSERT_EQ(t->getAttribute(&w, v, 2), 0);
     EXPECT_FLOAT_EQ(v.asFloat(), 0.5f);
+}
+
+TEST_F(DataLinesFiles, SplineWrappersFollowTheLineAfterItChangedByItself)
+{
+    auto t = load<DataLines>("s.gdl", begin + "N_RECORDS 1\nXYZ\nDATA COLUMN 4 v\nLOCAL_ORIGIN 0 0 0\n"
+                                              "NEW 4\n0 0 0 0\n10 5 0 10\n20 0 0 40\n30 5 0 20\n");
+    ASSERT_EQ(t->getNumPoints(0), 4);
+    TranslatableWrapper w(nullptr, "");
+    w.setNumDimensions(3);
+    w.setIndex(0, 2);
+    w.setIndex("cubic_spline", 1);
+    w.attachTo(t.get());
+    auto splineValue = [&](float x) {
+        ForwardCubicSpline reference(t->getAttributeValues(0, 3), t->getNumPoints(0));
+        float v = NAN;
+        EXPECT_TRUE(reference.interpolateAt(x, v));
+        return v;
+    };
+    auto splinePoint = [&](double x) {
+        CubicSpline reference(t->getPoints(0));
+        kyrx::Point<double> p(0, 0, 0);
+        EXPECT_TRUE(reference.interpolateAt(x, p));
+        return p;
+    };
+    SmartValue v;
+    w.setIndex(1.5f, 0);
+    ASSERT_EQ(t->getAttribute(&w, v, 3), 0);
+    EXPECT_FLOAT_EQ(v.asFloat(), splineValue(1.5f));
+    const kyrx::Point<double> before = w.getPosition(PoseMask::CurrentPosition);
+    EXPECT_EQ(before, splinePoint(1.5));
+
+    // A point put in front by the data set itself moves the values into a
+    // new array and the points along: the splines take them again.
+    ASSERT_TRUE(t->insertItem(0, 0, 0));
+    ASSERT_EQ(t->getNumPoints(0), 5);
+    ASSERT_EQ(t->getAttribute(&w, v, 3), 0);
+    EXPECT_FLOAT_EQ(v.asFloat(), splineValue(1.5f));
+    EXPECT_NE(v.asFloat(), 25.0f);
+    // So do points moved by the line's own Tcl word.
+    EXPECT_EQ(tell(*t, {"position", "0", "0", "0", "0", "10", "20", "0"}), TCL_OK);
+    w.setIndex(1.25f, 0);
+    EXPECT_EQ(w.getPosition(PoseMask::CurrentPosition), splinePoint(1.25));
+    EXPECT_NE(w.getPosition(PoseMask::CurrentPosition)[1], before[1]);
 }
 
 TEST_F(DataLinesFiles, ApplyTransformsBakesThePoseIntoThePoints)

@@ -182,7 +182,7 @@ TEST_F(GeoDataObject, WrappersStandOnPointsMoveThemAndInsertAndDelete)
         explicit Catch(unsigned& n) : Interactor(0), count(n) {}
         int HandleInput(unsigned code, InputInfo*) override
         {
-            if (code == DataWrapperSupport::interpolationBoundsEvent()) ++count;
+            if (code == InterpolationSupport::interpolationBoundsEvent()) ++count;
             return 0;
         }
         unsigned& count;

@@ -238,13 +238,17 @@ proc peak {} {
     return $kilobytes
 }
 whenReady {
+    # The grid of the command line is loaded first, so that the view is framed
+    # on it and the screen drawn, as in every run.
+    for {set i 0} {$i < 100 && ![string match *grid* [ky posable list Object]]} {incr i} { update; after 50 }
     # The peak comes down to what is resident now.
     set f [open /proc/self/clear_refs w]
     puts -nonewline $f 5
     close $f
     set before [peak]
     puts "load=[catch {ky loadobject liars.kyx} m]"
-    for {set i 0} {$i < 5} {incr i} {
+    # The screen reads its picture when the cache gets to it, some frames on.
+    for {set i 0} {$i < 30} {incr i} {
         $::toglPath(main) render
         update
         after 100

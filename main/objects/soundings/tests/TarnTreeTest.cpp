@@ -1,5 +1,7 @@
 // The tree of terrain tiles: the lattice the first sounding fixes, shared
-// columns, the four methods, the radius and the grid it saves.
+// columns, the four methods, the radius and the grid it saves; tiles that
+// take only the cells that changed from their aggregators end each cycle
+// as tiles that take every cell.
 #include "objects/soundings/TarnTree.h"
 #include "objects/ObjectTypes.h"
 #include "objects/terrain/Tarn.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -189,6 +192,108 @@ TEST(TarnTree, SavesOneGridWhoseCellsLieAboveItsOrigin)
     // Another id is not the tree's own: it writes nothing itself.
     tree.SaveObject(tree.GetId() + 1000, folder.path().string() + "/other.tarn");
     EXPECT_TRUE(slurp(folder.path().string() + "/other.tarn").empty());
+}
+
+// The tiles of a tree by their place on the lattice, n by n from the first.
+std::vector<Tarn*> latticeTiles(TarnTree& tree, double side, int n)
+{
+    std::vector<Tarn*> found;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            found.push_back(tree.GetTarn(tree.GetPosition(0) + (i + 0.5) * side,
+                                         tree.GetPosition(1) + (j + 0.5) * side, 1));
+    return found;
+}
+
+// Where two tiles differ in a cell value, normal, alternate value or in
+// their height range; empty when they do not.
+std::string difference(Tarn* a, Tarn* b)
+{
+    if (!a || !b) return a == b ? "" : "a tile in one tree only";
+    for (int r = 0; r < a->rows; ++r)
+        for (int c = 0; c < a->cols; ++c) {
+            const bool same = a->GetValue(c, r) == b->GetValue(c, r) && a->GetNormX(c, r) == b->GetNormX(c, r) &&
+                              a->GetNormY(c, r) == b->GetNormY(c, r) && a->GetNormZ(c, r) == b->GetNormZ(c, r) &&
+                              a->GetAlternate(c, r) == b->GetAlternate(c, r);
+            if (!same)
+                return a->GetLabel() + " cell " + std::to_string(c) + " " + std::to_string(r) + ": value " +
+                       std::to_string(a->GetValue(c, r)) + " normal x " + std::to_string(a->GetNormX(c, r)) +
+                       " against " + std::to_string(b->GetValue(c, r)) + " " + std::to_string(b->GetNormX(c, r));
+        }
+    if (a->getGridBox().top != b->getGridBox().top || a->getGridBox().bottom != b->getGridBox().bottom)
+        return a->GetLabel() + ": another height range";
+    return "";
+}
+
+TEST(TarnTree, TilesTakingOnlyWhatChangedEndEachCycleAsTilesTakingEveryCell)
+{
+    installObjectTypes();
+    // Soundings over the seams of nine tiles, some with a time and some
+    // without, reaching one cell or several; the scene time runs on, jumps
+    // back before the first snapshots (which empties cells) and stands
+    // still; now and then cells are hidden, or the normals computed anew.
+    const bool onTheFly = TarnGrid::normalsOnTheFly;
+    const float exaggeration = TarnGrid::precomputedExaggeration;
+    for (const char* method : {"sa", "min", "s", "swa"})
+        for (bool alternate : {false, true}) {
+            std::mt19937 random(7);
+            auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
+            TarnTree changed(alternate), every(alternate);
+            for (TarnTree* tree : {&changed, &every}) ASSERT_TRUE(tree->Initialize(method, 1.0));
+            double sceneTime = 0;
+            for (int cycle = 0; cycle < 40; ++cycle) {
+                for (int k = 0; k < 25; ++k) {
+                    // Every other one near a seam, some on the outer edges
+                    // of the last tiles.
+                    auto along = [&]() { return k % 2 ? uniform(955, 1245) : 1050 + 100 * (random() % 2) + uniform(-3, 3); };
+                    const bool first = k == 0 && cycle == 0, outer = k % 5 == 4;
+                    const double edge = 1249 + random() % 2, across = 1100.5 + random() % 3;
+                    const double x = first ? 1000 : outer ? (k % 2 ? edge : across) : along();
+                    const double y = first ? 1000 : outer ? (k % 2 ? across : edge) : k % 4 < 2 ? along() : uniform(955, 1245);
+                    const double p[3] = {x, y, uniform(-60, -5)};
+                    const double radius = outer ? 0 : std::vector<double>{0, 0.4, 1, 2.5}[random() % 4];
+                    const double t = random() % 2 ? NAN : uniform(0, 100);
+                    const float alt = static_cast<float>(uniform(1, 9));
+                    for (TarnTree* tree : {&changed, &every}) tree->AddPoint(p, radius, t, alt);
+                }
+                const int step = static_cast<int>(random() % 6);
+                sceneTime = step == 0 ? sceneTime : step == 1 ? uniform(-10, 5) : step == 2 ? NAN : sceneTime + 7;
+                const std::vector<Tarn*> a = latticeTiles(changed, 100, 3), b = latticeTiles(every, 100, 3);
+                if (cycle % 9 == 4)
+                    for (std::size_t i = 0; i < a.size(); ++i)
+                        if (a[i]) {
+                            a[i]->holeCells(20, 30, 70, 101);
+                            b[i]->holeCells(20, 30, 70, 101);
+                        }
+                if (cycle % 13 == 6) {
+                    TarnGrid::normalsOnTheFly = !TarnGrid::normalsOnTheFly;
+                    for (std::size_t i = 0; i < a.size(); ++i)
+                        if (a[i]) {
+                            a[i]->useNewHeightExaggeration(cycle / 10 + 1.5f);
+                            b[i]->useNewHeightExaggeration(cycle / 10 + 1.5f);
+                        }
+                }
+                // The shading's own exaggeration: the normals anew at the
+                // same height exaggeration.
+                if (cycle % 11 == 8)
+                    for (std::size_t i = 0; i < a.size(); ++i)
+                        if (a[i])
+                            for (Tarn* t : {a[i], b[i]}) {
+                                t->shadeExaggeration = 2;
+                                t->CalculateNormals(TarnGrid::normalExaggeration(), 80);
+                            }
+                for (Tarn* t : b)
+                    if (t) t->refreshEveryLiveCell();
+                changed.Idle(sceneTime);
+                every.Idle(sceneTime);
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    const std::string d = difference(a[i], b[i]);
+                    ASSERT_EQ(d, "") << method << (alternate ? " with alternates" : "") << ", cycle " << cycle;
+                }
+            }
+        }
+    TarnGrid::normalsOnTheFly = onTheFly;
+    TarnGrid::precomputedExaggeration = exaggeration;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string helpers = std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
+const std::string helpers = drivenProgramScript(200) + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]

@@ -4,10 +4,15 @@
 #include "objects/vessels/tests/VesselFixture.h"
 #include "testsupport/NmeaSentence.h"
 
+#include "engine/event/EventHandler.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/pose/RelationshipManager.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "feeds/Ais.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +21,25 @@ public:
     Receiver() : Ais(boost::filesystem::path()) {}
     void feed(std::string text) { handleText(&text[0], text.size()); }
 };
+
+// What the counting handlers saw: objectChanged events, and the masks of
+// objectPoseChanged events of the pose being watched.
+int objectChanges = 0;
+PosableStateBase* watched = nullptr;
+std::vector<long> watchedMasks;
+
+int countObjectChanges(unsigned code, InputInfo*)
+{
+    if (EventCode::sameEvent(code, Scene3D::objectChangedEvent())) ++objectChanges;
+    return 0;
+}
+
+int notePoseChanges(unsigned code, InputInfo* info)
+{
+    if (EventCode::sameEvent(code, Object::objectPoseChangedEvent()) && info && info->value1.pointer == watched)
+        watchedMasks.push_back(info->value2.longValue);
+    return 0;
+}
 
 class AisReceiverTest : public VesselFixture {
 protected:
@@ -246,6 +270,88 @@ TEST_F(AisReceiverTest, AStaticReportBeforeTheFirstPositionNamesTheShipOnceItIsA
     clearCalls();
     ship->ShowInfo(nullptr, 0);
     EXPECT_EQ(0u, info().find("Type:\tBasicVessel\nAIS Nam:EVER DIADEM\nMMSI:\t351759000\n")) << info();
+}
+
+TEST_F(AisReceiverTest, AReportChangesTheCourseMadeGoodOnceWhereNobodyCouldTellTheChangesApart)
+{
+    // Two ships with the same reports: one while an interactor takes
+    // objectPoseChanged, which then sees every change of the course made
+    // good as before, and one while nothing does, whose course made good
+    // changes once a report. Both end alike. Couplings move at once, as
+    // with a window to draw in.
+    bool (*probe)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = [] { return true; };
+    Receiver ais;
+    struct Case {
+        unsigned mmsi;
+        bool listened;
+        std::size_t cmgEvents;
+        int objectChanges;
+    };
+    const Case cases[] = {{301, true, 3, 4}, {302, false, 0, 2}};
+    std::vector<PosableStateInfo> ends;
+    for (const Case& c : cases) {
+        auto report = [&](double longitude, unsigned speed, unsigned course) {
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(c.mmsi, longitude, 43, speed, course, 511) + ",0"));
+        };
+        report(-70, 50, 900);
+        report(-70.001, 60, 1000);
+        BasicAisVessel* ship = target(std::to_string(c.mmsi).c_str());
+        ASSERT_NE(nullptr, ship);
+        EventHandler counter("objectChangesR"), poses("poseChangesR");
+        counter.setCallback(countObjectChanges);
+        poses.setCallback(notePoseChanges);
+        globalInputMediator->PushInteractor(&counter, -1);
+        if (c.listened) highLevelEventMediator->PushInteractor(&poses, -1);
+        objectChanges = 0;
+        watched = ship->getCmgPose();
+        watchedMasks.clear();
+        report(-70.002, 70, 1100);
+        globalInputMediator->RemoveInteractor(&counter, -1);
+        highLevelEventMediator->RemoveInteractor(&poses, -1);
+        EXPECT_EQ(c.cmgEvents, watchedMasks.size()) << c.mmsi;
+        EXPECT_EQ(c.objectChanges, objectChanges) << "the ship's own change and each of its course made good";
+        ends.push_back(ship->getCmgPose()->getPoseInfo(PoseMask::AllCurrent));
+    }
+    RelationshipManager::contextProbe = probe;
+    ASSERT_EQ(2u, ends.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(ends[0].position[i], ends[1].position[i]);
+        EXPECT_DOUBLE_EQ(ends[0].orientation.axis[i], ends[1].orientation.axis[i]);
+    }
+    EXPECT_DOUBLE_EQ(70, ends[1].scale) << "ten times the speed";
+    EXPECT_DOUBLE_EQ(ends[0].scale, ends[1].scale);
+    EXPECT_DOUBLE_EQ(110, ends[1].orientation.axis[1]);
+}
+
+TEST_F(AisReceiverTest, AShipThatStaysIsPlacedInTheScenesProjectionOfTheMoment)
+{
+    Receiver ais;
+    auto report = [&ais](double longitude) {
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(401, longitude, 43, 0, 900, 90) + ",0"));
+    };
+    auto placed = [](BasicAisVessel* ship) { return ship->getPosable()->getPosition(PoseMask::CurrentPosition); };
+    report(-70);
+    BasicAisVessel* ship = target("401");
+    ASSERT_NE(nullptr, ship);
+    const kyrx::Point<double> first = kyrx::geo::UTMProjection(19, true)(43, -70, 0);
+    EXPECT_NEAR(first[0], placed(ship)[0], 0.01);
+    EXPECT_NEAR(first[1], placed(ship)[1], 0.01);
+    report(-70);
+    EXPECT_NEAR(first[0], placed(ship)[0], 0.01) << "the same place again";
+    // The scene takes another projection: the ship that stays where it was
+    // is placed in it.
+    kyrx::ogr::SpatialReference zone18;
+    zone18.init();
+    zone18.SetUTM(18, true);
+    ASSERT_TRUE(scene->setSpatialReference(zone18, true));
+    report(-70);
+    const kyrx::Point<double> second = kyrx::geo::UTMProjection(18, true)(43, -70, 0);
+    EXPECT_NEAR(second[0], placed(ship)[0], 0.01);
+    EXPECT_NEAR(second[1], placed(ship)[1], 0.01);
+    report(-70.001);
+    const kyrx::Point<double> moved = kyrx::geo::UTMProjection(18, true)(43, -70.001, 0);
+    EXPECT_NEAR(moved[0], placed(ship)[0], 0.01);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The live vessel's history and its snapshots, and the motion predictor.
+#include "objects/ObjectTypes.h"
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
 
@@ -21,6 +22,7 @@ OrientationInfo heading(double h)
 
 TEST(VesselHistory, SnapshotsInterpolateAndShareATime)
 {
+    installObjectTypes();
     VesselHistory history(nullptr);
     OrientationInfo o = heading(10);
     history.insert(100, 1, 2, 3, o);

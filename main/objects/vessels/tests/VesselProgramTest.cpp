@@ -232,8 +232,10 @@ TEST(VesselProgram, TelemetryForTheTimeOfAStoppedClockMovesTheVesselAtOnce)
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
 whenReady {
     ky loadobject scene.kyx
-    kytime set 1000
+    # Stopped first, so that the clock stands at 1000 exactly: between a set
+    # and a stop it would run on for a moment.
     kytime stop
+    kytime set 1000
     # Idle cycles pass with the clock standing before the telemetry comes.
     after 500 {
         puts "before: [objectInfo ship]"

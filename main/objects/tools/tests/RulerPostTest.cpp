@@ -1,6 +1,6 @@
 // Ruler posts: where they stand, what they say and where their ticks go.
-#include "engine/tools/RulerPost.h"
 #include "engine/model/ObjectCollection.h"
+#include "objects/tools/RulerPost.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>

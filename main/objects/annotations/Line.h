@@ -1,8 +1,8 @@
-#ifndef KYRX_ENGINE_LINE_H
-#define KYRX_ENGINE_LINE_H
+#ifndef KYRX_OBJECTS_ANNOTATIONS_LINE_H
+#define KYRX_OBJECTS_ANNOTATIONS_LINE_H
 
 #include "engine/model/LineNodeType.h"
-#include "engine/model/SegmentUser.h"
+#include "engine/model/Polyline.h"
 #include "math/Color.h"
 #include "math/Point.h"
 
@@ -16,27 +16,25 @@ class Window3D;
 /// display lists that are rebuilt only when marked stale. Time lines mirror
 /// their samples into a line and draw sections of it, which is how
 /// histories and tracks show their path.
-class Line : public SegmentUser {
+class Line : public Polyline {
 public:
     Line();
     /// Frees the nodes (and their radii when the line owns them).
     ~Line() override;
 
-    static Object* instantiate();
     /// Registers the type "Line" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    static const char* const contextMenu;
 
     /// A new node, not yet linked.
-    LineNodeType* newLineNode();
+    LineNodeType* newLineNode() override;
     /// Unlinks the node and frees it; when the line owns its nodes, its
     /// radii and its segment go too, and the node before it is joined to
     /// the node after it.
-    void remove(LineNodeType* node);
+    void remove(LineNodeType* node) override;
     /// Points the node's segment from the node to its next node again
     /// (after either moved); nothing for a node without segment or next.
-    void aimSegment(LineNodeType* node);
+    void aimSegment(LineNodeType* node) override;
 
     /// Reads the line's colours and radii and its Node children.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
@@ -47,40 +45,34 @@ public:
     /// Draws the nodes from `from` (null: the first) to `to` (null: the
     /// last): as a strip at 0.5 detail reduction or more or without tubes,
     /// otherwise as tubes.
-    void DrawLowResSection(float detail, Window3D* window, LineNodeType* from, LineNodeType* to);
+    void DrawLowResSection(float detail, Window3D* window, LineNodeType* from, LineNodeType* to) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
 
-    void setTimeLine(TimeLine* line) { timeLine = line; }
-    TimeLine* getTimeLine() const { return timeLine; }
     /// All four tube radii.
-    void setSize(float s);
-    float getSize() const { return startWidth; }
-    void drawTube(bool on) { tubes = on ? 1 : 0; }
+    void setSize(float s) override;
+    float getSize() const override { return startWidth; }
+    void drawTube(bool on) override { tubes = on ? 1 : 0; }
     bool drawsTube() const { return tubes != 0; }
     /// The start colour.
-    const kyrx::Color& getColor() const { return *startColor; }
+    const kyrx::Color& getColor() const override { return *startColor; }
     /// Both shared colours; the strip is rebuilt, the tubes keep their
     /// compiled colours until they are next rebuilt.
-    void setColor(const kyrx::Color& c);
-    const kyrx::Color& getHighlightColor() const { return highlightColor; }
-    void setHighlightColor(const kyrx::Color& c)
+    void setColor(const kyrx::Color& c) override;
+    const kyrx::Color& getHighlightColor() const override { return highlightColor; }
+    void setHighlightColor(const kyrx::Color& c) override
     {
         highlightColor = c;
         highlightColorSet = 1;
     }
     bool isHighlightColorSet() const { return highlightColorSet != 0; }
-    int countNodes() const;
+    int countNodes() const override;
     unsigned getStripList() const { return stripList; }
     unsigned getTubeList() const { return tubeList; }
 
     /// Set directly by the line's users: whether the nodes' radii belong to
-    /// the line, whether it is drawn for picking, the first node, and the
-    /// flags that tell the line to rebuild its drawing.
+    /// the line and whether it is drawn for picking.
     unsigned char ownsNodes;
     unsigned char drawWhilePicking;
-    LineNodeType* firstNode;
-    unsigned char stripStale;
-    unsigned char tubesStale;
 
 private:
     void freeNode(LineNodeType* node);
@@ -92,11 +84,8 @@ private:
     LineNodeType* sectionFrom;
     LineNodeType* sectionTo;
     unsigned char tubes;
-    TimeLine* timeLine;
     /// The time line made for timed nodes read from a scene file.
     TimeLine* ownedTimeLine;
 };
-
-extern ObjectRegistrationEntry* LineRegistrationEntry;
 
 #endif

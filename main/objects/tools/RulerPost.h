@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_RULERPOST_H
-#define KYRX_ENGINE_RULERPOST_H
+#ifndef KYRX_OBJECTS_TOOLS_RULERPOST_H
+#define KYRX_OBJECTS_TOOLS_RULERPOST_H
 
 #include "engine/model/Object.h"
 
@@ -21,7 +21,6 @@ public:
     RulerPost();
     ~RulerPost() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 

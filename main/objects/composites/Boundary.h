@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_BOUNDARY_H
-#define KYRX_ENGINE_BOUNDARY_H
+#ifndef KYRX_OBJECTS_COMPOSITES_BOUNDARY_H
+#define KYRX_OBJECTS_COMPOSITES_BOUNDARY_H
 
 #include "engine/model/CompositeObject.h"
 
@@ -31,7 +31,6 @@ public:
     /// events, once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    static const char* const contextMenu;
     static const char* const BoundaryNames[];
     static EventType* boundaryCrossedInInputType();
     static EventType* boundaryCrossedOutInputType();
@@ -76,7 +75,5 @@ private:
     /// Clears the surface when its pose is deleted.
     std::unique_ptr<SurfaceWatch> surfaceWatch;
 };
-
-extern ObjectRegistrationEntry* BoundaryRegistrationEntry;
 
 #endif

@@ -1,12 +1,11 @@
-#include "engine/model/AveragingOverview.h"
+#include "objects/composites/AveragingOverview.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 
 #include <cstring>
 
-ObjectRegistrationEntry* AveragingOverviewRegistrationEntry = nullptr;
-const char* const AveragingOverview::contextMenu = Object::defaultContextMenu;
 const char* const AveragingOverview::AvovNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                                     "DEGRADATION", "ON", "OFF", "N_RECORDS", "TRACKING", "AVERAGE",
                                                     "MEAN", "MIN_MAX", ""};
@@ -43,16 +42,10 @@ Object* AveragingOverview::instantiate()
 
 void AveragingOverview::registerType()
 {
-    if (!AveragingOverviewRegistrationEntry)
-        AveragingOverviewRegistrationEntry =
-            Object::registerObject("AveragingOverview", "avov", instantiate, contextMenu);
+    ObjectType<AveragingOverview>::registerAs("AveragingOverview", "avov", defaultContextMenu, instantiate);
 }
 
-ObjectRegistrationEntry* AveragingOverview::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return AveragingOverviewRegistrationEntry;
-}
+ObjectRegistrationEntry* AveragingOverview::getRegistrationEntry() { return ObjectType<AveragingOverview>::entry(); }
 
 int AveragingOverview::manage(PosableStateBase* pose)
 {

@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_AVERAGINGOVERVIEW_H
-#define KYRX_ENGINE_AVERAGINGOVERVIEW_H
+#ifndef KYRX_OBJECTS_COMPOSITES_AVERAGINGOVERVIEW_H
+#define KYRX_OBJECTS_COMPOSITES_AVERAGINGOVERVIEW_H
 
 #include "engine/model/CompositeObject.h"
 
@@ -21,7 +21,6 @@ public:
     /// Registers the type "AveragingOverview" (extension "avov"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    static const char* const contextMenu;
     static const char* const AvovNames[];
 
     int manage(PosableStateBase* pose) override;
@@ -62,7 +61,5 @@ private:
     unsigned char meanMode;
     unsigned char busy;
 };
-
-extern ObjectRegistrationEntry* AveragingOverviewRegistrationEntry;
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_PROXIMITYHIGHLIGHTER_H
-#define KYRX_ENGINE_PROXIMITYHIGHLIGHTER_H
+#ifndef KYRX_OBJECTS_COMPOSITES_PROXIMITYHIGHLIGHTER_H
+#define KYRX_OBJECTS_COMPOSITES_PROXIMITYHIGHLIGHTER_H
 
 #include "engine/model/CompositeObject.h"
 
@@ -27,7 +27,6 @@ public:
     /// and its five events, once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
-    static const char* const contextMenu;
     static const char* const ProximityNames[];
     static EventType* inProximityInputType();
     static EventType* inCloseProximityInputType();
@@ -90,7 +89,5 @@ private:
     unsigned char debug;
     long distanceCount;
 };
-
-extern ObjectRegistrationEntry* ProximityHighlighterRegistrationEntry;
 
 #endif

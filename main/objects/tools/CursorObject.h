@@ -1,8 +1,8 @@
-#ifndef KYRX_ENGINE_CURSOROBJECT_H
-#define KYRX_ENGINE_CURSOROBJECT_H
+#ifndef KYRX_OBJECTS_TOOLS_CURSOROBJECT_H
+#define KYRX_OBJECTS_TOOLS_CURSOROBJECT_H
 
 #include "engine/event/InputInfo.h"
-#include "engine/model/Object.h"
+#include "engine/window/LinkageCursor.h"
 
 class PosableStateLock;
 
@@ -11,12 +11,11 @@ class PosableStateLock;
 /// and a row line across the window at the surface's depth, and the
 /// distance from the viewpoint. Made for stereo and multi-window viewing,
 /// where the ray and lines are seen from the side. Hidden when made.
-class CursorObject : public Object {
+class CursorObject : public LinkageCursor {
 public:
     CursorObject();
     ~CursorObject() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void PoseChanged(PosableStateBase* pose, long mask) override;
@@ -26,11 +25,11 @@ public:
 
     /// With an event: the next draw recomputes from its window and
     /// position. Null freezes the cursor and hides the ray and row lines.
-    void updateUsing(InputInfo* event);
+    void updateUsing(InputInfo* event) override;
     void computeEdges();
     /// Follows the translations of the pose (null: none).
-    void coupleTo(PosableStateBase* pose);
-    bool toggleShowDistance();
+    void coupleTo(PosableStateBase* pose) override;
+    bool toggleShowDistance() override;
 
     PosableStateBase* getCoupledPose() const { return coupledPose; }
     bool isOnSurface() const { return onSurface; }

@@ -1,7 +1,8 @@
-#include "engine/input/CursorObject.h"
+#include "objects/tools/CursorObject.h"
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PickInteractor.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateLock.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-ObjectRegistrationEntry* CursorRegistrationEntry = nullptr;
 constexpr long CouplingMask = 0x29002A00;
 
 void vertex(const kyrx::Point<double>& p)
@@ -30,7 +30,7 @@ void vertex(const kyrx::Point<double>& p)
 } // namespace
 
 CursorObject::CursorObject()
-    : Object(1, 0x201), mouse(0, 0, 1), edgesValid(false), onSurface(false), edgesShown(false), showDistance(true),
+    : LinkageCursor(1, 0x201), mouse(0, 0, 1), edgesValid(false), onSurface(false), edgesShown(false), showDistance(true),
       coupledPose(nullptr), lock(nullptr)
 {
     for (auto& e : edges)
@@ -44,22 +44,12 @@ CursorObject::CursorObject()
 
 CursorObject::~CursorObject() = default;
 
-Object* CursorObject::instantiate()
-{
-    return new CursorObject;
-}
-
 void CursorObject::registerType()
 {
-    if (!CursorRegistrationEntry)
-        CursorRegistrationEntry = Object::registerObject("CursorObject", "cursor", instantiate, defaultContextMenu);
+    ObjectType<CursorObject>::registerAs("CursorObject", "cursor", defaultContextMenu);
 }
 
-ObjectRegistrationEntry* CursorObject::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return CursorRegistrationEntry;
-}
+ObjectRegistrationEntry* CursorObject::getRegistrationEntry() { return ObjectType<CursorObject>::entry(); }
 
 void CursorObject::PoseChanged(PosableStateBase* pose, long mask)
 {

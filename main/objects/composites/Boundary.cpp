@@ -1,10 +1,11 @@
-#include "engine/model/Boundary.h"
+#include "objects/composites/Boundary.h"
 
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "glo/KeepColour.h"
@@ -18,8 +19,6 @@
 #include <cmath>
 #include <cstring>
 
-ObjectRegistrationEntry* BoundaryRegistrationEntry = nullptr;
-const char* const Boundary::contextMenu = Object::defaultContextMenu;
 const char* const Boundary::BoundaryNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                                "DEGRADATION", "ON", "OFF", "N_RECORDS", "SCALE", "HEIGHT_RATIO",
                                                "YAW", "PITCH", "ROLL", ""};
@@ -76,17 +75,12 @@ Object* Boundary::instantiate()
 
 void Boundary::registerType()
 {
-    if (BoundaryRegistrationEntry) return;
-    BoundaryRegistrationEntry = Object::registerObject("Boundary", "boundary", instantiate, contextMenu);
+    if (!ObjectType<Boundary>::registerAs("Boundary", "boundary", defaultContextMenu, instantiate)) return;
     boundaryCrossedInInputType();
     boundaryCrossedOutInputType();
 }
 
-ObjectRegistrationEntry* Boundary::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return BoundaryRegistrationEntry;
-}
+ObjectRegistrationEntry* Boundary::getRegistrationEntry() { return ObjectType<Boundary>::entry(); }
 
 EventType* Boundary::boundaryCrossedInInputType()
 {

@@ -1,7 +1,8 @@
-#include "engine/tools/RulerPost.h"
+#include "objects/tools/RulerPost.h"
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
@@ -12,12 +13,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-
-namespace {
-
-ObjectRegistrationEntry* RulerPostRegistrationEntry = nullptr;
-
-} // namespace
 
 RulerPost::RulerPost() : Object(1, 0x201), point{0, 0, 0}, pointKept(false) {}
 
@@ -38,22 +33,9 @@ RulerPost::RulerPost(ObjectCollection* parent, double x, double y, double z)
 
 RulerPost::~RulerPost() = default;
 
-Object* RulerPost::instantiate()
-{
-    return new RulerPost;
-}
+void RulerPost::registerType() { ObjectType<RulerPost>::registerAs("RulerPost", "ruler", defaultContextMenu); }
 
-void RulerPost::registerType()
-{
-    if (!RulerPostRegistrationEntry)
-        RulerPostRegistrationEntry = Object::registerObject("RulerPost", "ruler", instantiate, defaultContextMenu);
-}
-
-ObjectRegistrationEntry* RulerPost::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return RulerPostRegistrationEntry;
-}
+ObjectRegistrationEntry* RulerPost::getRegistrationEntry() { return ObjectType<RulerPost>::entry(); }
 
 int RulerPost::readFrom(std::FILE*)
 {

@@ -8,12 +8,12 @@
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
-#include "engine/model/AveragingOverview.h"
-#include "engine/model/Boundary.h"
-#include "engine/model/ProximityHighlighter.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
+#include "objects/composites/AveragingOverview.h"
+#include "objects/composites/Boundary.h"
+#include "objects/composites/ProximityHighlighter.h"
 
 #include <tcl.h>
 

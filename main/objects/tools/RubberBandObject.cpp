@@ -1,7 +1,8 @@
-#include "engine/input/RubberBandObject.h"
+#include "objects/tools/RubberBandObject.h"
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateWrapper.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-ObjectRegistrationEntry* RubberBandRegistrationEntry = nullptr;
 
 bool cornerIndex(PosableStateWrapper* wrapper, int& corner)
 {
@@ -44,23 +43,12 @@ RubberBandObject::~RubberBandObject()
     corner1 = nullptr;
 }
 
-Object* RubberBandObject::instantiate()
-{
-    return new RubberBandObject;
-}
-
 void RubberBandObject::registerType()
 {
-    if (!RubberBandRegistrationEntry)
-        RubberBandRegistrationEntry =
-            Object::registerObject("RubberBandObject", "rubberband", instantiate, defaultContextMenu);
+    ObjectType<RubberBandObject>::registerAs("RubberBandObject", "rubberband", defaultContextMenu);
 }
 
-ObjectRegistrationEntry* RubberBandObject::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return RubberBandRegistrationEntry;
-}
+ObjectRegistrationEntry* RubberBandObject::getRegistrationEntry() { return ObjectType<RubberBandObject>::entry(); }
 
 PosableStateBase* RubberBandObject::cornerPose(int corner)
 {

@@ -1,8 +1,9 @@
-#include "engine/model/ProximityHighlighter.h"
+#include "objects/composites/ProximityHighlighter.h"
 
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 #include <limits>
 
-ObjectRegistrationEntry* ProximityHighlighterRegistrationEntry = nullptr;
-const char* const ProximityHighlighter::contextMenu = Object::defaultContextMenu;
 const char* const ProximityHighlighter::ProximityNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN",
                                                             "REVERSED_XY", "DEGRADATION", "ON", "OFF",
                                                             "N_RECORDS", "THRESHOLD", "TRACKING", ""};
@@ -53,9 +52,9 @@ Object* ProximityHighlighter::instantiate()
 
 void ProximityHighlighter::registerType()
 {
-    if (ProximityHighlighterRegistrationEntry) return;
-    ProximityHighlighterRegistrationEntry =
-        Object::registerObject("ProximityHighlighter", "proximity", instantiate, contextMenu);
+    const bool made = ObjectType<ProximityHighlighter>::registerAs("ProximityHighlighter", "proximity",
+                                                                  defaultContextMenu, instantiate);
+    if (!made) return;
     inProximityInputType();
     inCloseProximityInputType();
     outOfProximityInputType();
@@ -65,8 +64,7 @@ void ProximityHighlighter::registerType()
 
 ObjectRegistrationEntry* ProximityHighlighter::getRegistrationEntry()
 {
-    registerObjectTypes();
-    return ProximityHighlighterRegistrationEntry;
+    return ObjectType<ProximityHighlighter>::entry();
 }
 
 EventType* ProximityHighlighter::inProximityInputType()

@@ -1,5 +1,6 @@
-#include "engine/model/Line.h"
+#include "objects/annotations/Line.h"
 
+#include "engine/model/ObjectType.h"
 #include "engine/model/Segment.h"
 #include "engine/pose/TimeLine.h"
 #include "engine/pose/TimeLineNode.h"
@@ -14,9 +15,6 @@
 
 #include <locale>
 #include <sstream>
-
-ObjectRegistrationEntry* LineRegistrationEntry = nullptr;
-const char* const Line::contextMenu = Object::defaultContextMenu;
 
 namespace {
 
@@ -72,9 +70,8 @@ void drawThroughList(unsigned& list, unsigned char& stale, Draw draw)
 } // namespace
 
 Line::Line()
-    : ownsNodes(1), drawWhilePicking(1), firstNode(nullptr), stripStale(1), tubesStale(1), stripList(0), tubeList(0),
-      highlightColor(0.4f, 0.4f, 1.0f, 1.0f), highlightColorSet(0), sectionFrom(nullptr), sectionTo(nullptr), tubes(1),
-      timeLine(nullptr), ownedTimeLine(nullptr)
+    : ownsNodes(1), drawWhilePicking(1), stripList(0), tubeList(0), highlightColor(0.4f, 0.4f, 1.0f, 1.0f),
+      highlightColorSet(0), sectionFrom(nullptr), sectionTo(nullptr), tubes(1), ownedTimeLine(nullptr)
 {
 }
 
@@ -91,21 +88,9 @@ Line::~Line()
     if (tubeList) glDeleteLists(tubeList, 1);
 }
 
-Object* Line::instantiate()
-{
-    return new Line;
-}
+void Line::registerType() { ObjectType<Line>::registerAs("Line", "", defaultContextMenu); }
 
-void Line::registerType()
-{
-    if (!LineRegistrationEntry) LineRegistrationEntry = Object::registerObject("Line", "", instantiate, contextMenu);
-}
-
-ObjectRegistrationEntry* Line::getRegistrationEntry()
-{
-    registerObjectTypes();
-    return LineRegistrationEntry;
-}
+ObjectRegistrationEntry* Line::getRegistrationEntry() { return ObjectType<Line>::entry(); }
 
 LineNodeType* Line::newLineNode()
 {

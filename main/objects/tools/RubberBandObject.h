@@ -1,5 +1,5 @@
-#ifndef KYRX_ENGINE_RUBBERBANDOBJECT_H
-#define KYRX_ENGINE_RUBBERBANDOBJECT_H
+#ifndef KYRX_OBJECTS_TOOLS_RUBBERBANDOBJECT_H
+#define KYRX_OBJECTS_TOOLS_RUBBERBANDOBJECT_H
 
 #include "engine/model/Object.h"
 #include "engine/pose/PosableWrapperList.h"
@@ -19,7 +19,6 @@ public:
     RubberBandObject();
     ~RubberBandObject() override;
 
-    static Object* instantiate();
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, Window3D* window) override;

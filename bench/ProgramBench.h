@@ -1,0 +1,80 @@
+#ifndef KYRX_BENCH_PROGRAMBENCH_H
+#define KYRX_BENCH_PROGRAMBENCH_H
+
+// Runs of the real program for the speed measurements: a folder of its
+// own, a configuration script that measures and writes its figures into
+// the working folder, and the machine's load at the time.
+
+#include "BenchTiming.h"
+
+#include <boost/filesystem.hpp>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bench {
+
+/// Runs the program once in a fresh folder with the configuration script
+/// (HOME and KYRONAX point into the folder, the working folder is its
+/// "work", standard output and errors go nowhere) and answers what the
+/// run wrote into the file of that name in its working folder ("" when
+/// nothing).
+inline std::string runProgram(const std::string& program, const std::string& configuration,
+                              const std::string& resultFile)
+{
+    namespace fs = boost::filesystem;
+    const fs::path run = fs::temp_directory_path() / fs::unique_path("kyronax-bench-run-%%%%");
+    fs::create_directories(run / "home");
+    fs::create_directories(run / "kyronax");
+    fs::create_directories(run / "work");
+    std::ofstream(run / "kyronax" / "KyronaX.conf") << configuration;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir((run / "work").string().c_str()) != 0) _exit(127);
+        setenv("HOME", (run / "home").string().c_str(), 1);
+        setenv("KYRONAX", (run / "kyronax").string().c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream in((run / "work" / resultFile).string());
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove_all(run);
+    return text.str();
+}
+
+/// Tcl for a configuration script: whenReady runs its script a second
+/// after the interface has made the main view; mem answers the resident
+/// memory in bytes; a run that does not finish in two minutes ends.
+inline std::string readyScript()
+{
+    return "set ioPort 0\n"
+           "proc whenReady {script} {\n"
+           "    if {[info exists ::toglPath(main)] && [winfo exists $::toglPath(main)]} {\n"
+           "        after 1000 $script\n"
+           "    } else {\n"
+           "        after 50 [list whenReady $script]\n"
+           "    }\n"
+           "}\n"
+           "proc mem {} {\n"
+           "    set f [open /proc/self/status]; set s [read $f]; close $f\n"
+           "    regexp {VmRSS:\\s+(\\d+)} $s -> k\n"
+           "    return [expr {$k * 1024}]\n"
+           "}\n"
+           "after 120000 {exit 3}\n";
+}
+
+} // namespace bench
+
+#endif
