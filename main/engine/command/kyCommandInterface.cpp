@@ -573,18 +573,7 @@ int kyCommandInterface::findObject(std::string name, Addressable*& found, Object
 
 int kyCommandInterface::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
 {
-    window = nullptr;
-    int code = findAddressIn(name, ToglWindow::windowNeighborhood(), found, nullptr);
-    if (code != TCL_OK)
-        return code;
-    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
-        if (ViewManager* view = dynamic_cast<ViewManager*>(pose->getUser()))
-            window = view->getParentWin();
-    if (!window && report) {
-        appendMessage("Invalid window: ", name);
-        return TCL_ERROR;
-    }
-    return TCL_OK;
+    return Window3D::findWindow(name, found, window, report);
 }
 
 int kyCommandInterface::listChildrenOf(DottedAddress* address, unsigned char full)
