@@ -205,7 +205,7 @@ int ObjectCollection::RemoveObject(Object* child)
             removedFromInterface(object);
             unlink(node);
             removed = true;
-            if (object->parent == this) object->parent = nullptr;
+            if (object->parent == this) letGo(object);
             if (object != child) {
                 if (Object::getSelectedObject() == object) Object::setSelectedObject(nullptr, 0);
                 delete object;
@@ -223,6 +223,14 @@ int ObjectCollection::RemoveObject(Object* child)
         fireSceneChanged();
     }
     return 0;
+}
+
+void ObjectCollection::letGo(Object* child)
+{
+    // A child let go may be deleted next: no waiting coupling may still
+    // point at it.
+    if (child->couplingSlot >= 0) forgetWaitingCoupling(child);
+    child->parent = nullptr;
 }
 
 void ObjectCollection::sweepGarbage()
@@ -275,7 +283,7 @@ int ObjectCollection::ReloadObject(Object* child)
         if (!fresh) continue;
         fresh->setParent(this);
         if (fresh->SetFilename(old->GetFilename())) {
-            fresh->parent = nullptr;
+            letGo(fresh);
             delete fresh;
             ReportLine(Severity::Error) << "Error finding original file!\n";
             continue;
@@ -287,7 +295,7 @@ int ObjectCollection::ReloadObject(Object* child)
         else
             fresh->SetInvisible(-1);
         if (fresh->Load()) {
-            fresh->parent = nullptr;
+            letGo(fresh);
             delete fresh;
             ReportLine(Severity::Error) << "Error reloading object!\n";
             continue;
@@ -295,7 +303,7 @@ int ObjectCollection::ReloadObject(Object* child)
         std::string oldLabel = old->GetLabel();
         if (!oldLabel.empty()) fresh->SetLabel(oldLabel);
         node->child = fresh;
-        old->parent = nullptr;
+        letGo(old);
         fresh->replace(old);
         rebuilt = true;
     }

@@ -125,6 +125,9 @@ public:
     static void makeAllWaitingCouplings();
 
 protected:
+    /// Takes the child's tie to this collection away (its parent and a
+    /// coupling that waits), before it is deleted or handed on.
+    void letGo(Object* child);
     /// Steps 1 to 3 of loading: the object for the file, not yet added.
     Object* loadFile(const boost::filesystem::path& path);
     bool skipChild(Object* child, Window3D* window) const;

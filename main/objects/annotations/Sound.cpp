@@ -119,7 +119,16 @@ Sound::~Sound()
     SoundMixer::instance().remove(this);
 }
 
-void Sound::registerType() { ObjectType<Sound>::registerAs("Sound", "", defaultContextMenu); }
+namespace {
+
+const char* const soundMenu =
+    "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} "
+    "{Solid} {wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} "
+    "{hud 1} {hud off} {hud 0} {Play} play {Stop} stop }";
+
+} // namespace
+
+void Sound::registerType() { ObjectType<Sound>::registerAs("Sound", "", soundMenu); }
 
 ObjectRegistrationEntry* Sound::getRegistrationEntry() { return ObjectType<Sound>::entry(); }
 

@@ -32,8 +32,9 @@ void QuadTreeObject::copyObjectComponents(QuadTreeObject* target, float dx, floa
     target->spatialReference = spatialReference;
     target->geographic = geographic;
     target->reversedXY = reversedXY;
+    // The copy follows the same collection with a coupling of its own: each
+    // object deletes its own.
     target->parent = parent;
-    target->parentLock = parentLock;
     target->fullReload = fullReload;
     target->wireframe = wireframe;
     target->degradation = degradation;

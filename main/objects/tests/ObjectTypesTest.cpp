@@ -41,4 +41,30 @@ TEST(ObjectTypes, RegisterInTheRegistrysOrderEachOnce)
     EXPECT_EQ(registry[count - 1]->className, "ObjectCollection") << registered;
 }
 
+// The types whose menus add entries to the default add them before its
+// closing brace; the others keep the default.
+TEST(ObjectTypes, ContextMenusAddTheirEntriesToTheDefault)
+{
+    installObjectTypes();
+    const std::string base = Object::defaultContextMenu;
+    const std::string open = base.substr(0, base.size() - 1);
+    const struct {
+        const char* type;
+        const char* added;
+    } menus[] = {
+        {"CurrentLayer", "{Add Floater} addFloater {Add Many Floaters} addManyFloaters {Add Group of Floaters} "
+                         "addGroupOfFloaters {Add Grid of Floaters} addGridOfFloaters "},
+        {"Tarn", "{Fuse} fuse {Restore holes} restore {Rubberband} {rubberband} "},
+        {"Sound", "{Play} play {Stop} stop "},
+        {"TextureScreen", "{Play} play {Stop} stop {Pause} pause "},
+        {"Text", ""},
+        {"Line", ""},
+    };
+    for (const auto& menu : menus) {
+        ObjectRegistrationEntry* entry = Object::getRegistryEntry(menu.type);
+        ASSERT_NE(entry, nullptr) << menu.type;
+        EXPECT_EQ(entry->contextMenu, open + menu.added + "}") << menu.type;
+    }
+}
+
 } // namespace

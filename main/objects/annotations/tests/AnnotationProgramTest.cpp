@@ -83,7 +83,6 @@ whenReady {
         kytime set $t
         puts "time [kytime get]"
         photograph at$t.png
-        file copy -force at$t.png /tmp/captions_at$t.png
     }
     foreach f {font.cap project.cap} { puts "refused $f [catch {ky loadobject $f} message]" }
     puts "many [catch {ky loadobject many.cap} message]"
@@ -162,8 +161,6 @@ whenReady {
     photograph near.png
     ky posable set Window.main s [expr {$s * 8}]
     photograph far.png
-    file copy -force near.png /tmp/captions_near.png
-    file copy -force far.png /tmp/captions_far.png
     puts "refused [catch {ky loadobject bad.cga} message]"
     ky exit
 }

@@ -197,8 +197,9 @@ whenReady {
                 ++magenta, x += c;
     EXPECT_GT(magenta, 500) << run.err;
     // The rectangle lies across the middle of the framed grid.
-    if (magenta)
+    if (magenta) {
         EXPECT_NEAR(x / magenta, raster.GetColumns() / 2.0, raster.GetColumns() / 8.0);
+    }
     // The scene saves the screen as its own element.
     const std::string saved = run.read("work/saved.kyx");
     EXPECT_NE(saved.find("type=\"TextureScreen\""), std::string::npos) << saved;

@@ -7,7 +7,9 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/texture/ImageMap.h"
 
 #include "testsupport/ReportCatcher.h"
@@ -339,6 +341,25 @@ TEST(QuadTree, RolesAndCopies)
     EXPECT_DOUBLE_EQ(copy->GetPosition(2), 3);
     EXPECT_EQ(copy->getRoles(), QuadTreeObject::Pattern);
     EXPECT_FALSE(s.combineChildrenOfTile()); // no tile
+}
+
+// A tile copied from a screen in a collection gets no share of the
+// screen's coupling: both go without deleting it twice.
+TEST(QuadTree, ACopyOfACoupledScreenOwnsNoneOfItsCoupling)
+{
+    installObjectTypes();
+    bool (*probe)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = [] { return true; };
+    {
+        ObjectCollection holder(1, 0);
+        TextureScreen s;
+        s.setParent(&holder);
+        ASSERT_NE(s.getParentLock(), nullptr);
+        std::unique_ptr<QuadTreeObject> copy(s.offsetCopy(10, -5, 0.5f));
+        EXPECT_NE(copy->getParentLock(), s.getParentLock());
+        copy.reset();
+    }
+    RelationshipManager::contextProbe = probe;
 }
 
 } // namespace
