@@ -18,8 +18,8 @@ using bench::median;
 using bench::now;
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"
-#include "utilities/Ais.h"
-#include "utilities/Gps.h"
+#include "feeds/Ais.h"
+#include "feeds/Gps.h"
 #include "utilities/Report.h"
 
 #include "io/IPSocket.h"

@@ -1,5 +1,7 @@
 #include "utilities/Addressable.h"
 
+#include "utilities/ClassName.h"
+
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 
@@ -54,4 +56,9 @@ void Addressable::getHtmlInfo(std::stringstream& out, short level)
     else
         out << "Homeless...";
     out << "<br>";
+}
+
+std::string Addressable::patternClassName() const
+{
+    return classNameOf(*this);
 }

@@ -31,6 +31,10 @@ public:
     /// "<hN>Addressable:</hN>", the full address (or "Homeless..."), "<br>".
     virtual void getHtmlInfo(std::stringstream& out, short level);
 
+    /// The class name a pattern's class filter compares with: the
+    /// unqualified most derived class of the item.
+    virtual std::string patternClassName() const;
+
     /// Binds the item to the node (null: homeless), leaving its present one.
     void moveTo(DottedAddress* node);
     /// When the node is the item's present node, the item becomes homeless.

@@ -393,3 +393,8 @@ void DottedAddress::printTextGraph(int depth)
         if (child->parent == this) child->printTextGraph(depth + 1);
     }
 }
+
+std::string DottedAddress::classNameOfItem(Addressable* item)
+{
+    return item ? item->patternClassName() : std::string();
+}

@@ -80,8 +80,8 @@ public:
     void writeGraphViz(const std::string& filename);
     void printTextGraph(int depth = 0);
 
-    /// The class name a pattern's class filter compares with: the unqualified
-    /// most derived class of the item, or for a pose with an owner, of the owner.
+    /// The class name a pattern's class filter compares with (the item's
+    /// patternClassName); empty for none.
     static std::string classNameOfItem(Addressable* item);
 
 private:

@@ -5,13 +5,13 @@
 #include "engine/animation/ImitatingAnimator.h"
 #include "engine/animation/PathAnimator.h"
 #include "engine/animation/VectorAnimator.h"
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -47,15 +47,15 @@ PosableStateBase* xmlPose(const std::string& name, const char* what)
 {
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    Tcl_Interp* saved = kyCommandInterface::interp;
+    Tcl_Interp* saved = AddressLookup::interp;
     int code = TCL_ERROR;
     if (!name.empty()) {
         // The look-up writes its message into the interpreter; the scene
         // reader reports its own.
         Tcl_Interp* scratch = Tcl_CreateInterp();
-        kyCommandInterface::interp = scratch;
-        code = kyCommandInterface::findPosable(name, found, pose, 0, ObjectNeighborhood);
-        kyCommandInterface::interp = saved;
+        AddressLookup::interp = scratch;
+        code = PosableStateBase::findPosable(name, found, pose, 0, ObjectNeighborhood);
+        AddressLookup::interp = saved;
         Tcl_DeleteInterp(scratch);
     }
     if (code != TCL_OK) {
@@ -245,10 +245,10 @@ bool Animator::speedKey(unsigned code, InputInfo* info, float& speed)
 
 int Animator::lookupPose(Tcl_Interp* interp, const char* word, PosableStateBase*& pose)
 {
-    kyCommandInterface::InterpScope scope(interp);
+    AddressLookup::InterpScope scope(interp);
     Addressable* found = nullptr;
     pose = nullptr;
-    return kyCommandInterface::findPosable(word ? word : "", found, pose, 1, PosableStateBase::posableNeighborhood());
+    return PosableStateBase::findPosable(word ? word : "", found, pose, 1, PosableStateBase::posableNeighborhood());
 }
 
 namespace {

@@ -86,6 +86,11 @@ void stripCarriageReturn(std::string& line)
 
 SessionRecorder* sessionRecorder = &sessionRecorderInstance;
 
+namespace {
+const bool recorderInstalled =
+    (SessionRecording::installCurrent([]() -> SessionRecording* { return sessionRecorder; }), true);
+}
+
 SessionRecorder::SessionRecorder()
     : state(Idle), hasFile(false), generation(0), resolution(25), bookmarkCounters{}, bookmarkLevel(0), linked(false),
       replayingLine(false)

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-Tcl_Interp* kyCommandInterface::interp = nullptr;
+Tcl_Interp*& kyCommandInterface::interp = AddressLookup::interp;
 void (*kyCommandInterface::exitRequest)() = nullptr;
 kyCommandInterface* ky = nullptr;
 
@@ -60,8 +60,7 @@ void setResult(Tcl_Interp* in, const std::string& text)
 
 void appendMessage(const std::string& a, const std::string& b)
 {
-    if (kyCommandInterface::interp)
-        Tcl_AppendResult(kyCommandInterface::interp, a.c_str(), b.c_str(), (char*)nullptr);
+    AddressLookup::appendMessage(a, b);
 }
 
 } // namespace
@@ -555,38 +554,13 @@ int kyCommandInterface::addObject(Object* object, int)
 int kyCommandInterface::findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
                                       DottedAddress* alsoWhere)
 {
-    if (name.empty())
-        return TCL_ERROR;
-    Addressable* item = nullptr;
-    if (name[0] == '.') {
-        item = getRootAddress()->findItem(name, false);
-    } else {
-        if (where)
-            item = where->findItem(name, false);
-        if (!item && alsoWhere)
-            item = alsoWhere->findItem(name, false);
-    }
-    if (!item) {
-        appendMessage("Invalid address: ", name);
-        return TCL_ERROR;
-    }
-    found = item;
-    return TCL_OK;
+    return AddressLookup::findAddressIn(name, where, found, alsoWhere);
 }
 
 int kyCommandInterface::findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
                                     unsigned char report, DottedAddress* base)
 {
-    pose = nullptr;
-    int code = findAddressIn(name, base, found, nullptr);
-    if (code != TCL_OK)
-        return code;
-    pose = dynamic_cast<PosableStateBase*>(found);
-    if (!pose && report) {
-        appendMessage("Invalid posable: ", name);
-        return TCL_ERROR;
-    }
-    return TCL_OK;
+    return PosableStateBase::findPosable(name, found, pose, report, base);
 }
 
 int kyCommandInterface::findObject(std::string name, Addressable*& found, Object*& object, unsigned char report)
@@ -606,18 +580,7 @@ int kyCommandInterface::findObject(std::string name, Addressable*& found, Object
 
 int kyCommandInterface::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
 {
-    window = nullptr;
-    int code = findAddressIn(name, ToglWindow::windowNeighborhood(), found, nullptr);
-    if (code != TCL_OK)
-        return code;
-    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
-        if (ViewManager* view = dynamic_cast<ViewManager*>(pose->getUser()))
-            window = view->getParentWin();
-    if (!window && report) {
-        appendMessage("Invalid window: ", name);
-        return TCL_ERROR;
-    }
-    return TCL_OK;
+    return Window3D::findWindow(name, found, window, report);
 }
 
 int kyCommandInterface::listChildrenOf(DottedAddress* address, unsigned char full)
@@ -638,13 +601,5 @@ int kyCommandInterface::listChildrenOf(DottedAddress* address, unsigned char ful
 
 unsigned kyCommandInterface::convertEvent(std::string name, Interactor* asker)
 {
-    Interactor* naming = asker ? asker : (mainWindow ? mainWindow : defaultInteractor);
-    unsigned code = naming ? naming->valueOfSpecificEventType(name) : EventCode::Unknown;
-    if (code != EventCode::Unknown)
-        return code;
-    if (!name.empty())
-        if (EventType* type = dynamic_cast<EventType*>(Interactor::eventNeighborhood()->findItem(name, false)))
-            return type->code | EventCode::Custom;
-    appendMessage("Invalid event: ", name);
-    return EventCode::Unknown;
+    return Interactor::eventCodeOf(name, asker);
 }

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_KYCOMMANDINTERFACE_H
 #define KYRX_ENGINE_KYCOMMANDINTERFACE_H
 
+#include "utilities/AddressLookup.h"
 #include "utilities/CommandTable.h"
 
 #include <string>
@@ -83,16 +84,7 @@ public:
 
     /// While it lives, `interp` is the given interpreter (look-ups and
     /// subcommands answer there); then it is what it was.
-    class InterpScope {
-    public:
-        explicit InterpScope(Tcl_Interp* in) : saved(interp) { interp = in; }
-        ~InterpScope() { interp = saved; }
-        InterpScope(const InterpScope&) = delete;
-        InterpScope& operator=(const InterpScope&) = delete;
-
-    private:
-        Tcl_Interp* saved;
-    };
+    using InterpScope = AddressLookup::InterpScope;
 
     /// `ky posable` (argv counted from "ky"); answers in `interp`.
     int PosableCommand(int argc, const char** argv);
@@ -137,7 +129,9 @@ public:
     /// Adds the object to the scene; the number is not used.
     int addObject(Object* object, int unused);
 
-    static Tcl_Interp* interp;
+    /// Where look-ups and subcommands answer (the look-ups' interpreter,
+    /// AddressLookup::interp).
+    static Tcl_Interp*& interp;
 
     /// Asks the program to end at the next idle cycle (the `ky exit`
     /// subcommand); the windows' idle work ends the process when it is set.

@@ -1,9 +1,9 @@
 #include "engine/event/EventHandler.h"
 
 #include "engine/event/InputMediator.h"
-#include "engine/window/ToglWindow.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/InterfaceInterp.h"
 
 #include <tcl.h>
 
@@ -225,7 +225,7 @@ bool EventHandler::takesEvent(unsigned c)
 
 int EventHandler::runScript(unsigned c, InputInfo* info)
 {
-    Tcl_Interp* in = ToglWindow::interp;
+    Tcl_Interp* in = InterfaceInterp::interp;
     if (!in) return 0;
     std::string text;
     if (hasPercent) {
@@ -244,7 +244,7 @@ int EventHandler::runScript(unsigned c, InputInfo* info)
     // command keeps its own result.
     Tcl_InterpState state = Tcl_SaveInterpState(in, TCL_OK);
     std::string result;
-    int failed = ToglWindow::Tcl_Eval(text.c_str(), result);
+    int failed = InterfaceInterp::eval(text.c_str(), result);
     Tcl_RestoreInterpState(in, state);
     if (failed) return 1;
     return static_cast<int>(std::atoi(result.c_str()));
@@ -376,7 +376,7 @@ void EventHandler::fillCallback(std::string& out, const std::string& text, Input
             if (record) value = valueText(record->value1, record->value1Type, type);
             break;
         case 'W':
-            value = record ? addressOf(record->window) : std::string();
+            value = record ? addressOf(InputInfo::windowItem(record->window)) : std::string();
             break;
         case 'X':
         case 'Y':

@@ -4,6 +4,20 @@
 
 int InputInfo::serialNumberGenerator = 0;
 
+namespace {
+Addressable* (*windowItemOf)(ToglWindow*) = nullptr;
+}
+
+Addressable* InputInfo::windowItem(ToglWindow* window)
+{
+    return window && windowItemOf ? windowItemOf(window) : nullptr;
+}
+
+void InputInfo::installWindowItem(Addressable* (*item)(ToglWindow* window))
+{
+    windowItemOf = item;
+}
+
 InputInfo::InputInfo(ToglWindow* w, int c, int n, int s)
 {
     init(w, c, n, s);

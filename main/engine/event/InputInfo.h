@@ -57,6 +57,11 @@ public:
     /// Serial number of the next record built.
     static int serialNumberGenerator;
 
+    /// A record's window as an item of the address tree: what the installed
+    /// conversion answers (the window layer installs it); null before.
+    static Addressable* windowItem(ToglWindow* window);
+    static void installWindowItem(Addressable* (*item)(ToglWindow* window));
+
 private:
     void init(ToglWindow* window, int code, int numValues, int synthetic);
 };

@@ -1,10 +1,9 @@
 #include "engine/event/InputMediator.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/Neighborhood.h"
-#include "engine/window/ToglWindow.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -411,7 +410,7 @@ int InputMediator::packArgument(void*& value, const char* flag, const char* text
         break;
     case 'a': {
         Addressable* found = nullptr;
-        if (kyCommandInterface::findAddressIn(text, getRootAddress(), found, nullptr) != TCL_OK)
+        if (AddressLookup::findAddressIn(text, getRootAddress(), found, nullptr) != TCL_OK)
             return TCL_ERROR;
         value = found;
         type = EventCode::AddressValue;
@@ -444,8 +443,8 @@ bool reaches(Interactor* from, InputMediator* target, std::vector<Interactor*>& 
     if (std::find(seen.begin(), seen.end(), from) != seen.end())
         return false;
     seen.push_back(from);
-    if (ToglWindow* window = dynamic_cast<ToglWindow*>(from))
-        return reaches(window->getMediator(), target, seen);
+    if (InputMediator* own = from->ownChain())
+        return reaches(own, target, seen);
     InputMediator* mediator = dynamic_cast<InputMediator*>(from);
     if (!mediator)
         return false;
@@ -464,7 +463,7 @@ namespace {
 int chainWord(InputMediator& m, const CommandWords& w, int (InputMediator::*change)(Interactor*, int))
 {
     Addressable* found = nullptr;
-    if (kyCommandInterface::findAddressIn(w[1], Interactor::userHandlerNeighborhood(), found,
+    if (AddressLookup::findAddressIn(w[1], Interactor::userHandlerNeighborhood(), found,
                                           Interactor::interactorNeighborhood()) != TCL_OK)
         return TCL_ERROR;
     Interactor* interactor = dynamic_cast<Interactor*>(found);
@@ -490,7 +489,7 @@ int InputMediator::pushWithoutLoop(Interactor* interactor, int position)
 
 int InputMediator::triggerWord(const CommandWords& w)
 {
-    unsigned code = kyCommandInterface::convertEvent(w[1], this);
+    unsigned code = Interactor::eventCodeOf(w[1], this);
     if (code == EventCode::Unknown) return TCL_ERROR;
     unsigned own = code & EventCode::ValueTypeMask;
     if (own == EventCode::PointerValue || own == EventCode::DoubleValue) {

@@ -1,7 +1,7 @@
 #include "engine/event/InputTentacle.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -70,7 +70,7 @@ const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
          [](InputTentacle& t, const CommandWords& w) {
              Addressable* found = nullptr;
              int code =
-                 kyCommandInterface::findAddressIn(w[1], Interactor::interactorNeighborhood(), found, nullptr);
+                 AddressLookup::findAddressIn(w[1], Interactor::interactorNeighborhood(), found, nullptr);
              if (code != TCL_OK) return code;
              // Anything but an interactor leaves the tentacle without an
              // owner; its address stays where it is.
@@ -82,7 +82,7 @@ const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
          [](InputTentacle& t, const CommandWords& w) {
              const std::string action = w[1];
              if (action != "set" && action != "add" && action != "remove") return w.error(tentacleUsage);
-             unsigned code = kyCommandInterface::convertEvent(w[2], &t);
+             unsigned code = Interactor::eventCodeOf(w[2], &t);
              if (code == EventCode::Unknown) return TCL_ERROR;
              if (action == "set") {
                  t.setFilter(code, code == EventCode::Idle);

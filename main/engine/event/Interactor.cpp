@@ -5,6 +5,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Neighborhood.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/DottedAddress.h"
 
 #include <cstring>
@@ -40,6 +41,8 @@ struct DefaultInteractorMaker {
 };
 
 bool runBefore = false;
+
+Interactor* (*mainInteractorOf)() = nullptr;
 
 // Registered at start-up.
 struct StartupEvents {
@@ -196,6 +199,30 @@ unsigned Interactor::valueOfSpecificEventType(std::string name)
         }
     }
     return EventCode::Unknown;
+}
+
+InputMediator* Interactor::ownChain() const
+{
+    return nullptr;
+}
+
+unsigned Interactor::eventCodeOf(std::string name, Interactor* asker)
+{
+    Interactor* main = asker || !mainInteractorOf ? nullptr : mainInteractorOf();
+    Interactor* naming = asker ? asker : (main ? main : defaultInteractor);
+    unsigned code = naming ? naming->valueOfSpecificEventType(name) : EventCode::Unknown;
+    if (code != EventCode::Unknown)
+        return code;
+    if (!name.empty())
+        if (EventType* type = dynamic_cast<EventType*>(eventNeighborhood()->findItem(name, false)))
+            return type->code | EventCode::Custom;
+    AddressLookup::appendMessage("Invalid event: ", name);
+    return EventCode::Unknown;
+}
+
+void Interactor::installMainInteractor(Interactor* (*mainInteractor)())
+{
+    mainInteractorOf = mainInteractor;
 }
 
 static void ensureNeighborhoods()

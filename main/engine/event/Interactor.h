@@ -51,6 +51,9 @@ public:
     virtual std::string nameOfEventType(unsigned code);
     virtual unsigned valueOfSpecificEventType(std::string name);
     virtual bool IsCancelAction(int code, InputInfo* info);
+    /// The chain of its own that the interactor hands events on to (a
+    /// window's); null here.
+    virtual InputMediator* ownChain() const;
     /// Whether HandleInput may act on or consume events of this custom
     /// code. False promises that it passes every such event on untouched
     /// (answers 0, changes nothing), whatever its state, so that a
@@ -91,6 +94,15 @@ public:
 
     /// The "interactorDestroyed" event type (value type address).
     static EventType* interactorDestroyedType();
+
+    /// The code of an event name: the fixed names as `asker` knows them
+    /// (without an asker, the main interactor, else the default one), then
+    /// the named types under "Event" (with bit 0x8000). 7 with "Invalid
+    /// event: <name>" appended to the look-up messages when unknown.
+    static unsigned eventCodeOf(std::string name, Interactor* asker);
+    /// The main interactor is what the function answers; the window layer
+    /// installs its main window. None before.
+    static void installMainInteractor(Interactor* (*mainInteractor)());
 
     int defaultResult;
 

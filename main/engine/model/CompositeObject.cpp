@@ -1,12 +1,12 @@
 #include "engine/model/CompositeObject.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "glo/KeepColour.h"
 #include "glo/PushAttrib.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
@@ -196,13 +196,13 @@ int CompositeObject::writeTo(std::FILE* file)
 
 PosableStateBase* CompositeObject::posableNamed(const char* name, Tcl_Interp* interp)
 {
-    Tcl_Interp* saved = kyCommandInterface::interp;
-    kyCommandInterface::interp = interp;
+    Tcl_Interp* saved = AddressLookup::interp;
+    AddressLookup::interp = interp;
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
     const int code =
-        kyCommandInterface::findPosable(name ? name : "", found, pose, 1, PosableStateBase::posableNeighborhood());
-    kyCommandInterface::interp = saved;
+        PosableStateBase::findPosable(name ? name : "", found, pose, 1, PosableStateBase::posableNeighborhood());
+    AddressLookup::interp = saved;
     return code == TCL_OK ? pose : nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/model/Object.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
@@ -256,7 +255,7 @@ const CommandTable<Object>& Object::tellWords()
              if (w.count() == 2 && std::strcmp(w[1], "only") == 0) {
                  Addressable* found = nullptr;
                  Window3D* window = nullptr;
-                 int code = kyCommandInterface::findWindow(w[2], found, window, 1);
+                 int code = Window3D::findWindow(w[2], found, window, 1);
                  if (code != TCL_OK) return code;
                  if (!window) return usageError(w.interp, usage);
                  o.renderWindow = window;

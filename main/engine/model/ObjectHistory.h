@@ -1,8 +1,8 @@
 #ifndef KYRX_ENGINE_OBJECTHISTORY_H
 #define KYRX_ENGINE_OBJECTHISTORY_H
 
+#include "engine/model/TimeLine.h"
 #include "engine/pose/OrientationInfo.h"
-#include "engine/pose/TimeLine.h"
 #include "math/Color.h"
 #include "math/Point.h"
 

@@ -1,7 +1,6 @@
 // The attributes common to every Object element of a scene file.
 #include "engine/model/Object.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
@@ -86,7 +85,7 @@ ObjectCollection* collectionAt(const std::string& address)
 {
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    if (kyCommandInterface::findPosable(address, found, pose, 0, nullptr) != 0 || !found) return nullptr;
+    if (PosableStateBase::findPosable(address, found, pose, 0, nullptr) != 0 || !found) return nullptr;
     if (!pose) pose = dynamic_cast<PosableStateBase*>(found);
     if (!pose) return nullptr;
     return dynamic_cast<ObjectCollection*>(pose->getUser());

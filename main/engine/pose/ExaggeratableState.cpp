@@ -1,7 +1,5 @@
 #include "engine/pose/ExaggeratableState.h"
 
-#include "engine/window/ViewManager.h"
-
 #include <GL/glew.h>
 
 ExaggeratableState::ExaggeratableState(PosableStateUser* user, const char* name)

@@ -1,6 +1,6 @@
 #include "engine/pose/ObjectPoseState.h"
 
-#include "engine/window/ViewManager.h"
+#include "engine/pose/ViewQueries.h"
 #include "glo/Immediate.h"
 
 #include <cmath>
@@ -23,7 +23,7 @@ kyrx::Vector<double, 3> ObjectPoseState::drawTranslation(ViewManager* view)
 {
     kyrx::Vector<double, 3> t = current.position;
     if (view)
-        t = t - view->getReferencePoint();
+        t = t - ViewQueries::installed().referencePoint(view);
     return t;
 }
 
@@ -32,13 +32,13 @@ kyrx::Vector<double, 3> ObjectPoseState::drawScale(ViewManager* view)
     double s = current.scale;
     double m = getMinimumPixelsPerMeter();
     if (m > 0 && view) {
-        double pixel = view->getPixelSizeAt(current.position);
+        double pixel = ViewQueries::installed().pixelSizeAt(view, current.position);
         if (pixel > 1 / m)
             s = s * pixel * m;
     }
     double sz = s;
-    if (ignoreExaggeration && view && view->getHeightExaggeration() != 0)
-        sz = s / view->getHeightExaggeration();
+    if (ignoreExaggeration && view && ViewQueries::installed().heightExaggeration(view) != 0)
+        sz = s / ViewQueries::installed().heightExaggeration(view);
     return kyrx::Vector<double, 3>(s, s, sz);
 }
 

@@ -1,14 +1,18 @@
 #include "engine/pose/PosableStateBase.h"
 
-#include "engine/command/SessionRecorder.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/pose/PosableStateUser.h"
 #include "engine/pose/RelationshipManager.h"
+#include "engine/pose/SessionRecording.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CLocale.h"
+#include "utilities/ClassName.h"
 #include "utilities/DottedAddress.h"
+
+#include <tcl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -532,7 +536,7 @@ void PosableStateBase::NotifyPose(long mask)
 
 void PosableStateBase::recordChange(long mask)
 {
-    if (!sessionRecorder || sessionRecorder->getRecordingState() != 1)
+    if (!SessionRecording::recording())
         return;
     if (supressRecordingRequest > 0 || !(mask & PoseMask::Components))
         return;
@@ -587,7 +591,7 @@ void PosableStateBase::recordChange(long mask)
     std::vector<const char*> argv;
     for (const std::string& w : words)
         argv.push_back(w.c_str());
-    sessionRecorder->recordCommand(static_cast<int>(argv.size()), argv.data());
+    SessionRecording::current()->recordCommand(static_cast<int>(argv.size()), argv.data());
 }
 
 // --- continuous change ---------------------------------------------------
@@ -657,4 +661,25 @@ void PosableStateBase::replace(PosableStateBase* old)
     old->user = nullptr;
     RelationshipManager::instance()->replace(old, this);
     delete old;
+}
+
+std::string PosableStateBase::patternClassName() const
+{
+    if (PosableStateUser* owner = getUser()) return classNameOf(*owner);
+    return Addressable::patternClassName();
+}
+
+int PosableStateBase::findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
+                                  unsigned char report, DottedAddress* base)
+{
+    pose = nullptr;
+    int code = AddressLookup::findAddressIn(name, base, found, nullptr);
+    if (code != TCL_OK)
+        return code;
+    pose = dynamic_cast<PosableStateBase*>(found);
+    if (!pose && report) {
+        AddressLookup::appendMessage("Invalid posable: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
 }

@@ -33,6 +33,8 @@ public:
     int list(Tcl_Interp* interp) override;
     void publishName(const std::string& name) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
+    /// A pose with an owner answers for the owner's class.
+    std::string patternClassName() const override;
 
     // Reading; the mask names the value class and the components.
     virtual void getPoseInfo(kyrx::Point<double>& position, OrientationInfo& orientation, double& scale,
@@ -136,6 +138,11 @@ public:
     static unsigned PosableDeletedEvent();
     /// The node "Posable", made on first use.
     static DottedAddress* posableNeighborhood();
+    /// Looks the name up as AddressLookup::findAddressIn does from `base`;
+    /// pose is the found item when it is a pose. With report set, a found
+    /// item that is no pose is an error ("Invalid posable: <name>").
+    static int findPosable(std::string name, Addressable*& found, PosableStateBase*& pose,
+                           unsigned char report, DottedAddress* base);
 
     /// Raised while poses wait to be coupled to this one: the first change
     /// it announces has followersHook make their couplings first, before

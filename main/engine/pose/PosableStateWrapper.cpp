@@ -1,11 +1,11 @@
 #include "engine/pose/PosableStateWrapper.h"
 
-#include "engine/command/SessionRecorder.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/pose/PosableWrapperList.h"
 #include "engine/pose/PosableWrapperSupport.h"
+#include "engine/pose/SessionRecording.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 
@@ -30,7 +30,7 @@ struct StartupWrappers {
 
 bool recording()
 {
-    return sessionRecorder && sessionRecorder->getRecordingState() == 1;
+    return SessionRecording::recording();
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void PosableStateWrapper::recordIndexLine(const std::vector<std::string>& tail) 
     std::vector<const char*> argv;
     for (const std::string& w : words)
         argv.push_back(w.c_str());
-    sessionRecorder->recordCommand(static_cast<int>(argv.size()), argv.data());
+    SessionRecording::current()->recordCommand(static_cast<int>(argv.size()), argv.data());
 }
 
 void PosableStateWrapper::recordIndexValue(int d) const

@@ -3,9 +3,9 @@
 // sessions reach the wrapper through these words too.
 #include "engine/pose/PosableStateWrapper.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/pose/PosableStateUser.h"
 #include "engine/pose/PosableWrapperSupport.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CLocale.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
@@ -130,8 +130,8 @@ int attachWord(PosableStateWrapper& wrapper, const CommandWords& w)
     if (w.count() < 1) return appendError(w, "usage: " + word + " <posable>");
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    kyCommandInterface::InterpScope scope(w.interp);
-    const int code = kyCommandInterface::findPosable(w[1], found, pose, 1, PosableStateBase::posableNeighborhood());
+    AddressLookup::InterpScope scope(w.interp);
+    const int code = PosableStateBase::findPosable(w[1], found, pose, 1, PosableStateBase::posableNeighborhood());
     if (code != TCL_OK) return code;
     PosableWrapperSupport* support = dynamic_cast<PosableWrapperSupport*>(pose->getUser());
     if (!support) return appendError(w, std::string(w[1]) + " does not support wrapper attachment/detachment.");

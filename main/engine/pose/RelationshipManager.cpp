@@ -3,7 +3,6 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateRelationship.h"
 #include "engine/pose/RelationshipQueryResult.h"
-#include "engine/window/ToglWindow.h"
 
 #include <algorithm>
 
@@ -23,9 +22,18 @@ RelationshipManager* RelationshipManager::instance()
     return manager;
 }
 
+namespace {
+bool (*mainContextOf)() = nullptr;
+}
+
 bool RelationshipManager::mainWindowContext()
 {
-    return mainWindow && mainWindow->establishValidContext();
+    return mainContextOf && mainContextOf();
+}
+
+void RelationshipManager::installMainWindowContext(bool (*probe)())
+{
+    mainContextOf = probe;
 }
 
 RelationshipManager::RelationshipManager()

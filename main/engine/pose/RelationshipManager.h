@@ -99,7 +99,10 @@ public:
     /// Run before every query, so that relationships made only when first
     /// needed are there to be found.
     static void (*beforeQuery)();
+    /// The default probe: what the installed probe answers (the window
+    /// layer installs its main window's); false before.
     static bool mainWindowContext();
+    static void installMainWindowContext(bool (*probe)());
 
     /// While a batch is open (batches nest), the context is probed once,
     /// at the first change that needs it, and that answer holds for every

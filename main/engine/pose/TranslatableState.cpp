@@ -1,6 +1,6 @@
 #include "engine/pose/TranslatableState.h"
 
-#include "engine/window/ViewManager.h"
+#include "engine/pose/ViewQueries.h"
 #include "glo/Immediate.h"
 
 TranslatableState::TranslatableState(PosableStateUser* user, std::string name) : PosableStateBase(user, name) {}
@@ -39,7 +39,7 @@ kyrx::Vector<double, 3> TranslatableState::drawTranslation(ViewManager* view)
 {
     kyrx::Vector<double, 3> t = current.position;
     if (view)
-        t = t - view->getReferencePoint();
+        t = t - ViewQueries::installed().referencePoint(view);
     return t;
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/command/Notes.h"
 #include "engine/command/CommandConsole.h"
-#include "engine/command/SessionRecorder.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -11,6 +10,7 @@
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
+#include "engine/pose/SessionRecording.h"
 #include "engine/scene/FrameGovernor.h"
 #include "engine/scene/MasterSlave.h"
 #include "engine/scene/SceneFile.h"
@@ -733,7 +733,8 @@ void Scene3D::applyState(const ViewState& state)
 int Scene3D::timeForLastFrame()
 {
     static int previous = 30;
-    return FrameGovernor::smoothed(frametime, previous, sessionRecorder && sessionRecorder->getRecordingState() != 0);
+    SessionRecording* recorder = SessionRecording::current();
+    return FrameGovernor::smoothed(frametime, previous, recorder && recorder->getRecordingState() != 0);
 }
 
 boost::shared_ptr<TextureMap> Scene3D::GetTexturePtr(const std::string& label)

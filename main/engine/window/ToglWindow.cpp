@@ -1,6 +1,5 @@
 #include "engine/window/ToglWindow.h"
 
-#include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -8,10 +7,12 @@
 #include "engine/input/WindowMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
+#include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/ReportCommand.h"
@@ -36,7 +37,7 @@
 
 ToglWindow* mainWindow = nullptr;
 
-Tcl_Interp* ToglWindow::interp = nullptr;
+Tcl_Interp*& ToglWindow::interp = InterfaceInterp::interp;
 int ToglWindow::tkInitialized = 0;
 ToglWindow* ToglWindow::creatingWindow = nullptr;
 bool ToglWindow::toglIsValid = false;
@@ -73,6 +74,15 @@ int ToglWindow::mainRight = 0;
 int ToglWindow::disableRTVideo = 1;
 
 namespace {
+
+// Without an asker, events are named by the main window; the windows of
+// event records are items of the address tree; pose changes draw in the
+// main window's context.
+const bool windowsInstalled =
+    (Interactor::installMainInteractor([]() -> Interactor* { return mainWindow; }),
+     InputInfo::installWindowItem([](ToglWindow* w) -> Addressable* { return w; }),
+     RelationshipManager::installMainWindowContext([] { return mainWindow && mainWindow->establishValidContext(); }),
+     true);
 
 DottedAddress* InteractorWindowNeighborhood = nullptr;
 Addressable* InteractorWindowNeighborhoodAnchor = nullptr;
@@ -569,11 +579,11 @@ const CommandTable<ToglWindow>& ToglWindow::widgetWords()
              }},
             {"recordCommand", 1, -1, "recordCommand <command>",
              [](ToglWindow&, Words w) {
-                 return sessionRecorder && sessionRecorder->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
+                 return SessionRecording::current() && SessionRecording::current()->recordCommand(w[1]) == 0 ? TCL_OK : TCL_ERROR;
              }},
             {"recordTimestamp", 0, -1, "recordTimestamp [<time>]",
              [](ToglWindow&, Words w) {
-                 return sessionRecorder && sessionRecorder->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0
+                 return SessionRecording::current() && SessionRecording::current()->recordTimestamp(w.count() >= 1 ? w[1] : nullptr) == 0
                      ? TCL_OK
                      : TCL_ERROR;
              }},
@@ -582,7 +592,7 @@ const CommandTable<ToglWindow>& ToglWindow::widgetWords()
             {"recordBookmark", 1, -1, "recordBookmark <path> [<level>]",
              [](ToglWindow&, Words w) {
                  const int level = w.count() >= 2 ? parseInt(w[2]) : 0;
-                 return sessionRecorder && sessionRecorder->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
+                 return SessionRecording::current() && SessionRecording::current()->recordBookmark(w[1], level) == 0 ? TCL_OK : TCL_ERROR;
              }},
             // Registered with the others, but no window answers it: the
             // unknown-option message.
@@ -634,21 +644,21 @@ const CommandTable<ToglWindow>& ToglWindow::recorderWords()
     using Words = const CommandWords&;
     static const CommandTable<ToglWindow> table{
         {"file", 0, -1, "recorder file [<name>]",
-         [](ToglWindow&, Words w) { return sessionRecorder->setSessionFile(w.count() >= 1 ? w[1] : nullptr); }},
+         [](ToglWindow&, Words w) { return SessionRecording::current()->setSessionFile(w.count() >= 1 ? w[1] : nullptr); }},
         {"record", 0, -1, "recorder record [<name>]",
-         [](ToglWindow&, Words w) { return sessionRecorder->record(w.count() >= 1 ? w[1] : nullptr); }},
+         [](ToglWindow&, Words w) { return SessionRecording::current()->record(w.count() >= 1 ? w[1] : nullptr); }},
         {"play", 0, -1, "recorder play [<name>]",
          [](ToglWindow&, Words w) {
-             int code = sessionRecorder->play(w.count() >= 1 ? w[1] : nullptr);
+             int code = SessionRecording::current()->play(w.count() >= 1 ? w[1] : nullptr);
              if (code == 0 && globalInputMediator) globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
              return code;
          }},
-        {"pause", 0, -1, "recorder pause", [](ToglWindow&, Words) { return sessionRecorder->pause(); }},
-        {"stop", 0, -1, "recorder stop", [](ToglWindow&, Words) { return sessionRecorder->stop(); }},
+        {"pause", 0, -1, "recorder pause", [](ToglWindow&, Words) { return SessionRecording::current()->pause(); }},
+        {"stop", 0, -1, "recorder stop", [](ToglWindow&, Words) { return SessionRecording::current()->stop(); }},
         {"time", 0, -1, "recorder time",
          [](ToglWindow& t, Words) {
              char text[64];
-             std::snprintf(text, sizeof text, "%f", sessionRecorder->getSessionTime());
+             std::snprintf(text, sizeof text, "%f", SessionRecording::current()->getSessionTime());
              t.setResult(text);
              return TCL_OK;
          }},
@@ -660,7 +670,8 @@ const CommandTable<ToglWindow>& ToglWindow::recorderWords()
 
 int ToglWindow::Recorder(int argc, const char** argv)
 {
-    if (argc < 3 || !sessionRecorder)
+    SessionRecording* recorder = SessionRecording::current();
+    if (argc < 3 || !recorder)
         return TCL_ERROR;
     int code = TCL_OK;
     if (recorderWords().run(*this, argc, argv, 2, widgetInterp(), code)) return code;
@@ -792,14 +803,14 @@ int ToglWindow::SubCommandCallBack(Togl* togl, int argc, const char** argv)
         }
         return TCL_ERROR;
     }
-    if (sessionRecorder && sessionRecorder->getRecordingState() == 1 && argc >= 2) {
+    if (SessionRecording::recording() && argc >= 2) {
         const char* word = argv[1];
         bool skip = std::strncmp(word, "record", 6) == 0 || std::strncmp(word, "idle", 4) == 0 ||
             std::strncmp(word, "plot", 4) == 0 || std::strncmp(word, "get", 3) == 0 ||
             std::strcmp(word, "posable") == 0 ||
             (std::strcmp(word, "mouse") == 0 && argc >= 6 && argv[5][0] == '2');
         if (!skip)
-            sessionRecorder->recordCommand(argc, argv);
+            SessionRecording::current()->recordCommand(argc, argv);
     }
     return guardTcl(in, [&] { return window->SubCommand(argc, argv); });
 }
@@ -836,39 +847,12 @@ bool ToglWindow::hbInterface = false;
 
 int ToglWindow::Tcl_Eval(const char* script, std::string& result)
 {
-    Tcl_Interp* in = interp;
-    if (!in) {
-        result = "no interpreter";
-        return 1;
-    }
-    // A script that ends with return answers its value.
-    const int code = Tcl_EvalEx(in, script, -1, TCL_EVAL_GLOBAL);
-    if (code == TCL_OK || code == TCL_RETURN) {
-        result = Tcl_GetStringResult(in);
-        return 0;
-    }
-    result = Tcl_GetStringResult(in);
-    backgroundError(result);
-    Tcl_SetObjResult(in, Tcl_NewStringObj(result.c_str(), -1));
-    return 1;
+    return InterfaceInterp::eval(script, result);
 }
 
 void ToglWindow::backgroundError(const std::string& message)
 {
-    Tcl_Interp* in = interp;
-    int code = TCL_ERROR;
-    if (in) {
-        Tcl_Obj* call[2] = {Tcl_NewStringObj("bgerror", -1), Tcl_NewStringObj(message.c_str(), -1)};
-        for (Tcl_Obj* w : call)
-            Tcl_IncrRefCount(w);
-        code = Tcl_EvalObjv(in, 2, call, TCL_EVAL_GLOBAL);
-        for (Tcl_Obj* w : call)
-            Tcl_DecrRefCount(w);
-    }
-    // Without an interface to show it, the message still reaches the
-    // error stream.
-    if (code != TCL_OK)
-        reportError(message);
+    InterfaceInterp::backgroundError(message);
 }
 
 void ToglWindow::showResultAsError()
@@ -888,8 +872,7 @@ void ToglWindow::showResultAsError()
 
 int ToglWindow::Tcl_Eval(const char* script)
 {
-    std::string ignored;
-    return Tcl_Eval(script, ignored);
+    return InterfaceInterp::eval(script);
 }
 
 static int linkIn(Tcl_Interp* in, const char* name, void* address, int type, bool publish)

@@ -63,6 +63,7 @@ public:
 
     /// The window's own interactor chain.
     InputMediator* getMediator() const { return mediator; }
+    InputMediator* ownChain() const override { return mediator; }
     /// The bound widget, or null.
     Togl* GetTogl() const { return togl; }
     /// The bound widget's path, or the empty text.
@@ -172,7 +173,8 @@ public:
     /// The node "Window" below "Posable", where window poses are filed.
     static DottedAddress* windowNeighborhood();
 
-    static Tcl_Interp* interp;
+    /// The application's interpreter (the interface's, InterfaceInterp).
+    static Tcl_Interp*& interp;
     static int tkInitialized;
     static ToglWindow* creatingWindow;
     static bool toglIsValid;

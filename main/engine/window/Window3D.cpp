@@ -33,6 +33,7 @@
 #include "engine/window/WindowOverlays.h"
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DecimalDegrees.h"
@@ -138,6 +139,22 @@ QPN_Cursor* oneEyedCursor()
 Window3D* Window3D::cast(ToglWindow* window)
 {
     return dynamic_cast<Window3D*>(window);
+}
+
+int Window3D::findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report)
+{
+    window = nullptr;
+    int code = AddressLookup::findAddressIn(name, ToglWindow::windowNeighborhood(), found, nullptr);
+    if (code != TCL_OK)
+        return code;
+    if (PosableStateBase* pose = dynamic_cast<PosableStateBase*>(found))
+        if (ViewManager* view = dynamic_cast<ViewManager*>(pose->getUser()))
+            window = view->getParentWin();
+    if (!window && report) {
+        AddressLookup::appendMessage("Invalid window: ", name);
+        return TCL_ERROR;
+    }
+    return TCL_OK;
 }
 
 Window3D::Window3D(std::string name, Window3D* parentWindow)
@@ -1445,7 +1462,7 @@ const CommandTable<Window3D>& Window3D::windowWords()
              [](Window3D& v, const CommandWords& w) {
                  Addressable* found = nullptr;
                  Window3D* other = nullptr;
-                 int code = kyCommandInterface::findWindow(w[1], found, other, 1);
+                 int code = Window3D::findWindow(w[1], found, other, 1);
                  if (code != TCL_OK) return code;
                  if (other) v.setDrawingWindow(other);
                  v.requestUpdate();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class Addressable;
 struct CommandWords;
 class EventType;
 class InputTentacle;
@@ -197,6 +198,11 @@ public:
     std::string toglIdent() const;
 
     static Window3D* cast(ToglWindow* window);
+    /// Looks the name up as AddressLookup::findAddressIn does below the
+    /// window neighbourhood; window is the one whose view owns the pose
+    /// found. With report set, an item that is no window's view is an error
+    /// ("Invalid window: <name>").
+    static int findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report);
     /// The 3-D cursor all windows share and draw while it is shown; made
     /// by the first window.
     static LinkageCursor* linkageCursor;

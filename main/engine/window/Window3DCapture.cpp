@@ -3,7 +3,6 @@
 #include "engine/window/Window3D.h"
 
 #include "engine/command/VideoRecorder.h"
-#include "engine/command/kyCommandInterface.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "utilities/Addressable.h"
@@ -204,7 +203,7 @@ int Window3D::StartVideoRecorder(int argc, const char** argv)
         } else {
             Addressable* found = nullptr;
             Window3D* window = nullptr;
-            kyCommandInterface::findWindow(argv[2], found, window, 0);
+            Window3D::findWindow(argv[2], found, window, 0);
             otherMovieWindow = window != this ? window : nullptr;
             otherMovieWindowIsAbove = true;
             if (in)

@@ -2,7 +2,7 @@
 
 #include "engine/model/ObjectType.h"
 #include "engine/model/Segment.h"
-#include "engine/pose/TimeLine.h"
+#include "engine/model/TimeLine.h"
 #include "engine/pose/TimeLineNode.h"
 #include "utilities/CLocale.h"
 #include "utilities/XmlElement.h"

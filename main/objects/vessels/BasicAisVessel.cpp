@@ -1,6 +1,6 @@
 #include "objects/vessels/BasicAisVessel.h"
 
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 
 namespace {
 

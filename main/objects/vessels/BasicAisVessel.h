@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_BASICAISVESSEL_H
 
 #include "objects/vessels/BasicVessel.h"
-#include "utilities/AisTarget.h"
+#include "feeds/AisTarget.h"
 
 /// A ship known only from AIS reports: a vessel that the AIS receiver
 /// makes for a new MMSI, labels with it and keeps in "AIS_Targets", and

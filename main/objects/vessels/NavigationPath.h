@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_NAVIGATIONPATH_H
 
 #include "engine/model/ObjectCollection.h"
-#include "engine/pose/TimeLine.h"
+#include "engine/model/TimeLine.h"
 #include "math/Point.h"
 #include "objects/vessels/WaypointNode.h"
 

@@ -12,9 +12,9 @@
 #include "objects/data/DataLines.h"
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 #include "utilities/DottedAddress.h"
-#include "utilities/Gps.h"
+#include "feeds/Gps.h"
 #include "utilities/XmlElement.h"
 #include "engine/scene/SceneFile.h"
 

@@ -12,7 +12,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
-#include "utilities/Gps.h"
+#include "feeds/Gps.h"
 
 #include <cerrno>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "objects/data/DataLines.h"
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
-#include "utilities/Gps.h"
+#include "feeds/Gps.h"
 
 #include <algorithm>
 #include <cmath>

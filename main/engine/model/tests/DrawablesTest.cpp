@@ -7,7 +7,7 @@
 #include "engine/model/Segment.h"
 #include "engine/model/SimpleObject.h"
 #include "engine/model/SimpleObjectCollection.h"
-#include "engine/pose/TimeLine.h"
+#include "engine/model/TimeLine.h"
 
 #include "GLTest.h"
 

@@ -3,7 +3,7 @@
 #include "testsupport/DrawingTestSupport.h"
 
 #include "engine/model/Segment.h"
-#include "engine/pose/TimeLine.h"
+#include "engine/model/TimeLine.h"
 #include "objects/annotations/Line.h"
 
 #include <gtest/gtest.h>

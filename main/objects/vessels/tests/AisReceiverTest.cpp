@@ -9,7 +9,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/pose/RelationshipManager.h"
 #include "objects/vessels/BasicAisVessel.h"
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 
 #include <cmath>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "objects/vessels/VesselPredictor.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
-#include "utilities/Gps.h"
+#include "feeds/Gps.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "utilities/Gps.h"
+#include "feeds/Gps.h"
 
 #include "engine/scene/TimeControl.h"
 #include "utilities/CLocale.h"

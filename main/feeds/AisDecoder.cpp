@@ -3,7 +3,7 @@
 // and the binary messages of the international application identifiers.
 // Decoding is one pass over the payload's bits; it never reads beyond the
 // payload's last data bit.
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "testsupport/PoseTestSupport.h"
 
 #include "engine/model/Polyline.h"
-#include "engine/pose/TimeLine.h"
+#include "engine/model/TimeLine.h"
 #include "engine/pose/TimeLineNode.h"
 #include "engine/pose/TimeSequence.h"
 #include "engine/pose/TranslatableWrapper.h"

@@ -1,4 +1,4 @@
-#include "utilities/NmeaSource.h"
+#include "feeds/NmeaSource.h"
 
 #include "engine/scene/TimeControl.h"
 #include "utilities/CLocale.h"

@@ -1,7 +1,7 @@
 // The NMEA sentence source: watches, filters, checksums, the three inputs
 // (UDP, TCP and replay files, all over loopback or temporary files) and the
 // time-stamped log.
-#include "utilities/NmeaSource.h"
+#include "feeds/NmeaSource.h"
 
 #include "engine/scene/TimeControl.h"
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_UTILITIES_GPS_H
 #define KYRX_UTILITIES_GPS_H
 
-#include "utilities/NmeaSource.h"
+#include "feeds/NmeaSource.h"
 
 /// A GPS receiver: an NMEA source that turns GGA, RMC, HDT, VTG, ZDA, TT
 /// and "$Date" sentences into a current fix (latitude and longitude in

@@ -1,4 +1,4 @@
-#include "engine/pose/TimeLine.h"
+#include "engine/model/TimeLine.h"
 
 #include "engine/model/Polyline.h"
 #include "engine/pose/PosableStateWrapper.h"

@@ -1,6 +1,6 @@
 // The AIS payload decoder: the armour, the field tables, and every message
 // of a public sample against a reference decoder's decodes.
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 
 #include "testsupport/ReportCatcher.h"
 

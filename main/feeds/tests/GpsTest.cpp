@@ -1,6 +1,6 @@
 // The GPS receiver: sentence by sentence, and real receiver logs replayed
 // fix by fix against the decodes of a reference decoder.
-#include "utilities/Gps.h"
+#include "feeds/Gps.h"
 
 #include "engine/scene/TimeControl.h"
 #include "utilities/TimePieces.h"

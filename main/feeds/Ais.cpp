@@ -1,11 +1,11 @@
-#include "utilities/Ais.h"
+#include "feeds/Ais.h"
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
-#include "utilities/AisTarget.h"
+#include "feeds/AisTarget.h"
 
 #include <cmath>
 #include <cstring>

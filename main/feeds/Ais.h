@@ -1,8 +1,8 @@
 #ifndef KYRX_UTILITIES_AIS_H
 #define KYRX_UTILITIES_AIS_H
 
-#include "utilities/AIS_Packet.h"
-#include "utilities/NmeaSource.h"
+#include "feeds/AIS_Packet.h"
+#include "feeds/NmeaSource.h"
 
 #include "geo/Projection.h"
 
