@@ -36,6 +36,11 @@ SpatialReference Geometry::getSpatialReference() const
     return SpatialReference(const_cast<OGRSpatialReference*>(geometry_->getSpatialReference()));
 }
 
+const OGRSpatialReference* Geometry::getSpatialReferenceHandle() const
+{
+    return geometry_ ? geometry_->getSpatialReference() : nullptr;
+}
+
 Envelope Geometry::getEnvelope() const
 {
     Envelope envelope;

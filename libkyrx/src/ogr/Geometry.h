@@ -31,6 +31,9 @@ public:
 
     /// Empty for a missing geometry or one without a reference.
     SpatialReference getSpatialReference() const;
+    /// The reference OGR gives the geometry, unwrapped, for comparisons
+    /// (wrapping may copy it); null when there is none.
+    const OGRSpatialReference* getSpatialReferenceHandle() const;
     /// Converts to false for a missing or empty geometry.
     Envelope getEnvelope() const;
 

@@ -40,6 +40,12 @@ SpatialReference Layer::GetSpatialRef() const
     return layer_ ? SpatialReference(layer_->GetSpatialRef()) : SpatialReference();
 }
 
+bool Layer::SharesReferenceWith(const Geometry& geometry) const
+{
+    const OGRSpatialReference* own = layer_ ? layer_->GetSpatialRef() : nullptr;
+    return own && geometry.getSpatialReferenceHandle() == own;
+}
+
 Envelope Layer::GetExtent(bool force) const
 {
     if (!layer_)

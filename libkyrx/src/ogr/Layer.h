@@ -33,6 +33,9 @@ public:
     int size() const;
     /// Empty when the layer has no reference.
     SpatialReference GetSpatialRef() const;
+    /// True when the geometry's reference is the layer's own (as it is for
+    /// most features), so that the layer's wrapped reference serves it.
+    bool SharesReferenceWith(const Geometry& geometry) const;
     /// Converts to false when OGR cannot compute the extent.
     Envelope GetExtent(bool force) const;
 

@@ -23,7 +23,11 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
         const kyrx::Vector<double, 2u> centre = box.getCenter();
         autoProjection(centre[0], centre[1]);
     }
-    if (kyrx::ogr::SpatialReference reference = layer.GetSpatialRef()) spatialReference = reference;
+    bool layerReference = false;
+    if (kyrx::ogr::SpatialReference reference = layer.GetSpatialRef()) {
+        spatialReference = reference;
+        layerReference = true;
+    }
     SetLabel(row.className);
 
     const bool soundings = row.acronym == "SOUNDG";
@@ -43,7 +47,8 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
             break;
         }
         object->InitializeFor(row.acronym);
-        object->ProcessGeometry(feature.GetGeometry(), spatialReference);
+        kyrx::ogr::Geometry geometry = feature.GetGeometry();
+        object->ProcessGeometry(geometry, spatialReference, layerReference && layer.SharesReferenceWith(geometry));
         object->SetAttributes(feature, row, objectCount);
         AddObject(object, publishFeatures ? 1 : 0);
         if (!object->getLNAM().empty()) lnamMap[object->getLNAM()] = object;

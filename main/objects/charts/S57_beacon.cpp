@@ -63,7 +63,7 @@ void S57_beacon::showPurposeAndShape(Scene3D* scene, const char* shapeName)
 void S57_beacon::resolveReferences(LnamMap& lnamMap, const boost::filesystem::path& directory)
 {
     S57_object::resolveReferences(lnamMap, directory);
-    for (const std::string& reference : longNameRefs) {
+    for (const std::string& reference : getLongNameRefs()) {
         auto found = lnamMap.find(reference);
         if (found == lnamMap.end() || !found->second) {
             // The cell may hold it in a layer that the chart does not show.

@@ -236,10 +236,12 @@ void S57_object::InitializeFor(const std::string&) {}
 // ---------------------------------------------------------------------------
 // Geometry
 
-void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference)
+void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference,
+                                 bool sharesLayerReference)
 {
     spatialReference = reference;
-    if (kyrx::ogr::SpatialReference own = geometry.getSpatialReference()) spatialReference = own;
+    if (!sharesLayerReference)
+        if (kyrx::ogr::SpatialReference own = geometry.getSpatialReference()) spatialReference = own;
 
     // The points in the source's order, then the position (always at
     // height 0). One buffer serves every feature, so that reading a cell
@@ -316,10 +318,13 @@ void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::Spatia
         linear = true;
         vertices.reserve(ringEnds[0]);
         for (std::size_t i = 0; i < ringEnds[0]; ++i) vertices.push_back(offset(i));
-        interiorRings.resize(ringEnds.size() - 1);
-        for (std::size_t r = 1; r < ringEnds.size(); ++r) {
-            interiorRings[r - 1].reserve(ringEnds[r] - ringEnds[r - 1]);
-            for (std::size_t i = ringEnds[r - 1]; i < ringEnds[r]; ++i) interiorRings[r - 1].push_back(offset(i));
+        if (ringEnds.size() > 1) {
+            std::vector<std::vector<kyrx::Point<float>>>& interiorRings = ensureExtras().interiorRings;
+            interiorRings.resize(ringEnds.size() - 1);
+            for (std::size_t r = 1; r < ringEnds.size(); ++r) {
+                interiorRings[r - 1].reserve(ringEnds[r] - ringEnds[r - 1]);
+                for (std::size_t i = ringEnds[r - 1]; i < ringEnds[r]; ++i) interiorRings[r - 1].push_back(offset(i));
+            }
         }
         break;
     }
@@ -421,7 +426,7 @@ void S57_object::addDrawing(ChartBatch& batch)
         batch.lineWidth(width);
         if (height <= 0.0 || batch.fromAbove()) {
             batch.lines(vertices, closed);
-            for (const std::vector<kyrx::Point<float>>& ring : interiorRings) batch.lines(ring, true);
+            for (const std::vector<kyrx::Point<float>>& ring : getInteriorRings()) batch.lines(ring, true);
         } else {
             batch.wall(vertices, closed, static_cast<float>(height));
         }
@@ -461,7 +466,10 @@ void S57_object::parseIntList(const std::string& text, std::vector<int>& list)
 void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
     if (auto f = feature["LNAM"]) longName = f.GetValue<std::string>();
-    if (auto f = feature["LNAM_REFS"]) longNameRefs = f.GetValue<std::vector<std::string>>();
+    if (auto f = feature["LNAM_REFS"]) {
+        std::vector<std::string> references = f.GetValue<std::vector<std::string>>();
+        if (!references.empty()) ensureExtras().longNameRefs = std::move(references);
+    }
     kyrx::ogr::Feature::Field colourField = feature["COLOUR"];
     if (colourField) {
         colourCode = colourField.GetValue<int>();
@@ -483,8 +491,14 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     else if (!row.defaultLabel.empty())
         SetLabel(row.defaultLabel + "_" + std::to_string(index));
     if (auto f = feature["HEIGHT"]) height = f.GetValue<double>();
-    if (auto f = feature["INFORM"]) inform = f.GetValue<std::string>();
-    if (auto f = feature["TXTDSC"]) textDescription = f.GetValue<std::string>();
+    if (auto f = feature["INFORM"]) {
+        std::string text = f.GetValue<std::string>();
+        if (!text.empty()) ensureExtras().inform = std::move(text);
+    }
+    if (auto f = feature["TXTDSC"]) {
+        std::string name = f.GetValue<std::string>();
+        if (!name.empty()) ensureExtras().textDescription = std::move(name);
+    }
     if (auto f = feature["SCAMIN"]) {
         const int s = f.GetValue<int>();
         minScale = s > 0 ? 0.9999f / static_cast<float>(s) : 0.0f;
@@ -497,9 +511,42 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
         if (auto f = feature[code.name]) code.field = f.GetValue<int>();
 }
 
+S57_object::Extras& S57_object::ensureExtras()
+{
+    if (!extras) extras.reset(new Extras);
+    return *extras;
+}
+
+const S57_object::Extras& S57_object::extrasOrNone() const
+{
+    static const Extras none;
+    return extras ? *extras : none;
+}
+
+const std::vector<std::vector<kyrx::Point<float>>>& S57_object::getInteriorRings() const
+{
+    return extrasOrNone().interiorRings;
+}
+
+const std::string& S57_object::getInform() const
+{
+    return extrasOrNone().inform;
+}
+
+const std::string& S57_object::getTextDescription() const
+{
+    return extrasOrNone().textDescription;
+}
+
+const std::vector<std::string>& S57_object::getLongNameRefs() const
+{
+    return extrasOrNone().longNameRefs;
+}
+
 void S57_object::resolveReferences(LnamMap&, const boost::filesystem::path& directory)
 {
-    if (textDescription.empty()) return;
+    if (getTextDescription().empty()) return;
+    std::string& textDescription = extras->textDescription;
     std::string text, problem;
     const boost::filesystem::path where = directory / textDescription;
     if (!TextDescription::read(directory, textDescription, text, problem)) {
@@ -585,6 +632,8 @@ void S57_object::ShowS57Info(Scene3D* scene)
         append(scene, formatC("%sonspicuous to radar%s\n", radarConspicuity == 2 ? "Not c" : "C", radarConspicuity == 3 ? " (has radar reflector)" : ""));
     appendNamed(scene, "Condition:\t%s\n", named(conditionName, condition));
     appendNamed(scene, "Construction:\t%s\n", named(constructionName, construction));
+    const std::string& inform = getInform();
+    const std::string& textDescription = getTextDescription();
     if (!inform.empty()) {
         append(scene, "Info:\t");
         append(scene, inform);

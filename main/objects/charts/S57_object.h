@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,10 @@ public:
     /// Projects the feature's geometry from the layer's (or the geometry's
     /// own) reference into the scene's; the position goes on the first
     /// vertex and the vertices become offsets from it.
-    void ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference);
+    /// The geometry's own reference replaces the layer's, unless it is the
+    /// layer's (sharesLayerReference), which the object then shares.
+    void ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference,
+                         bool sharesLayerReference = false);
     void SetColour(const float* rgb);
     /// The RGB triple of an S-57 colour code; white for codes outside 1..13.
     static void DecodeColour(int code, float* rgb);
@@ -105,10 +109,10 @@ public:
     bool isClosed() const { return closed; }
     bool isLinear() const { return linear; }
     const std::vector<kyrx::Point<float>>& getVertices() const { return vertices; }
-    const std::vector<std::vector<kyrx::Point<float>>>& getInteriorRings() const { return interiorRings; }
-    const std::string& getInform() const { return inform; }
-    const std::string& getTextDescription() const { return textDescription; }
-    const std::vector<std::string>& getLongNameRefs() const { return longNameRefs; }
+    const std::vector<std::vector<kyrx::Point<float>>>& getInteriorRings() const;
+    const std::string& getInform() const;
+    const std::string& getTextDescription() const;
+    const std::vector<std::string>& getLongNameRefs() const;
     bool isPicking() const { return picking != 0; }
 
     /// Feet per metre, for the information texts.
@@ -170,11 +174,18 @@ protected:
     std::vector<kyrx::Point<float>> vertices;
     bool closed;
     bool linear;
-    std::vector<std::vector<kyrx::Point<float>>> interiorRings;
-    std::string inform;
-    std::string textDescription;
     std::string longName;
-    std::vector<std::string> longNameRefs;
+    /// What few features carry (holes, remarks, references to others),
+    /// made for the feature that has any of it.
+    struct Extras {
+        std::vector<std::vector<kyrx::Point<float>>> interiorRings;
+        std::string inform;
+        std::string textDescription;
+        std::vector<std::string> longNameRefs;
+    };
+    std::unique_ptr<Extras> extras;
+    Extras& ensureExtras();
+    const Extras& extrasOrNone() const;
     float minScale;
     double height;
 };
