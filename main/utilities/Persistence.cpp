@@ -128,8 +128,8 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
 
 int Persistence::OpenWrite(const boost::filesystem::path& path)
 {
-    if (!path.empty()) saveFilename = path;
-    boost::filesystem::path target = !saveFilename.empty() ? saveFilename : filename;
+    if (!path.empty()) saveFilename.reset(new boost::filesystem::path(path));
+    boost::filesystem::path target = !GetSaveFilename().empty() ? GetSaveFilename() : filename;
     if (target.empty()) {
         ReportLine(Severity::Error) << "Can't save, no filename!";
         return 1;
@@ -140,8 +140,14 @@ int Persistence::OpenWrite(const boost::filesystem::path& path)
         ReportLine(Severity::Error) << "Can't save, error opening file: " << target.string();
         return 1;
     }
-    saveFilename = target;
+    saveFilename.reset(new boost::filesystem::path(target));
     return 0;
+}
+
+const boost::filesystem::path& Persistence::GetSaveFilename() const
+{
+    static const boost::filesystem::path none;
+    return saveFilename ? *saveFilename : none;
 }
 
 void Persistence::Close()
@@ -170,7 +176,7 @@ void Persistence::ShareWith(Persistence* other)
         CloseWrite();
     }
     filename = other->filename;
-    saveFilename = other->saveFilename;
+    saveFilename.reset(other->saveFilename ? new boost::filesystem::path(*other->saveFilename) : nullptr);
     label = other->label;
     readFile = other->readFile;
     writeFile = other->writeFile;

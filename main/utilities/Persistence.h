@@ -4,6 +4,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 /// Reader and writer of the line-oriented keyword text files: owns an
@@ -47,7 +48,7 @@ public:
     /// the file's leaf name.
     int SetFilename(const boost::filesystem::path& path);
     const boost::filesystem::path& GetFilename() const { return filename; }
-    const boost::filesystem::path& GetSaveFilename() const { return saveFilename; }
+    const boost::filesystem::path& GetSaveFilename() const;
     std::string GetLabel() const { return label; }
     /// Every "." and blank of the label becomes "_".
     void SanitizeLabel();
@@ -129,7 +130,8 @@ protected:
     int id;
     unsigned char binaryFile;
     boost::filesystem::path filename;
-    boost::filesystem::path saveFilename;
+    /// Where the last save went, once there was one.
+    std::unique_ptr<boost::filesystem::path> saveFilename;
     std::string label;
     char** fields;
     int numFields;
