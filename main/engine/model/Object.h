@@ -410,9 +410,9 @@ protected:
     void shiftByHistoryOffset(BBox& box) const;
     Window3D* renderWindow;
     unsigned char hud;
+    int garbage;
     /// The texture the next idle gives the object, where a scene file named one.
     std::unique_ptr<std::string> pendingTextureName;
-    int garbage;
     /// What a packet feed or replay needs, made when the object is first
     /// given one: most objects never are.
     struct Feed {

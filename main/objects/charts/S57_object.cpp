@@ -193,9 +193,9 @@ ReportOnce unprojectable;
 } // namespace
 
 S57_object::S57_object()
-    : Object(1, 0x201), useColour(true), colour{1.0f, 1.0f, 1.0f}, colourCode(0), colourPattern(0), status(0),
-      visualConspicuity(0), radarConspicuity(0), condition(0), construction(0), product(0), waterLevel(0),
-      pointSize(1.0), lineWidth(2.0), closed(false), linear(false), minScale(0.0f), height(0.0)
+    : Object(1, 0x201), useColour(true), colour{1.0f, 1.0f, 1.0f}, colourCode(0), colourPattern(0),
+      
+      pointSize(1.0), lineWidth(2.0), minScale(0.0f), closed(false), linear(false), height(0.0)
 {
 }
 
@@ -503,12 +503,18 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
         const int s = f.GetValue<int>();
         minScale = s > 0 ? 0.9999f / static_cast<float>(s) : 0.0f;
     }
-    struct Code {
+    static const struct Code {
         const char* name;
-        int& field;
-    } codes[] = {{"STATUS", status}, {"CONVIS", visualConspicuity}, {"CONRAD", radarConspicuity}, {"CONDTN", condition}, {"NATCON", construction}, {"PRODCT", product}, {"WATLEV", waterLevel}};
-    for (Code& code : codes)
-        if (auto f = feature[code.name]) code.field = f.GetValue<int>();
+        int Extras::*field;
+    } codes[] = {{"STATUS", &Extras::status},         {"CONVIS", &Extras::visualConspicuity},
+                 {"CONRAD", &Extras::radarConspicuity}, {"CONDTN", &Extras::condition},
+                 {"NATCON", &Extras::construction},     {"PRODCT", &Extras::product},
+                 {"WATLEV", &Extras::waterLevel}};
+    for (const Code& code : codes)
+        if (auto f = feature[code.name]) {
+            const int value = f.GetValue<int>();
+            if (value != 0 || extras) ensureExtras().*code.field = value;
+        }
 }
 
 S57_object::Extras& S57_object::ensureExtras()
@@ -526,6 +532,11 @@ const S57_object::Extras& S57_object::extrasOrNone() const
 const std::vector<std::vector<kyrx::Point<float>>>& S57_object::getInteriorRings() const
 {
     return extrasOrNone().interiorRings;
+}
+
+int S57_object::getStatus() const
+{
+    return extrasOrNone().status;
 }
 
 const std::string& S57_object::getInform() const
@@ -623,15 +634,16 @@ void S57_object::ShowS57Info(Scene3D* scene)
         append(scene, "\n");
     }
     if (height > 0.0) append(scene, formatC("Height:\t%0.0f ft (%0.1f m)\n", height * feetPerMetre, height));
-    appendNamed(scene, "Status:\t%s\n", named(statusName, status));
-    appendNamed(scene, "Water level effect:\t%s\n", named(waterLevelName, waterLevel));
-    appendNamed(scene, "Product:\t%s\n", named(productName, product));
-    if (visualConspicuity > 0)
-        append(scene, formatC("%sisually conspicuous\n", visualConspicuity == 2 ? "Not v" : "V"));
-    if (radarConspicuity > 0)
-        append(scene, formatC("%sonspicuous to radar%s\n", radarConspicuity == 2 ? "Not c" : "C", radarConspicuity == 3 ? " (has radar reflector)" : ""));
-    appendNamed(scene, "Condition:\t%s\n", named(conditionName, condition));
-    appendNamed(scene, "Construction:\t%s\n", named(constructionName, construction));
+    const Extras& e = extrasOrNone();
+    appendNamed(scene, "Status:\t%s\n", named(statusName, e.status));
+    appendNamed(scene, "Water level effect:\t%s\n", named(waterLevelName, e.waterLevel));
+    appendNamed(scene, "Product:\t%s\n", named(productName, e.product));
+    if (e.visualConspicuity > 0)
+        append(scene, formatC("%sisually conspicuous\n", e.visualConspicuity == 2 ? "Not v" : "V"));
+    if (e.radarConspicuity > 0)
+        append(scene, formatC("%sonspicuous to radar%s\n", e.radarConspicuity == 2 ? "Not c" : "C", e.radarConspicuity == 3 ? " (has radar reflector)" : ""));
+    appendNamed(scene, "Condition:\t%s\n", named(conditionName, e.condition));
+    appendNamed(scene, "Construction:\t%s\n", named(constructionName, e.construction));
     const std::string& inform = getInform();
     const std::string& textDescription = getTextDescription();
     if (!inform.empty()) {

@@ -101,7 +101,7 @@ public:
     int getColourPattern() const { return colourPattern; }
     const std::vector<int>& getColours() const { return colours; }
     const std::vector<int>& getCategories() const { return categories; }
-    int getStatus() const { return status; }
+    int getStatus() const;
     double getPointSize() const { return pointSize; }
     double getLineWidth() const { return lineWidth; }
     float getMinScale() const { return minScale; }
@@ -162,18 +162,9 @@ protected:
     int colourPattern;
     std::vector<int> categories;
     std::vector<int> colours;
-    int status;
-    int visualConspicuity;
-    int radarConspicuity;
-    int condition;
-    int construction;
-    int product;
-    int waterLevel;
     double pointSize;
     double lineWidth;
     std::vector<kyrx::Point<float>> vertices;
-    bool closed;
-    bool linear;
     std::string longName;
     /// What few features carry (holes, remarks, references to others),
     /// made for the feature that has any of it.
@@ -182,11 +173,20 @@ protected:
         std::string inform;
         std::string textDescription;
         std::vector<std::string> longNameRefs;
+        int status = 0;
+        int visualConspicuity = 0;
+        int radarConspicuity = 0;
+        int condition = 0;
+        int construction = 0;
+        int product = 0;
+        int waterLevel = 0;
     };
     std::unique_ptr<Extras> extras;
     Extras& ensureExtras();
     const Extras& extrasOrNone() const;
     float minScale;
+    bool closed;
+    bool linear;
     double height;
 };
 
