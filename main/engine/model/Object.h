@@ -38,6 +38,7 @@ class InputInfo;
 class MarkerDisc;
 class ObjectCollection;
 class ObjectHistory;
+class ObjectSceneXml;
 class PosableStateBase;
 class PosableStateLock;
 class SmartValue;
@@ -248,6 +249,9 @@ public:
 
     // ---- Scene files: the common attributes of an Object element.
     typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
+    /// The part that reads and writes the object's scene-file element (the
+    /// members below answer through it).
+    ObjectSceneXml sceneXml();
     /// Reads the common attributes and the File children; answers itself.
     virtual Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file);
     /// Writes the object's element (SaveXMLelement) to the file.
@@ -455,6 +459,7 @@ protected:
 
 private:
     friend class ObjectCollection;
+    friend class ObjectSceneXml;
     static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
     static ObjectRegistrationEntry* findEntry(const std::string& className);
     int respondToPressWord(const CommandWords& words);

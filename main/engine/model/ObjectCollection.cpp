@@ -235,9 +235,19 @@ void ObjectCollection::letGo(Object* child)
 
 void ObjectCollection::sweepGarbage()
 {
+    // Each collection sweeps its own garbage before the walk goes on into
+    // the collections it keeps.
+    struct Sweep final : ObjectVisitor {
+        Sweep() : ObjectVisitor(Reach::Tree) {}
+        void apply(Object&) override {}
+        void apply(ObjectCollection& collection) override
+        {
+            collection.RemoveObject(nullptr);
+            traverse(collection);
+        }
+    } sweep;
     RemoveObject(nullptr);
-    for (Node* node = head; node; node = node->next)
-        if (ObjectCollection* nested = dynamic_cast<ObjectCollection*>(node->child)) nested->sweepGarbage();
+    sweep.traverse(*this);
 }
 
 void ObjectCollection::detachChild(Object* child)
@@ -371,9 +381,7 @@ void ObjectCollection::getHtmlInfo(std::stringstream& out, short level)
 {
     Object::getHtmlInfo(out, level);
     out << "<h" << level << ">ObjectCollection:</h" << level << ">";
-    for (Node* node = head; node; node = node->next) {
-        Object* child = node->child;
-        if (!child) continue;
+    forEachChild([&out](Object* child) {
         int id = child->GetId();
         out << "<a href=\"/object/" << id << "\">" << id << ": " << escapeMarkup(child->GetLabel())
             << "</a>";
@@ -381,7 +389,7 @@ void ObjectCollection::getHtmlInfo(std::stringstream& out, short level)
             out << " visible <a href=\"/command/ky/tellObject/" << id << "/hide\">hide</a><br>";
         else
             out << " hidden <a href=\"/command/ky/tellObject/" << id << "/show\">show</a><br>";
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -487,22 +495,40 @@ int ObjectCollection::SaveObject(int id, const boost::filesystem::path& path)
     return result;
 }
 
+namespace {
+
+/// The first child, in order, that answers the lookup for itself or one
+/// below it.
+template <class Key>
+Object* findAmongChildren(ObjectCollection& collection, const Key& key)
+{
+    struct Find final : ObjectVisitor {
+        explicit Find(const Key& k) : key(k), found(nullptr) {}
+        using ObjectVisitor::apply;
+        void apply(Object& object) override
+        {
+            found = object.GetObjectPtr(key);
+            if (found) stop();
+        }
+        const Key& key;
+        Object* found;
+    } find(key);
+    find.traverse(collection);
+    return find.found;
+}
+
+} // namespace
+
 Object* ObjectCollection::GetObjectPtr(int id)
 {
     if (Object* self = Object::GetObjectPtr(id)) return self;
-    for (Node* node = head; node; node = node->next)
-        if (node->child)
-            if (Object* found = node->child->GetObjectPtr(id)) return found;
-    return nullptr;
+    return findAmongChildren(*this, id);
 }
 
 Object* ObjectCollection::GetObjectPtr(const std::string& text)
 {
     if (Object* self = Object::GetObjectPtr(text)) return self;
-    for (Node* node = head; node; node = node->next)
-        if (node->child)
-            if (Object* found = node->child->GetObjectPtr(text)) return found;
-    return nullptr;
+    return findAmongChildren(*this, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -517,25 +543,22 @@ void ObjectCollection::publish(int parentId)
 void ObjectCollection::Idle(double time)
 {
     Object::Idle(time);
-    forEachChild([time](Object* child) {
-        if (!child->IsGarbage()) child->Idle(time);
-    });
+    auto idle = [time](Object* child) { child->Idle(time); };
+    ObjectVisitor::visit(*this, idle, ObjectVisitor::Reach::Children, ObjectVisitor::Garbage::PassOver);
 }
 
 void ObjectCollection::UseTextures()
 {
     useTextures = 1;
-    forEachChild([](Object* child) {
-        if (!child->IsGarbage()) child->UseTextures();
-    });
+    auto use = [](Object* child) { child->UseTextures(); };
+    ObjectVisitor::visit(*this, use, ObjectVisitor::Reach::Children, ObjectVisitor::Garbage::PassOver);
 }
 
 void ObjectCollection::DontUseTextures()
 {
     useTextures = 0;
-    forEachChild([](Object* child) {
-        if (!child->IsGarbage()) child->DontUseTextures();
-    });
+    auto dontUse = [](Object* child) { child->DontUseTextures(); };
+    ObjectVisitor::visit(*this, dontUse, ObjectVisitor::Reach::Children, ObjectVisitor::Garbage::PassOver);
 }
 
 void ObjectCollection::Fuse(Object* other)
@@ -555,9 +578,10 @@ void ObjectCollection::DrawOrtho()
 
 void ObjectCollection::ResetHighRes()
 {
-    forEachChild([](Object* child) {
-        if (!child->IsGarbage() && child->isVisible()) child->ResetHighRes();
-    });
+    auto reset = [](Object* child) {
+        if (child->isVisible()) child->ResetHighRes();
+    };
+    ObjectVisitor::visit(*this, reset, ObjectVisitor::Reach::Children, ObjectVisitor::Garbage::PassOver);
     Object::ResetHighRes();
 }
 

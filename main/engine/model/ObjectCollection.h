@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_OBJECTCOLLECTION_H
 
 #include "engine/model/Object.h"
+#include "engine/model/ObjectVisitor.h"
 
 #include <vector>
 
@@ -129,6 +130,7 @@ public:
     static void makeAllWaitingCouplings();
 
 protected:
+    friend class ObjectVisitor;
     /// Takes the child's tie to this collection away (its parent and a
     /// coupling that waits), before it is deleted or handed on.
     void letGo(Object* child);
@@ -140,19 +142,12 @@ protected:
     /// destroyed elsewhere), after it left; not while the collection itself
     /// is destroyed.
     virtual void childLeft(Object*) {}
-    /// Visits every child in order (collections of their own drawing walk
-    /// their children this way too).
+    /// Visits every child in order through the walk every pass shares
+    /// (collections of their own drawing walk their children this way too).
     template <class Visit>
     void forEachChild(Visit visit)
     {
-        // The pass cursor moves on before each visit, so that a child that
-        // leaves the list during its visit does not break the walk.
-        Node* saved = passCursor;
-        for (Node* node = head; node; node = passCursor) {
-            passCursor = node->next;
-            if (node->child) visit(node->child);
-        }
-        passCursor = saved;
+        ObjectVisitor::visit(*this, visit);
     }
 
     BBox* extraBounds;

@@ -166,8 +166,9 @@ bool ObjectCollection::SaveXMLelement(XmlElement& parentElement, const boost::fi
 bool ObjectCollection::SaveXMLChildren(XmlElement& element, const boost::filesystem::path& dir)
 {
     bool all = true;
-    for (Node* node = head; node; node = node->next)
-        if (node->child && !node->child->SaveXMLelement(element, dir)) all = false;
+    forEachChild([&](Object* child) {
+        if (!child->SaveXMLelement(element, dir)) all = false;
+    });
     return all;
 }
 
@@ -175,9 +176,7 @@ void ObjectCollection::WriteToScene(std::string dir)
 {
     Tcl_Interp* interp = programInterp();
     if (!interp) return;
-    for (Node* node = head; node; node = node->next) {
-        Object* child = node->child;
-        if (!child) continue;
+    forEachChild([&](Object* child) {
         if (child->GetFilename().empty() || child->wasEdited()) child->save(dir);
         std::string texture = child->GetCustomTexture() ? child->GetCustomTexture()->GetLabel() : "default";
         std::string line = "\t<Object filename=\"" +
@@ -190,5 +189,5 @@ void ObjectCollection::WriteToScene(std::string dir)
         // The line is one literal word: nothing in it is substituted.
         Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
         evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
-    }
+    });
 }

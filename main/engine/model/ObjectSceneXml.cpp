@@ -1,0 +1,319 @@
+// The scene-file part of every object: the common attributes of an Object
+// element, read and written.
+#include "engine/model/ObjectSceneXml.h"
+
+#include "engine/model/MarkerDisc.h"
+#include "engine/model/ObjectCollection.h"
+#include "engine/model/ObjectHistory.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/TimeControl.h"
+#include "engine/texture/TextureMap.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "utilities/MarkupText.h"
+#include "utilities/Report.h"
+#include "utilities/XmlElement.h"
+
+#include "FromText.h"
+#include "IsTrue.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <ogr_spatialref.h>
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+
+// Reads n numbers separated by white space; false (and a message) when the
+// text does not hold them.
+template <class T>
+bool readNumbers(const XmlAttribute& attribute, T* values, int n)
+{
+    std::istringstream in(attribute.Value());
+    in.imbue(std::locale::classic());
+    T read[4];
+    for (int i = 0; i < n; ++i) {
+        if (!(in >> read[i])) {
+            ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" needs " << n
+                                          << (n == 1 ? " number" : " numbers") << "; ignored";
+            return false;
+        }
+    }
+    std::string rest;
+    if (n == 1 && (in >> rest)) {
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                                      << "\" is not a number; ignored";
+        return false;
+    }
+    for (int i = 0; i < n; ++i) values[i] = read[i];
+    return true;
+}
+
+// Reads up to three numbers into the colour; the ones the text leaves out
+// keep their values.
+void readColour(const XmlAttribute& attribute, float* colour)
+{
+    std::istringstream in(attribute.Value());
+    in.imbue(std::locale::classic());
+    for (int i = 0; i < 3; ++i) {
+        float value;
+        if (!(in >> value)) return;
+        colour[i] = value;
+    }
+}
+
+// A whole-text number; false (and a message) when the text is not one.
+template <class T>
+bool readNumber(const XmlAttribute& attribute, T& value)
+{
+    try {
+        value = kyrx::FromText<T>(attribute.Value());
+        return true;
+    } catch (const std::exception&) {
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
+                                      << "\" is not a number; ignored";
+        return false;
+    }
+}
+
+ObjectCollection* collectionAt(const std::string& address)
+{
+    Addressable* found = nullptr;
+    PosableStateBase* pose = nullptr;
+    if (PosableStateBase::findPosable(address, found, pose, 0, nullptr) != 0 || !found) return nullptr;
+    if (!pose) pose = dynamic_cast<PosableStateBase*>(found);
+    if (!pose) return nullptr;
+    return dynamic_cast<ObjectCollection*>(pose->getUser());
+}
+
+// The scene clock follows the object's samples.
+void adoptAsRealTimeSource(Object* object)
+{
+    if (!Scene3D::timeControl) return;
+    Scene3D::timeControl->setRTsource(object);
+    Scene3D::timeControl->useRT();
+}
+
+// The nested collection of a dotted path below the root, made when missing.
+ObjectCollection* ensureCollection(const std::string& path)
+{
+    return Scene3D::mainScene ? Scene3D::mainScene->ensureObjectCollectionPath(path) : nullptr;
+}
+
+// The main window's view follows the object.
+void lockMainViewTo(Object* object)
+{
+    if (Window3D* window = Window3D::cast(mainWindow))
+        if (window->getViewInfo()) window->getViewInfo()->lockTo(object, -1);
+    Object::setFrameOfReference(object);
+}
+
+} // namespace
+
+Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path& dir)
+{
+    if (!node) return &object;
+    XmlAttribute a;
+    if ((a = node.GetFirstAttribute("texture")))
+        object.pendingTextureName.reset(a.Value().empty() ? nullptr : new std::string(a.Value()));
+    if ((a = node.GetFirstAttribute("usetexture"))) {
+        if (kyrx::IsTrue(a.Value()))
+            object.UseTextures();
+        else
+            object.DontUseTextures();
+    }
+    if ((a = node.GetFirstAttribute("rt")) && kyrx::IsTrue(a.Value())) {
+        adoptAsRealTimeSource(&object);
+    }
+    if ((a = node.GetFirstAttribute("parent"))) {
+        ObjectCollection* collection = collectionAt(a.Value());
+        if (!collection && Scene3D::mainScene) collection = ensureCollection(a.Value());
+        if (collection && collection != &object) object.setParent(collection);
+    }
+    if ((a = node.GetFirstAttribute("label"))) object.SetLabel(a.Value());
+    int zone;
+    if ((a = node.GetFirstAttribute("utm_zone")) && readNumber(a, zone)) object.setUTMProjection(zone, true);
+    if ((a = node.GetFirstAttribute("spatial_reference"))) {
+        object.spatialReference.reset();
+        object.spatialReference.init();
+        if (object.spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
+            ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
+            object.spatialReference.reset();
+        } else if (Scene3D::mainScene) {
+            Scene3D::mainScene->setSpatialReference(
+                kyrx::ogr::SpatialReference(object.spatialReference.get()->Clone()), false);
+        }
+    }
+    double origin[3];
+    if ((a = node.GetFirstAttribute("local_origin")) && readNumbers(a, origin, 3)) object.SetPosition(origin);
+    if ((a = node.GetFirstAttribute("lockview")) && kyrx::IsTrue(a.Value())) lockMainViewTo(&object);
+    if ((a = node.GetFirstAttribute("referable"))) object.referable = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    short level;
+    if ((a = node.GetFirstAttribute("transparency")) && readNumber(a, level)) object.transparencyLevel = level;
+    if ((a = node.GetFirstAttribute("spheroid"))) object.ensureSurroundings().spheroid = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    float value;
+    static const char* const axisNames[3] = {"spheroidx", "spheroidy", "spheroidz"};
+    for (int i = 0; i < 3; ++i)
+        if ((a = node.GetFirstAttribute(axisNames[i])) && readNumber(a, value))
+            object.ensureSurroundings().spheroidAxes[i] = value;
+    float colour[3];
+    if ((a = node.GetFirstAttribute("spheroidcolor")) && readNumbers(a, colour, 3))
+        for (int i = 0; i < 3; ++i) object.ensureSurroundings().spheroidColor[i] = colour[i];
+    if ((a = node.GetFirstAttribute("path")) && kyrx::IsTrue(a.Value())) {
+        ObjectHistory* path = object.ensureHistory();
+        path->setVisible(true);
+        // The two path colours share one value: what one leaves out, the
+        // other keeps.
+        float shared[3] = {1.0f, 1.0f, 1.0f};
+        if ((a = node.GetFirstAttribute("pathColor"))) {
+            readColour(a, shared);
+            path->setColor(shared);
+        }
+        if ((a = node.GetFirstAttribute("pathHighLightColor"))) {
+            readColour(a, shared);
+            path->setHighlightColor(shared);
+        }
+        double t;
+        if ((a = node.GetFirstAttribute("pathStartOffset")) && readNumber(a, t)) path->setStartShow(t);
+        if ((a = node.GetFirstAttribute("pathEndOffset")) && readNumber(a, t)) path->setEndShow(t);
+        if ((a = node.GetFirstAttribute("pathStartHighlight")) && readNumber(a, t)) path->setStartHighlight(t);
+        if ((a = node.GetFirstAttribute("pathEndHighlight")) && readNumber(a, t)) path->setEndHighlight(t);
+    }
+    double pixels;
+    if ((a = node.GetFirstAttribute("minimumPixelsPerMeter")) && readNumber(a, pixels) && object.posable)
+        object.posable->setMinimumPixelsPerMeter(pixels);
+    if ((a = node.GetFirstAttribute("acoustic_signature"))) {
+        // A positive number is the disc's radius; the true words give the
+        // default radius.
+        float radius = 0.0f;
+        try {
+            radius = kyrx::FromText<float>(a.Value());
+        } catch (const std::exception&) {
+            radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
+        }
+        if (radius > 0.0f && std::isfinite(radius)) {
+            Object::Surroundings& around = object.ensureSurroundings();
+            around.acousticDisc.reset(new MarkerDisc(20, radius));
+            around.acousticRadius = radius;
+        }
+    }
+    if ((a = node.GetFirstAttribute("visible"))) object.visible = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("respondToClick"))) {
+        object.respondToClick = kyrx::IsTrue(a.Value()) ? 1 : 0;
+        if (object.respondToClick) {
+            object.respondTo(1);
+            object.ignore(2);
+        } else {
+            object.ignore(1);
+        }
+    }
+    if ((a = node.GetFirstAttribute("respondToPress"))) {
+        object.respondToPress = kyrx::IsTrue(a.Value()) ? 1 : 0;
+        if (object.respondToPress) {
+            object.respondTo(2);
+            object.ignore(1);
+        } else {
+            object.ignore(2);
+        }
+    }
+    if ((a = node.GetFirstAttribute("respondToPress2"))) {
+        object.respondToPress2 = kyrx::IsTrue(a.Value()) ? 1 : 0;
+        if (object.respondToPress2)
+            object.respondTo(32);
+        else
+            object.ignore(32);
+    }
+    if ((a = node.GetFirstAttribute("wireframe"))) object.wireframe = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("preshowtime")) && readNumber(a, value)) object.preShowTime = value;
+    if ((a = node.GetFirstAttribute("postshowtime")) && readNumber(a, value)) object.postShowTime = value;
+    if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) object.priority = value;
+    if (object.parent && object.priority == 0.0f) object.priority = object.parent->getPriority();
+    for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
+        object.queueReplayFile(SceneFile::Resolve(dir, file.Value()));
+    return &object;
+}
+
+namespace {
+
+std::vector<std::string>& unwrittenXML()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+} // namespace
+
+void ObjectSceneXml::write(std::FILE* file, const boost::filesystem::path& dir)
+{
+    if (!file) return;
+    XmlElement holder("KY");
+    object.SaveXMLelement(holder, dir);
+    for (const XmlElement& element : holder.children()) element.write(file);
+}
+
+bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::path& dir)
+{
+    if (object.isGoing()) return true;
+    ObjectRegistrationEntry* entry = object.getRegistrationEntry();
+    std::string refusal = object.SaveXMLrefusal();
+    const bool byFile = object.SaveXMLbyFile();
+    if (refusal.empty() && !byFile && !(entry && !entry->className.empty()))
+        refusal = "its type is not registered";
+    if (!refusal.empty()) {
+        const std::string type = entry ? entry->className : std::string("no type");
+        unwrittenXML().push_back(object.label + " (" + type + "): " + refusal);
+        return false;
+    }
+    XmlElement& element = parent.add("Object");
+    if (byFile) {
+        // The file brings the object back; the element reader gives such an
+        // object the common attributes only.
+        element.set("filename", SceneFile::SavedName(dir, object.filename).string());
+        writeAttributes(element);
+        return true;
+    }
+    element.set("type", entry->className);
+    if (object.posable) {
+        const kyrx::Point<double> at = object.GetPosition();
+        if (at[0] != 0 || at[1] != 0 || at[2] != 0) element.setNumbers("local_origin", {at[0], at[1], at[2]});
+    }
+    object.SaveXMLattributes(element, dir);
+    return true;
+}
+
+void ObjectSceneXml::writeAttributes(XmlElement& element) const
+{
+    if (!object.label.empty()) element.set("label", object.label);
+    if (object.customTexture) element.set("texture", object.customTexture->GetLabel());
+    // A collection's own level is -1 from the start.
+    const short usualLevel = dynamic_cast<const ObjectCollection*>(&object) ? -1 : 0;
+    if (object.transparencyLevel != usualLevel) element.set("transparency", static_cast<int>(object.transparencyLevel));
+    if (!object.visible) element.setFlag("visible", false);
+    if (object.referable) element.setFlag("referable", true);
+    if (object.wireframe) element.setFlag("wireframe", true);
+    if (object.surroundings && object.surroundings->spheroid) {
+        element.setFlag("spheroid", true);
+        element.set("spheroidx", object.surroundings->spheroidAxes[0]);
+        element.set("spheroidy", object.surroundings->spheroidAxes[1]);
+        element.set("spheroidz", object.surroundings->spheroidAxes[2]);
+        element.setNumbers("spheroidcolor", object.surroundings->spheroidColor, 3);
+    }
+    if (object.surroundings && object.surroundings->acousticDisc && object.surroundings->acousticRadius > 0)
+        element.set("acoustic_signature", object.surroundings->acousticRadius);
+    if (object.preShowTime != 10.0f) element.set("preshowtime", object.preShowTime);
+    if (object.postShowTime != 10.0f) element.set("postshowtime", object.postShowTime);
+    if (object.priority != 0.0f) element.set("priority", object.priority);
+}
+
+std::vector<std::string> ObjectSceneXml::takeUnwritten()
+{
+    std::vector<std::string> names;
+    names.swap(unwrittenXML());
+    return names;
+}

@@ -1,0 +1,36 @@
+#ifndef KYRX_ENGINE_OBJECTSCENEXML_H
+#define KYRX_ENGINE_OBJECTSCENEXML_H
+
+#include "engine/model/Object.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+/// The scene-file part of an object: reads the attributes and File children
+/// every Object element may carry, and writes the object's element. It keeps
+/// nothing of its own; everything it reads and writes is the object's.
+class ObjectSceneXml {
+public:
+    explicit ObjectSceneXml(Object& object) : object(object) {}
+
+    /// Reads the common attributes and the File children; answers the object.
+    Object* read(Object::XmlNode node, const boost::filesystem::path& dir);
+    /// Writes the object's element to the file.
+    void write(std::FILE* file, const boost::filesystem::path& dir);
+    /// Adds the object's element to parent: by the object's file name with
+    /// the common attributes, or by its type with the attributes its type
+    /// writes. One that cannot be written is kept for takeUnwritten() and
+    /// answers false; an object on its way out adds nothing and answers true.
+    bool writeElement(XmlElement& parent, const boost::filesystem::path& dir);
+    /// The common attributes.
+    void writeAttributes(XmlElement& element) const;
+    /// The objects that could not be written since the last call, each as
+    /// "label (type): reason".
+    static std::vector<std::string> takeUnwritten();
+
+private:
+    Object& object;
+};
+
+#endif
