@@ -1,7 +1,5 @@
 #include "engine/window/MainWindow.h"
 
-#include "engine/widgets/Pk_Widgets.h"
-
 #include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
@@ -15,6 +13,7 @@
 #include "engine/tools/ZoomWindowTool.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
+#include "engine/window/WindowWidgets.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
@@ -239,7 +238,7 @@ int MainWindow::Init(int argc, char** argv)
         scene->InitSockets();
         scene->RegisterWithTcl(this);
     }
-    Pk_Widgets::RegisterWithTcl(this);
+    WindowWidgets::registerWithTcl(this);
     installTools();
     colorKey = new ClutEditor("ColorKey", interp, table, true);
     colorKey->setScene3D(scene);
