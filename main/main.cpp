@@ -6,6 +6,7 @@
 #include "engine/input/PlanarPointHandle.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/tools/ToolPaletteInstall.h"
 #include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/ToglWindow.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     ToglWindow::recordBaseThread();
     installObjectTypes();
     Pk_Widgets::install();
+    installToolPalette();
 
     // freeglut serves the fonts only; it may take X options out of what it
     // is given, so it gets a copy.

@@ -6,11 +6,6 @@
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PickInteractor.h"
-#include "engine/command/PlaybackTool.h"
-#include "engine/tools/RecordingTool.h"
-#include "engine/tools/RulerTool.h"
-#include "engine/tools/Tool3DPallette.h"
-#include "engine/tools/ZoomWindowTool.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/window/WindowWidgets.h"
@@ -39,6 +34,12 @@ namespace {
 // Tcl replaces a linked string it is allowed to write, so the version lives
 // in Tcl-owned storage.
 char* versionText = nullptr;
+
+MainWindow::Tools& installedTools()
+{
+    static MainWindow::Tools tools;
+    return tools;
+}
 
 } // namespace
 
@@ -135,10 +136,11 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
         pushedWindows = true;
     }
     // The tool palette sees the keys after the picks and before the windows.
-    if (globalInputMediator && !globalInputMediator->findInteractor(Tool3DPallette::instance(), -1)) {
-        globalInputMediator->PushInteractor(Tool3DPallette::instance(), -1);
-        pushedPalette = true;
-    }
+    if (Interactor* palette = installedTools().palette ? installedTools().palette() : nullptr)
+        if (globalInputMediator && !globalInputMediator->findInteractor(palette, -1)) {
+            globalInputMediator->PushInteractor(palette, -1);
+            pushedPalette = true;
+        }
     // Picks come before the windows; the click detector sees every event first.
     if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
         globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
@@ -173,8 +175,8 @@ MainWindow::~MainWindow()
     if (globalInputMediator) {
         if (pushedPicker)
             globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
-        if (pushedPalette && globalToolbox)
-            globalInputMediator->RemoveInteractor(globalToolbox, -1);
+        if (Interactor* palette = pushedPalette && installedTools().existing ? installedTools().existing() : nullptr)
+            globalInputMediator->RemoveInteractor(palette, -1);
         if (pushedWindows && windowMediator)
             globalInputMediator->RemoveInteractor(windowMediator, -1);
     }
@@ -239,7 +241,8 @@ int MainWindow::Init(int argc, char** argv)
         scene->RegisterWithTcl(this);
     }
     WindowWidgets::registerWithTcl(this);
-    installTools();
+    if (installedTools().announce)
+        installedTools().announce(this);
     colorKey = new ClutEditor("ColorKey", interp, table, true);
     colorKey->setScene3D(scene);
     colorKey->SetTargetToglPtr(togl);
@@ -247,21 +250,14 @@ int MainWindow::Init(int argc, char** argv)
     return 0;
 }
 
-void MainWindow::installTools()
+void MainWindow::installTools(const Tools& tools)
 {
-    // The tools live as long as the process, made once however many main
-    // windows come and go.
-    Tool3DPallette* palette = Tool3DPallette::instance();
-    palette->RegisterWithTcl(this);
-    static bool made = false;
-    if (made)
-        return;
-    made = true;
-    palette->addTool(new RulerTool);
-    palette->addTool(new ZoomWindowTool);
-    palette->addTool(nullptr);
-    palette->addTool(new RecordingTool(sessionRecorder));
-    palette->addTool(new PlaybackTool(sessionRecorder));
+    installedTools() = tools;
+}
+
+bool MainWindow::toolsInstalled()
+{
+    return installedTools().palette != nullptr;
 }
 
 int MainWindow::initTkCallBack(Tcl_Interp*)
