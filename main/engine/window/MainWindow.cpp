@@ -8,7 +8,6 @@
 #include "engine/input/PickInteractor.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
-#include "engine/window/WindowWidgets.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
@@ -16,6 +15,7 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/ClutEditor.h"
+#include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 
@@ -136,11 +136,13 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
         pushedWindows = true;
     }
     // The tool palette sees the keys after the picks and before the windows.
-    if (Interactor* palette = installedTools().palette ? installedTools().palette() : nullptr)
-        if (globalInputMediator && !globalInputMediator->findInteractor(palette, -1)) {
+    if (globalInputMediator && installedTools().palette) {
+        Interactor* palette = installedTools().palette();
+        if (!globalInputMediator->findInteractor(palette, -1)) {
             globalInputMediator->PushInteractor(palette, -1);
             pushedPalette = true;
         }
+    }
     // Picks come before the windows; the click detector sees every event first.
     if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
         globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
