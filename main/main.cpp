@@ -6,6 +6,8 @@
 #include "engine/input/PlanarPointHandle.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/tools/ToolPaletteInstall.h"
+#include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/ObjectTypes.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
 {
     ToglWindow::recordBaseThread();
     installObjectTypes();
+    Pk_Widgets::install();
+    installToolPalette();
 
     // freeglut serves the fonts only; it may take X options out of what it
     // is given, so it gets a copy.

@@ -1,7 +1,7 @@
 #include "engine/command/SessionRecorder.h"
 
-#include "engine/command/PlaybackTool.h"
 #include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
@@ -322,10 +322,21 @@ int SessionRecorder::play(const char* name)
 {
     if (state == Idle && name && selectForPlay(name) != 0)
         return 1;
-    return play(static_cast<PlaybackTool*>(nullptr));
+    return play(static_cast<Interactor*>(nullptr));
 }
 
-int SessionRecorder::play(PlaybackTool* tool)
+namespace {
+
+Interactor* (*playbackToolMaker)(SessionRecorder*) = nullptr;
+
+} // namespace
+
+void SessionRecorder::installPlaybackTool(Interactor* (*make)(SessionRecorder*))
+{
+    playbackToolMaker = make;
+}
+
+int SessionRecorder::play(Interactor* tool)
 {
     switch (state) {
     case Recording:
@@ -336,13 +347,9 @@ int SessionRecorder::play(PlaybackTool* tool)
         [[fallthrough]];
     case Idle: {
         setStateValue(Playing);
-        std::unique_ptr<PlaybackTool> own;
-        if (!tool) {
-            own.reset(new PlaybackTool(this, true));
-            if (globalInputMediator)
-                globalInputMediator->PushInteractor(own.get(), -1);
-            own->select();
-        }
+        std::unique_ptr<Interactor> own;
+        if (!tool && playbackToolMaker)
+            own.reset(playbackToolMaker(this));
         sessionWatch.go();
         int result = realPlay();
         if (own && globalInputMediator)

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-class PlaybackTool;
+class Interactor;
 class ToglWindow;
 
 /// Records a session as a Tcl script and plays such scripts back. A
@@ -89,7 +89,11 @@ public:
     /// Starts a playback of the selected file and returns when it has
     /// ended, or resumes a paused one. Without a tool, one of its own
     /// serves the playback's cancel keys while it plays.
-    int play(PlaybackTool* tool);
+    int play(Interactor* tool);
+    /// The tools' layer makes the recorder's own playback tool: on the
+    /// global input mediator and armed for the playback under way. Without
+    /// a maker a playback started without a tool has none.
+    static void installPlaybackTool(Interactor* (*make)(SessionRecorder* recorder));
     /// While a playback runs a line of its session (the events it makes are
     /// the session's, not the user's).
     bool isReplayingLine() const { return replayingLine; }

@@ -58,7 +58,7 @@ void line(float x0, float y0, float z0, float x1, float y1, float z1)
 } // namespace
 
 Pk_Widgets::Pk_Widgets(ViewManager* viewManager, float, short, short lock, short compact)
-    : Interactor("widgets", 1), lastX(0), lastY(0), mouseX(0), mouseY(0), windowHeight(0), aspectRatio(-1),
+    : WindowWidgets("widgets", 1), lastX(0), lastY(0), mouseX(0), mouseY(0), windowHeight(0), aspectRatio(-1),
       compass(nullptr), pickedWidget(-1), pickedPart(-1), lockedTurn(0), lockButton(lock), mouseState(0x2000),
       actionState(PK_WIDGETS_NOACTION), picking(false), projection{}, view(viewManager),
       window(viewManager ? viewManager->getParentWin() : nullptr),
@@ -96,6 +96,14 @@ bool Pk_Widgets::visible() const
     if (isVisible)
         return *isVisible;
     return window && window->getScene3D() && window->getScene3D()->AreWidgetsVisible();
+}
+
+void Pk_Widgets::install()
+{
+    WindowWidgets::Maker maker;
+    maker.make = [](ViewManager* view) -> WindowWidgets* { return new Pk_Widgets(view, 640.0f, 0x40, 0x100, 0); };
+    maker.registerWithTcl = &Pk_Widgets::RegisterWithTcl;
+    WindowWidgets::install(maker);
 }
 
 void Pk_Widgets::RegisterWithTcl(ToglWindow* main)

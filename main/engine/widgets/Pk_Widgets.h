@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/event/Interactor.h"
+#include "engine/window/WindowWidgets.h"
 
 class LightDirector;
 class Pk_Slider3;
@@ -34,7 +34,7 @@ enum : short {
 /// tilts the view; a press on a scale bar starts a scale drag of the view's
 /// scale or height exaggeration. The set sits on the priority mediator of
 /// its window's chain, so it sees every event of the window first.
-class Pk_Widgets : public Interactor {
+class Pk_Widgets : public WindowWidgets {
 public:
     /// The scale and button arguments are not used; lockButton is the
     /// button code whose press during a pointer drag locks the turn.
@@ -44,11 +44,16 @@ public:
     /// Builds the "Widget Options" menu and links the settings to Tcl.
     static void RegisterWithTcl(ToglWindow* mainWindow);
 
-    void UpdatePose();
-    void Resize() {}
+    /// Installs the widgets as every 3-D window's (WindowWidgets): each
+    /// window made after it has a set of its own. The program and the
+    /// tests call it once at their start.
+    static void install();
+
+    void UpdatePose() override;
+    void Resize() override {}
     void SetVelocityRatio(short, float) {}
     /// The view's home values become its current ones.
-    void ViewHome();
+    void ViewHome() override;
     int HandleInput(unsigned code, InputInfo* info) override;
     /// Of the custom events break and viewChanged.
     bool takesEvent(unsigned code) override;
@@ -72,7 +77,7 @@ public:
     virtual void ResetMouse() {}
     void SetScale(float scale);
 
-    void DrawWidgets();
+    void DrawWidgets() override;
     void DrawCompass(const double* angles);
     void DrawScale(float halfLength, bool vertical, float tilt);
 

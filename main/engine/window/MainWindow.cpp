@@ -1,18 +1,11 @@
 #include "engine/window/MainWindow.h"
 
-#include "engine/widgets/Pk_Widgets.h"
-
 #include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PickInteractor.h"
-#include "engine/command/PlaybackTool.h"
-#include "engine/tools/RecordingTool.h"
-#include "engine/tools/RulerTool.h"
-#include "engine/tools/Tool3DPallette.h"
-#include "engine/tools/ZoomWindowTool.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/model/Object.h"
@@ -22,6 +15,7 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/ClutEditor.h"
+#include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 
@@ -40,6 +34,12 @@ namespace {
 // Tcl replaces a linked string it is allowed to write, so the version lives
 // in Tcl-owned storage.
 char* versionText = nullptr;
+
+MainWindow::Tools& installedTools()
+{
+    static MainWindow::Tools tools;
+    return tools;
+}
 
 } // namespace
 
@@ -136,9 +136,12 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
         pushedWindows = true;
     }
     // The tool palette sees the keys after the picks and before the windows.
-    if (globalInputMediator && !globalInputMediator->findInteractor(Tool3DPallette::instance(), -1)) {
-        globalInputMediator->PushInteractor(Tool3DPallette::instance(), -1);
-        pushedPalette = true;
+    if (globalInputMediator && installedTools().palette) {
+        Interactor* palette = installedTools().palette();
+        if (!globalInputMediator->findInteractor(palette, -1)) {
+            globalInputMediator->PushInteractor(palette, -1);
+            pushedPalette = true;
+        }
     }
     // Picks come before the windows; the click detector sees every event first.
     if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
@@ -174,8 +177,8 @@ MainWindow::~MainWindow()
     if (globalInputMediator) {
         if (pushedPicker)
             globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
-        if (pushedPalette && globalToolbox)
-            globalInputMediator->RemoveInteractor(globalToolbox, -1);
+        if (Interactor* palette = pushedPalette && installedTools().existing ? installedTools().existing() : nullptr)
+            globalInputMediator->RemoveInteractor(palette, -1);
         if (pushedWindows && windowMediator)
             globalInputMediator->RemoveInteractor(windowMediator, -1);
     }
@@ -239,8 +242,9 @@ int MainWindow::Init(int argc, char** argv)
         scene->InitSockets();
         scene->RegisterWithTcl(this);
     }
-    Pk_Widgets::RegisterWithTcl(this);
-    installTools();
+    WindowWidgets::registerWithTcl(this);
+    if (installedTools().announce)
+        installedTools().announce(this);
     colorKey = new ClutEditor("ColorKey", interp, table, true);
     colorKey->setScene3D(scene);
     colorKey->SetTargetToglPtr(togl);
@@ -248,21 +252,14 @@ int MainWindow::Init(int argc, char** argv)
     return 0;
 }
 
-void MainWindow::installTools()
+void MainWindow::installTools(const Tools& tools)
 {
-    // The tools live as long as the process, made once however many main
-    // windows come and go.
-    Tool3DPallette* palette = Tool3DPallette::instance();
-    palette->RegisterWithTcl(this);
-    static bool made = false;
-    if (made)
-        return;
-    made = true;
-    palette->addTool(new RulerTool);
-    palette->addTool(new ZoomWindowTool);
-    palette->addTool(nullptr);
-    palette->addTool(new RecordingTool(sessionRecorder));
-    palette->addTool(new PlaybackTool(sessionRecorder));
+    installedTools() = tools;
+}
+
+bool MainWindow::toolsInstalled()
+{
+    return installedTools().palette != nullptr;
 }
 
 int MainWindow::initTkCallBack(Tcl_Interp*)

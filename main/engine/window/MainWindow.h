@@ -7,6 +7,7 @@
 #include <vector>
 
 class ClutEditor;
+class Interactor;
 class Scene3D;
 
 /// The program's one main window, named "main". Made by main before Tk
@@ -44,8 +45,21 @@ public:
 
     /// Announces every object type to the interface ("createObjectMenu").
     static void createObjectMenus();
-    /// Announces the tool palette and fills it with the standard tools.
-    void installTools();
+    /// The tool palette as the main window knows it, installed by the
+    /// tools' layer: the palette goes on the global input mediator after
+    /// the picks, and the window's interface announces it and its tools.
+    struct Tools {
+        /// The one palette, made on the first call.
+        Interactor* (*palette)() = nullptr;
+        /// The palette if it is made and still there, else null.
+        Interactor* (*existing)() = nullptr;
+        /// Announces the palette to the window and fills it with the
+        /// standard tools (once for the process).
+        void (*announce)(MainWindow* window) = nullptr;
+    };
+    static void installTools(const Tools& tools);
+    /// Whether the tools are installed.
+    static bool toolsInstalled();
 
     /// 0 default (also -wall), 1 navigation (-nav), 2 hb (-hb).
     static int getInterfaceType() { return interfaceType; }

@@ -23,7 +23,6 @@
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/LinkageCursor.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
@@ -31,6 +30,7 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowAnchor.h"
 #include "engine/window/WindowOverlays.h"
+#include "engine/window/WindowWidgets.h"
 #include "geo/Projection.h"
 #include "ogr/SpatialReference.h"
 #include "utilities/AddressLookup.h"
@@ -344,8 +344,8 @@ int Window3D::Init(int argc, char** argv)
         light = new QPN_Light(viewPose);
     // The widgets see every event of the window before its chain.
     if (!widgets) {
-        widgets = new Pk_Widgets(viewManager, 640.0f, 0x40, 0x100, 0);
-        if (getMediator())
+        widgets = WindowWidgets::make(viewManager);
+        if (widgets && getMediator())
             getMediator()->getPriorityMediator()->PushInteractor(widgets, -1);
     }
     if (togl) {

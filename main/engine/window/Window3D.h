@@ -22,7 +22,6 @@ class ZoomInteractor;
 class ViewNudger;
 class LinkageCursor;
 class PositionDrag;
-class Pk_Widgets;
 class Scene3D;
 class SubWindow;
 class ViewManager;
@@ -30,6 +29,7 @@ class Object;
 class TextureMap;
 class Notes;
 class VideoRecorder;
+class WindowWidgets;
 
 /// The OpenGL window that shows the scene, with its own view. It draws in
 /// two stages: Display draws a fast low-resolution picture of every object
@@ -86,7 +86,7 @@ public:
     /// The hb interface's view drag; null in the other interfaces.
     PositionDrag* getPositionDrag() const { return positionDrag; }
     /// The on-screen widgets; none until Init.
-    Pk_Widgets* getWidgets() const { return widgets; }
+    WindowWidgets* getWidgets() const { return widgets; }
     /// The window's light; none until Init.
     QPN_Light* getLight() const { return light; }
     InputTentacle* getMotionGrabber() const { return motionGrabber; }
@@ -277,7 +277,7 @@ protected:
     ViewNudger* viewNudger = nullptr;
     PositionDrag* positionDrag = nullptr;
     QPN_Light* light;
-    Pk_Widgets* widgets = nullptr;
+    WindowWidgets* widgets = nullptr;
     /// The eye and screen values once a subcommand gave them instead of
     /// the linked variables.
     double* ownEye;

@@ -1,4 +1,4 @@
-#include "engine/command/PlaybackTool.h"
+#include "engine/tools/PlaybackTool.h"
 
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputInfo.h"
