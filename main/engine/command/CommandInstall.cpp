@@ -1,5 +1,7 @@
 #include "engine/command/CommandInstall.h"
 
+#include "engine/command/CommandConsole.h"
+#include "engine/command/Notes.h"
 #include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/window/ToglWindow.h"
@@ -15,4 +17,6 @@ void installCommands()
             sessionRecorder->RegisterWithTcl(mainWindow);
     };
     ToglWindow::installCommands(commands);
+    SceneConsole::install([]() -> SceneConsole* { return new CommandConsole; });
+    WindowNotes::install([](Window3D* window) -> WindowNotes* { return new Notes(window); });
 }

@@ -1,6 +1,5 @@
 #include "engine/window/Window3D.h"
 
-#include "engine/command/Notes.h"
 
 #include "engine/command/VideoRecorder.h"
 #include "engine/event/EventType.h"
@@ -28,6 +27,7 @@
 #include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowAnchor.h"
+#include "engine/window/WindowNotes.h"
 #include "engine/window/WindowOverlays.h"
 #include "engine/window/WindowWidgets.h"
 #include "geo/Projection.h"
@@ -337,7 +337,7 @@ int Window3D::Init(int argc, char** argv)
         Window3D* main = cast(mainWindow);
         notes = main && main != this ? main->GetNotes() : nullptr;
         if (!notes)
-            notes = new Notes(this);
+            notes = WindowNotes::make(this);
     }
     if (!light)
         light = new QPN_Light(viewPose);
