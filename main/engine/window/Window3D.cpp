@@ -1,7 +1,5 @@
 #include "engine/window/Window3D.h"
 
-
-#include "engine/command/VideoRecorder.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -25,6 +23,7 @@
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
 #include "engine/window/SubWindow.h"
+#include "engine/window/VideoRecorder.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowAnchor.h"
 #include "engine/window/WindowNotes.h"
