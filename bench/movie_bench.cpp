@@ -22,7 +22,7 @@
 //
 // Needs an X display (Xvfb is fine) and ffmpeg.
 
-#include "engine/command/VideoRecorder.h"
+#include "engine/window/VideoRecorder.h"
 #include "engine/texture/Clut.h"
 #include "engine/window/Window3D.h"
 #include "objects/terrain/Tarn.h"

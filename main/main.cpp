@@ -1,3 +1,4 @@
+#include "engine/command/CommandInstall.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     installObjectTypes();
     Pk_Widgets::install();
     installToolPalette();
+    installCommands();
 
     // freeglut serves the fonts only; it may take X options out of what it
     // is given, so it gets a copy.

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_COMMANDCONSOLE_H
 #define KYRX_ENGINE_COMMANDCONSOLE_H
 
+#include "engine/scene/SceneConsole.h"
 #include "io/Socket.h"
 
 #include <cstddef>
@@ -41,10 +42,10 @@
 /// the commands that waited out their pause; the event loop wakes for the
 /// console only from the first of these on, so that nothing is served
 /// before the program has finished starting.
-class CommandConsole {
+class CommandConsole final : public SceneConsole {
 public:
     CommandConsole();
-    ~CommandConsole();
+    ~CommandConsole() override;
     CommandConsole(const CommandConsole&) = delete;
     CommandConsole& operator=(const CommandConsole&) = delete;
 
@@ -53,7 +54,7 @@ public:
     /// console to this host, "ANY" opens it on every interface; any other
     /// text names the local address to bind. Answers whether it listens; a
     /// failure is written to the error stream and leaves the console off.
-    bool open(int port, const std::string& bindAddress);
+    bool open(int port, const std::string& bindAddress) override;
     /// Closes the listening socket and every client (while a client's
     /// command is being run, the clients go once it has finished).
     void close();
@@ -65,7 +66,7 @@ public:
 
     /// Accepts every waiting connection, reads what each client sent,
     /// runs its complete commands and writes what its answers it can.
-    void poll();
+    void poll() override;
 
     /// Evaluates one command and gives back the code (0 or 1) and the result
     /// text; by default the application interpreter at global level, which

@@ -3,6 +3,7 @@
 
 #include "engine/model/Pickable.h"
 #include "engine/pose/OrientationInfo.h"
+#include "engine/window/WindowNotes.h"
 #include "utilities/Persistence.h"
 
 #include <string>
@@ -23,7 +24,7 @@ struct Tcl_Interp;
 /// the time strip marks their times. The notes panel of the interface
 /// (Tcl namespace Notes) mirrors the store and drives it through the
 /// command `kynotes`.
-class Notes : public Persistence, public Pickable {
+class Notes : public Persistence, public Pickable, public WindowNotes {
 public:
     /// One note; the store owns the notes of its list.
     struct NoteType {
@@ -48,7 +49,7 @@ public:
     // Files.
     /// Appends the notes of a notes file, each listed, made current and
     /// published; a file that cannot be read or parsed is reported.
-    void Load(const std::string& path);
+    void Load(const std::string& path) override;
     /// With notes in the store: a text export for a name ending in ".txt"
     /// or ".csv"; otherwise the notes file under the name (the store's own
     /// file name when empty; with neither, the interface is asked for one).
@@ -66,9 +67,9 @@ public:
     /// Shows the current note in the panel's detail fields and writes the
     /// backup.
     void PublishCurrent();
-    void ResetCursor() { cursor = first; }
+    void ResetCursor() override { cursor = first; }
     /// The time of the cursor's note, moving the cursor on; 0 at the end.
-    double GetNextTime();
+    double GetNextTime() override;
 
     // Editing (the kynotes words).
     int Add();
@@ -82,18 +83,18 @@ public:
     /// Makes the note current and starts a flight to it.
     void Activate(const std::string& id);
     /// One step of the flight; the window's idle work runs it.
-    void move();
-    bool isMoving() const { return moving != 0; }
+    void move() override;
+    bool isMoving() const override { return moving != 0; }
 
     // Drawing and picking.
-    void Draw(Window3D* window);
+    void Draw(Window3D* window) override;
     void renderPickableObject(Window3D* window) override;
     int pickAction(unsigned short type, InputInfo* info, unsigned int* names, int count) override;
 
     // Queries.
     const NoteType* getFirst() const { return first; }
     const NoteType* getCurrent() const { return current; }
-    Window3D* getWindow() const { return window; }
+    Window3D* getWindow() const override { return window; }
 
     /// The `kynotes` command; argv[0] is the command name.
     int kynotesCommand(Tcl_Interp* interp, int argc, const char** argv);

@@ -21,19 +21,6 @@
 #include <memory>
 #include <string>
 
-const char* const PosableCommand::couplingTypeText =
-    "Bad coupling-type string.  Must consist of subset of the following:\n"
-    " (t)T - (Relative-)couple translation\n"
-    " (h)H - (Relative-)couple heading\n"
-    " (p)P - (Relative-)couple pitch\n"
-    " (r)R - (Relative-)couple roll\n"
-    " (s)S - (Relative-)couple scale\n"
-    "    l - Localized-relative coupling (apply scale, orientation to translation)\n"
-    "    d - Dynamic coupling (one-way couplings allow target objects to \"rachet\")\n"
-    "    + - Two-way coupling (changes in either will affect either)\n"
-    "    < - Reverse coupling (changes in left-hand posable affect right-hand posable)\n"
-    "For instance: \"THPR\" or \"T hpr\" or \"T\" or \"th\"\n";
-
 namespace {
 
 const char* const descriptorHelp =
@@ -311,61 +298,7 @@ int create(const CommandWords& w, Addressable* parent)
 
 long PosableCommand::parseCouplingType(const std::string& type)
 {
-    long mask = 0x2000000;
-    for (char c : type) {
-        switch (c) {
-        case ' ':
-        case '\t':
-        case '\n':
-            break;
-        case 'T':
-            mask |= 0x1500;
-            break;
-        case 't':
-            mask |= 0x2a00;
-            break;
-        case 'H':
-            mask |= 0x40000;
-            break;
-        case 'h':
-            mask |= 0x80000;
-            break;
-        case 'P':
-            mask |= 0x10000;
-            break;
-        case 'p':
-            mask |= 0x20000;
-            break;
-        case 'R':
-            mask |= 0x100000;
-            break;
-        case 'r':
-            mask |= 0x200000;
-            break;
-        case 'S':
-            mask |= 0x15;
-            break;
-        case 's':
-            mask |= 0x2a;
-            break;
-        case 'l':
-            mask |= 0x8000000;
-            break;
-        case 'd':
-            mask |= 0x20000000;
-            break;
-        case '+':
-            mask |= 0x1000000;
-            break;
-        case '<':
-            mask = (mask & ~0x2000000L) | 0x1000000;
-            break;
-        default:
-            fail(couplingTypeText);
-            return -1;
-        }
-    }
-    return mask;
+    return PosableStateLock::parseCouplingType(type);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_POSABLECOMMAND_H
 #define KYRX_ENGINE_POSABLECOMMAND_H
 
+#include "engine/pose/PosableStateLock.h"
 #include "utilities/CommandWords.h"
 
 #include <string>
@@ -25,7 +26,7 @@ public:
 
     /// The answer to a wrong form of the subcommand, and to a bad coupling type.
     static const char* const usageText;
-    static const char* const couplingTypeText;
+    static constexpr const char* couplingTypeText = PosableStateLock::couplingTypeText;
 };
 
 #endif

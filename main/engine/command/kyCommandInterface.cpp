@@ -7,6 +7,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateLock.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/ClutEditor.h"
 #include "engine/texture/TextureMap.h"
@@ -31,8 +32,6 @@ void (*kyCommandInterface::exitRequest)() = nullptr;
 kyCommandInterface* ky = nullptr;
 
 namespace {
-
-long uniqueCount = 0;
 
 int kyObjCmd(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
@@ -71,7 +70,7 @@ kyCommandInterface::~kyCommandInterface() = default;
 
 long kyCommandInterface::getUniqueCount()
 {
-    return uniqueCount++;
+    return PosableStateLock::nextCouplingNumber();
 }
 
 std::string kyCommandInterface::optionsList()

@@ -44,7 +44,8 @@ public:
     /// Adds a subcommand of an object family (or replaces one of that name).
     static void addSubcommand(const CommandEntry<kyCommandInterface>& entry);
 
-    /// A process-wide counter: answers it, then increases it by 1.
+    /// The process-wide count of couplings named by number
+    /// (PosableStateLock::nextCouplingNumber): answers it, then increases it by 1.
     static long getUniqueCount();
 
     /// The subcommand list shown by the usage and unknown-option answers,

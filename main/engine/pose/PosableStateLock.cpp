@@ -5,6 +5,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/RotationStack.h"
 #include "engine/pose/WindowPoseState.h"
+#include "utilities/AddressLookup.h"
 
 #include <cmath>
 
@@ -320,4 +321,69 @@ void PosableStateLock::getHtmlInfo(std::stringstream& out, short level)
         target->getHtmlInfo(out, level);
     else
         out << "None.";
+}
+
+long PosableStateLock::parseCouplingType(const std::string& type)
+{
+    long mask = 0x2000000;
+    for (char c : type) {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+            break;
+        case 'T':
+            mask |= 0x1500;
+            break;
+        case 't':
+            mask |= 0x2a00;
+            break;
+        case 'H':
+            mask |= 0x40000;
+            break;
+        case 'h':
+            mask |= 0x80000;
+            break;
+        case 'P':
+            mask |= 0x10000;
+            break;
+        case 'p':
+            mask |= 0x20000;
+            break;
+        case 'R':
+            mask |= 0x100000;
+            break;
+        case 'r':
+            mask |= 0x200000;
+            break;
+        case 'S':
+            mask |= 0x15;
+            break;
+        case 's':
+            mask |= 0x2a;
+            break;
+        case 'l':
+            mask |= 0x8000000;
+            break;
+        case 'd':
+            mask |= 0x20000000;
+            break;
+        case '+':
+            mask |= 0x1000000;
+            break;
+        case '<':
+            mask = (mask & ~0x2000000L) | 0x1000000;
+            break;
+        default:
+            AddressLookup::appendMessage(couplingTypeText, "");
+            return -1;
+        }
+    }
+    return mask;
+}
+
+long PosableStateLock::nextCouplingNumber()
+{
+    static long count = 0;
+    return count++;
 }

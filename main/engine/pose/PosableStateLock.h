@@ -7,6 +7,7 @@
 #include "utilities/Addressable.h"
 
 #include <sstream>
+#include <string>
 
 /// A coupling of two poses, the owner and the target: a change of one is
 /// carried over to the other as the coupling type says. Component bits are
@@ -28,6 +29,27 @@ public:
     static const long TargetFollowsOwner = 0x2000000;
     static const long Localized = 0x8000000;
     static const long Dynamic = 0x20000000;
+
+    /// The lock mask of a coupling type, letters of T t H h P p R r S s
+    /// l d + < with blanks between them as they come, or -1 after
+    /// appending couplingTypeText to the result of AddressLookup::interp.
+    static long parseCouplingType(const std::string& type);
+    /// The answer to a bad coupling type.
+    static constexpr const char* couplingTypeText =
+        "Bad coupling-type string.  Must consist of subset of the following:\n"
+        " (t)T - (Relative-)couple translation\n"
+        " (h)H - (Relative-)couple heading\n"
+        " (p)P - (Relative-)couple pitch\n"
+        " (r)R - (Relative-)couple roll\n"
+        " (s)S - (Relative-)couple scale\n"
+        "    l - Localized-relative coupling (apply scale, orientation to translation)\n"
+        "    d - Dynamic coupling (one-way couplings allow target objects to \"rachet\")\n"
+        "    + - Two-way coupling (changes in either will affect either)\n"
+        "    < - Reverse coupling (changes in left-hand posable affect right-hand posable)\n"
+        "For instance: \"THPR\" or \"T hpr\" or \"T\" or \"th\"\n";
+    /// The number of the next coupling named by number ("Coupling_<n>"),
+    /// one count for the whole process: answers it, then counts on.
+    static long nextCouplingNumber();
 
     /// With an owner, manages it and locks the type onto the target.
     PosableStateLock(void* creator, PosableStateBase* owner, PosableStateBase* target, long type);

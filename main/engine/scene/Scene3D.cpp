@@ -1,7 +1,5 @@
 #include "engine/scene/Scene3D.h"
 
-#include "engine/command/Notes.h"
-#include "engine/command/CommandConsole.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -13,6 +11,7 @@
 #include "engine/pose/SessionRecording.h"
 #include "engine/scene/FrameGovernor.h"
 #include "engine/scene/MasterSlave.h"
+#include "engine/scene/SceneConsole.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Cache.h"
@@ -23,6 +22,7 @@
 #include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowNotes.h"
 #include "io/IPSocket.h"
 #include "io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
@@ -259,7 +259,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     // Notes files go to the notes of the main window.
     if (extension == ".kynotes") {
         Window3D* main = Window3D::cast(mainWindow);
-        if (Notes* notes = main ? main->GetNotes() : nullptr) {
+        if (WindowNotes* notes = main ? main->GetNotes() : nullptr) {
             notes->Load(file.string());
             loadProblem.clear();
         } else {
@@ -657,8 +657,9 @@ bool Scene3D::takesEvent(unsigned code)
 void Scene3D::InitSockets()
 {
     if (!console)
-        console.reset(new CommandConsole);
-    console->open(ToglWindow::getIOPort(), ToglWindow::getIOBindAddress());
+        console.reset(SceneConsole::make());
+    if (console)
+        console->open(ToglWindow::getIOPort(), ToglWindow::getIOBindAddress());
     if (!masterSlave) {
         MasterSlave::Hooks hooks;
         hooks.current = [this](ViewState& state) { return currentState(state); };

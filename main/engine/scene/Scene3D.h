@@ -27,7 +27,7 @@ class Window3D;
 /// state. It is the entry point for loading a file into the running program
 /// (LoadObject, then AddObject), and on the idle events it gives every
 /// object its idle work.
-class CommandConsole;
+class SceneConsole;
 class Cache;
 class MasterSlave;
 struct ViewState;
@@ -137,7 +137,7 @@ public:
     /// Serves the command console, then the slave and master sockets, once
     /// per begin-idle event.
     void CheckSockets();
-    CommandConsole* getConsole() const { return console.get(); }
+    SceneConsole* getConsole() const { return console.get(); }
     MasterSlave* getMasterSlave() const { return masterSlave.get(); }
     /// The view state a master sends; the record of 88 bytes.
     typedef ViewState State;
@@ -209,7 +209,7 @@ private:
     void updateObjectStrings();
     void createStackedSubwindows();
 
-    std::unique_ptr<CommandConsole> console;
+    std::unique_ptr<SceneConsole> console;
     std::unique_ptr<MasterSlave> masterSlave;
     /// Sub-windows asked for by objects, made at the next begin idle.
     struct SubwindowRequest {

@@ -1,7 +1,5 @@
 #include "engine/window/MainWindow.h"
 
-#include "engine/command/SessionRecorder.h"
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/input/DoubleClickInteractor.h"
@@ -155,7 +153,6 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
         if (globalInputMediator)
             globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
     }
-    kyCommandInterface::exitRequest = &Window3D::exitNextIdle;
     if (!ToglWindow::qpncursor)
         ToglWindow::qpncursor = new QPN_Cursor(&ToglWindow::stereo_flag);
 
@@ -170,8 +167,6 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
 
 MainWindow::~MainWindow()
 {
-    if (kyCommandInterface::exitRequest == &Window3D::exitNextIdle)
-        kyCommandInterface::exitRequest = nullptr;
     if (scene && globalInputMediator)
         globalInputMediator->RemoveInteractor(scene, -1);
     if (globalInputMediator) {
@@ -236,8 +231,8 @@ int MainWindow::Init(int argc, char** argv)
     clutEditor = new ClutEditor("ClutEditor", interp, table, false);
     clutEditor->setScene3D(scene);
     clutEditor->SetTargetToglPtr(togl);
-    if (sessionRecorder)
-        sessionRecorder->RegisterWithTcl(this);
+    if (installedCommands().registerWithTcl)
+        installedCommands().registerWithTcl(this);
     if (scene) {
         scene->InitSockets();
         scene->RegisterWithTcl(this);

@@ -1,11 +1,11 @@
 #include "engine/window/TimeStrip.h"
 
-#include "engine/command/Notes.h"
 #include "engine/event/InputInfo.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/pose/RTSource.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowNotes.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
 
@@ -478,7 +478,7 @@ void TimeStrip::drawButtons()
 void TimeStrip::drawNoteMarks(double start, double end, int height)
 {
     Window3D* main = Window3D::cast(mainWindow);
-    Notes* notes = main ? main->GetNotes() : nullptr;
+    WindowNotes* notes = main ? main->GetNotes() : nullptr;
     if (!notes)
         return;
     glLineWidth(4);
@@ -635,7 +635,7 @@ TimeStrip::Shown TimeStrip::shownNow() const
         now.scalePixel = static_cast<long long>(std::floor(t / perPixel));
     now.sliderPixel = static_cast<long long>(std::floor(sliderWidth * (t - now.start) / (now.end - now.start)));
     Window3D* main = Window3D::cast(mainWindow);
-    if (Notes* notes = main ? main->GetNotes() : nullptr) {
+    if (WindowNotes* notes = main ? main->GetNotes() : nullptr) {
         notes->ResetCursor();
         for (double tau = notes->GetNextTime(); tau != 0; tau = notes->GetNextTime()) {
             ++now.noteCount;

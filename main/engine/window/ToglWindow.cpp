@@ -1,6 +1,5 @@
 #include "engine/window/ToglWindow.h"
 
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Neighborhood.h"
@@ -9,6 +8,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
+#include "utilities/AddressLookup.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -707,18 +707,38 @@ std::string ToglWindow::pathOf(Togl* togl)
     return it != widgetPaths().end() ? it->second : std::string();
 }
 
+namespace {
+
+ToglWindow::Commands& commandsOf()
+{
+    static ToglWindow::Commands commands;
+    return commands;
+}
+
+} // namespace
+
+void ToglWindow::installCommands(const Commands& commands)
+{
+    commandsOf() = commands;
+}
+
+const ToglWindow::Commands& ToglWindow::installedCommands()
+{
+    return commandsOf();
+}
+
 int ToglWindow::InitTkCallBack(Tcl_Interp* in)
 {
     interp = in;
     setProgramInterp(in);
-    kyCommandInterface::interp = in;
+    AddressLookup::interp = in;
     if (::Tcl_Init(in) == TCL_ERROR)
         return TCL_ERROR;
     if (Tk_Init(in) == TCL_ERROR)
         return TCL_ERROR;
     if (!Tcl_PkgRequire(in, "Togl", "2.0", 0))
         return TCL_ERROR;
-    if (ky && ky->Ky_Init(in) == TCL_ERROR)
+    if (installedCommands().initInterp && installedCommands().initInterp(in) == TCL_ERROR)
         return TCL_ERROR;
 
     ::Tcl_Eval(in, "namespace eval ::ky {}");

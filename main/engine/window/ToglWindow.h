@@ -109,6 +109,18 @@ public:
 
     // ---- process-wide ----
 
+    /// The `ky` command as the windows know it, installed by its layer:
+    /// its package goes into each interpreter the windows start (an error
+    /// stops the start), and its settings (the session recorder's) are
+    /// linked once through the main window. Before the install there is
+    /// neither.
+    struct Commands {
+        int (*initInterp)(Tcl_Interp* interp) = nullptr;
+        void (*registerWithTcl)(ToglWindow* mainWindow) = nullptr;
+    };
+    static void installCommands(const Commands& commands);
+    static const Commands& installedCommands();
+
     /// Application initialisation inside Tk's main routine.
     static int InitTkCallBack(Tcl_Interp* interp);
     /// Togl's callbacks (also callable directly).

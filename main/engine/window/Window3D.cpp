@@ -1,9 +1,5 @@
 #include "engine/window/Window3D.h"
 
-#include "engine/command/Notes.h"
-
-#include "engine/command/VideoRecorder.h"
-#include "engine/command/kyCommandInterface.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -27,8 +23,10 @@
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
 #include "engine/window/SubWindow.h"
+#include "engine/window/VideoRecorder.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowAnchor.h"
+#include "engine/window/WindowNotes.h"
 #include "engine/window/WindowOverlays.h"
 #include "engine/window/WindowWidgets.h"
 #include "geo/Projection.h"
@@ -338,7 +336,7 @@ int Window3D::Init(int argc, char** argv)
         Window3D* main = cast(mainWindow);
         notes = main && main != this ? main->GetNotes() : nullptr;
         if (!notes)
-            notes = new Notes(this);
+            notes = WindowNotes::make(this);
     }
     if (!light)
         light = new QPN_Light(viewPose);
@@ -1697,13 +1695,13 @@ int Window3D::lockToSubCommand(int argc, const char** argv)
                          " lockTo <name> <lock-type>\n", (char*)nullptr);
         return TCL_ERROR;
     }
-    kyCommandInterface::InterpScope scope(in);
+    AddressLookup::InterpScope scope(in);
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    int code = kyCommandInterface::findPosable(argv[2], found, pose, 1, PosableStateBase::posableNeighborhood());
+    int code = PosableStateBase::findPosable(argv[2], found, pose, 1, PosableStateBase::posableNeighborhood());
     if (code != TCL_OK)
         return code;
-    const long type = kyCommandInterface::parseCouplingType(argv[3], 1);
+    const long type = PosableStateLock::parseCouplingType(argv[3]);
     if (type < 0)
         return TCL_ERROR;
     Object* object = dynamic_cast<Object*>(pose->getUser());
@@ -1717,7 +1715,7 @@ int Window3D::lockToSubCommand(int argc, const char** argv)
         return TCL_OK;
     }
     PosableStateLock* lock = new PosableStateLock(pose->getUser(), pose, viewPose, type);
-    lock->publishName("Coupling_" + std::to_string(kyCommandInterface::getUniqueCount()));
+    lock->publishName("Coupling_" + std::to_string(PosableStateLock::nextCouplingNumber()));
     couplingNeighborhood()->addChild(lock->getAddress());
     return TCL_OK;
 }

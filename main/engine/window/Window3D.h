@@ -27,7 +27,7 @@ class SubWindow;
 class ViewManager;
 class Object;
 class TextureMap;
-class Notes;
+class WindowNotes;
 class VideoRecorder;
 class WindowWidgets;
 
@@ -135,7 +135,7 @@ public:
     int RecordFrame(int argc, const char** argv);
     VideoRecorder* getVideoRecorder() const { return videoRecorder.get(); }
     /// The notes store that every window shares (made by the main window).
-    Notes* GetNotes() const { return notes; }
+    WindowNotes* GetNotes() const { return notes; }
     void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
     /// A window stacked with this one in every movie frame: the time strip
     /// below, any other window above; none by default.
@@ -261,7 +261,7 @@ protected:
     int updateRequested;
     bool recordedFrame;
     boost::shared_ptr<VideoRecorder> videoRecorder;
-    Notes* notes;
+    WindowNotes* notes;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
 

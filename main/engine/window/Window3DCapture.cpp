@@ -2,9 +2,9 @@
 // movies, drawn at a size of their own into a framebuffer object.
 #include "engine/window/Window3D.h"
 
-#include "engine/command/VideoRecorder.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
+#include "engine/window/VideoRecorder.h"
 #include "utilities/Addressable.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"

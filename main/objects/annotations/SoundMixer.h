@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_SOUNDMIXER_H
 #define KYRX_OBJECTS_ANNOTATIONS_SOUNDMIXER_H
 
-#include "engine/command/SoundTrack.h"
+#include "engine/window/SoundTrack.h"
 
 #include <mutex>
 #include <vector>

@@ -2,6 +2,7 @@
 // support's library, where nothing would refer to it): the program's start
 // installs in the lower layers what the upper ones provide, and so does
 // this, before any test runs.
+#include "engine/command/CommandInstall.h"
 #include "engine/tools/ToolPaletteInstall.h"
 #include "engine/widgets/Pk_Widgets.h"
 
@@ -10,6 +11,7 @@ namespace {
 const bool installed = [] {
     Pk_Widgets::install();
     installToolPalette();
+    installCommands();
     return true;
 }();
 

@@ -7,12 +7,14 @@
 #include "engine/pose/TranslatableState.h"
 #include "engine/pose/WindowLock.h"
 #include "engine/pose/WindowPoseState.h"
+#include "utilities/AddressLookup.h"
 
 #include "GLTest.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <tcl.h>
 
 #include <cmath>
 #include <memory>
@@ -395,3 +397,29 @@ TEST_F(CouplingRotation, TurnsOffsetsAsTheModelviewStackDoes)
 }
 
 } // namespace
+
+TEST(CouplingType, LettersMakeTheMaskAndABadLetterIsToldInTheLookUpInterpreter)
+{
+    EXPECT_EQ(PosableStateLock::parseCouplingType("T hpr"),
+              PosableStateLock::TargetFollowsOwner | 0x1500 | 0x80000 | 0x20000 | 0x200000);
+    EXPECT_EQ(PosableStateLock::parseCouplingType("T<"), PosableStateLock::OwnerFollowsTarget | 0x1500);
+
+    {
+        AddressLookup::InterpScope none(nullptr);
+        EXPECT_EQ(PosableStateLock::parseCouplingType("Tx"), -1);
+    }
+    Tcl_Interp* in = Tcl_CreateInterp();
+    {
+        AddressLookup::InterpScope scope(in);
+        EXPECT_EQ(PosableStateLock::parseCouplingType("Tx"), -1);
+    }
+    EXPECT_STREQ(Tcl_GetStringResult(in), PosableStateLock::couplingTypeText);
+    Tcl_DeleteInterp(in);
+}
+
+TEST(CouplingType, CouplingNumbersCountOnForTheWholeProcess)
+{
+    const long first = PosableStateLock::nextCouplingNumber();
+    EXPECT_EQ(PosableStateLock::nextCouplingNumber(), first + 1);
+    EXPECT_EQ(PosableStateLock::nextCouplingNumber(), first + 2);
+}

@@ -1,8 +1,8 @@
-#include "engine/command/VideoRecorder.h"
+#include "engine/window/VideoRecorder.h"
 
-#include "engine/command/SoundTrack.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
+#include "engine/window/SoundTrack.h"
 #include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"

@@ -1,4 +1,4 @@
-#include "engine/command/SoundTrack.h"
+#include "engine/window/SoundTrack.h"
 
 SoundTrack* SoundTrack::currentSound = nullptr;
 int SoundTrack::recording = 0;

@@ -1,5 +1,6 @@
-#include "engine/command/VideoRecorder.h"
-#include "engine/command/SoundTrack.h"
+#include "engine/window/VideoRecorder.h"
+
+#include "engine/window/SoundTrack.h"
 
 #include "GLTest.h"
 #include "MovieProbe.h"
