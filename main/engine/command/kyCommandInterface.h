@@ -155,6 +155,6 @@ private:
 };
 
 /// The object behind the Tcl command `ky`; made by main.
-extern kyCommandInterface* ky;
+extern kyCommandInterface*& ky;
 
 #endif

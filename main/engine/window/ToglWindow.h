@@ -235,6 +235,6 @@ private:
 };
 
 /// The main window; null until it exists.
-extern ToglWindow* mainWindow;
+extern ToglWindow*& mainWindow;
 
 #endif
