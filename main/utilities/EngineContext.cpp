@@ -14,10 +14,12 @@ void EngineContext::reset()
     selectedObject = nullptr;
     ky = nullptr;
     objectNeighborhood = nullptr;
+    pointHandle = nullptr;
+    doubleClickInteractor = nullptr;
 }
 
 bool EngineContext::isFresh() const
 {
     return !interfaceInterp && !programInterp && !addressInterp && !mainWindow && !mainScene &&
-           !selectedObject && !ky && !objectNeighborhood;
+           !selectedObject && !ky && !objectNeighborhood && !pointHandle && !doubleClickInteractor;
 }

@@ -3,7 +3,9 @@
 
 struct Tcl_Interp;
 class DottedAddress;
+class DoubleClickInteractor;
 class Object;
+class PointHandle;
 class Scene3D;
 class ToglWindow;
 class kyCommandInterface;
@@ -40,6 +42,10 @@ public:
     Object* selectedObject = nullptr;      ///< Object::selectedObject
     kyCommandInterface* ky = nullptr;      ///< ky
     DottedAddress* objectNeighborhood = nullptr; ///< ObjectNeighborhood
+
+    // The main window's input.
+    PointHandle* pointHandle = nullptr;                     ///< pointHandle
+    DoubleClickInteractor* doubleClickInteractor = nullptr; ///< doubleClickInteractor
 };
 
 /// The program's one context.

@@ -1,6 +1,8 @@
 #include "utilities/EngineContext.h"
 
 #include "engine/command/kyCommandInterface.h"
+#include "engine/input/DoubleClickInteractor.h"
+#include "engine/input/PointHandle.h"
 #include "engine/model/Object.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
@@ -31,6 +33,8 @@ void fillThroughTheNames()
     engineContext.selectedObject = token<Object>(6); // the selection's setter shows it
     ky = token<kyCommandInterface>(7);
     ObjectNeighborhood = token<DottedAddress>(8);
+    pointHandle = token<PointHandle>(9);
+    doubleClickInteractor = token<DoubleClickInteractor>(10);
 }
 
 } // namespace
@@ -47,6 +51,8 @@ TEST(EngineContext, TheProcessWideNamesAreTheContext)
     EXPECT_EQ(Object::getSelectedObject(), token<Object>(6));
     EXPECT_EQ(engineContext.ky, token<kyCommandInterface>(7));
     EXPECT_EQ(engineContext.objectNeighborhood, token<DottedAddress>(8));
+    EXPECT_EQ(engineContext.pointHandle, token<PointHandle>(9));
+    EXPECT_EQ(engineContext.doubleClickInteractor, token<DoubleClickInteractor>(10));
     // The window's and the command's names for the interpreters are the
     // same places.
     EXPECT_EQ(&ToglWindow::interp, &engineContext.interfaceInterp);
@@ -72,6 +78,8 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(engineContext.selectedObject, fresh.selectedObject);
     EXPECT_EQ(engineContext.ky, fresh.ky);
     EXPECT_EQ(engineContext.objectNeighborhood, fresh.objectNeighborhood);
+    EXPECT_EQ(engineContext.pointHandle, fresh.pointHandle);
+    EXPECT_EQ(engineContext.doubleClickInteractor, fresh.doubleClickInteractor);
     // And read through the names.
     EXPECT_EQ(InterfaceInterp::interp, nullptr);
     EXPECT_EQ(programInterp(), nullptr);
@@ -81,6 +89,8 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(Object::getSelectedObject(), nullptr);
     EXPECT_EQ(ky, nullptr);
     EXPECT_EQ(ObjectNeighborhood, nullptr);
+    EXPECT_EQ(pointHandle, nullptr);
+    EXPECT_EQ(doubleClickInteractor, nullptr);
 }
 
 // A scene made after a reset becomes the main scene, as the first one of a
