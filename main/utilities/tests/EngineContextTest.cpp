@@ -4,6 +4,7 @@
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PointHandle.h"
 #include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/AddressLookup.h"
@@ -93,16 +94,18 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(doubleClickInteractor, nullptr);
 }
 
-// A scene made after a reset becomes the main scene, as the first one of a
-// fresh process does.
+// A scene made after a reset becomes the main scene and lends its objects'
+// neighbourhood, as the first one of a fresh process does.
 TEST(EngineContext, AfterAResetTheNextSceneIsTheMainOne)
 {
     Scene3D first;
     ASSERT_EQ(Scene3D::mainScene, &first);
+    ASSERT_EQ(ObjectNeighborhood, first.getRootCollection()->getAddress());
     engineContext.reset();
     {
         Scene3D second;
         EXPECT_EQ(Scene3D::mainScene, &second);
+        EXPECT_EQ(ObjectNeighborhood, second.getRootCollection()->getAddress());
     }
-    EXPECT_EQ(Scene3D::mainScene, nullptr);
+    EXPECT_TRUE(engineContext.isFresh());
 }
