@@ -12,6 +12,7 @@ void EngineContext::reset()
     mainWindow = nullptr;
     mainScene = nullptr;
     selectedObject = nullptr;
+    frameOfReference = nullptr;
     ky = nullptr;
     objectNeighborhood = nullptr;
     pointHandle = nullptr;
@@ -21,5 +22,5 @@ void EngineContext::reset()
 bool EngineContext::isFresh() const
 {
     return !interfaceInterp && !programInterp && !addressInterp && !mainWindow && !mainScene &&
-           !selectedObject && !ky && !objectNeighborhood && !pointHandle && !doubleClickInteractor;
+           !selectedObject && !frameOfReference && !ky && !objectNeighborhood && !pointHandle && !doubleClickInteractor;
 }

@@ -40,6 +40,7 @@ public:
     ToglWindow* mainWindow = nullptr;      ///< mainWindow
     Scene3D* mainScene = nullptr;          ///< Scene3D::mainScene
     Object* selectedObject = nullptr;      ///< Object::selectedObject
+    Object* frameOfReference = nullptr;    ///< Object::frameOfReference
     kyCommandInterface* ky = nullptr;      ///< ky
     DottedAddress* objectNeighborhood = nullptr; ///< ObjectNeighborhood
 

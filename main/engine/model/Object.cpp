@@ -46,7 +46,7 @@ float Object::lastHeightExaggeration = 1.0f;
 boost::shared_ptr<boost::shared_ptr<TextureMap>> Object::defaulttextureptr(
     new boost::shared_ptr<TextureMap>());
 Object*& Object::selectedObject = engineContext.selectedObject;
-Object* Object::frameOfReference = nullptr;
+Object*& Object::frameOfReference = engineContext.frameOfReference;
 
 namespace {
 

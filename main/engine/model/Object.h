@@ -452,7 +452,7 @@ protected:
                    float aboveGround, bool oriented);
 
     static Object*& selectedObject;
-    static Object* frameOfReference;
+    static Object*& frameOfReference;
     static ObjectRegistrationEntry** objectRegistry;
     static int numEntries;
     static int maxEntries;

@@ -32,6 +32,7 @@ void fillThroughTheNames()
     mainWindow = token<ToglWindow>(4);
     Scene3D::mainScene = token<Scene3D>(5);
     engineContext.selectedObject = token<Object>(6); // the selection's setter shows it
+    Object::setFrameOfReference(token<Object>(11));
     ky = token<kyCommandInterface>(7);
     ObjectNeighborhood = token<DottedAddress>(8);
     pointHandle = token<PointHandle>(9);
@@ -50,6 +51,7 @@ TEST(EngineContext, TheProcessWideNamesAreTheContext)
     EXPECT_EQ(engineContext.mainWindow, token<ToglWindow>(4));
     EXPECT_EQ(engineContext.mainScene, token<Scene3D>(5));
     EXPECT_EQ(Object::getSelectedObject(), token<Object>(6));
+    EXPECT_EQ(engineContext.frameOfReference, token<Object>(11));
     EXPECT_EQ(engineContext.ky, token<kyCommandInterface>(7));
     EXPECT_EQ(engineContext.objectNeighborhood, token<DottedAddress>(8));
     EXPECT_EQ(engineContext.pointHandle, token<PointHandle>(9));
@@ -77,6 +79,7 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(engineContext.mainWindow, fresh.mainWindow);
     EXPECT_EQ(engineContext.mainScene, fresh.mainScene);
     EXPECT_EQ(engineContext.selectedObject, fresh.selectedObject);
+    EXPECT_EQ(engineContext.frameOfReference, fresh.frameOfReference);
     EXPECT_EQ(engineContext.ky, fresh.ky);
     EXPECT_EQ(engineContext.objectNeighborhood, fresh.objectNeighborhood);
     EXPECT_EQ(engineContext.pointHandle, fresh.pointHandle);
@@ -88,6 +91,7 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(Scene3D::mainScene, nullptr);
     EXPECT_EQ(Object::getSelectedObject(), nullptr);
+    EXPECT_EQ(Object::getFrameOfReference(), nullptr);
     EXPECT_EQ(ky, nullptr);
     EXPECT_EQ(ObjectNeighborhood, nullptr);
     EXPECT_EQ(pointHandle, nullptr);
