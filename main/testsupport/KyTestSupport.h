@@ -10,6 +10,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
     void TearDown() override
     {
         SceneFixture::TearDown();
-        kyCommandInterface::interp = nullptr;
+        engineContext.reset();
     }
     int run(const std::string& script)
     {

@@ -10,6 +10,7 @@
 #include "objects/ObjectTypes.h"
 #include "utilities/Addressable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "testsupport/ReportCatcher.h"
 
@@ -125,9 +126,8 @@ protected:
     }
     void TearDown() override
     {
-        setProgramInterp(nullptr);
+        engineContext.reset();
         Tcl_DeleteInterp(interp);
-        ObjectNeighborhood = nullptr;
         ReportCatcher quiet;
         delete neighbourhood;
     }

@@ -1,10 +1,11 @@
 #include "utilities/AddressLookup.h"
 
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <tcl.h>
 
-Tcl_Interp* AddressLookup::interp = nullptr;
+Tcl_Interp*& AddressLookup::interp = engineContext.addressInterp;
 
 int AddressLookup::findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
                                  DottedAddress* alsoWhere)

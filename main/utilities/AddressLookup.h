@@ -34,7 +34,7 @@ public:
     };
 
     /// Where the messages go; null: nowhere.
-    static Tcl_Interp* interp;
+    static Tcl_Interp*& interp;
 };
 
 #endif

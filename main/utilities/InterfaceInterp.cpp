@@ -1,10 +1,11 @@
 #include "utilities/InterfaceInterp.h"
 
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <tcl.h>
 
-Tcl_Interp* InterfaceInterp::interp = nullptr;
+Tcl_Interp*& InterfaceInterp::interp = engineContext.interfaceInterp;
 
 int InterfaceInterp::eval(const char* script, std::string& result)
 {

@@ -19,7 +19,7 @@ public:
     static void backgroundError(const std::string& message);
 
     /// Null before Tk starts (and in programs without an interface).
-    static Tcl_Interp* interp;
+    static Tcl_Interp*& interp;
 };
 
 #endif

@@ -1,7 +1,9 @@
 #include "utilities/ProgramInterp.h"
 
+#include "utilities/EngineContext.h"
+
 namespace {
-Tcl_Interp* theInterp = nullptr;
+Tcl_Interp*& theInterp = engineContext.programInterp;
 }
 
 Tcl_Interp* programInterp()

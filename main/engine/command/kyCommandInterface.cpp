@@ -17,6 +17,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/TclGuard.h"
 
 #include <tcl.h>
@@ -27,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-Tcl_Interp*& kyCommandInterface::interp = AddressLookup::interp;
+Tcl_Interp*& kyCommandInterface::interp = engineContext.addressInterp;
 void (*kyCommandInterface::exitRequest)() = nullptr;
-kyCommandInterface* ky = nullptr;
+kyCommandInterface*& ky = engineContext.ky;
 
 namespace {
 

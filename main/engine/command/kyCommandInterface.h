@@ -156,6 +156,6 @@ private:
 };
 
 /// The object behind the Tcl command `ky`; made by main.
-extern kyCommandInterface* ky;
+extern kyCommandInterface*& ky;
 
 #endif

@@ -3,6 +3,7 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "utilities/EngineContext.h"
 
 #include <cstdlib>
 
@@ -10,7 +11,7 @@ EventType* DoubleClickInteractor::clickInputType = nullptr;
 EventType* DoubleClickInteractor::doubleClickInputType = nullptr;
 DoubleClickInteractor* DoubleClickInteractor::localInstance = nullptr;
 InputInfo* DoubleClickInteractor::inFlight = nullptr;
-DoubleClickInteractor* doubleClickInteractor = nullptr;
+DoubleClickInteractor*& doubleClickInteractor = engineContext.doubleClickInteractor;
 
 DoubleClickInteractor::DoubleClickInteractor()
     : Interactor("doubleClick", 1), pressX(0), pressY(0), clickX(0), clickY(0), maxMovement(1), maxIdle(25),

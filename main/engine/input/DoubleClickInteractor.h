@@ -60,6 +60,6 @@ private:
 };
 
 /// The program's detector (localInstance); null before start-up makes it.
-extern DoubleClickInteractor* doubleClickInteractor;
+extern DoubleClickInteractor*& doubleClickInteractor;
 
 #endif

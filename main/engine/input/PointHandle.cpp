@@ -12,10 +12,11 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/gl.h>
 
-PointHandle* pointHandle = nullptr;
+PointHandle*& pointHandle = engineContext.pointHandle;
 
 namespace {
 

@@ -94,6 +94,6 @@ private:
 };
 
 /// The program's one point handle (a PlanarPointHandle); null until made.
-extern PointHandle* pointHandle;
+extern PointHandle*& pointHandle;
 
 #endif

@@ -14,6 +14,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
@@ -44,8 +45,8 @@ const float Object::invalidHeight = -1.0e7f;
 float Object::lastHeightExaggeration = 1.0f;
 boost::shared_ptr<boost::shared_ptr<TextureMap>> Object::defaulttextureptr(
     new boost::shared_ptr<TextureMap>());
-Object* Object::selectedObject = nullptr;
-Object* Object::frameOfReference = nullptr;
+Object*& Object::selectedObject = engineContext.selectedObject;
+Object*& Object::frameOfReference = engineContext.frameOfReference;
 
 namespace {
 

@@ -451,8 +451,8 @@ protected:
     void addSample(double x, double y, double z, const OrientationInfo& orientation, double time,
                    float aboveGround, bool oriented);
 
-    static Object* selectedObject;
-    static Object* frameOfReference;
+    static Object*& selectedObject;
+    static Object*& frameOfReference;
     static ObjectRegistrationEntry** objectRegistry;
     static int numEntries;
     static int maxEntries;

@@ -26,6 +26,7 @@
 #include "io/IPSocket.h"
 #include "io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
@@ -44,8 +45,8 @@ int Scene3D::frametime = 0;
 double Scene3D::interactivityHint = 0.5;
 int Scene3D::numEditedObjects = 0;
 int Scene3D::continuouslyChanging = 0;
-Scene3D* Scene3D::mainScene = nullptr;
-DottedAddress* ObjectNeighborhood = nullptr;
+Scene3D*& Scene3D::mainScene = engineContext.mainScene;
+DottedAddress*& ObjectNeighborhood = engineContext.objectNeighborhood;
 
 namespace {
 

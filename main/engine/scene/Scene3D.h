@@ -202,7 +202,7 @@ public:
     static int numEditedObjects;
     static int continuouslyChanging;
     /// The scene of the main window; null while there is none.
-    static Scene3D* mainScene;
+    static Scene3D*& mainScene;
 
 private:
     void init();
@@ -246,6 +246,6 @@ private:
 
 /// The address node of the scene's root collection, under which the poses
 /// of parentless objects hang; null until the scene makes it.
-extern DottedAddress* ObjectNeighborhood;
+extern DottedAddress*& ObjectNeighborhood;
 
 #endif

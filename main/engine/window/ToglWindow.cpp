@@ -12,6 +12,7 @@
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/InterfaceInterp.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -35,9 +36,9 @@
 #include <thread>
 #include <vector>
 
-ToglWindow* mainWindow = nullptr;
+ToglWindow*& mainWindow = engineContext.mainWindow;
 
-Tcl_Interp*& ToglWindow::interp = InterfaceInterp::interp;
+Tcl_Interp*& ToglWindow::interp = engineContext.interfaceInterp;
 int ToglWindow::tkInitialized = 0;
 ToglWindow* ToglWindow::creatingWindow = nullptr;
 bool ToglWindow::toglIsValid = false;

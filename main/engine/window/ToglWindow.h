@@ -247,6 +247,6 @@ private:
 };
 
 /// The main window; null until it exists.
-extern ToglWindow* mainWindow;
+extern ToglWindow*& mainWindow;
 
 #endif
