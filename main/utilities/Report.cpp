@@ -25,6 +25,16 @@ ReportPieceSink& sink()
 
 std::atomic<bool> debugOn{false};
 
+// The channel's own sink: notices to standard output, the rest to the
+// error stream.
+void writeToStreams(Severity severity, const std::string& text, bool whole)
+{
+    std::FILE* stream = severity == Severity::Notice ? stdout : stderr;
+    const std::string bytes = whole ? kyrx::StreamText(text) : text;
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
 void write(Severity severity, const std::string& text, bool whole)
 {
     if (severity == Severity::Debug && !debugOn) return;
@@ -33,11 +43,7 @@ void write(Severity severity, const std::string& text, bool whole)
         sink()(severity, text, whole);
         return;
     }
-    // The channel's own sink: the streams.
-    std::FILE* stream = severity == Severity::Notice ? stdout : stderr;
-    const std::string bytes = whole ? kyrx::StreamText(text) : text;
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);
+    writeToStreams(severity, text, whole);
 }
 
 // The library's messages, GDAL's among them, join the channel from the
@@ -77,7 +83,8 @@ ReportLine::~ReportLine() { write(severity, text.str(), end == LineEnd::Added); 
 
 void contractBroken(const char* file, int line, const char* condition)
 {
-    // Straight to the error stream, past any sink: the process ends here.
-    std::fprintf(stderr, "%s:%d: Assertion `%s' failed.\n", file, line, condition);
+    // To the channel's own sink, past any other (and without waiting for
+    // the channel's lock): the process ends here.
+    writeToStreams(Severity::Error, std::string(file) + ":" + std::to_string(line) + ": Assertion `" + condition + "' failed.\n", false);
     std::abort();
 }
