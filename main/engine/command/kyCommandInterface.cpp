@@ -29,7 +29,6 @@
 #include <vector>
 
 Tcl_Interp*& kyCommandInterface::interp = engineContext.addressInterp;
-void (*kyCommandInterface::exitRequest)() = nullptr;
 kyCommandInterface*& ky = engineContext.ky;
 
 namespace {
@@ -136,10 +135,7 @@ int kyPing(kyCommandInterface&, const CommandWords& w) { return w.answer("pong")
 
 int kyExit(kyCommandInterface&, const CommandWords&)
 {
-    if (kyCommandInterface::exitRequest)
-        kyCommandInterface::exitRequest();
-    else
-        Window3D::exitNextIdle();
+    Window3D::exitNextIdle();
     return TCL_OK;
 }
 

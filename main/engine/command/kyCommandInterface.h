@@ -134,9 +134,6 @@ public:
     /// AddressLookup::interp).
     static Tcl_Interp*& interp;
 
-    /// Asks the program to end at the next idle cycle (the `ky exit`
-    /// subcommand); the windows' idle work ends the process when it is set.
-    static void (*exitRequest)();
 
     // Subcommands reached through the table; argv counted from "ky".
     int TellObject(Tcl_Interp* interp, int argc, const char** argv);
