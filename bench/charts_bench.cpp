@@ -25,7 +25,7 @@
 
 #include "BenchTiming.h"
 #include "ProgramBench.h"
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
 

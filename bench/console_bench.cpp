@@ -13,7 +13,7 @@
 // Needs an X display (Xvfb is fine) for the program.
 
 #include "BenchTiming.h"
-#include "io/TCPSocket.h"
+#include "kyrx/io/TCPSocket.h"
 #include "testsupport/ProgramRun.h"
 
 #include <boost/filesystem.hpp>

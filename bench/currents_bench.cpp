@@ -14,7 +14,7 @@
 #include "objects/currents/Floater.h"
 
 #include "BenchTiming.h"
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem.hpp>
 

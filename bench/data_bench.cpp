@@ -11,8 +11,8 @@
 #include "objects/dxf/DXF.h"
 
 #include "BenchTiming.h"
-#include "OffscreenContext.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/OffscreenContext.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/glew.h>
 

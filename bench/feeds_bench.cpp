@@ -22,8 +22,8 @@ using bench::now;
 #include "feeds/Gps.h"
 #include "utilities/Report.h"
 
-#include "io/IPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <boost/filesystem.hpp>
 

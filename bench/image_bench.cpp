@@ -14,7 +14,7 @@
 #include "utilities/Pk_Raster.h"
 
 #include "BenchTiming.h"
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
 

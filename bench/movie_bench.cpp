@@ -28,8 +28,8 @@
 #include "objects/terrain/Tarn.h"
 
 #include "BenchTiming.h"
-#include "CommandOutput.h"
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

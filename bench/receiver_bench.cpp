@@ -8,9 +8,9 @@
 //
 //     receiver_bench [--count n] [--size bytes] [--rates 50000,170000,0] [--repeat n]
 
-#include "io/SocketReceiver.h"
-#include "io/ThreadedQueue.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/SocketReceiver.h"
+#include "kyrx/io/ThreadedQueue.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <boost/make_shared.hpp>
 

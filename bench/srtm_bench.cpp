@@ -15,7 +15,7 @@
 #include "objects/terrain/Srtm.h"
 
 #include "BenchTiming.h"
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
 

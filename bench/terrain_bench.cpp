@@ -14,7 +14,7 @@
 #include "objects/terrain/TarnStrip.h"
 
 #include "BenchTiming.h"
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

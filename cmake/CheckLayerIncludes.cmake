@@ -7,7 +7,9 @@
 # with it: one that includes a header of the layer itself, which must
 # compile, and for every layer that is neither the layer nor below it, one
 # that includes a header of that layer, which must fail for want of the
-# file. Each line of <layers.txt> is <target>|<root>|<folders>|<links>.
+# file. Each line of <layers.txt> is <target>|<root>|<folders>|<links>|<as>,
+# where <as>, when not empty, is what the folders are spelled after in an
+# include.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -25,6 +27,10 @@ foreach(line ${lines})
   endif()
   if(n GREATER 3)
     list(GET fields 3 links)
+  endif()
+  set(as_${name} "")
+  if(n GREATER 4)
+    list(GET fields 4 as_${name})
   endif()
   string(REPLACE "," ";" folders "${folders}")
   string(REPLACE "," ";" links "${links}")
@@ -69,6 +75,9 @@ foreach(name ${names})
     set(header_${name} ${file})
   else()
     set(header_${name} ${folder}/${file})
+  endif()
+  if(NOT as_${name} STREQUAL "")
+    set(header_${name} ${as_${name}}/${header_${name}})
   endif()
 endforeach()
 

@@ -1,8 +1,22 @@
 # The layers of the build and the test that keeps their direction.
 #
-# kyronax_register_layer(<target> ROOT <folder> FOLDERS <folders...> LINKS <libraries...>)
+# kyronax_include_root(<target> <spelling> <folder>)
+#   gives <target> an include folder of its own in the build tree,
+#   include/<target>/, in which <spelling> is a link to <folder>, so that
+#   the headers of <folder> are included as "<spelling>/<path below it>".
+# kyronax_register_layer(<target> ROOT <folder> FOLDERS <folders...> LINKS <libraries...> [AS <spelling>])
 #   records a layer: the library <target> holds the sources of <folders>
-#   (spelled as headers are included, below <ROOT>) and links <LINKS>.
+#   (below <ROOT>, spelled as headers are included, after <spelling>/ when
+#   AS is given) and links <LINKS>.
+function(kyronax_include_root target spelling folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  get_filename_component(parent ${root}/${spelling} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${folder} ${root}/${spelling} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # kyronax_add_layer_check()
 #   adds the test LayerIncludes.UpwardIncludesFailToCompile: inside the
 #   compile settings of each layer's own sources (from the build's
@@ -10,12 +24,12 @@
 #   directly or through others, must not be found, and a header of its own
 #   must compile.
 function(kyronax_register_layer target)
-  cmake_parse_arguments(ARG "" "ROOT" "FOLDERS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT;AS" "FOLDERS;LINKS" ${ARGN})
   set(folders ${ARG_FOLDERS})
   set(links ${ARG_LINKS})
   list(JOIN folders "," folders)
   list(JOIN links "," links)
-  set_property(GLOBAL APPEND PROPERTY KYRONAX_LAYERS "${target}|${ARG_ROOT}|${folders}|${links}")
+  set_property(GLOBAL APPEND PROPERTY KYRONAX_LAYERS "${target}|${ARG_ROOT}|${folders}|${links}|${ARG_AS}")
 endfunction()
 
 function(kyronax_add_layer_check)

@@ -1,7 +1,7 @@
 // The movie benchmark as a tool: it leaves the folder it is given as it
 // found it, but for what it made.
-#include "CommandOutput.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ExtractionException.h"
+#include "kyrx/ExtractionException.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_EXTRACTIONEXCEPTION_H
 #define KYRX_EXTRACTIONEXCEPTION_H
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 namespace kyrx {
 

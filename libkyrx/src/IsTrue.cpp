@@ -1,4 +1,4 @@
-#include "IsTrue.h"
+#include "kyrx/IsTrue.h"
 
 namespace kyrx {
 

@@ -1,4 +1,4 @@
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "Time.h"
+#include "kyrx/Time.h"
 
-#include "FromText.h"
+#include "kyrx/FromText.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 #ifndef KYRX_TIMESEQUENCE_H
 #define KYRX_TIMESEQUENCE_H
 
-#include "Time.h"
+#include "kyrx/Time.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 
-#include "IsTrue.h"
-#include "math/Color.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/math/Color.h"
 
 #include <locale>
 #include <sstream>

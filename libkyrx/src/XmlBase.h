@@ -1,7 +1,7 @@
 #ifndef KYRX_XMLBASE_H
 #define KYRX_XMLBASE_H
 
-#include "FromText.h"
+#include "kyrx/FromText.h"
 
 #include <rapidxml/rapidxml.hpp>
 

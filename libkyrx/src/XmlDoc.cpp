@@ -1,4 +1,4 @@
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <rapidxml/rapidxml_utils.hpp>

@@ -1,7 +1,7 @@
 #ifndef KYRX_XMLDOC_H
 #define KYRX_XMLDOC_H
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,4 +1,4 @@
-#include "AddressSpaceCap.h"
+#include "kyrx/testsupport/AddressSpaceCap.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <sys/wait.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_TESTSUPPORT_GLTEST_H
 #define KYRX_TESTSUPPORT_GLTEST_H
 
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LyingPictures.h"
+#include "kyrx/testsupport/LyingPictures.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "MovieProbe.h"
+#include "kyrx/testsupport/MovieProbe.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <cstdlib>
 #include <sstream>

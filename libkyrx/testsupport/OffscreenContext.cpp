@@ -1,4 +1,4 @@
-#include "OffscreenContext.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "PeakMemory.h"
+#include "kyrx/testsupport/PeakMemory.h"
 
 #include <fstream>
 #include <string>

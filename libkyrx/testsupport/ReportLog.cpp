@@ -1,4 +1,4 @@
-#include "ReportLog.h"
+#include "kyrx/testsupport/ReportLog.h"
 
 namespace kyrx {
 namespace test {

@@ -1,7 +1,7 @@
 #ifndef KYRX_TESTSUPPORT_REPORTLOG_H
 #define KYRX_TESTSUPPORT_REPORTLOG_H
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <mutex>
 #include <string>

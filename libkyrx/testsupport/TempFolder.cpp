@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem.hpp>
 

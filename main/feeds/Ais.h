@@ -4,7 +4,7 @@
 #include "feeds/AIS_Packet.h"
 #include "feeds/NmeaSource.h"
 
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 #include "engine/scene/TimeControl.h"
 #include "utilities/CLocale.h"
 
-#include "io/IPSocket.h"
-#include "io/TCPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/TCPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <algorithm>
 #include <cerrno>

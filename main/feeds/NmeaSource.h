@@ -5,7 +5,7 @@
 #include "utilities/Addressable.h"
 #include "utilities/Report.h"
 
-#include "io/Socket.h"
+#include "kyrx/io/Socket.h"
 
 #include <boost/filesystem/path.hpp>
 

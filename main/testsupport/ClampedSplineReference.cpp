@@ -1,7 +1,7 @@
 #include "testsupport/ClampedSplineReference.h"
 
-#include "CommandOutput.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "engine/model/Object.h"
 
-#include "GLTest.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/XmlDoc.h"
 
 #include <GL/gl.h>
 

@@ -7,7 +7,7 @@
 #include "engine/pose/InterpolationSupport.h"
 #include "engine/pose/PosableStateUser.h"
 #include "engine/pose/TranslatableState.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_TESTS_OBJECTTESTSUPPORT_H
 #define KYRX_ENGINE_TESTS_OBJECTTESTSUPPORT_H
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/model/Object.h"

@@ -1,6 +1,6 @@
 #include "testsupport/PictureTools.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "testsupport/ProgramRun.h"
 
-#include "io/IPSocket.h"
-#include "io/TCPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/TCPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <boost/filesystem.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_TESTS_SCENETESTSUPPORT_H
 #define KYRX_ENGINE_TESTS_SCENETESTSUPPORT_H
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/scene/Scene3D.h"

@@ -1,7 +1,7 @@
 #ifndef KYRX_UTILITIES_BBOX_H
 #define KYRX_UTILITIES_BBOX_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 /// The four-dimensional extent of an object or a collection: a box in scene
 /// coordinates (x east, y north, z up) and, optionally, a span of time in

@@ -1,7 +1,7 @@
 #ifndef KYRX_UTILITIES_PK_MATRIX4_H
 #define KYRX_UTILITIES_PK_MATRIX4_H
 
-#include "math/Matrix.h"
+#include "kyrx/math/Matrix.h"
 
 #include <cstdio>
 #include <ostream>

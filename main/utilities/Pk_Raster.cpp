@@ -2,8 +2,8 @@
 
 #include "utilities/Report.h"
 
-#include "image/PictureSizeLimit.h"
-#include "image/Repack.h"
+#include "kyrx/image/PictureSizeLimit.h"
+#include "kyrx/image/Repack.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

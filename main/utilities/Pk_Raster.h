@@ -1,8 +1,8 @@
 #ifndef KYRX_UTILITIES_PK_RASTER_H
 #define KYRX_UTILITIES_PK_RASTER_H
 
-#include "image/Pixel.h"
-#include "image/Raster.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/Raster.h"
 
 #include <cstddef>
 #include <cstdio>

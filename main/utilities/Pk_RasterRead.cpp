@@ -4,10 +4,10 @@
 #include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
 
-#include "Exception.h"
-#include "image/JPEG.h"
-#include "image/Repack.h"
-#include "image/Tiff.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/JPEG.h"
+#include "kyrx/image/Repack.h"
+#include "kyrx/image/Tiff.h"
 
 #include <cctype>
 #include <cstring>

@@ -3,9 +3,9 @@
 
 #include "utilities/Report.h"
 
-#include "image/JPEG_WriteContext.h"
-#include "image/Repack.h"
-#include "image/TIFF_WriteContext.h"
+#include "kyrx/image/JPEG_WriteContext.h"
+#include "kyrx/image/Repack.h"
+#include "kyrx/image/TIFF_WriteContext.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
 #include "utilities/RGBAPicture.h"
 
-#include "Exception.h"
-#include "image/ImageFile.h"
-#include "image/JPEG.h"
-#include "image/Tiff.h"
-#include "image/TypedImage.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/ImageFile.h"
+#include "kyrx/image/JPEG.h"
+#include "kyrx/image/Tiff.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,7 +1,7 @@
 #include "utilities/Report.h"
 #include "utilities/Contract.h"
 
-#include "ogr/GdalMessages.h"
+#include "kyrx/ogr/GdalMessages.h"
 
 #include <atomic>
 #include <cstdio>

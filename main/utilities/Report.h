@@ -1,7 +1,7 @@
 #ifndef KYRX_UTILITIES_REPORT_H
 #define KYRX_UTILITIES_REPORT_H
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <functional>
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "utilities/SmallMaths.h"
 #include "utilities/Report.h"
 
-#include "IsTrue.h"
+#include "kyrx/IsTrue.h"
 
 #include <GL/gl.h>
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_GEO_POSITION_H
 #define KYRX_GEO_POSITION_H
 
-#include "math/Numeric.h"
-#include "math/Vector.h"
+#include "kyrx/math/Numeric.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 namespace geo {

@@ -1,4 +1,4 @@
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 
 #include <cmath>
 

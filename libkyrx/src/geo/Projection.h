@@ -1,10 +1,10 @@
 #ifndef KYRX_GEO_PROJECTION_H
 #define KYRX_GEO_PROJECTION_H
 
-#include "geo/Position.h"
-#include "math/Point.h"
-#include "ogr/CoordinateTransformation.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/geo/Position.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/ogr/CoordinateTransformation.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_GLO_CONTEXT_H
 #define KYRX_GLO_CONTEXT_H
 
-#include "glo/LightManager.h"
+#include "kyrx/glo/LightManager.h"
 
 namespace kyrx {
 namespace glo {

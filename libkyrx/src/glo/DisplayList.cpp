@@ -1,4 +1,4 @@
-#include "glo/DisplayList.h"
+#include "kyrx/glo/DisplayList.h"
 
 #include <GL/glew.h>
 

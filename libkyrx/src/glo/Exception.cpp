@@ -1,4 +1,4 @@
-#include "glo/Exception.h"
+#include "kyrx/glo/Exception.h"
 
 #include <utility>
 

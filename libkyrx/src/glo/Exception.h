@@ -1,7 +1,7 @@
 #ifndef KYRX_GLO_EXCEPTION_H
 #define KYRX_GLO_EXCEPTION_H
 
-#include "../Exception.h"
+#include "kyrx/Exception.h"
 
 #include <string>
 

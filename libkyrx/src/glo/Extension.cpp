@@ -1,6 +1,6 @@
-#include "glo/Extension.h"
+#include "kyrx/glo/Extension.h"
 
-#include "glo/Exception.h"
+#include "kyrx/glo/Exception.h"
 
 namespace kyrx {
 namespace glo {

@@ -1,9 +1,9 @@
-#include "glo/Framebuffer.h"
+#include "kyrx/glo/Framebuffer.h"
 
-#include "glo/Error.h"
-#include "glo/Exception.h"
-#include "glo/Renderbuffer.h"
-#include "glo/Texture.h"
+#include "kyrx/glo/Error.h"
+#include "kyrx/glo/Exception.h"
+#include "kyrx/glo/Renderbuffer.h"
+#include "kyrx/glo/Texture.h"
 
 #include <GL/glew.h>
 

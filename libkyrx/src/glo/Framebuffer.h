@@ -1,9 +1,9 @@
 #ifndef KYRX_GLO_FRAMEBUFFER_H
 #define KYRX_GLO_FRAMEBUFFER_H
 
-#include "glo/Extension.h"
-#include "glo/Object.h"
-#include "glo/Target.h"
+#include "kyrx/glo/Extension.h"
+#include "kyrx/glo/Object.h"
+#include "kyrx/glo/Target.h"
 
 namespace kyrx {
 namespace glo {

@@ -4,9 +4,9 @@
 // Immediate-mode helpers: hand the library's vectors, matrices and colours
 // to OpenGL without copying.
 
-#include "math/Color.h"
-#include "math/Matrix.h"
-#include "math/Vector.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Vector.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "glo/Light.h"
+#include "kyrx/glo/Light.h"
 
 #include <GL/glew.h>
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_GLO_LIGHT_H
 #define KYRX_GLO_LIGHT_H
 
-#include "math/Color.h"
-#include "math/Vector.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Vector.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,6 +1,6 @@
-#include "glo/LightManager.h"
+#include "kyrx/glo/LightManager.h"
 
-#include "glo/Light.h"
+#include "kyrx/glo/Light.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_GLO_LIGHTMANAGER_H
 #define KYRX_GLO_LIGHTMANAGER_H
 
-#include "math/Color.h"
+#include "kyrx/math/Color.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>

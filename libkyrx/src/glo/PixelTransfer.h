@@ -4,10 +4,10 @@
 // Pixel transfers between rasters and OpenGL: the OpenGL format and type
 // of a pixel format, and framebuffer read-back into a raster.
 
-#include "glo/Error.h"
-#include "glo/PushClientAttrib.h"
-#include "image/Pixel.h"
-#include "image/Raster.h"
+#include "kyrx/glo/Error.h"
+#include "kyrx/glo/PushClientAttrib.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/Raster.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
-#include "glo/Renderbuffer.h"
+#include "kyrx/glo/Renderbuffer.h"
 
-#include "glo/Error.h"
-#include "glo/Exception.h"
+#include "kyrx/glo/Error.h"
+#include "kyrx/glo/Exception.h"
 
 #include <GL/glew.h>
 

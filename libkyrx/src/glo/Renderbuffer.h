@@ -1,10 +1,10 @@
 #ifndef KYRX_GLO_RENDERBUFFER_H
 #define KYRX_GLO_RENDERBUFFER_H
 
-#include "glo/Extension.h"
-#include "glo/InternalFormat.h"
-#include "glo/Object.h"
-#include "glo/Target.h"
+#include "kyrx/glo/Extension.h"
+#include "kyrx/glo/InternalFormat.h"
+#include "kyrx/glo/Object.h"
+#include "kyrx/glo/Target.h"
 
 namespace kyrx {
 namespace glo {

@@ -1,4 +1,4 @@
-#include "glo/Select.h"
+#include "kyrx/glo/Select.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_GLO_SELECT_H
 #define KYRX_GLO_SELECT_H
 
-#include "glo/Selection.h"
+#include "kyrx/glo/Selection.h"
 
 #include <map>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "glo/Texture.h"
+#include "kyrx/glo/Texture.h"
 
-#include "glo/Error.h"
-#include "glo/Exception.h"
-#include "glo/Extension.h"
+#include "kyrx/glo/Error.h"
+#include "kyrx/glo/Exception.h"
+#include "kyrx/glo/Extension.h"
 
 #include <GL/glew.h>
 

@@ -1,10 +1,10 @@
 #ifndef KYRX_GLO_TEXTURE_H
 #define KYRX_GLO_TEXTURE_H
 
-#include "glo/InternalFormat.h"
-#include "glo/Object.h"
-#include "glo/PixelTransfer.h"
-#include "glo/Target.h"
+#include "kyrx/glo/InternalFormat.h"
+#include "kyrx/glo/Object.h"
+#include "kyrx/glo/PixelTransfer.h"
+#include "kyrx/glo/Target.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "glo/Viewport.h"
+#include "kyrx/glo/Viewport.h"
 
-#include "glo/Error.h"
+#include "kyrx/glo/Error.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

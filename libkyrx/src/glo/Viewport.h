@@ -1,7 +1,7 @@
 #ifndef KYRX_GLO_VIEWPORT_H
 #define KYRX_GLO_VIEWPORT_H
 
-#include "math/Box.h"
+#include "kyrx/math/Box.h"
 
 namespace kyrx {
 namespace glo {

@@ -1,8 +1,8 @@
-#include "image/CodecErrors.h"
+#include "kyrx/image/CodecErrors.h"
 
-#include "image/PictureSizeLimit.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <boost/filesystem/operations.hpp>
 

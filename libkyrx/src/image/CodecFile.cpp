@@ -1,6 +1,6 @@
-#include "image/CodecFile.h"
+#include "kyrx/image/CodecFile.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -3,10 +3,10 @@
 
 // Helpers that the three codecs share for reaching a requested pixel type.
 
-#include "Exception.h"
-#include "image/CodecErrors.h"
-#include "image/PictureSizeLimit.h"
-#include "image/TypedImage.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/PictureSizeLimit.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <boost/filesystem/path.hpp>
 

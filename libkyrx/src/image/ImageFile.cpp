@@ -1,11 +1,11 @@
-#include "image/ImageFile.h"
+#include "kyrx/image/ImageFile.h"
 
-#include "Exception.h"
-#include "image/CodecErrors.h"
-#include "image/JPEG.h"
-#include "image/PNG.h"
-#include "image/Tiff.h"
-#include "image/TypedImage.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/JPEG.h"
+#include "kyrx/image/PNG.h"
+#include "kyrx/image/Tiff.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <locale>
 #include <new>

@@ -1,7 +1,7 @@
 #ifndef KYRX_IMAGE_IMAGEFILE_H
 #define KYRX_IMAGE_IMAGEFILE_H
 
-#include "image/Info.h"
+#include "kyrx/image/Info.h"
 
 #include <boost/filesystem/path.hpp>
 

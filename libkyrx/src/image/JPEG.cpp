@@ -1,9 +1,9 @@
-#include "image/JPEG.h"
+#include "kyrx/image/JPEG.h"
 
-#include "Exception.h"
-#include "image/CodecSupport.h"
-#include "image/JPEG_ReadContext.h"
-#include "image/JPEG_WriteContext.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecSupport.h"
+#include "kyrx/image/JPEG_ReadContext.h"
+#include "kyrx/image/JPEG_WriteContext.h"
 
 #include <string>
 

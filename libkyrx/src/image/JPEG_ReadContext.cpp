@@ -1,7 +1,7 @@
-#include "image/JPEG_ReadContext.h"
+#include "kyrx/image/JPEG_ReadContext.h"
 
-#include "Exception.h"
-#include "image/PictureSizeLimit.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
 #include <cstring>
 #include <limits>

@@ -1,11 +1,11 @@
 #ifndef KYRX_IMAGE_JPEG_READCONTEXT_H
 #define KYRX_IMAGE_JPEG_READCONTEXT_H
 
-#include "Exception.h"
-#include "image/CodecErrors.h"
-#include "image/CodecFile.h"
-#include "image/PagePrefetch.h"
-#include "image/Raster.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/CodecFile.h"
+#include "kyrx/image/PagePrefetch.h"
+#include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/make_shared.hpp>

@@ -1,6 +1,6 @@
-#include "image/JPEG_WriteContext.h"
+#include "kyrx/image/JPEG_WriteContext.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <cerrno>
 #include <cstring>

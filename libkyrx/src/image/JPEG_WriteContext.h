@@ -1,9 +1,9 @@
 #ifndef KYRX_IMAGE_JPEG_WRITECONTEXT_H
 #define KYRX_IMAGE_JPEG_WRITECONTEXT_H
 
-#include "image/CodecErrors.h"
-#include "image/CodecFile.h"
-#include "image/Raster.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/CodecFile.h"
+#include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
 

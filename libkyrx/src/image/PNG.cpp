@@ -1,9 +1,9 @@
-#include "image/PNG.h"
+#include "kyrx/image/PNG.h"
 
-#include "Exception.h"
-#include "image/CodecSupport.h"
-#include "image/PNG_ReadHandle.h"
-#include "image/PNG_WriteHandle.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecSupport.h"
+#include "kyrx/image/PNG_ReadHandle.h"
+#include "kyrx/image/PNG_WriteHandle.h"
 
 namespace kyrx {
 namespace image {

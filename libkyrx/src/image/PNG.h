@@ -1,8 +1,8 @@
 #ifndef KYRX_IMAGE_PNG_H
 #define KYRX_IMAGE_PNG_H
 
-#include "image/Info.h"
-#include "image/Raster.h"
+#include "kyrx/image/Info.h"
+#include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,4 +1,4 @@
-#include "image/PNG_Handle.h"
+#include "kyrx/image/PNG_Handle.h"
 
 namespace kyrx {
 namespace image {

@@ -1,8 +1,8 @@
 #ifndef KYRX_IMAGE_PNG_HANDLE_H
 #define KYRX_IMAGE_PNG_HANDLE_H
 
-#include "image/CodecErrors.h"
-#include "image/CodecFile.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/CodecFile.h"
 
 #include <boost/filesystem/path.hpp>
 

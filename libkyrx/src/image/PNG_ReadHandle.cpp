@@ -1,7 +1,7 @@
-#include "image/PNG_ReadHandle.h"
+#include "kyrx/image/PNG_ReadHandle.h"
 
-#include "Exception.h"
-#include "image/PictureSizeLimit.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
 #include <boost/make_shared.hpp>
 

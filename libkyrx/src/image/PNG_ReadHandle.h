@@ -1,8 +1,8 @@
 #ifndef KYRX_IMAGE_PNG_READHANDLE_H
 #define KYRX_IMAGE_PNG_READHANDLE_H
 
-#include "image/PNG_Handle.h"
-#include "image/Raster.h"
+#include "kyrx/image/PNG_Handle.h"
+#include "kyrx/image/Raster.h"
 
 namespace kyrx {
 namespace image {

@@ -1,6 +1,6 @@
-#include "image/PNG_WriteHandle.h"
+#include "kyrx/image/PNG_WriteHandle.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #ifndef KYRX_IMAGE_PNG_WRITEHANDLE_H
 #define KYRX_IMAGE_PNG_WRITEHANDLE_H
 
-#include "image/PNG_Handle.h"
+#include "kyrx/image/PNG_Handle.h"
 
 namespace kyrx {
 namespace image {

@@ -1,7 +1,7 @@
-#include "image/PictureSizeLimit.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
-#include "Exception.h"
-#include "image/CodecErrors.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
 

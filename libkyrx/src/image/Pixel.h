@@ -1,9 +1,9 @@
 #ifndef KYRX_IMAGE_PIXEL_H
 #define KYRX_IMAGE_PIXEL_H
 
-#include "image/RGBA5_5_5_1.h"
-#include "image/VectorPixelFormat.h"
-#include "math/Color.h"
+#include "kyrx/image/RGBA5_5_5_1.h"
+#include "kyrx/image/VectorPixelFormat.h"
+#include "kyrx/math/Color.h"
 
 namespace kyrx {
 

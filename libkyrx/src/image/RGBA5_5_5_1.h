@@ -1,9 +1,9 @@
 #ifndef KYRX_IMAGE_RGBA5_5_5_1_H
 #define KYRX_IMAGE_RGBA5_5_5_1_H
 
-#include "image/PixelFormat.h"
-#include "math/Color.h"
-#include "math/Vector.h"
+#include "kyrx/image/PixelFormat.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

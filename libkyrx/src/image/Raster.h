@@ -1,7 +1,7 @@
 #ifndef KYRX_IMAGE_RASTER_H
 #define KYRX_IMAGE_RASTER_H
 
-#include "image/Pixel.h"
+#include "kyrx/image/Pixel.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_IMAGE_REPACK_H
 #define KYRX_IMAGE_REPACK_H
 
-#include "image/Raster.h"
+#include "kyrx/image/Raster.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
-#include "image/TIFF_WriteContext.h"
+#include "kyrx/image/TIFF_WriteContext.h"
 
-#include "Exception.h"
-#include "image/VectorPixelFormat.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/VectorPixelFormat.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_IMAGE_TIFF_WRITECONTEXT_H
 #define KYRX_IMAGE_TIFF_WRITECONTEXT_H
 
-#include "image/CodecErrors.h"
-#include "image/Raster.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
 

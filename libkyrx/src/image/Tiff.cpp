@@ -1,12 +1,12 @@
-#include "image/Tiff.h"
+#include "kyrx/image/Tiff.h"
 
-#include "Exception.h"
-#include "image/CodecErrors.h"
-#include "image/CodecFile.h"
-#include "image/CodecSupport.h"
-#include "image/PagePrefetch.h"
-#include "image/PictureSizeLimit.h"
-#include "image/TIFF_WriteContext.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/CodecErrors.h"
+#include "kyrx/image/CodecFile.h"
+#include "kyrx/image/CodecSupport.h"
+#include "kyrx/image/PagePrefetch.h"
+#include "kyrx/image/PictureSizeLimit.h"
+#include "kyrx/image/TIFF_WriteContext.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,9 +1,9 @@
 #ifndef KYRX_IMAGE_TYPEDIMAGE_H
 #define KYRX_IMAGE_TYPEDIMAGE_H
 
-#include "image/ImageFile.h"
-#include "image/Info.h"
-#include "image/Raster.h"
+#include "kyrx/image/ImageFile.h"
+#include "kyrx/image/Info.h"
+#include "kyrx/image/Raster.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_IMAGE_VECTORPIXELFORMAT_H
 #define KYRX_IMAGE_VECTORPIXELFORMAT_H
 
-#include "image/PixelFormat.h"
-#include "math/Color.h"
-#include "math/Vector.h"
+#include "kyrx/image/PixelFormat.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Vector.h"
 
 #include <limits>
 #include <string>

@@ -1,8 +1,8 @@
-#include "io/AVWriter.h"
+#include "kyrx/io/AVWriter.h"
 
-#include "Exception.h"
-#include "Reporting.h"
-#include "io/AVWriterFormatContext.h"
+#include "kyrx/Exception.h"
+#include "kyrx/Reporting.h"
+#include "kyrx/io/AVWriterFormatContext.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>

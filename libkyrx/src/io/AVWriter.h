@@ -1,8 +1,8 @@
 #ifndef KYRX_IO_AVWRITER_H
 #define KYRX_IO_AVWRITER_H
 
-#include "io/Consumer.h"
-#include "io/ThreadedQueue.h"
+#include "kyrx/io/Consumer.h"
+#include "kyrx/io/ThreadedQueue.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,6 +1,6 @@
-#include "io/AVWriterFormatContext.h"
+#include "kyrx/io/AVWriterFormatContext.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

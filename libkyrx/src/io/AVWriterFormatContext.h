@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_AVWRITERFORMATCONTEXT_H
 #define KYRX_IO_AVWRITERFORMATCONTEXT_H
 
-#include "io/AVWriter.h"
+#include "kyrx/io/AVWriter.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,4 +1,4 @@
-#include "io/AudioDevice.h"
+#include "kyrx/io/AudioDevice.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,10 +1,10 @@
 #ifndef KYRX_IO_AUDIODEVICE_H
 #define KYRX_IO_AUDIODEVICE_H
 
-#include "Exception.h"
-#include "Time.h"
-#include "io/AudioPacket.h"
-#include "io/Producer.h"
+#include "kyrx/Exception.h"
+#include "kyrx/Time.h"
+#include "kyrx/io/AudioPacket.h"
+#include "kyrx/io/Producer.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_AUDIOPACKET_H
 #define KYRX_IO_AUDIOPACKET_H
 
-#include "Time.h"
+#include "kyrx/Time.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "io/BinaryPacket.h"
+#include "kyrx/io/BinaryPacket.h"
 
 namespace kyrx {
 namespace binary {

@@ -1,8 +1,8 @@
 #ifndef KYRX_IO_BINARYPACKET_H
 #define KYRX_IO_BINARYPACKET_H
 
-#include "Time.h"
-#include "io/ByteView.h"
+#include "kyrx/Time.h"
+#include "kyrx/io/ByteView.h"
 
 namespace kyrx {
 namespace binary {

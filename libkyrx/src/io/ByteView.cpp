@@ -1,4 +1,4 @@
-#include "io/ByteView.h"
+#include "kyrx/io/ByteView.h"
 
 #include <cstring>
 #include <limits>

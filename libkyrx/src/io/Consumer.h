@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_CONSUMER_H
 #define KYRX_IO_CONSUMER_H
 
-#include "io/ThreadedQueue.h"
+#include "kyrx/io/ThreadedQueue.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/noncopyable.hpp>

@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_IPSOCKET_H
 #define KYRX_IO_IPSOCKET_H
 
-#include "io/Socket.h"
+#include "kyrx/io/Socket.h"
 
 #include <list>
 #include <string>

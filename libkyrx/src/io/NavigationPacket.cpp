@@ -1,4 +1,4 @@
-#include "io/NavigationPacket.h"
+#include "kyrx/io/NavigationPacket.h"
 
 namespace kyrx {
 namespace binary {

@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_NAVIGATIONPACKET_H
 #define KYRX_IO_NAVIGATIONPACKET_H
 
-#include "io/BinaryPacket.h"
+#include "kyrx/io/BinaryPacket.h"
 
 namespace kyrx {
 namespace binary {

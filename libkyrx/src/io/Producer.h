@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_PRODUCER_H
 #define KYRX_IO_PRODUCER_H
 
-#include "io/ThreadedQueue.h"
+#include "kyrx/io/ThreadedQueue.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/locks.hpp>

@@ -1,6 +1,6 @@
-#include "io/Socket.h"
+#include "kyrx/io/Socket.h"
 
-#include "io/SocketPrivate.h"
+#include "kyrx/io/SocketPrivate.h"
 
 #include <boost/make_shared.hpp>
 

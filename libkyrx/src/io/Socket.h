@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_SOCKET_H
 #define KYRX_IO_SOCKET_H
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "io/SocketPrivate.h"
+#include "kyrx/io/SocketPrivate.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

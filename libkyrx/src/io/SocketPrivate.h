@@ -5,7 +5,7 @@
 // place that talks to the operating system's sockets; nothing outside
 // Socket.cpp and SocketPrivate.cpp includes it.
 
-#include "io/Socket.h"
+#include "kyrx/io/Socket.h"
 
 #include <cstddef>
 #include <string>

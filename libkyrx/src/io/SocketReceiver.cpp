@@ -1,4 +1,4 @@
-#include "io/SocketReceiver.h"
+#include "kyrx/io/SocketReceiver.h"
 
 #include <boost/make_shared.hpp>
 

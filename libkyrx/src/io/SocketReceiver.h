@@ -1,8 +1,8 @@
 #ifndef KYRX_IO_SOCKETRECEIVER_H
 #define KYRX_IO_SOCKETRECEIVER_H
 
-#include "io/Producer.h"
-#include "io/Socket.h"
+#include "kyrx/io/Producer.h"
+#include "kyrx/io/Socket.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/thread.hpp>

@@ -1,4 +1,4 @@
-#include "io/SonarPacket.h"
+#include "kyrx/io/SonarPacket.h"
 
 #include <cmath>
 #include <limits>

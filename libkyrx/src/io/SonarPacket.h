@@ -1,9 +1,9 @@
 #ifndef KYRX_IO_SONARPACKET_H
 #define KYRX_IO_SONARPACKET_H
 
-#include "io/BinaryPacket.h"
-#include "io/Variance3D.h"
-#include "math/Vector.h"
+#include "kyrx/io/BinaryPacket.h"
+#include "kyrx/io/Variance3D.h"
+#include "kyrx/math/Vector.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_UDPSOCKET_H
 #define KYRX_IO_UDPSOCKET_H
 
-#include "io/IPSocket.h"
+#include "kyrx/io/IPSocket.h"
 
 namespace kyrx {
 

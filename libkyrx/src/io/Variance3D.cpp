@@ -1,4 +1,4 @@
-#include "io/Variance3D.h"
+#include "kyrx/io/Variance3D.h"
 
 namespace kyrx {
 namespace binary {

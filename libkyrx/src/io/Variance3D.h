@@ -1,7 +1,7 @@
 #ifndef KYRX_IO_VARIANCE3D_H
 #define KYRX_IO_VARIANCE3D_H
 
-#include "io/ByteView.h"
+#include "kyrx/io/ByteView.h"
 
 namespace kyrx {
 namespace binary {

@@ -1,8 +1,8 @@
 #ifndef KYRX_MATH_BOX_H
 #define KYRX_MATH_BOX_H
 
-#include "Exception.h"
-#include "math/Vector.h"
+#include "kyrx/Exception.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

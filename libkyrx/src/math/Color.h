@@ -1,7 +1,7 @@
 #ifndef KYRX_MATH_COLOR_H
 #define KYRX_MATH_COLOR_H
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

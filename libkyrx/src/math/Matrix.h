@@ -1,7 +1,7 @@
 #ifndef KYRX_MATH_MATRIX_H
 #define KYRX_MATH_MATRIX_H
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_MATH_POINT_H
 #define KYRX_MATH_POINT_H
 
-#include "math/Numeric.h"
-#include "math/Vector.h"
+#include "kyrx/math/Numeric.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

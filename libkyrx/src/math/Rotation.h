@@ -1,9 +1,9 @@
 #ifndef KYRX_MATH_ROTATION_H
 #define KYRX_MATH_ROTATION_H
 
-#include "math/Matrix.h"
-#include "math/Point.h"
-#include "math/Vector.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Vector.h"
 
 #include <boost/math/quaternion.hpp>
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_MATH_SCALE_H
 #define KYRX_MATH_SCALE_H
 
-#include "math/Matrix.h"
-#include "math/Vector.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

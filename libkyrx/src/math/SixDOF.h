@@ -1,8 +1,8 @@
 #ifndef KYRX_MATH_SIXDOF_H
 #define KYRX_MATH_SIXDOF_H
 
-#include "math/Point.h"
-#include "math/Rotation.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Rotation.h"
 
 namespace kyrx {
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_MATH_TRANSLATION_H
 #define KYRX_MATH_TRANSLATION_H
 
-#include "math/Matrix.h"
-#include "math/Point.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Point.h"
 
 namespace kyrx {
 

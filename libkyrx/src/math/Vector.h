@@ -1,8 +1,8 @@
 #ifndef KYRX_MATH_VECTOR_H
 #define KYRX_MATH_VECTOR_H
 
-#include "ExtractionException.h"
-#include "math/Numeric.h"
+#include "kyrx/ExtractionException.h"
+#include "kyrx/math/Numeric.h"
 
 #include <cmath>
 #include <istream>

@@ -1,4 +1,4 @@
-#include "netcdf/Att.h"
+#include "kyrx/netcdf/Att.h"
 
 #include <netcdfcpp.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_NETCDF_ATT_H
 #define KYRX_NETCDF_ATT_H
 
-#include "netcdf/TypedComponent.h"
+#include "kyrx/netcdf/TypedComponent.h"
 
 #include <boost/shared_ptr.hpp>
 

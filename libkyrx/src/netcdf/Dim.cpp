@@ -1,7 +1,7 @@
-#include "netcdf/Dim.h"
+#include "kyrx/netcdf/Dim.h"
 
-#include "netcdf/Exception.h"
-#include "netcdf/Library.h"
+#include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Library.h"
 
 namespace kyrx {
 namespace netcdf {

@@ -1,4 +1,4 @@
-#include "netcdf/Exception.h"
+#include "kyrx/netcdf/Exception.h"
 
 namespace kyrx {
 namespace netcdf {

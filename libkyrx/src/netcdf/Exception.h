@@ -1,7 +1,7 @@
 #ifndef KYRX_NETCDF_EXCEPTION_H
 #define KYRX_NETCDF_EXCEPTION_H
 
-#include "../Exception.h"
+#include "kyrx/Exception.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "netcdf/File.h"
+#include "kyrx/netcdf/File.h"
 
-#include "netcdf/Exception.h"
-#include "netcdf/Library.h"
+#include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Library.h"
 
 namespace kyrx {
 namespace netcdf {

@@ -1,9 +1,9 @@
 #ifndef KYRX_NETCDF_FILE_H
 #define KYRX_NETCDF_FILE_H
 
-#include "netcdf/Att.h"
-#include "netcdf/Dim.h"
-#include "netcdf/Var.h"
+#include "kyrx/netcdf/Att.h"
+#include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

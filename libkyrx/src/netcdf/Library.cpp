@@ -1,4 +1,4 @@
-#include "netcdf/Library.h"
+#include "kyrx/netcdf/Library.h"
 
 #include <netcdf.h>
 

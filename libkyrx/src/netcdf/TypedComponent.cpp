@@ -1,7 +1,7 @@
-#include "netcdf/TypedComponent.h"
+#include "kyrx/netcdf/TypedComponent.h"
 
-#include "netcdf/Exception.h"
-#include "netcdf/Library.h"
+#include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Library.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "netcdf/Var.h"
+#include "kyrx/netcdf/Var.h"
 
-#include "netcdf/Exception.h"
-#include "netcdf/Library.h"
+#include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Library.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_NETCDF_VAR_H
 #define KYRX_NETCDF_VAR_H
 
-#include "netcdf/Att.h"
-#include "netcdf/Dim.h"
-#include "netcdf/TypedComponent.h"
+#include "kyrx/netcdf/Att.h"
+#include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/TypedComponent.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ogr/CoordinateTransformation.h"
+#include "kyrx/ogr/CoordinateTransformation.h"
 
 #include <ogr_spatialref.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_COORDINATETRANSFORMATION_H
 #define KYRX_OGR_COORDINATETRANSFORMATION_H
 
-#include "ogr/SpatialReference.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_CURVE_H
 #define KYRX_OGR_CURVE_H
 
-#include "ogr/Geometry.h"
+#include "kyrx/ogr/Geometry.h"
 
 #include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>

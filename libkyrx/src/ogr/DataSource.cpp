@@ -1,7 +1,7 @@
-#include "ogr/DataSource.h"
+#include "kyrx/ogr/DataSource.h"
 
-#include "ogr/GdalCompat.h"
-#include "ogr/SharedFromOgr.h"
+#include "kyrx/ogr/GdalCompat.h"
+#include "kyrx/ogr/SharedFromOgr.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>

@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_DATASOURCE_H
 #define KYRX_OGR_DATASOURCE_H
 
-#include "ogr/Layer.h"
+#include "kyrx/ogr/Layer.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

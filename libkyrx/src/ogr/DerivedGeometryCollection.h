@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_DERIVEDGEOMETRYCOLLECTION_H
 #define KYRX_OGR_DERIVEDGEOMETRYCOLLECTION_H
 
-#include "ogr/GeometryCollection.h"
+#include "kyrx/ogr/GeometryCollection.h"
 
 #include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,4 +1,4 @@
-#include "ogr/Envelope.h"
+#include "kyrx/ogr/Envelope.h"
 
 #include <ogr_core.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_ENVELOPE_H
 #define KYRX_OGR_ENVELOPE_H
 
-#include "math/Box.h"
+#include "kyrx/math/Box.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,8 +1,8 @@
-#include "ogr/Feature.h"
+#include "kyrx/ogr/Feature.h"
 
-#include "ogr/FieldNameCache.h"
-#include "ogr/GdalCompat.h"
-#include "ogr/SharedFromOgr.h"
+#include "kyrx/ogr/FieldNameCache.h"
+#include "kyrx/ogr/GdalCompat.h"
+#include "kyrx/ogr/SharedFromOgr.h"
 
 #include <cpl_string.h>
 #include <ogr_feature.h>

@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_FEATURE_H
 #define KYRX_OGR_FEATURE_H
 
-#include "ogr/Geometry.h"
+#include "kyrx/ogr/Geometry.h"
 
 #include <boost/shared_ptr.hpp>
 

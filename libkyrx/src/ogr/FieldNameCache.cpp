@@ -1,4 +1,4 @@
-#include "ogr/FieldNameCache.h"
+#include "kyrx/ogr/FieldNameCache.h"
 
 #include <ogr_feature.h>
 

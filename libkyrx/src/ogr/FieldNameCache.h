@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_FIELDNAMECACHE_H
 #define KYRX_OGR_FIELDNAMECACHE_H
 
-#include "ogr/Feature.h"
+#include "kyrx/ogr/Feature.h"
 
 #include <string>
 #include <unordered_map>

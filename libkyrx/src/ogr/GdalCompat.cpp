@@ -1,7 +1,7 @@
-#include "ogr/GdalCompat.h"
+#include "kyrx/ogr/GdalCompat.h"
 
-#include "ogr/GdalMessages.h"
-#include "ogr/SharedFromOgr.h"
+#include "kyrx/ogr/GdalMessages.h"
+#include "kyrx/ogr/SharedFromOgr.h"
 
 #include <gdal.h>
 #include <gdal_priv.h>

@@ -1,6 +1,6 @@
-#include "ogr/GdalMessages.h"
+#include "kyrx/ogr/GdalMessages.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>

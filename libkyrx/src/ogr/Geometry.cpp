@@ -1,6 +1,6 @@
-#include "ogr/Geometry.h"
+#include "kyrx/ogr/Geometry.h"
 
-#include "math/NullDeleter.h"
+#include "kyrx/math/NullDeleter.h"
 
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>

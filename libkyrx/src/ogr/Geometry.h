@@ -1,8 +1,8 @@
 #ifndef KYRX_OGR_GEOMETRY_H
 #define KYRX_OGR_GEOMETRY_H
 
-#include "ogr/Envelope.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/ogr/Envelope.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_GEOMETRYCOLLECTION_H
 #define KYRX_OGR_GEOMETRYCOLLECTION_H
 
-#include "ogr/Geometry.h"
+#include "kyrx/ogr/Geometry.h"
 
 #include <boost/iterator/iterator_facade.hpp>
 #include <boost/iterator/reverse_iterator.hpp>

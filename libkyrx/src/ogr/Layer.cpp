@@ -1,7 +1,7 @@
-#include "ogr/Layer.h"
+#include "kyrx/ogr/Layer.h"
 
-#include "ogr/GdalCompat.h"
-#include "ogr/SharedFromOgr.h"
+#include "kyrx/ogr/GdalCompat.h"
+#include "kyrx/ogr/SharedFromOgr.h"
 
 #include <ogrsf_frmts.h>
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_OGR_LAYER_H
 #define KYRX_OGR_LAYER_H
 
-#include "ogr/Envelope.h"
-#include "ogr/Feature.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/ogr/Envelope.h"
+#include "kyrx/ogr/Feature.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <boost/shared_ptr.hpp>
 

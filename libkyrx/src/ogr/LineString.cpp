@@ -1,4 +1,4 @@
-#include "ogr/LineString.h"
+#include "kyrx/ogr/LineString.h"
 
 #include <ogr_geometry.h>
 

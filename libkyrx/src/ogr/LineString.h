@@ -1,8 +1,8 @@
 #ifndef KYRX_OGR_LINESTRING_H
 #define KYRX_OGR_LINESTRING_H
 
-#include "ogr/Curve.h"
-#include "ogr/Point.h"
+#include "kyrx/ogr/Curve.h"
+#include "kyrx/ogr/Point.h"
 
 #include <boost/iterator/iterator_facade.hpp>
 #include <boost/iterator/reverse_iterator.hpp>

@@ -1,4 +1,4 @@
-#include "ogr/LinearRing.h"
+#include "kyrx/ogr/LinearRing.h"
 
 #include <ogr_geometry.h>
 

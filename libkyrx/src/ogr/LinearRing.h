@@ -1,7 +1,7 @@
 #ifndef KYRX_OGR_LINEARRING_H
 #define KYRX_OGR_LINEARRING_H
 
-#include "ogr/LineString.h"
+#include "kyrx/ogr/LineString.h"
 
 #include <boost/shared_ptr.hpp>
 

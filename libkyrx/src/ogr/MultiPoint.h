@@ -1,8 +1,8 @@
 #ifndef KYRX_OGR_MULTIPOINT_H
 #define KYRX_OGR_MULTIPOINT_H
 
-#include "ogr/DerivedGeometryCollection.h"
-#include "ogr/Point.h"
+#include "kyrx/ogr/DerivedGeometryCollection.h"
+#include "kyrx/ogr/Point.h"
 
 #include <ogr_geometry.h>
 

@@ -1,6 +1,6 @@
-#include "ogr/Point.h"
+#include "kyrx/ogr/Point.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 
 #include <ogr_geometry.h>
 

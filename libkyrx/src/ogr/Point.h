@@ -1,8 +1,8 @@
 #ifndef KYRX_OGR_POINT_H
 #define KYRX_OGR_POINT_H
 
-#include "math/Point.h"
-#include "ogr/Geometry.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/ogr/Geometry.h"
 
 #include <boost/shared_ptr.hpp>
 

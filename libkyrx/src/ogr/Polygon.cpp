@@ -1,4 +1,4 @@
-#include "ogr/Polygon.h"
+#include "kyrx/ogr/Polygon.h"
 
 #include <ogr_geometry.h>
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_OGR_POLYGON_H
 #define KYRX_OGR_POLYGON_H
 
-#include "math/Point.h"
-#include "math/Polygon.h"
-#include "ogr/LinearRing.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Polygon.h"
+#include "kyrx/ogr/LinearRing.h"
 
 #include <boost/shared_ptr.hpp>
 

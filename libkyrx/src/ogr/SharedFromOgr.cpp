@@ -1,4 +1,4 @@
-#include "ogr/SharedFromOgr.h"
+#include "kyrx/ogr/SharedFromOgr.h"
 
 #include <ogrsf_frmts.h>
 

@@ -1,6 +1,6 @@
-#include "ogr/SpatialReference.h"
+#include "kyrx/ogr/SpatialReference.h"
 
-#include "ogr/GdalCompat.h"
+#include "kyrx/ogr/GdalCompat.h"
 
 #include <cpl_conv.h>
 #include <ogr_spatialref.h>

@@ -1,4 +1,4 @@
-#include "scene/BindableNode.h"
+#include "kyrx/scene/BindableNode.h"
 
 namespace kyrx {
 

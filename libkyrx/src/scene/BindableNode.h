@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_BINDABLENODE_H
 #define KYRX_SCENE_BINDABLENODE_H
 
-#include "scene/ChildNode.h"
+#include "kyrx/scene/ChildNode.h"
 
 namespace kyrx {
 

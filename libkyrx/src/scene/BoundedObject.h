@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_BOUNDEDOBJECT_H
 #define KYRX_SCENE_BOUNDEDOBJECT_H
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

@@ -1,8 +1,8 @@
-#include "scene/Canvas.h"
+#include "kyrx/scene/Canvas.h"
 
-#include "scene/View.h"
+#include "kyrx/scene/View.h"
 
-#include "glo/Context.h"
+#include "kyrx/glo/Context.h"
 
 #include <GL/glew.h>
 

@@ -1,11 +1,11 @@
 #ifndef KYRX_SCENE_CANVAS_H
 #define KYRX_SCENE_CANVAS_H
 
-#include "scene/EventHandler.h"
+#include "kyrx/scene/EventHandler.h"
 
-#include "math/Box.h"
-#include "math/SixDOF.h"
-#include "math/Vector.h"
+#include "kyrx/math/Box.h"
+#include "kyrx/math/SixDOF.h"
+#include "kyrx/math/Vector.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "scene/CenterOfWorkspace.h"
+#include "kyrx/scene/CenterOfWorkspace.h"
 
 namespace kyrx {
 

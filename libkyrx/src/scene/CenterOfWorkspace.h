@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_CENTEROFWORKSPACE_H
 #define KYRX_SCENE_CENTEROFWORKSPACE_H
 
-#include "scene/Workspace.h"
+#include "kyrx/scene/Workspace.h"
 
 namespace kyrx {
 

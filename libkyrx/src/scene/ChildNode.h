@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_CHILDNODE_H
 #define KYRX_SCENE_CHILDNODE_H
 
-#include "scene/Node.h"
+#include "kyrx/scene/Node.h"
 
 namespace kyrx {
 

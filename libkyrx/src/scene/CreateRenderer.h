@@ -1,8 +1,8 @@
 #ifndef KYRX_SCENE_CREATERENDERER_H
 #define KYRX_SCENE_CREATERENDERER_H
 
-#include "scene/Node.h"
-#include "scene/render/Renderer.h"
+#include "kyrx/scene/Node.h"
+#include "kyrx/scene/render/Renderer.h"
 
 #include <boost/shared_ptr.hpp>
 

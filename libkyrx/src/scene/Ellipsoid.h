@@ -1,9 +1,9 @@
 #ifndef KYRX_SCENE_ELLIPSOID_H
 #define KYRX_SCENE_ELLIPSOID_H
 
-#include "scene/GeoPoint.h"
+#include "kyrx/scene/GeoPoint.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 
 #include <cmath>
 

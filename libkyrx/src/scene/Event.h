@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_EVENT_H
 #define KYRX_SCENE_EVENT_H
 
-#include "scene/EventState.h"
+#include "kyrx/scene/EventState.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,6 +1,6 @@
-#include "scene/EventHandler.h"
+#include "kyrx/scene/EventHandler.h"
 
-#include "scene/Event.h"
+#include "kyrx/scene/Event.h"
 
 namespace kyrx {
 namespace ui {

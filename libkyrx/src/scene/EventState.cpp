@@ -1,9 +1,9 @@
-#include "scene/EventState.h"
+#include "kyrx/scene/EventState.h"
 
-#include "scene/Idle.h"
-#include "scene/Pick.h"
-#include "scene/PointerButton.h"
-#include "scene/PointerPosition.h"
+#include "kyrx/scene/Idle.h"
+#include "kyrx/scene/Pick.h"
+#include "kyrx/scene/PointerButton.h"
+#include "kyrx/scene/PointerPosition.h"
 
 namespace kyrx {
 namespace ui {

@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_EVENTSTATE_H
 #define KYRX_SCENE_EVENTSTATE_H
 
-#include "Time.h"
+#include "kyrx/Time.h"
 
 namespace kyrx {
 namespace ui {

@@ -1,4 +1,4 @@
-#include "scene/GeoOrigin.h"
+#include "kyrx/scene/GeoOrigin.h"
 
 namespace kyrx {
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_GEOORIGIN_H
 #define KYRX_SCENE_GEOORIGIN_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 namespace kyrx {
 

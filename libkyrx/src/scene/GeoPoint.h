@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_GEOPOINT_H
 #define KYRX_SCENE_GEOPOINT_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 // Coordinates typed by their reference frame. Include scene/Ellipsoid.h,
 // which completes the conversions declared here.

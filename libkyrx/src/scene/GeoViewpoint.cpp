@@ -1,4 +1,4 @@
-#include "scene/GeoViewpoint.h"
+#include "kyrx/scene/GeoViewpoint.h"
 
 namespace kyrx {
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_SCENE_GEOVIEWPOINT_H
 #define KYRX_SCENE_GEOVIEWPOINT_H
 
-#include "scene/GeoOrigin.h"
-#include "scene/ViewpointNode.h"
+#include "kyrx/scene/GeoOrigin.h"
+#include "kyrx/scene/ViewpointNode.h"
 
 #include <boost/shared_ptr.hpp>
 

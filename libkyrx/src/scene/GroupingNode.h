@@ -1,8 +1,8 @@
 #ifndef KYRX_SCENE_GROUPINGNODE_H
 #define KYRX_SCENE_GROUPINGNODE_H
 
-#include "scene/BoundedObject.h"
-#include "scene/ChildNode.h"
+#include "kyrx/scene/BoundedObject.h"
+#include "kyrx/scene/ChildNode.h"
 
 #include <boost/shared_ptr.hpp>
 

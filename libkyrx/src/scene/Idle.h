@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_IDLE_H
 #define KYRX_SCENE_IDLE_H
 
-#include "scene/EventState.h"
+#include "kyrx/scene/EventState.h"
 
 namespace kyrx {
 namespace ui {

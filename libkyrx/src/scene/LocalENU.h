@@ -1,10 +1,10 @@
 #ifndef KYRX_SCENE_LOCALENU_H
 #define KYRX_SCENE_LOCALENU_H
 
-#include "scene/Ellipsoid.h"
+#include "kyrx/scene/Ellipsoid.h"
 
-#include "math/Matrix.h"
-#include "math/Translation.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Translation.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "scene/Node.h"
-#include "scene/BoundedObject.h"
-#include "scene/ChildNode.h"
-#include "scene/GroupingNode.h"
-#include "scene/Scene.h"
-#include "scene/render/Renderer.h"
+#include "kyrx/scene/Node.h"
+#include "kyrx/scene/BoundedObject.h"
+#include "kyrx/scene/ChildNode.h"
+#include "kyrx/scene/GroupingNode.h"
+#include "kyrx/scene/Scene.h"
+#include "kyrx/scene/render/Renderer.h"
 
 namespace kyrx {
 

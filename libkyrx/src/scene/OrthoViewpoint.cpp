@@ -1,4 +1,4 @@
-#include "scene/OrthoViewpoint.h"
+#include "kyrx/scene/OrthoViewpoint.h"
 
 namespace kyrx {
 

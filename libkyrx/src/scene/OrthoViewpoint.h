@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_ORTHOVIEWPOINT_H
 #define KYRX_SCENE_ORTHOVIEWPOINT_H
 
-#include "scene/ViewpointNode.h"
+#include "kyrx/scene/ViewpointNode.h"
 
 namespace kyrx {
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_SCENE_PICK_H
 #define KYRX_SCENE_PICK_H
 
-#include "scene/EventState.h"
+#include "kyrx/scene/EventState.h"
 
-#include "glo/Selection.h"
+#include "kyrx/glo/Selection.h"
 
 #include <map>
 

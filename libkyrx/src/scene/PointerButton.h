@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_POINTERBUTTON_H
 #define KYRX_SCENE_POINTERBUTTON_H
 
-#include "scene/EventState.h"
+#include "kyrx/scene/EventState.h"
 
 namespace kyrx {
 namespace ui {

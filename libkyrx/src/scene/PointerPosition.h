@@ -1,9 +1,9 @@
 #ifndef KYRX_SCENE_POINTERPOSITION_H
 #define KYRX_SCENE_POINTERPOSITION_H
 
-#include "scene/EventState.h"
+#include "kyrx/scene/EventState.h"
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 namespace kyrx {
 namespace ui {

@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_SCENE_H
 #define KYRX_SCENE_SCENE_H
 
-#include "scene/EventHandler.h"
+#include "kyrx/scene/EventHandler.h"
 
 namespace kyrx {
 

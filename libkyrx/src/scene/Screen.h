@@ -1,9 +1,9 @@
 #ifndef KYRX_SCENE_SCREEN_H
 #define KYRX_SCENE_SCREEN_H
 
-#include "math/Box.h"
-#include "math/SixDOF.h"
-#include "math/Vector.h"
+#include "kyrx/math/Box.h"
+#include "kyrx/math/SixDOF.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

@@ -1,7 +1,7 @@
-#include "scene/Transform.h"
+#include "kyrx/scene/Transform.h"
 
-#include "scene/CreateRenderer.h"
-#include "scene/render/Transform.h"
+#include "kyrx/scene/CreateRenderer.h"
+#include "kyrx/scene/render/Transform.h"
 
 namespace kyrx {
 

@@ -1,12 +1,12 @@
 #ifndef KYRX_SCENE_TRANSFORM_H
 #define KYRX_SCENE_TRANSFORM_H
 
-#include "scene/GroupingNode.h"
+#include "kyrx/scene/GroupingNode.h"
 
-#include "math/Matrix.h"
-#include "math/Rotation.h"
-#include "math/Scale.h"
-#include "math/Translation.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Rotation.h"
+#include "kyrx/math/Scale.h"
+#include "kyrx/math/Translation.h"
 
 namespace kyrx {
 

@@ -1,19 +1,19 @@
-#include "scene/View.h"
+#include "kyrx/scene/View.h"
 
-#include "scene/Canvas.h"
-#include "scene/CenterOfWorkspace.h"
-#include "scene/Event.h"
-#include "scene/Idle.h"
-#include "scene/Node.h"
-#include "scene/Pick.h"
-#include "scene/PointerButton.h"
-#include "scene/ViewState.h"
-#include "scene/ViewpointNode.h"
-#include "scene/render/Renderer.h"
+#include "kyrx/scene/Canvas.h"
+#include "kyrx/scene/CenterOfWorkspace.h"
+#include "kyrx/scene/Event.h"
+#include "kyrx/scene/Idle.h"
+#include "kyrx/scene/Node.h"
+#include "kyrx/scene/Pick.h"
+#include "kyrx/scene/PointerButton.h"
+#include "kyrx/scene/ViewState.h"
+#include "kyrx/scene/ViewpointNode.h"
+#include "kyrx/scene/render/Renderer.h"
 
-#include "glo/Immediate.h"
-#include "glo/Select.h"
-#include "glo/Viewport.h"
+#include "kyrx/glo/Immediate.h"
+#include "kyrx/glo/Select.h"
+#include "kyrx/glo/Viewport.h"
 
 namespace kyrx {
 

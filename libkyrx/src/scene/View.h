@@ -1,11 +1,11 @@
 #ifndef KYRX_SCENE_VIEW_H
 #define KYRX_SCENE_VIEW_H
 
-#include "scene/EventHandler.h"
-#include "scene/PointerPosition.h"
+#include "kyrx/scene/EventHandler.h"
+#include "kyrx/scene/PointerPosition.h"
 
-#include "Time.h"
-#include "math/Box.h"
+#include "kyrx/Time.h"
+#include "kyrx/math/Box.h"
 
 #include <boost/shared_ptr.hpp>
 

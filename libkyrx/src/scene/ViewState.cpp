@@ -1,8 +1,8 @@
-#include "scene/ViewState.h"
+#include "kyrx/scene/ViewState.h"
 
-#include "scene/Transform.h"
+#include "kyrx/scene/Transform.h"
 
-#include "glo/Context.h"
+#include "kyrx/glo/Context.h"
 
 namespace kyrx {
 

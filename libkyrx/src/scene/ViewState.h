@@ -1,14 +1,14 @@
 #ifndef KYRX_SCENE_VIEWSTATE_H
 #define KYRX_SCENE_VIEWSTATE_H
 
-#include "scene/LocalENU.h"
-#include "scene/Screen.h"
+#include "kyrx/scene/LocalENU.h"
+#include "kyrx/scene/Screen.h"
 
-#include "math/Box.h"
-#include "math/Matrix.h"
-#include "math/Point.h"
-#include "math/Rotation.h"
-#include "math/Scale.h"
+#include "kyrx/math/Box.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Rotation.h"
+#include "kyrx/math/Scale.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,10 +1,10 @@
-#include "scene/ViewpointNode.h"
+#include "kyrx/scene/ViewpointNode.h"
 
-#include "scene/GeoViewpoint.h"
-#include "scene/OrthoViewpoint.h"
-#include "scene/ViewState.h"
+#include "kyrx/scene/GeoViewpoint.h"
+#include "kyrx/scene/OrthoViewpoint.h"
+#include "kyrx/scene/ViewState.h"
 
-#include "math/Translation.h"
+#include "kyrx/math/Translation.h"
 
 namespace kyrx {
 

@@ -1,11 +1,11 @@
 #ifndef KYRX_SCENE_VIEWPOINTNODE_H
 #define KYRX_SCENE_VIEWPOINTNODE_H
 
-#include "scene/BindableNode.h"
+#include "kyrx/scene/BindableNode.h"
 
-#include "Time.h"
-#include "math/Point.h"
-#include "math/Rotation.h"
+#include "kyrx/Time.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Rotation.h"
 
 namespace kyrx {
 

@@ -1,7 +1,7 @@
-#include "scene/Workspace.h"
+#include "kyrx/scene/Workspace.h"
 
-#include "scene/ViewState.h"
-#include "scene/ViewpointNode.h"
+#include "kyrx/scene/ViewState.h"
+#include "kyrx/scene/ViewpointNode.h"
 
 namespace kyrx {
 

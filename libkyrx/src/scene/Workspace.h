@@ -1,10 +1,10 @@
 #ifndef KYRX_SCENE_WORKSPACE_H
 #define KYRX_SCENE_WORKSPACE_H
 
-#include "math/Box.h"
-#include "math/Point.h"
-#include "math/Scale.h"
-#include "math/SixDOF.h"
+#include "kyrx/math/Box.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Scale.h"
+#include "kyrx/math/SixDOF.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,5 +1,5 @@
-#include "Exception.h"
-#include "ExtractionException.h"
+#include "kyrx/Exception.h"
+#include "kyrx/ExtractionException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Time.h"
-#include "TimeSequence.h"
+#include "kyrx/Time.h"
+#include "kyrx/TimeSequence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ExtractionException.h"
-#include "IsTrue.h"
-#include "XmlBase.h"
-#include "XmlDoc.h"
-#include "math/Color.h"
+#include "kyrx/ExtractionException.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/XmlBase.h"
+#include "kyrx/XmlDoc.h"
+#include "kyrx/math/Color.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "x3d/ProtoRecord.h"
+#include "kyrx/x3d/ProtoRecord.h"
 
 namespace kyrx {
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_PROTORECORD_H
 #define KYRX_X3D_PROTORECORD_H
 
-#include "x3d/X3DPrototypeRecord.h"
+#include "kyrx/x3d/X3DPrototypeRecord.h"
 
 #include <boost/shared_ptr.hpp>
 

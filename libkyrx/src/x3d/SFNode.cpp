@@ -1,6 +1,6 @@
-#include "x3d/SFNode.h"
+#include "kyrx/x3d/SFNode.h"
 
-#include "x3d/X3DNode.h"
+#include "kyrx/x3d/X3DNode.h"
 
 namespace kyrx {
 

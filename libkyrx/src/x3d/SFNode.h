@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_SFNODE_H
 #define KYRX_X3D_SFNODE_H
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 
 #include <boost/shared_ptr.hpp>
 

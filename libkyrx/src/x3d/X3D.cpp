@@ -1,19 +1,19 @@
-#include "x3d/X3D.h"
+#include "kyrx/x3d/X3D.h"
 
-#include "x3d/X3DAppearance.h"
-#include "x3d/X3DExpansion.h"
-#include "x3d/X3DImageTexture.h"
-#include "x3d/X3DMatrixStack.h"
-#include "x3d/X3DShapeNode.h"
+#include "kyrx/x3d/X3DAppearance.h"
+#include "kyrx/x3d/X3DExpansion.h"
+#include "kyrx/x3d/X3DImageTexture.h"
+#include "kyrx/x3d/X3DMatrixStack.h"
+#include "kyrx/x3d/X3DShapeNode.h"
 
-#include "glo/Context.h"
-#include "glo/Error.h"
-#include "glo/PushAttrib.h"
-#include "scene/ViewState.h"
+#include "kyrx/glo/Context.h"
+#include "kyrx/glo/Error.h"
+#include "kyrx/glo/PushAttrib.h"
+#include "kyrx/scene/ViewState.h"
 
-#include "Exception.h"
-#include "Reporting.h"
-#include "XmlDoc.h"
+#include "kyrx/Exception.h"
+#include "kyrx/Reporting.h"
+#include "kyrx/XmlDoc.h"
 
 #include <GL/glew.h>
 

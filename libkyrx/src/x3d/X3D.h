@@ -1,15 +1,15 @@
 #ifndef KYRX_X3D_X3D_H
 #define KYRX_X3D_X3D_H
 
-#include "x3d/ProtoRecord.h"
-#include "x3d/SFNode.h"
-#include "x3d/X3DGroup.h"
+#include "kyrx/x3d/ProtoRecord.h"
+#include "kyrx/x3d/SFNode.h"
+#include "kyrx/x3d/X3DGroup.h"
 
-#include "glo/DisplayList.h"
-#include "scene/Node.h"
-#include "scene/render/Renderer.h"
+#include "kyrx/glo/DisplayList.h"
+#include "kyrx/scene/Node.h"
+#include "kyrx/scene/render/Renderer.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

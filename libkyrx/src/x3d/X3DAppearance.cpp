@@ -1,8 +1,8 @@
-#include "x3d/X3DAppearance.h"
+#include "kyrx/x3d/X3DAppearance.h"
 
-#include "x3d/X3DImageTexture.h"
-#include "x3d/X3DLineProperties.h"
-#include "x3d/X3DMaterial.h"
+#include "kyrx/x3d/X3DImageTexture.h"
+#include "kyrx/x3d/X3DLineProperties.h"
+#include "kyrx/x3d/X3DMaterial.h"
 
 #include <GL/glew.h>
 

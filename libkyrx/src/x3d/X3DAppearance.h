@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DAPPEARANCE_H
 #define KYRX_X3D_X3DAPPEARANCE_H
 
-#include "x3d/X3DAppearanceNode.h"
+#include "kyrx/x3d/X3DAppearanceNode.h"
 
 namespace kyrx {
 

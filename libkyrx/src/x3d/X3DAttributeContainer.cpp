@@ -1,4 +1,4 @@
-#include "x3d/X3DAttributeContainer.h"
+#include "kyrx/x3d/X3DAttributeContainer.h"
 
 namespace kyrx {
 

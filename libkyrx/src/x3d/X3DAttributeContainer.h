@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DATTRIBUTECONTAINER_H
 #define KYRX_X3D_X3DATTRIBUTECONTAINER_H
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 
 namespace kyrx {
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DBoundedObject.h"
+#include "kyrx/x3d/X3DBoundedObject.h"
 
 #include <boost/lexical_cast.hpp>
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_X3D_X3DBOUNDEDOBJECT_H
 #define KYRX_X3D_X3DBOUNDEDOBJECT_H
 
-#include "x3d/X3DAttributeContainer.h"
+#include "kyrx/x3d/X3DAttributeContainer.h"
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

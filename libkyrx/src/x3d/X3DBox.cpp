@@ -1,4 +1,4 @@
-#include "x3d/X3DBox.h"
+#include "kyrx/x3d/X3DBox.h"
 
 #include <GL/glew.h>
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_X3D_X3DBOX_H
 #define KYRX_X3D_X3DBOX_H
 
-#include "x3d/X3DGeometryNode.h"
+#include "kyrx/x3d/X3DGeometryNode.h"
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 namespace kyrx {
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DColor.h"
+#include "kyrx/x3d/X3DColor.h"
 
 #include <GL/glew.h>
 

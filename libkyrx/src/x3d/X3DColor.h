@@ -1,9 +1,9 @@
 #ifndef KYRX_X3D_X3DCOLOR_H
 #define KYRX_X3D_X3DCOLOR_H
 
-#include "x3d/X3DColorNode.h"
+#include "kyrx/x3d/X3DColorNode.h"
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 #include <vector>
 

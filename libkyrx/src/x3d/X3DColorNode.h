@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DCOLORNODE_H
 #define KYRX_X3D_X3DCOLORNODE_H
 
-#include "x3d/X3DGeometricPropertyNode.h"
+#include "kyrx/x3d/X3DGeometricPropertyNode.h"
 
 namespace kyrx {
 

@@ -1,11 +1,11 @@
-#include "x3d/X3DComposedGeometryNode.h"
+#include "kyrx/x3d/X3DComposedGeometryNode.h"
 
-#include "x3d/X3DColor.h"
-#include "x3d/X3DCoordinate.h"
-#include "x3d/X3DNormal.h"
-#include "x3d/X3DTextureCoordinate.h"
+#include "kyrx/x3d/X3DColor.h"
+#include "kyrx/x3d/X3DCoordinate.h"
+#include "kyrx/x3d/X3DNormal.h"
+#include "kyrx/x3d/X3DTextureCoordinate.h"
 
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 namespace kyrx {
 

@@ -1,11 +1,11 @@
 #ifndef KYRX_X3D_X3DCOMPOSEDGEOMETRYNODE_H
 #define KYRX_X3D_X3DCOMPOSEDGEOMETRYNODE_H
 
-#include "x3d/X3DGeometryNode.h"
+#include "kyrx/x3d/X3DGeometryNode.h"
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "x3d/X3DCone.h"
+#include "kyrx/x3d/X3DCone.h"
 
-#include "x3d/X3DCylinder.h"
+#include "kyrx/x3d/X3DCylinder.h"
 
 #include <GL/glew.h>
 

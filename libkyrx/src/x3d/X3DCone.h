@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DCONE_H
 #define KYRX_X3D_X3DCONE_H
 
-#include "x3d/X3DGeometryNode.h"
+#include "kyrx/x3d/X3DGeometryNode.h"
 
 namespace kyrx {
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DCylinder.h"
+#include "kyrx/x3d/X3DCylinder.h"
 
 #include <GL/glew.h>
 

@@ -1,16 +1,16 @@
-#include "x3d/X3DExpansion.h"
+#include "kyrx/x3d/X3DExpansion.h"
 
-#include "x3d/X3DAppearance.h"
-#include "x3d/X3DBox.h"
-#include "x3d/X3DCone.h"
-#include "x3d/X3DCoordinate.h"
-#include "x3d/X3DCylinder.h"
-#include "x3d/X3DGroupingNode.h"
-#include "x3d/X3DIndexedFaceSet.h"
-#include "x3d/X3DIndexedLineSet.h"
-#include "x3d/X3DPointSet.h"
-#include "x3d/X3DShapeNode.h"
-#include "x3d/X3DSphere.h"
+#include "kyrx/x3d/X3DAppearance.h"
+#include "kyrx/x3d/X3DBox.h"
+#include "kyrx/x3d/X3DCone.h"
+#include "kyrx/x3d/X3DCoordinate.h"
+#include "kyrx/x3d/X3DCylinder.h"
+#include "kyrx/x3d/X3DGroupingNode.h"
+#include "kyrx/x3d/X3DIndexedFaceSet.h"
+#include "kyrx/x3d/X3DIndexedLineSet.h"
+#include "kyrx/x3d/X3DPointSet.h"
+#include "kyrx/x3d/X3DShapeNode.h"
+#include "kyrx/x3d/X3DSphere.h"
 
 #include <algorithm>
 #include <atomic>

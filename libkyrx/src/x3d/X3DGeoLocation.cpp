@@ -1,8 +1,8 @@
-#include "x3d/X3DGeoLocation.h"
+#include "kyrx/x3d/X3DGeoLocation.h"
 
-#include "x3d/X3DMatrixStack.h"
+#include "kyrx/x3d/X3DMatrixStack.h"
 
-#include "x3d/X3DGeoOrigin.h"
+#include "kyrx/x3d/X3DGeoOrigin.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DGeoOrigin.h"
+#include "kyrx/x3d/X3DGeoOrigin.h"
 
 namespace kyrx {
 

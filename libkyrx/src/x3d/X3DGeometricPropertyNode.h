@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DGEOMETRICPROPERTYNODE_H
 #define KYRX_X3D_X3DGEOMETRICPROPERTYNODE_H
 
-#include "x3d/X3DNode.h"
+#include "kyrx/x3d/X3DNode.h"
 
 namespace kyrx {
 

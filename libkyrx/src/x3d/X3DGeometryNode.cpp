@@ -1,7 +1,7 @@
-#include "x3d/X3DGeometryNode.h"
+#include "kyrx/x3d/X3DGeometryNode.h"
 
-#include "x3d/X3DColor.h"
-#include "x3d/X3DCoordinate.h"
+#include "kyrx/x3d/X3DColor.h"
+#include "kyrx/x3d/X3DCoordinate.h"
 
 namespace kyrx {
 

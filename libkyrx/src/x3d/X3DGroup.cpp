@@ -1,11 +1,11 @@
-#include "x3d/X3DGroup.h"
+#include "kyrx/x3d/X3DGroup.h"
 
-#include "x3d/X3D.h"
-#include "x3d/X3DMatrixStack.h"
+#include "kyrx/x3d/X3D.h"
+#include "kyrx/x3d/X3DMatrixStack.h"
 
-#include "glo/Error.h"
+#include "kyrx/glo/Error.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DGROUP_H
 #define KYRX_X3D_X3DGROUP_H
 
-#include "x3d/X3DGroupingNode.h"
+#include "kyrx/x3d/X3DGroupingNode.h"
 
 namespace kyrx {
 

@@ -1,6 +1,6 @@
-#include "x3d/X3DGroupingNode.h"
+#include "kyrx/x3d/X3DGroupingNode.h"
 
-#include "glo/Error.h"
+#include "kyrx/glo/Error.h"
 
 namespace kyrx {
 

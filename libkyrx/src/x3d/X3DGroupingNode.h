@@ -1,8 +1,8 @@
 #ifndef KYRX_X3D_X3DGROUPINGNODE_H
 #define KYRX_X3D_X3DGROUPINGNODE_H
 
-#include "x3d/X3DBoundedObject.h"
-#include "x3d/X3DChildNode.h"
+#include "kyrx/x3d/X3DBoundedObject.h"
+#include "kyrx/x3d/X3DChildNode.h"
 
 #include <vector>
 

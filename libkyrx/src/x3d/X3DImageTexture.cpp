@@ -1,10 +1,10 @@
-#include "x3d/X3DImageTexture.h"
+#include "kyrx/x3d/X3DImageTexture.h"
 
-#include "x3d/X3D.h"
+#include "kyrx/x3d/X3D.h"
 
-#include "Exception.h"
-#include "glo/PushAttrib.h"
-#include "image/ImageFile.h"
+#include "kyrx/Exception.h"
+#include "kyrx/glo/PushAttrib.h"
+#include "kyrx/image/ImageFile.h"
 
 #include <GL/glew.h>
 

@@ -1,11 +1,11 @@
 #ifndef KYRX_X3D_X3DIMAGETEXTURE_H
 #define KYRX_X3D_X3DIMAGETEXTURE_H
 
-#include "x3d/X3DTexture2DNode.h"
+#include "kyrx/x3d/X3DTexture2DNode.h"
 
-#include "glo/Texture.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/glo/Texture.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "x3d/X3DIndexedFaceSet.h"
+#include "kyrx/x3d/X3DIndexedFaceSet.h"
 
-#include "x3d/ForgetRecordedState.h"
-#include "x3d/X3D.h"
-#include "x3d/X3DCoordinate.h"
+#include "kyrx/x3d/ForgetRecordedState.h"
+#include "kyrx/x3d/X3D.h"
+#include "kyrx/x3d/X3DCoordinate.h"
 
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 #include <cmath>
 #include <unordered_map>

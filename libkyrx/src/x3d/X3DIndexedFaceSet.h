@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DINDEXEDFACESET_H
 #define KYRX_X3D_X3DINDEXEDFACESET_H
 
-#include "x3d/X3DComposedGeometryNode.h"
+#include "kyrx/x3d/X3DComposedGeometryNode.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DLineProperties.h"
+#include "kyrx/x3d/X3DLineProperties.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DLINEPROPERTIES_H
 #define KYRX_X3D_X3DLINEPROPERTIES_H
 
-#include "x3d/X3DAppearanceChildNode.h"
+#include "kyrx/x3d/X3DAppearanceChildNode.h"
 
 namespace kyrx {
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DMaterial.h"
+#include "kyrx/x3d/X3DMaterial.h"
 
 #include <GL/glew.h>
 

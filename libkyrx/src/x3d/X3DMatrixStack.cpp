@@ -1,6 +1,6 @@
-#include "x3d/X3DMatrixStack.h"
+#include "kyrx/x3d/X3DMatrixStack.h"
 
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 #include <GL/glew.h>
 

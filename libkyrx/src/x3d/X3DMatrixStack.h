@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DMATRIXSTACK_H
 #define KYRX_X3D_X3DMATRIXSTACK_H
 
-#include "math/Matrix.h"
+#include "kyrx/math/Matrix.h"
 
 #include <vector>
 

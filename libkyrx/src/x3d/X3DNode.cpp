@@ -1,15 +1,15 @@
-#include "x3d/X3DNode.h"
+#include "kyrx/x3d/X3DNode.h"
 
-#include "x3d/X3D.h"
-#include "x3d/X3DGeoLocation.h"
-#include "x3d/X3DGroup.h"
-#include "x3d/X3DShape.h"
-#include "x3d/X3DTouchSensor.h"
-#include "x3d/X3DTransform.h"
+#include "kyrx/x3d/X3D.h"
+#include "kyrx/x3d/X3DGeoLocation.h"
+#include "kyrx/x3d/X3DGroup.h"
+#include "kyrx/x3d/X3DShape.h"
+#include "kyrx/x3d/X3DTouchSensor.h"
+#include "kyrx/x3d/X3DTransform.h"
 
-#include "glo/Error.h"
+#include "kyrx/glo/Error.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 namespace kyrx {
 

@@ -1,11 +1,11 @@
 #ifndef KYRX_X3D_X3DNODE_H
 #define KYRX_X3D_X3DNODE_H
 
-#include "x3d/SFNode.h"
-#include "x3d/X3DAttributeContainer.h"
+#include "kyrx/x3d/SFNode.h"
+#include "kyrx/x3d/X3DAttributeContainer.h"
 
-#include "ExtractionException.h"
-#include "IsTrue.h"
+#include "kyrx/ExtractionException.h"
+#include "kyrx/IsTrue.h"
 
 #include <locale>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "x3d/X3DNormal.h"
+#include "kyrx/x3d/X3DNormal.h"
 
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 namespace kyrx {
 

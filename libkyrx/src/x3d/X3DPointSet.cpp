@@ -1,9 +1,9 @@
-#include "x3d/X3DPointSet.h"
+#include "kyrx/x3d/X3DPointSet.h"
 
-#include "x3d/X3DColor.h"
-#include "x3d/X3DCoordinate.h"
+#include "kyrx/x3d/X3DColor.h"
+#include "kyrx/x3d/X3DCoordinate.h"
 
-#include "glo/PushClientAttrib.h"
+#include "kyrx/glo/PushClientAttrib.h"
 
 namespace kyrx {
 

@@ -1,9 +1,9 @@
 #ifndef KYRX_X3D_X3DPOINTSET_H
 #define KYRX_X3D_X3DPOINTSET_H
 
-#include "x3d/X3DGeometryNode.h"
+#include "kyrx/x3d/X3DGeometryNode.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 namespace kyrx {
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DPOINTINGDEVICESENSORNODE_H
 #define KYRX_X3D_X3DPOINTINGDEVICESENSORNODE_H
 
-#include "x3d/X3DSensorNode.h"
+#include "kyrx/x3d/X3DSensorNode.h"
 
 namespace kyrx {
 

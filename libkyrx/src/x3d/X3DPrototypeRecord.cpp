@@ -1,8 +1,8 @@
-#include "x3d/X3DPrototypeRecord.h"
+#include "kyrx/x3d/X3DPrototypeRecord.h"
 
-#include "x3d/X3D.h"
+#include "kyrx/x3d/X3D.h"
 
-#include "Reporting.h"
+#include "kyrx/Reporting.h"
 
 namespace kyrx {
 

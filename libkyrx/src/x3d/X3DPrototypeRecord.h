@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DPROTOTYPERECORD_H
 #define KYRX_X3D_X3DPROTOTYPERECORD_H
 
-#include "x3d/SFNode.h"
+#include "kyrx/x3d/SFNode.h"
 
 #include <string>
 #include <vector>

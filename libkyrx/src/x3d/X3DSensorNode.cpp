@@ -1,4 +1,4 @@
-#include "x3d/X3DSensorNode.h"
+#include "kyrx/x3d/X3DSensorNode.h"
 
 namespace kyrx {
 

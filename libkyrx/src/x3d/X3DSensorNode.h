@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DSENSORNODE_H
 #define KYRX_X3D_X3DSENSORNODE_H
 
-#include "x3d/X3DChildNode.h"
+#include "kyrx/x3d/X3DChildNode.h"
 
 namespace kyrx {
 

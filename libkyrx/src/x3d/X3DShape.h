@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DSHAPE_H
 #define KYRX_X3D_X3DSHAPE_H
 
-#include "x3d/X3DShapeNode.h"
+#include "kyrx/x3d/X3DShapeNode.h"
 
 namespace kyrx {
 

@@ -1,16 +1,16 @@
-#include "x3d/X3DShapeNode.h"
+#include "kyrx/x3d/X3DShapeNode.h"
 
-#include "x3d/ForgetRecordedState.h"
-#include "x3d/X3DAppearance.h"
-#include "x3d/X3DBox.h"
-#include "x3d/X3DCone.h"
-#include "x3d/X3DCylinder.h"
-#include "x3d/X3DIndexedFaceSet.h"
-#include "x3d/X3DIndexedLineSet.h"
-#include "x3d/X3DPointSet.h"
-#include "x3d/X3DSphere.h"
+#include "kyrx/x3d/ForgetRecordedState.h"
+#include "kyrx/x3d/X3DAppearance.h"
+#include "kyrx/x3d/X3DBox.h"
+#include "kyrx/x3d/X3DCone.h"
+#include "kyrx/x3d/X3DCylinder.h"
+#include "kyrx/x3d/X3DIndexedFaceSet.h"
+#include "kyrx/x3d/X3DIndexedLineSet.h"
+#include "kyrx/x3d/X3DPointSet.h"
+#include "kyrx/x3d/X3DSphere.h"
 
-#include "glo/Error.h"
+#include "kyrx/glo/Error.h"
 
 #include <GL/glew.h>
 

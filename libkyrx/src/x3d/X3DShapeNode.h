@@ -1,8 +1,8 @@
 #ifndef KYRX_X3D_X3DSHAPENODE_H
 #define KYRX_X3D_X3DSHAPENODE_H
 
-#include "x3d/X3DBoundedObject.h"
-#include "x3d/X3DChildNode.h"
+#include "kyrx/x3d/X3DBoundedObject.h"
+#include "kyrx/x3d/X3DChildNode.h"
 
 namespace kyrx {
 

@@ -1,6 +1,6 @@
-#include "x3d/X3DSphere.h"
+#include "kyrx/x3d/X3DSphere.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DSPHERE_H
 #define KYRX_X3D_X3DSPHERE_H
 
-#include "x3d/X3DGeometryNode.h"
+#include "kyrx/x3d/X3DGeometryNode.h"
 
 namespace kyrx {
 

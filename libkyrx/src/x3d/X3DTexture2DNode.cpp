@@ -1,4 +1,4 @@
-#include "x3d/X3DTexture2DNode.h"
+#include "kyrx/x3d/X3DTexture2DNode.h"
 
 namespace kyrx {
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DTEXTURE2DNODE_H
 #define KYRX_X3D_X3DTEXTURE2DNODE_H
 
-#include "x3d/X3DTextureNode.h"
+#include "kyrx/x3d/X3DTextureNode.h"
 
 namespace kyrx {
 

@@ -1,4 +1,4 @@
-#include "x3d/X3DTextureCoordinate.h"
+#include "kyrx/x3d/X3DTextureCoordinate.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DTOUCHSENSOR_H
 #define KYRX_X3D_X3DTOUCHSENSOR_H
 
-#include "x3d/X3DTouchSensorNode.h"
+#include "kyrx/x3d/X3DTouchSensorNode.h"
 
 namespace kyrx {
 

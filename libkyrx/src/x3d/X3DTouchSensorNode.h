@@ -1,7 +1,7 @@
 #ifndef KYRX_X3D_X3DTOUCHSENSORNODE_H
 #define KYRX_X3D_X3DTOUCHSENSORNODE_H
 
-#include "x3d/X3DPointingDeviceSensorNode.h"
+#include "kyrx/x3d/X3DPointingDeviceSensorNode.h"
 
 namespace kyrx {
 

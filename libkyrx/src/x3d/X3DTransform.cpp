@@ -1,6 +1,6 @@
-#include "x3d/X3DTransform.h"
+#include "kyrx/x3d/X3DTransform.h"
 
-#include "x3d/X3DMatrixStack.h"
+#include "kyrx/x3d/X3DMatrixStack.h"
 
 namespace kyrx {
 

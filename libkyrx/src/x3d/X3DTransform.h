@@ -1,9 +1,9 @@
 #ifndef KYRX_X3D_X3DTRANSFORM_H
 #define KYRX_X3D_X3DTRANSFORM_H
 
-#include "x3d/X3DGroupingNode.h"
+#include "kyrx/x3d/X3DGroupingNode.h"
 
-#include "scene/Transform.h"
+#include "kyrx/scene/Transform.h"
 
 namespace kyrx {
 

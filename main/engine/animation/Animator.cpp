@@ -1,6 +1,6 @@
 #include "engine/animation/Animator.h"
 
-#include "IsTrue.h"
+#include "kyrx/IsTrue.h"
 #include "engine/animation/AnimatorRegistrationEntry.h"
 #include "engine/animation/ImitatingAnimator.h"
 #include "engine/animation/PathAnimator.h"

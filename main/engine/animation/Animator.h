@@ -1,9 +1,9 @@
 #ifndef KYRX_ENGINE_ANIMATOR_H
 #define KYRX_ENGINE_ANIMATOR_H
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 #include "engine/event/Interactor.h"
-#include "netcdf/File.h"
+#include "kyrx/netcdf/File.h"
 #include "utilities/Persistence.h"
 
 #include <boost/filesystem/path.hpp>

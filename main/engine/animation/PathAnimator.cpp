@@ -1,6 +1,6 @@
 #include "engine/animation/PathAnimator.h"
 
-#include "IsTrue.h"
+#include "kyrx/IsTrue.h"
 #include "engine/animation/AnimatorRegistrationEntry.h"
 #include "engine/event/InputInfo.h"
 #include "engine/model/Object.h"

@@ -1,7 +1,7 @@
 #include "engine/command/CommandConsole.h"
 
 #include "engine/window/ToglWindow.h"
-#include "io/TCPSocket.h"
+#include "kyrx/io/TCPSocket.h"
 #include "utilities/Report.h"
 
 #include <poll.h>

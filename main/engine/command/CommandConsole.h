@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_COMMANDCONSOLE_H
 
 #include "engine/scene/SceneConsole.h"
-#include "io/Socket.h"
+#include "kyrx/io/Socket.h"
 
 #include <cstddef>
 #include <deque>

@@ -13,7 +13,7 @@
 #include "utilities/SmallMaths.h"
 #include "utilities/Stopwatch.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

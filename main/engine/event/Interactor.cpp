@@ -1,6 +1,6 @@
 #include "engine/event/Interactor.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"

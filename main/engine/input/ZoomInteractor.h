@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_ZOOMINTERACTOR_H
 
 #include "engine/event/Interactor.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 class PosableStateBase;
 class ViewManager;

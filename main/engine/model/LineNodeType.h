@@ -1,8 +1,8 @@
 #ifndef KYRX_ENGINE_LINENODETYPE_H
 #define KYRX_ENGINE_LINENODETYPE_H
 
-#include "math/Color.h"
-#include "math/Point.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Point.h"
 
 #include <memory>
 

@@ -19,8 +19,8 @@
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
-#include "geo/Projection.h"
-#include "io/UDPSocket.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -10,13 +10,13 @@
 #include "utilities/BBox.h"
 #include "utilities/Persistence.h"
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 #include "engine/pose/OrientationInfo.h"
-#include "io/SocketReceiver.h"
-#include "io/ThreadedQueue.h"
-#include "math/Point.h"
-#include "netcdf/File.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/io/SocketReceiver.h"
+#include "kyrx/io/ThreadedQueue.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/netcdf/File.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

@@ -9,9 +9,9 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "FromText.h"
-#include "IsTrue.h"
-#include "XmlDoc.h"
+#include "kyrx/FromText.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem/operations.hpp>
 

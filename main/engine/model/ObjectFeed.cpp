@@ -9,8 +9,8 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/scene/TimeControl.h"
-#include "geo/Projection.h"
-#include "io/NavigationPacket.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/io/NavigationPacket.h"
 #include "utilities/Report.h"
 
 #include <ogr_spatialref.h>

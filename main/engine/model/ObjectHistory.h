@@ -3,8 +3,8 @@
 
 #include "engine/model/TimeLine.h"
 #include "engine/pose/OrientationInfo.h"
-#include "math/Color.h"
-#include "math/Point.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Point.h"
 
 #include <sstream>
 #include <string>

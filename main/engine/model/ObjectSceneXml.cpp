@@ -16,8 +16,8 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "FromText.h"
-#include "IsTrue.h"
+#include "kyrx/FromText.h"
+#include "kyrx/IsTrue.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>

@@ -3,7 +3,7 @@
 
 #include "engine/model/LineNodeType.h"
 #include "engine/model/SegmentUser.h"
-#include "math/Color.h"
+#include "kyrx/math/Color.h"
 
 class TimeLine;
 class Window3D;

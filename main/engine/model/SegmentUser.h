@@ -2,8 +2,8 @@
 #define KYRX_ENGINE_SEGMENTUSER_H
 
 #include "engine/model/SimpleObjectCollection.h"
-#include "math/Color.h"
-#include "math/Point.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Point.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/SimpleObject.h"
-#include "glo/KeepColour.h"
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
 
 SimpleObjectCollection::SimpleObjectCollection(unsigned char makePose, int pickMask)
     : Object(makePose, pickMask), head(nullptr), resume(nullptr)

@@ -4,7 +4,7 @@
 #include "engine/pose/PosableWrapperList.h"
 #include "engine/pose/PosableWrapperSupport.h"
 #include "engine/pose/TimeSequence.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <sstream>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_CUBICSPLINE_H
 #define KYRX_ENGINE_CUBICSPLINE_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_INTERPOLATIONSUPPORT_H
 
 #include "engine/pose/PosableWrapperSupport.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "engine/pose/ObjectPoseState.h"
 
 #include "engine/pose/ViewQueries.h"
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 #include <cmath>
 

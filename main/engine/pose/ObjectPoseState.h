@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_OBJECTPOSESTATE_H
 
 #include "engine/pose/PoseState.h"
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 /// The usual pose of a scene object: drawn with its position, its scale
 /// (optionally at least a minimum size on screen, optionally without the

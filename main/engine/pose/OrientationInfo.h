@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_ORIENTATIONINFO_H
 #define KYRX_ENGINE_ORIENTATIONINFO_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 /// The orientation of one value class of a pose. For YawPitchRoll the axis
 /// holds the angles in degrees: index 0 pitch, 1 heading, 2 roll; for the

@@ -3,7 +3,7 @@
 
 #include "engine/pose/DeletionWatch.h"
 #include "engine/pose/PosableStateRelationship.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 #include "utilities/Addressable.h"
 
 #include <sstream>

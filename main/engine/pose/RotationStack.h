@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_ROTATIONSTACK_H
 #define KYRX_ENGINE_ROTATIONSTACK_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 #include "utilities/Pk_Matrix4.h"
 
 /// The rotations a coupling composes as OpenGL composes them on the

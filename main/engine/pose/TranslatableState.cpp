@@ -1,7 +1,7 @@
 #include "engine/pose/TranslatableState.h"
 
 #include "engine/pose/ViewQueries.h"
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 TranslatableState::TranslatableState(PosableStateUser* user, std::string name) : PosableStateBase(user, name) {}
 

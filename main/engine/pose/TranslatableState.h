@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_TRANSLATABLESTATE_H
 
 #include "engine/pose/PosableStateBase.h"
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 /// A pose that can only be moved: current and home positions.
 class TranslatableState : public virtual PosableStateBase {

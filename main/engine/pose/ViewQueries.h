@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_VIEWQUERIES_H
 #define KYRX_ENGINE_VIEWQUERIES_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 class ViewManager;
 

@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_MASTERSLAVE_H
 
 #include "engine/scene/ViewState.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <functional>
 #include <memory>

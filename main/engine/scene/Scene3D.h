@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_SCENE3D_H
 
 #include "engine/event/Interactor.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/ogr/SpatialReference.h"
 #include "utilities/BBox.h"
 
 #include <boost/filesystem/path.hpp>

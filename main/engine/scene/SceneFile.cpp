@@ -15,8 +15,8 @@
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
-#include "XmlDoc.h"
-#include "netcdf/Att.h"
+#include "kyrx/XmlDoc.h"
+#include "kyrx/netcdf/Att.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>

@@ -1,8 +1,8 @@
 #ifndef KYRX_ENGINE_SCENEFILE_H
 #define KYRX_ENGINE_SCENEFILE_H
 
-#include "XmlBase.h"
-#include "netcdf/File.h"
+#include "kyrx/XmlBase.h"
+#include "kyrx/netcdf/File.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -11,7 +11,7 @@
 #include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

@@ -5,9 +5,9 @@
 #include "engine/texture/TextureMap.h"
 #include "utilities/Pk_Raster.h"
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
-#include "netcdf/File.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
+#include "kyrx/netcdf/File.h"
 
 #include <boost/shared_ptr.hpp>
 

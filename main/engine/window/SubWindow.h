@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_SUBWINDOW_H
 
 #include "engine/window/Window3D.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <string>
 

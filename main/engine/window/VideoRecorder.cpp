@@ -8,10 +8,10 @@
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
-#include "Exception.h"
-#include "glo/Framebuffer.h"
-#include "glo/PixelTransfer.h"
-#include "glo/Renderbuffer.h"
+#include "kyrx/Exception.h"
+#include "kyrx/glo/Framebuffer.h"
+#include "kyrx/glo/PixelTransfer.h"
+#include "kyrx/glo/Renderbuffer.h"
 
 #include <GL/glew.h>
 #include <boost/make_shared.hpp>

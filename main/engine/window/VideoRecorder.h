@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_VIDEORECORDER_H
 #define KYRX_ENGINE_VIDEORECORDER_H
 
-#include "io/AVWriter.h"
+#include "kyrx/io/AVWriter.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

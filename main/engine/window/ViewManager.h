@@ -3,7 +3,7 @@
 
 #include "engine/event/Interactor.h"
 #include "engine/pose/PosableStateUser.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 class EventType;
 class PosableStateBase;

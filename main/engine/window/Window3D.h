@@ -2,8 +2,8 @@
 #define KYRX_ENGINE_WINDOW3D_H
 
 #include "engine/window/ToglWindow.h"
-#include "math/Color.h"
-#include "math/Point.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Point.h"
 
 #include <boost/shared_ptr.hpp>
 

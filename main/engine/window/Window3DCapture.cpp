@@ -10,12 +10,12 @@
 #include "utilities/Report.h"
 #include "utilities/CommandTable.h"
 
-#include "Exception.h"
-#include "glo/Framebuffer.h"
-#include "glo/PixelTransfer.h"
-#include "glo/Renderbuffer.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/Exception.h"
+#include "kyrx/glo/Framebuffer.h"
+#include "kyrx/glo/PixelTransfer.h"
+#include "kyrx/glo/Renderbuffer.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>

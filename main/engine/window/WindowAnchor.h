@@ -3,7 +3,7 @@
 
 #include "engine/event/Interactor.h"
 #include "engine/model/Pickable.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 class PosableStateBase;
 class ViewManager;

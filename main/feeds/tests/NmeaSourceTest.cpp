@@ -5,10 +5,10 @@
 
 #include "engine/scene/TimeControl.h"
 
-#include "TempFolder.h"
-#include "io/IPSocket.h"
-#include "io/TCPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/testsupport/TempFolder.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/TCPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"

@@ -3,7 +3,7 @@
 // cursor, the Tcl word "advance" and the drawing.
 #include "objects/animals/WhalePath.h"
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"

@@ -6,7 +6,7 @@
 #include "objects/terrain/Tarn.h"
 #include "utilities/Report.h"
 
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "utilities/XmlElement.h"
 
 #include <GL/gl.h>

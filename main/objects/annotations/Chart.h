@@ -4,7 +4,7 @@
 #include "engine/model/Object.h"
 #include "utilities/RGBAPicture.h"
 
-#include "glo/Texture.h"
+#include "kyrx/glo/Texture.h"
 
 #include <string>
 

@@ -7,9 +7,9 @@
 #include "utilities/CLocale.h"
 #include "utilities/XmlElement.h"
 
-#include "IsTrue.h"
-#include "glo/KeepColour.h"
-#include "glo/PushAttrib.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/gl.h>
 

@@ -14,8 +14,8 @@
 #include "utilities/CommandWords.h"
 #include "utilities/Report.h"
 
-#include "glo/KeepColour.h"
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "utilities/XmlElement.h"
 
 #include <GL/glew.h>

@@ -3,7 +3,7 @@
 
 #include "engine/model/Object.h"
 
-#include "io/AudioDevice.h"
+#include "kyrx/io/AudioDevice.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -12,8 +12,8 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "FromText.h"
-#include "glo/KeepColour.h"
+#include "kyrx/FromText.h"
+#include "kyrx/glo/KeepColour.h"
 
 #include <GL/gl.h>
 

@@ -3,7 +3,7 @@
 
 #include "engine/model/Object.h"
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_CHARTS_CHARTBATCH_H
 #define KYRX_OBJECTS_CHARTS_CHARTBATCH_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <cstddef>
 #include <vector>

@@ -12,9 +12,9 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "glo/KeepColour.h"
-#include "glo/PushAttrib.h"
-#include "ogr/DataSource.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
+#include "kyrx/ogr/DataSource.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -4,7 +4,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "objects/charts/S57_object.h"
 
-#include "ogr/Layer.h"
+#include "kyrx/ogr/Layer.h"
 
 #include <boost/filesystem/path.hpp>
 

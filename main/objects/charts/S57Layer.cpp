@@ -3,10 +3,10 @@
 #include "objects/charts/S57_LayerInfo.h"
 #include "utilities/Report.h"
 
-#include "ogr/Envelope.h"
-#include "ogr/FieldNameCache.h"
+#include "kyrx/ogr/Envelope.h"
+#include "kyrx/ogr/FieldNameCache.h"
 
-#include "math/Box.h"
+#include "kyrx/math/Box.h"
 
 #include <GL/glew.h>
 

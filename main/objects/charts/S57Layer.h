@@ -5,8 +5,8 @@
 #include "objects/charts/ChartBatch.h"
 #include "objects/charts/S57_object.h"
 
-#include "ogr/Feature.h"
-#include "ogr/Layer.h"
+#include "kyrx/ogr/Feature.h"
+#include "kyrx/ogr/Layer.h"
 
 /// The features of one object class of a chart cell: a collection that
 /// makes one chart-feature object per feature of its layer, of the scene

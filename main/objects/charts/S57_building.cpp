@@ -5,7 +5,7 @@
 #include "objects/charts/S57_landmark.h"
 #include "utilities/CLocale.h"
 
-#include "ogr/Point.h"
+#include "kyrx/ogr/Point.h"
 
 S57_building::S57_building() : function(0), textOffset(0)
 {

@@ -15,7 +15,7 @@
 #include "objects/terrain/DynamicTides.h"
 #include "utilities/CLocale.h"
 
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/glew.h>
 

@@ -16,13 +16,13 @@
 #include "utilities/DecimalDegrees.h"
 #include "utilities/Report.h"
 
-#include "geo/Projection.h"
-#include "ogr/CoordinateTransformation.h"
-#include "ogr/LineString.h"
-#include "ogr/LinearRing.h"
-#include "ogr/MultiPoint.h"
-#include "ogr/Point.h"
-#include "ogr/Polygon.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/ogr/CoordinateTransformation.h"
+#include "kyrx/ogr/LineString.h"
+#include "kyrx/ogr/LinearRing.h"
+#include "kyrx/ogr/MultiPoint.h"
+#include "kyrx/ogr/Point.h"
+#include "kyrx/ogr/Polygon.h"
 
 #include <GL/glew.h>
 

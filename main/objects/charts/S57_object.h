@@ -4,10 +4,10 @@
 #include "engine/model/Object.h"
 #include "objects/charts/S57_LayerInfo.h"
 
-#include "math/Point.h"
-#include "ogr/Feature.h"
-#include "ogr/Geometry.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/ogr/Feature.h"
+#include "kyrx/ogr/Geometry.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <boost/filesystem/path.hpp>
 

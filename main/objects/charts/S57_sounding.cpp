@@ -6,8 +6,8 @@
 #include "objects/charts/ChartDrawState.h"
 #include "objects/charts/S57.h"
 
-#include "ogr/MultiPoint.h"
-#include "ogr/Point.h"
+#include "kyrx/ogr/MultiPoint.h"
+#include "kyrx/ogr/Point.h"
 
 #include <GL/glew.h>
 

@@ -10,11 +10,11 @@
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
 
-#include "Exception.h"
-#include "IsTrue.h"
-#include "netcdf/Att.h"
-#include "netcdf/Dim.h"
-#include "netcdf/Var.h"
+#include "kyrx/Exception.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/netcdf/Att.h"
+#include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "utilities/Report.h"
 
-#include "glo/Framebuffer.h"
-#include "glo/Renderbuffer.h"
+#include "kyrx/glo/Framebuffer.h"
+#include "kyrx/glo/Renderbuffer.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>

@@ -1,9 +1,9 @@
 #include "objects/currents/CurrentField.h"
 
-#include "Exception.h"
-#include "netcdf/Att.h"
-#include "netcdf/Dim.h"
-#include "netcdf/Var.h"
+#include "kyrx/Exception.h"
+#include "kyrx/netcdf/Att.h"
+#include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #ifndef KYRX_OBJECTS_CURRENTS_CURRENTFIELD_H
 #define KYRX_OBJECTS_CURRENTS_CURRENTFIELD_H
 
-#include "netcdf/File.h"
-#include "netcdf/Var.h"
+#include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <cstddef>
 #include <string>

@@ -12,8 +12,8 @@
 #include "utilities/Report.h"
 #include "utilities/SmartValue.h"
 
-#include "netcdf/Att.h"
-#include "netcdf/Var.h"
+#include "kyrx/netcdf/Att.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <cmath>
 #include <cstdio>

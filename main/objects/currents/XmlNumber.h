@@ -3,8 +3,8 @@
 
 #include "utilities/Report.h"
 
-#include "FromText.h"
-#include "XmlBase.h"
+#include "kyrx/FromText.h"
+#include "kyrx/XmlBase.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "objects/curtains/ColumnData.h"
 #include "objects/curtains/Panel.h"
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <cstdio>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
 
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>

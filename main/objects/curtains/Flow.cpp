@@ -10,9 +10,9 @@
 #include "engine/scene/TimeControl.h"
 #include "utilities/Report.h"
 
-#include "Exception.h"
-#include "glo/PushAttrib.h"
-#include "netcdf/File.h"
+#include "kyrx/Exception.h"
+#include "kyrx/glo/PushAttrib.h"
+#include "kyrx/netcdf/File.h"
 
 #include <GL/glew.h>
 

@@ -3,14 +3,14 @@
 
 #include "engine/model/Object.h"
 
-#include "Time.h"
-#include "glo/Texture.h"
-#include "image/Pixel.h"
-#include "image/Raster.h"
-#include "math/Color.h"
-#include "math/Vector.h"
-#include "netcdf/File.h"
-#include "netcdf/Var.h"
+#include "kyrx/Time.h"
+#include "kyrx/glo/Texture.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/Raster.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Vector.h"
+#include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <boost/shared_ptr.hpp>
 

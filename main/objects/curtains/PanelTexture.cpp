@@ -1,6 +1,6 @@
 #include "objects/curtains/PanelTexture.h"
 
-#include "glo/PixelTransfer.h"
+#include "kyrx/glo/PixelTransfer.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>

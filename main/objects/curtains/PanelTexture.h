@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_CURTAINS_PANELTEXTURE_H
 #define KYRX_OBJECTS_CURTAINS_PANELTEXTURE_H
 
-#include "glo/Texture.h"
+#include "kyrx/glo/Texture.h"
 
 #include <vector>
 

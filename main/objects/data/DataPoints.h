@@ -4,7 +4,7 @@
 #include "engine/pose/InterpolationSupport.h"
 #include "objects/data/GeoData.h"
 
-#include "math/Vector.h"
+#include "kyrx/math/Vector.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #ifndef KYRX_OBJECTS_DATA_LINERECORD_H
 #define KYRX_OBJECTS_DATA_LINERECORD_H
 
-#include "math/Point.h"
-#include "math/Vector.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Vector.h"
 
 #include <array>
 #include <vector>

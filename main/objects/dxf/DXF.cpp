@@ -2,7 +2,7 @@
 
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
-#include "glo/KeepColour.h"
+#include "kyrx/glo/KeepColour.h"
 #include "objects/dxf/DXF_BLOCK.h"
 #include "objects/dxf/DXF_INSERT.h"
 #include "objects/dxf/DXF_entity.h"

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_DXF_DXF_VERTEX_H
 #define KYRX_OBJECTS_DXF_DXF_VERTEX_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 #include "objects/dxf/DXF_thing.h"
 
 #include <vector>

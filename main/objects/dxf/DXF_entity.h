@@ -2,8 +2,8 @@
 #define KYRX_OBJECTS_DXF_DXF_ENTITY_H
 
 #include "engine/model/SimpleObject.h"
-#include "math/Color.h"
-#include "math/Vector.h"
+#include "kyrx/math/Color.h"
+#include "kyrx/math/Vector.h"
 #include "objects/dxf/DXF_VERTEX.h"
 #include "objects/dxf/DXF_thing.h"
 

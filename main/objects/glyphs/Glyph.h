@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_GLYPHS_GLYPH_H
 #define KYRX_OBJECTS_GLYPHS_GLYPH_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <array>
 #include <vector>

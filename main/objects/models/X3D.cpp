@@ -5,7 +5,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
-#include "x3d/X3DGeoLocation.h"
+#include "kyrx/x3d/X3DGeoLocation.h"
 
 #include <GL/gl.h>
 

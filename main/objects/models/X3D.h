@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_MODELS_X3D_H
 
 #include "engine/model/Object.h"
-#include "x3d/X3D.h"
+#include "kyrx/x3d/X3D.h"
 
 /// A model from an X3D file (extension "x3d") in the scene: drawn in its
 /// own frame turned upright (the file's y up becomes the scene's z up),

@@ -3,7 +3,7 @@
 
 #include "engine/model/ObjectType.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem/operations.hpp>
 

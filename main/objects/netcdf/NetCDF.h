@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_NETCDF_H
 
 #include "engine/model/ObjectCollection.h"
-#include "netcdf/File.h"
+#include "kyrx/netcdf/File.h"
 
 #include <ostream>
 

@@ -25,12 +25,12 @@
 #include "utilities/AttributeTable.h"
 #include "utilities/CommandTable.h"
 
-#include "Exception.h"
-#include "FromText.h"
-#include "IsTrue.h"
-#include "XmlBase.h"
-#include "glo/KeepColour.h"
-#include "glo/PushAttrib.h"
+#include "kyrx/Exception.h"
+#include "kyrx/FromText.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/XmlBase.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/glew.h>
 

@@ -4,7 +4,7 @@
 #include "engine/pose/OrientationInfo.h"
 #include "objects/screens/QuadTreeObject.h"
 
-#include "netcdf/File.h"
+#include "kyrx/netcdf/File.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>

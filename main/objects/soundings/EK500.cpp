@@ -5,7 +5,7 @@
 #include "engine/scene/Scene3D.h"
 #include "utilities/CommandTable.h"
 
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/glew.h>
 

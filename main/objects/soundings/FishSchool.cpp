@@ -5,12 +5,12 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
-#include "io/SonarPacket.h"
-#include "netcdf/File.h"
+#include "kyrx/io/SonarPacket.h"
+#include "kyrx/netcdf/File.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "FromText.h"
+#include "kyrx/FromText.h"
 
 #include <boost/filesystem/operations.hpp>
 

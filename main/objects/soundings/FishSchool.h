@@ -2,7 +2,7 @@
 #define KYRX_SOUNDINGS_FISHSCHOOL_H
 
 #include "engine/model/Object.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 #include "objects/soundings/SceneProjector.h"
 
 #include <boost/filesystem/path.hpp>

@@ -1,7 +1,7 @@
 #include "objects/soundings/Reson.h"
 
 #include "engine/model/ObjectType.h"
-#include "glo/KeepColour.h"
+#include "kyrx/glo/KeepColour.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/terrain/XYZPoint.h"

@@ -2,7 +2,7 @@
 #define KYRX_SOUNDINGS_RESON_H
 
 #include "engine/model/Object.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,9 +1,9 @@
 #ifndef KYRX_SOUNDINGS_SCENEPROJECTOR_H
 #define KYRX_SOUNDINGS_SCENEPROJECTOR_H
 
-#include "geo/Projection.h"
-#include "math/Point.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 /// Projects geographic positions from an object's spatial reference into
 /// the main scene's, keeping the projection until either reference changes

@@ -1,7 +1,7 @@
 #ifndef KYRX_SOUNDINGS_SWATHBUFFER_H
 #define KYRX_SOUNDINGS_SWATHBUFFER_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TimeControl.h"
-#include "io/SonarPacket.h"
+#include "kyrx/io/SonarPacket.h"
 #include "objects/soundings/FishSchool.h"
 #include "objects/soundings/KeywordLine.h"
 #include "objects/soundings/TarnTree.h"

@@ -2,7 +2,7 @@
 #define KYRX_SOUNDINGS_XYZSTREAM_H
 
 #include "engine/model/ObjectCollection.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 #include "objects/soundings/SceneProjector.h"
 
 #include <cstdio>

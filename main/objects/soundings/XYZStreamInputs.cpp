@@ -7,7 +7,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
 
-#include "FromText.h"
+#include "kyrx/FromText.h"
 
 #include <cmath>
 #include <limits>

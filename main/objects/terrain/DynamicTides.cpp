@@ -15,7 +15,7 @@
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
-#include "FromText.h"
+#include "kyrx/FromText.h"
 
 #include <GL/glew.h>
 

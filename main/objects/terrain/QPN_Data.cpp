@@ -1,6 +1,6 @@
 #include "objects/terrain/QPN_Data.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 
 QPN_Data::QPN_Data() : x(0), y(0), z(0), alternate(kyrx::Nan<float>()) {}
 

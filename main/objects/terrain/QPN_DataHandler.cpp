@@ -1,6 +1,6 @@
 #include "objects/terrain/QPN_DataHandler.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 
 #include <algorithm>
 

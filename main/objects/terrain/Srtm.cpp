@@ -4,7 +4,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"

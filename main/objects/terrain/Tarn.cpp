@@ -1,6 +1,6 @@
 #include "objects/terrain/Tarn.h"
 
-#include "XmlBase.h"
+#include "kyrx/XmlBase.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
@@ -10,8 +10,8 @@
 #include "engine/window/ToglWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "glo/KeepColour.h"
-#include "netcdf/File.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/netcdf/File.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "objects/terrain/TarnStrip.h"
 #include "utilities/Report.h"

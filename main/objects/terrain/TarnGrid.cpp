@@ -6,8 +6,8 @@
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
-#include "Exception.h"
-#include "netcdf/File.h"
+#include "kyrx/Exception.h"
+#include "kyrx/netcdf/File.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -6,10 +6,10 @@
 #include "engine/scene/SceneFile.h"
 #include "utilities/Report.h"
 
-#include "FromText.h"
-#include "netcdf/Dim.h"
-#include "netcdf/Exception.h"
-#include "netcdf/Var.h"
+#include "kyrx/FromText.h"
+#include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "objects/terrain/XYZPointAvgHandler.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 #include "objects/terrain/QPN_Data.h"
 
 void XYZPointAvgHandler::Add(QPN_Data& sample)

@@ -1,6 +1,6 @@
 #include "objects/terrain/XYZPointHandler.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 #include "objects/terrain/QPN_Data.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "objects/terrain/XYZPointMinHandler.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 #include "objects/terrain/QPN_Data.h"
 
 void XYZPointMinHandler::Add(QPN_Data& sample)

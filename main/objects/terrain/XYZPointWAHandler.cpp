@@ -1,6 +1,6 @@
 #include "objects/terrain/XYZPointWAHandler.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 #include "objects/terrain/XYZPointWA.h"
 
 #include <GL/glew.h>

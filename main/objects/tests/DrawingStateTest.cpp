@@ -18,8 +18,8 @@
 #include "objects/currents/tests/CurrentFixtures.h"
 #include "utilities/ProgramInterp.h"
 
-#include "GLTest.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/freeglut.h>
 #include <GL/glew.h>

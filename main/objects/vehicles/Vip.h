@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_VEHICLES_VIP_H
 
 #include "engine/model/ObjectCollection.h"
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
 

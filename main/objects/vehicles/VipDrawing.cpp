@@ -3,8 +3,8 @@
 #include "objects/vehicles/Vip.h"
 
 #include "engine/window/ToglWindow.h"
-#include "glo/KeepColour.h"
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "objects/glyphs/Cone.h"
 #include "objects/glyphs/Cylinder.h"
 #include "objects/glyphs/Solids.h"

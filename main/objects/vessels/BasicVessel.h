@@ -5,9 +5,9 @@
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
 
-#include "TimeSequence.h"
-#include "geo/Projection.h"
-#include "io/Socket.h"
+#include "kyrx/TimeSequence.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/io/Socket.h"
 
 #include <array>
 #include <string>

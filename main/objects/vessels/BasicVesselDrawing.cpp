@@ -10,7 +10,7 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>

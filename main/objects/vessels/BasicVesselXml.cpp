@@ -12,10 +12,10 @@
 #include "utilities/AttributeTable.h"
 #include "utilities/XmlElement.h"
 
-#include "IsTrue.h"
-#include "XmlDoc.h"
-#include "io/IPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/IsTrue.h"
+#include "kyrx/XmlDoc.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <cmath>
 #include <locale>

@@ -2,8 +2,8 @@
 // that follows scene time, editing through pose wrappers, and its scene XML.
 #include "objects/vessels/NavigationPath.h"
 
-#include "XmlBase.h"
-#include "XmlDoc.h"
+#include "kyrx/XmlBase.h"
+#include "kyrx/XmlDoc.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/model/ObjectType.h"

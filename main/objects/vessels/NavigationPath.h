@@ -3,7 +3,7 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/TimeLine.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 #include "objects/vessels/WaypointNode.h"
 
 #include <string>

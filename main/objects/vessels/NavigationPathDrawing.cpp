@@ -14,7 +14,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "objects/vessels/Vessel.h"
 
 #include <GL/freeglut.h>

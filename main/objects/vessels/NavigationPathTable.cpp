@@ -6,7 +6,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
 #include "engine/window/Window3D.h"
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DecimalDegrees.h"

@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_VESSELS_TAIL_H
 #define KYRX_OBJECTS_VESSELS_TAIL_H
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <vector>
 

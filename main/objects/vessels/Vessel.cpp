@@ -18,7 +18,7 @@
 #include "utilities/XmlElement.h"
 #include "engine/scene/SceneFile.h"
 
-#include "IsTrue.h"
+#include "kyrx/IsTrue.h"
 
 #include <cmath>
 #include <limits>

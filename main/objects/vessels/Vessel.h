@@ -3,7 +3,7 @@
 
 #include "objects/vessels/BasicVessel.h"
 
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 
 #include <boost/shared_ptr.hpp>
 

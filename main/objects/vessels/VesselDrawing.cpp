@@ -8,7 +8,7 @@
 #include "objects/vessels/VesselPredictor.h"
 #include "utilities/CLocale.h"
 
-#include "glo/PushAttrib.h"
+#include "kyrx/glo/PushAttrib.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>

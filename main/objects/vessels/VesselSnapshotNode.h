@@ -2,7 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_VESSELSNAPSHOTNODE_H
 
 #include "engine/pose/OrientationInfo.h"
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/TclGuard.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <gtest/gtest.h>
 

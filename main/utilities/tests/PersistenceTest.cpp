@@ -2,7 +2,7 @@
 #include "utilities/ProgramInterp.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
 
-#include "image/PictureSizeLimit.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
-#include "AddressSpaceCap.h"
-#include "GLTest.h"
-#include "LyingPictures.h"
-#include "PeakMemory.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/AddressSpaceCap.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/LyingPictures.h"
+#include "kyrx/testsupport/PeakMemory.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

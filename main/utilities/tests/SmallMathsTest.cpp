@@ -4,7 +4,7 @@
 #include "utilities/Quaternion.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

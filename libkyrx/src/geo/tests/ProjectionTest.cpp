@@ -1,7 +1,7 @@
-#include "geo/Projection.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/ogr/SpatialReference.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <cpl_conv.h>
 #include <ogr_spatialref.h>

@@ -1,6 +1,6 @@
-#include "glo/DisplayList.h"
+#include "kyrx/glo/DisplayList.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <map>
 

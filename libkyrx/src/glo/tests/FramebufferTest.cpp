@@ -1,11 +1,11 @@
-#include "glo/Framebuffer.h"
-#include "glo/Exception.h"
-#include "glo/PixelTransfer.h"
-#include "glo/Renderbuffer.h"
-#include "glo/Texture.h"
+#include "kyrx/glo/Framebuffer.h"
+#include "kyrx/glo/Exception.h"
+#include "kyrx/glo/PixelTransfer.h"
+#include "kyrx/glo/Renderbuffer.h"
+#include "kyrx/glo/Texture.h"
 
-#include "GLTest.h"
-#include "image/Raster.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/image/Raster.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
-#include "GLTest.h"
-#include "math/Translation.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/math/Translation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "glo/Light.h"
-#include "glo/Context.h"
+#include "kyrx/glo/Light.h"
+#include "kyrx/glo/Context.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "glo/Select.h"
+#include "kyrx/glo/Select.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "glo/Texture.h"
-#include "glo/Exception.h"
-#include "glo/PixelTransfer.h"
+#include "kyrx/glo/Texture.h"
+#include "kyrx/glo/Exception.h"
+#include "kyrx/glo/PixelTransfer.h"
 
-#include "GLTest.h"
-#include "image/Raster.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/image/Raster.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "glo/Viewport.h"
+#include "kyrx/glo/Viewport.h"
 
-#include "Exception.h"
-#include "GLTest.h"
+#include "kyrx/Exception.h"
+#include "kyrx/testsupport/GLTest.h"
 
 namespace {
 

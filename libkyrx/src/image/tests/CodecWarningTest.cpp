@@ -1,8 +1,8 @@
-#include "image/ImageFile.h"
-#include "image/JPEG.h"
+#include "kyrx/image/ImageFile.h"
+#include "kyrx/image/JPEG.h"
 
-#include "ImageTestSupport.h"
-#include "ReportLog.h"
+#include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/ReportLog.h"
 
 #include <gtest/gtest.h>
 

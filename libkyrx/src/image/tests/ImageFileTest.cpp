@@ -1,9 +1,9 @@
-#include "image/ImageFile.h"
-#include "image/JPEG.h"
-#include "image/PNG.h"
-#include "image/Tiff.h"
+#include "kyrx/image/ImageFile.h"
+#include "kyrx/image/JPEG.h"
+#include "kyrx/image/PNG.h"
+#include "kyrx/image/Tiff.h"
 
-#include "ImageTestSupport.h"
+#include "kyrx/image/tests/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // pictures with a distinct colour in every pixel, and ImageMagick as an
 // outside reader and writer.
 
-#include "Exception.h"
-#include "image/TypedImage.h"
+#include "kyrx/Exception.h"
+#include "kyrx/image/TypedImage.h"
 
-#include "CommandOutput.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "image/PagePrefetch.h"
+#include "kyrx/image/PagePrefetch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "image/PictureSizeLimit.h"
-#include "image/ImageFile.h"
+#include "kyrx/image/PictureSizeLimit.h"
+#include "kyrx/image/ImageFile.h"
 
-#include "AddressSpaceCap.h"
-#include "ImageTestSupport.h"
-#include "LyingPictures.h"
-#include "PeakMemory.h"
+#include "kyrx/testsupport/AddressSpaceCap.h"
+#include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/LyingPictures.h"
+#include "kyrx/testsupport/PeakMemory.h"
 
 #include <gtest/gtest.h>
 

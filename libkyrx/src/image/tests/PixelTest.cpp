@@ -1,4 +1,4 @@
-#include "image/Pixel.h"
+#include "kyrx/image/Pixel.h"
 
 #include <gtest/gtest.h>
 

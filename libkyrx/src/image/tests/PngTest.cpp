@@ -1,7 +1,7 @@
-#include "image/PNG.h"
-#include "image/ImageFile.h"
+#include "kyrx/image/PNG.h"
+#include "kyrx/image/ImageFile.h"
 
-#include "ImageTestSupport.h"
+#include "kyrx/image/tests/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "image/TypedImage.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "image/Tiff.h"
-#include "image/ImageFile.h"
-#include "image/TIFF_WriteContext.h"
+#include "kyrx/image/Tiff.h"
+#include "kyrx/image/ImageFile.h"
+#include "kyrx/image/TIFF_WriteContext.h"
 
-#include "ImageTestSupport.h"
+#include "kyrx/image/tests/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "io/AVWriter.h"
+#include "kyrx/io/AVWriter.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
-#include "CommandOutput.h"
-#include "MovieProbe.h"
-#include "ReportLog.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/MovieProbe.h"
+#include "kyrx/testsupport/ReportLog.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "io/AudioDevice.h"
+#include "kyrx/io/AudioDevice.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "io/Consumer.h"
+#include "kyrx/io/Consumer.h"
 
 #include <gtest/gtest.h>
 

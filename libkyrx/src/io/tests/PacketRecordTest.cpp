@@ -1,6 +1,6 @@
-#include "io/BinaryWrapper.h"
-#include "io/NavigationPacket.h"
-#include "io/SonarPacket.h"
+#include "kyrx/io/BinaryWrapper.h"
+#include "kyrx/io/NavigationPacket.h"
+#include "kyrx/io/SonarPacket.h"
 
 #include <gtest/gtest.h>
 

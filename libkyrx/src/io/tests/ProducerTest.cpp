@@ -1,4 +1,4 @@
-#include "io/Producer.h"
+#include "kyrx/io/Producer.h"
 
 #include <gtest/gtest.h>
 

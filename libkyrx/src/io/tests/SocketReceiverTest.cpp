@@ -1,5 +1,5 @@
-#include "io/SocketReceiver.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/SocketReceiver.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <gtest/gtest.h>
 

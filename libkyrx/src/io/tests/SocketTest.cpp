@@ -1,6 +1,6 @@
-#include "io/Socket.h"
-#include "io/TCPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/Socket.h"
+#include "kyrx/io/TCPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "io/ThreadedQueue.h"
+#include "kyrx/io/ThreadedQueue.h"
 
 #include <gtest/gtest.h>
 

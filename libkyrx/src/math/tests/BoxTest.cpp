@@ -1,6 +1,6 @@
-#include "math/Box.h"
-#include "math/Numeric.h"
-#include "math/Point.h"
+#include "kyrx/math/Box.h"
+#include "kyrx/math/Numeric.h"
+#include "kyrx/math/Point.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "math/Color.h"
+#include "kyrx/math/Color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "math/Matrix.h"
-#include "math/Rotation.h"
-#include "math/Scale.h"
-#include "math/SixDOF.h"
-#include "math/Translation.h"
+#include "kyrx/math/Matrix.h"
+#include "kyrx/math/Rotation.h"
+#include "kyrx/math/Scale.h"
+#include "kyrx/math/SixDOF.h"
+#include "kyrx/math/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "math/Vector.h"
-#include "math/NullDeleter.h"
-#include "math/Numeric.h"
-#include "math/Point.h"
-#include "math/Polygon.h"
+#include "kyrx/math/Vector.h"
+#include "kyrx/math/NullDeleter.h"
+#include "kyrx/math/Numeric.h"
+#include "kyrx/math/Point.h"
+#include "kyrx/math/Polygon.h"
 
 #include <gtest/gtest.h>
 

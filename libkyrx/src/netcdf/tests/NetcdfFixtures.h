@@ -4,8 +4,8 @@
 // netCDF files written from CDL text by ncgen into a private temporary
 // folder, and the values ncdump prints for a variable.
 
-#include "CommandOutput.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <cstdlib>
 #include <locale>

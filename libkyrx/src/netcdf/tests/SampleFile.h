@@ -1,8 +1,8 @@
 #ifndef KYRX_NETCDF_TESTS_SAMPLEFILE_H
 #define KYRX_NETCDF_TESTS_SAMPLEFILE_H
 
-#include "netcdf/File.h"
-#include "netcdf/tests/NetcdfFixtures.h"
+#include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/tests/NetcdfFixtures.h"
 
 #include <gtest/gtest.h>
 

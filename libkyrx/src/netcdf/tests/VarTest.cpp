@@ -1,6 +1,6 @@
-#include "netcdf/Exception.h"
-#include "netcdf/File.h"
-#include "netcdf/tests/SampleFile.h"
+#include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/tests/SampleFile.h"
 
 #include <gtest/gtest.h>
 

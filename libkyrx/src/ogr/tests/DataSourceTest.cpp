@@ -1,8 +1,8 @@
-#include "ogr/DataSource.h"
-#include "ogr/Envelope.h"
-#include "ogr/Feature.h"
-#include "ogr/Layer.h"
-#include "ogr/tests/OgrFixtures.h"
+#include "kyrx/ogr/DataSource.h"
+#include "kyrx/ogr/Envelope.h"
+#include "kyrx/ogr/Feature.h"
+#include "kyrx/ogr/Layer.h"
+#include "kyrx/ogr/tests/OgrFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ogr/DataSource.h"
-#include "ogr/FieldNameCache.h"
+#include "kyrx/ogr/DataSource.h"
+#include "kyrx/ogr/FieldNameCache.h"
 
 #include <gtest/gtest.h>
 

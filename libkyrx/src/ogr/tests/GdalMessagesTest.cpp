@@ -1,6 +1,6 @@
-#include "ogr/GdalMessages.h"
+#include "kyrx/ogr/GdalMessages.h"
 
-#include "ReportLog.h"
+#include "kyrx/testsupport/ReportLog.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>

@@ -1,12 +1,12 @@
-#include "ogr/Curve.h"
-#include "ogr/DataSource.h"
-#include "ogr/GeometryCollection.h"
-#include "ogr/LineString.h"
-#include "ogr/LinearRing.h"
-#include "ogr/MultiPoint.h"
-#include "ogr/Point.h"
-#include "ogr/Polygon.h"
-#include "ogr/tests/OgrFixtures.h"
+#include "kyrx/ogr/Curve.h"
+#include "kyrx/ogr/DataSource.h"
+#include "kyrx/ogr/GeometryCollection.h"
+#include "kyrx/ogr/LineString.h"
+#include "kyrx/ogr/LinearRing.h"
+#include "kyrx/ogr/MultiPoint.h"
+#include "kyrx/ogr/Point.h"
+#include "kyrx/ogr/Polygon.h"
+#include "kyrx/ogr/tests/OgrFixtures.h"
 
 #include <gtest/gtest.h>
 

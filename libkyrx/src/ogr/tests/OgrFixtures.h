@@ -4,9 +4,9 @@
 // Small vector data sets, written as GeoJSON and converted by ogr2ogr into a
 // private temporary folder of the test process.
 
-#include "math/Point.h"
+#include "kyrx/math/Point.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scene/render/GroupingNode.h"
+#include "kyrx/scene/render/GroupingNode.h"
 
 namespace kyrx {
 namespace render {

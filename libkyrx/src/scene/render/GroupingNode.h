@@ -1,8 +1,8 @@
 #ifndef KYRX_SCENE_RENDER_GROUPINGNODE_H
 #define KYRX_SCENE_RENDER_GROUPINGNODE_H
 
-#include "scene/GroupingNode.h"
-#include "scene/render/Renderer.h"
+#include "kyrx/scene/GroupingNode.h"
+#include "kyrx/scene/render/Renderer.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KYRX_SCENE_RENDER_RENDERER_H
 #define KYRX_SCENE_RENDER_RENDERER_H
 
-#include "scene/Scene.h"
+#include "kyrx/scene/Scene.h"
 
 namespace kyrx {
 namespace render {

@@ -1,8 +1,8 @@
-#include "scene/render/Transform.h"
+#include "kyrx/scene/render/Transform.h"
 
-#include "scene/ViewState.h"
+#include "kyrx/scene/ViewState.h"
 
-#include "glo/Immediate.h"
+#include "kyrx/glo/Immediate.h"
 
 #include <GL/glew.h>
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_SCENE_RENDER_TRANSFORM_H
 #define KYRX_SCENE_RENDER_TRANSFORM_H
 
-#include "scene/Transform.h"
-#include "scene/render/GroupingNode.h"
+#include "kyrx/scene/Transform.h"
+#include "kyrx/scene/render/GroupingNode.h"
 
 namespace kyrx {
 namespace render {

@@ -1,9 +1,9 @@
-#include "scene/Event.h"
-#include "scene/EventHandler.h"
-#include "scene/Idle.h"
-#include "scene/Pick.h"
-#include "scene/PointerButton.h"
-#include "scene/PointerPosition.h"
+#include "kyrx/scene/Event.h"
+#include "kyrx/scene/EventHandler.h"
+#include "kyrx/scene/Idle.h"
+#include "kyrx/scene/Pick.h"
+#include "kyrx/scene/PointerButton.h"
+#include "kyrx/scene/PointerPosition.h"
 
 #include <gtest/gtest.h>
 

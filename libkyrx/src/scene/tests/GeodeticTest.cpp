@@ -1,4 +1,4 @@
-#include "scene/LocalENU.h"
+#include "kyrx/scene/LocalENU.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "scene/CreateRenderer.h"
-#include "scene/GroupingNode.h"
-#include "scene/Transform.h"
-#include "scene/ViewState.h"
-#include "scene/render/GroupingNode.h"
-#include "scene/render/Transform.h"
+#include "kyrx/scene/CreateRenderer.h"
+#include "kyrx/scene/GroupingNode.h"
+#include "kyrx/scene/Transform.h"
+#include "kyrx/scene/ViewState.h"
+#include "kyrx/scene/render/GroupingNode.h"
+#include "kyrx/scene/render/Transform.h"
 
 #include <gtest/gtest.h>
 

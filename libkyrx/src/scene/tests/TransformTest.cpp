@@ -1,9 +1,9 @@
-#include "scene/Transform.h"
-#include "scene/CreateRenderer.h"
-#include "scene/ViewState.h"
-#include "scene/render/Transform.h"
+#include "kyrx/scene/Transform.h"
+#include "kyrx/scene/CreateRenderer.h"
+#include "kyrx/scene/ViewState.h"
+#include "kyrx/scene/render/Transform.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,7 +1,7 @@
-#include "scene/ViewState.h"
+#include "kyrx/scene/ViewState.h"
 
-#include "GLTest.h"
-#include "glo/Context.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/glo/Context.h"
 
 #include <boost/make_shared.hpp>
 

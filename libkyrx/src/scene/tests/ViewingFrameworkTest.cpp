@@ -1,17 +1,17 @@
-#include "scene/Canvas.h"
-#include "scene/CenterOfWorkspace.h"
-#include "scene/Event.h"
-#include "scene/Idle.h"
-#include "scene/Pick.h"
-#include "scene/PointerButton.h"
-#include "scene/View.h"
-#include "scene/ViewState.h"
-#include "scene/ViewpointNode.h"
-#include "scene/render/Renderer.h"
+#include "kyrx/scene/Canvas.h"
+#include "kyrx/scene/CenterOfWorkspace.h"
+#include "kyrx/scene/Event.h"
+#include "kyrx/scene/Idle.h"
+#include "kyrx/scene/Pick.h"
+#include "kyrx/scene/PointerButton.h"
+#include "kyrx/scene/View.h"
+#include "kyrx/scene/ViewState.h"
+#include "kyrx/scene/ViewpointNode.h"
+#include "kyrx/scene/render/Renderer.h"
 
-#include "x3d/X3D.h"
+#include "kyrx/x3d/X3D.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>

@@ -1,6 +1,6 @@
-#include "scene/GeoViewpoint.h"
-#include "scene/OrthoViewpoint.h"
-#include "scene/ViewState.h"
+#include "kyrx/scene/GeoViewpoint.h"
+#include "kyrx/scene/OrthoViewpoint.h"
+#include "kyrx/scene/ViewState.h"
 
 #include <gtest/gtest.h>
 

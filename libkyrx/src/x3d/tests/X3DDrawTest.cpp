@@ -1,19 +1,19 @@
-#include "X3DTestFiles.h"
+#include "kyrx/x3d/tests/X3DTestFiles.h"
 
-#include "x3d/X3D.h"
-#include "x3d/X3DAppearance.h"
-#include "x3d/X3DChildNode.h"
-#include "x3d/X3DImageTexture.h"
-#include "x3d/X3DIndexedFaceSet.h"
-#include "x3d/X3DMaterial.h"
-#include "x3d/X3DShape.h"
+#include "kyrx/x3d/X3D.h"
+#include "kyrx/x3d/X3DAppearance.h"
+#include "kyrx/x3d/X3DChildNode.h"
+#include "kyrx/x3d/X3DImageTexture.h"
+#include "kyrx/x3d/X3DIndexedFaceSet.h"
+#include "kyrx/x3d/X3DMaterial.h"
+#include "kyrx/x3d/X3DShape.h"
 
-#include "glo/Context.h"
-#include "image/ImageFile.h"
-#include "image/Raster.h"
-#include "scene/ViewState.h"
+#include "kyrx/glo/Context.h"
+#include "kyrx/image/ImageFile.h"
+#include "kyrx/image/Raster.h"
+#include "kyrx/scene/ViewState.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <cmath>
 #include <cstdlib>

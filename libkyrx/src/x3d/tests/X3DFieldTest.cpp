@@ -1,10 +1,10 @@
-#include "x3d/X3DBoundedObject.h"
-#include "x3d/X3DNode.h"
+#include "kyrx/x3d/X3DBoundedObject.h"
+#include "kyrx/x3d/X3DNode.h"
 
-#include "math/Scale.h"
-#include "math/Translation.h"
+#include "kyrx/math/Scale.h"
+#include "kyrx/math/Translation.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #ifndef KYRX_X3D_TESTS_X3DTESTFILES_H
 #define KYRX_X3D_TESTS_X3DTESTFILES_H
 
-#include "ReportLog.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/ReportLog.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/command/CommandConsole.h"
 #include "engine/window/ToglWindow.h"
-#include "io/TCPSocket.h"
+#include "kyrx/io/TCPSocket.h"
 #include "testsupport/ProgramRun.h"
 #include "utilities/Report.h"
 #include "testsupport/ReportCatcher.h"

@@ -2,7 +2,7 @@
 // itself, the ky command and the scene clock's kytime.
 #include "testsupport/ProgramRun.h"
 
-#include "io/TCPSocket.h"
+#include "kyrx/io/TCPSocket.h"
 
 #include <gtest/gtest.h>
 

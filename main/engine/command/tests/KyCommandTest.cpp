@@ -1,6 +1,6 @@
 #include "testsupport/KyTestSupport.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
@@ -17,7 +17,7 @@
 #include "utilities/ProgramInterp.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "Exception.h"
+#include "kyrx/Exception.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>

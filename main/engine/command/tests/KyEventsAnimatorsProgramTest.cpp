@@ -3,7 +3,7 @@
 // configuration file under the test display.
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 

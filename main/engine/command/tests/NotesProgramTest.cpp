@@ -2,9 +2,9 @@
 // files and their text export, and flights to a note.
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/event/EventType.h"
-#include "Exception.h"
+#include "kyrx/Exception.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/Interactor.h"
 #include "utilities/DottedAddress.h"

@@ -9,7 +9,7 @@
 #include "engine/model/SimpleObjectCollection.h"
 #include "engine/model/TimeLine.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 #include "testsupport/ObjectTestSupport.h"
 
-#include "OffscreenContext.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/OffscreenContext.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
 

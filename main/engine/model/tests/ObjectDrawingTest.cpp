@@ -5,8 +5,8 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectHistory.h"
 
-#include "GLTest.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/XmlDoc.h"
 
 #include <GL/gl.h>
 

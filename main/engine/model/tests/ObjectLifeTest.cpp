@@ -13,7 +13,7 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/MainWindow.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 #include "utilities/SmartValue.h"
 #include "testsupport/ReportCatcher.h"
 

@@ -9,7 +9,7 @@
 #include "engine/pose/WindowPoseState.h"
 #include "utilities/AddressLookup.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

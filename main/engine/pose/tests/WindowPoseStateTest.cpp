@@ -2,7 +2,7 @@
 
 #include "engine/pose/WindowPoseState.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

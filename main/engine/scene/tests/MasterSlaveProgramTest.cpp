@@ -1,6 +1,6 @@
 // Two instances on this machine: a master and its slave (loopback only).
 #include "engine/scene/ViewState.h"
-#include "io/UDPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 #include "testsupport/ProgramRun.h"
 
 #include <gtest/gtest.h>

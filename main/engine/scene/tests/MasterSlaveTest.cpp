@@ -1,6 +1,6 @@
 #include "engine/scene/MasterSlave.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/ReportCatcher.h"
 

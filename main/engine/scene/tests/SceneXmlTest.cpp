@@ -12,7 +12,7 @@
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 
 #include <netcdf.h>
 

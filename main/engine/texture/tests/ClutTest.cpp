@@ -5,9 +5,9 @@
 #include "utilities/Report.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include <tcl.h>
 
 #include <boost/filesystem.hpp>

@@ -5,8 +5,8 @@
 #include "utilities/RealRand.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "GLTest.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/texture/Clut.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

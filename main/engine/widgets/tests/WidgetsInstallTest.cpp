@@ -10,7 +10,7 @@
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowWidgets.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the pictures the view shows and checked with FFmpeg's own tools.
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
-#include "MovieProbe.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/MovieProbe.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

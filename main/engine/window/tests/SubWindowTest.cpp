@@ -13,7 +13,7 @@
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>

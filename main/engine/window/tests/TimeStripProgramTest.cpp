@@ -2,8 +2,8 @@
 // and the mouse on it moving the scene clock, with events on its widget.
 #include "testsupport/ProgramRun.h"
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "engine/window/SoundTrack.h"
 
-#include "GLTest.h"
-#include "MovieProbe.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/MovieProbe.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/glew.h>
 #include <boost/filesystem/operations.hpp>

@@ -15,8 +15,8 @@
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
 
-#include "GLTest.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/XmlDoc.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>

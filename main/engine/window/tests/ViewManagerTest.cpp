@@ -4,7 +4,7 @@
 #include "engine/pose/WindowPoseState.h"
 #include "engine/window/Window3D.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/window/QPN_Light.h"
 #include "testsupport/KyTestSupport.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

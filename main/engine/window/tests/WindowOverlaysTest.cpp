@@ -5,8 +5,8 @@
 #include "engine/window/Window3D.h"
 #include "testsupport/PictureTools.h"
 
-#include "GLTest.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

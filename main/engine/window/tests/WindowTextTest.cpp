@@ -1,4 +1,4 @@
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 #include "engine/window/ToglWindow.h"
 
 #include "engine/window/BitmapText.h"

@@ -2,7 +2,7 @@
 // and the wavelength analysis that finds a synthetic track's dive period.
 #include "testsupport/KyTestSupport.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "objects/animals/WhalePath.h"
 

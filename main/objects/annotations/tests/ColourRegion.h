@@ -1,8 +1,8 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_TESTS_COLOURREGION_H
 #define KYRX_OBJECTS_ANNOTATIONS_TESTS_COLOURREGION_H
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <algorithm>
 #include <string>

@@ -8,9 +8,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
-#include "MovieProbe.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/testsupport/MovieProbe.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

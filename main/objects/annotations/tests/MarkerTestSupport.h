@@ -1,8 +1,8 @@
 #ifndef KYRX_OBJECTS_ANNOTATIONS_TESTS_MARKERTESTSUPPORT_H
 #define KYRX_OBJECTS_ANNOTATIONS_TESTS_MARKERTESTSUPPORT_H
 
-#include "GLTest.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "objects/ObjectTypes.h"
 #include "testsupport/ReportCatcher.h"
 

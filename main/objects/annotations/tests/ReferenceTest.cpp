@@ -6,7 +6,7 @@
 #include "testsupport/KyTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "engine/model/ObjectCollection.h"
 
 #include <gtest/gtest.h>

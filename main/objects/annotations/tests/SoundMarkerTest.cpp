@@ -6,7 +6,7 @@
 #include "objects/annotations/WaveFile.h"
 #include "objects/annotations/tests/WaveTestSupport.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "testsupport/KyTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 

@@ -6,10 +6,10 @@
 
 #include "testsupport/ReportCatcher.h"
 
-#include "CommandOutput.h"
-#include "GLTest.h"
-#include "TempFolder.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
+#include "kyrx/XmlDoc.h"
 #include "engine/model/SimpleObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"

@@ -15,7 +15,7 @@
 #include "objects/charts/TextDescription.h"
 #include "utilities/Report.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 

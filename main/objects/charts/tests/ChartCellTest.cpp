@@ -12,10 +12,10 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 
-#include "TempFolder.h"
-#include "XmlDoc.h"
-#include "geo/Projection.h"
-#include "ogr/DataSource.h"
+#include "kyrx/testsupport/TempFolder.h"
+#include "kyrx/XmlDoc.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/ogr/DataSource.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "objects/charts/S57_supplemental.h"
 #include "objects/terrain/DynamicTides.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <GL/freeglut.h>
 

@@ -15,7 +15,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

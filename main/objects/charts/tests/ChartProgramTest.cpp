@@ -11,9 +11,9 @@
 #include "objects/charts/S57_LayerInfo.h"
 #include "objects/charts/S57_object.h"
 
-#include "CommandOutput.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

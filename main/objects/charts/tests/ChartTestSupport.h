@@ -11,9 +11,9 @@
 #include "objects/charts/S57_object.h"
 #include "utilities/ProgramInterp.h"
 
-#include "ogr/Feature.h"
-#include "ogr/Layer.h"
-#include "ogr/SpatialReference.h"
+#include "kyrx/ogr/Feature.h"
+#include "kyrx/ogr/Layer.h"
+#include "kyrx/ogr/SpatialReference.h"
 
 #include <cpl_conv.h>
 #include <gdal_priv.h>

@@ -9,8 +9,8 @@
 #include "testsupport/ObjectTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "CommandOutput.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/XmlDoc.h"
 
 #include <gtest/gtest.h>
 

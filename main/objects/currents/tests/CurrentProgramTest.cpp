@@ -4,7 +4,7 @@
 #include "objects/currents/tests/CurrentFixtures.h"
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // detail asks for, and the depths of the samples.
 #include "objects/curtains/Curtain.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 #include "objects/data/tests/DataTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 

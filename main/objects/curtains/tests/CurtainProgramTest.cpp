@@ -5,8 +5,8 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

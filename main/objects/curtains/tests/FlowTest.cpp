@@ -8,9 +8,9 @@
 #include "testsupport/ObjectTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "GLTest.h"
-#include "TempFolder.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
+#include "kyrx/XmlDoc.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 
 #include "engine/window/ToglWindow.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 #include "objects/data/tests/DataTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 

@@ -3,7 +3,7 @@
 // the Tcl words, baking the pose into the points and the live track.
 #include "objects/data/DataLines.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "engine/pose/CubicSpline.h"
 #include "engine/pose/ForwardCubicSpline.h"
 #include "engine/pose/ObjectPoseState.h"

@@ -5,7 +5,7 @@
 #include "objects/ObjectTypes.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>

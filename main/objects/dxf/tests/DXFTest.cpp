@@ -14,9 +14,9 @@
 #include "objects/dxf/DXF_layer.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "CommandOutput.h"
-#include "GLTest.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

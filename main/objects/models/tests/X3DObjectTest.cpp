@@ -7,7 +7,7 @@
 #include "objects/ObjectTypes.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>

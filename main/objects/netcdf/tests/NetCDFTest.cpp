@@ -1,6 +1,6 @@
 #include "objects/netcdf/NetCDF.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "testsupport/ObjectTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 

@@ -4,10 +4,10 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
-#include "LyingPictures.h"
+#include "kyrx/testsupport/LyingPictures.h"
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "GLTest.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "testsupport/ReportCatcher.h"
 #include "testsupport/PictureTools.h"
 
-#include "TempFolder.h"
-#include "XmlDoc.h"
+#include "kyrx/testsupport/TempFolder.h"
+#include "kyrx/XmlDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "objects/soundings/TarnTree.h"
 #include "objects/terrain/Tarn.h"
 
-#include "CommandOutput.h"
-#include "TempFolder.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

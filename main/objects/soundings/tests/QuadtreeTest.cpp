@@ -9,7 +9,7 @@
 #include "objects/terrain/XYZPointAvg.h"
 #include "objects/terrain/XYZPointWA.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <gtest/gtest.h>
 

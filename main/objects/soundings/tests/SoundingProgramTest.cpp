@@ -5,7 +5,7 @@
 // bad.
 #include "testsupport/ProgramRun.h"
 
-#include "io/UDPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "objects/terrain/XYZPointMin.h"
 #include "objects/terrain/XYZPointWA.h"
 
-#include "math/Numeric.h"
+#include "kyrx/math/Numeric.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "testsupport/ObjectTestSupport.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "utilities/Report.h"
 
 #include <cmath>

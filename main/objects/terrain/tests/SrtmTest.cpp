@@ -5,8 +5,8 @@
 
 #include "testsupport/ObjectTestSupport.h"
 
-#include "CommandOutput.h"
-#include "GLTest.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/GLTest.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 

@@ -6,7 +6,7 @@
 #include "utilities/Persistence.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "objects/terrain/TarnGrid.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "netcdf/File.h"
+#include "kyrx/netcdf/File.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>

@@ -7,12 +7,12 @@
 #include "engine/window/Window3D.h"
 #include "testsupport/ReportCatcher.h"
 
-#include "GLTest.h"
-#include "image/Pixel.h"
-#include "image/Raster.h"
-#include "image/TypedImage.h"
+#include "kyrx/testsupport/GLTest.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/Raster.h"
+#include "kyrx/image/TypedImage.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 

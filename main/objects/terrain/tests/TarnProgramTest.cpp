@@ -3,10 +3,10 @@
 // in part while it goes on running.
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

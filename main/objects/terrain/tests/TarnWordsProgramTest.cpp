@@ -3,7 +3,7 @@
 // reload, and copies; heights checked against GMT's.
 #include "testsupport/ProgramRun.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // tide grid fetches fresh series through the interface procedures.
 #include "testsupport/ProgramRun.h"
 
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
 

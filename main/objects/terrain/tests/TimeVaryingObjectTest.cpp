@@ -4,7 +4,7 @@
 
 #include "testsupport/ObjectTestSupport.h"
 
-#include "XmlDoc.h"
+#include "kyrx/XmlDoc.h"
 #include "objects/terrain/Tarn.h"
 #include "testsupport/ReportCatcher.h"
 

@@ -7,7 +7,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/RelationshipQueryResult.h"
-#include "geo/Projection.h"
+#include "kyrx/geo/Projection.h"
 #include "objects/vehicles/Hugin.h"
 #include "objects/vehicles/Vip.h"
 

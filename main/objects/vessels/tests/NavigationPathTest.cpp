@@ -7,7 +7,7 @@
 #include "engine/pose/TranslatableWrapper.h"
 #include "objects/vessels/NavigationPath.h"
 
-#include "CommandOutput.h"
+#include "kyrx/testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 

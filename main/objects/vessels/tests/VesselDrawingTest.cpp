@@ -9,7 +9,7 @@
 #include "objects/vessels/Tail.h"
 #include "objects/vessels/Vessel.h"
 
-#include "GLTest.h"
+#include "kyrx/testsupport/GLTest.h"
 
 #include <GL/gl.h>
 

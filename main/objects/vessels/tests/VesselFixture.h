@@ -1,7 +1,7 @@
 #ifndef KYRX_OBJECTS_VESSELS_TESTS_VESSELFIXTURE_H
 #define KYRX_OBJECTS_VESSELS_TESTS_VESSELFIXTURE_H
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
@@ -11,9 +11,9 @@
 #include "testsupport/ReportCatcher.h"
 #include "utilities/ProgramInterp.h"
 
-#include "XmlDoc.h"
-#include "io/IPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/XmlDoc.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <gtest/gtest.h>
 

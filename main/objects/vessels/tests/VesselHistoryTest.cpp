@@ -3,7 +3,7 @@
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
 
-#include "TempFolder.h"
+#include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

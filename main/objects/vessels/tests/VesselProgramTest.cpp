@@ -5,12 +5,12 @@
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"
 
-#include "geo/Projection.h"
-#include "image/Pixel.h"
-#include "image/TypedImage.h"
-#include "io/IPSocket.h"
-#include "io/TCPSocket.h"
-#include "io/UDPSocket.h"
+#include "kyrx/geo/Projection.h"
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
+#include "kyrx/io/IPSocket.h"
+#include "kyrx/io/TCPSocket.h"
+#include "kyrx/io/UDPSocket.h"
 
 #include <gtest/gtest.h>
 
