@@ -1,22 +1,23 @@
 #include "testsupport/ProgramRun.h"
 
-#include "kyrx/io/IPSocket.h"
-#include "kyrx/io/TCPSocket.h"
-#include "kyrx/io/UDPSocket.h"
+#include "kyrx/io/Socket.h"
 
 #include <boost/filesystem.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -289,13 +290,103 @@ std::map<std::string, std::string> namedLines(const std::string& out, char separ
     return found;
 }
 
+namespace {
+
+// Ports handed to a test stay its own until its process ends. A port that
+// was merely free a moment ago can be taken by a test running alongside
+// before the program binds it, and since the program's sockets share their
+// ports (SO_REUSEADDR), both would then bind it and one would receive the
+// other's datagrams. So every test process reserves its ports: a lock on a
+// file named after the port, held for the rest of the process, in a folder
+// that every test process shares. The ports are taken below the system's
+// range of ports for bind(0), which the program's own feeds and every other
+// program on the machine draw from, and each is checked free for TCP and
+// UDP among the sockets the kernel lists.
+class PortReservations {
+public:
+    static PortReservations& instance()
+    {
+        static PortReservations reservations;
+        return reservations;
+    }
+
+    int take()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        const int span = high - low;
+        for (int i = 0; i < span; ++i) {
+            const int port = low + (next + i) % span;
+            if (reserve(port)) {
+                next = (next + i + 1) % span;
+                return port;
+            }
+        }
+        throw std::runtime_error("no free loopback port to reserve between " + std::to_string(low) + " and " +
+                                 std::to_string(high));
+    }
+
+private:
+    PortReservations()
+    {
+        folder = (boost::filesystem::temp_directory_path() / "kyronax-test-ports").string();
+        boost::system::error_code ignored;
+        boost::filesystem::create_directories(folder, ignored);
+        int ephemeral = 32768;
+        std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+        if (!(range >> ephemeral) || ephemeral <= 2048)
+            ephemeral = 32768;
+        high = std::min(ephemeral, 65536);
+        low = std::max(1024, high - 12000);
+        next = static_cast<int>((static_cast<unsigned>(::getpid()) * 2654435761u) % (high - low));
+    }
+
+    bool reserve(int port)
+    {
+        const std::string file = folder + "/" + std::to_string(port);
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !freeForBoth(port)) {
+            ::close(fd);
+            return false;
+        }
+        held.push_back(fd); // never closed: the lock ends with the process
+        return true;
+    }
+
+    /// Whether no socket of the machine, TCP or UDP, IPv4 or IPv6, has the
+    /// port as its local port (as the kernel lists its sockets).
+    static bool freeForBoth(int port)
+    {
+        for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6", "/proc/net/udp", "/proc/net/udp6"}) {
+            std::ifstream in(table);
+            std::string line;
+            std::getline(in, line); // the heading
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                std::string slot, local;
+                fields >> slot >> local;
+                const std::size_t colon = local.rfind(':');
+                if (colon != std::string::npos && std::strtol(local.c_str() + colon + 1, nullptr, 16) == port)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    std::mutex mutex;
+    std::string folder;
+    int low = 20768;
+    int high = 32768;
+    int next = 0;
+    std::vector<int> held;
+};
+
+} // namespace
+
 int freeLoopbackPort()
 {
-    kyrx::TCPSocket probe;
-    probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-    kyrx::Socket::Address local;
-    probe.GetLocalAddress(local);
-    return local.GetPort();
+    return PortReservations::instance().take();
 }
 
 std::string receiveBytes(kyrx::Socket& socket, std::size_t count)
@@ -315,15 +406,9 @@ std::string receiveBytes(kyrx::Socket& socket, std::size_t count)
 
 std::vector<int> freeLoopbackUdpPorts(int n)
 {
-    // Held open together, so that the ports differ.
-    std::vector<kyrx::UDPSocket> probes(n);
     std::vector<int> ports;
-    for (kyrx::UDPSocket& probe : probes) {
-        probe.Bind(kyrx::IPSocket::Address("LOOPBACK", 0));
-        kyrx::Socket::Address local;
-        probe.GetLocalAddress(local);
-        ports.push_back(local.GetPort());
-    }
+    for (int i = 0; i < n; ++i)
+        ports.push_back(PortReservations::instance().take());
     return ports;
 }
 

@@ -89,9 +89,10 @@ void copyExampleHarbour(ProgramRun& run);
 /// The lines "name<separator>value" of a run's output, by name.
 std::map<std::string, std::string> namedLines(const std::string& out, char separator);
 
-/// A loopback TCP port that was free a moment ago.
+/// A loopback port, free for TCP and UDP, that stays the test's own while
+/// its process lasts: no other test process is handed it.
 int freeLoopbackPort();
-/// Distinct loopback UDP ports that were free a moment ago.
+/// Distinct such ports.
 std::vector<int> freeLoopbackUdpPorts(int n);
 
 namespace kyrx {
