@@ -12,6 +12,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
 #include "utilities/AddressLookup.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -388,25 +389,33 @@ int Animator::list(Tcl_Interp* interp)
 Animator* Animator::LoadXML(XmlNode node, const boost::filesystem::path&, kyrx::netcdf::File)
 {
     xmlAttributes.clear();
-    bool activation = true;
+    // What the attributes set: the animator's poses and effect, and whether
+    // it starts active.
+    struct Read {
+        Animator& animator;
+        bool activation = true;
+    };
+    using V = const std::string&;
+    static const AttributeTable<Read, std::string> attributes{
+        {"label", [](Read& r, V value) { r.animator.publishName(value); }},
+        {"target", [](Read& r, V value) { r.animator.replaceResultant(xmlPose(value, "target")); }},
+        {"operand", [](Read& r, V value) { r.animator.addOperand(xmlPose(value, "operand")); }},
+        {"effect",
+         [](Read& r, V value) {
+             if (!r.animator.setChangeMask(value))
+                 ReportLine(Severity::Error) << "Error in effect string " << value
+                                             << " for XML animator (choose any combo from xyzhprs).\n";
+         }},
+        {"activate", [](Read& r, V value) { r.activation = kyrx::IsTrue(value); }},
+    };
+    Read read{*this};
     for (auto a = node.GetFirstAttribute(); a; ++a) {
         const std::string name = a.Name();
         const std::string value = a.Value();
         xmlAttributes.emplace_back(name, value);
-        if (name == "label") {
-            publishName(value);
-        } else if (name == "target") {
-            replaceResultant(xmlPose(value, "target"));
-        } else if (name == "operand") {
-            addOperand(xmlPose(value, "operand"));
-        } else if (name == "effect") {
-            if (!setChangeMask(value))
-                ReportLine(Severity::Error) << "Error in effect string " << value
-                                            << " for XML animator (choose any combo from xyzhprs).\n";
-        } else if (name == "activate") {
-            activation = kyrx::IsTrue(value);
-        }
+        attributes.read(read, name, value);
     }
+    const bool activation = read.activation;
     // Slots past the first follow in Operand elements.
     for (XmlNode child = node.GetFirstNode("Operand"); child; child.Next("Operand")) {
         auto pose = child.GetFirstAttribute("pose");

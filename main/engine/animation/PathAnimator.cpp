@@ -11,6 +11,7 @@
 #include "engine/pose/TranslatableWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -496,26 +497,26 @@ Animator* PathAnimator::LoadXML(XmlNode node, const boost::filesystem::path& dir
     w->attachTo(support);
     w->setNumDimensions(2);
     w->setIndex(0.0f, 0);
-    for (auto a = node.GetFirstAttribute(); a; ++a) {
-        const std::string name = a.Name();
-        const std::string value = a.Value();
-        if (name == "spline") {
-            if (kyrx::IsTrue(value)) w->setIndex("cubic_spline", 1);
-        } else if (name == "time_name") {
-            setTimeAttribute(w, value);
-        } else if (name == "time_offset") {
-            setTimeOffset(value);
-        } else if (name == "time_scale") {
-            timeScale = parseDouble(value.c_str());
-        } else if (name == "heading_name") {
-            setHeadingAttribute(w, value);
-        } else if (name == "pitch_name") {
-            setPitchAttribute(w, value);
-        } else if (name == "roll_name") {
-            setRollAttribute(w, value);
-        } else if (name == "scale_name") {
-            setScaleAttribute(w, value);
-        }
-    }
+    // The attributes of the wrapper it rides, read into it.
+    struct Read {
+        PathAnimator& animator;
+        TranslatableWrapper* wrapper;
+    };
+    using V = const std::string&;
+    static const AttributeTable<Read, std::string> attributes{
+        {"spline",
+         [](Read& r, V value) {
+             if (kyrx::IsTrue(value)) r.wrapper->setIndex("cubic_spline", 1);
+         }},
+        {"time_name", [](Read& r, V value) { r.animator.setTimeAttribute(r.wrapper, value); }},
+        {"time_offset", [](Read& r, V value) { r.animator.setTimeOffset(value); }},
+        {"time_scale", [](Read& r, V value) { r.animator.timeScale = parseDouble(value.c_str()); }},
+        {"heading_name", [](Read& r, V value) { r.animator.setHeadingAttribute(r.wrapper, value); }},
+        {"pitch_name", [](Read& r, V value) { r.animator.setPitchAttribute(r.wrapper, value); }},
+        {"roll_name", [](Read& r, V value) { r.animator.setRollAttribute(r.wrapper, value); }},
+        {"scale_name", [](Read& r, V value) { r.animator.setScaleAttribute(r.wrapper, value); }},
+    };
+    Read read{*this, w};
+    for (auto a = node.GetFirstAttribute(); a; ++a) attributes.read(read, a.Name(), a.Value());
     return this;
 }

@@ -4,6 +4,7 @@
 #include "engine/scene/TimeControl.h"
 #include "engine/window/SoundTrack.h"
 #include "engine/window/Window3D.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
@@ -84,21 +85,17 @@ bool VideoRecorder::setParameter(int argc, const char** argv, std::string& messa
             *w.field = v;
             return true;
         }
-    if (name == "startTime") {
-        startTime = parseLeadingDecimal(value);
-    } else if (name == "spatialAA") {
-        spatialAA = parseLeadingDecimal(value);
-    } else if (name == "useWatermark") {
-        useWatermark = isTrue(value);
-    } else if (name == "preview") {
-        preview = isTrue(value);
-    } else if (name == "filename") {
-        filename = value;
-    } else {
-        message = "videoRecorder: unknown parameter " + name + ".";
-        return false;
-    }
-    return true;
+    using V = const char* const&;
+    static const AttributeTable<VideoRecorder, const char*> others{
+        {"startTime", [](VideoRecorder& r, V value) { r.startTime = parseLeadingDecimal(value); }},
+        {"spatialAA", [](VideoRecorder& r, V value) { r.spatialAA = parseLeadingDecimal(value); }},
+        {"useWatermark", [](VideoRecorder& r, V value) { r.useWatermark = isTrue(value); }},
+        {"preview", [](VideoRecorder& r, V value) { r.preview = isTrue(value); }},
+        {"filename", [](VideoRecorder& r, V value) { r.filename = value; }},
+    };
+    if (others.read(*this, name, value)) return true;
+    message = "videoRecorder: unknown parameter " + name + ".";
+    return false;
 }
 
 std::string VideoRecorder::getParameter(int, const char**) const

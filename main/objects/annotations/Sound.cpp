@@ -9,6 +9,7 @@
 #include "objects/annotations/SoundMixer.h"
 #include "objects/annotations/WaveFile.h"
 #include "objects/glyphs/Solids.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/CommandWords.h"
@@ -151,25 +152,26 @@ Object* Sound::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
 {
     if (!Object::LoadXML(node, dir, file)) return nullptr;
     if (!node) return this;
-    for (XmlAttribute a = node.GetFirstAttribute(); a; a.Next()) {
-        const std::string name = a.Name();
-        if (name == "wavfile") {
-            loadSound(SceneFile::Resolve(dir, a.Value()));
-        } else if (name == "spheresize") {
-            readNumber(a, sphereSize);
-        } else if (name == "pointsize") {
-            readNumber(a, pointSize);
-        } else if (name == "color") {
-            std::istringstream in(a.Value());
-            in.imbue(std::locale::classic());
-            for (float& c : color)
-                if (!(in >> c)) break;
-        } else if (name == "volume") {
-            readNumber(a, volume);
-        } else if (name == "endtime") {
-            readNumber(a, endTime);
-        }
-    }
+    struct Read {
+        const XmlAttribute& a;
+        const boost::filesystem::path& dir;
+    };
+    using R = const Read&;
+    static const AttributeTable<Sound, Read> attributes{
+        {"wavfile", [](Sound& s, R r) { s.loadSound(SceneFile::Resolve(r.dir, r.a.Value())); }},
+        {"spheresize", [](Sound& s, R r) { readNumber(r.a, s.sphereSize); }},
+        {"pointsize", [](Sound& s, R r) { readNumber(r.a, s.pointSize); }},
+        {"color",
+         [](Sound& s, R r) {
+             std::istringstream in(r.a.Value());
+             in.imbue(std::locale::classic());
+             for (float& c : s.color)
+                 if (!(in >> c)) break;
+         }},
+        {"volume", [](Sound& s, R r) { readNumber(r.a, s.volume); }},
+        {"endtime", [](Sound& s, R r) { readNumber(r.a, s.endTime); }},
+    };
+    for (XmlAttribute a = node.GetFirstAttribute(); a; a.Next()) attributes.read(*this, a.Name(), Read{a, dir});
     if (XmlAttribute a = node.GetFirstAttribute("starttime"))
         readNumber(a, startTime);
     else

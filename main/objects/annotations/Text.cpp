@@ -8,6 +8,7 @@
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_layer.h"
 #include "utilities/Addressable.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -212,36 +213,52 @@ Object* Text::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
 {
     Object::LoadXML(node, dir, file);
     if (!node) return this;
-    OrientationInfo orientation;
-    orientation.type = OrientationInfo::YawPitchRoll;
-    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
-        const std::string name = a.Name();
+    // What the attributes set: the text's own fields, and its turn.
+    struct Read {
+        Text& text;
+        OrientationInfo orientation;
+    };
+    using A = const XmlAttribute&;
+    static const auto angle = [](Read& r, A a, int axis) {
         double value = 0;
-        if (name == "color") {
-            std::istringstream in(a.Value());
-            in.imbue(std::locale::classic());
-            double rgb[3];
-            if (in >> rgb[0] >> rgb[1] >> rgb[2])
-                for (int i = 0; i < 3; ++i) color[i] = rgb[i];
-            else
-                ReportLine(Severity::Warning) << "Text attribute color=\"" << a.Value() << "\" needs three numbers; ignored";
-        } else if (name == "justification") {
-            if (a.Value() == "center")
-                justification = Centre;
-            else if (a.Value() == "right")
-                justification = Right;
-        } else if (name == "pitch" || name == "yaw" || name == "roll") {
-            if (readNumber(a, value)) orientation.axis[name == "pitch" ? 0 : name == "yaw" ? 1
-                                                                                           : 2] = value;
-        } else if (name == "scale") {
-            if (!readNumber(a, value)) continue;
-            // A scale of nothing or less would fold the text away for good.
-            if (value <= 0)
-                ReportLine(Severity::Warning) << "Text attribute scale=\"" << a.Value() << "\" is not a positive scale; ignored";
-            else if (posable)
-                posable->scaleBy(value, PoseMask::CurrentScale);
-        }
-    }
+        if (readNumber(a, value)) r.orientation.axis[axis] = value;
+    };
+    static const AttributeTable<Read, XmlAttribute> attributes{
+        {"color",
+         [](Read& r, A a) {
+             std::istringstream in(a.Value());
+             in.imbue(std::locale::classic());
+             double rgb[3];
+             if (in >> rgb[0] >> rgb[1] >> rgb[2])
+                 for (int i = 0; i < 3; ++i) r.text.color[i] = rgb[i];
+             else
+                 ReportLine(Severity::Warning) << "Text attribute color=\"" << a.Value() << "\" needs three numbers; ignored";
+         }},
+        {"justification",
+         [](Read& r, A a) {
+             if (a.Value() == "center")
+                 r.text.justification = Centre;
+             else if (a.Value() == "right")
+                 r.text.justification = Right;
+         }},
+        {"pitch", [](Read& r, A a) { angle(r, a, 0); }},
+        {"yaw", [](Read& r, A a) { angle(r, a, 1); }},
+        {"roll", [](Read& r, A a) { angle(r, a, 2); }},
+        {"scale",
+         [](Read& r, A a) {
+             double value = 0;
+             if (!readNumber(a, value)) return;
+             // A scale of nothing or less would fold the text away for good.
+             if (value <= 0)
+                 ReportLine(Severity::Warning) << "Text attribute scale=\"" << a.Value() << "\" is not a positive scale; ignored";
+             else if (r.text.posable)
+                 r.text.posable->scaleBy(value, PoseMask::CurrentScale);
+         }},
+    };
+    Read read{*this, OrientationInfo()};
+    read.orientation.type = OrientationInfo::YawPitchRoll;
+    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) attributes.read(read, a.Name(), a);
+    const OrientationInfo& orientation = read.orientation;
     if (posable) posable->setOrientation(orientation, PoseMask::CurrentOrientation);
     setText(withPlainLineEnds(node.Value()));
     return this;

@@ -8,6 +8,7 @@
 #include "objects/currents/CurrentArrowImage.h"
 #include "objects/currents/Floater.h"
 #include "objects/currents/XmlNumber.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
 #include "utilities/SmartValue.h"
@@ -141,26 +142,23 @@ Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
         return nullptr;
     }
     scale = model->getScale();
-    for (auto a = node.GetFirstAttribute(); a; ++a) {
-        const std::string name = a.Name();
-        if (name == "scale")
-            readXmlNumber(a, scale, "CurrentLayer");
-        else if (name == "index")
-            readXmlNumber(a, index, "CurrentLayer");
-        else if (name == "headColor")
-            readColor(a, headColor);
-        else if (name == "tailColor")
-            readColor(a, tailColor);
-        else if (name == "spacing")
-            readXmlNumber(a, spacing, "CurrentLayer");
-        else if (name == "displayType") {
-            if (a.Value() == "streaks")
-                displayType = Streaks;
-            else if (a.Value() == "tex_arrows")
-                displayType = ArrowImage;
-        } else if (name == "lineWidth")
-            readXmlNumber(a, lineWidth, "CurrentLayer");
-    }
+    using A = const kyrx::xml::Base<rapidxml::xml_attribute<char>>&;
+    static const AttributeTable<CurrentLayer, kyrx::xml::Base<rapidxml::xml_attribute<char>>> attributes{
+        {"scale", [](CurrentLayer& l, A a) { readXmlNumber(a, l.scale, "CurrentLayer"); }},
+        {"index", [](CurrentLayer& l, A a) { readXmlNumber(a, l.index, "CurrentLayer"); }},
+        {"headColor", [](CurrentLayer& l, A a) { readColor(a, l.headColor); }},
+        {"tailColor", [](CurrentLayer& l, A a) { readColor(a, l.tailColor); }},
+        {"spacing", [](CurrentLayer& l, A a) { readXmlNumber(a, l.spacing, "CurrentLayer"); }},
+        {"displayType",
+         [](CurrentLayer& l, A a) {
+             if (a.Value() == "streaks")
+                 l.displayType = Streaks;
+             else if (a.Value() == "tex_arrows")
+                 l.displayType = ArrowImage;
+         }},
+        {"lineWidth", [](CurrentLayer& l, A a) { readXmlNumber(a, l.lineWidth, "CurrentLayer"); }},
+    };
+    for (auto a = node.GetFirstAttribute(); a; ++a) attributes.read(*this, a.Name(), a);
     if (index < 0) {
         index = -1;
         SetLabel("Layer");

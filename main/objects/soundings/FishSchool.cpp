@@ -7,6 +7,7 @@
 #include "engine/scene/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "kyrx/netcdf/File.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
@@ -139,28 +140,31 @@ void FishSchool::initFishData()
 
 Object* FishSchool::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
+    struct Read {
+        const kyrx::xml::Base<rapidxml::xml_attribute<char>>& attribute;
+        const XmlNode& node;
+        const boost::filesystem::path& dir;
+    };
+    using R = const Read&;
+    static const AttributeTable<FishSchool, Read> attributes{
+        {"targetfile", [](FishSchool& f, R r) { f.targetFile = SceneFile::Resolve(r.dir, r.attribute.Value()); }},
+        {"timewindow", [](FishSchool& f, R r) { numberAttribute(r.node, "timewindow", f.timeWindow); }},
+        {"lighting", [](FishSchool& f, R r) { f.lighting = r.attribute.IsTrue(); }},
+        {"extraFormat",
+         [](FishSchool& f, R r) {
+             if (r.attribute.Value() == "normal") f.extraFormat = 1;
+         }},
+        {"color",
+         [](FishSchool& f, R r) {
+             if (r.attribute.Value() == "clut") f.colorFromClut = true;
+         }},
+        {"usePoly", [](FishSchool& f, R r) { f.usePoly = r.attribute.IsTrue(); }},
+        {"baseSize", [](FishSchool& f, R r) { numberAttribute(r.node, "baseSize", f.baseSize); }},
+        {"sizeScale", [](FishSchool& f, R r) { numberAttribute(r.node, "sizeScale", f.sizeScale); }},
+    };
     Object::LoadXML(node, dir, file);
-    if (node) {
-        for (auto a = node.GetFirstAttribute(); a; a.Next()) {
-            const std::string name = a.Name();
-            if (name == "targetfile")
-                targetFile = SceneFile::Resolve(dir, a.Value());
-            else if (name == "timewindow")
-                numberAttribute(node, "timewindow", timeWindow);
-            else if (name == "lighting")
-                lighting = a.IsTrue();
-            else if (name == "extraFormat") {
-                if (a.Value() == "normal") extraFormat = 1;
-            } else if (name == "color") {
-                if (a.Value() == "clut") colorFromClut = true;
-            } else if (name == "usePoly")
-                usePoly = a.IsTrue();
-            else if (name == "baseSize")
-                numberAttribute(node, "baseSize", baseSize);
-            else if (name == "sizeScale")
-                numberAttribute(node, "sizeScale", sizeScale);
-        }
-    }
+    if (node)
+        for (auto a = node.GetFirstAttribute(); a; a.Next()) attributes.read(*this, a.Name(), Read{a, node, dir});
     if (!(timeWindow > 0)) timeWindow = std::numeric_limits<double>::max();
     initFishData();
     return this;

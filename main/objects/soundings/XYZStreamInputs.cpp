@@ -3,6 +3,7 @@
 
 #include "engine/scene/SceneFile.h"
 #include "objects/soundings/TarnTree.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
@@ -111,25 +112,27 @@ Object* XYZStream::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
 {
     Object::LoadXML(node, dir, file);
     if (!node) return this;
-    double res = 1.0, rad = 0;
-    std::string handler, stream;
-    for (auto a = node.GetFirstAttribute(); a; a.Next()) {
-        const std::string name = a.Name();
-        if (name == "streamtype")
-            fileType = a.Value();
-        else if (name == "resolution")
-            numberOf(a, res);
-        else if (name == "radius")
-            numberOf(a, rad);
-        else if (name == "handler")
-            handler = a.Value();
-        else if (name == "positive_depth")
-            positiveDepth = a.IsTrue();
-        else if (name == "alternateData")
-            useAlternateData = a.IsTrue();
-        else if (name == "filestream")
-            stream = a.Value();
-    }
+    // What the attributes set: the stream's own fields, and how it starts.
+    struct Start {
+        XYZStream& stream;
+        double res = 1.0, rad = 0;
+        std::string handler, file;
+    };
+    using A = const kyrx::xml::Base<rapidxml::xml_attribute<char>>&;
+    static const AttributeTable<Start, kyrx::xml::Base<rapidxml::xml_attribute<char>>> attributes{
+        {"streamtype", [](Start& s, A a) { s.stream.fileType = a.Value(); }},
+        {"resolution", [](Start& s, A a) { numberOf(a, s.res); }},
+        {"radius", [](Start& s, A a) { numberOf(a, s.rad); }},
+        {"handler", [](Start& s, A a) { s.handler = a.Value(); }},
+        {"positive_depth", [](Start& s, A a) { s.stream.positiveDepth = a.IsTrue(); }},
+        {"alternateData", [](Start& s, A a) { s.stream.useAlternateData = a.IsTrue(); }},
+        {"filestream", [](Start& s, A a) { s.file = a.Value(); }},
+    };
+    Start start{*this};
+    for (auto a = node.GetFirstAttribute(); a; a.Next()) attributes.read(start, a.Name(), a);
+    double res = start.res, rad = start.rad;
+    const std::string& handler = start.handler;
+    const std::string& stream = start.file;
     if (!stream.empty()) {
         const boost::filesystem::path path = SceneFile::Resolve(dir, stream);
         reportNotice(path.filename().string());

@@ -9,6 +9,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/TimeControl.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/XmlElement.h"
@@ -104,23 +105,23 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
     if (!Object::LoadXML(node, dir, file)) return nullptr;
     if (!node) return this;
     typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
+    using A = const XmlAttribute&;
+    static const AttributeTable<Vip, XmlAttribute> attributes{
+        {"DSL", [](Vip& v, A a) { v.dslName = a.Value(); }},
+        {"width", [](Vip& v, A a) { v.width = a.Value<float>(); }},
+        {"height", [](Vip& v, A a) { v.height = a.Value<float>(); }},
+        {"length", [](Vip& v, A a) { v.length = a.Value<float>(); }},
+        {"datafile", [](Vip& v, A a) { v.dataFile = a.Value(); }},
+        {"datatype",
+         [](Vip& v, A a) {
+             if (a.Value() == "Remus") v.dataType = 1;
+         }},
+    };
     for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
-        const std::string name = a.Name();
         try {
-            if (name == "DSL")
-                dslName = a.Value();
-            else if (name == "width")
-                width = a.Value<float>();
-            else if (name == "height")
-                height = a.Value<float>();
-            else if (name == "length")
-                length = a.Value<float>();
-            else if (name == "datafile")
-                dataFile = a.Value();
-            else if (name == "datatype" && a.Value() == "Remus")
-                dataType = 1;
+            attributes.read(*this, a.Name(), a);
         } catch (const std::exception&) {
-            reportWarning("Vip: " + name + "=\"" + a.Value() + "\" is not a number");
+            reportWarning("Vip: " + a.Name() + "=\"" + a.Value() + "\" is not a number");
         }
     }
     if (XmlNode first = node.GetFirstNode()) ObjectCollection::LoadXML(first, dir, file);

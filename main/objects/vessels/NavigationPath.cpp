@@ -14,6 +14,7 @@
 #include "engine/window/Window3D.h"
 #include "objects/annotations/Line.h"
 #include "objects/vessels/Vessel.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -450,22 +451,23 @@ Object* NavigationPath::LoadXML(XmlNode node, const boost::filesystem::path& dir
 {
     if (!Object::LoadXML(node, dir, file)) return nullptr;
     if (!node) return this;
-    double startTime = 0;
-    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {
-        const std::string name = a.Name();
-        if (name == "corridorWidth")
-            attributeNumber(a, corridorWidth);
-        else if (name == "defaultSpeed")
-            attributeNumber(a, defaultSpeed);
-        else if (name == "zLevel")
-            attributeNumber(a, zLevel);
-        else if (name == "dayCostRate")
-            attributeNumber(a, dayCostRate);
-        else if (name == "fuelCostRate")
-            attributeNumber(a, fuelCostRate);
-        else if (name == "startTime")
-            attributeNumber(a, startTime);
-    }
+    // What the attributes set: the path's own fields, and when it starts.
+    struct Read {
+        NavigationPath& path;
+        double startTime = 0;
+    };
+    using A = const XmlAttribute&;
+    static const AttributeTable<Read, XmlAttribute> attributes{
+        {"corridorWidth", [](Read& r, A a) { attributeNumber(a, r.path.corridorWidth); }},
+        {"defaultSpeed", [](Read& r, A a) { attributeNumber(a, r.path.defaultSpeed); }},
+        {"zLevel", [](Read& r, A a) { attributeNumber(a, r.path.zLevel); }},
+        {"dayCostRate", [](Read& r, A a) { attributeNumber(a, r.path.dayCostRate); }},
+        {"fuelCostRate", [](Read& r, A a) { attributeNumber(a, r.path.fuelCostRate); }},
+        {"startTime", [](Read& r, A a) { attributeNumber(a, r.startTime); }},
+    };
+    Read read{*this};
+    for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) attributes.read(read, a.Name(), a);
+    const double startTime = read.startTime;
     for (XmlNode child = node.GetFirstNode("Waypoint"); child; child = child.Next("Waypoint")) {
         // A waypoint without a position stands where the one before it
         // stands (at the origin when it is the first).

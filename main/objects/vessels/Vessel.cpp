@@ -13,6 +13,7 @@
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
 #include "feeds/Ais.h"
+#include "utilities/AttributeTable.h"
 #include "utilities/DottedAddress.h"
 #include "feeds/Gps.h"
 #include "utilities/XmlElement.h"
@@ -249,6 +250,35 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
 
 Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
+    // The attributes of a Source child, read into its record.
+    struct SourceAttribute {
+        const XmlAttribute& a;
+        Vessel& vessel;
+        const boost::filesystem::path& dir;
+    };
+    using R = const SourceAttribute&;
+    static const AttributeTable<DataSource, SourceAttribute> sourceAttributes{
+        {"filename", [](DataSource& d, R r) { d.filename = r.a.Value(); }},
+        {"preload", [](DataSource& d, R r) { d.preload = r.a.IsTrue(); }},
+        {"udp", [](DataSource& d, R r) { d.udp = r.a.IsTrue(); }},
+        {"address", [](DataSource& d, R r) { d.address = r.a.Value(); }},
+        {"port",
+         [](DataSource& d, R r) {
+             try {
+                 d.port = r.a.Value<int>();
+             } catch (const std::exception&) {
+                 reportError("Source port \"" + r.a.Value() + "\" of " + r.vessel.GetLabel() + " is not a port number");
+                 d.port = 0;
+             }
+         }},
+        {"logfile", [](DataSource& d, R r) { d.logfile = SceneFile::Resolve(r.dir, r.a.Value()); }},
+        {"offset", [](DataSource& d, R r) { readOffset(r.a, d.offset); }},
+        {"filter_prefix",
+         [](DataSource& d, R r) {
+             d.talkerFilter = r.a.Value();
+             if (d.talkerFilter.size() > 2 && d.talkerFilter[2] == '~') d.talkerFilterInclusive = false;
+         }},
+    };
     if (!node) return BasicVessel::LoadXML(node, dir, file);
     for (XmlAttribute a = node.GetFirstAttribute("anchor_offset"); a; a.Next("anchor_offset"))
         readOffset(a, anchorOffset);
@@ -256,32 +286,8 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
         XmlAttribute type = child.GetFirstAttribute("type");
         if (!type) continue;
         DataSource& record = sources[type.Value()] = DataSource();
-        for (XmlAttribute a = child.GetFirstAttribute(); a; ++a) {
-            const std::string name = a.Name();
-            if (name == "filename") {
-                record.filename = a.Value();
-            } else if (name == "preload") {
-                record.preload = a.IsTrue();
-            } else if (name == "udp") {
-                record.udp = a.IsTrue();
-            } else if (name == "address") {
-                record.address = a.Value();
-            } else if (name == "port") {
-                try {
-                    record.port = a.Value<int>();
-                } catch (const std::exception&) {
-                    reportError("Source port \"" + a.Value() + "\" of " + GetLabel() + " is not a port number");
-                    record.port = 0;
-                }
-            } else if (name == "logfile") {
-                record.logfile = SceneFile::Resolve(dir, a.Value());
-            } else if (name == "offset") {
-                readOffset(a, record.offset);
-            } else if (name == "filter_prefix") {
-                record.talkerFilter = a.Value();
-                if (record.talkerFilter.size() > 2 && record.talkerFilter[2] == '~') record.talkerFilterInclusive = false;
-            }
-        }
+        for (XmlAttribute a = child.GetFirstAttribute(); a; ++a)
+            sourceAttributes.read(record, a.Name(), SourceAttribute{a, *this, dir});
     }
     // A rudder without an offset sits at the stern.
     if (DataSource* rudder = find("rudder"))
