@@ -4,7 +4,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "feeds/AisTarget.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "feeds/Gps.h"
 
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
 #include "utilities/TimePieces.h"
 

@@ -1,6 +1,6 @@
 #include "feeds/NmeaSource.h"
 
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
 
 #include "kyrx/io/IPSocket.h"

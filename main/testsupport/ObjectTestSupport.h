@@ -4,6 +4,7 @@
 #include "kyrx/testsupport/TempFolder.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/scene/Scene3D.h"

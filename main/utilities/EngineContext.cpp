@@ -11,6 +11,7 @@ void EngineContext::reset()
     addressInterp = nullptr;
     mainWindow = nullptr;
     mainScene = nullptr;
+    sceneClock = nullptr;
     selectedObject = nullptr;
     frameOfReference = nullptr;
     ky = nullptr;
@@ -21,6 +22,6 @@ void EngineContext::reset()
 
 bool EngineContext::isFresh() const
 {
-    return !interfaceInterp && !programInterp && !addressInterp && !mainWindow && !mainScene &&
+    return !interfaceInterp && !programInterp && !addressInterp && !mainWindow && !mainScene && !sceneClock &&
            !selectedObject && !frameOfReference && !ky && !objectNeighborhood && !pointHandle && !doubleClickInteractor;
 }

@@ -7,6 +7,7 @@ class DoubleClickInteractor;
 class Object;
 class PointHandle;
 class Scene3D;
+class SceneClock;
 class ToglWindow;
 class kyCommandInterface;
 
@@ -39,6 +40,7 @@ public:
     // The program's main objects.
     ToglWindow* mainWindow = nullptr;      ///< mainWindow
     Scene3D* mainScene = nullptr;          ///< Scene3D::mainScene
+    SceneClock* sceneClock = nullptr;      ///< SceneClock::current()
     Object* selectedObject = nullptr;      ///< Object::selectedObject
     Object* frameOfReference = nullptr;    ///< Object::frameOfReference
     kyCommandInterface* ky = nullptr;      ///< ky

@@ -10,7 +10,6 @@
 #include "engine/event/Neighborhood.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
-#include "engine/scene/Scene3D.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"

@@ -9,8 +9,7 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/PosableWrapperSupport.h"
 #include "engine/pose/TranslatableWrapper.h"
-#include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
@@ -149,8 +148,8 @@ bool PathAnimator::setScaleAttribute(PosableStateWrapper* w, std::string name)
 
 bool PathAnimator::setTimeOffset(std::string text)
 {
-    if (Scene3D::timeControl) Scene3D::timeControl->updateCurrentTime(0);
-    timeOffset = text == "now" ? TimeControl::getKYTime() : parseDouble(text.c_str());
+    if (SceneClock* clock = SceneClock::current()) clock->updateCurrentTime(0);
+    timeOffset = text == "now" ? SceneClock::getKYTime() : parseDouble(text.c_str());
     return true;
 }
 
@@ -202,7 +201,7 @@ int PathAnimator::animate()
                 w->resetTimeBoundsOnAttribute(timeOffset, timeScale);
                 resetTimeBounds = false;
             }
-            const float t = static_cast<float>((TimeControl::getKYTime() - timeOffset) / timeScale);
+            const float t = static_cast<float>((SceneClock::getKYTime() - timeOffset) / timeScale);
             if (!w->indexByAttributeValue(t)) {
                 ReportLine(Severity::Error) << "Error using " << timeAttribute
                                             << " to drive PathAnimator.  Attribute disabled.\n";
@@ -308,7 +307,8 @@ int PathAnimator::advanceLine(Tcl_Interp* interp, int argc, const char** argv)
     PosableStateWrapper* w = wrapper();
     if (!w) return answer(interp, "Cannot advanceLine--no wrapper target has been specified.", TCL_ERROR);
     w->delayIndexNotification();
-    if (!timeAttribute.empty() && Scene3D::timeControl) Scene3D::timeControl->setKYTime(0, 1);
+    SceneClock* clock = SceneClock::current();
+    if (!timeAttribute.empty() && clock) clock->setKYTime(0, 1);
     w->setIndex(0.0f, 0);
     int line = w->getIntegerIndex(2) + 1;
     if (argc >= 2) {

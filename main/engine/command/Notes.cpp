@@ -2,7 +2,7 @@
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/AttributeTable.h"

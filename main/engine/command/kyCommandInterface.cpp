@@ -4,6 +4,7 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"

@@ -2,6 +2,7 @@
 
 #include "utilities/Addressable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 DottedAddress* makeNeighborhood(Addressable*& anchor, const std::string& name)
 {
@@ -12,6 +13,7 @@ DottedAddress* makeNeighborhood(Addressable*& anchor, const std::string& name)
 
 DottedAddress* AnimatorNeighborhood = nullptr;
 DottedAddress* CouplingNeighborhood = nullptr;
+DottedAddress*& ObjectNeighborhood = engineContext.objectNeighborhood;
 
 namespace {
 Addressable* AnimatorNeighborhoodAnchor = nullptr;

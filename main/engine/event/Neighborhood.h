@@ -18,5 +18,8 @@ DottedAddress* couplingNeighborhood();
 
 extern DottedAddress* AnimatorNeighborhood;
 extern DottedAddress* CouplingNeighborhood;
+/// The address node of the scene's root collection, under which the poses
+/// of parentless objects hang; null until the scene makes it.
+extern DottedAddress*& ObjectNeighborhood;
 
 #endif

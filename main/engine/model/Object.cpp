@@ -1,5 +1,6 @@
 #include "engine/model/Object.h"
 
+#include "engine/event/Neighborhood.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
@@ -8,7 +9,7 @@
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/TranslatableState.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
@@ -142,9 +143,9 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"setRT", 0, -1, "Usage: setRT",
          [](Object& o, const CommandWords&) {
-             if (Scene3D::timeControl) {
-                 Scene3D::timeControl->setRTsource(&o);
-                 Scene3D::timeControl->useRT();
+             if (SceneClock* clock = SceneClock::current()) {
+                 clock->setRTsource(&o);
+                 clock->useRT();
              }
              return TCL_OK;
          }},

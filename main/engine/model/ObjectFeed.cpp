@@ -8,7 +8,7 @@
 #include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "kyrx/geo/Projection.h"
 #include "kyrx/io/NavigationPacket.h"
 #include "utilities/Report.h"
@@ -32,7 +32,8 @@ kyrx::ogr::SpatialReference copyOf(const kyrx::ogr::SpatialReference& reference)
 // The scene seconds that pass per real second.
 double sceneTimeScale()
 {
-    return Scene3D::timeControl ? Scene3D::timeControl->getScale() : 1.0;
+    const SceneClock* clock = SceneClock::current();
+    return clock ? clock->getScale() : 1.0;
 }
 
 std::uint32_t lengthField(const unsigned char* header)

@@ -8,7 +8,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
@@ -95,9 +95,10 @@ ObjectCollection* collectionAt(const std::string& address)
 // The scene clock follows the object's samples.
 void adoptAsRealTimeSource(Object* object)
 {
-    if (!Scene3D::timeControl) return;
-    Scene3D::timeControl->setRTsource(object);
-    Scene3D::timeControl->useRT();
+    SceneClock* clock = SceneClock::current();
+    if (!clock) return;
+    clock->setRTsource(object);
+    clock->useRT();
 }
 
 // The nested collection of a dotted path below the root, made when missing.

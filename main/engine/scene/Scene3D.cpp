@@ -1,5 +1,6 @@
 #include "engine/scene/Scene3D.h"
 
+#include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -15,7 +16,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Cache.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
@@ -46,7 +47,6 @@ double Scene3D::interactivityHint = 0.5;
 int Scene3D::numEditedObjects = 0;
 int Scene3D::continuouslyChanging = 0;
 Scene3D*& Scene3D::mainScene = engineContext.mainScene;
-DottedAddress*& ObjectNeighborhood = engineContext.objectNeighborhood;
 
 namespace {
 

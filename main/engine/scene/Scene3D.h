@@ -244,8 +244,4 @@ private:
     bool registeredWithTcl;
 };
 
-/// The address node of the scene's root collection, under which the poses
-/// of parentless objects hang; null until the scene makes it.
-extern DottedAddress*& ObjectNeighborhood;
-
 #endif

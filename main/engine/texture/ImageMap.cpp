@@ -4,7 +4,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/clock/SceneClock.h"
 #include "engine/texture/Cache.h"
 #include "engine/window/MainWindow.h"
 #include "utilities/CLocale.h"
@@ -56,8 +56,8 @@ int powerOfTwoAtLeast(int n)
 
 double systemSeconds()
 {
-    if (Scene3D::timeControl)
-        return Scene3D::timeControl->getSysTime();
+    if (const SceneClock* clock = SceneClock::current())
+        return clock->getSysTime();
     timeval now;
     gettimeofday(&now, nullptr);
     return now.tv_sec + now.tv_usec * 1e-6;

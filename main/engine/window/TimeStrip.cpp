@@ -3,7 +3,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/pose/RTSource.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowNotes.h"
 #include "utilities/BBox.h"

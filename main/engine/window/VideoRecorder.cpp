@@ -1,7 +1,7 @@
 #include "engine/window/VideoRecorder.h"
 
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/SoundTrack.h"
 #include "engine/window/Window3D.h"
 #include "utilities/AttributeTable.h"

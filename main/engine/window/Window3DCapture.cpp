@@ -3,7 +3,7 @@
 #include "engine/window/Window3D.h"
 
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/VideoRecorder.h"
 #include "utilities/Addressable.h"
 #include "utilities/CLocale.h"

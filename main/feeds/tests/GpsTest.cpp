@@ -2,7 +2,7 @@
 // fix by fix against the decodes of a reference decoder.
 #include "feeds/Gps.h"
 
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "utilities/TimePieces.h"
 
 #include "testsupport/NmeaSentence.h"

@@ -3,7 +3,7 @@
 // time-stamped log.
 #include "feeds/NmeaSource.h"
 
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 
 #include "kyrx/testsupport/TempFolder.h"
 #include "kyrx/io/IPSocket.h"

@@ -1,7 +1,7 @@
 #include "objects/annotations/Caption.h"
 
 #include "engine/model/ObjectType.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"

@@ -1,6 +1,7 @@
 #include "objects/composites/Boundary.h"
 
 #include "engine/command/kyCommandInterface.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"

@@ -7,7 +7,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"

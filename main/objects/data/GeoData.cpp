@@ -5,7 +5,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 

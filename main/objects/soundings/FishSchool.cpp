@@ -4,7 +4,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "kyrx/netcdf/File.h"
 #include "utilities/AttributeTable.h"

@@ -1,7 +1,7 @@
 #include "objects/soundings/TarnTree.h"
 
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/XYZPoint.h"

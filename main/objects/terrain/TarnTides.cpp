@@ -5,7 +5,7 @@
 #include "objects/terrain/Tarn.h"
 
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/TimeVaryingObject.h"
 #include "objects/vessels/NavigationPath.h"

@@ -8,7 +8,7 @@
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"

@@ -10,7 +10,7 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/Window3D.h"
 #include "objects/annotations/Line.h"
 #include "objects/vessels/Vessel.h"

@@ -4,7 +4,7 @@
 #include "objects/vessels/NavigationPath.h"
 
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/Window3D.h"
 #include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"

@@ -8,7 +8,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "objects/data/DataLines.h"
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"

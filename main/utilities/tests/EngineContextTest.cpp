@@ -1,6 +1,7 @@
 #include "utilities/EngineContext.h"
 
 #include "engine/command/kyCommandInterface.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PointHandle.h"
 #include "engine/model/Object.h"

@@ -12,7 +12,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/pose/TranslatableState.h"
 #include "engine/pose/TranslatableWrapper.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 
 #include <gtest/gtest.h>
 

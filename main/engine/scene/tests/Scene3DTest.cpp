@@ -3,6 +3,7 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/event/Neighborhood.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"

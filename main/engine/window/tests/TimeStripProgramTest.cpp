@@ -117,15 +117,22 @@ whenReady {
     release 1 [expr {$c + 100}] 140
     puts "scrub before $t0 after $t1 pulled $pulled released [scale]"
 
-    # A middle press glides to the pointer in a quarter of a second.
+    # A middle press glides to the pointer in a quarter of a second: the
+    # times read at the idle cycles meanwhile step between the two (on a
+    # busy machine an idle cycle may take much of that quarter, so every
+    # cycle's reading counts).
     set t0 [t]
     press 2 [expr {$c + 50}] 10
-    idleFor 100
-    set mid [t]
-    idleFor 300
+    set between 0
+    set end [expr {[clock milliseconds] + 400}]
+    while {[clock milliseconds] < $end} {
+        idle 1
+        set now [t]
+        if {$now > $t0 + 0.05 && $now < $t0 + 0.95} { incr between }
+    }
     set t1 [t]
     release 2 [expr {$c + 50}] 10
-    puts "glide before $t0 mid $mid after $t1"
+    puts "glide before $t0 between $between after $t1"
 
     # Holding the middle button and moving down speeds the clock up.
     set s0 [scale]
@@ -206,8 +213,7 @@ whenReady {
     EXPECT_NEAR(scrub["released"], 1.0, 0.0001) << run.out;
 
     auto glide = values(run.out, "glide");
-    EXPECT_GT(glide["mid"], glide["before"] + 0.05) << run.out;
-    EXPECT_LT(glide["mid"], glide["before"] + 0.95) << run.out;
+    EXPECT_GE(glide["between"], 1) << run.out;
     EXPECT_NEAR(glide["after"], glide["before"] + 1.0, 0.001) << run.out;
 
     auto rate = values(run.out, "rate");

@@ -5,7 +5,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "objects/ObjectTypes.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/ReportCatcher.h"

@@ -1,17 +1,11 @@
-#ifndef KYRX_ENGINE_TIMECONTROL_H
-#define KYRX_ENGINE_TIMECONTROL_H
-
-#include "engine/window/ToglWindow.h"
+#ifndef KYRX_ENGINE_SCENECLOCK_H
+#define KYRX_ENGINE_SCENECLOCK_H
 
 #include <functional>
-#include <string>
 
 class BBox;
-template <class Owner>
-class CommandTable;
 class RTSource;
 class TimePieces;
-class TimeStrip;
 
 /// The scene clock: scene time = offset + scale × clock reading, where the
 /// clock is the system clock (millisecond resolution) or, in real-time mode,
@@ -19,27 +13,23 @@ class TimeStrip;
 /// movie recording hold scene time still by re-basing the offset at every
 /// update. Scene time stays inside the time range of the attached box,
 /// wrapping round (repeat) or stopping at its ends, and optionally inside a
-/// loop interval. The clock is also the time strip window.
+/// loop interval.
 ///
-/// There is one clock in the process; the scene makes it and drives it from
-/// the idle cycle (updateCurrentTime(0) at its beginning, (1) at its end).
-/// Everything that animates reads getKYTime().
-class TimeControl : public ToglWindow {
+/// There is one clock in the process: the time control, which is also the
+/// time strip window, is built on this. The scene drives it from the idle
+/// cycle (updateCurrentTime(0) at its beginning, (1) at its end), and
+/// everything that animates reads getKYTime(); the layers below the windows
+/// reach the clock through current().
+class SceneClock {
 public:
-    /// The words of its own table (CommandTables lists them).
-    static const CommandTable<TimeControl>& kytimeWords();
+    SceneClock();
+    virtual ~SceneClock();
+    SceneClock(const SceneClock&) = delete;
+    SceneClock& operator=(const SceneClock&) = delete;
 
-    TimeControl();
-    ~TimeControl() override;
-
-    /// The strip window: its widget is made once the interface can make it.
-    void openStrip();
-    TimeStrip* getStrip() const { return strip; }
-    void Reshape(int x, int y, int w, int h) override;
-    void Display() override;
-    int HandleInput(unsigned code, InputInfo* info) override;
-    /// No custom event: the strip and the window pass them all.
-    bool takesEvent(unsigned code) override;
+    /// The clock of the process: the one made last and still alive; null
+    /// before any is made.
+    static SceneClock* current();
 
     /// Reads the clock and computes scene time; a non-zero measure also
     /// measures the frame time since the previous measuring update.
@@ -99,14 +89,6 @@ public:
     static void print(double t);
     static int isLeap(long year);
 
-    /// Links "currentKYtime", "KYtime" and "KYtimestr" (once per process)
-    /// and creates the command `kytime`.
-    int RegisterWithTcl();
-    /// The `kytime` command; argv[0] is the command name.
-    int kytimeCommand(Tcl_Interp* interp, int argc, const char** argv);
-    /// The list of the kytime words that an unknown word is answered with.
-    static std::string wordChoice();
-
     /// The clock reading in seconds since 1970, millisecond resolution.
     static double systemClock();
 
@@ -122,19 +104,20 @@ public:
     static double KYtimeFraction;
     static char* KYtimestr;
     static char* oldKYtimestr;
+    /// Set once the clock's Tcl variables are linked.
     static int tcl;
 
 protected:
+    /// The text of scene time changed: the strip shows it anew. Nothing here.
+    virtual void timeTextChanged() {}
+    /// A linked Tcl variable of the clock changed (only once they are
+    /// linked): Tcl reads it anew. Nothing here.
+    virtual void linkedVarChanged(const char* name) {}
+
     // Drag markers of the time strip: -1 while no drag runs; either one at 0
     // or above holds the clock.
     int scrubX;
     int sliderDragX;
-
-private:
-    friend class TimeStrip;
-
-    void applyRange(double t);
-    void publish();
 
     TimePieces* timePieces;
     double sysTime;
@@ -153,7 +136,10 @@ private:
     int paused;
     float timezone;
     int recording;
-    TimeStrip* strip;
+
+private:
+    void applyRange(double t);
+    void publish();
 };
 
 #endif

@@ -1,4 +1,4 @@
-#include "engine/scene/TimeControl.h"
+#include "engine/window/TimeControl.h"
 #include "engine/pose/RTSource.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"

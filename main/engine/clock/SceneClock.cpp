@@ -1,0 +1,252 @@
+#include "engine/clock/SceneClock.h"
+
+#include "engine/pose/RTSource.h"
+#include "utilities/BBox.h"
+#include "utilities/EngineContext.h"
+#include "utilities/Report.h"
+#include "utilities/TimePieces.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+double SceneClock::currentKYTime = 0.0;
+double SceneClock::KYtimeFraction = 0.0;
+char* SceneClock::KYtimestr = nullptr;
+char* SceneClock::oldKYtimestr = nullptr;
+int SceneClock::tcl = 0;
+
+namespace {
+
+const int timeTextSize = 126;
+const double smallestScale = 0.000001;
+
+double limitScale(double s)
+{
+    if (std::fabs(s) < smallestScale)
+        return s > 0 ? smallestScale : -smallestScale;
+    return s;
+}
+
+} // namespace
+
+SceneClock::SceneClock()
+    : scrubX(-1), sliderDragX(-1), timePieces(new TimePieces(NAN)), sysTime(0), lastSysTime(0), lastKYTime(0),
+      scale(1.0), offset(0.0), frameTime(0), bbox(nullptr), rtSource(nullptr), useRealTime(0), loopStart(0),
+      loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0)
+{
+    timePieces->decompose(0, 0);
+    if (!KYtimestr) {
+        KYtimestr = new char[timeTextSize];
+        KYtimestr[0] = '\0';
+    }
+    if (!oldKYtimestr) {
+        oldKYtimestr = new char[timeTextSize];
+        oldKYtimestr[0] = '\0';
+    }
+    engineContext.sceneClock = this;
+}
+
+SceneClock::~SceneClock()
+{
+    if (engineContext.sceneClock == this)
+        engineContext.sceneClock = nullptr;
+    delete timePieces;
+}
+
+SceneClock* SceneClock::current()
+{
+    return engineContext.sceneClock;
+}
+
+double SceneClock::systemClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1000000) / 1000.0;
+}
+
+void SceneClock::updateCurrentTime(int measure)
+{
+    double reading = clockSource ? clockSource() : systemClock();
+    sysTime = reading;
+    if (measure) {
+        frameTime = sysTime - lastSysTime;
+        lastSysTime = sysTime;
+    }
+    if (isRT() && rtSource)
+        sysTime = rtSource->GetTickCount();
+
+    lastKYTime = currentKYTime;
+    if (paused || scrubX >= 0 || sliderDragX >= 0 || recording)
+        offset = lastKYTime - scale * sysTime;
+    currentKYTime = offset + scale * sysTime;
+
+    if (updateSceneBBox)
+        updateSceneBBox();
+    // In real time the scene follows its source, which may run ahead of
+    // what the scene holds: it is not wrapped into the scene's time range.
+    if (bbox && !(isRT() && rtSource))
+        applyRange(currentKYTime);
+
+    timePieces->decompose(currentKYTime, timezone);
+    timePieces->getString(KYtimestr, timezone, scale);
+    publish();
+}
+
+void SceneClock::applyRange(double t)
+{
+    const double min = bbox->start;
+    const double max = bbox->end;
+    const double oldOffset = offset;
+    const double oldScale = scale;
+    if (max == min) {
+        offset = 0;
+        scale = 1;
+    } else {
+        if (t > max) {
+            if (repeating) {
+                offset = min - scale * sysTime;
+            } else {
+                offset = max - scale * sysTime;
+                paused = 1;
+            }
+        }
+        if (t < min) {
+            if (repeating) {
+                offset = max - scale * sysTime;
+            } else {
+                offset = min - scale * sysTime;
+                paused = 1;
+            }
+        }
+        if (looping) {
+            if (t > loopEnd)
+                offset = loopStart - scale * sysTime;
+            if (t < loopStart)
+                offset = loopEnd - scale * sysTime;
+        }
+    }
+    if (offset != oldOffset || scale != oldScale)
+        currentKYTime = offset + scale * sysTime;
+    KYtimeFraction = max > min ? (currentKYTime - min) / (max - min) : 1.0;
+    if (tcl)
+        linkedVarChanged("KYtime");
+}
+
+void SceneClock::publish()
+{
+    if (std::strcmp(KYtimestr, oldKYtimestr) != 0) {
+        std::strncpy(oldKYtimestr, KYtimestr, timeTextSize - 1);
+        oldKYtimestr[timeTextSize - 1] = '\0';
+        if (tcl)
+            linkedVarChanged("KYtimestr");
+        bool capturing = isCapturingFrame && isCapturingFrame();
+        if (!capturing)
+            timeTextChanged();
+    }
+    if (tcl)
+        linkedVarChanged("currentKYtime");
+}
+
+void SceneClock::setKYTime(double t, int normalised)
+{
+    double target = t;
+    if (normalised) {
+        if (!bbox)
+            return;
+        target = bbox->start + (bbox->end - bbox->start) * t;
+    }
+    currentKYTime = target;
+    updateCurrentTime(0);
+    offset = target - scale * sysTime;
+    // A running clock computed its time from the old offset above: update
+    // once more so that the new time, held to the range, shows at once.
+    updateCurrentTime(0);
+}
+
+void SceneClock::setTimeAndScale(double t, double s)
+{
+    scale = limitScale(s);
+    setKYTime(t, 0);
+}
+
+void SceneClock::multiplyScale(double factor)
+{
+    scale = limitScale(scale * factor);
+    offset = currentKYTime - scale * sysTime;
+}
+
+void SceneClock::play()
+{
+    scale = 1;
+    offset = currentKYTime - sysTime;
+    if (useRealTime && setContinuousChange)
+        setContinuousChange(false);
+    useRealTime = 0;
+}
+
+void SceneClock::rev()
+{
+    scale = -scale;
+    offset = currentKYTime - scale * sysTime;
+}
+
+void SceneClock::loop()
+{
+    if (loopStart != loopEnd)
+        looping = 1;
+}
+
+void SceneClock::useRT()
+{
+    if (!useRealTime && setContinuousChange)
+        setContinuousChange(true);
+    useRealTime = 1;
+    scale = 1;
+    offset = 0;
+}
+
+int SceneClock::isRT() const
+{
+    return useRealTime && scale == 1.0 && offset == 0.0 ? 1 : 0;
+}
+
+void SceneClock::setTimezone(float hours)
+{
+    timezone = hours;
+    // The calendar fields follow the new offset at the next update even when
+    // scene time stands still.
+    *timePieces = TimePieces(NAN);
+}
+
+void SceneClock::getTimeStr(char* buffer, double t)
+{
+    if (!buffer)
+        return;
+    buffer[0] = '\0';
+    if (!std::isfinite(t))
+        return;
+    std::time_t whole = static_cast<std::time_t>(std::floor(t));
+    char text[64];
+    if (!ctime_r(&whole, text))
+        return;
+    size_t n = std::strcspn(text, "\n");
+    if (n > 25)
+        n = 25;
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}
+
+void SceneClock::print(double t)
+{
+    char text[64];
+    getTimeStr(text, t);
+    reportDebug(std::string(text) + "\n");
+}
+
+int SceneClock::isLeap(long year)
+{
+    return TimePieces::isLeap(year) ? 1 : 0;
+}
