@@ -12,7 +12,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
-#include "engine/texture/ClutEditor.h"
+#include "engine/window/ClutEditor.h"
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
