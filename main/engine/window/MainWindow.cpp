@@ -7,11 +7,13 @@
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
+#include "engine/texture/TextureScene.h"
 #include "engine/window/ClutEditor.h"
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
@@ -38,6 +40,31 @@ MainWindow::Tools& installedTools()
     static MainWindow::Tools tools;
     return tools;
 }
+
+void triggerGlobal(unsigned code)
+{
+    if (globalInputMediator)
+        globalInputMediator->Trigger(code, nullptr, nullptr);
+}
+
+// What the textures ask of the main scene and the main window.
+struct SceneOfTextures : TextureScene {
+    Cache* imageCache() override { return Scene3D::imageCache; }
+    void sceneChanged() override { triggerGlobal(Scene3D::sceneChangedEvent()); }
+    void objectChanged() override { triggerGlobal(Scene3D::objectChangedEvent()); }
+    void takeInTimes(double first, double last) override
+    {
+        if (Scene3D::mainScene)
+            if (Object* root = Scene3D::mainScene->getRootCollection()) {
+                root->expandBBoxTime(first);
+                root->expandBBoxTime(last);
+            }
+    }
+    // The hb interface leaves them out.
+    bool informational() override { return MainWindow::getInterfaceType() != 2; }
+};
+
+const bool texturesInstalled = (TextureScene::install(new SceneOfTextures), true);
 
 } // namespace
 
