@@ -1,5 +1,6 @@
 #include "engine/scene/Scene3D.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
@@ -15,15 +16,10 @@
 #include "engine/scene/SceneConsole.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/scene/SceneWindows.h"
 #include "engine/texture/Cache.h"
-#include "engine/window/TimeControl.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/SubWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
-#include "engine/window/WindowNotes.h"
 #include "kyrx/io/IPSocket.h"
 #include "kyrx/io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
@@ -68,8 +64,13 @@ void triggerGlobal(unsigned code)
 
 PosableStateBase* mainViewPose()
 {
-    Window3D* main = Window3D::cast(mainWindow);
-    return main ? main->getPoseInfo() : nullptr;
+    return SceneWindows::installed().mainView();
+}
+
+// The scene clock of the time control, when there is one.
+SceneClock* sceneClock()
+{
+    return SceneWindows::installed().clockOf(Scene3D::timeControl);
 }
 
 } // namespace
@@ -153,12 +154,12 @@ Scene3D::~Scene3D()
         ObjectNeighborhood = nullptr;
     // Tcl and the clock must not keep pointers into a scene that is gone.
     if (registeredWithTcl) {
-        ToglWindow::Tcl_UnlinkVar_Root("highResMutexHolder");
-        ToglWindow::Tcl_UnlinkVar_Root("drewLowRes");
-        if (timeControl) {
-            timeControl->updateSceneBBox = nullptr;
-            timeControl->setContinuousChange = nullptr;
-            timeControl->setBBox(nullptr);
+        SceneWindows::installed().unlinkVariable("highResMutexHolder");
+        SceneWindows::installed().unlinkVariable("drewLowRes");
+        if (SceneClock* clock = sceneClock()) {
+            clock->updateSceneBBox = nullptr;
+            clock->setContinuousChange = nullptr;
+            clock->setBBox(nullptr);
         }
     }
     delete root;
@@ -168,27 +169,27 @@ Scene3D::~Scene3D()
 int Scene3D::RegisterWithTcl(Window3D*)
 {
     registeredWithTcl = true;
-    ToglWindow::Tcl_LinkVar_Root("highResMutexHolder", &highResHolderMirror, TCL_LINK_INT | TCL_LINK_READ_ONLY);
-    ToglWindow::Tcl_LinkVar_Root("drewLowRes", &drewLowRes, TCL_LINK_INT);
-    ToglWindow::Tcl_LinkVar_Root("interactivityHint", &interactivityHint, TCL_LINK_DOUBLE);
-    ToglWindow::Tcl_LinkVar_Root("numEditedObjects", &numEditedObjects, TCL_LINK_INT | TCL_LINK_READ_ONLY);
+    SceneWindows& windows = SceneWindows::installed();
+    windows.linkVariable("highResMutexHolder", &highResHolderMirror, TCL_LINK_INT | TCL_LINK_READ_ONLY);
+    windows.linkVariable("drewLowRes", &drewLowRes, TCL_LINK_INT);
+    windows.linkVariable("interactivityHint", &interactivityHint, TCL_LINK_DOUBLE);
+    windows.linkVariable("numEditedObjects", &numEditedObjects, TCL_LINK_INT | TCL_LINK_READ_ONLY);
     if (Tcl_Interp* interp = programInterp())
         evalWords(interp, {"addOption", "Interactivity Hint", "cascade", "{{ Best Interactivity} 1.0} {{ High Interactivity} 0.75} {{ Balanced} 0.5} "
                                                                          "{{ High Resolution} 0.25} {{ Best Resolution} 0.0}",
                            "interactivityHint"});
     if (!timeControl) {
-        timeControl = new TimeControl;
-        timeControl->updateSceneBBox = [this] { UpdateBBox(); };
-        timeControl->setContinuousChange = [this](bool on) { setContinuousChange(on); };
-        timeControl->isCapturingFrame = [] {
-            Window3D* main = Window3D::cast(mainWindow);
-            return main && main->isRecording();
-        };
-        timeControl->RegisterWithTcl();
-        timeControl->openStrip();
+        timeControl = windows.makeTimeControl();
+        if (SceneClock* clock = sceneClock()) {
+            clock->updateSceneBBox = [this] { UpdateBBox(); };
+            clock->setContinuousChange = [this](bool on) { setContinuousChange(on); };
+            clock->isCapturingFrame = [] { return SceneWindows::installed().mainWindowRecording(); };
+        }
+        windows.showTimeControl(timeControl);
     }
     UpdateBBox();
-    timeControl->setBBox(&sceneBox);
+    if (SceneClock* clock = sceneClock())
+        clock->setBBox(&sceneBox);
     if (!imageCache) {
         imageCache = new Cache;
         imageCache->setTargetSize(350000000.0f);
@@ -239,10 +240,12 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     ReportLine(Severity::Warning) << file.native();
     const FreedMemoryRelease release;
     // Slaves get the name before the load, whatever the file holds.
-    if (sendToSlaves && ToglWindow::getMasterPort() != 0 && masterSlave) {
-        const char* host = ToglWindow::getMasterAddress();
-        masterSlave->setDestination(host ? host : "", ToglWindow::getMasterPort());
-        masterSlave->sendFileName(file.native());
+    if (sendToSlaves && masterSlave) {
+        const SceneWindows::Network network = SceneWindows::installed().network();
+        if (network.masterPort != 0) {
+            masterSlave->setDestination(network.masterAddress, network.masterPort);
+            masterSlave->sendFileName(file.native());
+        }
     }
     const std::string extension = file.extension().string();
     // Scene files and textures are taken here and yield no object. (What
@@ -259,9 +262,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     }
     // Notes files go to the notes of the main window.
     if (extension == ".kynotes") {
-        Window3D* main = Window3D::cast(mainWindow);
-        if (WindowNotes* notes = main ? main->GetNotes() : nullptr) {
-            notes->Load(file.string());
+        if (SceneWindows::installed().loadNotes(file.string())) {
             loadProblem.clear();
         } else {
             loadProblem = "No notes to load " + file.string() + " into";
@@ -536,16 +537,15 @@ void Scene3D::createStackedSubwindows()
         Object* object = root->GetObjectPtr(request.objectId);
         if (!object || !object->getPosable())
             continue;
-        SubWindow* sub = new SubWindow(request.window, false, "");
-        if (!sub->isCreated()) {
-            reportError("No sub-window for " + object->GetLabel() + ": " + sub->getProblem());
-            delete sub;
+        std::string problem;
+        PosableStateBase* view = SceneWindows::installed().openSubwindow(request.window, problem);
+        if (!view) {
+            reportError("No sub-window for " + object->GetLabel() + ": " + problem);
             continue;
         }
-        request.window->AddSubwindow(sub);
         // The view keeps to the object's absolute position; the relationship
         // manager holds the coupling.
-        new PosableStateLock(object, object->getPosable(), sub->getPoseInfo(), 0x2001500);
+        new PosableStateLock(object, object->getPosable(), view, 0x2001500);
     }
 }
 
@@ -604,8 +604,8 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
     if (!(code & EventCode::Custom))
         return 0;
     if (code == EventCode::BeginIdle) {
-        if (timeControl)
-            timeControl->updateCurrentTime(0);
+        if (SceneClock* clock = sceneClock())
+            clock->updateCurrentTime(0);
         drewLowRes = 0;
         drewHighRes = 0;
         createStackedSubwindows();
@@ -613,15 +613,15 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         return 1;
     }
     if (code == EventCode::EndIdle) {
-        if (mainWindow)
-            glFinish();
+        SceneWindows::installed().finishDrawing();
         UpdateBBox();
         FrameGovernor::Hooks hooks;
         hooks.frameBoundary = [] {
-            if (!timeControl)
+            SceneClock* clock = sceneClock();
+            if (!clock)
                 return 0.0;
-            timeControl->updateCurrentTime(1);
-            return timeControl->getFrameTime();
+            clock->updateCurrentTime(1);
+            return clock->getFrameTime();
         };
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
@@ -659,8 +659,9 @@ void Scene3D::InitSockets()
 {
     if (!console)
         console.reset(SceneConsole::make());
+    const SceneWindows::Network network = SceneWindows::installed().network();
     if (console)
-        console->open(ToglWindow::getIOPort(), ToglWindow::getIOBindAddress());
+        console->open(network.ioPort, network.ioBindAddress);
     if (!masterSlave) {
         MasterSlave::Hooks hooks;
         hooks.current = [this](ViewState& state) { return currentState(state); };
@@ -672,10 +673,9 @@ void Scene3D::InitSockets()
         };
         masterSlave.reset(new MasterSlave(hooks));
     }
-    const char* host = ToglWindow::getMasterAddress();
-    masterSlave->setDestination(host ? host : "", ToglWindow::getMasterPort());
-    masterSlave->setSources(ToglWindow::getMasterSource());
-    masterSlave->open(ToglWindow::getSlavePort(), ToglWindow::getMasterPort());
+    masterSlave->setDestination(network.masterAddress, network.masterPort);
+    masterSlave->setSources(network.masterSource);
+    masterSlave->open(network.slavePort, network.masterPort);
 }
 
 void Scene3D::CheckSockets()
@@ -683,17 +683,17 @@ void Scene3D::CheckSockets()
     if (console)
         console->poll();
     if (masterSlave) {
-        const char* host = ToglWindow::getMasterAddress();
-        masterSlave->setDestination(host ? host : "", ToglWindow::getMasterPort());
-        masterSlave->setSources(ToglWindow::getMasterSource());
+        const SceneWindows::Network network = SceneWindows::installed().network();
+        masterSlave->setDestination(network.masterAddress, network.masterPort);
+        masterSlave->setSources(network.masterSource);
         masterSlave->poll();
     }
 }
 
 bool Scene3D::currentState(ViewState& state)
 {
-    Window3D* main = Window3D::cast(mainWindow);
-    PosableStateBase* view = main ? main->getPoseInfo() : nullptr;
+    SceneWindows& windows = SceneWindows::installed();
+    PosableStateBase* view = windows.mainView();
     if (!view)
         return false;
     const kyrx::Point<double> p = view->getPosition(PoseMask::CurrentPosition);
@@ -705,30 +705,29 @@ bool Scene3D::currentState(ViewState& state)
     state.pitch = angles[0];
     state.roll = angles[2];
     state.scale = view->getScale(PoseMask::CurrentScale);
-    state.heightExaggeration = main->getViewInfo() ? main->getViewInfo()->getHeightExaggeration() : 1;
-    state.timeScale = timeControl ? timeControl->getScale() : 0;
-    state.timeOffset = timeControl ? timeControl->getOffset() : 0;
+    state.heightExaggeration = windows.mainViewExaggeration();
+    SceneClock* clock = sceneClock();
+    state.timeScale = clock ? clock->getScale() : 0;
+    state.timeOffset = clock ? clock->getOffset() : 0;
     return true;
 }
 
 void Scene3D::applyState(const ViewState& state)
 {
-    Window3D* main = Window3D::cast(mainWindow);
-    PosableStateBase* view = main ? main->getPoseInfo() : nullptr;
+    SceneWindows& windows = SceneWindows::installed();
+    PosableStateBase* view = windows.mainView();
     if (!view)
         return;
-    if (main->getViewInfo())
-        main->getViewInfo()->unlockFromObject();
+    windows.unlockMainView();
     view->setPosition(state.x, state.y, state.z, PoseMask::CurrentPosition);
     OrientationInfo orientation;
     orientation.type = OrientationInfo::YawPitchRoll;
     orientation.axis = kyrx::Point<double>(state.pitch, state.heading, state.roll);
     view->setOrientation(orientation, PoseMask::CurrentOrientation);
     view->setScale(state.scale, PoseMask::CurrentScale);
-    if (timeControl)
-        timeControl->setOffsetAndScale(state.timeOffset, state.timeScale);
-    if (main->getViewInfo())
-        main->getViewInfo()->setHeightExaggeration(static_cast<float>(state.heightExaggeration));
+    if (SceneClock* clock = sceneClock())
+        clock->setOffsetAndScale(state.timeOffset, state.timeScale);
+    windows.setMainViewExaggeration(static_cast<float>(state.heightExaggeration));
     triggerGlobal(sceneChangedEvent());
 }
 
@@ -773,7 +772,7 @@ void Scene3D::BuildScene(Tcl_Interp* interp, const std::string& dir)
 void Scene3D::CallObjectIdle()
 {
     CheckSockets();
-    const double t = TimeControl::getKYTime();
+    const double t = SceneClock::getKYTime();
     // Textures that change with time (videos, image stacks) advance first.
     for (int changed = SceneTextures::main().TextureIdle(t); changed > 0; --changed)
         triggerGlobal(objectChangedEvent());
@@ -792,7 +791,7 @@ void Scene3D::DrawAllLowRes(Window3D* window)
     if (globalWindowContext)
         window = globalWindowContext;
     glPushMatrix();
-    root->DrawLowRes(window && window->isRecording() ? 0.0f : degradationFactor, window);
+    root->DrawLowRes(SceneWindows::installed().isRecording(window) ? 0.0f : degradationFactor, window);
     glPopMatrix();
     drewLowRes = 1;
 }

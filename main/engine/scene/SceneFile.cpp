@@ -8,9 +8,8 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/scene/SceneWindows.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -73,8 +72,7 @@ boost::filesystem::path identity(const boost::filesystem::path& file)
 // The main window's scale and its view's home scale.
 void setMainViewScale(double scale)
 {
-    Window3D* main = Window3D::cast(mainWindow);
-    PosableStateBase* pose = main ? main->getPoseInfo() : nullptr;
+    PosableStateBase* pose = SceneWindows::installed().mainView();
     if (!pose) return;
     pose->setScale(scale, PoseMask::CurrentScale);
     pose->setScale(scale, 0x40003f);
@@ -160,8 +158,8 @@ SceneFile::Settings SceneFile::ReadSettings(XmlNode root)
 
 void SceneFile::ApplySettings(const Settings& settings)
 {
-    if (settings.hasBackground && mainWindow)
-        mainWindow->BackgroundColor(settings.background[0], settings.background[1], settings.background[2]);
+    if (settings.hasBackground)
+        SceneWindows::installed().setMainBackground(settings.background[0], settings.background[1], settings.background[2]);
     if (settings.hasScale) setMainViewScale(settings.scale);
     if (settings.hasSpatialReference && Scene3D::mainScene) {
         kyrx::ogr::SpatialReference reference;

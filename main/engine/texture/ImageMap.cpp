@@ -1,12 +1,8 @@
 #include "engine/texture/ImageMap.h"
 
-#include "engine/event/InputMediator.h"
-#include "engine/model/Object.h"
-#include "engine/model/ObjectCollection.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/texture/Cache.h"
-#include "engine/window/MainWindow.h"
+#include "engine/texture/TextureScene.h"
 #include "utilities/CLocale.h"
 #include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
@@ -40,10 +36,10 @@ bool proxyAccepts(int w, int h, unsigned internalFormat, unsigned type)
     return pw != 0 && ph != 0;
 }
 
-// Informational lines are left out in the hb interface.
+// Informational lines are left out when the interface wants none.
 bool chatty()
 {
-    return MainWindow::getInterfaceType() != 2;
+    return TextureScene::installed().informational();
 }
 
 int powerOfTwoAtLeast(int n)
@@ -284,8 +280,9 @@ void ImageMap::readFrame(int f)
 
 int ImageMap::Load()
 {
-    if (cacheable && !loadingForCache && Scene3D::imageCache) {
-        Scene3D::imageCache->requestLoad(this, 1.0f, 1.0f);
+    Cache* cache = TextureScene::installed().imageCache();
+    if (cacheable && !loadingForCache && cache) {
+        cache->requestLoad(this, 1.0f, 1.0f);
         return 0;
     }
     const bool stack = hasExtension(".nc");
@@ -326,11 +323,7 @@ int ImageMap::Load()
                 frameCount = static_cast<int>(frameTimes.size());
                 if (!frameTimes.empty()) {
                     // The scene's time span takes in the stack's.
-                    if (Scene3D::mainScene)
-                        if (Object* root = Scene3D::mainScene->getRootCollection()) {
-                            root->expandBBoxTime(frameTimes.front());
-                            root->expandBBoxTime(frameTimes.back());
-                        }
+                    TextureScene::installed().takeInTimes(frameTimes.front(), frameTimes.back());
                     useMipmaps = 0;
                     keepPixels = true;
                 }
@@ -401,8 +394,7 @@ float ImageMap::load(float, float, int)
             reportError("Error loading image " + GetFilename().string() + ": " + e.what());
         }
         loadingForCache = false;
-        if (globalInputMediator)
-            globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+        TextureScene::installed().objectChanged();
         if (result != 0) {
             loadFailed = true;
             return -1.0f;
@@ -464,8 +456,9 @@ bool ImageMap::imageIsReady(bool)
 {
     if (image || built)
         return true;
-    if (cacheable && Scene3D::imageCache && !loadFailed) {
-        Scene3D::imageCache->requestLoad(this, 1.0f, 1.0f);
+    Cache* cache = TextureScene::installed().imageCache();
+    if (cacheable && cache && !loadFailed) {
+        cache->requestLoad(this, 1.0f, 1.0f);
         useCacheMeasure();
     }
     return false;
@@ -813,8 +806,8 @@ void ImageMap::Destroy()
     textureWidth = textureHeight = width = height = 0;
     built = 0;
     loaded = 0;
-    if (Scene3D::imageCache)
-        Scene3D::imageCache->itemUnloaded(this);
+    if (Cache* cache = TextureScene::installed().imageCache())
+        cache->itemUnloaded(this);
 }
 
 void ImageMap::CreateDefault()

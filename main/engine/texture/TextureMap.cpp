@@ -1,11 +1,10 @@
 #include "engine/texture/TextureMap.h"
 
-#include "engine/event/InputMediator.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/Grid.h"
 #include "engine/texture/ImageMap.h"
 #include "engine/texture/LatTexture.h"
+#include "engine/texture/TextureScene.h"
 
 #include <GL/glew.h>
 
@@ -84,7 +83,7 @@ void TextureMap::setColorFormat(int format)
 void TextureMap::setTransparentBlendThreshold(float threshold)
 {
     transparentBlendThreshold = threshold;
-    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+    TextureScene::installed().sceneChanged();
 }
 
 namespace {

@@ -7,12 +7,19 @@
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/scene/SceneWindows.h"
 #include "engine/texture/Clut.h"
-#include "engine/texture/ClutEditor.h"
+#include "engine/texture/TextureScene.h"
+#include "engine/window/ClutEditor.h"
+#include "engine/window/SubWindow.h"
+#include "engine/window/TimeControl.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/WindowNotes.h"
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
@@ -38,6 +45,121 @@ MainWindow::Tools& installedTools()
     static MainWindow::Tools tools;
     return tools;
 }
+
+void triggerGlobal(unsigned code)
+{
+    if (globalInputMediator)
+        globalInputMediator->Trigger(code, nullptr, nullptr);
+}
+
+// What the textures ask of the main scene and the main window.
+struct SceneOfTextures : TextureScene {
+    Cache* imageCache() override { return Scene3D::imageCache; }
+    void sceneChanged() override { triggerGlobal(Scene3D::sceneChangedEvent()); }
+    void objectChanged() override { triggerGlobal(Scene3D::objectChangedEvent()); }
+    void takeInTimes(double first, double last) override
+    {
+        if (Scene3D::mainScene)
+            if (Object* root = Scene3D::mainScene->getRootCollection()) {
+                root->expandBBoxTime(first);
+                root->expandBBoxTime(last);
+            }
+    }
+    // The hb interface leaves them out.
+    bool informational() override { return MainWindow::getInterfaceType() != 2; }
+};
+
+const bool texturesInstalled = (TextureScene::install(new SceneOfTextures), true);
+
+Window3D* mainWindow3D()
+{
+    return Window3D::cast(mainWindow);
+}
+
+// What the scene asks of the main window and the other windows.
+struct WindowsOfScene : SceneWindows {
+    PosableStateBase* mainView() override
+    {
+        Window3D* main = mainWindow3D();
+        return main ? main->getPoseInfo() : nullptr;
+    }
+    double mainViewExaggeration() override
+    {
+        Window3D* main = mainWindow3D();
+        return main && main->getViewInfo() ? main->getViewInfo()->getHeightExaggeration() : 1;
+    }
+    void setMainViewExaggeration(float exaggeration) override
+    {
+        Window3D* main = mainWindow3D();
+        if (main && main->getViewInfo())
+            main->getViewInfo()->setHeightExaggeration(exaggeration);
+    }
+    void unlockMainView() override
+    {
+        Window3D* main = mainWindow3D();
+        if (main && main->getViewInfo())
+            main->getViewInfo()->unlockFromObject();
+    }
+    void setMainBackground(double r, double g, double b) override
+    {
+        if (mainWindow)
+            mainWindow->BackgroundColor(r, g, b);
+    }
+    bool loadNotes(const std::string& path) override
+    {
+        Window3D* main = mainWindow3D();
+        WindowNotes* notes = main ? main->GetNotes() : nullptr;
+        if (notes)
+            notes->Load(path);
+        return notes != nullptr;
+    }
+    PosableStateBase* openSubwindow(Window3D* window, std::string& problem) override
+    {
+        SubWindow* sub = new SubWindow(window, false, "");
+        if (!sub->isCreated()) {
+            problem = sub->getProblem();
+            delete sub;
+            return nullptr;
+        }
+        window->AddSubwindow(sub);
+        return sub->getPoseInfo();
+    }
+    bool isRecording(Window3D* window) override { return window && window->isRecording(); }
+    bool mainWindowRecording() override { return isRecording(mainWindow3D()); }
+    void finishDrawing() override
+    {
+        if (mainWindow)
+            glFinish();
+    }
+    void linkVariable(const char* name, void* address, int type) override
+    {
+        ToglWindow::Tcl_LinkVar_Root(name, address, type);
+    }
+    void unlinkVariable(const char* name) override { ToglWindow::Tcl_UnlinkVar_Root(name); }
+    Network network() override
+    {
+        Network settings;
+        settings.masterPort = ToglWindow::getMasterPort();
+        const char* host = ToglWindow::getMasterAddress();
+        settings.masterAddress = host ? host : "";
+        settings.slavePort = ToglWindow::getSlavePort();
+        settings.masterSource = ToglWindow::getMasterSource();
+        settings.ioPort = ToglWindow::getIOPort();
+        settings.ioBindAddress = ToglWindow::getIOBindAddress();
+        return settings;
+    }
+    TimeControl* makeTimeControl() override { return new TimeControl; }
+    SceneClock* clockOf(TimeControl* control) override { return control; }
+    void showTimeControl(TimeControl* control) override
+    {
+        if (!control)
+            return;
+        control->RegisterWithTcl();
+        control->openStrip();
+    }
+};
+
+const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), true);
 
 } // namespace
 

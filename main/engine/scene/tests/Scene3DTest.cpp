@@ -8,7 +8,9 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/scene/SceneWindows.h"
 #include "engine/texture/Clut.h"
+#include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
@@ -335,6 +337,56 @@ TEST_F(SceneTest, RegisteringLinksTheSceneVariablesAndOffersTheInteractivityHint
     scene = nullptr;
     EXPECT_EQ(Tcl_Eval(interp, "set highResMutexHolder 7"), TCL_OK);
     ToglWindow::interp = savedInterp;
+}
+
+// With nobody to answer for the windows the scene registers, loads and
+// idles on its own: no clock is made and no variable linked, the first
+// object leaves the window's view alone, a notes file and a sub-window are
+// refused with a message.
+TEST_F(SceneTest, WithoutTheWindowsTheSceneRunsAlone)
+{
+    struct Restore {
+        SceneWindows* windows = &SceneWindows::installed();
+        TimeControl* clock = Scene3D::timeControl;
+        Tcl_Interp* interp = ToglWindow::interp;
+        ~Restore()
+        {
+            SceneWindows::install(windows);
+            Scene3D::timeControl = clock;
+            ToglWindow::interp = interp;
+        }
+    } restore;
+    SceneWindows::install(nullptr);
+    Scene3D::timeControl = nullptr;
+    ToglWindow::interp = interp;
+    Tcl_Eval(interp, "proc addOption args {}");
+
+    ASSERT_EQ(scene->RegisterWithTcl(window), 0);
+    EXPECT_EQ(Scene3D::timeControl, nullptr);
+    EXPECT_EQ(Tcl_GetVar(interp, "drewLowRes", TCL_GLOBAL_ONLY), nullptr);
+
+    Object* piece = load(dir.write("a.piece", "0.5 10 20 -3"));
+    ASSERT_TRUE(piece);
+    scene->AddObject(piece, interp);
+    EXPECT_DOUBLE_EQ(view()->getScale(0x80003f), 1);
+    EXPECT_EQ(view()->getPosition(0x803f00), kyrx::Point<double>(0, 0, 0));
+
+    const boost::filesystem::path notes = dir.write("n.kynotes", "<Notes/>\n");
+    EXPECT_EQ(load(notes), nullptr);
+    EXPECT_EQ(scene->lastLoadProblem(), "No notes to load " + notes.string() + " into");
+
+    scene->requestNewSubwindow(piece, window);
+    ReportCatcher caught;
+    EXPECT_EQ(scene->HandleInput(EventCode::BeginIdle, nullptr), 1);
+    EXPECT_EQ(scene->HandleInput(EventCode::EndIdle, nullptr), 1);
+    EXPECT_NE(caught.errors.find("No sub-window for " + piece->GetLabel() + ": there are no windows"),
+              std::string::npos)
+        << caught.errors;
+    EXPECT_EQ(window->getSubwindowCount(), 0);
+
+    window->setScene3D(nullptr);
+    delete scene;
+    scene = nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/texture/ImageMap.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Cache.h"
+#include "engine/texture/TextureScene.h"
 #include "utilities/Report.h"
 
 #include "testsupport/PictureTools.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,6 +234,86 @@ TEST_F(ImageFiles, TheCacheLoadsProbedImages)
     map.Destroy();
     broken.Destroy();
     Scene3D::imageCache = nullptr;
+}
+
+// What the images tell the scene, told to a stand-in: the time span of a
+// stack, the loads of the cache, the threshold every window redraws for;
+// and the images stay quiet when the interface wants no informational lines.
+// With no scene installed an image loads when asked and tells nobody.
+TEST_F(ImageFiles, ImagesTellTheInstalledScene)
+{
+    if (!need("ncgen") || !need("convert"))
+        return;
+    struct StandIn : TextureScene {
+        Cache* cache = nullptr;
+        std::vector<std::pair<double, double>> spans;
+        int sceneChanges = 0, objectChanges = 0;
+        Cache* imageCache() override { return cache; }
+        void sceneChanged() override { ++sceneChanges; }
+        void objectChanged() override { ++objectChanges; }
+        void takeInTimes(double first, double last) override { spans.emplace_back(first, last); }
+        bool informational() override { return false; }
+    } scene;
+    struct Restore {
+        TextureScene* saved = &TextureScene::installed();
+        float threshold = TextureMap::transparentBlendThreshold;
+        ~Restore()
+        {
+            TextureScene::install(saved);
+            TextureMap::transparentBlendThreshold = threshold;
+        }
+    } restore;
+    TextureScene::install(&scene);
+
+    folder.write("stack.cdl", cdlStack(4, true));
+    ASSERT_TRUE(run("ncgen -o " + folder.file("stack.nc") + " " + folder.file("stack.cdl")));
+    folder.write("still.cdl", cdlStack(1, false));
+    ASSERT_TRUE(run("ncgen -o " + folder.file("still.nc") + " " + folder.file("still.cdl")));
+    ImageMap stack, still;
+    stack.SetFilename(folder / "stack.nc");
+    still.SetFilename(folder / "still.nc");
+    ASSERT_EQ(stack.Load(), 0);
+    ASSERT_EQ(still.Load(), 0);
+    EXPECT_EQ(scene.spans, (std::vector<std::pair<double, double>>{{0, 30}}));
+
+    picture(folder, "c.jpg", 100, 50);
+    folder.write("c.jgw", "1 0 0 -1 0 50\n");
+    Cache cache;
+    cache.setTargetSize(1e9f);
+    cache.setMaxSize(1e9f);
+    scene.cache = &cache;
+    ImageMap cached;
+    cached.SetFilename(folder / "c.jgw");
+    cached.InitDims();
+    EXPECT_EQ(cached.Load(), 0);
+    EXPECT_TRUE(cache.hasLoadRequest(&cached));
+    EXPECT_EQ(scene.objectChanges, 0);
+    ReportCatcher quiet;
+    ASSERT_TRUE(cache.processRequest());
+    EXPECT_EQ(cached.isLoaded(), 1);
+    EXPECT_EQ(scene.objectChanges, 1);
+    EXPECT_EQ(quiet.all().find("Loading"), std::string::npos) << quiet.all();
+    cached.Destroy();
+
+    TextureMap::setTransparentBlendThreshold(0.25f);
+    EXPECT_EQ(scene.sceneChanges, 1);
+
+    TextureScene::install(nullptr);
+    ReportCatcher told;
+    ImageMap direct;
+    direct.SetFilename(folder / "c.jgw");
+    direct.InitDims();
+    EXPECT_TRUE(direct.isCacheable());
+    EXPECT_EQ(direct.Load(), 0);
+    EXPECT_EQ(direct.isLoaded(), 1);
+    EXPECT_NE(told.all().find("Loading"), std::string::npos) << told.all();
+    ImageMap again;
+    again.SetFilename(folder / "stack.nc");
+    EXPECT_EQ(again.Load(), 0);
+    TextureMap::setTransparentBlendThreshold(0.5f);
+    EXPECT_EQ(scene.spans.size(), 1u);
+    EXPECT_EQ(scene.objectChanges + scene.sceneChanges, 2);
+    direct.Destroy();
 }
 
 class ImageBuild : public kyrx::test::GLTest {

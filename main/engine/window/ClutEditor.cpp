@@ -1,4 +1,4 @@
-#include "engine/texture/ClutEditor.h"
+#include "engine/window/ClutEditor.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/model/ObjectCollection.h"

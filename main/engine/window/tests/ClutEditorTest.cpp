@@ -1,6 +1,6 @@
 // The colour-table editor and key without a display: widget subcommands,
 // keys, the mouse on the controls and the colour conversions.
-#include "engine/texture/ClutEditor.h"
+#include "engine/window/ClutEditor.h"
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/Interactor.h"

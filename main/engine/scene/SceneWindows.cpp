@@ -1,0 +1,76 @@
+#include "engine/scene/SceneWindows.h"
+
+namespace {
+SceneWindows* installedWindows = nullptr;
+}
+
+PosableStateBase* SceneWindows::mainView()
+{
+    return nullptr;
+}
+
+double SceneWindows::mainViewExaggeration()
+{
+    return 1;
+}
+
+void SceneWindows::setMainViewExaggeration(float) {}
+
+void SceneWindows::unlockMainView() {}
+
+void SceneWindows::setMainBackground(double, double, double) {}
+
+bool SceneWindows::loadNotes(const std::string&)
+{
+    return false;
+}
+
+PosableStateBase* SceneWindows::openSubwindow(Window3D*, std::string& problem)
+{
+    problem = "there are no windows";
+    return nullptr;
+}
+
+bool SceneWindows::isRecording(Window3D*)
+{
+    return false;
+}
+
+bool SceneWindows::mainWindowRecording()
+{
+    return false;
+}
+
+void SceneWindows::finishDrawing() {}
+
+void SceneWindows::linkVariable(const char*, void*, int) {}
+
+void SceneWindows::unlinkVariable(const char*) {}
+
+SceneWindows::Network SceneWindows::network()
+{
+    return Network();
+}
+
+TimeControl* SceneWindows::makeTimeControl()
+{
+    return nullptr;
+}
+
+SceneClock* SceneWindows::clockOf(TimeControl*)
+{
+    return nullptr;
+}
+
+void SceneWindows::showTimeControl(TimeControl*) {}
+
+SceneWindows& SceneWindows::installed()
+{
+    static SceneWindows none;
+    return installedWindows ? *installedWindows : none;
+}
+
+void SceneWindows::install(SceneWindows* windows)
+{
+    installedWindows = windows;
+}

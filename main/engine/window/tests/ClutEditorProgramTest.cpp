@@ -1,0 +1,127 @@
+// The colour-table editor in the running program, driven by Tk's mouse
+// events on its view: an edited colour recolours the terrain in the main
+// view, and the table saves as a .clut that loads back the same.
+#include "testsupport/PictureTools.h"
+#include "testsupport/ProgramRun.h"
+
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> Shot;
+
+struct Colours {
+    long red = 0, blue = 0, cyan = 0;
+};
+
+Colours count(const Shot& shot)
+{
+    Colours c;
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    for (unsigned i = 0; i < raster.GetColumns() * raster.GetRows(); ++i, p += 3) {
+        if (p[0] > 120 && p[1] < 50 && p[2] < 50)
+            ++c.red;
+        if (p[2] > 120 && p[0] < 50 && p[1] < 50)
+            ++c.blue;
+        if (p[1] > 120 && p[2] > 120 && p[0] < 50)
+            ++c.cyan;
+    }
+    return c;
+}
+
+TEST(ClutEditorProgram, MouseEditsRecolourTheTerrainAndTheTableSavesAndLoadsBack)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    // The west half 30 deep (red), the east half 15 deep (blue, from the
+    // node at -10).
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 200; ++c)
+            grid += (c < 100 ? "20" : "35") + std::string(c % 20 ? " " : "\n");
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-30 255 0 0 255\n-20 255 0 0 255\n-10 0 0 255 255\n0 0 0 255 255\ndone\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+# Presses, drags and releases button 1 on the editor's view at fractions of
+# its size (y from the top, as Tk counts).
+proc press {w fx fy} {
+    set x [expr {int([winfo width $w] * $fx)}]
+    set y [expr {int([winfo height $w] * $fy)}]
+    event generate $w <ButtonPress-1> -x $x -y $y
+    return [list $x $y]
+}
+proc release {w} { event generate $w <ButtonRelease-1> -x 0 -y 0 }
+whenReady {
+    photograph before.png
+    wm deiconify .cluted
+    update
+    after 500 {
+        set w .cluted.gl
+        # The zoomed bar shows the values just below -10: a press selects
+        # the node -10.
+        press $w 0.25 0.5
+        release $w
+        puts "selected=[$w clutelement @-10 index]"
+        # Green slider: pressed at its middle, dragged to its top.
+        press $w 0.5 0.5
+        event generate $w <Motion> -x [expr {int([winfo width $w] * 0.5)}] -y 0
+        release $w
+        puts "colour=[$w clutelement @-10 getColor]"
+        after 800 {
+            puts "height=[.cluted.elementheight cget -text]"
+            photograph after.png
+            set id [lindex [.menubar.textures entrycget 0 -label] 0]
+            puts "save=[catch {.cluted.gl savetexture [file join [pwd] edited.clut] $id} m]$m"
+            ky exit
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("selected=2\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("colour=0 255 255 255\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("height=Height: -10.000000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("save=0"), std::string::npos) << run.out;
+    Shot before, after;
+    ASSERT_NO_THROW(before.Load(run.path("work/before.png")));
+    ASSERT_NO_THROW(after.Load(run.path("work/after.png")));
+    Colours a = count(before), b = count(after);
+    EXPECT_GT(a.red, 1000);
+    EXPECT_GT(a.blue, 1000);
+    EXPECT_LT(a.cyan, 50);
+    // The east half turned from blue to cyan; the west half stays red.
+    EXPECT_GT(b.cyan, 1000);
+    EXPECT_LT(b.blue, 50);
+    EXPECT_GT(b.red, 1000);
+
+    const std::string saved = run.read("work/edited.clut");
+    EXPECT_EQ(saved.rfind("clut2.0\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("-10.000000 0 255 255 255\n"), std::string::npos) << saved;
+
+    // The saved table loads back with the same colours.
+    ProgramRun again;
+    again.ownDisplay = true;
+    again.write("work/grid.tarn", grid);
+    again.write("work/default.clut", saved);
+    again.write("kyronax/KyronaX.conf", whenReadyScript(2500) + R"(
+whenReady {
+    wm deiconify .cluted
+    update
+    foreach e {0 1 2 3} { puts "node$e=[.cluted.gl clutelement $e getHeight] [.cluted.gl clutelement $e getColor]" }
+    ky exit
+}
+)");
+    ASSERT_EQ(again.run({"grid.tarn"}), 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("node0=-30.000000 255 0 0 255\n"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("node2=-10.000000 0 255 255 255\n"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("node3=0.000000 0 0 255 255\n"), std::string::npos) << again.out;
+}
+
+} // namespace
