@@ -4,11 +4,14 @@
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/Isotrack.h"
 #include "engine/input/PickInteractor.h"
+#include "engine/input/PointHandle.h"
 #include "engine/input/PositionDrag.h"
 #include "engine/input/QPN_Cursor.h"
 #include "engine/input/ViewNudger.h"
 #include "engine/input/WindowMediator.h"
 #include "engine/input/ZoomInteractor.h"
+#include "engine/model/EditHandle.h"
+#include "engine/model/Pickable.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/WindowInput.h"
 
@@ -84,4 +87,25 @@ void installInput()
     makers.makeViewDrag = [] { return static_cast<Interactor*>(new PositionDrag()); };
     makers.headPosition = &headPosition;
     WindowInput::install(makers);
+
+    Pickable::Picker picker;
+    picker.enrol = [](Pickable* pickable, unsigned short mask) {
+        PickInteractor::getInstance()->registerPickableObject(pickable, mask);
+    };
+    picker.withdraw = [](Pickable* pickable) {
+        if (PickInteractor* existing = PickInteractor::existingInstance())
+            existing->removePickableObject(pickable);
+    };
+    picker.ignore = [](Pickable* pickable, unsigned short mask) {
+        PickInteractor::getInstance()->removePickableObject(pickable, mask);
+    };
+    picker.maskOf = [](unsigned id) { return PickInteractor::getInstance()->maskOf(id); };
+    picker.find = [](unsigned id) { return PickInteractor::getInstance()->find(id); };
+    picker.forgetClick = [] {
+        if (DoubleClickInteractor::localInstance)
+            DoubleClickInteractor::localInstance->reset();
+    };
+    Pickable::installPicker(picker);
+
+    EditHandle::install([]() -> EditHandle* { return pointHandle; });
 }

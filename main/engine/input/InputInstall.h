@@ -3,7 +3,10 @@
 
 /// Installs the input layer in the layers below it: the interactors the
 /// windows put on their chains and the head tracker they read
-/// (WindowInput). The program and the tests call it once at their start.
+/// (WindowInput), the picker that keeps the pickables' registrations and
+/// the double-click detector a pick resets (Pickable::Picker), and the point
+/// handle as the objects' edit handle (EditHandle). The program and the
+/// tests call it once at their start.
 void installInput();
 
 #endif
