@@ -7,6 +7,7 @@
 //     currents_bench [--queries n] [--rows n] [--steps n]
 
 #include "engine/event/InputMediator.h"
+#include "engine/input/InputInstall.h"
 #include "objects/ObjectTypes.h"
 #include "objects/currents/Current.h"
 #include "objects/currents/CurrentField.h"
@@ -202,6 +203,8 @@ void floaters(int rows, int steps)
 
 int main(int argc, char** argv)
 {
+    // The objects register for picking, as in the program.
+    installInput();
     int n = 2000000, rows = 200, steps = 48;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--queries")) n = std::atoi(argv[i + 1]);

@@ -4,6 +4,7 @@
 // of DXF drawings beside a plain read of the same bytes.
 // Run under xvfb-run -a without a screen; DXF files are made with ezdxf
 // (Debian python3-ezdxf).
+#include "engine/input/InputInstall.h"
 #include "engine/model/Object.h"
 #include "objects/ObjectTypes.h"
 #include "objects/data/DataPoints.h"
@@ -101,6 +102,8 @@ long fileSize(const std::string& path)
 
 int main()
 {
+    // The objects register for picking, as in the program.
+    installInput();
     installObjectTypes();
     kyrx::test::OffscreenContext context(1024, 768);
     if (!context.valid() || !context.makeCurrent()) {

@@ -22,6 +22,7 @@
 //
 // Needs an X display (Xvfb is fine) and ffmpeg.
 
+#include "engine/input/InputInstall.h"
 #include "engine/window/VideoRecorder.h"
 #include "engine/texture/Clut.h"
 #include "engine/window/Window3D.h"
@@ -269,6 +270,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The objects register for picking, as in the program.
+    installInput();
     int frames = 300, runs = 3, subframes = 1;
     fs::path dir = fs::temp_directory_path() / fs::unique_path("movie_bench-%%%%%%");
     std::string scene = KYRONAX_EXAMPLES_DIR "/harbour.tarn", clut = KYRONAX_EXAMPLES_DIR "/harbour.clut";

@@ -9,6 +9,7 @@
 //
 //     soundings_bench [--count n] [--cell g] [--idle-count n]
 
+#include "engine/input/InputInstall.h"
 #include "objects/ObjectTypes.h"
 #include "objects/soundings/QPN_Quadtree.h"
 #include "objects/soundings/TarnTree.h"
@@ -163,6 +164,8 @@ double gmtRate(const std::string& command, std::size_t n)
 
 int main(int argc, char** argv)
 {
+    // The objects register for picking, as in the program.
+    installInput();
     long count = 1000000, idleCount = 100000;
     double g = 2.0;
     for (int i = 1; i + 1 < argc; i += 2) {

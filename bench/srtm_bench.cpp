@@ -11,6 +11,7 @@
 //
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
+#include "engine/input/InputInstall.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/terrain/Srtm.h"
 
@@ -60,6 +61,8 @@ void writeTile(const fs::path& path)
 
 int main(int argc, char** argv)
 {
+    // The objects register for picking, as in the program.
+    installInput();
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));

@@ -7,6 +7,7 @@
 //
 // Drawing needs an X display (Xvfb is fine); without one it is left out.
 
+#include "engine/input/InputInstall.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
 #include "engine/window/Window3D.h"
@@ -245,6 +246,8 @@ DrawResult draw(const fs::path& binary, int n, int frames)
 
 int main(int argc, char** argv)
 {
+    // The objects register for picking, as in the program.
+    installInput();
     std::vector<int> sizes{512, 2048, 4096};
     fs::path dir = fs::temp_directory_path() / fs::unique_path("terrain-bench-%%%%");
     int frames = 10;

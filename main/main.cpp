@@ -4,6 +4,7 @@
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/event/InputTentacle.h"
+#include "engine/input/InputInstall.h"
 #include "engine/input/PlanarPointHandle.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
 {
     ToglWindow::recordBaseThread();
     installObjectTypes();
+    installInput();
     Pk_Widgets::install();
     installToolPalette();
     installCommands();

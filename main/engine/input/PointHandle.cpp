@@ -34,7 +34,7 @@ void countContinuousChange(bool on)
 } // namespace
 
 PointHandle::PointHandle(unsigned short pickMask, unsigned char withWrapper)
-    : Interactor(1), Pickable(pickMask), selectedPose(nullptr), pointWrapper(nullptr), pickRendering(0), active(0),
+    : Interactor(1), EditHandle(pickMask), selectedPose(nullptr), pointWrapper(nullptr), pickRendering(0), active(0),
       inLayout(0), poseFromSelection(0), handlePoint(0, 0, 0), handlePointValid(0), keyGrabber(nullptr),
       controlHeld(0), shiftHeld(0), heldKey(NoKey), editWindow(nullptr), drawMode(0), defaultDrawMode(0)
 {

@@ -2,7 +2,7 @@
 #define KYRX_ENGINE_POINTHANDLE_H
 
 #include "engine/event/Interactor.h"
-#include "engine/model/Pickable.h"
+#include "engine/model/EditHandle.h"
 #include "kyrx/math/Point.h"
 
 class InputTentacle;
@@ -22,7 +22,7 @@ class Window3D;
 /// Home and End walk the point wrapper's index (Control: the line and steps
 /// of 10); Insert and Delete add and remove points; l starts a layout and
 /// Escape ends it, dropping the trailing point.
-class PointHandle : public Interactor, public Pickable {
+class PointHandle : public Interactor, public EditHandle {
 public:
     PointHandle(unsigned short pickMask, unsigned char withWrapper);
     ~PointHandle() override;
@@ -35,16 +35,16 @@ public:
     /// Draws the handle's dot at the point (relative to the view's reference
     /// point unless the point is local); mode 0 current and active, 1 current,
     /// 2 other points of the current line, 3 points of other lines.
-    virtual void drawIn(Window3D* window, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
-                        float size);
+    void drawIn(Window3D* window, const kyrx::Point<double>& point, int mode, unsigned char pointIsLocal,
+                float size) override;
     virtual void drawSupportTools(Window3D* window, const kyrx::Point<double>& local);
     virtual void drawPickableTools(Window3D* window, const kyrx::Point<double>& local);
     virtual void toolAction(unsigned short action, InputInfo* info, unsigned int* names, int count);
     virtual void cancelAction();
-    virtual void reset();
+    void reset() override;
     virtual void continueResponse();
 
-    void dragObject(Object* object, Window3D* window);
+    void dragObject(Object* object, Window3D* window) override;
     void beginLayout(Object* object);
     void endLayout();
 
@@ -54,10 +54,10 @@ public:
     InputTentacle* getKeyGrabber() const { return keyGrabber; }
     PosableStateWrapper* getPointWrapper() const { return pointWrapper; }
     PosableStateBase* getSelectedPose() const { return selectedPose; }
-    bool isActive() const { return active != 0; }
+    bool isActive() const override { return active != 0; }
     /// While the handle draws the selected object for a picking round.
     bool isPickRendering() const { return pickRendering != 0; }
-    bool isInLayout() const { return inLayout != 0; }
+    bool isInLayout() const override { return inLayout != 0; }
     int getHeldKey() const { return heldKey; }
     Window3D* getEditWindow() const { return editWindow; }
 

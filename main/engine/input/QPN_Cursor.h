@@ -1,7 +1,7 @@
 #ifndef KYRX_ENGINE_QPN_CURSOR_H
 #define KYRX_ENGINE_QPN_CURSOR_H
 
-#include "engine/event/Interactor.h"
+#include "engine/window/WindowCursor.h"
 
 class ToglWindow;
 
@@ -11,7 +11,7 @@ class ToglWindow;
 /// mouse. The pixels under it are saved before it is drawn and put back to
 /// erase it, so moving it never redraws the scene. It also feeds mouse
 /// positions to the windows' 3-D cursor while mouse tracking is on.
-class QPN_Cursor : public Interactor {
+class QPN_Cursor : public WindowCursor {
 public:
     explicit QPN_Cursor(int* stereoFlag);
     ~QPN_Cursor() override;
@@ -21,8 +21,8 @@ public:
     /// Of the custom events only objectSelected.
     bool takesEvent(unsigned code) override;
     /// Each does nothing for a window other than the cursor's own.
-    void DrawCursor(ToglWindow* window);
-    void RemoveCursor(ToglWindow* window);
+    void DrawCursor(ToglWindow* window) override;
+    void RemoveCursor(ToglWindow* window) override;
     void Resample(ToglWindow* window);
     /// Enters (true) or leaves the 2-D drawing state; nested calls set it up
     /// and restore it once.
@@ -30,7 +30,7 @@ public:
 
     static void SetDominantEye(int eye);
     static int GetDominantEye();
-    void SetOneEyedFlagPtr(int* flag) { oneEyedFlag = flag; }
+    void SetOneEyedFlagPtr(int* flag) override { oneEyedFlag = flag; }
     ToglWindow* getWindow() const { return window; }
     int getDrawnX() const { return drawnX; }
     int getDrawnY() const { return drawnY; }

@@ -1,7 +1,7 @@
 #include "engine/model/ObjectCollection.h"
 
 #include "engine/event/InputMediator.h"
-#include "engine/input/PointHandle.h"
+#include "engine/model/EditHandle.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
@@ -682,10 +682,11 @@ void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Dr
     if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLoadIdentity();
     // The selected child carries the point handle at its position.
-    if (pointHandle && child->isSelected() && child->isEditable() && child->getAllowBaseExternalEdit())
+    EditHandle* handle = EditHandle::current();
+    if (handle && child->isSelected() && child->isEditable() && child->getAllowBaseExternalEdit())
         if (PosableStateBase* pose = child->getPosable())
-            pointHandle->drawIn(window, pose->getPosition(PoseMask::CurrentPosition),
-                                child->isUsingInternalHandle() ? 2 : 1, 0, 5.0f);
+            handle->drawIn(window, pose->getPosition(PoseMask::CurrentPosition),
+                           child->isUsingInternalHandle() ? 2 : 1, 0, 5.0f);
     glPopMatrix();
     if (window) window->setTransparencyLevel(saved);
 }

@@ -5,8 +5,7 @@
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
-#include "engine/input/DoubleClickInteractor.h"
-#include "engine/input/PointHandle.h"
+#include "engine/model/EditHandle.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
@@ -276,14 +275,15 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
     if (action == 1 || (action == 2 && respondToPress)) {
         if (action == 2 && Scene3D::mainScene) Scene3D::mainScene->resetInfo();
         ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
-        if (action == 2 && selected && pointHandle) return pointHandle->pickAction(action, info, names, count);
+        EditHandle* handle = EditHandle::current();
+        if (action == 2 && selected && handle) return handle->pickAction(action, info, names, count);
         if (action == 1) fire(highLevelEventMediator, objectClickedEvent(), posable, reinterpret_cast<void*>(-1L));
         setSelectedObject(this, 0);
         fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
-        if (action == 2 && pointHandle)
+        if (action == 2 && (handle = EditHandle::current()))
             if (Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr)
-                pointHandle->dragObject(this, window);
-        if (action == 2 && DoubleClickInteractor::localInstance) DoubleClickInteractor::localInstance->reset();
+                handle->dragObject(this, window);
+        if (action == 2) Pickable::forgetClick();
         return 1;
     }
     if (action == 32) {
@@ -313,7 +313,8 @@ void Object::setSelectedObject(Object* object, unsigned char force)
     // The handle lets go of the old object's pose, so that its keys never
     // move an object that is no longer selected; a drag or layout under
     // way has chosen its pose for the new one already.
-    if (pointHandle && (!object || (!pointHandle->isActive() && !pointHandle->isInLayout()))) pointHandle->reset();
+    EditHandle* handle = EditHandle::current();
+    if (handle && (!object || (!handle->isActive() && !handle->isInLayout()))) handle->reset();
     if (!force || (object && object->editable)) fire(globalInputMediator, Scene3D::objectChangedEvent());
 }
 
@@ -331,9 +332,10 @@ void Object::renderPickableObject(Window3D* window)
         glPopMatrix();
         glPopName();
     }
-    if (selected && allowBaseExternalEdit && posable && pointHandle)
-        pointHandle->drawIn(window, posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
-                            internalHandle ? 2 : 1, 0, 5.0f);
+    EditHandle* handle = EditHandle::current();
+    if (selected && allowBaseExternalEdit && posable && handle)
+        handle->drawIn(window, posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
+                       internalHandle ? 2 : 1, 0, 5.0f);
     picking = 0;
     highResDone = wasDone;
 }

@@ -1,18 +1,32 @@
 #include "engine/model/Pickable.h"
 
-#include "engine/input/PickInteractor.h"
+namespace {
+
+Pickable::Picker& installedPicker()
+{
+    static Pickable::Picker picker;
+    return picker;
+}
+
+} // namespace
 
 int Pickable::nextPickID = 1;
 
+void Pickable::installPicker(const Picker& picker)
+{
+    installedPicker() = picker;
+}
+
 Pickable::Pickable(unsigned short mask) : pickID(nextPickID++)
 {
-    PickInteractor::getInstance()->registerPickableObject(this, mask);
+    if (installedPicker().enrol)
+        installedPicker().enrol(this, mask);
 }
 
 Pickable::~Pickable()
 {
-    if (PickInteractor* picker = PickInteractor::existingInstance())
-        picker->removePickableObject(this);
+    if (installedPicker().withdraw)
+        installedPicker().withdraw(this);
 }
 
 bool Pickable::pickAsObject()
@@ -22,20 +36,28 @@ bool Pickable::pickAsObject()
 
 void Pickable::respondTo(unsigned short mask)
 {
-    PickInteractor::getInstance()->registerPickableObject(this, mask);
+    if (installedPicker().enrol)
+        installedPicker().enrol(this, mask);
 }
 
 void Pickable::ignore(unsigned short mask)
 {
-    PickInteractor::getInstance()->removePickableObject(this, mask);
+    if (installedPicker().ignore)
+        installedPicker().ignore(this, mask);
 }
 
 unsigned short Pickable::getPickMask() const
 {
-    return PickInteractor::getInstance()->maskOf(static_cast<unsigned>(pickID));
+    return installedPicker().maskOf ? installedPicker().maskOf(static_cast<unsigned>(pickID)) : 0;
 }
 
 Pickable* Pickable::find(unsigned id)
 {
-    return PickInteractor::getInstance()->find(id);
+    return installedPicker().find ? installedPicker().find(id) : nullptr;
+}
+
+void Pickable::forgetClick()
+{
+    if (installedPicker().forgetClick)
+        installedPicker().forgetClick();
 }

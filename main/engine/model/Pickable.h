@@ -38,6 +38,29 @@ public:
     /// The registered pickable with that identity, or null.
     static Pickable* find(unsigned id);
 
+    /// The picker that keeps the registrations, as the pickables reach it;
+    /// the input layer installs it. Without it nothing is registered: every
+    /// mask is empty, find answers null and there is no click to forget.
+    struct Picker {
+        /// Registers the pickable for the bits of the mask; the picker is
+        /// made on the first call.
+        void (*enrol)(Pickable* pickable, unsigned short mask) = nullptr;
+        /// Withdraws every registration of the pickable, if there is a
+        /// picker.
+        void (*withdraw)(Pickable* pickable) = nullptr;
+        /// Withdraws the bits of the mask.
+        void (*ignore)(Pickable* pickable, unsigned short mask) = nullptr;
+        unsigned short (*maskOf)(unsigned id) = nullptr;
+        Pickable* (*find)(unsigned id) = nullptr;
+        /// Forgets the pending press and the last click of the double-click
+        /// detector.
+        void (*forgetClick)() = nullptr;
+    };
+    static void installPicker(const Picker& picker);
+    /// Forgets the click under way, so that a press that picked something
+    /// does not make a click or a double click.
+    static void forgetClick();
+
     static int nextPickID;
 
 private:

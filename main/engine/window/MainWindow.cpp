@@ -2,10 +2,6 @@
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
-#include "engine/input/DoubleClickInteractor.h"
-#include "engine/input/PickInteractor.h"
-#include "engine/input/QPN_Cursor.h"
-#include "engine/input/WindowMediator.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
@@ -20,6 +16,8 @@
 #include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowNotes.h"
+#include "engine/window/WindowCursor.h"
+#include "engine/window/WindowInput.h"
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
@@ -249,10 +247,9 @@ const char* const MainWindow::QuilmarScript =
 
 MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), colorKey(nullptr)
 {
-    if (!windowMediator)
-        windowMediator = new WindowMediator("Window");
-    if (globalInputMediator && !globalInputMediator->findInteractor(windowMediator, -1)) {
-        globalInputMediator->PushInteractor(windowMediator, -1);
+    InputMediator* windows = WindowInput::windowMediator();
+    if (globalInputMediator && windows && !globalInputMediator->findInteractor(windows, -1)) {
+        globalInputMediator->PushInteractor(windows, -1);
         pushedWindows = true;
     }
     // The tool palette sees the keys after the picks and before the windows.
@@ -264,19 +261,14 @@ MainWindow::MainWindow() : Window3D("main", nullptr), clutEditor(nullptr), color
         }
     }
     // Picks come before the windows; the click detector sees every event first.
-    if (globalInputMediator && !globalInputMediator->findInteractor(PickInteractor::getInstance(), -1)) {
-        globalInputMediator->PushInteractor(PickInteractor::getInstance(), -1);
+    Interactor* picker = WindowInput::picker();
+    if (globalInputMediator && picker && !globalInputMediator->findInteractor(picker, -1)) {
+        globalInputMediator->PushInteractor(picker, -1);
         pushedPicker = true;
     }
-    if (!DoubleClickInteractor::localInstance) {
-        DoubleClickInteractor::localInstance = new DoubleClickInteractor();
-        doubleClickInteractor = DoubleClickInteractor::localInstance;
-        madeDetector = true;
-        if (globalInputMediator)
-            globalInputMediator->getPriorityMediator()->PushInteractor(doubleClickInteractor, -1);
-    }
+    madeDetector = WindowInput::startClickDetector();
     if (!ToglWindow::qpncursor)
-        ToglWindow::qpncursor = new QPN_Cursor(&ToglWindow::stereo_flag);
+        ToglWindow::qpncursor = WindowInput::makeCursor(&ToglWindow::stereo_flag);
 
     // The main view is the posable Window.main, and where it starts is home.
     if (viewPose) {
@@ -293,20 +285,14 @@ MainWindow::~MainWindow()
         globalInputMediator->RemoveInteractor(scene, -1);
     if (globalInputMediator) {
         if (pushedPicker)
-            globalInputMediator->RemoveInteractor(PickInteractor::getInstance(), -1);
+            globalInputMediator->RemoveInteractor(WindowInput::picker(), -1);
         if (Interactor* palette = pushedPalette && installedTools().existing ? installedTools().existing() : nullptr)
             globalInputMediator->RemoveInteractor(palette, -1);
-        if (pushedWindows && windowMediator)
-            globalInputMediator->RemoveInteractor(windowMediator, -1);
+        if (pushedWindows)
+            globalInputMediator->RemoveInteractor(WindowInput::windowMediator(), -1);
     }
-    if (madeDetector && DoubleClickInteractor::localInstance) {
-        if (globalInputMediator)
-            globalInputMediator->getPriorityMediator()->RemoveInteractor(DoubleClickInteractor::localInstance, -1);
-        if (doubleClickInteractor == DoubleClickInteractor::localInstance)
-            doubleClickInteractor = nullptr;
-        delete DoubleClickInteractor::localInstance;
-        DoubleClickInteractor::localInstance = nullptr;
-    }
+    if (madeDetector)
+        WindowInput::endClickDetector();
 }
 
 void MainWindow::parseCommandLine(int argc, char** argv)
@@ -381,7 +367,7 @@ bool MainWindow::toolsInstalled()
 
 int MainWindow::initTkCallBack(Tcl_Interp*)
 {
-    if (QPN_Cursor* cursor = ToglWindow::qpncursor) {
+    if (WindowCursor* cursor = ToglWindow::qpncursor) {
         for (InputMediator* mediator : {globalInputMediator, highLevelEventMediator})
             if (mediator && !mediator->findInteractor(cursor, -1))
                 mediator->PushInteractor(cursor, -1);

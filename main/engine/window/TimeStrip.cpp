@@ -1,10 +1,10 @@
 #include "engine/window/TimeStrip.h"
 
 #include "engine/event/InputInfo.h"
-#include "engine/input/WindowMediator.h"
 #include "engine/pose/RTSource.h"
 #include "engine/window/TimeControl.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowInput.h"
 #include "engine/window/WindowNotes.h"
 #include "utilities/BBox.h"
 #include "utilities/CLocale.h"
@@ -297,8 +297,7 @@ void TimeStrip::open()
     // Without a view the clock must not take the next one made.
     if (ToglWindow::creatingWindow == &clock)
         ToglWindow::creatingWindow = nullptr;
-    if (windowMediator && !windowMediator->findInteractor(&clock, -1))
-        windowMediator->PushWindow(&clock, -1);
+    WindowInput::addWindow(&clock);
 }
 
 bool TimeStrip::capturing() const

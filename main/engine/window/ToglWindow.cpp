@@ -3,11 +3,11 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/event/Neighborhood.h"
-#include "engine/input/WindowMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
+#include "engine/window/WindowInput.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
@@ -43,7 +43,7 @@ int ToglWindow::tkInitialized = 0;
 ToglWindow* ToglWindow::creatingWindow = nullptr;
 bool ToglWindow::toglIsValid = false;
 ToglWindow* ToglWindow::pointerForRetrieval = nullptr;
-QPN_Cursor* ToglWindow::qpncursor = nullptr;
+WindowCursor* ToglWindow::qpncursor = nullptr;
 std::string ToglWindow::setupScript;
 float ToglWindow::bgColor[3] = {0, 0, 0};
 bool ToglWindow::mouseTracking = false;
@@ -366,8 +366,7 @@ ToglWindow::ToglWindow(std::string name)
 
 ToglWindow::~ToglWindow()
 {
-    if (windowMediator)
-        windowMediator->RemoveWindow(this, -1);
+    WindowInput::removeWindow(this);
     if (mainWindow == this)
         mainWindow = nullptr;
     if (creatingWindow == this)

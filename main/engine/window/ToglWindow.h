@@ -11,7 +11,7 @@ struct Tcl_Interp;
 struct Togl;
 class DottedAddress;
 class InputMediator;
-class QPN_Cursor;
+class WindowCursor;
 
 /// The base of every OpenGL window of the program, bound to one Togl widget
 /// that the interface scripts create. The window is an interactor that owns
@@ -191,7 +191,7 @@ public:
     static ToglWindow* creatingWindow;
     static bool toglIsValid;
     static ToglWindow* pointerForRetrieval;
-    static QPN_Cursor* qpncursor;
+    static WindowCursor* qpncursor;
     static std::string setupScript;
     static float bgColor[3];
     static bool mouseTracking;

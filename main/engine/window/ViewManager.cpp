@@ -1,8 +1,6 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowAnchor.h"
 
-#include "engine/input/Isotrack.h"
-
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -12,6 +10,7 @@
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowInput.h"
 #include "utilities/ProgramInterp.h"
 
 #include <GL/glew.h>
@@ -353,10 +352,9 @@ void ViewManager::setEye(int newEye, bool loadIdentity)
     // the settings put it.
     kyrx::Point<double> position(*eyeX + 0.1, *eyeY, *eyeZ + 0.5);
     double head[4] = {1, 0, 0, 0};
-    double tx, ty, tz, q[4];
-    if (*headtrackingFlag == 1 && Isotrack::isRunning() &&
-        Isotrack::GetPosition(1, &tx, &ty, &tz, &q[0], &q[1], &q[2], &q[3])) {
-        position = kyrx::Point<double>((tz - 24.5) / 100, -ty / 100, tx / 100);
+    double t[3], q[4];
+    if (*headtrackingFlag == 1 && WindowInput::headPosition(t, q)) {
+        position = kyrx::Point<double>((t[2] - 24.5) / 100, -t[1] / 100, t[0] / 100);
         // A quarter turn about (0, -1, 0) on the left, then y mirrored.
         const double c = std::sqrt(0.5), r[4] = {c, 0, -c, 0};
         head[0] = r[0] * q[0] - r[1] * q[1] - r[2] * q[2] - r[3] * q[3];

@@ -5,11 +5,6 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/InputTentacle.h"
 #include "engine/event/Neighborhood.h"
-#include "engine/input/WindowMediator.h"
-#include "engine/input/PositionDrag.h"
-#include "engine/input/QPN_Cursor.h"
-#include "engine/input/ViewNudger.h"
-#include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
@@ -26,6 +21,8 @@
 #include "engine/window/VideoRecorder.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/WindowAnchor.h"
+#include "engine/window/WindowCursor.h"
+#include "engine/window/WindowInput.h"
 #include "engine/window/WindowNotes.h"
 #include "engine/window/WindowOverlays.h"
 #include "engine/window/WindowWidgets.h"
@@ -127,7 +124,7 @@ LinkageCursor* Window3D::linkageCursor = nullptr;
 namespace {
 
 /// The one-eyed pointer, while it is switched on.
-QPN_Cursor* oneEyedCursor()
+WindowCursor* oneEyedCursor()
 {
     return ToglWindow::oneEyedFlag == 1 ? ToglWindow::qpncursor : nullptr;
 }
@@ -234,8 +231,7 @@ Window3D::~Window3D()
     }
     if (scene)
         scene->UnlockHighRes(this);
-    if (windowMediator)
-        windowMediator->RemoveWindow(this, -1);
+    WindowInput::removeWindow(this);
     if (widgets) {
         if (getMediator())
             getMediator()->getPriorityMediator()->RemoveInteractor(widgets, -1);
@@ -248,8 +244,7 @@ Window3D::~Window3D()
             getMediator()->getPriorityMediator()->RemoveInteractor(viewManager, -1);
         getMediator()->getPriorityMediator()->RemoveInteractor(motionGrabber, -1);
     }
-    for (Interactor* own : {static_cast<Interactor*>(zoomInteractor), static_cast<Interactor*>(viewNudger),
-                            static_cast<Interactor*>(positionDrag)})
+    for (Interactor* own : {zoomInteractor, viewNudger, positionDrag})
         if (getMediator() && own)
             getMediator()->RemoveInteractor(own, -1);
     delete zoomInteractor;
@@ -288,7 +283,7 @@ int Window3D::Init(int argc, char** argv)
         Tcl_LinkVar_Root("viewMovesWithWindow", &ViewManager::viewMovesWithWindow, TCL_LINK_INT);
         ToglWindow::Tcl_Eval("addOption {Subwindow Perspective Tracking} checkbutton {} viewMovesWithWindow");
         ToglWindow::Tcl_Eval("addOption {}");
-        ZoomInteractor::RegisterWithTcl(this);
+        WindowInput::registerWithTcl(this);
     }
     registerSubCommands();
     // The view's perspective pose is filed under the view pose's address.
@@ -304,18 +299,18 @@ int Window3D::Init(int argc, char** argv)
 
     // The zoom is asked first, then the nudger, the hb view drag last.
     if (!positionDrag && MainWindow::getInterfaceType() == 2) {
-        positionDrag = new PositionDrag();
-        if (getMediator())
+        positionDrag = WindowInput::makeViewDrag();
+        if (getMediator() && positionDrag)
             getMediator()->PushInteractor(positionDrag, -1);
     }
     if (!viewNudger) {
-        viewNudger = new ViewNudger(viewManager);
-        if (getMediator())
+        viewNudger = WindowInput::makeNudger(viewManager);
+        if (getMediator() && viewNudger)
             getMediator()->PushInteractor(viewNudger, -1);
     }
     if (!zoomInteractor) {
-        zoomInteractor = new ZoomInteractor(viewManager, 0);
-        if (getMediator())
+        zoomInteractor = WindowInput::makeZoom(viewManager);
+        if (getMediator() && zoomInteractor)
             getMediator()->PushInteractor(zoomInteractor, -1);
     }
     // The view manager and the motion grabber see every event of the
@@ -327,8 +322,7 @@ int Window3D::Init(int argc, char** argv)
         if (!priority->findInteractor(motionGrabber, -1))
             priority->PushInteractor(motionGrabber, -1);
     }
-    if (windowMediator && !windowMediator->findInteractor(this, -1))
-        windowMediator->PushWindow(this, -1);
+    WindowInput::addWindow(this);
 
     // Every window shares the main window's notes; the main window, made
     // first, makes them.
@@ -761,7 +755,7 @@ void Window3D::Display()
     }
     for (int i = 0; i < numPasses; ++i)
         drawLowResPass(passes[i].buffer, i);
-    if (QPN_Cursor* cursor = oneEyedCursor())
+    if (WindowCursor* cursor = oneEyedCursor())
         cursor->DrawCursor(this);
 
     if (!recordedFrame)
@@ -774,7 +768,7 @@ void Window3D::Display()
     if (!recordedFrame) {
         copyFrameToFront();
         swapBuffers();
-        if (QPN_Cursor* cursor = oneEyedCursor())
+        if (WindowCursor* cursor = oneEyedCursor())
             cursor->DrawCursor(this);
     } else {
         Scene3D::interactivityHint = savedHint;
@@ -879,7 +873,7 @@ void Window3D::Idle()
     }
 
     int complete = 1;
-    if (QPN_Cursor* cursor = oneEyedCursor())
+    if (WindowCursor* cursor = oneEyedCursor())
         cursor->RemoveCursor(this);
     for (int i = 0; i < numPasses; ++i) {
         PushTransform(passes[i].buffer, 0, 1);
@@ -898,7 +892,7 @@ void Window3D::Idle()
         DrawSubwindows(passes[i].buffer);
         drawWidgets(passes[i].buffer);
     }
-    if (QPN_Cursor* cursor = oneEyedCursor())
+    if (WindowCursor* cursor = oneEyedCursor())
         cursor->DrawCursor(this);
 
     if (complete) {
@@ -1387,8 +1381,7 @@ void Window3D::DrawIn(Window3D* window)
 
 void Window3D::SetScale(float scale)
 {
-    if (zoomInteractor)
-        zoomInteractor->SetScale(scale);
+    WindowInput::setZoomScale(zoomInteractor, scale);
 }
 
 // --- widget subcommands ----------------------------------------------------

@@ -18,10 +18,7 @@ class EventType;
 class InputTentacle;
 class PosableStateBase;
 class QPN_Light;
-class ZoomInteractor;
-class ViewNudger;
 class LinkageCursor;
-class PositionDrag;
 class Scene3D;
 class SubWindow;
 class ViewManager;
@@ -81,10 +78,10 @@ public:
     /// Posts the window's option menu at a window position.
     virtual void PostOptionMenu(int x, int y);
     void SetScale(float scale);
-    ZoomInteractor* getZoomInteractor() const { return zoomInteractor; }
-    ViewNudger* getViewNudger() const { return viewNudger; }
+    Interactor* getZoomInteractor() const { return zoomInteractor; }
+    Interactor* getViewNudger() const { return viewNudger; }
     /// The hb interface's view drag; null in the other interfaces.
-    PositionDrag* getPositionDrag() const { return positionDrag; }
+    Interactor* getPositionDrag() const { return positionDrag; }
     /// The on-screen widgets; none until Init.
     WindowWidgets* getWidgets() const { return widgets; }
     /// The window's light; none until Init.
@@ -273,9 +270,9 @@ protected:
     double rayHeightDifference;
     short rayState;
     kyrx::Point<double> planePoint;
-    ZoomInteractor* zoomInteractor;
-    ViewNudger* viewNudger = nullptr;
-    PositionDrag* positionDrag = nullptr;
+    Interactor* zoomInteractor;
+    Interactor* viewNudger = nullptr;
+    Interactor* positionDrag = nullptr;
     QPN_Light* light;
     WindowWidgets* widgets = nullptr;
     /// The eye and screen values once a subcommand gave them instead of

@@ -2,12 +2,12 @@
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
-#include "engine/input/PickInteractor.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/SubWindow.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowInput.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -503,7 +503,7 @@ int WindowAnchor::HandleInput(unsigned code, InputInfo* info)
     const bool press = isMouseButton1Pressed(static_cast<int>(code));
     if (!dragging && press) {
         dragging = 1;
-        PickInteractor::disable();
+        WindowInput::enablePicking(false);
         viewManager->unlock(0x3000000);
         kyrx::Point<double> r;
         if (dragViewManager && info->window && reference.IsValid() && dragViewManager->plotWorldPoint(reference, r))
@@ -515,7 +515,7 @@ int WindowAnchor::HandleInput(unsigned code, InputInfo* info)
             viewPose->setContinuousChange(0);
         viewManager->lock((viewManager->getLockType() & 0x93f3f3f) | 0x6000000);
         viewManager->lock((viewManager->getLockType() & 0xc3f3f3f) | 0x3000000);
-        PickInteractor::enable();
+        WindowInput::enablePicking(true);
         dragViewManager = nullptr;
         dragging = 0;
         return -1;

@@ -3,12 +3,14 @@
 // installs in the lower layers what the upper ones provide, and so does
 // this, before any test runs.
 #include "engine/command/CommandInstall.h"
+#include "engine/input/InputInstall.h"
 #include "engine/tools/ToolPaletteInstall.h"
 #include "engine/widgets/Pk_Widgets.h"
 
 namespace {
 
 const bool installed = [] {
+    installInput();
     Pk_Widgets::install();
     installToolPalette();
     installCommands();
