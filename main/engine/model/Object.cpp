@@ -5,6 +5,7 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/TranslatableState.h"
@@ -110,7 +111,7 @@ int usageError(Tcl_Interp* interp, const char* text)
 
 void fireObjectChanged()
 {
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
 }
 
 } // namespace
@@ -272,7 +273,7 @@ const CommandTable<Object>& Object::tellWords()
                  if (PosableStateBase* view = main->getPoseInfo())
                      view->setPosition(o.getPreferredOffset(),
                                        PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
-             trigger(globalInputMediator, Scene3D::sceneChangedEvent());
+             trigger(globalInputMediator, SceneEvents::sceneChanged());
              return TCL_OK;
          }},
         {"connect", 0, -1, "Usage: connect",
@@ -383,7 +384,7 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
         respondTo(32);
         respondToPress2 = 1;
     }
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
     trigger(highLevelEventMediator, objectPoseChangedEvent(), pose, reinterpret_cast<void*>(mask));
     if (parent) parent->setBBoxStale();
 }
@@ -415,14 +416,14 @@ void Object::SetInvisible(int id)
 {
     if (id != -1 && id != GetId()) return;
     visible = 0;
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
 }
 
 void Object::SetVisible(int id)
 {
     if (id != -1 && id != GetId()) return;
     visible = 1;
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
@@ -24,7 +25,7 @@ namespace {
 
 void fireSceneChanged()
 {
-    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+    if (globalInputMediator) globalInputMediator->Trigger(SceneEvents::sceneChanged(), nullptr, nullptr);
 }
 
 void removedFromInterface(Object* object)

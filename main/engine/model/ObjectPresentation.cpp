@@ -9,6 +9,7 @@
 #include "engine/input/PointHandle.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
@@ -201,7 +202,7 @@ void Object::setRenderWindow(Window3D* window)
 {
     if (window == renderWindow) return;
     renderWindow = window;
-    fire(globalInputMediator, Scene3D::sceneChangedEvent());
+    fire(globalInputMediator, SceneEvents::sceneChanged());
 }
 
 void Object::ShowInfo(unsigned*, int)
@@ -314,7 +315,7 @@ void Object::setSelectedObject(Object* object, unsigned char force)
     // move an object that is no longer selected; a drag or layout under
     // way has chosen its pose for the new one already.
     if (pointHandle && (!object || (!pointHandle->isActive() && !pointHandle->isInLayout()))) pointHandle->reset();
-    if (!force || (object && object->editable)) fire(globalInputMediator, Scene3D::objectChangedEvent());
+    if (!force || (object && object->editable)) fire(globalInputMediator, SceneEvents::objectChanged());
 }
 
 void Object::renderPickableObject(Window3D* window)

@@ -9,6 +9,7 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/scene/Scene3D.h"
@@ -349,7 +350,7 @@ int Object::setAttribute(SmartValue& value, int index)
     default:
         return 1;
     }
-    fire(globalInputMediator, Scene3D::objectChangedEvent());
+    fire(globalInputMediator, SceneEvents::objectChanged());
     return 0;
 }
 

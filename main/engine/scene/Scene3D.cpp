@@ -7,6 +7,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/SessionRecording.h"
@@ -74,34 +75,15 @@ PosableStateBase* mainViewPose()
 
 } // namespace
 
-EventType* Scene3D::addObjectInputType()
-{
-    static EventType* type = Interactor::newEventType("addObject", EventCode::NoValue);
-    return type;
-}
+EventType* Scene3D::addObjectInputType() { return SceneEvents::addObjectType(); }
+EventType* Scene3D::sceneChangedInputType() { return SceneEvents::sceneChangedType(); }
+EventType* Scene3D::sceneResetInputType() { return SceneEvents::sceneResetType(); }
+EventType* Scene3D::objectChangedInputType() { return SceneEvents::objectChangedType(); }
 
-EventType* Scene3D::sceneChangedInputType()
-{
-    static EventType* type = Interactor::newEventType("sceneChanged", EventCode::NoValue);
-    return type;
-}
-
-EventType* Scene3D::sceneResetInputType()
-{
-    static EventType* type = Interactor::newEventType("sceneReset", EventCode::NoValue);
-    return type;
-}
-
-EventType* Scene3D::objectChangedInputType()
-{
-    static EventType* type = Interactor::newEventType("objectChanged", EventCode::NoValue);
-    return type;
-}
-
-unsigned Scene3D::addObjectEvent() { return addObjectInputType()->code; }
-unsigned Scene3D::sceneChangedEvent() { return sceneChangedInputType()->code; }
-unsigned Scene3D::sceneResetEvent() { return sceneResetInputType()->code; }
-unsigned Scene3D::objectChangedEvent() { return objectChangedInputType()->code; }
+unsigned Scene3D::addObjectEvent() { return SceneEvents::addObject(); }
+unsigned Scene3D::sceneChangedEvent() { return SceneEvents::sceneChanged(); }
+unsigned Scene3D::sceneResetEvent() { return SceneEvents::sceneReset(); }
+unsigned Scene3D::objectChangedEvent() { return SceneEvents::objectChanged(); }
 
 Scene3D::Scene3D(int&, char**) : Interactor("ky", 1)
 {
