@@ -1,6 +1,7 @@
 // Scene XML below a collection: the element run reader and the writers.
 #include "engine/model/ObjectCollection.h"
 
+#include "engine/model/SceneFilePaths.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/texture/TextureMap.h"
@@ -86,7 +87,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
             if (!object) return nullptr;
         }
     } else if (auto name = node.GetFirstAttribute("filename")) {
-        boost::filesystem::path path = SceneFile::Resolve(dir, name.Value());
+        boost::filesystem::path path = SceneFilePaths::Resolve(dir, name.Value());
         const std::string extension = path.extension().string();
         if (extension.empty()) return nullptr;
         if (extension == ".kyx") {
@@ -117,7 +118,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
 
 Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 {
-    SceneFile::Reading reading(file);
+    SceneFilePaths::Reading reading(file);
     if (reading.refused()) return nullptr;
     boost::system::error_code error;
     if (!boost::filesystem::is_regular_file(file, error)) {

@@ -5,9 +5,9 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ViewManager.h"
@@ -236,7 +236,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) object.priority = value;
     if (object.parent && object.priority == 0.0f) object.priority = object.parent->getPriority();
     for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
-        object.queueReplayFile(SceneFile::Resolve(dir, file.Value()));
+        object.queueReplayFile(SceneFilePaths::Resolve(dir, file.Value()));
     return &object;
 }
 
@@ -275,7 +275,7 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
     if (byFile) {
         // The file brings the object back; the element reader gives such an
         // object the common attributes only.
-        element.set("filename", SceneFile::SavedName(dir, object.filename).string());
+        element.set("filename", SceneFilePaths::SavedName(dir, object.filename).string());
         writeAttributes(element);
         return true;
     }
