@@ -5,11 +5,11 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/TranslatableState.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/window/ToglWindow.h"
 #include "engine/window/Window3D.h"
@@ -86,7 +86,7 @@ Object::Object(unsigned char makePose, int pickMask)
 
 Object::~Object()
 {
-    if (edited) Scene3D::objectEdited(false);
+    if (edited) ObjectScene::installed().objectEdited(false);
     if (selectedObject == this) setSelectedObject(nullptr, 1);
     if (frameOfReference == this) frameOfReference = nullptr;
     // No collection may keep a pointer to an object that is gone.
@@ -173,10 +173,7 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"reload", 0, -1, "Usage: reload",
          [](Object& o, const CommandWords&) {
-             if (Scene3D::mainScene)
-                 Scene3D::mainScene->ReloadObject(&o);
-             else if (o.parent)
-                 o.parent->ReloadObject(&o);
+             if (!ObjectScene::installed().reloadObject(o) && o.parent) o.parent->ReloadObject(&o);
              return TCL_OK;
          }},
         {"delete", 0, -1, "Usage: delete",
@@ -290,7 +287,8 @@ const CommandTable<Object>& Object::tellWords()
         {"setTexture", 1, 1, "Usage: setTexture <texture-label>",
          [](Object& o, const CommandWords& w) {
              boost::shared_ptr<TextureMap> texture;
-             if (Scene3D::mainScene) texture = Scene3D::mainScene->GetTexturePtr(w[1]);
+             ObjectScene& scene = ObjectScene::installed();
+             if (scene.present()) texture = scene.texture(w[1]);
              if (!texture) return w.error(std::string("No texture is labelled ") + w[1]);
              o.SetCustomTexture(texture);
              // The views show the object with its new texture.
@@ -345,10 +343,10 @@ int Object::list(Tcl_Interp* interp)
 void Object::geographicToScene(double& x, double& y)
 {
     autoProjection(x, y);
-    Scene3D* scene = Scene3D::mainScene;
-    if (!scene || !spatialReference || !scene->getSpatialReference())
+    const kyrx::ogr::SpatialReference sceneReference = ObjectScene::installed().spatialReference();
+    if (!spatialReference || !sceneReference)
         return;
-    kyrx::geo::Projection projection(spatialReference, scene->getSpatialReference());
+    kyrx::geo::Projection projection(spatialReference, sceneReference);
     if (!projection)
         return;
     kyrx::Point<double> p = projection(y, x, 0);
@@ -566,7 +564,7 @@ void Object::setEdited(unsigned char flag)
 {
     if ((edited != 0) == (flag != 0)) return;
     edited = flag ? 1 : 0;
-    Scene3D::objectEdited(edited != 0);
+    ObjectScene::installed().objectEdited(edited != 0);
 }
 
 // ---------------------------------------------------------------------------

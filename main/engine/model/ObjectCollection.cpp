@@ -2,12 +2,12 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/input/PointHandle.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectType.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -218,7 +218,7 @@ int ObjectCollection::RemoveObject(Object* child)
     if (!child && !removed) return 0;
     if (IsEmpty()) {
         fireSceneChanged();
-        if (Scene3D::mainScene) Scene3D::mainScene->Reset();
+        ObjectScene::installed().reset();
         bbox.reset();
     } else if (child) {
         fireSceneChanged();
@@ -328,7 +328,7 @@ Object* ObjectCollection::loadFile(const boost::filesystem::path& path)
     if (extension.empty()) return nullptr;
     // Scene files are read by the scene-file reader of collections.
     if (extension == ".kyx") return nullptr;
-    return Scene3D::mainScene ? Scene3D::mainScene->LoadObject(path) : nullptr;
+    return ObjectScene::installed().loadObject(path);
 }
 
 Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
@@ -567,8 +567,8 @@ void ObjectCollection::Fuse(Object* other)
     forEachChild([other](Object* child) {
         if (other)
             child->Fuse(other);
-        else if (Scene3D::mainScene)
-            Scene3D::mainScene->Fuse(child);
+        else
+            ObjectScene::installed().fuse(*child);
     });
 }
 

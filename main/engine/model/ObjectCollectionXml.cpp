@@ -1,9 +1,8 @@
 // Scene XML below a collection: the element run reader and the writers.
 #include "engine/model/ObjectCollection.h"
 
+#include "engine/model/ObjectScene.h"
 #include "engine/model/SceneFilePaths.h"
-#include "engine/scene/Scene3D.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -34,7 +33,7 @@ Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& d
         if (node.GetPtr()->type() != rapidxml::node_element) continue;
         const std::string name = node.Name();
         if (name == "Texture") {
-            SceneFile::LoadXMLTexture(node, dir, file);
+            ObjectScene::installed().readTexture(node, dir, file);
         } else if (name == "Object") {
             answer = LoadXMLObject(node, dir, file);
         } else if (name == "Collection") {
@@ -51,9 +50,9 @@ Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& d
             collection->LoadXML(node.GetFirstNode(), dir, file);
             AddObject(collection, 1);
         } else if (name == "Script") {
-            SceneFile::LoadXMLScript(node, dir, file);
+            ObjectScene::installed().readScript(node, dir, file);
         } else if (name == "Animator") {
-            SceneFile::LoadXMLAnimator(node, dir, file);
+            ObjectScene::installed().readAnimator(node, dir, file);
         }
     }
     return answer;
@@ -95,7 +94,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
             if (last) last->Object::LoadXML(node, dir, file);
             return last;
         }
-        object = Scene3D::mainScene ? Scene3D::mainScene->LoadObject(path) : nullptr;
+        object = ObjectScene::installed().loadObject(path);
         if (!object) return nullptr;
         object->Object::LoadXML(node, dir, file);
     } else {

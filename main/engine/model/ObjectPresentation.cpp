@@ -9,9 +9,9 @@
 #include "engine/input/PointHandle.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/ToglWindow.h"
@@ -208,15 +208,15 @@ void Object::setRenderWindow(Window3D* window)
 void Object::ShowInfo(unsigned*, int)
 {
     if (MainWindow::getInterfaceType() == 2) return;
-    Scene3D* scene = Scene3D::mainScene;
-    if (!scene) return;
+    ObjectScene& scene = ObjectScene::installed();
+    if (!scene.present()) return;
     std::string file = filename.empty() ? std::string("<none>") : filename.string();
-    scene->appendInfo("Type:\t" + getClassName() + "\n", false);
-    scene->appendInfo("Name:\t" + label + "\n", false);
-    scene->appendInfo("File:\t" + file, true);
-    scene->appendInfo("Base Position:\t" + positionText(posable) + "\n", false);
-    scene->appendInfo("Texture:" + (customTexture ? customTexture->GetLabel() : std::string("<default>")), true);
-    scene->appendInfo("--------------------\n", false);
+    scene.appendInfo("Type:\t" + getClassName() + "\n", false);
+    scene.appendInfo("Name:\t" + label + "\n", false);
+    scene.appendInfo("File:\t" + file, true);
+    scene.appendInfo("Base Position:\t" + positionText(posable) + "\n", false);
+    scene.appendInfo("Texture:" + (customTexture ? customTexture->GetLabel() : std::string("<default>")), true);
+    scene.appendInfo("--------------------\n", false);
 }
 
 void Object::getHtmlInfo(std::stringstream& out, short level)
@@ -275,7 +275,7 @@ void Object::getHtmlInfo(std::stringstream& out, short level)
 int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
 {
     if (action == 1 || (action == 2 && respondToPress)) {
-        if (action == 2 && Scene3D::mainScene) Scene3D::mainScene->resetInfo();
+        if (action == 2) ObjectScene::installed().resetInfo();
         ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
         if (action == 2 && selected && pointHandle) return pointHandle->pickAction(action, info, names, count);
         if (action == 1) fire(highLevelEventMediator, objectClickedEvent(), posable, reinterpret_cast<void*>(-1L));

@@ -5,9 +5,9 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ViewManager.h"
@@ -101,12 +101,6 @@ void adoptAsRealTimeSource(Object* object)
     clock->useRT();
 }
 
-// The nested collection of a dotted path below the root, made when missing.
-ObjectCollection* ensureCollection(const std::string& path)
-{
-    return Scene3D::mainScene ? Scene3D::mainScene->ensureObjectCollectionPath(path) : nullptr;
-}
-
 // The main window's view follows the object.
 void lockMainViewTo(Object* object)
 {
@@ -134,7 +128,9 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     }
     if ((a = node.GetFirstAttribute("parent"))) {
         ObjectCollection* collection = collectionAt(a.Value());
-        if (!collection && Scene3D::mainScene) collection = ensureCollection(a.Value());
+        // Else the nested collection of the dotted path below the root, made
+        // when missing.
+        if (!collection) collection = ObjectScene::installed().ensureCollectionPath(a.Value());
         if (collection && collection != &object) object.setParent(collection);
     }
     if ((a = node.GetFirstAttribute("label"))) object.SetLabel(a.Value());
@@ -146,9 +142,8 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         if (object.spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
             ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
             object.spatialReference.reset();
-        } else if (Scene3D::mainScene) {
-            Scene3D::mainScene->setSpatialReference(
-                kyrx::ogr::SpatialReference(object.spatialReference.get()->Clone()), false);
+        } else if (ObjectScene::installed().present()) {
+            ObjectScene::installed().setSpatialReference(kyrx::ogr::SpatialReference(object.spatialReference.get()->Clone()), false);
         }
     }
     double origin[3];

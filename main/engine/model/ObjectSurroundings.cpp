@@ -9,10 +9,10 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
 #include "engine/window/MainWindow.h"
@@ -227,11 +227,8 @@ std::string Object::GetHUDString()
 {
     kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
     std::string text = formatC("E%.1f, N%.1f   Depth: %.1f", p[0], p[1], p[2]);
-    if (Scene3D::mainScene) {
-        double out = 0.0;
-        float height = Scene3D::mainScene->GetHeightAt(p[0], p[1], &out, false);
-        if (height != invalidHeight) text += formatC("   Altitude: %.1f", p[2] - height);
-    }
+    const float height = ObjectScene::installed().groundHeightAt(p[0], p[1]);
+    if (height != invalidHeight) text += formatC("   Altitude: %.1f", p[2] - height);
     return text;
 }
 
