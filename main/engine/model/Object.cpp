@@ -6,13 +6,12 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/TranslatableState.h"
 #include "engine/clock/SceneClock.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -253,9 +252,8 @@ const CommandTable<Object>& Object::tellWords()
                  return TCL_OK;
              }
              if (w.count() == 2 && std::strcmp(w[1], "only") == 0) {
-                 Addressable* found = nullptr;
                  Window3D* window = nullptr;
-                 int code = Window3D::findWindow(w[2], found, window, 1);
+                 int code = ObjectViews::installed().findWindow(w[2], window);
                  if (code != TCL_OK) return code;
                  if (!window) return usageError(w.interp, usage);
                  o.renderWindow = window;
@@ -266,9 +264,9 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"goto", 0, -1, "Usage: goto",
          [](Object& o, const CommandWords&) {
-             if (Window3D* main = Window3D::cast(mainWindow))
-                 if (PosableStateBase* view = main->getPoseInfo())
-                     view->setPosition(o.getPreferredOffset(),
+             ObjectViews& views = ObjectViews::installed();
+             if (PosableStateBase* view = views.viewPose(views.window3D(engineContext.mainWindow)))
+                 view->setPosition(o.getPreferredOffset(),
                                        PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
              trigger(globalInputMediator, SceneEvents::sceneChanged());
              return TCL_OK;
@@ -687,7 +685,7 @@ int Object::DrawHighRes(int pass, Window3D* window)
 {
     if (!highResDone) {
         DrawLowRes(0.0f, window);
-        if (pass == 2 || pass == ToglWindow::dominantEye) highResDone = 1;
+        if (pass == 2 || pass == ObjectViews::installed().dominantEye()) highResDone = 1;
     }
     return highResDone;
 }

@@ -4,11 +4,11 @@
 #include "engine/input/PointHandle.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
-#include "engine/window/Window3D.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
@@ -654,7 +654,7 @@ void ObjectCollection::loadChildTransform(PosableStateBase* pose, Window3D* wind
 {
     glLoadIdentity();
     postTransformChild();
-    if (pose) pose->applyTransforms(window ? window->getViewInfo() : nullptr);
+    if (pose) pose->applyTransforms(ObjectViews::installed().view(window));
     preTransformChild();
 }
 
@@ -664,7 +664,7 @@ bool ObjectCollection::skipChild(Object* child, Window3D* window) const
         child->isOutsideTimeBounds())
         return true;
     short level = child->getTransparencyLevel();
-    return level >= 0 && window && level != window->getTransparencyLevel();
+    return level >= 0 && window && level != ObjectViews::installed().transparencyLevel(window);
 }
 
 namespace {
@@ -674,8 +674,9 @@ namespace {
 template <class Draw>
 void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Draw draw)
 {
-    short saved = window ? window->getTransparencyLevel() : 0;
-    if (window && child->getTransparencyLevel() > 0) window->setTransparencyLevel(0);
+    ObjectViews& views = ObjectViews::installed();
+    short saved = window ? views.transparencyLevel(window) : 0;
+    if (window && child->getTransparencyLevel() > 0) views.setTransparencyLevel(window, 0);
     glPushMatrix();
     collection->loadChildTransform(child->getPosable(), window);
     if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -688,7 +689,7 @@ void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Dr
             pointHandle->drawIn(window, pose->getPosition(PoseMask::CurrentPosition),
                                 child->isUsingInternalHandle() ? 2 : 1, 0, 5.0f);
     glPopMatrix();
-    if (window) window->setTransparencyLevel(saved);
+    if (window) views.setTransparencyLevel(window, saved);
 }
 
 } // namespace

@@ -10,13 +10,10 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -56,18 +53,6 @@ std::string positionText(PosableStateBase* pose)
     out.imbue(std::locale::classic());
     out << p[0] << ", " << p[1] << ", " << p[2];
     return out.str();
-}
-
-// The eye point and scale of the window's view.
-bool viewEyeAndScale(Window3D* window, double& x, double& y, double& scale)
-{
-    ViewManager* view = window ? window->getViewInfo() : nullptr;
-    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
-    if (!view || !pose) return false;
-    x = view->getEyeX();
-    y = view->getEyeY();
-    scale = pose->getScale(PoseMask::CurrentScale);
-    return true;
 }
 
 } // namespace
@@ -191,7 +176,7 @@ bool Object::isVisible(Window3D* window) const
     if (!visible) return false;
     if (window && renderWindow && renderWindow != window) return false;
     double eyeX, eyeY, scale;
-    if (visibilityRanges && window && viewEyeAndScale(window, eyeX, eyeY, scale)) {
+    if (visibilityRanges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
         if (!inVisibilityRanges(eyeX, eyeY, scale)) return false;
     }
     if (parent && !parent->isVisible(window)) return false;
@@ -207,7 +192,7 @@ void Object::setRenderWindow(Window3D* window)
 
 void Object::ShowInfo(unsigned*, int)
 {
-    if (MainWindow::getInterfaceType() == 2) return;
+    if (ObjectViews::installed().interfaceType() == 2) return;
     ObjectScene& scene = ObjectScene::installed();
     if (!scene.present()) return;
     std::string file = filename.empty() ? std::string("<none>") : filename.string();
@@ -282,15 +267,14 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
         setSelectedObject(this, 0);
         fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
         if (action == 2 && pointHandle)
-            if (Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr)
+            if (Window3D* window = info ? ObjectViews::installed().window3D(info->window) : nullptr)
                 pointHandle->dragObject(this, window);
         if (action == 2 && DoubleClickInteractor::localInstance) DoubleClickInteractor::localInstance->reset();
         return 1;
     }
     if (action == 32) {
-        Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr;
-        if (!window || !window->getViewInfo()) return 0;
-        window->getViewInfo()->lockTo(this, -1);
+        ObjectViews& views = ObjectViews::installed();
+        if (!views.lockViewTo(info ? views.window3D(info->window) : nullptr, this)) return 0;
         frameOfReference = this;
         return 1;
     }
@@ -327,7 +311,7 @@ void Object::renderPickableObject(Window3D* window)
         glPushName(0);
         glPushMatrix();
         glLoadIdentity();
-        posable->applyTransforms(window ? window->getViewInfo() : nullptr);
+        posable->applyTransforms(ObjectViews::installed().view(window));
         DrawLowRes(0.5f, window);
         glPopMatrix();
         glPopName();
@@ -344,7 +328,7 @@ void Object::postContextMenu(InputInfo* info)
     ToglWindow* window = info ? info->window : nullptr;
     Tcl_Interp* interp = programInterp();
     if (interp) {
-        evalWords(interp, {"postObjectMenu", window ? window->getWidgetPath() : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
+        evalWords(interp, {"postObjectMenu", window ? ObjectViews::installed().widgetPath(window) : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
     }
     setSelectedObject(this, 1);
 }

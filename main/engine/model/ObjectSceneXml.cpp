@@ -6,12 +6,12 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
+#include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -104,8 +104,8 @@ void adoptAsRealTimeSource(Object* object)
 // The main window's view follows the object.
 void lockMainViewTo(Object* object)
 {
-    if (Window3D* window = Window3D::cast(mainWindow))
-        if (window->getViewInfo()) window->getViewInfo()->lockTo(object, -1);
+    ObjectViews& views = ObjectViews::installed();
+    views.lockViewTo(views.window3D(engineContext.mainWindow), object);
     Object::setFrameOfReference(object);
 }
 

@@ -10,17 +10,16 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
+#include "engine/pose/ViewQueries.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/SmartValue.h"
 
@@ -113,7 +112,7 @@ void Object::PoseContinuouslyChanging(PosableStateBase* pose, unsigned char chan
 void Object::publish(int parentId)
 {
     if (published != 0) return;
-    if (MainWindow::getInterfaceType() == 1) {
+    if (ObjectViews::installed().interfaceType() == 1) {
         published = 1;
         return;
     }
@@ -195,9 +194,10 @@ void Object::drawObjectExtras(float detail, Window3D* window)
     if (history) {
         glPushMatrix();
         glLoadIdentity();
-        if (window && window->getViewInfo() && posable) {
+        ViewManager* view = ObjectViews::installed().view(window);
+        if (view && posable) {
             // The path is drawn in scene coordinates.
-            kyrx::Point<double> reference = window->getViewInfo()->getReferencePoint();
+            kyrx::Point<double> reference = ViewQueries::installed().referencePoint(view);
             glTranslated(-reference[0], -reference[1], -reference[2]);
         }
         history->Draw(lastHistoryTime, detail, window);
@@ -213,8 +213,9 @@ void Object::drawObjectExtras(float detail, Window3D* window)
         glLoadIdentity();
         glColor3f(1.0f, 1.0f, 1.0f);
         glDisable(GL_LIGHTING);
-        if (mainWindow)
-            mainWindow->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
+        if (ToglWindow* main = engineContext.mainWindow)
+            ObjectViews::installed().printAt(main, 0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18,
+                                             0, 0, false);
         glEnable(GL_LIGHTING);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
