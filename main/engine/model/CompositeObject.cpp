@@ -1,9 +1,9 @@
 #include "engine/model/CompositeObject.h"
 
+#include "engine/model/ObjectScene.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
-#include "engine/scene/Scene3D.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
 #include "utilities/AddressLookup.h"
@@ -281,18 +281,18 @@ int CompositeObject::DrawHighRes(int, Window3D*)
 
 void CompositeObject::ShowInfo(unsigned*, int)
 {
-    Scene3D* scene = Scene3D::mainScene;
-    if (!scene) return;
+    ObjectScene& scene = ObjectScene::installed();
+    if (!scene.present()) return;
     ObjectRegistrationEntry* entry = getRegistrationEntry();
-    scene->appendInfo("Type:\t" + std::string(entry ? entry->className : getClassName()) + "\n", false);
-    scene->appendInfo("Name:\t" + label + "\n", false);
-    scene->appendInfo("File:\t" + (filename.empty() ? std::string("<none>") : filename.string()) + "\n", false);
+    scene.appendInfo("Type:\t" + std::string(entry ? entry->className : getClassName()) + "\n", false);
+    scene.appendInfo("Name:\t" + label + "\n", false);
+    scene.appendInfo("File:\t" + (filename.empty() ? std::string("<none>") : filename.string()) + "\n", false);
     if (count > 0) {
-        scene->appendInfo("Operands:\n", false);
+        scene.appendInfo("Operands:\n", false);
         for (int i = 0; i < count; ++i) {
             DottedAddress* address = operands[i] ? operands[i]->getAddress() : nullptr;
-            if (address && !address->getName().empty()) scene->appendInfo("  " + address->getName(), false);
+            if (address && !address->getName().empty()) scene.appendInfo("  " + address->getName(), false);
         }
     }
-    scene->appendInfo("--------------------\n", false);
+    scene.appendInfo("--------------------\n", false);
 }

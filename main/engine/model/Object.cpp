@@ -5,13 +5,13 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/TranslatableState.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/clock/SceneClock.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -85,7 +85,7 @@ Object::Object(unsigned char makePose, int pickMask)
 
 Object::~Object()
 {
-    if (edited) Scene3D::objectEdited(false);
+    if (edited) ObjectScene::installed().objectEdited(false);
     if (selectedObject == this) setSelectedObject(nullptr, 1);
     if (frameOfReference == this) frameOfReference = nullptr;
     // No collection may keep a pointer to an object that is gone.
@@ -110,7 +110,7 @@ int usageError(Tcl_Interp* interp, const char* text)
 
 void fireObjectChanged()
 {
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
 }
 
 } // namespace
@@ -172,10 +172,7 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"reload", 0, -1, "Usage: reload",
          [](Object& o, const CommandWords&) {
-             if (Scene3D::mainScene)
-                 Scene3D::mainScene->ReloadObject(&o);
-             else if (o.parent)
-                 o.parent->ReloadObject(&o);
+             if (!ObjectScene::installed().reloadObject(o) && o.parent) o.parent->ReloadObject(&o);
              return TCL_OK;
          }},
         {"delete", 0, -1, "Usage: delete",
@@ -255,9 +252,8 @@ const CommandTable<Object>& Object::tellWords()
                  return TCL_OK;
              }
              if (w.count() == 2 && std::strcmp(w[1], "only") == 0) {
-                 Addressable* found = nullptr;
                  Window3D* window = nullptr;
-                 int code = Window3D::findWindow(w[2], found, window, 1);
+                 int code = ObjectViews::installed().findWindow(w[2], window);
                  if (code != TCL_OK) return code;
                  if (!window) return usageError(w.interp, usage);
                  o.renderWindow = window;
@@ -268,11 +264,11 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"goto", 0, -1, "Usage: goto",
          [](Object& o, const CommandWords&) {
-             if (Window3D* main = Window3D::cast(mainWindow))
-                 if (PosableStateBase* view = main->getPoseInfo())
-                     view->setPosition(o.getPreferredOffset(),
+             ObjectViews& views = ObjectViews::installed();
+             if (PosableStateBase* view = views.viewPose(views.window3D(engineContext.mainWindow)))
+                 view->setPosition(o.getPreferredOffset(),
                                        PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
-             trigger(globalInputMediator, Scene3D::sceneChangedEvent());
+             trigger(globalInputMediator, SceneEvents::sceneChanged());
              return TCL_OK;
          }},
         {"connect", 0, -1, "Usage: connect",
@@ -289,7 +285,8 @@ const CommandTable<Object>& Object::tellWords()
         {"setTexture", 1, 1, "Usage: setTexture <texture-label>",
          [](Object& o, const CommandWords& w) {
              boost::shared_ptr<TextureMap> texture;
-             if (Scene3D::mainScene) texture = Scene3D::mainScene->GetTexturePtr(w[1]);
+             ObjectScene& scene = ObjectScene::installed();
+             if (scene.present()) texture = scene.texture(w[1]);
              if (!texture) return w.error(std::string("No texture is labelled ") + w[1]);
              o.SetCustomTexture(texture);
              // The views show the object with its new texture.
@@ -344,10 +341,10 @@ int Object::list(Tcl_Interp* interp)
 void Object::geographicToScene(double& x, double& y)
 {
     autoProjection(x, y);
-    Scene3D* scene = Scene3D::mainScene;
-    if (!scene || !spatialReference || !scene->getSpatialReference())
+    const kyrx::ogr::SpatialReference sceneReference = ObjectScene::installed().spatialReference();
+    if (!spatialReference || !sceneReference)
         return;
-    kyrx::geo::Projection projection(spatialReference, scene->getSpatialReference());
+    kyrx::geo::Projection projection(spatialReference, sceneReference);
     if (!projection)
         return;
     kyrx::Point<double> p = projection(y, x, 0);
@@ -383,7 +380,7 @@ void Object::PoseChanged(PosableStateBase* pose, long mask)
         respondTo(32);
         respondToPress2 = 1;
     }
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
     trigger(highLevelEventMediator, objectPoseChangedEvent(), pose, reinterpret_cast<void*>(mask));
     if (parent) parent->setBBoxStale();
 }
@@ -415,14 +412,14 @@ void Object::SetInvisible(int id)
 {
     if (id != -1 && id != GetId()) return;
     visible = 0;
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
 }
 
 void Object::SetVisible(int id)
 {
     if (id != -1 && id != GetId()) return;
     visible = 1;
-    trigger(globalInputMediator, Scene3D::objectChangedEvent());
+    trigger(globalInputMediator, SceneEvents::objectChanged());
 }
 
 // ---------------------------------------------------------------------------
@@ -565,7 +562,7 @@ void Object::setEdited(unsigned char flag)
 {
     if ((edited != 0) == (flag != 0)) return;
     edited = flag ? 1 : 0;
-    Scene3D::objectEdited(edited != 0);
+    ObjectScene::installed().objectEdited(edited != 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -688,7 +685,7 @@ int Object::DrawHighRes(int pass, Window3D* window)
 {
     if (!highResDone) {
         DrawLowRes(0.0f, window);
-        if (pass == 2 || pass == ToglWindow::dominantEye) highResDone = 1;
+        if (pass == 2 || pass == ObjectViews::installed().dominantEye()) highResDone = 1;
     }
     return highResDone;
 }

@@ -2,12 +2,13 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/model/EditHandle.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectType.h"
+#include "engine/model/ObjectViews.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/RelationshipManager.h"
-#include "engine/scene/Scene3D.h"
-#include "engine/window/Window3D.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
@@ -24,7 +25,7 @@ namespace {
 
 void fireSceneChanged()
 {
-    if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
+    if (globalInputMediator) globalInputMediator->Trigger(SceneEvents::sceneChanged(), nullptr, nullptr);
 }
 
 void removedFromInterface(Object* object)
@@ -217,7 +218,7 @@ int ObjectCollection::RemoveObject(Object* child)
     if (!child && !removed) return 0;
     if (IsEmpty()) {
         fireSceneChanged();
-        if (Scene3D::mainScene) Scene3D::mainScene->Reset();
+        ObjectScene::installed().reset();
         bbox.reset();
     } else if (child) {
         fireSceneChanged();
@@ -327,7 +328,7 @@ Object* ObjectCollection::loadFile(const boost::filesystem::path& path)
     if (extension.empty()) return nullptr;
     // Scene files are read by the scene-file reader of collections.
     if (extension == ".kyx") return nullptr;
-    return Scene3D::mainScene ? Scene3D::mainScene->LoadObject(path) : nullptr;
+    return ObjectScene::installed().loadObject(path);
 }
 
 Object* ObjectCollection::LoadObject(const boost::filesystem::path& path)
@@ -566,8 +567,8 @@ void ObjectCollection::Fuse(Object* other)
     forEachChild([other](Object* child) {
         if (other)
             child->Fuse(other);
-        else if (Scene3D::mainScene)
-            Scene3D::mainScene->Fuse(child);
+        else
+            ObjectScene::installed().fuse(*child);
     });
 }
 
@@ -653,7 +654,7 @@ void ObjectCollection::loadChildTransform(PosableStateBase* pose, Window3D* wind
 {
     glLoadIdentity();
     postTransformChild();
-    if (pose) pose->applyTransforms(window ? window->getViewInfo() : nullptr);
+    if (pose) pose->applyTransforms(ObjectViews::installed().view(window));
     preTransformChild();
 }
 
@@ -663,7 +664,7 @@ bool ObjectCollection::skipChild(Object* child, Window3D* window) const
         child->isOutsideTimeBounds())
         return true;
     short level = child->getTransparencyLevel();
-    return level >= 0 && window && level != window->getTransparencyLevel();
+    return level >= 0 && window && level != ObjectViews::installed().transparencyLevel(window);
 }
 
 namespace {
@@ -673,8 +674,9 @@ namespace {
 template <class Draw>
 void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Draw draw)
 {
-    short saved = window ? window->getTransparencyLevel() : 0;
-    if (window && child->getTransparencyLevel() > 0) window->setTransparencyLevel(0);
+    ObjectViews& views = ObjectViews::installed();
+    short saved = window ? views.transparencyLevel(window) : 0;
+    if (window && child->getTransparencyLevel() > 0) views.setTransparencyLevel(window, 0);
     glPushMatrix();
     collection->loadChildTransform(child->getPosable(), window);
     if (child->asWireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -688,7 +690,7 @@ void drawChild(ObjectCollection* collection, Object* child, Window3D* window, Dr
             handle->drawIn(window, pose->getPosition(PoseMask::CurrentPosition),
                            child->isUsingInternalHandle() ? 2 : 1, 0, 5.0f);
     glPopMatrix();
-    if (window) window->setTransparencyLevel(saved);
+    if (window) views.setTransparencyLevel(window, saved);
 }
 
 } // namespace

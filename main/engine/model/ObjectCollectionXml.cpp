@@ -1,8 +1,8 @@
 // Scene XML below a collection: the element run reader and the writers.
 #include "engine/model/ObjectCollection.h"
 
-#include "engine/scene/Scene3D.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/model/ObjectScene.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -33,7 +33,7 @@ Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& d
         if (node.GetPtr()->type() != rapidxml::node_element) continue;
         const std::string name = node.Name();
         if (name == "Texture") {
-            SceneFile::LoadXMLTexture(node, dir, file);
+            ObjectScene::installed().readTexture(node, dir, file);
         } else if (name == "Object") {
             answer = LoadXMLObject(node, dir, file);
         } else if (name == "Collection") {
@@ -50,9 +50,9 @@ Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& d
             collection->LoadXML(node.GetFirstNode(), dir, file);
             AddObject(collection, 1);
         } else if (name == "Script") {
-            SceneFile::LoadXMLScript(node, dir, file);
+            ObjectScene::installed().readScript(node, dir, file);
         } else if (name == "Animator") {
-            SceneFile::LoadXMLAnimator(node, dir, file);
+            ObjectScene::installed().readAnimator(node, dir, file);
         }
     }
     return answer;
@@ -86,7 +86,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
             if (!object) return nullptr;
         }
     } else if (auto name = node.GetFirstAttribute("filename")) {
-        boost::filesystem::path path = SceneFile::Resolve(dir, name.Value());
+        boost::filesystem::path path = SceneFilePaths::Resolve(dir, name.Value());
         const std::string extension = path.extension().string();
         if (extension.empty()) return nullptr;
         if (extension == ".kyx") {
@@ -94,7 +94,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
             if (last) last->Object::LoadXML(node, dir, file);
             return last;
         }
-        object = Scene3D::mainScene ? Scene3D::mainScene->LoadObject(path) : nullptr;
+        object = ObjectScene::installed().loadObject(path);
         if (!object) return nullptr;
         object->Object::LoadXML(node, dir, file);
     } else {
@@ -117,7 +117,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
 
 Object* ObjectCollection::LoadXML(const boost::filesystem::path& file)
 {
-    SceneFile::Reading reading(file);
+    SceneFilePaths::Reading reading(file);
     if (reading.refused()) return nullptr;
     boost::system::error_code error;
     if (!boost::filesystem::is_regular_file(file, error)) {

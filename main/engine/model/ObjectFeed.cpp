@@ -4,10 +4,9 @@
 #include "engine/model/Object.h"
 
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PoseSnapshotNode.h"
-#include "engine/scene/Scene3D.h"
-#include "engine/scene/SceneTextures.h"
 #include "engine/clock/SceneClock.h"
 #include "kyrx/geo/Projection.h"
 #include "kyrx/io/NavigationPacket.h"
@@ -51,8 +50,8 @@ const std::size_t headerBytes = 26;
 
 int Object::autoProjection(double longitude, double latitude)
 {
-    Scene3D* scene = Scene3D::mainScene;
-    if (scene && !scene->getSpatialReference()) {
+    ObjectScene& scene = ObjectScene::installed();
+    if (scene.present() && !scene.spatialReference()) {
         kyrx::ogr::SpatialReference reference;
         if (spatialReference) {
             reference = copyOf(spatialReference);
@@ -60,7 +59,7 @@ int Object::autoProjection(double longitude, double latitude)
             reference.init();
             reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
         }
-        scene->setSpatialReference(reference, false);
+        scene.setSpatialReference(reference, false);
     }
     if (!spatialReference) {
         spatialReference.init();
@@ -74,11 +73,11 @@ bool Object::setUTMProjection(int zone, bool north)
     spatialReference.reset();
     spatialReference.init();
     spatialReference.SetUTM(zone, north);
-    Scene3D* scene = Scene3D::mainScene;
-    if (!scene) return false;
-    kyrx::ogr::SpatialReference sceneReference = scene->getSpatialReference();
+    ObjectScene& scene = ObjectScene::installed();
+    if (!scene.present()) return false;
+    kyrx::ogr::SpatialReference sceneReference = scene.spatialReference();
     if (sceneReference) return sceneReference.IsSame(spatialReference);
-    scene->setSpatialReference(copyOf(spatialReference), false);
+    scene.setSpatialReference(copyOf(spatialReference), false);
     return true;
 }
 
@@ -86,8 +85,7 @@ void Object::projectXY(int n, double* xs, double* ys, unsigned char done)
 {
     if (n <= 0 || !xs || !ys || !geographic) return;
     if (!originFixed) autoProjection(xs[0], ys[0]);
-    Scene3D* scene = Scene3D::mainScene;
-    kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    kyrx::ogr::SpatialReference target = ObjectScene::installed().spatialReference();
     kyrx::geo::Projection projection(spatialReference, target);
     double originX, originY;
     if (originFixed) {
@@ -158,11 +156,10 @@ void Object::SetPosition(double x, double y, double z, double time, float aboveG
 void Object::SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll)
 {
     autoProjection(lon, lat);
-    Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference wgs84;
     wgs84.init();
     wgs84.SetWellKnownGeogCS("WGS84");
-    kyrx::geo::Projection projection(wgs84, scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference());
+    kyrx::geo::Projection projection(wgs84, ObjectScene::installed().spatialReference());
     kyrx::Point<double> p = projection(lat, lon, 0.0);
     OrientationInfo orientation;
     orientation.axis = kyrx::Point<double>(pitch, heading, roll);
@@ -199,9 +196,7 @@ void Object::HandlePacket(Packet& packet)
     double x = longitude, y = latitude;
     if (geographic) {
         autoProjection(longitude, latitude);
-        Scene3D* scene = Scene3D::mainScene;
-        kyrx::geo::Projection projection(spatialReference,
-                                         scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference());
+        kyrx::geo::Projection projection(spatialReference, ObjectScene::installed().spatialReference());
         kyrx::Point<double> p = projection(latitude, longitude, 0.0);
         x = p[0];
         y = p[1];
@@ -295,9 +290,8 @@ void Object::applyHistory(double time)
     PoseSnapshotNode* earlier =
         history->getPositionOrientation(time, fraction, later, position, orientation, aboveGround);
     if (!earlier) return;
-    if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround && Scene3D::mainScene) {
-        double out = 0.0;
-        float ground = Scene3D::mainScene->GetHeightAt(position[0], position[1], &out, false);
+    if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround) {
+        float ground = ObjectScene::installed().groundHeightAt(position[0], position[1]);
         if (ground != invalidHeight) position[2] = ground + aboveGround;
     }
     if (std::isnan(position[0]) || std::isnan(position[1]) || std::isnan(position[2]) || !posable) return;
@@ -335,7 +329,7 @@ void Object::Idle(double time)
     if (pendingTextureName) {
         const std::string name = *pendingTextureName;
         pendingTextureName.reset();
-        boost::shared_ptr<TextureMap> texture = SceneTextures::main().GetTexturePtr(name);
+        boost::shared_ptr<TextureMap> texture = ObjectScene::installed().texture(name);
         SetCustomTexture(texture);
     }
     while (feed && feed->queue && !feed->queue->empty()) {

@@ -4,8 +4,8 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/Polyline.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PoseSnapshotNode.h"
-#include "engine/scene/Scene3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/SmallMaths.h"
@@ -186,7 +186,7 @@ std::string written(double value)
 int ObjectHistory::pathAnswer(const CommandWords& w, const std::string& text, bool changed)
 {
     Tcl_SetObjResult(w.interp, Tcl_NewStringObj(text.c_str(), -1));
-    if (changed && globalInputMediator) globalInputMediator->Trigger(Scene3D::objectChangedEvent(), nullptr, nullptr);
+    if (changed && globalInputMediator) globalInputMediator->Trigger(SceneEvents::objectChanged(), nullptr, nullptr);
     return TCL_OK;
 }
 

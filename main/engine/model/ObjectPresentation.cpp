@@ -8,13 +8,11 @@
 #include "engine/model/EditHandle.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
@@ -54,18 +52,6 @@ std::string positionText(PosableStateBase* pose)
     out.imbue(std::locale::classic());
     out << p[0] << ", " << p[1] << ", " << p[2];
     return out.str();
-}
-
-// The eye point and scale of the window's view.
-bool viewEyeAndScale(Window3D* window, double& x, double& y, double& scale)
-{
-    ViewManager* view = window ? window->getViewInfo() : nullptr;
-    PosableStateBase* pose = window ? window->getPoseInfo() : nullptr;
-    if (!view || !pose) return false;
-    x = view->getEyeX();
-    y = view->getEyeY();
-    scale = pose->getScale(PoseMask::CurrentScale);
-    return true;
 }
 
 } // namespace
@@ -189,7 +175,7 @@ bool Object::isVisible(Window3D* window) const
     if (!visible) return false;
     if (window && renderWindow && renderWindow != window) return false;
     double eyeX, eyeY, scale;
-    if (visibilityRanges && window && viewEyeAndScale(window, eyeX, eyeY, scale)) {
+    if (visibilityRanges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
         if (!inVisibilityRanges(eyeX, eyeY, scale)) return false;
     }
     if (parent && !parent->isVisible(window)) return false;
@@ -200,21 +186,21 @@ void Object::setRenderWindow(Window3D* window)
 {
     if (window == renderWindow) return;
     renderWindow = window;
-    fire(globalInputMediator, Scene3D::sceneChangedEvent());
+    fire(globalInputMediator, SceneEvents::sceneChanged());
 }
 
 void Object::ShowInfo(unsigned*, int)
 {
-    if (MainWindow::getInterfaceType() == 2) return;
-    Scene3D* scene = Scene3D::mainScene;
-    if (!scene) return;
+    if (ObjectViews::installed().interfaceType() == 2) return;
+    ObjectScene& scene = ObjectScene::installed();
+    if (!scene.present()) return;
     std::string file = filename.empty() ? std::string("<none>") : filename.string();
-    scene->appendInfo("Type:\t" + getClassName() + "\n", false);
-    scene->appendInfo("Name:\t" + label + "\n", false);
-    scene->appendInfo("File:\t" + file, true);
-    scene->appendInfo("Base Position:\t" + positionText(posable) + "\n", false);
-    scene->appendInfo("Texture:" + (customTexture ? customTexture->GetLabel() : std::string("<default>")), true);
-    scene->appendInfo("--------------------\n", false);
+    scene.appendInfo("Type:\t" + getClassName() + "\n", false);
+    scene.appendInfo("Name:\t" + label + "\n", false);
+    scene.appendInfo("File:\t" + file, true);
+    scene.appendInfo("Base Position:\t" + positionText(posable) + "\n", false);
+    scene.appendInfo("Texture:" + (customTexture ? customTexture->GetLabel() : std::string("<default>")), true);
+    scene.appendInfo("--------------------\n", false);
 }
 
 void Object::getHtmlInfo(std::stringstream& out, short level)
@@ -273,7 +259,7 @@ void Object::getHtmlInfo(std::stringstream& out, short level)
 int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
 {
     if (action == 1 || (action == 2 && respondToPress)) {
-        if (action == 2 && Scene3D::mainScene) Scene3D::mainScene->resetInfo();
+        if (action == 2) ObjectScene::installed().resetInfo();
         ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
         EditHandle* handle = EditHandle::current();
         if (action == 2 && selected && handle) return handle->pickAction(action, info, names, count);
@@ -281,15 +267,14 @@ int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, 
         setSelectedObject(this, 0);
         fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
         if (action == 2 && (handle = EditHandle::current()))
-            if (Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr)
+            if (Window3D* window = info ? ObjectViews::installed().window3D(info->window) : nullptr)
                 handle->dragObject(this, window);
         if (action == 2) Pickable::forgetClick();
         return 1;
     }
     if (action == 32) {
-        Window3D* window = info ? dynamic_cast<Window3D*>(info->window) : nullptr;
-        if (!window || !window->getViewInfo()) return 0;
-        window->getViewInfo()->lockTo(this, -1);
+        ObjectViews& views = ObjectViews::installed();
+        if (!views.lockViewTo(info ? views.window3D(info->window) : nullptr, this)) return 0;
         frameOfReference = this;
         return 1;
     }
@@ -315,7 +300,7 @@ void Object::setSelectedObject(Object* object, unsigned char force)
     // way has chosen its pose for the new one already.
     EditHandle* handle = EditHandle::current();
     if (handle && (!object || (!handle->isActive() && !handle->isInLayout()))) handle->reset();
-    if (!force || (object && object->editable)) fire(globalInputMediator, Scene3D::objectChangedEvent());
+    if (!force || (object && object->editable)) fire(globalInputMediator, SceneEvents::objectChanged());
 }
 
 void Object::renderPickableObject(Window3D* window)
@@ -327,7 +312,7 @@ void Object::renderPickableObject(Window3D* window)
         glPushName(0);
         glPushMatrix();
         glLoadIdentity();
-        posable->applyTransforms(window ? window->getViewInfo() : nullptr);
+        posable->applyTransforms(ObjectViews::installed().view(window));
         DrawLowRes(0.5f, window);
         glPopMatrix();
         glPopName();
@@ -345,7 +330,7 @@ void Object::postContextMenu(InputInfo* info)
     ToglWindow* window = info ? info->window : nullptr;
     Tcl_Interp* interp = programInterp();
     if (interp) {
-        evalWords(interp, {"postObjectMenu", window ? window->getWidgetPath() : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
+        evalWords(interp, {"postObjectMenu", window ? ObjectViews::installed().widgetPath(window) : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
     }
     setSelectedObject(this, 1);
 }

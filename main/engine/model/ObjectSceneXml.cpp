@@ -5,13 +5,13 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
-#include "engine/scene/Scene3D.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
+#include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -101,17 +101,11 @@ void adoptAsRealTimeSource(Object* object)
     clock->useRT();
 }
 
-// The nested collection of a dotted path below the root, made when missing.
-ObjectCollection* ensureCollection(const std::string& path)
-{
-    return Scene3D::mainScene ? Scene3D::mainScene->ensureObjectCollectionPath(path) : nullptr;
-}
-
 // The main window's view follows the object.
 void lockMainViewTo(Object* object)
 {
-    if (Window3D* window = Window3D::cast(mainWindow))
-        if (window->getViewInfo()) window->getViewInfo()->lockTo(object, -1);
+    ObjectViews& views = ObjectViews::installed();
+    views.lockViewTo(views.window3D(engineContext.mainWindow), object);
     Object::setFrameOfReference(object);
 }
 
@@ -134,7 +128,9 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     }
     if ((a = node.GetFirstAttribute("parent"))) {
         ObjectCollection* collection = collectionAt(a.Value());
-        if (!collection && Scene3D::mainScene) collection = ensureCollection(a.Value());
+        // Else the nested collection of the dotted path below the root, made
+        // when missing.
+        if (!collection) collection = ObjectScene::installed().ensureCollectionPath(a.Value());
         if (collection && collection != &object) object.setParent(collection);
     }
     if ((a = node.GetFirstAttribute("label"))) object.SetLabel(a.Value());
@@ -146,9 +142,8 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         if (object.spatialReference.SetFromUserInput(a.Value()) != OGRERR_NONE) {
             ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
             object.spatialReference.reset();
-        } else if (Scene3D::mainScene) {
-            Scene3D::mainScene->setSpatialReference(
-                kyrx::ogr::SpatialReference(object.spatialReference.get()->Clone()), false);
+        } else if (ObjectScene::installed().present()) {
+            ObjectScene::installed().setSpatialReference(kyrx::ogr::SpatialReference(object.spatialReference.get()->Clone()), false);
         }
     }
     double origin[3];
@@ -236,7 +231,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) object.priority = value;
     if (object.parent && object.priority == 0.0f) object.priority = object.parent->getPriority();
     for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
-        object.queueReplayFile(SceneFile::Resolve(dir, file.Value()));
+        object.queueReplayFile(SceneFilePaths::Resolve(dir, file.Value()));
     return &object;
 }
 
@@ -275,7 +270,7 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
     if (byFile) {
         // The file brings the object back; the element reader gives such an
         // object the common attributes only.
-        element.set("filename", SceneFile::SavedName(dir, object.filename).string());
+        element.set("filename", SceneFilePaths::SavedName(dir, object.filename).string());
         writeAttributes(element);
         return true;
     }

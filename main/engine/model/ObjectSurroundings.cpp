@@ -9,17 +9,17 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectScene.h"
+#include "engine/model/ObjectViews.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
-#include "engine/scene/Scene3D.h"
+#include "engine/pose/ViewQueries.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
-#include "engine/window/MainWindow.h"
-#include "engine/window/ToglWindow.h"
-#include "engine/window/ViewManager.h"
-#include "engine/window/Window3D.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/SmartValue.h"
 
@@ -112,7 +112,7 @@ void Object::PoseContinuouslyChanging(PosableStateBase* pose, unsigned char chan
 void Object::publish(int parentId)
 {
     if (published != 0) return;
-    if (MainWindow::getInterfaceType() == 1) {
+    if (ObjectViews::installed().interfaceType() == 1) {
         published = 1;
         return;
     }
@@ -194,9 +194,10 @@ void Object::drawObjectExtras(float detail, Window3D* window)
     if (history) {
         glPushMatrix();
         glLoadIdentity();
-        if (window && window->getViewInfo() && posable) {
+        ViewManager* view = ObjectViews::installed().view(window);
+        if (view && posable) {
             // The path is drawn in scene coordinates.
-            kyrx::Point<double> reference = window->getViewInfo()->getReferencePoint();
+            kyrx::Point<double> reference = ViewQueries::installed().referencePoint(view);
             glTranslated(-reference[0], -reference[1], -reference[2]);
         }
         history->Draw(lastHistoryTime, detail, window);
@@ -212,8 +213,9 @@ void Object::drawObjectExtras(float detail, Window3D* window)
         glLoadIdentity();
         glColor3f(1.0f, 1.0f, 1.0f);
         glDisable(GL_LIGHTING);
-        if (mainWindow)
-            mainWindow->printAt(0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18, 0, 0, false);
+        if (ToglWindow* main = engineContext.mainWindow)
+            ObjectViews::installed().printAt(main, 0.01, 0.95, 0.0, GetHUDString().c_str(), 1, GLUT_BITMAP_HELVETICA_18,
+                                             0, 0, false);
         glEnable(GL_LIGHTING);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
@@ -226,11 +228,8 @@ std::string Object::GetHUDString()
 {
     kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
     std::string text = formatC("E%.1f, N%.1f   Depth: %.1f", p[0], p[1], p[2]);
-    if (Scene3D::mainScene) {
-        double out = 0.0;
-        float height = Scene3D::mainScene->GetHeightAt(p[0], p[1], &out, false);
-        if (height != invalidHeight) text += formatC("   Altitude: %.1f", p[2] - height);
-    }
+    const float height = ObjectScene::installed().groundHeightAt(p[0], p[1]);
+    if (height != invalidHeight) text += formatC("   Altitude: %.1f", p[2] - height);
     return text;
 }
 
@@ -349,7 +348,7 @@ int Object::setAttribute(SmartValue& value, int index)
     default:
         return 1;
     }
-    fire(globalInputMediator, Scene3D::objectChangedEvent());
+    fire(globalInputMediator, SceneEvents::objectChanged());
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
+#include "engine/model/ObjectScene.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/SessionRecording.h"
@@ -73,36 +75,86 @@ SceneClock* sceneClock()
     return SceneWindows::installed().clockOf(Scene3D::timeControl);
 }
 
+// What objects ask of the main scene.
+struct MainSceneForObjects : ObjectScene {
+    bool present() override { return Scene3D::mainScene != nullptr; }
+    Object* loadObject(const boost::filesystem::path& file) override
+    {
+        return Scene3D::mainScene ? Scene3D::mainScene->LoadObject(file) : nullptr;
+    }
+    bool reloadObject(Object& object) override
+    {
+        if (!Scene3D::mainScene) return false;
+        Scene3D::mainScene->ReloadObject(&object);
+        return true;
+    }
+    void fuse(Object& object) override
+    {
+        if (Scene3D::mainScene) Scene3D::mainScene->Fuse(&object);
+    }
+    ObjectCollection* ensureCollectionPath(const std::string& path) override
+    {
+        return Scene3D::mainScene ? Scene3D::mainScene->ensureObjectCollectionPath(path) : nullptr;
+    }
+    void reset() override
+    {
+        if (Scene3D::mainScene) Scene3D::mainScene->Reset();
+    }
+    void objectEdited(bool edited) override { Scene3D::objectEdited(edited); }
+    float groundHeightAt(double x, double y) override
+    {
+        if (!Scene3D::mainScene) return Object::invalidHeight;
+        double height = 0.0;
+        return Scene3D::mainScene->GetHeightAt(x, y, &height, false);
+    }
+    kyrx::ogr::SpatialReference spatialReference() override
+    {
+        return Scene3D::mainScene ? Scene3D::mainScene->getSpatialReference() : kyrx::ogr::SpatialReference();
+    }
+    bool setSpatialReference(kyrx::ogr::SpatialReference reference, bool force) override
+    {
+        return Scene3D::mainScene && Scene3D::mainScene->setSpatialReference(reference, force);
+    }
+    // The scene's textures are there before the scene is.
+    boost::shared_ptr<TextureMap> texture(const std::string& label) override
+    {
+        return SceneTextures::main().GetTexturePtr(label);
+    }
+    void resetInfo() override
+    {
+        if (Scene3D::mainScene) Scene3D::mainScene->resetInfo();
+    }
+    void appendInfo(const std::string& text, bool newline) override
+    {
+        if (Scene3D::mainScene) Scene3D::mainScene->appendInfo(text, newline);
+    }
+    void readTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file) override
+    {
+        SceneFile::LoadXMLTexture(element, dir, file);
+    }
+    void readScript(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file) override
+    {
+        SceneFile::LoadXMLScript(element, dir, file);
+    }
+    void readAnimator(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file) override
+    {
+        SceneFile::LoadXMLAnimator(element, dir, file);
+    }
+};
+
+const bool objectSceneInstalled = (ObjectScene::install(new MainSceneForObjects), true);
+
 } // namespace
 
-EventType* Scene3D::addObjectInputType()
-{
-    static EventType* type = Interactor::newEventType("addObject", EventCode::NoValue);
-    return type;
-}
+EventType* Scene3D::addObjectInputType() { return SceneEvents::addObjectType(); }
+EventType* Scene3D::sceneChangedInputType() { return SceneEvents::sceneChangedType(); }
+EventType* Scene3D::sceneResetInputType() { return SceneEvents::sceneResetType(); }
+EventType* Scene3D::objectChangedInputType() { return SceneEvents::objectChangedType(); }
 
-EventType* Scene3D::sceneChangedInputType()
-{
-    static EventType* type = Interactor::newEventType("sceneChanged", EventCode::NoValue);
-    return type;
-}
-
-EventType* Scene3D::sceneResetInputType()
-{
-    static EventType* type = Interactor::newEventType("sceneReset", EventCode::NoValue);
-    return type;
-}
-
-EventType* Scene3D::objectChangedInputType()
-{
-    static EventType* type = Interactor::newEventType("objectChanged", EventCode::NoValue);
-    return type;
-}
-
-unsigned Scene3D::addObjectEvent() { return addObjectInputType()->code; }
-unsigned Scene3D::sceneChangedEvent() { return sceneChangedInputType()->code; }
-unsigned Scene3D::sceneResetEvent() { return sceneResetInputType()->code; }
-unsigned Scene3D::objectChangedEvent() { return objectChangedInputType()->code; }
+unsigned Scene3D::addObjectEvent() { return SceneEvents::addObject(); }
+unsigned Scene3D::sceneChangedEvent() { return SceneEvents::sceneChanged(); }
+unsigned Scene3D::sceneResetEvent() { return SceneEvents::sceneReset(); }
+unsigned Scene3D::objectChangedEvent() { return SceneEvents::objectChanged(); }
 
 Scene3D::Scene3D(int&, char**) : Interactor("ky", 1)
 {

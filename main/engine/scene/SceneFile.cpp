@@ -54,21 +54,6 @@ std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureM
     return SceneFile::SavedName(dir, texture->GetFilename()).string();
 }
 
-// The scene files being read, outermost first.
-std::vector<boost::filesystem::path>& filesBeingRead()
-{
-    static std::vector<boost::filesystem::path> files;
-    return files;
-}
-
-// The file's one name whatever the spelling ("./", "..", links).
-boost::filesystem::path identity(const boost::filesystem::path& file)
-{
-    boost::system::error_code error;
-    boost::filesystem::path name = boost::filesystem::canonical(file, error);
-    return error ? boost::filesystem::absolute(file).lexically_normal() : name;
-}
-
 // The main window's scale and its view's home scale.
 void setMainViewScale(double scale)
 {
@@ -79,42 +64,6 @@ void setMainViewScale(double scale)
 }
 
 } // namespace
-
-SceneFile::Reading::Reading(const boost::filesystem::path& file)
-{
-    std::vector<boost::filesystem::path>& files = filesBeingRead();
-    const boost::filesystem::path name = identity(file);
-    for (const boost::filesystem::path& open : files) {
-        if (open == name) {
-            reportError("Scene file " + file.string() + " is already being read; not read again");
-            return;
-        }
-    }
-    if (static_cast<int>(files.size()) >= maximumNesting) {
-        reportError("Scene file " + file.string() + " not read: scene files nest at most " +
-                    std::to_string(maximumNesting) + " deep");
-        return;
-    }
-    files.push_back(name);
-    entered = true;
-}
-
-SceneFile::Reading::~Reading()
-{
-    if (entered) filesBeingRead().pop_back();
-}
-
-boost::filesystem::path SceneFile::Resolve(const boost::filesystem::path& dir, const std::string& name)
-{
-    if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
-    return dir / name;
-}
-
-boost::filesystem::path SceneFile::SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name)
-{
-    if (name.is_absolute() || dir.empty()) return name;
-    return dir / name;
-}
 
 bool SceneFile::ParseScale(const std::string& text, double& scale)
 {

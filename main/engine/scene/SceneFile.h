@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_SCENEFILE_H
 #define KYRX_ENGINE_SCENEFILE_H
 
+#include "engine/model/SceneFilePaths.h"
 #include "kyrx/XmlBase.h"
 #include "kyrx/netcdf/File.h"
 
@@ -34,29 +35,21 @@ public:
 
     /// A file name of a scene file taken from the scene's directory; a
     /// name beginning with "/" is used unchanged.
-    static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
-    /// The file name a saved scene writes for a file: an absolute name as
-    /// it is, a relative one below dir (as it is when dir is empty), so
-    /// that the scene loads the same file back.
-    static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name);
+    static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name)
+    {
+        return SceneFilePaths::Resolve(dir, name);
+    }
+    /// The file name a saved scene writes for a file (SceneFilePaths).
+    static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name)
+    {
+        return SceneFilePaths::SavedName(dir, name);
+    }
 
     /// Scene files read from scene files nest at most this deep.
-    static const int maximumNesting = 32;
-    /// Marks a scene file as being read for as long as it lives. A file
-    /// already being read, or one nested deeper than maximumNesting, is
-    /// refused with a message, so that scenes that include themselves or
-    /// each other are read once.
-    class Reading {
-    public:
-        explicit Reading(const boost::filesystem::path& file);
-        ~Reading();
-        Reading(const Reading&) = delete;
-        Reading& operator=(const Reading&) = delete;
-        bool refused() const { return !entered; }
-
-    private:
-        bool entered = false;
-    };
+    static const int maximumNesting = SceneFilePaths::maximumNesting;
+    /// Marks a scene file as being read for as long as it lives; a file
+    /// already being read, or nested too deep, is refused.
+    using Reading = SceneFilePaths::Reading;
 
     /// Reads the file into the collection (the main scene's root when
     /// null); true when it gave at least one object or collection.

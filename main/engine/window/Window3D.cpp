@@ -6,6 +6,7 @@
 #include "engine/event/InputTentacle.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/model/Object.h"
+#include "engine/model/ObjectViews.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/RelationshipManager.h"
@@ -80,6 +81,50 @@ struct Pass {
     GLenum buffer;
     int eyeIndex;
 };
+
+// What objects ask of the windows.
+struct WindowsForObjects : ObjectViews {
+    Window3D* window3D(ToglWindow* window) override { return Window3D::cast(window); }
+    ViewManager* view(Window3D* window) override { return window ? window->getViewInfo() : nullptr; }
+    PosableStateBase* viewPose(Window3D* window) override { return window ? window->getPoseInfo() : nullptr; }
+    bool eyeAndScale(Window3D* window, double& x, double& y, double& scale) override
+    {
+        ViewManager* eyes = view(window);
+        PosableStateBase* pose = viewPose(window);
+        if (!eyes || !pose) return false;
+        x = eyes->getEyeX();
+        y = eyes->getEyeY();
+        scale = pose->getScale(PoseMask::CurrentScale);
+        return true;
+    }
+    bool lockViewTo(Window3D* window, Object* object) override
+    {
+        ViewManager* locked = view(window);
+        if (!locked) return false;
+        locked->lockTo(object, -1);
+        return true;
+    }
+    short transparencyLevel(Window3D* window) override { return window ? window->getTransparencyLevel() : 0; }
+    void setTransparencyLevel(Window3D* window, short level) override
+    {
+        if (window) window->setTransparencyLevel(level);
+    }
+    int findWindow(const std::string& name, Window3D*& window) override
+    {
+        Addressable* found = nullptr;
+        return Window3D::findWindow(name, found, window, 1);
+    }
+    std::string widgetPath(ToglWindow* window) override { return window ? window->getWidgetPath() : std::string(); }
+    bool printAt(ToglWindow* window, double x, double y, double z, const char* text, int style, void* font,
+                 int xoff, int yoff, bool use2D) override
+    {
+        return window && window->printAt(x, y, z, text, style, font, xoff, yoff, use2D);
+    }
+    int interfaceType() override { return MainWindow::getInterfaceType(); }
+    int dominantEye() override { return ToglWindow::dominantEye; }
+};
+
+const bool objectViewsInstalled = (ObjectViews::install(new WindowsForObjects), true);
 
 } // namespace
 

@@ -1,0 +1,63 @@
+#include "engine/model/SceneFilePaths.h"
+
+#include "utilities/Report.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <vector>
+
+namespace {
+
+// The scene files being read, outermost first.
+std::vector<boost::filesystem::path>& filesBeingRead()
+{
+    static std::vector<boost::filesystem::path> files;
+    return files;
+}
+
+// The file's one name whatever the spelling ("./", "..", links).
+boost::filesystem::path identity(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    boost::filesystem::path name = boost::filesystem::canonical(file, error);
+    return error ? boost::filesystem::absolute(file).lexically_normal() : name;
+}
+
+} // namespace
+
+SceneFilePaths::Reading::Reading(const boost::filesystem::path& file)
+{
+    std::vector<boost::filesystem::path>& files = filesBeingRead();
+    const boost::filesystem::path name = identity(file);
+    for (const boost::filesystem::path& open : files) {
+        if (open == name) {
+            reportError("Scene file " + file.string() + " is already being read; not read again");
+            return;
+        }
+    }
+    if (static_cast<int>(files.size()) >= maximumNesting) {
+        reportError("Scene file " + file.string() + " not read: scene files nest at most " +
+                    std::to_string(maximumNesting) + " deep");
+        return;
+    }
+    files.push_back(name);
+    entered = true;
+}
+
+SceneFilePaths::Reading::~Reading()
+{
+    if (entered) filesBeingRead().pop_back();
+}
+
+boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& dir, const std::string& name)
+{
+    if (!name.empty() && name[0] == '/') return boost::filesystem::path(name);
+    return dir / name;
+}
+
+boost::filesystem::path SceneFilePaths::SavedName(const boost::filesystem::path& dir,
+                                                  const boost::filesystem::path& name)
+{
+    if (name.is_absolute() || dir.empty()) return name;
+    return dir / name;
+}

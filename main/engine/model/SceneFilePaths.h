@@ -1,0 +1,41 @@
+#ifndef KYRX_ENGINE_SCENEFILEPATHS_H
+#define KYRX_ENGINE_SCENEFILEPATHS_H
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+/// The file names of scene files and of the files they name, and the scene
+/// files being read. Collections read scene files and the scene writes
+/// them; both take their names from here (SceneFile answers under the same
+/// names).
+class SceneFilePaths {
+public:
+    /// A file name of a scene file taken from the scene's directory; a
+    /// name beginning with "/" is used unchanged.
+    static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
+    /// The file name a saved scene writes for a file: an absolute name as
+    /// it is, a relative one below dir (as it is when dir is empty), so
+    /// that the scene loads the same file back.
+    static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name);
+
+    /// Scene files read from scene files nest at most this deep.
+    static const int maximumNesting = 32;
+    /// Marks a scene file as being read for as long as it lives. A file
+    /// already being read, or one nested deeper than maximumNesting, is
+    /// refused with a message, so that scenes that include themselves or
+    /// each other are read once.
+    class Reading {
+    public:
+        explicit Reading(const boost::filesystem::path& file);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        bool refused() const { return !entered; }
+
+    private:
+        bool entered = false;
+    };
+};
+
+#endif
