@@ -12,7 +12,8 @@ class TimeStrip;
 
 /// The scene clock as the program shows it: the clock (SceneClock) in the
 /// time strip window, with its Tcl variables and the command `kytime`.
-/// There is one in the process; the scene makes it and keeps it in
+/// There is one in the process; the scene has the windows make it (through
+/// SceneWindows) when it registers with Tcl and keeps it in
 /// Scene3D::timeControl.
 class TimeControl : public ToglWindow, public SceneClock {
 public:
