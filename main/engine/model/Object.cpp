@@ -266,8 +266,7 @@ const CommandTable<Object>& Object::tellWords()
          [](Object& o, const CommandWords&) {
              ObjectViews& views = ObjectViews::installed();
              if (PosableStateBase* view = views.viewPose(views.window3D(engineContext.mainWindow)))
-                 view->setPosition(o.getPreferredOffset(),
-                                       PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
+                 view->setPosition(o.getPreferredOffset(), PoseMask::Current | PoseMask::Preferred | PoseMask::Position);
              trigger(globalInputMediator, SceneEvents::sceneChanged());
              return TCL_OK;
          }},
