@@ -11,27 +11,44 @@ class SceneClock;
 class ToglWindow;
 class kyCommandInterface;
 
-/// What the program holds process-wide, in one place. The names the code
-/// uses for these (mainWindow, Scene3D::mainScene, ky, ...) are references
-/// into the one context, so the context is the state and the names are
-/// only ways to reach it. It lives in the lowest layer so that every layer
-/// can keep its names here; it knows the classes only by name.
-///
-/// The context is constant-initialised (every member starts null), so the
-/// references to it are bound before any dynamic initialisation runs.
-class EngineContext {
+/// State of a layer above whose values the context cannot hold itself
+/// (strings, tables, things of the layer's own classes). The layer keeps one
+/// part for such state, made once for the process; the part enrols itself in
+/// the context when it is made, so that the context's reset() and isFresh()
+/// reach it as well.
+class EngineContextPart {
 public:
-    constexpr EngineContext() = default;
-    EngineContext(const EngineContext&) = delete;
-    EngineContext& operator=(const EngineContext&) = delete;
+    EngineContextPart();
+    EngineContextPart(const EngineContextPart&) = delete;
+    EngineContextPart& operator=(const EngineContextPart&) = delete;
 
-    /// Puts everything back as it is when the process starts. The context
-    /// owns nothing it holds, so this deletes nothing: whoever made a thing
-    /// lets go of it first.
-    void reset();
-    /// True when everything is as it is when the process starts.
-    bool isFresh() const;
+    /// Puts the part's values back as they are when the process starts.
+    virtual void reset() = 0;
+    /// True when the part's values are as they are when the process starts.
+    virtual bool isFresh() const = 0;
 
+protected:
+    ~EngineContextPart();
+
+private:
+    friend class EngineContext;
+    EngineContextPart* nextPart = nullptr;
+};
+
+/// A part holding one struct of values: reset() assigns it a fresh one, and
+/// the struct tells whether it is fresh.
+template <typename Values>
+class EngineContextValues : public EngineContextPart {
+public:
+    Values values;
+
+    void reset() override { values = Values(); }
+    bool isFresh() const override { return values.isFresh(); }
+};
+
+/// The state reset() puts back: what the program comes to hold as it runs.
+/// Every member starts as a constant.
+struct EngineState {
     // Interpreters.
     Tcl_Interp* interfaceInterp = nullptr; ///< InterfaceInterp::interp
     Tcl_Interp* programInterp = nullptr;   ///< programInterp()
@@ -49,6 +66,62 @@ public:
     // The main window's input.
     PointHandle* pointHandle = nullptr;                     ///< pointHandle
     DoubleClickInteractor* doubleClickInteractor = nullptr; ///< doubleClickInteractor
+
+    // Keyword files and shared values.
+    int nextPersistentId = 0;         ///< Persistence::nextid
+    double objectProgress = -1.0;     ///< Persistence::objProg (below zero: no progress dialog)
+    char smartMemoryText[256] = {};   ///< SmartMemory::returnValue
+
+    // The random number generator (RealRand), unseeded until first drawn.
+    static constexpr int randomWords = 624;
+    unsigned long randomState[randomWords] = {};
+    int randomIndex = randomWords + 1;
+    bool randomGaussFirst = true;
+
+    /// As EngineContext::isFresh, for the state alone.
+    bool isFresh() const;
+};
+
+/// Things made once, when first asked for, that live until the process ends:
+/// the program's parts keep pointers to them, so reset() keeps them.
+struct EngineLasting {
+};
+
+/// What the program holds process-wide, in one place. The names the code
+/// uses for these (mainWindow, Scene3D::mainScene, ky, ...) are references
+/// into the one context, so the context is the state and the names are
+/// only ways to reach it. It lives in the lowest layer so that every layer
+/// can keep its names here; it knows the classes only by name.
+///
+/// The context is constant-initialised (every member starts as a constant),
+/// so the references to it are bound before any dynamic initialisation runs.
+class EngineContext : public EngineState {
+public:
+    constexpr EngineContext() = default;
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+
+    /// Puts the state and every enrolled part back as they are when the
+    /// process starts; what lasts (lasting) stays. The state owns none of
+    /// the things it points to, so this deletes none of them: whoever made a
+    /// thing lets go of it first. A part's values let go of what they own.
+    void reset();
+    /// True when the state and every enrolled part are as they are when the
+    /// process starts, but for the values that only follow what has run: the
+    /// counters that number what is made (the next keyword-file id, the input
+    /// serial number) and the last scene time shown. Those hold nothing, so
+    /// they do not count here, though reset() puts them back too.
+    bool isFresh() const;
+
+    /// Made once for the process; kept over a reset.
+    EngineLasting lasting;
+
+    /// Enrols a part, and lets one go (the part does both itself).
+    void enrol(EngineContextPart* part);
+    void leave(EngineContextPart* part);
+
+private:
+    EngineContextPart* firstPart = nullptr;
 };
 
 /// The program's one context.

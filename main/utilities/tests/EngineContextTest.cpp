@@ -10,9 +10,16 @@
 #include "engine/window/ToglWindow.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/InterfaceInterp.h"
+#include "utilities/Persistence.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/RealRand.h"
+#include "utilities/SmartMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,6 +45,37 @@ void fillThroughTheNames()
     ObjectNeighborhood = token<DottedAddress>(8);
     pointHandle = token<PointHandle>(9);
     doubleClickInteractor = token<DoubleClickInteractor>(10);
+    Persistence::nextid = 41;
+    Persistence::objProg = 50.0;
+    std::strcpy(SmartMemory::returnValue, "left over");
+    RealRand::gauss(0.0, 1.0, 7); // seeds and draws
+}
+
+// True when every value of the state equals the fresh one's, member by
+// member (arrays by their elements).
+void expectLikeFresh(const EngineState& state)
+{
+    const EngineState fresh;
+    EXPECT_EQ(state.interfaceInterp, fresh.interfaceInterp);
+    EXPECT_EQ(state.programInterp, fresh.programInterp);
+    EXPECT_EQ(state.addressInterp, fresh.addressInterp);
+    EXPECT_EQ(state.mainWindow, fresh.mainWindow);
+    EXPECT_EQ(state.mainScene, fresh.mainScene);
+    EXPECT_EQ(state.sceneClock, fresh.sceneClock);
+    EXPECT_EQ(state.selectedObject, fresh.selectedObject);
+    EXPECT_EQ(state.frameOfReference, fresh.frameOfReference);
+    EXPECT_EQ(state.ky, fresh.ky);
+    EXPECT_EQ(state.objectNeighborhood, fresh.objectNeighborhood);
+    EXPECT_EQ(state.pointHandle, fresh.pointHandle);
+    EXPECT_EQ(state.doubleClickInteractor, fresh.doubleClickInteractor);
+    EXPECT_EQ(state.nextPersistentId, fresh.nextPersistentId);
+    EXPECT_EQ(state.objectProgress, fresh.objectProgress);
+    EXPECT_TRUE(std::equal(std::begin(state.smartMemoryText), std::end(state.smartMemoryText),
+                           std::begin(fresh.smartMemoryText)));
+    EXPECT_TRUE(std::equal(std::begin(state.randomState), std::end(state.randomState),
+                           std::begin(fresh.randomState)));
+    EXPECT_EQ(state.randomIndex, fresh.randomIndex);
+    EXPECT_EQ(state.randomGaussFirst, fresh.randomGaussFirst);
 }
 
 } // namespace
@@ -74,17 +112,7 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     const EngineContext fresh;
     EXPECT_TRUE(fresh.isFresh());
     EXPECT_TRUE(engineContext.isFresh());
-    EXPECT_EQ(engineContext.interfaceInterp, fresh.interfaceInterp);
-    EXPECT_EQ(engineContext.programInterp, fresh.programInterp);
-    EXPECT_EQ(engineContext.addressInterp, fresh.addressInterp);
-    EXPECT_EQ(engineContext.mainWindow, fresh.mainWindow);
-    EXPECT_EQ(engineContext.mainScene, fresh.mainScene);
-    EXPECT_EQ(engineContext.selectedObject, fresh.selectedObject);
-    EXPECT_EQ(engineContext.frameOfReference, fresh.frameOfReference);
-    EXPECT_EQ(engineContext.ky, fresh.ky);
-    EXPECT_EQ(engineContext.objectNeighborhood, fresh.objectNeighborhood);
-    EXPECT_EQ(engineContext.pointHandle, fresh.pointHandle);
-    EXPECT_EQ(engineContext.doubleClickInteractor, fresh.doubleClickInteractor);
+    expectLikeFresh(engineContext);
     // And read through the names.
     EXPECT_EQ(InterfaceInterp::interp, nullptr);
     EXPECT_EQ(programInterp(), nullptr);
@@ -97,6 +125,52 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(ObjectNeighborhood, nullptr);
     EXPECT_EQ(pointHandle, nullptr);
     EXPECT_EQ(doubleClickInteractor, nullptr);
+    EXPECT_EQ(Persistence::nextid, 0);
+    EXPECT_EQ(Persistence::objProg, -1.0);
+    EXPECT_STREQ(SmartMemory::returnValue, "");
+}
+
+// Every value the state holds is set through its name, so a reset that
+// missed one, or a name bound beside the context, shows.
+TEST(EngineContext, EveryValueIsSetThroughItsName)
+{
+    const EngineState fresh;
+    fillThroughTheNames();
+    EXPECT_NE(engineContext.nextPersistentId, fresh.nextPersistentId);
+    EXPECT_NE(engineContext.objectProgress, fresh.objectProgress);
+    EXPECT_STREQ(engineContext.smartMemoryText, "left over");
+    EXPECT_NE(engineContext.randomIndex, fresh.randomIndex);
+    EXPECT_NE(engineContext.randomGaussFirst, fresh.randomGaussFirst);
+    EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
+                            std::begin(fresh.randomState)));
+    engineContext.reset();
+}
+
+namespace {
+
+struct CountedValues {
+    std::string text;
+    bool isFresh() const { return text.empty(); }
+};
+
+} // namespace
+
+// A part of a layer above is put back by the context's reset and counts in
+// whether the context is fresh; once gone, it counts no more.
+TEST(EngineContext, AnEnrolledPartIsResetWithTheContext)
+{
+    engineContext.reset();
+    {
+        EngineContextValues<CountedValues> part;
+        EXPECT_TRUE(engineContext.isFresh());
+        part.values.text = "held";
+        EXPECT_FALSE(engineContext.isFresh());
+        engineContext.reset();
+        EXPECT_EQ(part.values.text, "");
+        EXPECT_TRUE(engineContext.isFresh());
+        part.values.text = "held again";
+    }
+    EXPECT_TRUE(engineContext.isFresh());
 }
 
 // A scene made after a reset becomes the main scene and lends its objects'
