@@ -2,8 +2,12 @@
 #define KYRX_UTILITIES_ENGINECONTEXT_H
 
 struct Tcl_Interp;
+class Addressable;
 class DottedAddress;
 class DoubleClickInteractor;
+class EventType;
+class InputMediator;
+class Interactor;
 class Object;
 class PointHandle;
 class Scene3D;
@@ -78,6 +82,9 @@ struct EngineState {
     int randomIndex = randomWords + 1;
     bool randomGaussFirst = true;
 
+    // Events.
+    int inputSerialNumber = 0; ///< InputInfo::serialNumberGenerator
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };
@@ -85,6 +92,37 @@ struct EngineState {
 /// Things made once, when first asked for, that live until the process ends:
 /// the program's parts keep pointers to them, so reset() keeps them.
 struct EngineLasting {
+    // The registered event types, and the codes they are given.
+    EventType** eventTypes = nullptr;              ///< Interactor::globalEvents
+    int eventTypesAllocated = 0;                   ///< Interactor::numGlobalEventsAllocated
+    unsigned nextEventCode = 0x8040;               ///< Interactor::nextEnumeratedAction
+    bool eventTableMade = false;                   ///< the table has been made once
+    EventType* interactorDestroyedType = nullptr;  ///< Interactor::interactorDestroyedInputType
+    /// Counts changes of what interactors take (never 0), for those that
+    /// remember what they asked last; Interactor::interests.
+    unsigned interactorInterests = 1;
+
+    // The process-wide interactors and mediators.
+    Interactor* defaultInteractor = nullptr;        ///< defaultInteractor
+    Interactor* passThroughSentinel = nullptr;      ///< passThroughSentinel
+    InputMediator* interactorEventMediator = nullptr; ///< interactorEventMediator
+    InputMediator* globalInputMediator = nullptr;     ///< globalInputMediator
+    InputMediator* highLevelEventMediator = nullptr;  ///< highLevelEventMediator
+    bool makingGlobalMediators = false;             ///< while the three are being made
+
+    // Address neighbourhoods and the anchors that keep them.
+    DottedAddress* interactorNeighborhood = nullptr;    ///< InteractorNeighborhood
+    DottedAddress* userHandlerNeighborhood = nullptr;   ///< UserHandlerNeighborhood
+    DottedAddress* eventNeighborhood = nullptr;         ///< EventNeighborhood
+    DottedAddress* eventMediatorNeighborhood = nullptr; ///< EventMediatorNeighborhood
+    DottedAddress* animatorNeighborhood = nullptr;      ///< AnimatorNeighborhood
+    DottedAddress* couplingNeighborhood = nullptr;      ///< CouplingNeighborhood
+    Addressable* interactorNeighborhoodAnchor = nullptr;
+    Addressable* userHandlerNeighborhoodAnchor = nullptr;
+    Addressable* eventNeighborhoodAnchor = nullptr;
+    Addressable* eventMediatorNeighborhoodAnchor = nullptr;
+    Addressable* animatorNeighborhoodAnchor = nullptr;
+    Addressable* couplingNeighborhoodAnchor = nullptr;
 };
 
 /// What the program holds process-wide, in one place. The names the code

@@ -1,6 +1,9 @@
 #include "utilities/EngineContext.h"
 
 #include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PointHandle.h"
@@ -49,6 +52,7 @@ void fillThroughTheNames()
     Persistence::objProg = 50.0;
     std::strcpy(SmartMemory::returnValue, "left over");
     RealRand::gauss(0.0, 1.0, 7); // seeds and draws
+    InputInfo::serialNumberGenerator = 12;
 }
 
 // True when every value of the state equals the fresh one's, member by
@@ -76,6 +80,7 @@ void expectLikeFresh(const EngineState& state)
                            std::begin(fresh.randomState)));
     EXPECT_EQ(state.randomIndex, fresh.randomIndex);
     EXPECT_EQ(state.randomGaussFirst, fresh.randomGaussFirst);
+    EXPECT_EQ(state.inputSerialNumber, fresh.inputSerialNumber);
 }
 
 } // namespace
@@ -141,9 +146,51 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_STREQ(engineContext.smartMemoryText, "left over");
     EXPECT_NE(engineContext.randomIndex, fresh.randomIndex);
     EXPECT_NE(engineContext.randomGaussFirst, fresh.randomGaussFirst);
+    EXPECT_EQ(engineContext.inputSerialNumber, 12);
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
+}
+
+// What lasts for the process is the context's too, and a reset keeps it:
+// the program's parts hold on to those things.
+TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
+{
+    const void* const names[][2] = {
+        {&Interactor::globalEvents, &engineContext.lasting.eventTypes},
+        {&Interactor::numGlobalEventsAllocated, &engineContext.lasting.eventTypesAllocated},
+        {&Interactor::nextEnumeratedAction, &engineContext.lasting.nextEventCode},
+        {&Interactor::interactorDestroyedInputType, &engineContext.lasting.interactorDestroyedType},
+        {&defaultInteractor, &engineContext.lasting.defaultInteractor},
+        {&passThroughSentinel, &engineContext.lasting.passThroughSentinel},
+        {&interactorEventMediator, &engineContext.lasting.interactorEventMediator},
+        {&globalInputMediator, &engineContext.lasting.globalInputMediator},
+        {&highLevelEventMediator, &engineContext.lasting.highLevelEventMediator},
+        {&InteractorNeighborhood, &engineContext.lasting.interactorNeighborhood},
+        {&UserHandlerNeighborhood, &engineContext.lasting.userHandlerNeighborhood},
+        {&EventNeighborhood, &engineContext.lasting.eventNeighborhood},
+        {&EventMediatorNeighborhood, &engineContext.lasting.eventMediatorNeighborhood},
+        {&AnimatorNeighborhood, &engineContext.lasting.animatorNeighborhood},
+        {&CouplingNeighborhood, &engineContext.lasting.couplingNeighborhood},
+        {&InteractorNeighborhoodAnchor, &engineContext.lasting.interactorNeighborhoodAnchor},
+        {&UserHandlerNeighborhoodAnchor, &engineContext.lasting.userHandlerNeighborhoodAnchor},
+        {&EventNeighborhoodAnchor, &engineContext.lasting.eventNeighborhoodAnchor},
+        {&EventMediatorNeighborhoodAnchor, &engineContext.lasting.eventMediatorNeighborhoodAnchor},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(name[0], name[1]);
+
+    // Made at the start, and still there after a reset.
+    InputMediator* const mediator = globalInputMediator;
+    DottedAddress* const events = Interactor::eventNeighborhood();
+    ASSERT_NE(defaultInteractor, nullptr);
+    ASSERT_NE(mediator, nullptr);
+    const int registered = Interactor::numRegisteredEvents();
+    engineContext.reset();
+    EXPECT_EQ(globalInputMediator, mediator);
+    EXPECT_EQ(Interactor::eventNeighborhood(), events);
+    EXPECT_EQ(Interactor::numRegisteredEvents(), registered);
+    EXPECT_NE(defaultInteractor, nullptr);
 }
 
 namespace {
