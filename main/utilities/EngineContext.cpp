@@ -63,5 +63,8 @@ bool EngineState::isFresh() const
         !std::equal(std::begin(randomState), std::end(randomState), std::begin(fresh.randomState)) ||
         randomIndex != fresh.randomIndex || randomGaussFirst != fresh.randomGaussFirst)
         return false;
+    // Poses.
+    if (askingPointerForSet != fresh.askingPointerForSet || recordingSuppressed != fresh.recordingSuppressed)
+        return false;
     return true;
 }

@@ -10,6 +10,7 @@ class InputMediator;
 class Interactor;
 class Object;
 class PointHandle;
+class RelationshipManager;
 class Scene3D;
 class SceneClock;
 class ToglWindow;
@@ -85,6 +86,10 @@ struct EngineState {
     // Events.
     int inputSerialNumber = 0; ///< InputInfo::serialNumberGenerator
 
+    // Poses.
+    bool askingPointerForSet = false; ///< PosableStateBase::askingPointerForSet
+    int recordingSuppressed = 0;      ///< PosableStateBase::supressRecordingRequest (nesting depth)
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };
@@ -123,6 +128,14 @@ struct EngineLasting {
     Addressable* eventMediatorNeighborhoodAnchor = nullptr;
     Addressable* animatorNeighborhoodAnchor = nullptr;
     Addressable* couplingNeighborhoodAnchor = nullptr;
+
+    // Poses.
+    RelationshipManager* relationshipManager = nullptr;   ///< relationshipManager
+    EventType* posableDeletedType = nullptr;              ///< PosableStateBase::posableDeletedInputType
+    EventType* wrapperPoseChangedType = nullptr;          ///< PosableStateWrapper::wrapperPoseChangedInputType
+    EventType* interpolationBoundsType = nullptr;         ///< InterpolationSupport::interpolationBoundsInputType
+    DottedAddress* posableNeighborhood = nullptr;         ///< PosableNeighborhood
+    Addressable* posableNeighborhoodAnchor = nullptr;     ///< PosableNeighborhoodAnchor
 };
 
 /// What the program holds process-wide, in one place. The names the code

@@ -9,6 +9,10 @@
 #include "engine/input/PointHandle.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/InterpolationSupport.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateWrapper.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/AddressLookup.h"
@@ -53,6 +57,8 @@ void fillThroughTheNames()
     std::strcpy(SmartMemory::returnValue, "left over");
     RealRand::gauss(0.0, 1.0, 7); // seeds and draws
     InputInfo::serialNumberGenerator = 12;
+    PosableStateBase::askingPointerForSet = true;
+    PosableStateBase::supressRecordingRequest = 2;
 }
 
 // True when every value of the state equals the fresh one's, member by
@@ -81,6 +87,8 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.randomIndex, fresh.randomIndex);
     EXPECT_EQ(state.randomGaussFirst, fresh.randomGaussFirst);
     EXPECT_EQ(state.inputSerialNumber, fresh.inputSerialNumber);
+    EXPECT_EQ(state.askingPointerForSet, fresh.askingPointerForSet);
+    EXPECT_EQ(state.recordingSuppressed, fresh.recordingSuppressed);
 }
 
 } // namespace
@@ -147,6 +155,8 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_NE(engineContext.randomIndex, fresh.randomIndex);
     EXPECT_NE(engineContext.randomGaussFirst, fresh.randomGaussFirst);
     EXPECT_EQ(engineContext.inputSerialNumber, 12);
+    EXPECT_TRUE(engineContext.askingPointerForSet);
+    EXPECT_EQ(engineContext.recordingSuppressed, 2);
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
@@ -176,6 +186,12 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&UserHandlerNeighborhoodAnchor, &engineContext.lasting.userHandlerNeighborhoodAnchor},
         {&EventNeighborhoodAnchor, &engineContext.lasting.eventNeighborhoodAnchor},
         {&EventMediatorNeighborhoodAnchor, &engineContext.lasting.eventMediatorNeighborhoodAnchor},
+        {&relationshipManager, &engineContext.lasting.relationshipManager},
+        {&PosableStateBase::posableDeletedInputType, &engineContext.lasting.posableDeletedType},
+        {&PosableStateWrapper::wrapperPoseChangedInputType, &engineContext.lasting.wrapperPoseChangedType},
+        {&InterpolationSupport::interpolationBoundsInputType, &engineContext.lasting.interpolationBoundsType},
+        {&PosableNeighborhood, &engineContext.lasting.posableNeighborhood},
+        {&PosableNeighborhoodAnchor, &engineContext.lasting.posableNeighborhoodAnchor},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
@@ -185,12 +201,16 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     DottedAddress* const events = Interactor::eventNeighborhood();
     ASSERT_NE(defaultInteractor, nullptr);
     ASSERT_NE(mediator, nullptr);
+    ASSERT_NE(relationshipManager, nullptr);
+    RelationshipManager* const manager = relationshipManager;
     const int registered = Interactor::numRegisteredEvents();
     engineContext.reset();
     EXPECT_EQ(globalInputMediator, mediator);
     EXPECT_EQ(Interactor::eventNeighborhood(), events);
     EXPECT_EQ(Interactor::numRegisteredEvents(), registered);
     EXPECT_NE(defaultInteractor, nullptr);
+    EXPECT_EQ(relationshipManager, manager);
+    EXPECT_EQ(RelationshipManager::instance(), manager);
 }
 
 namespace {
