@@ -66,5 +66,9 @@ bool EngineState::isFresh() const
     // Poses.
     if (askingPointerForSet != fresh.askingPointerForSet || recordingSuppressed != fresh.recordingSuppressed)
         return false;
+    // Whether the scene time is linked in Tcl (the time itself follows the
+    // clock; see isFresh).
+    if (sceneTimeLinked != fresh.sceneTimeLinked)
+        return false;
     return true;
 }

@@ -90,6 +90,11 @@ struct EngineState {
     bool askingPointerForSet = false; ///< PosableStateBase::askingPointerForSet
     int recordingSuppressed = 0;      ///< PosableStateBase::supressRecordingRequest (nesting depth)
 
+    // The scene time as the interface shows it.
+    double sceneTime = 0.0;         ///< SceneClock::currentKYTime
+    double sceneTimeFraction = 0.0; ///< SceneClock::KYtimeFraction (of the scene's time range)
+    int sceneTimeLinked = 0;        ///< SceneClock::tcl (the variables are linked in Tcl)
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };
@@ -136,6 +141,10 @@ struct EngineLasting {
     EventType* interpolationBoundsType = nullptr;         ///< InterpolationSupport::interpolationBoundsInputType
     DottedAddress* posableNeighborhood = nullptr;         ///< PosableNeighborhood
     Addressable* posableNeighborhoodAnchor = nullptr;     ///< PosableNeighborhoodAnchor
+
+    // The scene time's texts, linked to Tcl.
+    char* sceneTimeText = nullptr;    ///< SceneClock::KYtimestr
+    char* sceneTimeShown = nullptr;   ///< SceneClock::oldKYtimestr
 };
 
 /// What the program holds process-wide, in one place. The names the code

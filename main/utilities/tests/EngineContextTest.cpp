@@ -1,5 +1,6 @@
 #include "utilities/EngineContext.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -59,6 +60,9 @@ void fillThroughTheNames()
     InputInfo::serialNumberGenerator = 12;
     PosableStateBase::askingPointerForSet = true;
     PosableStateBase::supressRecordingRequest = 2;
+    SceneClock::currentKYTime = 3600.0;
+    SceneClock::KYtimeFraction = 0.5;
+    SceneClock::tcl = 1;
 }
 
 // True when every value of the state equals the fresh one's, member by
@@ -89,6 +93,9 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.inputSerialNumber, fresh.inputSerialNumber);
     EXPECT_EQ(state.askingPointerForSet, fresh.askingPointerForSet);
     EXPECT_EQ(state.recordingSuppressed, fresh.recordingSuppressed);
+    EXPECT_EQ(state.sceneTime, fresh.sceneTime);
+    EXPECT_EQ(state.sceneTimeFraction, fresh.sceneTimeFraction);
+    EXPECT_EQ(state.sceneTimeLinked, fresh.sceneTimeLinked);
 }
 
 } // namespace
@@ -157,6 +164,9 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.inputSerialNumber, 12);
     EXPECT_TRUE(engineContext.askingPointerForSet);
     EXPECT_EQ(engineContext.recordingSuppressed, 2);
+    EXPECT_EQ(engineContext.sceneTime, 3600.0);
+    EXPECT_EQ(engineContext.sceneTimeFraction, 0.5);
+    EXPECT_EQ(engineContext.sceneTimeLinked, 1);
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
@@ -192,6 +202,8 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&InterpolationSupport::interpolationBoundsInputType, &engineContext.lasting.interpolationBoundsType},
         {&PosableNeighborhood, &engineContext.lasting.posableNeighborhood},
         {&PosableNeighborhoodAnchor, &engineContext.lasting.posableNeighborhoodAnchor},
+        {&SceneClock::KYtimestr, &engineContext.lasting.sceneTimeText},
+        {&SceneClock::oldKYtimestr, &engineContext.lasting.sceneTimeShown},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
