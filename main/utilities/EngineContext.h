@@ -13,6 +13,7 @@ class PointHandle;
 class RelationshipManager;
 class Scene3D;
 class SceneClock;
+class SessionRecorder;
 class ToglWindow;
 class kyCommandInterface;
 
@@ -145,6 +146,9 @@ struct EngineLasting {
     // The scene time's texts, linked to Tcl.
     char* sceneTimeText = nullptr;    ///< SceneClock::KYtimestr
     char* sceneTimeShown = nullptr;   ///< SceneClock::oldKYtimestr
+
+    // The session recorder.
+    SessionRecorder* sessionRecorder = nullptr; ///< sessionRecorder
 };
 
 /// What the program holds process-wide, in one place. The names the code

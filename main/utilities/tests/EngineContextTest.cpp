@@ -1,6 +1,7 @@
 #include "utilities/EngineContext.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -204,6 +205,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&PosableNeighborhoodAnchor, &engineContext.lasting.posableNeighborhoodAnchor},
         {&SceneClock::KYtimestr, &engineContext.lasting.sceneTimeText},
         {&SceneClock::oldKYtimestr, &engineContext.lasting.sceneTimeShown},
+        {&sessionRecorder, &engineContext.lasting.sessionRecorder},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
@@ -214,7 +216,9 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     ASSERT_NE(defaultInteractor, nullptr);
     ASSERT_NE(mediator, nullptr);
     ASSERT_NE(relationshipManager, nullptr);
+    ASSERT_NE(sessionRecorder, nullptr);
     RelationshipManager* const manager = relationshipManager;
+    SessionRecorder* const recorder = sessionRecorder;
     const int registered = Interactor::numRegisteredEvents();
     engineContext.reset();
     EXPECT_EQ(globalInputMediator, mediator);
@@ -223,6 +227,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     EXPECT_NE(defaultInteractor, nullptr);
     EXPECT_EQ(relationshipManager, manager);
     EXPECT_EQ(RelationshipManager::instance(), manager);
+    EXPECT_EQ(sessionRecorder, recorder);
 }
 
 namespace {
