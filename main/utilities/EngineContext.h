@@ -14,6 +14,7 @@ class RelationshipManager;
 class Scene3D;
 class SceneClock;
 class SessionRecorder;
+class Tool3DPallette;
 class ToglWindow;
 class kyCommandInterface;
 
@@ -149,6 +150,9 @@ struct EngineLasting {
 
     // The session recorder.
     SessionRecorder* sessionRecorder = nullptr; ///< sessionRecorder
+
+    // The tool palette.
+    Tool3DPallette* toolPalette = nullptr; ///< globalToolbox
 };
 
 /// What the program holds process-wide, in one place. The names the code

@@ -16,6 +16,7 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/tools/Tool3DPallette.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/InterfaceInterp.h"
@@ -206,6 +207,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&SceneClock::KYtimestr, &engineContext.lasting.sceneTimeText},
         {&SceneClock::oldKYtimestr, &engineContext.lasting.sceneTimeShown},
         {&sessionRecorder, &engineContext.lasting.sessionRecorder},
+        {&globalToolbox, &engineContext.lasting.toolPalette},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
