@@ -70,5 +70,11 @@ bool EngineState::isFresh() const
     // clock; see isFresh).
     if (sceneTimeLinked != fresh.sceneTimeLinked)
         return false;
+    // The widgets' settings.
+    if (showCompass != fresh.showCompass || showHorizontalScale != fresh.showHorizontalScale ||
+        showVerticalScale != fresh.showVerticalScale || showLightingControl != fresh.showLightingControl ||
+        shallowAngleCompensation != fresh.shallowAngleCompensation || selectionHeight != fresh.selectionHeight ||
+        selectionWidth != fresh.selectionWidth || widgetsVisible != fresh.widgetsVisible)
+        return false;
     return true;
 }

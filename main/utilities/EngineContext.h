@@ -97,6 +97,16 @@ struct EngineState {
     double sceneTimeFraction = 0.0; ///< SceneClock::KYtimeFraction (of the scene's time range)
     int sceneTimeLinked = 0;        ///< SceneClock::tcl (the variables are linked in Tcl)
 
+    // The settings of every window's widgets (linked to Tcl).
+    int showCompass = 1;                ///< Pk_Widgets::showCompass
+    int showHorizontalScale = 1;        ///< Pk_Widgets::showHorizontalScale
+    int showVerticalScale = 1;          ///< Pk_Widgets::showVerticalScale
+    int showLightingControl = 0;        ///< Pk_Widgets::showLightingControl
+    int shallowAngleCompensation = 0;   ///< Pk_Widgets::shallowAngleCompensation
+    double selectionHeight = 1.5;       ///< Pk_Widgets::selectionHeight
+    double selectionWidth = 1.5;        ///< Pk_Widgets::selectionWidth
+    bool* widgetsVisible = nullptr;     ///< Pk_Widgets::isVisible (the main scene's flag)
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };

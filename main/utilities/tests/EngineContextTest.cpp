@@ -17,6 +17,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/tools/Tool3DPallette.h"
+#include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/InterfaceInterp.h"
@@ -65,6 +66,14 @@ void fillThroughTheNames()
     SceneClock::currentKYTime = 3600.0;
     SceneClock::KYtimeFraction = 0.5;
     SceneClock::tcl = 1;
+    Pk_Widgets::showCompass = 0;
+    Pk_Widgets::showHorizontalScale = 0;
+    Pk_Widgets::showVerticalScale = 0;
+    Pk_Widgets::showLightingControl = 1;
+    Pk_Widgets::shallowAngleCompensation = 1;
+    Pk_Widgets::selectionHeight = 4.0;
+    Pk_Widgets::selectionWidth = 5.0;
+    Pk_Widgets::isVisible = token<bool>(12);
 }
 
 // True when every value of the state equals the fresh one's, member by
@@ -98,6 +107,14 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.sceneTime, fresh.sceneTime);
     EXPECT_EQ(state.sceneTimeFraction, fresh.sceneTimeFraction);
     EXPECT_EQ(state.sceneTimeLinked, fresh.sceneTimeLinked);
+    EXPECT_EQ(state.showCompass, fresh.showCompass);
+    EXPECT_EQ(state.showHorizontalScale, fresh.showHorizontalScale);
+    EXPECT_EQ(state.showVerticalScale, fresh.showVerticalScale);
+    EXPECT_EQ(state.showLightingControl, fresh.showLightingControl);
+    EXPECT_EQ(state.shallowAngleCompensation, fresh.shallowAngleCompensation);
+    EXPECT_EQ(state.selectionHeight, fresh.selectionHeight);
+    EXPECT_EQ(state.selectionWidth, fresh.selectionWidth);
+    EXPECT_EQ(state.widgetsVisible, fresh.widgetsVisible);
 }
 
 } // namespace
@@ -169,6 +186,14 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.sceneTime, 3600.0);
     EXPECT_EQ(engineContext.sceneTimeFraction, 0.5);
     EXPECT_EQ(engineContext.sceneTimeLinked, 1);
+    EXPECT_EQ(engineContext.showCompass, 0);
+    EXPECT_EQ(engineContext.showHorizontalScale, 0);
+    EXPECT_EQ(engineContext.showVerticalScale, 0);
+    EXPECT_EQ(engineContext.showLightingControl, 1);
+    EXPECT_EQ(engineContext.shallowAngleCompensation, 1);
+    EXPECT_EQ(engineContext.selectionHeight, 4.0);
+    EXPECT_EQ(engineContext.selectionWidth, 5.0);
+    EXPECT_EQ(engineContext.widgetsVisible, token<bool>(12));
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
