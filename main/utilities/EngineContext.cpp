@@ -76,5 +76,13 @@ bool EngineState::isFresh() const
         shallowAngleCompensation != fresh.shallowAngleCompensation || selectionHeight != fresh.selectionHeight ||
         selectionWidth != fresh.selectionWidth || widgetsVisible != fresh.widgetsVisible)
         return false;
-    return true;
+    // What the object types share.
+    return defaultTides == fresh.defaultTides && terrainRubberband == fresh.terrainRubberband &&
+           gridNormalsOnTheFly == fresh.gridNormalsOnTheFly &&
+           gridPrecomputedExaggeration == fresh.gridPrecomputedExaggeration &&
+           std::equal(std::begin(terrainSurfaceColor), std::end(terrainSurfaceColor),
+                      std::begin(fresh.terrainSurfaceColor)) &&
+           terrainHighResZone == fresh.terrainHighResZone && srtmThreads == fresh.srtmThreads &&
+           screenEmphasis == fresh.screenEmphasis && polylineWarned == fresh.polylineWarned &&
+           dxfInsertDepth == fresh.dxfInsertDepth && chartDim == fresh.chartDim;
 }

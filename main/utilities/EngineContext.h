@@ -1,16 +1,22 @@
 #ifndef KYRX_UTILITIES_ENGINECONTEXT_H
 #define KYRX_UTILITIES_ENGINECONTEXT_H
 
+#include <array>
+
 struct Tcl_Interp;
 class Addressable;
+class DXF;
 class DottedAddress;
 class DoubleClickInteractor;
+class DynamicTides;
 class EventType;
+class Glyph;
 class InputMediator;
 class Interactor;
 class Object;
 class PointHandle;
 class RelationshipManager;
+class RubberbandInteractor;
 class Scene3D;
 class SceneClock;
 class SessionRecorder;
@@ -107,6 +113,19 @@ struct EngineState {
     double selectionWidth = 1.5;        ///< Pk_Widgets::selectionWidth
     bool* widgetsVisible = nullptr;     ///< Pk_Widgets::isVisible (the main scene's flag)
 
+    // What the object types share.
+    DynamicTides* defaultTides = nullptr;              ///< DynamicTides::defaultTides
+    RubberbandInteractor* terrainRubberband = nullptr; ///< tarnRubberband
+    bool gridNormalsOnTheFly = true;                   ///< TarnGrid::normalsOnTheFly
+    float gridPrecomputedExaggeration = 1.0f;          ///< TarnGrid::precomputedExaggeration
+    float terrainSurfaceColor[4] = {1, 1, 1, 1};       ///< Tarn::surfaceColor
+    int terrainHighResZone = 0;                        ///< Tarn::useHighResZone
+    unsigned srtmThreads = 0;                          ///< Srtm::threadSetting (0: as many as cores)
+    float screenEmphasis = 1.0f;                       ///< TextureScreen::emphasisFactor
+    bool polylineWarned = false;                       ///< DXF_POLYLINE::warn
+    int dxfInsertDepth = 0;                            ///< inserts of a drawing being read, nested
+    float chartDim = 1.0f;                             ///< S57::dim
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };
@@ -163,6 +182,14 @@ struct EngineLasting {
 
     // The tool palette.
     Tool3DPallette* toolPalette = nullptr; ///< globalToolbox
+
+    // Drawings read once: the letters of 3-D text and the shapes of buoys.
+    std::array<DXF*, 128> textLetters{};     ///< Text::ascii
+    bool textLettersRead = false;            ///< Text::asciiInitialized
+    Glyph* buoyGlyphs[9] = {};               ///< S57_buoy::buoyGlyph
+
+    // The event type of texture screens.
+    EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType
 };
 
 /// What the program holds process-wide, in one place. The names the code

@@ -19,6 +19,16 @@
 #include "engine/tools/Tool3DPallette.h"
 #include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/ToglWindow.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_buoy.h"
+#include "objects/dxf/DXF_POLYLINE.h"
+#include "objects/dxf/DXF_reader.h"
+#include "objects/screens/TextureScreen.h"
+#include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/RubberbandInteractor.h"
+#include "objects/terrain/Srtm.h"
+#include "objects/terrain/Tarn.h"
+#include "objects/terrain/TarnGrid.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/InterfaceInterp.h"
 #include "utilities/Persistence.h"
@@ -74,6 +84,18 @@ void fillThroughTheNames()
     Pk_Widgets::selectionHeight = 4.0;
     Pk_Widgets::selectionWidth = 5.0;
     Pk_Widgets::isVisible = token<bool>(12);
+    DynamicTides::setDefault(token<DynamicTides>(13));
+    tarnRubberband = token<RubberbandInteractor>(14);
+    TarnGrid::normalsOnTheFly = false;
+    TarnGrid::precomputedExaggeration = 3.0f;
+    Tarn::surfaceColor[2] = 0.25f;
+    Tarn::useHighResZone = 1;
+    Srtm::threadSetting = 2;
+    TextureScreen::emphasisFactor = 2.0f;
+    DXF_POLYLINE::warn = true;
+    S57::dim = 0.5f;
+    DXF_reader::valueString = "left over";
+    DXF_reader::warnings["SPLINE"] = true;
 }
 
 // True when every value of the state equals the fresh one's, member by
@@ -115,6 +137,18 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.selectionHeight, fresh.selectionHeight);
     EXPECT_EQ(state.selectionWidth, fresh.selectionWidth);
     EXPECT_EQ(state.widgetsVisible, fresh.widgetsVisible);
+    EXPECT_EQ(state.defaultTides, fresh.defaultTides);
+    EXPECT_EQ(state.terrainRubberband, fresh.terrainRubberband);
+    EXPECT_EQ(state.gridNormalsOnTheFly, fresh.gridNormalsOnTheFly);
+    EXPECT_EQ(state.gridPrecomputedExaggeration, fresh.gridPrecomputedExaggeration);
+    EXPECT_TRUE(std::equal(std::begin(state.terrainSurfaceColor), std::end(state.terrainSurfaceColor),
+                           std::begin(fresh.terrainSurfaceColor)));
+    EXPECT_EQ(state.terrainHighResZone, fresh.terrainHighResZone);
+    EXPECT_EQ(state.srtmThreads, fresh.srtmThreads);
+    EXPECT_EQ(state.screenEmphasis, fresh.screenEmphasis);
+    EXPECT_EQ(state.polylineWarned, fresh.polylineWarned);
+    EXPECT_EQ(state.dxfInsertDepth, fresh.dxfInsertDepth);
+    EXPECT_EQ(state.chartDim, fresh.chartDim);
 }
 
 } // namespace
@@ -167,6 +201,9 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(Persistence::nextid, 0);
     EXPECT_EQ(Persistence::objProg, -1.0);
     EXPECT_STREQ(SmartMemory::returnValue, "");
+    // A part of a layer above.
+    EXPECT_EQ(DXF_reader::valueString, "");
+    EXPECT_TRUE(DXF_reader::warnings.empty());
 }
 
 // Every value the state holds is set through its name, so a reset that
@@ -194,6 +231,16 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.selectionHeight, 4.0);
     EXPECT_EQ(engineContext.selectionWidth, 5.0);
     EXPECT_EQ(engineContext.widgetsVisible, token<bool>(12));
+    EXPECT_EQ(engineContext.defaultTides, token<DynamicTides>(13));
+    EXPECT_EQ(engineContext.terrainRubberband, token<RubberbandInteractor>(14));
+    EXPECT_FALSE(engineContext.gridNormalsOnTheFly);
+    EXPECT_EQ(engineContext.gridPrecomputedExaggeration, 3.0f);
+    EXPECT_EQ(engineContext.terrainSurfaceColor[2], 0.25f);
+    EXPECT_EQ(engineContext.terrainHighResZone, 1);
+    EXPECT_EQ(engineContext.srtmThreads, 2u);
+    EXPECT_EQ(engineContext.screenEmphasis, 2.0f);
+    EXPECT_TRUE(engineContext.polylineWarned);
+    EXPECT_EQ(engineContext.chartDim, 0.5f);
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
@@ -233,6 +280,8 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&SceneClock::oldKYtimestr, &engineContext.lasting.sceneTimeShown},
         {&sessionRecorder, &engineContext.lasting.sessionRecorder},
         {&globalToolbox, &engineContext.lasting.toolPalette},
+        {&S57_buoy::buoyGlyph, &engineContext.lasting.buoyGlyphs},
+        {&TextureScreen::textureScreenInputType, &engineContext.lasting.textureScreenType},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
