@@ -76,6 +76,9 @@ bool EngineState::isFresh() const
         shallowAngleCompensation != fresh.shallowAngleCompensation || selectionHeight != fresh.selectionHeight ||
         selectionWidth != fresh.selectionWidth || widgetsVisible != fresh.widgetsVisible)
         return false;
+    // The AIS targets.
+    if (aisTargets || aisTargetsId != fresh.aisTargetsId || aisProjectionsMade != fresh.aisProjectionsMade)
+        return false;
     // What the object types share.
     return defaultTides == fresh.defaultTides && terrainRubberband == fresh.terrainRubberband &&
            gridNormalsOnTheFly == fresh.gridNormalsOnTheFly &&

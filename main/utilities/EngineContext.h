@@ -14,6 +14,7 @@ class Glyph;
 class InputMediator;
 class Interactor;
 class Object;
+class ObjectCollection;
 class PointHandle;
 class RelationshipManager;
 class RubberbandInteractor;
@@ -125,6 +126,11 @@ struct EngineState {
     bool polylineWarned = false;                       ///< DXF_POLYLINE::warn
     int dxfInsertDepth = 0;                            ///< inserts of a drawing being read, nested
     float chartDim = 1.0f;                             ///< S57::dim
+
+    // The AIS receivers' targets.
+    ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
+    int aisTargetsId = -1;                  ///< Ais::targetsId (its id)
+    long aisProjectionsMade = 0;            ///< Ais::projectionsMade
 
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
