@@ -6,18 +6,36 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
 #include "feeds/AisTarget.h"
+#include "utilities/EngineContext.h"
 
 #include <cmath>
 #include <cstring>
 
-ObjectCollection* Ais::targets = nullptr;
-int Ais::targetsId = -1;
+struct Ais::Tables : EngineContextPart {
+    std::unordered_map<int, Identity> pendingStatics;
+    std::unordered_map<int, AisTarget*> targetIndex;
+
+    // Never destroyed: targets that outlive the statics at exit still leave
+    // the index.
+    static Tables& one()
+    {
+        static Tables& tables = *new Tables;
+        return tables;
+    }
+    void reset() override
+    {
+        pendingStatics.clear();
+        targetIndex.clear();
+    }
+    bool isFresh() const override { return pendingStatics.empty() && targetIndex.empty(); }
+};
+
+ObjectCollection*& Ais::targets = engineContext.aisTargets;
+int& Ais::targetsId = engineContext.aisTargetsId;
 AisTarget* (*Ais::targetMaker)() = nullptr;
-// Never destroyed: targets that outlive the statics at exit still leave
-// the index.
-std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = *new std::unordered_map<int, Ais::Identity>;
-std::unordered_map<int, AisTarget*>& Ais::targetIndex = *new std::unordered_map<int, AisTarget*>;
-long Ais::projectionsMade = 0;
+std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = Tables::one().pendingStatics;
+std::unordered_map<int, AisTarget*>& Ais::targetIndex = Tables::one().targetIndex;
+long& Ais::projectionsMade = engineContext.aisProjectionsMade;
 
 AisTarget::~AisTarget()
 {

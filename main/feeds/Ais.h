@@ -119,7 +119,7 @@ private:
     /// projection among all that receivers made.
     kyrx::ogr::SpatialReference projectionFor;
     long projectionNumber;
-    static long projectionsMade;
+    static long& projectionsMade;
     long decoded;
     long refused;
     long sentencesRefused;
@@ -134,14 +134,16 @@ private:
     static Identity identityOf(AIS_Packet& report);
     static void applyIdentity(AisTarget* target, const Identity& identity);
 
-    static ObjectCollection* targets;
-    static int targetsId;
+    static ObjectCollection*& targets;
+    static int& targetsId;
     static AisTarget* (*targetMaker)();
     /// By MMSI: the latest static report of a ship not yet a target.
     static std::unordered_map<int, Identity>& pendingStatics;
     /// By MMSI: the targets made, each a member of the collection while it
     /// is there.
     static std::unordered_map<int, AisTarget*>& targetIndex;
+    /// The two tables, as a part of the engine context.
+    struct Tables;
 };
 
 #endif

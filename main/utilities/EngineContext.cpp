@@ -1,27 +1,91 @@
 #include "utilities/EngineContext.h"
 
+#include <algorithm>
+
 // Constant initialisation: the context is in place before any code of the
 // program runs, whatever order the translation units start in.
 EngineContext engineContext;
 
+EngineContextPart::EngineContextPart()
+{
+    engineContext.enrol(this);
+}
+
+EngineContextPart::~EngineContextPart()
+{
+    engineContext.leave(this);
+}
+
+void EngineContext::enrol(EngineContextPart* part)
+{
+    part->nextPart = firstPart;
+    firstPart = part;
+}
+
+void EngineContext::leave(EngineContextPart* part)
+{
+    for (EngineContextPart** link = &firstPart; *link; link = &(*link)->nextPart)
+        if (*link == part) {
+            *link = part->nextPart;
+            part->nextPart = nullptr;
+            return;
+        }
+}
+
 void EngineContext::reset()
 {
-    interfaceInterp = nullptr;
-    programInterp = nullptr;
-    addressInterp = nullptr;
-    mainWindow = nullptr;
-    mainScene = nullptr;
-    sceneClock = nullptr;
-    selectedObject = nullptr;
-    frameOfReference = nullptr;
-    ky = nullptr;
-    objectNeighborhood = nullptr;
-    pointHandle = nullptr;
-    doubleClickInteractor = nullptr;
+    static_cast<EngineState&>(*this) = EngineState();
+    for (EngineContextPart* part = firstPart; part; part = part->nextPart)
+        part->reset();
 }
 
 bool EngineContext::isFresh() const
 {
-    return !interfaceInterp && !programInterp && !addressInterp && !mainWindow && !mainScene && !sceneClock &&
-           !selectedObject && !frameOfReference && !ky && !objectNeighborhood && !pointHandle && !doubleClickInteractor;
+    if (!EngineState::isFresh())
+        return false;
+    for (const EngineContextPart* part = firstPart; part; part = part->nextPart)
+        if (!part->isFresh())
+            return false;
+    return true;
+}
+
+bool EngineState::isFresh() const
+{
+    const EngineState fresh;
+    // The interpreters, the main objects and the main window's input.
+    if (interfaceInterp || programInterp || addressInterp || mainWindow || mainScene || sceneClock || selectedObject ||
+        frameOfReference || ky || objectNeighborhood || pointHandle || doubleClickInteractor)
+        return false;
+    // Shared values and the random numbers (the counters that number what
+    // is made follow what has run; see isFresh).
+    if (objectProgress != fresh.objectProgress ||
+        !std::equal(std::begin(smartMemoryText), std::end(smartMemoryText), std::begin(fresh.smartMemoryText)) ||
+        !std::equal(std::begin(randomState), std::end(randomState), std::begin(fresh.randomState)) ||
+        randomIndex != fresh.randomIndex || randomGaussFirst != fresh.randomGaussFirst)
+        return false;
+    // Poses.
+    if (askingPointerForSet != fresh.askingPointerForSet || recordingSuppressed != fresh.recordingSuppressed)
+        return false;
+    // Whether the scene time is linked in Tcl (the time itself follows the
+    // clock; see isFresh).
+    if (sceneTimeLinked != fresh.sceneTimeLinked)
+        return false;
+    // The widgets' settings.
+    if (showCompass != fresh.showCompass || showHorizontalScale != fresh.showHorizontalScale ||
+        showVerticalScale != fresh.showVerticalScale || showLightingControl != fresh.showLightingControl ||
+        shallowAngleCompensation != fresh.shallowAngleCompensation || selectionHeight != fresh.selectionHeight ||
+        selectionWidth != fresh.selectionWidth || widgetsVisible != fresh.widgetsVisible)
+        return false;
+    // The AIS targets.
+    if (aisTargets || aisTargetsId != fresh.aisTargetsId || aisProjectionsMade != fresh.aisProjectionsMade)
+        return false;
+    // What the object types share.
+    return defaultTides == fresh.defaultTides && terrainRubberband == fresh.terrainRubberband &&
+           gridNormalsOnTheFly == fresh.gridNormalsOnTheFly &&
+           gridPrecomputedExaggeration == fresh.gridPrecomputedExaggeration &&
+           std::equal(std::begin(terrainSurfaceColor), std::end(terrainSurfaceColor),
+                      std::begin(fresh.terrainSurfaceColor)) &&
+           terrainHighResZone == fresh.terrainHighResZone && srtmThreads == fresh.srtmThreads &&
+           screenEmphasis == fresh.screenEmphasis && polylineWarned == fresh.polylineWarned &&
+           dxfInsertDepth == fresh.dxfInsertDepth && chartDim == fresh.chartDim;
 }

@@ -1,37 +1,68 @@
 #ifndef KYRX_UTILITIES_ENGINECONTEXT_H
 #define KYRX_UTILITIES_ENGINECONTEXT_H
 
+#include <array>
+
 struct Tcl_Interp;
+class Addressable;
+class DXF;
 class DottedAddress;
 class DoubleClickInteractor;
+class DynamicTides;
+class EventType;
+class Glyph;
+class InputMediator;
+class Interactor;
 class Object;
+class ObjectCollection;
 class PointHandle;
+class RelationshipManager;
+class RubberbandInteractor;
 class Scene3D;
 class SceneClock;
+class SessionRecorder;
+class Tool3DPallette;
 class ToglWindow;
 class kyCommandInterface;
 
-/// What the program holds process-wide, in one place. The names the code
-/// uses for these (mainWindow, Scene3D::mainScene, ky, ...) are references
-/// into the one context, so the context is the state and the names are
-/// only ways to reach it. It lives in the lowest layer so that every layer
-/// can keep its names here; it knows the classes only by name.
-///
-/// The context is constant-initialised (every member starts null), so the
-/// references to it are bound before any dynamic initialisation runs.
-class EngineContext {
+/// State of a layer above whose values the context cannot hold itself
+/// (strings, tables, things of the layer's own classes). The layer keeps one
+/// part for such state, made once for the process; the part enrols itself in
+/// the context when it is made, so that the context's reset() and isFresh()
+/// reach it as well.
+class EngineContextPart {
 public:
-    constexpr EngineContext() = default;
-    EngineContext(const EngineContext&) = delete;
-    EngineContext& operator=(const EngineContext&) = delete;
+    EngineContextPart();
+    EngineContextPart(const EngineContextPart&) = delete;
+    EngineContextPart& operator=(const EngineContextPart&) = delete;
 
-    /// Puts everything back as it is when the process starts. The context
-    /// owns nothing it holds, so this deletes nothing: whoever made a thing
-    /// lets go of it first.
-    void reset();
-    /// True when everything is as it is when the process starts.
-    bool isFresh() const;
+    /// Puts the part's values back as they are when the process starts.
+    virtual void reset() = 0;
+    /// True when the part's values are as they are when the process starts.
+    virtual bool isFresh() const = 0;
 
+protected:
+    ~EngineContextPart();
+
+private:
+    friend class EngineContext;
+    EngineContextPart* nextPart = nullptr;
+};
+
+/// A part holding one struct of values: reset() assigns it a fresh one, and
+/// the struct tells whether it is fresh.
+template <typename Values>
+class EngineContextValues : public EngineContextPart {
+public:
+    Values values;
+
+    void reset() override { values = Values(); }
+    bool isFresh() const override { return values.isFresh(); }
+};
+
+/// The state reset() puts back: what the program comes to hold as it runs.
+/// Every member starts as a constant.
+struct EngineState {
     // Interpreters.
     Tcl_Interp* interfaceInterp = nullptr; ///< InterfaceInterp::interp
     Tcl_Interp* programInterp = nullptr;   ///< programInterp()
@@ -49,6 +80,159 @@ public:
     // The main window's input.
     PointHandle* pointHandle = nullptr;                     ///< pointHandle
     DoubleClickInteractor* doubleClickInteractor = nullptr; ///< doubleClickInteractor
+
+    // Keyword files and shared values.
+    int nextPersistentId = 0;         ///< Persistence::nextid
+    double objectProgress = -1.0;     ///< Persistence::objProg (below zero: no progress dialog)
+    char smartMemoryText[256] = {};   ///< SmartMemory::returnValue
+
+    // The random number generator (RealRand), unseeded until first drawn.
+    static constexpr int randomWords = 624;
+    unsigned long randomState[randomWords] = {};
+    int randomIndex = randomWords + 1;
+    bool randomGaussFirst = true;
+
+    // Events.
+    int inputSerialNumber = 0; ///< InputInfo::serialNumberGenerator
+
+    // Poses.
+    bool askingPointerForSet = false; ///< PosableStateBase::askingPointerForSet
+    int recordingSuppressed = 0;      ///< PosableStateBase::supressRecordingRequest (nesting depth)
+
+    // The scene time as the interface shows it.
+    double sceneTime = 0.0;         ///< SceneClock::currentKYTime
+    double sceneTimeFraction = 0.0; ///< SceneClock::KYtimeFraction (of the scene's time range)
+    int sceneTimeLinked = 0;        ///< SceneClock::tcl (the variables are linked in Tcl)
+
+    // The settings of every window's widgets (linked to Tcl).
+    int showCompass = 1;                ///< Pk_Widgets::showCompass
+    int showHorizontalScale = 1;        ///< Pk_Widgets::showHorizontalScale
+    int showVerticalScale = 1;          ///< Pk_Widgets::showVerticalScale
+    int showLightingControl = 0;        ///< Pk_Widgets::showLightingControl
+    int shallowAngleCompensation = 0;   ///< Pk_Widgets::shallowAngleCompensation
+    double selectionHeight = 1.5;       ///< Pk_Widgets::selectionHeight
+    double selectionWidth = 1.5;        ///< Pk_Widgets::selectionWidth
+    bool* widgetsVisible = nullptr;     ///< Pk_Widgets::isVisible (the main scene's flag)
+
+    // What the object types share.
+    DynamicTides* defaultTides = nullptr;              ///< DynamicTides::defaultTides
+    RubberbandInteractor* terrainRubberband = nullptr; ///< tarnRubberband
+    bool gridNormalsOnTheFly = true;                   ///< TarnGrid::normalsOnTheFly
+    float gridPrecomputedExaggeration = 1.0f;          ///< TarnGrid::precomputedExaggeration
+    float terrainSurfaceColor[4] = {1, 1, 1, 1};       ///< Tarn::surfaceColor
+    int terrainHighResZone = 0;                        ///< Tarn::useHighResZone
+    unsigned srtmThreads = 0;                          ///< Srtm::threadSetting (0: as many as cores)
+    float screenEmphasis = 1.0f;                       ///< TextureScreen::emphasisFactor
+    bool polylineWarned = false;                       ///< DXF_POLYLINE::warn
+    int dxfInsertDepth = 0;                            ///< inserts of a drawing being read, nested
+    float chartDim = 1.0f;                             ///< S57::dim
+
+    // The AIS receivers' targets.
+    ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
+    int aisTargetsId = -1;                  ///< Ais::targetsId (its id)
+    long aisProjectionsMade = 0;            ///< Ais::projectionsMade
+
+    /// As EngineContext::isFresh, for the state alone.
+    bool isFresh() const;
+};
+
+/// Things made once, when first asked for, that live until the process ends:
+/// the program's parts keep pointers to them, so reset() keeps them.
+struct EngineLasting {
+    // The registered event types, and the codes they are given.
+    EventType** eventTypes = nullptr;              ///< Interactor::globalEvents
+    int eventTypesAllocated = 0;                   ///< Interactor::numGlobalEventsAllocated
+    unsigned nextEventCode = 0x8040;               ///< Interactor::nextEnumeratedAction
+    bool eventTableMade = false;                   ///< the table has been made once
+    EventType* interactorDestroyedType = nullptr;  ///< Interactor::interactorDestroyedInputType
+    /// Counts changes of what interactors take (never 0), for those that
+    /// remember what they asked last; Interactor::interests.
+    unsigned interactorInterests = 1;
+
+    // The process-wide interactors and mediators.
+    Interactor* defaultInteractor = nullptr;        ///< defaultInteractor
+    Interactor* passThroughSentinel = nullptr;      ///< passThroughSentinel
+    InputMediator* interactorEventMediator = nullptr; ///< interactorEventMediator
+    InputMediator* globalInputMediator = nullptr;     ///< globalInputMediator
+    InputMediator* highLevelEventMediator = nullptr;  ///< highLevelEventMediator
+    bool makingGlobalMediators = false;             ///< while the three are being made
+
+    // Address neighbourhoods and the anchors that keep them.
+    DottedAddress* interactorNeighborhood = nullptr;    ///< InteractorNeighborhood
+    DottedAddress* userHandlerNeighborhood = nullptr;   ///< UserHandlerNeighborhood
+    DottedAddress* eventNeighborhood = nullptr;         ///< EventNeighborhood
+    DottedAddress* eventMediatorNeighborhood = nullptr; ///< EventMediatorNeighborhood
+    DottedAddress* animatorNeighborhood = nullptr;      ///< AnimatorNeighborhood
+    DottedAddress* couplingNeighborhood = nullptr;      ///< CouplingNeighborhood
+    Addressable* interactorNeighborhoodAnchor = nullptr;
+    Addressable* userHandlerNeighborhoodAnchor = nullptr;
+    Addressable* eventNeighborhoodAnchor = nullptr;
+    Addressable* eventMediatorNeighborhoodAnchor = nullptr;
+    Addressable* animatorNeighborhoodAnchor = nullptr;
+    Addressable* couplingNeighborhoodAnchor = nullptr;
+
+    // Poses.
+    RelationshipManager* relationshipManager = nullptr;   ///< relationshipManager
+    EventType* posableDeletedType = nullptr;              ///< PosableStateBase::posableDeletedInputType
+    EventType* wrapperPoseChangedType = nullptr;          ///< PosableStateWrapper::wrapperPoseChangedInputType
+    EventType* interpolationBoundsType = nullptr;         ///< InterpolationSupport::interpolationBoundsInputType
+    DottedAddress* posableNeighborhood = nullptr;         ///< PosableNeighborhood
+    Addressable* posableNeighborhoodAnchor = nullptr;     ///< PosableNeighborhoodAnchor
+
+    // The scene time's texts, linked to Tcl.
+    char* sceneTimeText = nullptr;    ///< SceneClock::KYtimestr
+    char* sceneTimeShown = nullptr;   ///< SceneClock::oldKYtimestr
+
+    // The session recorder.
+    SessionRecorder* sessionRecorder = nullptr; ///< sessionRecorder
+
+    // The tool palette.
+    Tool3DPallette* toolPalette = nullptr; ///< globalToolbox
+
+    // Drawings read once: the letters of 3-D text and the shapes of buoys.
+    std::array<DXF*, 128> textLetters{};     ///< Text::ascii
+    bool textLettersRead = false;            ///< Text::asciiInitialized
+    Glyph* buoyGlyphs[9] = {};               ///< S57_buoy::buoyGlyph
+
+    // The event type of texture screens.
+    EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType
+};
+
+/// What the program holds process-wide, in one place. The names the code
+/// uses for these (mainWindow, Scene3D::mainScene, ky, ...) are references
+/// into the one context, so the context is the state and the names are
+/// only ways to reach it. It lives in the lowest layer so that every layer
+/// can keep its names here; it knows the classes only by name.
+///
+/// The context is constant-initialised (every member starts as a constant),
+/// so the references to it are bound before any dynamic initialisation runs.
+class EngineContext : public EngineState {
+public:
+    constexpr EngineContext() = default;
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+
+    /// Puts the state and every enrolled part back as they are when the
+    /// process starts; what lasts (lasting) stays. The state owns none of
+    /// the things it points to, so this deletes none of them: whoever made a
+    /// thing lets go of it first. A part's values let go of what they own.
+    void reset();
+    /// True when the state and every enrolled part are as they are when the
+    /// process starts, but for the values that only follow what has run: the
+    /// counters that number what is made (the next keyword-file id, the input
+    /// serial number) and the last scene time shown. Those hold nothing, so
+    /// they do not count here, though reset() puts them back too.
+    bool isFresh() const;
+
+    /// Made once for the process; kept over a reset.
+    EngineLasting lasting;
+
+    /// Enrols a part, and lets one go (the part does both itself).
+    void enrol(EngineContextPart* part);
+    void leave(EngineContextPart* part);
+
+private:
+    EngineContextPart* firstPart = nullptr;
 };
 
 /// The program's one context.

@@ -1,6 +1,7 @@
 #include "utilities/Persistence.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
@@ -11,8 +12,8 @@
 #include <cstring>
 #include <strings.h>
 
-int Persistence::nextid = 0;
-double Persistence::objProg = -1.0;
+int& Persistence::nextid = engineContext.nextPersistentId;
+double& Persistence::objProg = engineContext.objectProgress;
 
 namespace {
 

@@ -110,8 +110,8 @@ public:
     void killProgress();
     void disableProgress() { progressDisabled = 1; }
 
-    static int nextid;
-    static double objProg;
+    static int& nextid;
+    static double& objProg;
 
 protected:
     /// The leaf name of the file, for messages.

@@ -1,17 +1,19 @@
 #include "utilities/RealRand.h"
 
+#include "utilities/EngineContext.h"
+
 namespace RealRand {
 
 namespace {
 
-const int N = 624;
+const int N = EngineState::randomWords;
 const int M = 397;
 const unsigned long upperMask = 0x80000000UL;
 const unsigned long lowerMask = 0x7fffffffUL;
 
-unsigned long mt[N];
-int mti = N + 1; // never seeded
-bool gaussFirstTime = true;
+unsigned long (&mt)[N] = engineContext.randomState;
+int& mti = engineContext.randomIndex; // N + 1: never seeded
+bool& gaussFirstTime = engineContext.randomGaussFirst;
 
 const double tbl[21] = {0.0, 0.06275, 0.125641, 0.189, 0.253333, 0.318684, 0.385405,
                         0.453889, 0.524412, 0.597647, 0.674375, 0.755333, 0.841482, 0.934615,

@@ -1,6 +1,7 @@
 #include "utilities/SmartMemory.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -11,7 +12,7 @@ const char* const SmartMemory::indexName[6] = {"Invalid", "Integer", "Float",
                                                "String", "Pointer", "Bool"};
 // Pointers print at their full width.
 const char* const SmartMemory::format[6] = {"%x", "%d", "%f", "%s", "@%" PRIxPTR, "%i"};
-char SmartMemory::returnValue[256];
+char (&SmartMemory::returnValue)[256] = engineContext.smartMemoryText;
 
 SmartMemory::SmartMemory() : kind(Integer), notOwned(0) {}
 

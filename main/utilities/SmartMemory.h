@@ -50,7 +50,7 @@ public:
 
     static const char* const indexName[6];
     static const char* const format[6];
-    static char returnValue[256];
+    static char (&returnValue)[256];
 
 protected:
     /// The table index of a kind: its low byte, 0 for any invalid kind.

@@ -11,11 +11,11 @@
 #include <ctime>
 #include <string>
 
-double SceneClock::currentKYTime = 0.0;
-double SceneClock::KYtimeFraction = 0.0;
-char* SceneClock::KYtimestr = nullptr;
-char* SceneClock::oldKYtimestr = nullptr;
-int SceneClock::tcl = 0;
+double& SceneClock::currentKYTime = engineContext.sceneTime;
+double& SceneClock::KYtimeFraction = engineContext.sceneTimeFraction;
+char*& SceneClock::KYtimestr = engineContext.lasting.sceneTimeText;
+char*& SceneClock::oldKYtimestr = engineContext.lasting.sceneTimeShown;
+int& SceneClock::tcl = engineContext.sceneTimeLinked;
 
 namespace {
 

@@ -100,12 +100,12 @@ public:
     /// Where clock readings come from (the system clock by default).
     std::function<double()> clockSource;
 
-    static double currentKYTime;
-    static double KYtimeFraction;
-    static char* KYtimestr;
-    static char* oldKYtimestr;
+    static double& currentKYTime;
+    static double& KYtimeFraction;
+    static char*& KYtimestr;
+    static char*& oldKYtimestr;
     /// Set once the clock's Tcl variables are linked.
-    static int tcl;
+    static int& tcl;
 
 protected:
     /// The text of scene time changed: the strip shows it anew. Nothing here.

@@ -4,6 +4,7 @@
 #include "engine/event/Interactor.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <tcl.h>
@@ -84,7 +85,11 @@ void stripCarriageReturn(std::string& line)
 
 } // namespace
 
-SessionRecorder* sessionRecorder = &sessionRecorderInstance;
+SessionRecorder*& sessionRecorder = engineContext.lasting.sessionRecorder;
+
+namespace {
+const bool recorderSet = (sessionRecorder = &sessionRecorderInstance, true);
+}
 
 namespace {
 const bool recorderInstalled =

@@ -125,6 +125,6 @@ private:
 };
 
 /// The one session recorder.
-extern SessionRecorder* sessionRecorder;
+extern SessionRecorder*& sessionRecorder;
 
 #endif

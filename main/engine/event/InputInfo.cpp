@@ -1,8 +1,9 @@
 #include "engine/event/InputInfo.h"
 
 #include "engine/event/Interactor.h"
+#include "utilities/EngineContext.h"
 
-int InputInfo::serialNumberGenerator = 0;
+int& InputInfo::serialNumberGenerator = engineContext.inputSerialNumber;
 
 namespace {
 Addressable* (*windowItemOf)(ToglWindow*) = nullptr;

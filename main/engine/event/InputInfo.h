@@ -55,7 +55,7 @@ public:
     unsigned* valueTypes;
 
     /// Serial number of the next record built.
-    static int serialNumberGenerator;
+    static int& serialNumberGenerator;
 
     /// A record's window as an item of the address tree: what the installed
     /// conversion answers (the window layer installs it); null before.

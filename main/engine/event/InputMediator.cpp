@@ -7,6 +7,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <tcl.h>
 
@@ -14,16 +15,16 @@
 #include <cstdlib>
 #include <cstring>
 
-InputMediator* interactorEventMediator = nullptr;
-InputMediator* globalInputMediator = nullptr;
-InputMediator* highLevelEventMediator = nullptr;
-DottedAddress* EventMediatorNeighborhood = nullptr;
-Addressable* EventMediatorNeighborhoodAnchor = nullptr;
-Interactor* passThroughSentinel = nullptr;
+InputMediator*& interactorEventMediator = engineContext.lasting.interactorEventMediator;
+InputMediator*& globalInputMediator = engineContext.lasting.globalInputMediator;
+InputMediator*& highLevelEventMediator = engineContext.lasting.highLevelEventMediator;
+DottedAddress*& EventMediatorNeighborhood = engineContext.lasting.eventMediatorNeighborhood;
+Addressable*& EventMediatorNeighborhoodAnchor = engineContext.lasting.eventMediatorNeighborhoodAnchor;
+Interactor*& passThroughSentinel = engineContext.lasting.passThroughSentinel;
 
 namespace {
 
-bool makingGlobals = false;
+bool& makingGlobals = engineContext.lasting.makingGlobalMediators;
 
 // The process-wide mediators live until the process ends; they are never
 // destroyed, so nothing that outlives a static object can reach a dead one.

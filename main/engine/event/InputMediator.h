@@ -141,14 +141,14 @@ private:
 
 /// The mediator of mediators ("interactor"); every other mediator sits in
 /// its chain. Null only while it is being destroyed.
-extern InputMediator* interactorEventMediator;
+extern InputMediator*& interactorEventMediator;
 /// "internal": window input, idle begin/end and break, scene and object events.
-extern InputMediator* globalInputMediator;
+extern InputMediator*& globalInputMediator;
 /// "user": the high-level events of poses, objects and animators.
-extern InputMediator* highLevelEventMediator;
+extern InputMediator*& highLevelEventMediator;
 
-extern DottedAddress* EventMediatorNeighborhood;
-extern Addressable* EventMediatorNeighborhoodAnchor;
-extern Interactor* passThroughSentinel;
+extern DottedAddress*& EventMediatorNeighborhood;
+extern Addressable*& EventMediatorNeighborhoodAnchor;
+extern Interactor*& passThroughSentinel;
 
 #endif

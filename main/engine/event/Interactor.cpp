@@ -7,22 +7,23 @@
 #include "engine/event/Neighborhood.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <cstring>
 
-EventType** Interactor::globalEvents = nullptr;
-int Interactor::numGlobalEventsAllocated = 0;
-unsigned Interactor::nextEnumeratedAction = 0x8040;
-EventType* Interactor::interactorDestroyedInputType = nullptr;
-unsigned Interactor::interests = 1;
+EventType**& Interactor::globalEvents = engineContext.lasting.eventTypes;
+int& Interactor::numGlobalEventsAllocated = engineContext.lasting.eventTypesAllocated;
+unsigned& Interactor::nextEnumeratedAction = engineContext.lasting.nextEventCode;
+EventType*& Interactor::interactorDestroyedInputType = engineContext.lasting.interactorDestroyedType;
+unsigned& Interactor::interests = engineContext.lasting.interactorInterests;
 
-Interactor* defaultInteractor = nullptr;
-DottedAddress* InteractorNeighborhood = nullptr;
-DottedAddress* UserHandlerNeighborhood = nullptr;
-DottedAddress* EventNeighborhood = nullptr;
-Addressable* InteractorNeighborhoodAnchor = nullptr;
-Addressable* UserHandlerNeighborhoodAnchor = nullptr;
-Addressable* EventNeighborhoodAnchor = nullptr;
+Interactor*& defaultInteractor = engineContext.lasting.defaultInteractor;
+DottedAddress*& InteractorNeighborhood = engineContext.lasting.interactorNeighborhood;
+DottedAddress*& UserHandlerNeighborhood = engineContext.lasting.userHandlerNeighborhood;
+DottedAddress*& EventNeighborhood = engineContext.lasting.eventNeighborhood;
+Addressable*& InteractorNeighborhoodAnchor = engineContext.lasting.interactorNeighborhoodAnchor;
+Addressable*& UserHandlerNeighborhoodAnchor = engineContext.lasting.userHandlerNeighborhoodAnchor;
+Addressable*& EventNeighborhoodAnchor = engineContext.lasting.eventNeighborhoodAnchor;
 
 namespace {
 
@@ -40,7 +41,7 @@ struct DefaultInteractorMaker {
     }
 };
 
-bool runBefore = false;
+bool& runBefore = engineContext.lasting.eventTableMade;
 
 Interactor* (*mainInteractorOf)() = nullptr;
 

@@ -106,28 +106,28 @@ public:
 
     int defaultResult;
 
-    static EventType** globalEvents;
-    static int numGlobalEventsAllocated;
-    static unsigned nextEnumeratedAction;
-    static EventType* interactorDestroyedInputType;
+    static EventType**& globalEvents;
+    static int& numGlobalEventsAllocated;
+    static unsigned& nextEnumeratedAction;
+    static EventType*& interactorDestroyedInputType;
 
 private:
     friend class EventType;
     static void forgetEventType(EventType* type);
 
-    static unsigned interests;
+    static unsigned& interests;
 };
 
 /// The unnamed interactor that consumes everything (terminal of mode-1 chains).
-extern Interactor* defaultInteractor;
+extern Interactor*& defaultInteractor;
 
 /// Neighbourhood nodes "Interactor", its child "Handler", and "Event".
 /// Null until first needed; use the accessors of Interactor to make them.
-extern DottedAddress* InteractorNeighborhood;
-extern DottedAddress* UserHandlerNeighborhood;
-extern DottedAddress* EventNeighborhood;
-extern Addressable* InteractorNeighborhoodAnchor;
-extern Addressable* UserHandlerNeighborhoodAnchor;
-extern Addressable* EventNeighborhoodAnchor;
+extern DottedAddress*& InteractorNeighborhood;
+extern DottedAddress*& UserHandlerNeighborhood;
+extern DottedAddress*& EventNeighborhood;
+extern Addressable*& InteractorNeighborhoodAnchor;
+extern Addressable*& UserHandlerNeighborhoodAnchor;
+extern Addressable*& EventNeighborhoodAnchor;
 
 #endif

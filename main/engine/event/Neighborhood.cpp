@@ -11,13 +11,13 @@ DottedAddress* makeNeighborhood(Addressable*& anchor, const std::string& name)
     return new DottedAddress(anchor, name);
 }
 
-DottedAddress* AnimatorNeighborhood = nullptr;
-DottedAddress* CouplingNeighborhood = nullptr;
+DottedAddress*& AnimatorNeighborhood = engineContext.lasting.animatorNeighborhood;
+DottedAddress*& CouplingNeighborhood = engineContext.lasting.couplingNeighborhood;
 DottedAddress*& ObjectNeighborhood = engineContext.objectNeighborhood;
 
 namespace {
-Addressable* AnimatorNeighborhoodAnchor = nullptr;
-Addressable* CouplingNeighborhoodAnchor = nullptr;
+Addressable*& AnimatorNeighborhoodAnchor = engineContext.lasting.animatorNeighborhoodAnchor;
+Addressable*& CouplingNeighborhoodAnchor = engineContext.lasting.couplingNeighborhoodAnchor;
 } // namespace
 
 DottedAddress* animatorNeighborhood()

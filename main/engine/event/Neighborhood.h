@@ -16,8 +16,8 @@ DottedAddress* makeNeighborhood(Addressable*& anchor, const std::string& name);
 DottedAddress* animatorNeighborhood();
 DottedAddress* couplingNeighborhood();
 
-extern DottedAddress* AnimatorNeighborhood;
-extern DottedAddress* CouplingNeighborhood;
+extern DottedAddress*& AnimatorNeighborhood;
+extern DottedAddress*& CouplingNeighborhood;
 /// The address node of the scene's root collection, under which the poses
 /// of parentless objects hang; null until the scene makes it.
 extern DottedAddress*& ObjectNeighborhood;

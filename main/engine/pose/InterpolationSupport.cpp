@@ -8,13 +8,14 @@
 #include "engine/pose/InverseCubicSpline.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/PosableWrapperList.h"
+#include "utilities/EngineContext.h"
 #include "utilities/SmartValue.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-EventType* InterpolationSupport::interpolationBoundsInputType = nullptr;
+EventType*& InterpolationSupport::interpolationBoundsInputType = engineContext.lasting.interpolationBoundsType;
 
 namespace {
 

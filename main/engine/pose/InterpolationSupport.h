@@ -73,7 +73,7 @@ public:
     unsigned getNumLines() const { return numLines; }
     int getAssociativeRequestCount() const { return associativeRequests; }
 
-    static EventType* interpolationBoundsInputType;
+    static EventType*& interpolationBoundsInputType;
     static unsigned interpolationBoundsEvent();
 
 private:

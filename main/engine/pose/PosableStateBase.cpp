@@ -11,6 +11,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/ClassName.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <tcl.h>
 
@@ -18,11 +19,11 @@
 #include <cstdio>
 #include <vector>
 
-bool PosableStateBase::askingPointerForSet = false;
-int PosableStateBase::supressRecordingRequest = 0;
-EventType* PosableStateBase::posableDeletedInputType = nullptr;
-Addressable* PosableNeighborhoodAnchor = nullptr;
-DottedAddress* PosableNeighborhood = nullptr;
+bool& PosableStateBase::askingPointerForSet = engineContext.askingPointerForSet;
+int& PosableStateBase::supressRecordingRequest = engineContext.recordingSuppressed;
+EventType*& PosableStateBase::posableDeletedInputType = engineContext.lasting.posableDeletedType;
+Addressable*& PosableNeighborhoodAnchor = engineContext.lasting.posableNeighborhoodAnchor;
+DottedAddress*& PosableNeighborhood = engineContext.lasting.posableNeighborhood;
 
 namespace {
 

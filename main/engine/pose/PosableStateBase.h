@@ -150,9 +150,9 @@ public:
     bool followersWaiting = false;
     static void (*followersHook)(PosableStateBase* pose);
 
-    static bool askingPointerForSet;
-    static int supressRecordingRequest;
-    static EventType* posableDeletedInputType;
+    static bool& askingPointerForSet;
+    static int& supressRecordingRequest;
+    static EventType*& posableDeletedInputType;
 
 protected:
     /// The line recorded for a change, relative to "Posable"; empty when
@@ -181,8 +181,8 @@ private:
     friend class PosableStateUser;
 };
 
-extern Addressable* PosableNeighborhoodAnchor;
+extern Addressable*& PosableNeighborhoodAnchor;
 /// The node "Posable"; null until first needed (posableNeighborhood()).
-extern DottedAddress* PosableNeighborhood;
+extern DottedAddress*& PosableNeighborhood;
 
 #endif

@@ -8,13 +8,14 @@
 #include "engine/pose/SessionRecording.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
-EventType* PosableStateWrapper::wrapperPoseChangedInputType = nullptr;
+EventType*& PosableStateWrapper::wrapperPoseChangedInputType = engineContext.lasting.wrapperPoseChangedType;
 
 namespace {
 

@@ -84,7 +84,7 @@ public:
     int searchBracketLow = -1;
     int searchBracketHigh = -1;
 
-    static EventType* wrapperPoseChangedInputType;
+    static EventType*& wrapperPoseChangedInputType;
     static unsigned wrapperPoseChangedEvent();
 
 private:

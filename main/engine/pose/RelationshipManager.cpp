@@ -3,10 +3,16 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateRelationship.h"
 #include "engine/pose/RelationshipQueryResult.h"
+#include "utilities/EngineContext.h"
 
 #include <algorithm>
 
-RelationshipManager* relationshipManager = RelationshipManager::instance();
+RelationshipManager*& relationshipManager = engineContext.lasting.relationshipManager;
+
+namespace {
+// Made at the start, as the name promises.
+const bool managerMade = RelationshipManager::instance() != nullptr;
+} // namespace
 
 bool (*RelationshipManager::contextProbe)() = &RelationshipManager::mainWindowContext;
 void (*RelationshipManager::beforeQuery)() = nullptr;
@@ -18,8 +24,9 @@ constexpr int RelationshipStep = 20;
 
 RelationshipManager* RelationshipManager::instance()
 {
-    static RelationshipManager* manager = new RelationshipManager;
-    return manager;
+    if (!relationshipManager)
+        relationshipManager = new RelationshipManager;
+    return relationshipManager;
 }
 
 namespace {

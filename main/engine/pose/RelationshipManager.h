@@ -151,6 +151,6 @@ private:
 };
 
 /// The process-wide relationship manager.
-extern RelationshipManager* relationshipManager;
+extern RelationshipManager*& relationshipManager;
 
 #endif

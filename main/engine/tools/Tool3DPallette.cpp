@@ -3,12 +3,13 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/tools/Tool3D.h"
+#include "utilities/EngineContext.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/ProgramInterp.h"
 
 #include <string>
 
-Tool3DPallette* globalToolbox = nullptr;
+Tool3DPallette*& globalToolbox = engineContext.lasting.toolPalette;
 
 Tool3DPallette::Tool3DPallette(InputMediator* m)
     : Interactor("toolPallette", 1), tools(new Tool3D*[TableSize]()), mediator(m), window(nullptr)

@@ -49,6 +49,6 @@ private:
 };
 
 /// The one palette (Tool3DPallette::instance()).
-extern Tool3DPallette* globalToolbox;
+extern Tool3DPallette*& globalToolbox;
 
 #endif

@@ -12,6 +12,7 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -28,14 +29,14 @@
 #include <cmath>
 #include <cstdlib>
 
-int Pk_Widgets::showCompass = 1;
-int Pk_Widgets::showHorizontalScale = 1;
-int Pk_Widgets::showVerticalScale = 1;
-int Pk_Widgets::showLightingControl = 0;
-int Pk_Widgets::shallowAngleCompensation = 0;
-double Pk_Widgets::selectionHeight = 1.5;
-double Pk_Widgets::selectionWidth = 1.5;
-bool* Pk_Widgets::isVisible = nullptr;
+int& Pk_Widgets::showCompass = engineContext.showCompass;
+int& Pk_Widgets::showHorizontalScale = engineContext.showHorizontalScale;
+int& Pk_Widgets::showVerticalScale = engineContext.showVerticalScale;
+int& Pk_Widgets::showLightingControl = engineContext.showLightingControl;
+int& Pk_Widgets::shallowAngleCompensation = engineContext.shallowAngleCompensation;
+double& Pk_Widgets::selectionHeight = engineContext.selectionHeight;
+double& Pk_Widgets::selectionWidth = engineContext.selectionWidth;
+bool*& Pk_Widgets::isVisible = engineContext.widgetsVisible;
 const char Pk_Widgets::scaleLabel[8][10] = {"100km", "10 km", "1 km", "100 m", "10 m", "1 m", ".1 m", ".01 m"};
 
 namespace {

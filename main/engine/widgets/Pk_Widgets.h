@@ -88,14 +88,14 @@ public:
     bool isTurnLocked() const { return lockedTurn != 0; }
 
     // The settings shared by every window (linked to Tcl).
-    static int showCompass;
-    static int showHorizontalScale;
-    static int showVerticalScale;
-    static int showLightingControl;
-    static int shallowAngleCompensation;
-    static double selectionHeight;
-    static double selectionWidth;
-    static bool* isVisible;
+    static int& showCompass;
+    static int& showHorizontalScale;
+    static int& showVerticalScale;
+    static int& showLightingControl;
+    static int& shallowAngleCompensation;
+    static double& selectionHeight;
+    static double& selectionWidth;
+    static bool*& isVisible;
     static const char scaleLabel[8][10];
 
 private:

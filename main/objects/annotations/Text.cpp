@@ -10,6 +10,7 @@
 #include "utilities/Addressable.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
@@ -110,8 +111,8 @@ std::string withPlainLineEnds(const std::string& text)
 
 } // namespace
 
-std::array<DXF*, 128> Text::ascii{};
-bool Text::asciiInitialized = false;
+std::array<DXF*, 128>& Text::ascii = engineContext.lasting.textLetters;
+bool& Text::asciiInitialized = engineContext.lasting.textLettersRead;
 
 Text::Text() : Object(0, 513), color{1.0, 1.0, 1.0}, lineCount(0), justification(Left)
 {

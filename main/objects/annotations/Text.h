@@ -69,8 +69,8 @@ private:
 
     void shiftLine(int line) const;
 
-    static std::array<DXF*, 128> ascii;
-    static bool asciiInitialized;
+    static std::array<DXF*, 128>& ascii;
+    static bool& asciiInitialized;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "objects/charts/S57_beacon.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
+#include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -23,7 +24,7 @@
 #include <memory>
 #include <set>
 
-float S57::dim = 1.0f;
+float& S57::dim = engineContext.chartDim;
 
 namespace {
 

@@ -67,7 +67,7 @@ public:
 
     /// The chart brightness factor: chart colours are drawn times it.
     static float dimFactor() { return dim; }
-    static float dim;
+    static float& dim;
 
 private:
     /// Finds, in the layers that are not shown, the features that shown

@@ -16,6 +16,7 @@
 #include "utilities/CLocale.h"
 
 #include "kyrx/glo/PushAttrib.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/glew.h>
 
@@ -24,7 +25,7 @@
 #include <cmath>
 #include <limits>
 
-Glyph* S57_buoy::buoyGlyph[9] = {};
+Glyph* (&S57_buoy::buoyGlyph)[9] = engineContext.lasting.buoyGlyphs;
 
 namespace {
 

@@ -22,7 +22,7 @@ public:
     void ShowS57ShapeInfo(Scene3D* scene) override;
 
     /// The glyph of each BOYSHP code 0 to 8, shared by every buoy.
-    static Glyph* buoyGlyph[9];
+    static Glyph* (&buoyGlyph)[9];
     /// The glyph of a shape code; the cube for codes without a glyph.
     static Glyph* glyphOf(int shape);
 

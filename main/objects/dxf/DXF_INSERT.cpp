@@ -1,6 +1,7 @@
 #include "objects/dxf/DXF_INSERT.h"
 
 #include "objects/dxf/DXF_BLOCK.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/gl.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-int insertDepth = 0;
+int& insertDepth = engineContext.dxfInsertDepth;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "objects/dxf/DXF_POLYLINE.h"
 
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <GL/gl.h>
@@ -7,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-bool DXF_POLYLINE::warn = false;
+bool& DXF_POLYLINE::warn = engineContext.polylineWarned;
 
 namespace {
 

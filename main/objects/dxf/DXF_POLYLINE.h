@@ -25,7 +25,7 @@ public:
     /// Computes the normals and issues the mesh's OpenGL calls.
     void emitMesh();
 
-    static bool warn;
+    static bool& warn;
 
 private:
     void computeMeshNormals();

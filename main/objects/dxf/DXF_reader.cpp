@@ -6,6 +6,7 @@
 #include "objects/dxf/DXF_LINE.h"
 #include "objects/dxf/DXF_LWPOLYLINE.h"
 #include "objects/dxf/DXF_POLYLINE.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <cctype>
@@ -14,17 +15,42 @@
 #include <cstdlib>
 #include <cstring>
 
-std::FILE* DXF_reader::dxf = nullptr;
-int DXF_reader::groupCode = 0;
-std::string DXF_reader::valueString;
-std::map<std::string, bool> DXF_reader::warnings;
-int DXF_reader::clockwise = 0;
+namespace {
+
+// The reader's place in the drawing being read, and the types it has
+// reported passing over.
+struct ReaderState {
+    std::FILE* dxf = nullptr;
+    int groupCode = 0;
+    std::string valueString;
+    std::map<std::string, bool> warnings;
+    int clockwise = 0;
+    bool ended = false;
+    std::string failureText;
+    long lines = 0;
+
+    bool isFresh() const
+    {
+        return !dxf && groupCode == 0 && valueString.empty() && warnings.empty() && clockwise == 0 && !ended &&
+               failureText.empty() && lines == 0;
+    }
+};
+
+EngineContextValues<ReaderState> readerState;
+
+} // namespace
+
+std::FILE*& DXF_reader::dxf = readerState.values.dxf;
+int& DXF_reader::groupCode = readerState.values.groupCode;
+std::string& DXF_reader::valueString = readerState.values.valueString;
+std::map<std::string, bool>& DXF_reader::warnings = readerState.values.warnings;
+int& DXF_reader::clockwise = readerState.values.clockwise;
 float DXF_reader::red[256];
 float DXF_reader::green[256];
 float DXF_reader::blue[256];
-bool DXF_reader::ended = false;
-std::string DXF_reader::failureText;
-long DXF_reader::lines = 0;
+bool& DXF_reader::ended = readerState.values.ended;
+std::string& DXF_reader::failureText = readerState.values.failureText;
+long& DXF_reader::lines = readerState.values.lines;
 
 namespace {
 

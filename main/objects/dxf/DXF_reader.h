@@ -42,11 +42,11 @@ public:
     /// The colour of a colour number 1 to 255 (false for any other number).
     static bool colorOf(int number, float rgb[3]);
 
-    static std::FILE* dxf;
-    static int groupCode;
-    static std::string valueString;
-    static std::map<std::string, bool> warnings;
-    static int clockwise;
+    static std::FILE*& dxf;
+    static int& groupCode;
+    static std::string& valueString;
+    static std::map<std::string, bool>& warnings;
+    static int& clockwise;
     static float red[256];
     static float green[256];
     static float blue[256];
@@ -57,9 +57,9 @@ protected:
 
 private:
     static bool readLine(std::string& line);
-    static bool ended;
-    static std::string failureText;
-    static long lines;
+    static bool& ended;
+    static std::string& failureText;
+    static long& lines;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "objects/screens/TextureScreen.h"
 
 #include "engine/scene/SceneFile.h"
+#include "utilities/EngineContext.h"
 #include "utilities/XmlElement.h"
 
 #include "engine/event/EventType.h"
@@ -102,9 +103,9 @@ const char* const TextureScreen::contextMenu =
     "{wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} {hud 1} {hud off} {hud 0} "
     "{Play} play {Stop} stop {Pause} pause }";
 
-float TextureScreen::emphasisFactor = 1.0f;
+float& TextureScreen::emphasisFactor = engineContext.screenEmphasis;
 const int TextureScreen::quadCornerIndex[4] = {4, 6, 10, 12};
-EventType* TextureScreen::textureScreenInputType = nullptr;
+EventType*& TextureScreen::textureScreenInputType = engineContext.lasting.textureScreenType;
 
 unsigned TextureScreen::textureScreenEvent()
 {

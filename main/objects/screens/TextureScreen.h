@@ -106,8 +106,8 @@ public:
     const boost::filesystem::path& getTextureFile() const { return textureFile; }
 
     static unsigned textureScreenEvent();
-    static EventType* textureScreenInputType;
-    static float emphasisFactor;
+    static EventType*& textureScreenInputType;
+    static float& emphasisFactor;
     static const int quadCornerIndex[4];
     static const char* const ScreenNames[];
     static const char* const contextMenu;

@@ -17,6 +17,7 @@
 #include "objects/terrain/XYZPointAvg.h"
 #include "objects/terrain/XYZPointWA.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -32,10 +33,28 @@ bool finite3(double a, double b, double c) { return std::isfinite(a) && std::isf
 
 } // namespace
 
-std::unique_ptr<QPN_Quadtree> SwathStream::quadtree;
-std::string SwathStream::soundingtype;
-bool SwathStream::soundingtypeSet = false;
-int SwathStream::masterpresent = 0;
+namespace {
+
+// What every swath stream shares: the one quadtree of soundings, how
+// soundings are put into it (the first stream read says), and whether a
+// master stream has been made.
+struct SharedSwaths {
+    std::unique_ptr<QPN_Quadtree> quadtree;
+    std::string soundingtype;
+    bool soundingtypeSet = false;
+    int masterpresent = 0;
+
+    bool isFresh() const { return !quadtree && soundingtype.empty() && !soundingtypeSet && masterpresent == 0; }
+};
+
+EngineContextValues<SharedSwaths> sharedSwaths;
+
+} // namespace
+
+std::unique_ptr<QPN_Quadtree>& SwathStream::quadtree = sharedSwaths.values.quadtree;
+std::string& SwathStream::soundingtype = sharedSwaths.values.soundingtype;
+bool& SwathStream::soundingtypeSet = sharedSwaths.values.soundingtypeSet;
+int& SwathStream::masterpresent = sharedSwaths.values.masterpresent;
 
 SwathStream::SwathStream()
     : Object(false, 1), soundingCount(0), swathCount(0), master(0), radius(0), roll(0), pitch(0), heading(0),

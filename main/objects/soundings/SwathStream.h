@@ -56,10 +56,10 @@ private:
     void resync();
     void drawQuadtree(bool lowRes, int pass, int& result, Window3D* window);
 
-    static std::unique_ptr<QPN_Quadtree> quadtree;
-    static std::string soundingtype;
-    static bool soundingtypeSet;
-    static int masterpresent;
+    static std::unique_ptr<QPN_Quadtree>& quadtree;
+    static std::string& soundingtype;
+    static bool& soundingtypeSet;
+    static int& masterpresent;
     long badRecords;
 };
 

@@ -11,6 +11,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -78,7 +79,7 @@ void sourceInterfaceScript()
 
 } // namespace
 
-DynamicTides* DynamicTides::defaultTides = nullptr;
+DynamicTides*& DynamicTides::defaultTides = engineContext.defaultTides;
 
 const char* const DynamicTides::configUsage =
     "Usage: config {daysAhead [<days>] | daysBack [<days>] | predicted [<file>] | raw [<file>]}";

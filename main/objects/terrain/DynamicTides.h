@@ -123,7 +123,7 @@ private:
     long lastSampleIndex;
     bool sampleSeen;
 
-    static DynamicTides* defaultTides;
+    static DynamicTides*& defaultTides;
 };
 
 #endif

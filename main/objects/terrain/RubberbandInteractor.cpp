@@ -5,8 +5,9 @@
 #include "engine/pose/PosableStateBase.h"
 #include "objects/terrain/Tarn.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
-RubberbandInteractor* tarnRubberband = nullptr;
+RubberbandInteractor*& tarnRubberband = engineContext.terrainRubberband;
 
 RubberbandInteractor::RubberbandInteractor() : Interactor("tarnRubberband", 1), terrain(nullptr)
 {

@@ -31,6 +31,6 @@ private:
 };
 
 /// The program's terrain rubber band; null until made.
-extern RubberbandInteractor* tarnRubberband;
+extern RubberbandInteractor*& tarnRubberband;
 
 #endif

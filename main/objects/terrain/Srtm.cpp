@@ -6,6 +6,7 @@
 #include "engine/window/Window3D.h"
 #include "kyrx/geo/Projection.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
@@ -69,7 +70,7 @@ std::string wktOf(const kyrx::ogr::SpatialReference& reference)
 
 } // namespace
 
-unsigned Srtm::threadSetting = 0;
+unsigned& Srtm::threadSetting = engineContext.srtmThreads;
 
 unsigned Srtm::loadThreads()
 {

@@ -48,7 +48,7 @@ public:
     /// How many threads a load projects and shades with: the setting, or
     /// when it is 0 (at first) as many as the machine has, at most 8.
     static unsigned loadThreads();
-    static unsigned threadSetting;
+    static unsigned& threadSetting;
 
     int getSampleCount() const { return sampleCount; }
     const short* getSamples() const { return samples.data(); }

@@ -14,6 +14,7 @@
 #include "kyrx/netcdf/File.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "objects/terrain/TarnStrip.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
@@ -124,8 +125,8 @@ const char* const Tarn::contextMenu =
     "{{Attributes} {attribute panel show} {} {} {Hide} hide {show} show {Wireframe} {wireframe 1} "
     "{Solid} {wireframe 0} {Allow Edit} {edit 1} {DisallowEdit} {edit 0} {Goto} goto {hud on} {hud 1} "
     "{hud off} {hud 0} {Fuse} fuse {Restore holes} restore {Rubberband} {rubberband} }";
-float Tarn::surfaceColor[4] = {1, 1, 1, 1};
-int Tarn::useHighResZone = 0;
+float (&Tarn::surfaceColor)[4] = engineContext.terrainSurfaceColor;
+int& Tarn::useHighResZone = engineContext.terrainHighResZone;
 
 Tarn::Tarn(int live)
     : Object(1, 0x201), TarnGrid(live), stripsDrawn(0), verticesSent(0), view{}, haveView(false),

@@ -169,9 +169,9 @@ public:
     void updatePlannedPathTimes() {}
 
     static const char* const contextMenu;
-    static float surfaceColor[4];
+    static float (&surfaceColor)[4];
     /// 0 footprint, 1 high-resolution zone, 2 hybrid.
-    static int useHighResZone;
+    static int& useHighResZone;
 
     /// Rows and strips drawn by the last pass, for measurements.
     long stripsDrawn;

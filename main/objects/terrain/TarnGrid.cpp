@@ -3,6 +3,7 @@
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/TextNumberReader.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
@@ -31,8 +32,8 @@ const char* const TarnGrid::TarnNames[] = {
     "COLS_ROWS", "CELLSIZE", "SHAPE", "FULLGRID", "PARTIAL", "USE_ALTERNATE_DATA", "OFFSET",
     "BINARY", "SHADE_EXAGGERATION", ""};
 
-bool TarnGrid::normalsOnTheFly = true;
-float TarnGrid::precomputedExaggeration = 1.0f;
+bool& TarnGrid::normalsOnTheFly = engineContext.gridNormalsOnTheFly;
+float& TarnGrid::precomputedExaggeration = engineContext.gridPrecomputedExaggeration;
 
 namespace {
 

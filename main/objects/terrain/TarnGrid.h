@@ -244,9 +244,9 @@ public:
 
     /// Normals computed at exaggeration 1 and scaled while drawing (true),
     /// or precomputed with the height exaggeration.
-    static bool normalsOnTheFly;
+    static bool& normalsOnTheFly;
     /// The height exaggeration of precomputed normals (the scene's last one).
-    static float precomputedExaggeration;
+    static float& precomputedExaggeration;
 
 protected:
     void computeNormal(int col, int row, float h, float hE, float hN, float e, bool divideShade);

@@ -1,18 +1,46 @@
 #include "utilities/EngineContext.h"
 
+#include "engine/clock/SceneClock.h"
+#include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
+#include "engine/event/InputInfo.h"
+#include "engine/event/InputMediator.h"
+#include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/input/DoubleClickInteractor.h"
 #include "engine/input/PointHandle.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/InterpolationSupport.h"
+#include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PosableStateWrapper.h"
+#include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/tools/Tool3DPallette.h"
+#include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/ToglWindow.h"
+#include "objects/charts/S57.h"
+#include "objects/charts/S57_buoy.h"
+#include "objects/dxf/DXF_POLYLINE.h"
+#include "objects/dxf/DXF_reader.h"
+#include "objects/screens/TextureScreen.h"
+#include "objects/terrain/DynamicTides.h"
+#include "objects/terrain/RubberbandInteractor.h"
+#include "objects/terrain/Srtm.h"
+#include "objects/terrain/Tarn.h"
+#include "objects/terrain/TarnGrid.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/InterfaceInterp.h"
+#include "utilities/Persistence.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/RealRand.h"
+#include "utilities/SmartMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,6 +66,92 @@ void fillThroughTheNames()
     ObjectNeighborhood = token<DottedAddress>(8);
     pointHandle = token<PointHandle>(9);
     doubleClickInteractor = token<DoubleClickInteractor>(10);
+    Persistence::nextid = 41;
+    Persistence::objProg = 50.0;
+    std::strcpy(SmartMemory::returnValue, "left over");
+    RealRand::gauss(0.0, 1.0, 7); // seeds and draws
+    InputInfo::serialNumberGenerator = 12;
+    PosableStateBase::askingPointerForSet = true;
+    PosableStateBase::supressRecordingRequest = 2;
+    SceneClock::currentKYTime = 3600.0;
+    SceneClock::KYtimeFraction = 0.5;
+    SceneClock::tcl = 1;
+    Pk_Widgets::showCompass = 0;
+    Pk_Widgets::showHorizontalScale = 0;
+    Pk_Widgets::showVerticalScale = 0;
+    Pk_Widgets::showLightingControl = 1;
+    Pk_Widgets::shallowAngleCompensation = 1;
+    Pk_Widgets::selectionHeight = 4.0;
+    Pk_Widgets::selectionWidth = 5.0;
+    Pk_Widgets::isVisible = token<bool>(12);
+    DynamicTides::setDefault(token<DynamicTides>(13));
+    tarnRubberband = token<RubberbandInteractor>(14);
+    TarnGrid::normalsOnTheFly = false;
+    TarnGrid::precomputedExaggeration = 3.0f;
+    Tarn::surfaceColor[2] = 0.25f;
+    Tarn::useHighResZone = 1;
+    Srtm::threadSetting = 2;
+    TextureScreen::emphasisFactor = 2.0f;
+    DXF_POLYLINE::warn = true;
+    S57::dim = 0.5f;
+    DXF_reader::valueString = "left over";
+    DXF_reader::warnings["SPLINE"] = true;
+}
+
+// True when every value of the state equals the fresh one's, member by
+// member (arrays by their elements).
+void expectLikeFresh(const EngineState& state)
+{
+    const EngineState fresh;
+    EXPECT_EQ(state.interfaceInterp, fresh.interfaceInterp);
+    EXPECT_EQ(state.programInterp, fresh.programInterp);
+    EXPECT_EQ(state.addressInterp, fresh.addressInterp);
+    EXPECT_EQ(state.mainWindow, fresh.mainWindow);
+    EXPECT_EQ(state.mainScene, fresh.mainScene);
+    EXPECT_EQ(state.sceneClock, fresh.sceneClock);
+    EXPECT_EQ(state.selectedObject, fresh.selectedObject);
+    EXPECT_EQ(state.frameOfReference, fresh.frameOfReference);
+    EXPECT_EQ(state.ky, fresh.ky);
+    EXPECT_EQ(state.objectNeighborhood, fresh.objectNeighborhood);
+    EXPECT_EQ(state.pointHandle, fresh.pointHandle);
+    EXPECT_EQ(state.doubleClickInteractor, fresh.doubleClickInteractor);
+    EXPECT_EQ(state.nextPersistentId, fresh.nextPersistentId);
+    EXPECT_EQ(state.objectProgress, fresh.objectProgress);
+    EXPECT_TRUE(std::equal(std::begin(state.smartMemoryText), std::end(state.smartMemoryText),
+                           std::begin(fresh.smartMemoryText)));
+    EXPECT_TRUE(std::equal(std::begin(state.randomState), std::end(state.randomState),
+                           std::begin(fresh.randomState)));
+    EXPECT_EQ(state.randomIndex, fresh.randomIndex);
+    EXPECT_EQ(state.randomGaussFirst, fresh.randomGaussFirst);
+    EXPECT_EQ(state.inputSerialNumber, fresh.inputSerialNumber);
+    EXPECT_EQ(state.askingPointerForSet, fresh.askingPointerForSet);
+    EXPECT_EQ(state.recordingSuppressed, fresh.recordingSuppressed);
+    EXPECT_EQ(state.sceneTime, fresh.sceneTime);
+    EXPECT_EQ(state.sceneTimeFraction, fresh.sceneTimeFraction);
+    EXPECT_EQ(state.sceneTimeLinked, fresh.sceneTimeLinked);
+    EXPECT_EQ(state.showCompass, fresh.showCompass);
+    EXPECT_EQ(state.showHorizontalScale, fresh.showHorizontalScale);
+    EXPECT_EQ(state.showVerticalScale, fresh.showVerticalScale);
+    EXPECT_EQ(state.showLightingControl, fresh.showLightingControl);
+    EXPECT_EQ(state.shallowAngleCompensation, fresh.shallowAngleCompensation);
+    EXPECT_EQ(state.selectionHeight, fresh.selectionHeight);
+    EXPECT_EQ(state.selectionWidth, fresh.selectionWidth);
+    EXPECT_EQ(state.widgetsVisible, fresh.widgetsVisible);
+    EXPECT_EQ(state.defaultTides, fresh.defaultTides);
+    EXPECT_EQ(state.terrainRubberband, fresh.terrainRubberband);
+    EXPECT_EQ(state.gridNormalsOnTheFly, fresh.gridNormalsOnTheFly);
+    EXPECT_EQ(state.gridPrecomputedExaggeration, fresh.gridPrecomputedExaggeration);
+    EXPECT_TRUE(std::equal(std::begin(state.terrainSurfaceColor), std::end(state.terrainSurfaceColor),
+                           std::begin(fresh.terrainSurfaceColor)));
+    EXPECT_EQ(state.terrainHighResZone, fresh.terrainHighResZone);
+    EXPECT_EQ(state.srtmThreads, fresh.srtmThreads);
+    EXPECT_EQ(state.screenEmphasis, fresh.screenEmphasis);
+    EXPECT_EQ(state.polylineWarned, fresh.polylineWarned);
+    EXPECT_EQ(state.dxfInsertDepth, fresh.dxfInsertDepth);
+    EXPECT_EQ(state.chartDim, fresh.chartDim);
+    EXPECT_EQ(state.aisTargets, fresh.aisTargets);
+    EXPECT_EQ(state.aisTargetsId, fresh.aisTargetsId);
+    EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
 
 } // namespace
@@ -74,17 +188,7 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     const EngineContext fresh;
     EXPECT_TRUE(fresh.isFresh());
     EXPECT_TRUE(engineContext.isFresh());
-    EXPECT_EQ(engineContext.interfaceInterp, fresh.interfaceInterp);
-    EXPECT_EQ(engineContext.programInterp, fresh.programInterp);
-    EXPECT_EQ(engineContext.addressInterp, fresh.addressInterp);
-    EXPECT_EQ(engineContext.mainWindow, fresh.mainWindow);
-    EXPECT_EQ(engineContext.mainScene, fresh.mainScene);
-    EXPECT_EQ(engineContext.selectedObject, fresh.selectedObject);
-    EXPECT_EQ(engineContext.frameOfReference, fresh.frameOfReference);
-    EXPECT_EQ(engineContext.ky, fresh.ky);
-    EXPECT_EQ(engineContext.objectNeighborhood, fresh.objectNeighborhood);
-    EXPECT_EQ(engineContext.pointHandle, fresh.pointHandle);
-    EXPECT_EQ(engineContext.doubleClickInteractor, fresh.doubleClickInteractor);
+    expectLikeFresh(engineContext);
     // And read through the names.
     EXPECT_EQ(InterfaceInterp::interp, nullptr);
     EXPECT_EQ(programInterp(), nullptr);
@@ -97,6 +201,139 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(ObjectNeighborhood, nullptr);
     EXPECT_EQ(pointHandle, nullptr);
     EXPECT_EQ(doubleClickInteractor, nullptr);
+    EXPECT_EQ(Persistence::nextid, 0);
+    EXPECT_EQ(Persistence::objProg, -1.0);
+    EXPECT_STREQ(SmartMemory::returnValue, "");
+    // A part of a layer above.
+    EXPECT_EQ(DXF_reader::valueString, "");
+    EXPECT_TRUE(DXF_reader::warnings.empty());
+}
+
+// Every value the state holds is set through its name, so a reset that
+// missed one, or a name bound beside the context, shows.
+TEST(EngineContext, EveryValueIsSetThroughItsName)
+{
+    const EngineState fresh;
+    fillThroughTheNames();
+    EXPECT_NE(engineContext.nextPersistentId, fresh.nextPersistentId);
+    EXPECT_NE(engineContext.objectProgress, fresh.objectProgress);
+    EXPECT_STREQ(engineContext.smartMemoryText, "left over");
+    EXPECT_NE(engineContext.randomIndex, fresh.randomIndex);
+    EXPECT_NE(engineContext.randomGaussFirst, fresh.randomGaussFirst);
+    EXPECT_EQ(engineContext.inputSerialNumber, 12);
+    EXPECT_TRUE(engineContext.askingPointerForSet);
+    EXPECT_EQ(engineContext.recordingSuppressed, 2);
+    EXPECT_EQ(engineContext.sceneTime, 3600.0);
+    EXPECT_EQ(engineContext.sceneTimeFraction, 0.5);
+    EXPECT_EQ(engineContext.sceneTimeLinked, 1);
+    EXPECT_EQ(engineContext.showCompass, 0);
+    EXPECT_EQ(engineContext.showHorizontalScale, 0);
+    EXPECT_EQ(engineContext.showVerticalScale, 0);
+    EXPECT_EQ(engineContext.showLightingControl, 1);
+    EXPECT_EQ(engineContext.shallowAngleCompensation, 1);
+    EXPECT_EQ(engineContext.selectionHeight, 4.0);
+    EXPECT_EQ(engineContext.selectionWidth, 5.0);
+    EXPECT_EQ(engineContext.widgetsVisible, token<bool>(12));
+    EXPECT_EQ(engineContext.defaultTides, token<DynamicTides>(13));
+    EXPECT_EQ(engineContext.terrainRubberband, token<RubberbandInteractor>(14));
+    EXPECT_FALSE(engineContext.gridNormalsOnTheFly);
+    EXPECT_EQ(engineContext.gridPrecomputedExaggeration, 3.0f);
+    EXPECT_EQ(engineContext.terrainSurfaceColor[2], 0.25f);
+    EXPECT_EQ(engineContext.terrainHighResZone, 1);
+    EXPECT_EQ(engineContext.srtmThreads, 2u);
+    EXPECT_EQ(engineContext.screenEmphasis, 2.0f);
+    EXPECT_TRUE(engineContext.polylineWarned);
+    EXPECT_EQ(engineContext.chartDim, 0.5f);
+    EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
+                            std::begin(fresh.randomState)));
+    engineContext.reset();
+}
+
+// What lasts for the process is the context's too, and a reset keeps it:
+// the program's parts hold on to those things.
+TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
+{
+    const void* const names[][2] = {
+        {&Interactor::globalEvents, &engineContext.lasting.eventTypes},
+        {&Interactor::numGlobalEventsAllocated, &engineContext.lasting.eventTypesAllocated},
+        {&Interactor::nextEnumeratedAction, &engineContext.lasting.nextEventCode},
+        {&Interactor::interactorDestroyedInputType, &engineContext.lasting.interactorDestroyedType},
+        {&defaultInteractor, &engineContext.lasting.defaultInteractor},
+        {&passThroughSentinel, &engineContext.lasting.passThroughSentinel},
+        {&interactorEventMediator, &engineContext.lasting.interactorEventMediator},
+        {&globalInputMediator, &engineContext.lasting.globalInputMediator},
+        {&highLevelEventMediator, &engineContext.lasting.highLevelEventMediator},
+        {&InteractorNeighborhood, &engineContext.lasting.interactorNeighborhood},
+        {&UserHandlerNeighborhood, &engineContext.lasting.userHandlerNeighborhood},
+        {&EventNeighborhood, &engineContext.lasting.eventNeighborhood},
+        {&EventMediatorNeighborhood, &engineContext.lasting.eventMediatorNeighborhood},
+        {&AnimatorNeighborhood, &engineContext.lasting.animatorNeighborhood},
+        {&CouplingNeighborhood, &engineContext.lasting.couplingNeighborhood},
+        {&InteractorNeighborhoodAnchor, &engineContext.lasting.interactorNeighborhoodAnchor},
+        {&UserHandlerNeighborhoodAnchor, &engineContext.lasting.userHandlerNeighborhoodAnchor},
+        {&EventNeighborhoodAnchor, &engineContext.lasting.eventNeighborhoodAnchor},
+        {&EventMediatorNeighborhoodAnchor, &engineContext.lasting.eventMediatorNeighborhoodAnchor},
+        {&relationshipManager, &engineContext.lasting.relationshipManager},
+        {&PosableStateBase::posableDeletedInputType, &engineContext.lasting.posableDeletedType},
+        {&PosableStateWrapper::wrapperPoseChangedInputType, &engineContext.lasting.wrapperPoseChangedType},
+        {&InterpolationSupport::interpolationBoundsInputType, &engineContext.lasting.interpolationBoundsType},
+        {&PosableNeighborhood, &engineContext.lasting.posableNeighborhood},
+        {&PosableNeighborhoodAnchor, &engineContext.lasting.posableNeighborhoodAnchor},
+        {&SceneClock::KYtimestr, &engineContext.lasting.sceneTimeText},
+        {&SceneClock::oldKYtimestr, &engineContext.lasting.sceneTimeShown},
+        {&sessionRecorder, &engineContext.lasting.sessionRecorder},
+        {&globalToolbox, &engineContext.lasting.toolPalette},
+        {&S57_buoy::buoyGlyph, &engineContext.lasting.buoyGlyphs},
+        {&TextureScreen::textureScreenInputType, &engineContext.lasting.textureScreenType},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(name[0], name[1]);
+
+    // Made at the start, and still there after a reset.
+    InputMediator* const mediator = globalInputMediator;
+    DottedAddress* const events = Interactor::eventNeighborhood();
+    ASSERT_NE(defaultInteractor, nullptr);
+    ASSERT_NE(mediator, nullptr);
+    ASSERT_NE(relationshipManager, nullptr);
+    ASSERT_NE(sessionRecorder, nullptr);
+    RelationshipManager* const manager = relationshipManager;
+    SessionRecorder* const recorder = sessionRecorder;
+    const int registered = Interactor::numRegisteredEvents();
+    engineContext.reset();
+    EXPECT_EQ(globalInputMediator, mediator);
+    EXPECT_EQ(Interactor::eventNeighborhood(), events);
+    EXPECT_EQ(Interactor::numRegisteredEvents(), registered);
+    EXPECT_NE(defaultInteractor, nullptr);
+    EXPECT_EQ(relationshipManager, manager);
+    EXPECT_EQ(RelationshipManager::instance(), manager);
+    EXPECT_EQ(sessionRecorder, recorder);
+}
+
+namespace {
+
+struct CountedValues {
+    std::string text;
+    bool isFresh() const { return text.empty(); }
+};
+
+} // namespace
+
+// A part of a layer above is put back by the context's reset and counts in
+// whether the context is fresh; once gone, it counts no more.
+TEST(EngineContext, AnEnrolledPartIsResetWithTheContext)
+{
+    engineContext.reset();
+    {
+        EngineContextValues<CountedValues> part;
+        EXPECT_TRUE(engineContext.isFresh());
+        part.values.text = "held";
+        EXPECT_FALSE(engineContext.isFresh());
+        engineContext.reset();
+        EXPECT_EQ(part.values.text, "");
+        EXPECT_TRUE(engineContext.isFresh());
+        part.values.text = "held again";
+    }
+    EXPECT_TRUE(engineContext.isFresh());
 }
 
 // A scene made after a reset becomes the main scene and lends its objects'
