@@ -13,7 +13,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libglew-dev freeglut3-dev libgl1-mesa-dri libglx-mesa0
   # libraries
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
-  librapidxml-dev libgdal-dev libnetcdf-dev libnetcdf-cxx-legacy-dev
+  librapidxml-dev libgdal-dev libproj-dev libnetcdf-dev libnetcdf-cxx-legacy-dev
   libpng-dev libjpeg-dev libtiff-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   portaudio19-dev

@@ -7,8 +7,11 @@
 // against the sentences it handled. Prints Markdown tables, each with the
 // machine's load (/proc/loadavg) before and after.
 //
-//     feeds_bench [--data tests/data] [--ais-sentences 50000] [--repeat-nmea 2000]
-//                 [--rates 50,200,1000] [--seconds 5]
+//     feeds_bench [--data tests/data] [--ais-sentences 50000] [--passes 5]
+//                 [--repeat-nmea 2000] [--rates 50,200,1000] [--seconds 5]
+//
+// Each AIS row is the median of the passes; the sides take turns within
+// each pass.
 //
 // The program parts need an X display (Xvfb is fine).
 
@@ -120,7 +123,8 @@ std::string rate(double perSecond)
 
 // The program loads a vessel whose AIS source preloads the corpus file,
 // as a scene file asks: every report of the file makes or moves a target
-// in the scene before the load returns. The seconds the load took, and
+// in the scene before the load returns, and the object list then takes in
+// the new targets' entries. The seconds that took, and
 // the targets it made; a negative time when the program could not run.
 double programReplay(const fs::path& corpus, long& targets)
 {
@@ -135,6 +139,9 @@ double programReplay(const fs::path& corpus, long& targets)
 whenReady {
     set start [clock microseconds]
     ky loadobject scene.kyx
+    # The targets' entries in the object list, which the next idle cycle
+    # would make, are part of making them.
+    kyObjectListUpdate
     set seconds [expr {([clock microseconds] - $start) / 1e6}]
     puts "seconds $seconds"
     puts "targets [llength [ky posable list Object.AIS_Targets]]"
@@ -150,7 +157,7 @@ whenReady {
 // A real receiver log, its AIS sentences repeated to at least the count:
 // through the running program into targets, through the bare decoder, and
 // through gpsdecode.
-void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
+void aisRates(const fs::path& data, const fs::path& dir, long atLeast, int passes)
 {
     const std::vector<std::string> ais = sentencesOf(data / "ais" / "ais-nmea.log", '!');
     if (ais.empty()) {
@@ -172,7 +179,7 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast)
     std::vector<double> scene, sceneOnce, bare, theirs;
     long targets = 0, targetsOnce = 0, decoded = 0;
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         if (program) scene.push_back(programReplay(file, targets));
         if (program) sceneOnce.push_back(programReplay(once, targetsOnce));
         Ais receiver{fs::path()};
@@ -313,6 +320,7 @@ int main(int argc, char** argv)
 {
     fs::path data = fs::path(KYRONAX_TESTDATA_DIR);
     long aisSentences = 50000;
+    int passes = 5;
     int repeatNmea = 2000;
     std::vector<int> rates = {50, 200, 1000};
     double seconds = 5;
@@ -322,6 +330,8 @@ int main(int argc, char** argv)
             data = argv[i + 1];
         else if (option == "--ais-sentences")
             aisSentences = std::atol(argv[i + 1]);
+        else if (option == "--passes")
+            passes = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--repeat-nmea")
             repeatNmea = std::atoi(argv[i + 1]);
         else if (option == "--seconds")
@@ -334,7 +344,7 @@ int main(int argc, char** argv)
     }
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
     fs::create_directories(dir);
-    aisRates(data, dir, aisSentences);
+    aisRates(data, dir, aisSentences, passes);
     nmeaRates(data, dir, repeatNmea);
     std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
     loopbackRates(rates, seconds);

@@ -353,10 +353,7 @@ void Ais::place(AisTarget* ship, double latitude, double longitude, double headi
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
     if (!projection || projectionFor.get() != target.get()) {
-        kyrx::ogr::SpatialReference wgs84;
-        wgs84.init();
-        wgs84.SetWellKnownGeogCS("WGS84");
-        projection = kyrx::geo::Projection(wgs84, target);
+        projection = kyrx::geo::WGS84Projection(target);
         projectionFor = target;
         projectionNumber = ++projectionsMade;
     }
@@ -365,7 +362,7 @@ void Ais::place(AisTarget* ship, double latitude, double longitude, double headi
         ship->projectedLongitude == longitude) {
         p = kyrx::Point<double>(ship->projectedX, ship->projectedY, 0.0);
     } else {
-        p = projection(latitude, longitude, 0.0);
+        p = projection(latitude, longitude);
         if (!p.IsValid()) return;
         ship->projectedLatitude = latitude;
         ship->projectedLongitude = longitude;

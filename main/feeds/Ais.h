@@ -4,7 +4,7 @@
 #include "feeds/AIS_Packet.h"
 #include "feeds/NmeaSource.h"
 
-#include "kyrx/geo/Projection.h"
+#include "kyrx/geo/WGS84Projection.h"
 
 #include <cstdint>
 #include <string>
@@ -113,7 +113,7 @@ private:
     char* fillText;
     void* VDOM_vars[6];
     AIS_Packet packet;
-    kyrx::geo::Projection projection;
+    kyrx::geo::WGS84Projection projection;
     /// The scene's reference the projection is made for, held so that no
     /// other reference takes its place in memory; and the number of the
     /// projection among all that receivers made.

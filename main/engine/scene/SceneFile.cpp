@@ -30,6 +30,22 @@ namespace {
 
 typedef kyrx::xml::Base<rapidxml::xml_attribute<char>> XmlAttribute;
 
+// Whether the file's text begins as XML does, with '<' after blanks and a
+// UTF-8 byte-order mark: such a file is no netCDF file (their first bytes
+// are "CDF" or HDF5's signature), so netCDF, whose library starts up at its
+// first open, need not be asked.
+bool startsAsXml(const boost::filesystem::path& file)
+{
+    std::FILE* in = std::fopen(file.string().c_str(), "rb");
+    if (!in) return false;
+    unsigned char start[64];
+    const std::size_t n = std::fread(start, 1, sizeof start, in);
+    std::fclose(in);
+    std::size_t i = (n >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) ? 3 : 0;
+    while (i < n && (start[i] == ' ' || start[i] == '\t' || start[i] == '\r' || start[i] == '\n')) ++i;
+    return i < n && start[i] == '<';
+}
+
 std::string literal(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
@@ -129,7 +145,7 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
 {
     Reading reading(file);
     if (reading.refused()) return false;
-    kyrx::netcdf::File netcdf(file);
+    kyrx::netcdf::File netcdf = startsAsXml(file) ? kyrx::netcdf::File() : kyrx::netcdf::File(file);
     kyrx::xml::Doc doc;
     if (!netcdf.IsValid()) {
         try {

@@ -1,0 +1,104 @@
+#include "kyrx/geo/WGS84Projection.h"
+
+#include <proj.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace kyrx {
+namespace geo {
+
+namespace {
+
+// The UTM zone and hemisphere of a target whose PROJ.4 text is exactly
+// that of a WGS84 UTM zone as GDAL writes it; zone 0 for any other.
+int utmZoneOf(const std::string& text, bool& north)
+{
+    static const std::string start = "+proj=utm +zone=";
+    static const std::string end = " +datum=WGS84 +units=m +no_defs";
+    if (text.compare(0, start.size(), start) != 0) return 0;
+    std::size_t at = start.size();
+    int zone = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 2) {
+        zone = zone * 10 + (text[at++] - '0');
+        ++digits;
+    }
+    if (digits == 0 || zone < 1 || zone > 60) return 0;
+    north = true;
+    static const std::string south = " +south";
+    if (text.compare(at, south.size(), south) == 0) {
+        north = false;
+        at += south.size();
+    }
+    if (text.size() - at != end.size() || text.compare(at, end.size(), end) != 0) return 0;
+    return zone;
+}
+
+} // namespace
+
+/// A PROJ context of its own and the pipeline made in it.
+struct WGS84Projection::Pipeline {
+    PJ_CONTEXT* context = nullptr;
+    PJ* pj = nullptr;
+    ~Pipeline()
+    {
+        if (pj) proj_destroy(pj);
+        if (context) proj_context_destroy(context);
+    }
+};
+
+WGS84Projection::WGS84Projection(const ogr::SpatialReference& target) : target_(target)
+{
+    if (!target_) return;
+    bool north = true;
+    const int zone = utmZoneOf(target_.exportToProj4(), north);
+    if (zone == 0) return;
+    // What GDAL's transformation runs for such a target: degrees to
+    // radians, then the zone's transverse Mercator on the WGS84 ellipsoid.
+    const std::string definition = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=utm +zone=" +
+        std::to_string(zone) + (north ? "" : " +south") + " +ellps=WGS84";
+    std::shared_ptr<Pipeline> pipeline = std::make_shared<Pipeline>();
+    pipeline->context = proj_context_create();
+    if (!pipeline->context) return;
+    // The pipeline names no grid or database entry: nothing is looked up.
+    proj_context_set_enable_network(pipeline->context, 0);
+    // What it refuses, GDAL reports (below); PROJ itself says nothing.
+    proj_log_level(pipeline->context, PJ_LOG_NONE);
+    pipeline->pj = proj_create(pipeline->context, definition.c_str());
+    if (pipeline->pj) pipeline_ = pipeline;
+}
+
+WGS84Projection::operator bool() const
+{
+    return pipeline_ || (target_ && static_cast<bool>(general()));
+}
+
+const Projection& WGS84Projection::general() const
+{
+    if (!general_) {
+        ogr::SpatialReference wgs84;
+        wgs84.init();
+        wgs84.SetWellKnownGeogCS("WGS84");
+        general_ = std::make_shared<Projection>(wgs84, target_);
+    }
+    return *general_;
+}
+
+Point<double> WGS84Projection::operator()(double latitude, double longitude) const
+{
+    if (pipeline_) {
+        PJ_COORD c = proj_coord(longitude, latitude, 0.0, 0.0);
+        c = proj_trans(pipeline_->pj, PJ_FWD, c);
+        if (std::isfinite(c.xyz.x) && std::isfinite(c.xyz.y) && std::isfinite(c.xyz.z))
+            return Point<double>(c.xyz.x, c.xyz.y, c.xyz.z);
+        // A point PROJ refuses is refused by GDAL too, in its own words.
+        proj_errno_reset(pipeline_->pj);
+    }
+    if (!target_)
+    return general()(latitude, longitude, 0.0);
+}
+
+} // namespace geo
+} // namespace kyrx
