@@ -12,6 +12,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/LargePages.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -658,7 +659,11 @@ void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t 
         const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
         if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
             continue; // the image itself
-        level.pixels.reset(new unsigned char[static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4]);
+        const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
+        level.pixels.reset(new unsigned char[bytes]);
+        // Once the first level goes into laid-out storage, these are what
+        // the build waits for: their fresh pages on huge pages.
+        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
         resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
     }
 }
