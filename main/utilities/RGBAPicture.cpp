@@ -12,12 +12,12 @@
 
 namespace RGBAPicture {
 
-Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec)
+Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec, const kyrx::image::SizeKnown& known)
 {
     if (codec == "jpeg")
-        return kyrx::image::JPEG(path).LoadRGBA8();
+        return kyrx::image::JPEG(path).LoadRGBA8(known);
     if (codec == "tiff")
-        return kyrx::image::Tiff(path).LoadRGBA8();
+        return kyrx::image::Tiff(path).LoadRGBA8(known);
     if (codec == "png") {
         kyrx::TypedImage<kyrx::Pixel<kyrx::RGBA8>> image;
         image.Load(path);
@@ -27,9 +27,9 @@ Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec)
     throw kyrx::Exception("Unknown image file type");
 }
 
-Raster::Ptr load(const boost::filesystem::path& path)
+Raster::Ptr load(const boost::filesystem::path& path, const kyrx::image::SizeKnown& known)
 {
-    return load(path, kyrx::image::filetype(path));
+    return load(path, kyrx::image::filetype(path), known);
 }
 
 } // namespace RGBAPicture

@@ -1,6 +1,7 @@
 #ifndef KYRX_UTILITIES_RGBAPICTURE_H
 #define KYRX_UTILITIES_RGBAPICTURE_H
 
+#include "kyrx/image/Info.h"
 #include "kyrx/image/Pixel.h"
 #include "kyrx/image/Raster.h"
 
@@ -18,11 +19,15 @@ namespace RGBAPicture {
 
 typedef kyrx::Raster<kyrx::Pixel<kyrx::RGBA8>> Raster;
 
-/// The picture in a file of the codec ("jpeg", "tiff" or "png").
-Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec);
+/// The picture in a file of the codec ("jpeg", "tiff" or "png"). The JPEG
+/// and TIFF readers tell `known` (if any) the size before they decode the
+/// pixels; the PNG load does not.
+Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec,
+                 const kyrx::image::SizeKnown& known = kyrx::image::SizeKnown());
 
 /// The picture, its codec by the file's extension (as the typed load).
-Raster::Ptr load(const boost::filesystem::path& path);
+Raster::Ptr load(const boost::filesystem::path& path,
+                 const kyrx::image::SizeKnown& known = kyrx::image::SizeKnown());
 
 } // namespace RGBAPicture
 

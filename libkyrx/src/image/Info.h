@@ -2,6 +2,7 @@
 #define KYRX_IMAGE_INFO_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kyrx {
@@ -14,6 +15,12 @@ struct Info {
     std::uint32_t height = 0;
     std::string format;
 };
+
+/// Told a picture's size by a reader once it has read the header and
+/// accepted the size, before it decodes the pixels: a caller can prepare
+/// for the picture while it is being decoded. Called at most once, on the
+/// reader's thread; the load can still fail afterwards.
+using SizeKnown = std::function<void(std::uint32_t width, std::uint32_t height)>;
 
 } // namespace image
 } // namespace kyrx

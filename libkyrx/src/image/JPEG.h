@@ -26,8 +26,9 @@ public:
     Raster<Pixel<RGB8>>::Ptr LoadRGB8() const;
     /// Grey and colour files straight into RGBA8, the lines widened by the
     /// decoder itself (alpha 255), without a conversion through colours;
-    /// others fail with "Unsupported Jpeg format".
-    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8() const;
+    /// others fail with "Unsupported Jpeg format". `known` (if any) is told
+    /// the size before the pixels are decoded.
+    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8(SizeKnown const& known = SizeKnown()) const;
 
     void SaveL8(Raster<Pixel<L8>> const& raster) const;
     void SaveRGB8(Raster<Pixel<RGB8>> const& raster) const;

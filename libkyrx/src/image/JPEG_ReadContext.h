@@ -4,6 +4,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/image/CodecErrors.h"
 #include "kyrx/image/CodecFile.h"
+#include "kyrx/image/LargePages.h"
 #include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/Raster.h"
 
@@ -83,7 +84,9 @@ typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster()
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
     // The lines go from the raster's end to its start.
-    PagePrefetch ahead(raster->raw(), std::size_t(raster->GetColumns()) * height * sizeof(P));
+    const std::size_t bytes = std::size_t(raster->GetColumns()) * height * sizeof(P);
+    LargePages::Advise(raster->raw(), bytes);
+    PagePrefetch ahead(raster->raw(), bytes);
     ReadLines(rows.data(), &ahead);
     return raster;
 }

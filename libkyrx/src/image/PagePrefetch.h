@@ -17,7 +17,8 @@ namespace image {
 /// decoding. Only the kernel touches the pages (it never changes a byte
 /// that is already there), and never more than `ahead` bytes below what
 /// the reader has written, so a picture that breaks off early commits
-/// little memory it does not use. Where the kernel cannot do it, or for a
+/// little memory it does not use (on huge pages, what it brings in is
+/// rounded up to a whole huge page). Where the kernel cannot do it, or for a
 /// small buffer, nothing happens.
 class PagePrefetch {
 public:

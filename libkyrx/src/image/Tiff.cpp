@@ -4,6 +4,7 @@
 #include "kyrx/image/CodecErrors.h"
 #include "kyrx/image/CodecFile.h"
 #include "kyrx/image/CodecSupport.h"
+#include "kyrx/image/LargePages.h"
 #include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/TIFF_WriteContext.h"
@@ -128,7 +129,7 @@ Info Tiff::GetInfo() const
     return info;
 }
 
-Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8() const
+Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
 {
     typedef Raster<Pixel<RGBA8>> R;
     TiffErrorSink errors;
@@ -146,9 +147,12 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8() const
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
     KeepStoredColours(tiff.get());
+    if (known)
+        known(width, height);
     // libtiff fills the raster in one call, and all of it: its pages come in
     // beside it, with no bound.
     const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
+    LargePages::Advise(raster->raw(), bytes);
     PagePrefetch ahead(raster->raw(), bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips

@@ -20,7 +20,9 @@ public:
     /// count and width alone: "L8", "LA8", "RGB8", "RGBA16", "L1" ...
     Info GetInfo() const;
 
-    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8() const;
+    /// Every picture as RGBA8; `known` (if any) is told the size before the
+    /// pixels are decoded.
+    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8(SizeKnown const& known = SizeKnown()) const;
 
     void SaveL8(Raster<Pixel<L8>> const& raster) const;
     void SaveLA8(Raster<Pixel<LA8>> const& raster) const;

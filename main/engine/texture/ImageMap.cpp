@@ -8,6 +8,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/LargePages.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -48,6 +49,73 @@ int powerOfTwoAtLeast(int n)
     while (p < n && p < (1 << 30))
         p <<= 1;
     return p;
+}
+
+// The power-of-two texture of a picture, halved on both sides while OpenGL
+// does not take it (down to 64 on the shorter side), at least 1 x 1.
+void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type, int& textureWidth,
+                   int& textureHeight)
+{
+    textureHeight = powerOfTwoAtLeast(height);
+    textureWidth = powerOfTwoAtLeast(width);
+    for (;;) {
+        if (ImageMap::textureFits(textureWidth, textureHeight, internalFormat, type))
+            break;
+        textureWidth /= 2;
+        textureHeight /= 2;
+        if (std::min(textureWidth, textureHeight) <= 64)
+            break;
+    }
+    if (textureWidth < 1)
+        textureWidth = 1;
+    if (textureHeight < 1)
+        textureHeight = 1;
+}
+
+// Decodes the picture on a thread of its own and, as soon as the decoder
+// knows the size, calls `layOut` with it on this thread: on a software
+// renderer laying out a large texture takes about as long as decoding its
+// picture. The decoder's warnings go out as they would (the report channel
+// takes lines from any thread) and the load ends here, as a plain load
+// does; `failed` runs when the decoding fails after the layout.
+RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const std::function<bool(int, int)>& layOut,
+                                      const std::function<void()>& failed)
+{
+    typedef std::pair<std::uint32_t, std::uint32_t> Size;
+    std::promise<Size> size;
+    std::future<Size> sized = size.get_future();
+    std::future<RGBAPicture::Raster::Ptr> decoded;
+    try {
+        decoded = std::async(std::launch::async, [&file, &size] {
+            bool told = false;
+            auto tell = [&](std::uint32_t w, std::uint32_t h) {
+                if (!told) {
+                    told = true;
+                    size.set_value(Size(w, h));
+                }
+            };
+            try {
+                RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell);
+                tell(0, 0);
+                return raster;
+            } catch (...) {
+                tell(0, 0);
+                throw;
+            }
+        });
+    } catch (const std::system_error&) {
+        return RGBAPicture::load(file);
+    }
+    const Size known = sized.get();
+    const bool laidOut = known.first > 0 && known.second > 0 && known.first <= (1u << 30) &&
+        known.second <= (1u << 30) && layOut(static_cast<int>(known.first), static_cast<int>(known.second));
+    try {
+        return decoded.get();
+    } catch (...) {
+        if (laidOut)
+            failed();
+        throw;
+    }
 }
 
 double systemSeconds()
@@ -221,7 +289,7 @@ bool ImageMap::readWorldFile()
     return true;
 }
 
-bool ImageMap::readImageFile(const boost::filesystem::path& file)
+bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
 {
     if (chatty())
         reportWarning("Loading " + file.string());
@@ -232,7 +300,15 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file)
                 held->Load(file);
                 rgba5551Image = held;
             } else {
-                rgbaImage.reset(new RGBAImage(RGBAPicture::load(file)));
+                if (layOut && useMipmaps && haveContext())
+                    rgbaImage.reset(new RGBAImage(decodeBeside(
+                        file, [this](int w, int h) { return layOutStorage(w, h); },
+                        [this] {
+                            glDeleteTextures(1, &textureName);
+                            textureName = 0;
+                        })));
+                else
+                    rgbaImage.reset(new RGBAImage(RGBAPicture::load(file)));
             }
         } catch (const std::exception& e) {
             reportError("Error loading image " + file.string() + ": " + e.what());
@@ -343,7 +419,7 @@ int ImageMap::Load()
         originX = originY = 0.0f;
         pixelSizeX = pixelSizeY = 1.0f;
     }
-    if (!stack && !readImageFile(imageFileOf(GetFilename())))
+    if (!stack && !readImageFile(imageFileOf(GetFilename()), true))
         deleteImage();
     extentX = width * std::fabs(pixelSizeX);
     extentY = height * std::fabs(pixelSizeY);
@@ -478,20 +554,7 @@ void ImageMap::Build()
 {
     if (chatty())
         reportWarning("Build");
-    textureHeight = powerOfTwoAtLeast(height);
-    textureWidth = powerOfTwoAtLeast(width);
-    for (;;) {
-        if (textureFits(textureWidth, textureHeight, internalFormat, pixelType()))
-            break;
-        textureWidth /= 2;
-        textureHeight /= 2;
-        if (std::min(textureWidth, textureHeight) <= 64)
-            break;
-    }
-    if (textureWidth < 1)
-        textureWidth = 1;
-    if (textureHeight < 1)
-        textureHeight = 1;
+    textureSizeOf(width, height, internalFormat, pixelType(), textureWidth, textureHeight);
     if (chatty())
         ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
     // The repeats cover the whole texture once its size is known.
@@ -589,7 +652,11 @@ void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t 
         const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
         if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
             continue; // the image itself
-        level.pixels.reset(new unsigned char[static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4]);
+        const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
+        level.pixels.reset(new unsigned char[bytes]);
+        // Once the first level goes into laid-out storage, these are what
+        // the build waits for: their fresh pages on huge pages.
+        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
         resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
     }
 }
@@ -663,6 +730,34 @@ void ImageMap::makemipmap()
         reportError("Out of memory allocating space for image texture!");
         deleteImage();
     }
+}
+
+bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight)
+{
+    if (!useMipmaps || !haveContext())
+        return false;
+    // With a pixel buffer bound, a null pointer would be an offset into it.
+    GLint unpackBuffer = 0, bound = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    if (unpackBuffer != 0)
+        return false;
+    int w = 0, h = 0;
+    textureSizeOf(pictureWidth, pictureHeight, internalFormat, pixelType(), w, h);
+    const std::vector<MipLevel> levels = mipLevels(w, h, 1.0f, 1.0f);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!textureName)
+        glGenTextures(1, &textureName);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    // The chain as the build gives it, so that its levels go into this
+    // storage instead of a new one.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(internalFormat), levels[i].width,
+                     levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
 }
 
 void ImageMap::checkMake()

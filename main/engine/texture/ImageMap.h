@@ -108,11 +108,16 @@ protected:
     void checkMake();
     void makemipmap();
     void maketexture();
+    /// Lays out the texture's whole mipmap chain for a picture of the size
+    /// (nothing without a current context or mipmaps), so that the build
+    /// only fills it; answers whether it did.
+    bool layOutStorage(int pictureWidth, int pictureHeight);
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
-    /// The pixels of the image file, into rgbaImage or rgba5551Image.
-    bool readImageFile(const boost::filesystem::path& file);
+    /// The pixels of the image file, into rgbaImage or rgba5551Image; with
+    /// `layOut`, the texture's storage is laid out while they are decoded.
+    bool readImageFile(const boost::filesystem::path& file, bool layOut = false);
     /// Reads frame f of the stack into the pixel buffer.
     void readFrame(int f);
     /// A pixel buffer that the image owns itself, of width x height pixels.

@@ -162,3 +162,40 @@ TEST_F(Jpeg, WrittenGreyAndColourFilesReadBack)
     for (std::size_t i = 0; i < ours.size(); ++i)
         EXPECT_NEAR(ours[i], written[i], 20) << i;
 }
+
+// A straight RGBA load tells its size once the header is accepted and
+// before the pixels: also for a file whose coded data is cut, never for one
+// whose header does not read or whose colour space is refused.
+TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixels)
+{
+    fs::path noisy = dir / "noisy.jpg", cut = dir / "cut.jpg", header = dir / "header.jpg";
+    ASSERT_EQ(Shell("convert -size 256x128 xc: +noise Random " + Quote(noisy)), 0);
+    const std::string whole = ReadBytes(noisy);
+    WriteBytes(cut, whole.substr(0, whole.size() * 2 / 3));
+    WriteBytes(header, whole.substr(0, 30));
+    struct {
+        fs::path file;
+        int tellings;
+        std::uint32_t width, height;
+        bool loads;
+    } cases[] = {{colour, 1, 40, 24, true},  {grey, 1, 40, 24, true},   {noisy, 1, 256, 128, true},
+                 {cut, 1, 256, 128, false},  {header, 0, 0, 0, false}, {cmyk, 0, 0, 0, false}};
+    for (auto const& c : cases) {
+        int tellings = 0;
+        std::uint32_t w = 0, h = 0;
+        bool loaded = false;
+        try {
+            auto raster = image::JPEG(c.file).LoadRGBA8([&](std::uint32_t width, std::uint32_t height) {
+                ++tellings;
+                w = width;
+                h = height;
+            });
+            loaded = raster->GetColumns() == w && raster->GetRows() == h;
+        } catch (Exception const&) {
+        }
+        EXPECT_EQ(tellings, c.tellings) << c.file;
+        EXPECT_EQ(w, c.width) << c.file;
+        EXPECT_EQ(h, c.height) << c.file;
+        EXPECT_EQ(loaded, c.loads) << c.file;
+    }
+}

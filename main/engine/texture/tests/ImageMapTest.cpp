@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -363,6 +366,63 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     EXPECT_FLOAT_EQ(square.getSScale(), 1.0f);
     square.Disable();
     square.Disable(); // a second one changes nothing
+}
+
+// A TIFF or JPEG loaded with a current context has its texture's chain laid
+// out while it is decoded; the build fills that chain with what a picture
+// built without it (a PNG of the same pixels) gets, level by level. A
+// picture whose coded data breaks off leaves no texture behind.
+TEST_F(ImageBuild, PicturesDecodedBesideTheirLayoutBuildTheSameChain)
+{
+    if (!need("convert"))
+        return;
+    picture(folder, "a.png", 300, 200);
+    picture(folder, "a.tif", 300, 200);
+    ImageMap plain, laidOut;
+    plain.SetFilename(folder / "a.png");
+    laidOut.SetFilename(folder / "a.tif");
+    ASSERT_EQ(plain.Load(), 0);
+    ASSERT_EQ(laidOut.Load(), 0);
+    EXPECT_EQ(plain.getTextureName(), 0u);
+    ASSERT_NE(laidOut.getTextureName(), 0u);
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, laidOut.getTextureName());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 9, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto chain = [](ImageMap& map) {
+        std::vector<std::vector<unsigned short>> levels;
+        if (!map.Enable())
+            return levels;
+        for (int level = 0, lw = 512, lh = 256; level < 10; ++level, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
+            levels.emplace_back(static_cast<std::size_t>(lw) * lh * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_SHORT, levels.back().data());
+        }
+        map.Disable();
+        return levels;
+    };
+    const auto expected = chain(plain), built = chain(laidOut);
+    ASSERT_EQ(expected.size(), 10u);
+    ASSERT_EQ(built.size(), 10u);
+    for (std::size_t level = 0; level < expected.size(); ++level)
+        EXPECT_TRUE(built[level] == expected[level]) << "level " << level;
+    EXPECT_GT(expected[3][3], 50000); // the picture is there, opaque
+
+    // Cut inside the coded data: the header reads, the pixels do not.
+    picture(folder, "b.jpg", 300, 200);
+    std::ifstream in(folder.file("b.jpg"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    folder.write("cut.jpg", whole.substr(0, whole.size() * 2 / 3));
+    ImageMap cut;
+    cut.SetFilename(folder / "cut.jpg");
+    {
+        ReportCatcher printed;
+        EXPECT_NE(cut.Load(), 0);
+    }
+    EXPECT_EQ(cut.getTextureName(), 0u);
 }
 
 TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
