@@ -2,6 +2,7 @@
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
+#include "engine/window/BitmapText.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
@@ -255,10 +256,13 @@ void ChartBatch::draw()
         }
         glPopClientAttrib();
     }
+    // The labels' pixels go out together.
+    BitmapText::beginBatch();
     for (const Label& l : labels_) {
         glColor4fv(l.rgba);
         printer_->printAt(l.x, l.y, l.z, l.text, 1, GLUT_BITMAP_HELVETICA_10, l.offset, 0, false);
     }
+    BitmapText::endBatch();
     // What the last feature's drawing would have left.
     if (lineWidthKnown_) glLineWidth(lineWidth_);
     if (pointSizeSet_) glPointSize(pointSize_);
