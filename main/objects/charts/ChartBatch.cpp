@@ -10,6 +10,8 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
+
 ChartBatch::ChartBatch()
     : window_(nullptr), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
       lift_(0.0), colour_{1.0f, 1.0f, 1.0f, 1.0f}, colourKnown_(false), lineWidth_(1.0f), lineWidthKnown_(false),
@@ -220,6 +222,13 @@ void ChartBatch::label(const kyrx::Point<float>& at, const char* text, int& offs
                             {c[0], c[1], c[2], c[3]}});
 }
 
+namespace {
+
+// Whole lines, quads and points: a multiple of two and of four.
+const std::size_t pieceVertices = 32768;
+
+} // namespace
+
 void ChartBatch::draw()
 {
     if (!touched_) return;
@@ -250,7 +259,14 @@ void ChartBatch::draw()
                     glLineWidth(g.size);
                 glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &g.vertices[0].x);
                 glColorPointer(4, GL_FLOAT, sizeof(Vertex), g.vertices[0].rgba);
-                glDrawArrays(g.mode, 0, static_cast<GLsizei>(g.vertices.size()));
+                // In pieces, each sent on its way before the next, so that
+                // what the renderer holds of a drawing stays small.
+                const std::size_t count = g.vertices.size();
+                for (std::size_t first = 0; first < count; first += pieceVertices) {
+                    if (first > 0) glFlush();
+                    glDrawArrays(g.mode, static_cast<GLint>(first),
+                                 static_cast<GLsizei>(std::min(pieceVertices, count - first)));
+                }
             }
             glPointSize(sizeBefore);
         }
