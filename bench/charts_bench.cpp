@@ -181,12 +181,24 @@ double gdalRead(const fs::path& path, long* features = nullptr)
 // One run of the program that times `ky loadobject` of the cell (with the
 // object list filled) and the first frame drawn after it, and the resident
 // memory the load adds, and with the frame, written by the run itself
-// (microseconds, bytes).
+// (microseconds, bytes); and, read after the timings, how many layers and
+// features of the cell the object list holds.
 bool programLoad(const std::string& program, const fs::path& cell, double& load, double& frame, double& memory,
-                 double& withFrame)
+                 double& withFrame, long& layers, long& features)
 {
     const std::string figures = bench::runProgram(program,
-                                                  bench::readyScript() + "proc measure {} {\n"
+                                                  bench::readyScript() +
+                                                      // The cell's layers and features in the object list,
+                                                      // read from the list itself, which takes in no
+                                                      // waiting announcement.
+                                                      "proc listed {} {\n"
+                                                      "    set tree ::kyObjectTree\n"
+                                                      "    set layers [$tree children [lindex [$tree children {}] 0]]\n"
+                                                      "    set features 0\n"
+                                                      "    foreach l $layers { incr features [llength [$tree children $l]] }\n"
+                                                      "    return \"[llength $layers] $features\"\n"
+                                                      "}\n"
+                                                      "proc measure {} {\n"
                                                                          "    update\n"
                                                                          "    set m0 [mem]\n"
                                                                          "    set t0 [clock microseconds]\n"
@@ -198,8 +210,9 @@ bool programLoad(const std::string& program, const fs::path& cell, double& load,
                                                       "    set m1 [mem]\n"
                                                       "    $::toglPath(main) render\n"
                                                       "    set t2 [clock microseconds]\n"
+                                                      "    set m2 [mem]\n"
                                                       "    set f [open timing.txt w]\n"
-                                                      "    puts $f \"[expr {$t1 - $t0}] [expr {$t2 - $t1}] [expr {$m1 - $m0}] [expr {[mem] - $m0}]\"\n"
+                                                      "    puts $f \"[expr {$t1 - $t0}] [expr {$t2 - $t1}] [expr {$m1 - $m0}] [expr {$m2 - $m0}] [listed]\"\n"
                                                       "    close $f\n"
                                                       "    ky exit\n"
                                                       "}\n"
@@ -207,7 +220,7 @@ bool programLoad(const std::string& program, const fs::path& cell, double& load,
                                                   "timing.txt");
     std::istringstream in(figures);
     double l = 0, f = 0, m = 0, mf = 0;
-    if (!(in >> l >> f >> m >> mf)) return false;
+    if (!(in >> l >> f >> m >> mf >> layers >> features)) return false;
     load = l / 1e6;
     frame = f / 1e6;
     memory = m;
@@ -407,11 +420,11 @@ int main(int argc, char** argv)
 
     const std::string loadBefore = bench::loadAverages();
     std::vector<double> reads, loads, frameTimes, memories, withFrames;
-    long read = 0;
+    long read = 0, layers = 0, kept = 0;
     for (int i = 0; i < runs; ++i) {
         reads.push_back(gdalRead(cell, &read));
         double load = 0, frame = 0, memory = 0, withFrame = 0;
-        if (programLoad(program, cell, load, frame, memory, withFrame)) {
+        if (programLoad(program, cell, load, frame, memory, withFrame, layers, kept)) {
             loads.push_back(load);
             frameTimes.push_back(load + frame);
             memories.push_back(memory);
@@ -431,9 +444,13 @@ int main(int argc, char** argv)
         std::printf("| %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
                     cell.filename().string().c_str(), read, counts.soundings, fs::file_size(cell) / 1e6, gdal * 1e3,
                     load * 1e3, first * 1e3, load / gdal, first / gdal);
+        // The program keeps the features of the classes it shows (the
+        // object list holds them); GDAL holds every feature it read.
+        const double perKept = kept > 0 ? static_cast<double>(kept) : static_cast<double>(read);
         std::printf("\nresident memory per kept feature: the program %.0f B after the load and the object list, "
-                    "%.0f B with the first frame; GDAL holding every feature %.0f B\n",
-                    median(memories) / read, median(withFrames) / read, gdalHeld);
+                    "%.0f B with the first frame (%ld features kept in %ld layers and listed); GDAL holding every "
+                    "feature %.0f B\n",
+                    median(memories) / perKept, median(withFrames) / perKept, kept, layers, gdalHeld);
     }
     std::printf("medians of %d runs; load average %s before, %s after\n", runs, loadBefore.c_str(),
                 bench::loadAverages().c_str());

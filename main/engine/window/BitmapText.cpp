@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -185,6 +186,210 @@ bool blendingKeepsTheLast(const std::vector<BitmapText::Layer>& layers)
     return true;
 }
 
+// The texts of an open batch: one square per layer of a run, in window
+// coordinates of the viewport the batch was opened in, over the run's
+// pixels in a sheet of the batch's runs.
+struct Batch {
+    bool open = false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    struct Corner {
+        GLfloat x, y, z;
+        GLfloat s, t;
+        GLfloat colour[4];
+    };
+    std::vector<Corner> corners;
+    // The sheet: one byte per pixel, 255 where a run lights it; runs on
+    // shelves one above the other.
+    static const int sheetWidth = 512, tallestSheet = 2048;
+    std::vector<GLubyte> sheet;
+    int sheetHeight = 0, shelfX = 0, shelfY = 0, shelfHeight = 0;
+    std::unordered_map<const BitmapText::Run*, std::pair<int, int>> places;
+
+    void clear()
+    {
+        corners.clear();
+        sheet.clear();
+        places.clear();
+        sheetHeight = shelfX = shelfY = shelfHeight = 0;
+    }
+    // Where the run lies in the sheet, put there on first use; false when
+    // the sheet has no room for it.
+    bool place(const BitmapText::Run& run, int& x, int& y)
+    {
+        auto found = places.find(&run);
+        if (found != places.end()) {
+            x = found->second.first;
+            y = found->second.second;
+            return true;
+        }
+        if (run.width > sheetWidth)
+            return false;
+        if (shelfX + run.width > sheetWidth) {
+            shelfY += shelfHeight;
+            shelfX = shelfHeight = 0;
+        }
+        if (shelfY + run.height > tallestSheet)
+            return false;
+        x = shelfX;
+        y = shelfY;
+        shelfX += run.width;
+        shelfHeight = std::max(shelfHeight, run.height);
+        if (shelfY + shelfHeight > sheetHeight) {
+            sheetHeight = shelfY + shelfHeight;
+            sheet.resize(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0);
+        }
+        for (int j = 0; j < run.height; ++j)
+            for (int i = 0; i < run.width; ++i)
+                if (run.lit(i, j))
+                    sheet[static_cast<std::size_t>(y + j) * sheetWidth + x + i] = 255;
+        places.emplace(&run, std::make_pair(x, y));
+        return true;
+    }
+};
+
+Batch& batch()
+{
+    static Batch b;
+    return b;
+}
+
+// Draws the squares the batch holds: the sheet's pixels, as an alpha
+// texture that keeps the squares' colours, with the pixels it does not
+// light passed over; with nothing of the state that moves or lights them.
+// The depth, blending and the other tests stay as they are.
+void drawBatch()
+{
+    Batch& b = batch();
+    if (b.corners.empty()) {
+        b.clear();
+        return;
+    }
+    int height = 1;
+    while (height < b.sheetHeight)
+        height *= 2;
+    b.sheet.resize(static_cast<std::size_t>(Batch::sheetWidth) * height, 0);
+    const GLfloat sheetHeight = static_cast<GLfloat>(height);
+    for (Batch::Corner& c : b.corners)
+        c.t /= sheetHeight;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT |
+                 GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_DEPTH_CLAMP);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_FLAT);
+    for (GLint i = 0, n = integer(GL_MAX_CLIP_PLANES); i < n; ++i)
+        glDisable(GL_CLIP_PLANE0 + i);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    // The raster depth is already in the window's depth range.
+    glViewport(b.viewport[0], b.viewport[1], b.viewport[2], b.viewport[3]);
+    glDepthRange(0.0, 1.0);
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, Batch::sheetWidth, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 b.sheet.data());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (GLenum other : {GL_NORMAL_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY, GL_SECONDARY_COLOR_ARRAY,
+                         GL_FOG_COORD_ARRAY})
+        glDisableClientState(other);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Batch::Corner), &b.corners[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Batch::Corner), &b.corners[0].s);
+    glColorPointer(4, GL_FLOAT, sizeof(Batch::Corner), b.corners[0].colour);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.corners.size()));
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+    glDeleteTextures(1, &texture);
+    glPopClientAttrib();
+    glPopAttrib();
+    b.clear();
+}
+
+// Keeps the layers of a run as the batch's squares, when the batch is open
+// and every pixel lies inside its viewport; false, with nothing kept,
+// otherwise.
+bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers)
+{
+    Batch& b = batch();
+    if (!b.open)
+        return false;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != b.viewport[0] || viewport[1] != b.viewport[1] || viewport[2] != b.viewport[2] ||
+        viewport[3] != b.viewport[3])
+        return false;
+    for (const BitmapText::Layer& l : layers) {
+        const int x = static_cast<int>(std::floor(l.x)) + run.left;
+        const int y = static_cast<int>(std::floor(l.y)) + run.bottom;
+        if (x < viewport[0] || y < viewport[1] || x + run.width > viewport[0] + viewport[2] ||
+            y + run.height > viewport[1] + viewport[3])
+            return false;
+    }
+    int sx = 0, sy = 0;
+    if (!b.place(run, sx, sy)) {
+        drawBatch();
+        if (!b.place(run, sx, sy))
+            return false;
+    }
+    const GLfloat kx = 2.0f / static_cast<GLfloat>(viewport[2]), ky = 2.0f / static_cast<GLfloat>(viewport[3]);
+    const GLfloat sheetWidth = static_cast<GLfloat>(Batch::sheetWidth);
+    for (const BitmapText::Layer& l : layers) {
+        const int x0 = static_cast<int>(std::floor(l.x)) + run.left - viewport[0];
+        const int y0 = static_cast<int>(std::floor(l.y)) + run.bottom - viewport[1];
+        const GLfloat z = l.z * 2.0f - 1.0f;
+        // The square's corners on whole pixels, its texels on the pixels'
+        // middles; t is in sheet rows until the sheet's height is known.
+        auto corner = [&](int dx, int dy) {
+            b.corners.push_back(Batch::Corner{static_cast<GLfloat>(x0 + dx) * kx - 1.0f,
+                                              static_cast<GLfloat>(y0 + dy) * ky - 1.0f, z,
+                                              static_cast<GLfloat>(sx + dx) / sheetWidth,
+                                              static_cast<GLfloat>(sy + dy),
+                                              {l.colour[0], l.colour[1], l.colour[2], l.colour[3]}});
+        };
+        corner(0, 0);
+        corner(run.width, 0);
+        corner(run.width, run.height);
+        corner(0, run.height);
+    }
+    return true;
+}
+
 } // namespace
 
 const BitmapText::Run* BitmapText::find(void* font, const char* text)
@@ -213,6 +418,7 @@ const BitmapText::Run* BitmapText::find(void* font, const char* text)
 
 void BitmapText::draw(const Run& run)
 {
+    drawBatch();
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
@@ -242,8 +448,20 @@ BitmapText::Layer BitmapText::layerHere()
 
 bool BitmapText::drawAsOne(const Run& run, const std::vector<Layer>& layers)
 {
-    if (layers.empty())
+    // Whatever happens below draws after what the batch holds.
+    if (layers.empty()) {
+        drawBatch();
         return false;
+    }
+    if (!drawLayersAsOne(run, layers)) {
+        drawBatch();
+        return false;
+    }
+    return true;
+}
+
+bool BitmapText::drawLayersAsOne(const Run& run, const std::vector<Layer>& layers)
+{
     const Layer here = layerHere();
     if (!here.valid || here.z != layers[0].z)
         return false;
@@ -277,6 +495,9 @@ bool BitmapText::drawAsOne(const Run& run, const std::vector<Layer>& layers)
     }
     if (run.width == 0)
         return true;
+    if (keepInBatch(run, layers))
+        return true;
+    drawBatch();
 
     int left = 0, bottom = 0, right = 0, top = 0;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -325,6 +546,20 @@ bool BitmapText::drawAsOne(const Run& run, const std::vector<Layer>& layers)
     glAlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef);
     glDisable(GL_ALPHA_TEST);
     return true;
+}
+
+void BitmapText::beginBatch()
+{
+    Batch& b = batch();
+    drawBatch();
+    b.open = integer(GL_LIST_INDEX) == 0 && integer(GL_RENDER_MODE) == GL_RENDER && integer(GL_SAMPLE_BUFFERS) == 0;
+    glGetIntegerv(GL_VIEWPORT, b.viewport);
+}
+
+void BitmapText::endBatch()
+{
+    drawBatch();
+    batch().open = false;
 }
 
 void BitmapText::forget()

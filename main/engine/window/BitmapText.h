@@ -55,10 +55,25 @@ public:
     /// afterwards.
     static bool drawAsOne(const Run& run, const std::vector<Layer>& layers);
 
+    /// Opens a batch: until it ends, texts drawn as one image are kept as
+    /// their pixels and drawn together, in the order they were drawn, as
+    /// points at their raster depth in their raster colour, which lights
+    /// the same pixels as drawing each text in its turn. Anything else this
+    /// class draws first draws what the batch holds. Nothing is kept while
+    /// a display list is compiled, in a render mode other than drawing, or
+    /// with a multisampled framebuffer.
+    static void beginBatch();
+    /// Draws what the batch holds and closes it.
+    static void endBatch();
+
     /// Forgets every run (they are made again when next drawn).
     static void forget();
     /// The bytes the runs hold now.
     static std::size_t bytes();
+
+private:
+    /// drawAsOne once the layers are there; the batch is left as it is.
+    static bool drawLayersAsOne(const Run& run, const std::vector<Layer>& layers);
 };
 
 #endif

@@ -2,12 +2,15 @@
 
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
+#include "engine/window/BitmapText.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
+
+#include <algorithm>
 
 ChartBatch::ChartBatch()
     : window_(nullptr), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
@@ -219,6 +222,13 @@ void ChartBatch::label(const kyrx::Point<float>& at, const char* text, int& offs
                             {c[0], c[1], c[2], c[3]}});
 }
 
+namespace {
+
+// Whole lines, quads and points: a multiple of two and of four.
+const std::size_t pieceVertices = 32768;
+
+} // namespace
+
 void ChartBatch::draw()
 {
     if (!touched_) return;
@@ -249,16 +259,26 @@ void ChartBatch::draw()
                     glLineWidth(g.size);
                 glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &g.vertices[0].x);
                 glColorPointer(4, GL_FLOAT, sizeof(Vertex), g.vertices[0].rgba);
-                glDrawArrays(g.mode, 0, static_cast<GLsizei>(g.vertices.size()));
+                // In pieces, each sent on its way before the next, so that
+                // what the renderer holds of a drawing stays small.
+                const std::size_t count = g.vertices.size();
+                for (std::size_t first = 0; first < count; first += pieceVertices) {
+                    if (first > 0) glFlush();
+                    glDrawArrays(g.mode, static_cast<GLint>(first),
+                                 static_cast<GLsizei>(std::min(pieceVertices, count - first)));
+                }
             }
             glPointSize(sizeBefore);
         }
         glPopClientAttrib();
     }
+    // The labels' pixels go out together.
+    BitmapText::beginBatch();
     for (const Label& l : labels_) {
         glColor4fv(l.rgba);
         printer_->printAt(l.x, l.y, l.z, l.text, 1, GLUT_BITMAP_HELVETICA_10, l.offset, 0, false);
     }
+    BitmapText::endBatch();
     // What the last feature's drawing would have left.
     if (lineWidthKnown_) glLineWidth(lineWidth_);
     if (pointSizeSet_) glPointSize(pointSize_);

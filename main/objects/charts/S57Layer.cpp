@@ -11,7 +11,7 @@
 #include <GL/glew.h>
 
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
-    : ObjectCollection(1, 0), objectCount(0), drawing(false)
+    : ObjectCollection(1, 0), objectCount(0)
 {
     const int count = layer.size();
     const S57_LayerInfo row = S57_object::getLayerInfo(layer.GetDefinition().GetName());
@@ -74,16 +74,30 @@ int S57Layer::DrawHighRes(int pass, Window3D* window)
     return highResDone;
 }
 
+namespace {
+
+// The layers are drawn one after the other: one batch serves them all, so
+// that its arrays are held once and not by every layer of every cell.
+ChartBatch& sharedBatch()
+{
+    static ChartBatch batch;
+    return batch;
+}
+bool sharedBatchInUse = false;
+
+} // namespace
+
 int S57Layer::drawInBatches(float detail, int pass, Window3D* window)
 {
-    if (drawing) {
+    if (sharedBatchInUse) {
         ChartBatch own;
         return drawFeatures(own, detail, pass, window);
     }
-    drawing = true;
-    const int done = drawFeatures(batch, detail, pass, window);
-    drawing = false;
-    return done;
+    struct InUse {
+        InUse() { sharedBatchInUse = true; }
+        ~InUse() { sharedBatchInUse = false; }
+    } inUse;
+    return drawFeatures(sharedBatch(), detail, pass, window);
 }
 
 int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* window)

@@ -38,13 +38,11 @@ private:
     int drawFeatures(ChartBatch& batch, float detail, int pass, Window3D* window);
     /// Draws what the batch gathered under its first feature's translation.
     void drawBatch(ChartBatch& batch, Window3D* window);
-    /// Draws in the layer's own batch, or in one of its own for a drawing
-    /// nested inside the layer's drawing.
+    /// Draws in the batch every layer shares, or in one of its own for a
+    /// drawing nested inside a layer's drawing.
     int drawInBatches(float detail, int pass, Window3D* window);
 
     int objectCount;
-    ChartBatch batch;
-    bool drawing;
 };
 
 #endif

@@ -288,8 +288,10 @@ TEST_F(WindowText, StringsFromTheirBitmapsLightThePixelsOfCharacterAtATimePrinti
     for (const Scene& scene : scenes)
         for (int style : {0, 1, 2})
             for (const Text& t : texts) {
-                std::vector<unsigned char> colour[2], depth[2];
-                for (int pass = 0; pass < 2; ++pass) {
+                // Character at a time, from the bitmaps, and from the
+                // bitmaps with the texts kept in a batch until its end.
+                std::vector<unsigned char> colour[3], depth[3];
+                for (int pass = 0; pass < 3; ++pass) {
                     glClearColor(0.2f, 0.3f, 0.4f, 1);
                     glClearDepth(1);
                     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -332,6 +334,8 @@ TEST_F(WindowText, StringsFromTheirBitmapsLightThePixelsOfCharacterAtATimePrinti
                         glEnable(GL_LIGHTING);
                         glEnable(GL_LIGHT0);
                     }
+                    if (pass == 2)
+                        BitmapText::beginBatch();
                     int n = 0;
                     for (const Place& p : places) {
                         glColor4f(1.0f, 0.3f + 0.1f * n++, 0.7f, scene.alpha);
@@ -347,6 +351,16 @@ TEST_F(WindowText, StringsFromTheirBitmapsLightThePixelsOfCharacterAtATimePrinti
                     } else {
                         window.printAt(0.1, -0.4, t.text, 0, t.font);
                     }
+                    if (pass == 2) {
+                        BitmapText::endBatch();
+                        // The batch's drawing leaves the state as it found it.
+                        GLint shading = 0;
+                        glGetIntegerv(GL_SHADE_MODEL, &shading);
+                        EXPECT_EQ(shading, GL_SMOOTH) << scene.name;
+                        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << scene.name;
+                        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST)) << scene.name;
+                        EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, scene.lighting) << scene.name;
+                    }
                     colour[pass] = framebuffer(GL_RGBA, GL_UNSIGNED_BYTE, 4);
                     depth[pass] = framebuffer(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4);
                     glDisable(GL_LIGHTING);
@@ -356,8 +370,13 @@ TEST_F(WindowText, StringsFromTheirBitmapsLightThePixelsOfCharacterAtATimePrinti
                     glDisable(GL_DEPTH_TEST);
                     glDepthFunc(GL_LESS);
                 }
-                EXPECT_TRUE(colour[0] == colour[1]) << scene.name << ", style " << style << ", \"" << t.text << "\"";
-                EXPECT_TRUE(depth[0] == depth[1]) << scene.name << ", style " << style << ", \"" << t.text << "\"";
+                for (int pass = 1; pass < 3; ++pass) {
+                    const char* how = pass == 1 ? "" : ", in a batch";
+                    EXPECT_TRUE(colour[0] == colour[pass])
+                        << scene.name << ", style " << style << ", \"" << t.text << "\"" << how;
+                    EXPECT_TRUE(depth[0] == depth[pass])
+                        << scene.name << ", style " << style << ", \"" << t.text << "\"" << how;
+                }
             }
 }
 
