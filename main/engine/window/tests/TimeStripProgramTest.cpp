@@ -116,6 +116,9 @@ whenReady {
     set pulled [scale]
     release 1 [expr {$c + 100}] 140
     puts "scrub before $t0 after $t1 pulled $pulled released [scale]"
+    # The strip takes the released scale at its next drawing; until then a
+    # press reads the times it still shows, as a user would see them.
+    idle 2
 
     # A middle press glides to the pointer in a quarter of a second: the
     # times read at the idle cycles meanwhile step between the two (on a
