@@ -21,7 +21,6 @@
 #include "utilities/SmallMaths.h"
 
 #include "kyrx/geo/Projection.h"
-#include "kyrx/io/UDPSocket.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -350,25 +349,6 @@ void Object::geographicToScene(double& x, double& y)
     if (p.IsValid()) {
         x = p[0];
         y = p[1];
-    }
-}
-
-int Object::connectFeed()
-{
-    try {
-        kyrx::UDPSocket socket;
-        socket.Bind(kyrx::UDPSocket::Address("ANY", 0));
-        kyrx::Socket::Address local;
-        socket.GetLocalAddress(local);
-        // The old receiver stops before its queue goes.
-        Feed& f = ensureFeed();
-        f.receiver.reset();
-        f.queue.reset(new PacketQueue());
-        f.receiver.reset(new kyrx::SocketReceiver(socket));
-        f.receiver->AddOutQueue(f.queue);
-        return local.GetPort();
-    } catch (const kyrx::Exception&) {
-        return -1;
     }
 }
 

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_OBJECT_H
 #define KYRX_ENGINE_OBJECT_H
 
+#include "engine/model/ObjectFeed.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/Pickable.h"
 #include "engine/pose/OrientationInfo.h"
@@ -12,8 +13,6 @@
 
 #include "kyrx/XmlBase.h"
 #include "engine/pose/OrientationInfo.h"
-#include "kyrx/io/SocketReceiver.h"
-#include "kyrx/io/ThreadedQueue.h"
 #include "kyrx/math/Point.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/ogr/SpatialReference.h"
@@ -58,8 +57,8 @@ public:
     /// (CommandTables lists them.)
     static const CommandTable<Object>& tellWords();
 
-    typedef boost::shared_ptr<std::vector<char>> Packet;
-    typedef kyrx::ThreadedQueue<Packet> PacketQueue;
+    typedef ObjectFeed::Packet Packet;
+    typedef ObjectFeed::PacketQueue PacketQueue;
     struct VisibilityRanges;
 
     /// With makePose the object gets a translatable pose of its own; a type
@@ -299,8 +298,8 @@ public:
     ObjectHistory* getHistory() const { return history.get(); }
     /// The history, made when the object has none.
     ObjectHistory* ensureHistory();
-    void queueReplayFile(const boost::filesystem::path& path) { ensureFeed().replayFiles.push_back(path); }
-    bool isReplaying() const { return feed && feed->replayStream; }
+    void queueReplayFile(const boost::filesystem::path& path);
+    bool isReplaying() const;
     /// Records of at most this many bytes are accepted from feeds and files.
     static const std::size_t maxPacketSize = 65000;
     /// Records handed over from a replay file per idle.
@@ -417,16 +416,10 @@ protected:
     int garbage;
     /// The texture the next idle gives the object, where a scene file named one.
     std::unique_ptr<std::string> pendingTextureName;
-    /// What a packet feed or replay needs, made when the object is first
+    /// The packet feed and replay files, made when the object is first
     /// given one: most objects never are.
-    struct Feed {
-        boost::shared_ptr<kyrx::SocketReceiver> receiver;
-        boost::shared_ptr<PacketQueue> queue;
-        std::list<boost::filesystem::path> replayFiles;
-        boost::shared_ptr<std::ifstream> replayStream;
-    };
-    std::unique_ptr<Feed> feed;
-    Feed& ensureFeed();
+    std::unique_ptr<ObjectFeed> feed;
+    ObjectFeed& ensureFeed();
     /// The spheroid and acoustic disc drawn around the object, made when it
     /// is given either.
     struct Surroundings {

@@ -1,234 +1,46 @@
-// Geographic coordinates projected into the scene, and the samples that
-// move an object through time: live packet feeds, packet-replay files and
-// direct calls, applied once per idle cycle.
-#include "engine/model/Object.h"
+// Live packet feeds and packet-replay files: the packets an object is given,
+// handed to it once per idle cycle.
+#include "engine/model/ObjectFeed.h"
 
-#include "engine/model/ObjectHistory.h"
-#include "engine/model/ObjectScene.h"
-#include "engine/pose/PosableStateBase.h"
-#include "engine/pose/PoseSnapshotNode.h"
-#include "engine/clock/SceneClock.h"
-#include "kyrx/geo/Projection.h"
-#include "kyrx/io/NavigationPacket.h"
+#include "engine/model/Object.h"
 #include "utilities/Report.h"
 
-#include <ogr_spatialref.h>
+#include "kyrx/io/UDPSocket.h"
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-
-namespace {
-
-// A reference of its own with the same definition (copies of a handle
-// share one definition).
-kyrx::ogr::SpatialReference copyOf(const kyrx::ogr::SpatialReference& reference)
-{
-    if (!reference) return kyrx::ogr::SpatialReference();
-    return kyrx::ogr::SpatialReference(reference.get()->Clone());
-}
-
-// The scene seconds that pass per real second.
-double sceneTimeScale()
-{
-    const SceneClock* clock = SceneClock::current();
-    return clock ? clock->getScale() : 1.0;
-}
-
-std::uint32_t lengthField(const unsigned char* header)
+std::uint32_t ObjectFeed::lengthField(const unsigned char* header)
 {
     return static_cast<std::uint32_t>(header[6]) | (static_cast<std::uint32_t>(header[7]) << 8) |
         (static_cast<std::uint32_t>(header[8]) << 16) | (static_cast<std::uint32_t>(header[9]) << 24);
 }
 
-const std::size_t headerBytes = 26;
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Projection
-
-int Object::autoProjection(double longitude, double latitude)
+int ObjectFeed::connect()
 {
-    ObjectScene& scene = ObjectScene::installed();
-    if (scene.present() && !scene.spatialReference()) {
-        kyrx::ogr::SpatialReference reference;
-        if (spatialReference) {
-            reference = copyOf(spatialReference);
-        } else {
-            reference.init();
-            reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
-        }
-        scene.setSpatialReference(reference, false);
-    }
-    if (!spatialReference) {
-        spatialReference.init();
-        spatialReference.SetWellKnownGeogCS("WGS84");
-    }
-    return 0;
-}
-
-bool Object::setUTMProjection(int zone, bool north)
-{
-    spatialReference.reset();
-    spatialReference.init();
-    spatialReference.SetUTM(zone, north);
-    ObjectScene& scene = ObjectScene::installed();
-    if (!scene.present()) return false;
-    kyrx::ogr::SpatialReference sceneReference = scene.spatialReference();
-    if (sceneReference) return sceneReference.IsSame(spatialReference);
-    scene.setSpatialReference(copyOf(spatialReference), false);
-    return true;
-}
-
-void Object::projectXY(int n, double* xs, double* ys, unsigned char done)
-{
-    if (n <= 0 || !xs || !ys || !geographic) return;
-    if (!originFixed) autoProjection(xs[0], ys[0]);
-    kyrx::ogr::SpatialReference target = ObjectScene::installed().spatialReference();
-    kyrx::geo::Projection projection(spatialReference, target);
-    double originX, originY;
-    if (originFixed) {
-        kyrx::Point<double> p = GetPosition();
-        originX = p[0];
-        originY = p[1];
-    } else {
-        kyrx::Point<double> first = projection(ys[0], xs[0], 0.0);
-        SetPosition(first);
-        originX = first[0];
-        originY = first[1];
-        originFixed = 1;
-    }
-    for (int i = 0; i < n; ++i) {
-        kyrx::Point<double> p = projection(ys[i], xs[i], 0.0);
-        xs[i] = static_cast<float>(p[0] - originX);
-        ys[i] = static_cast<float>(p[1] - originY);
-    }
-    if (done) geographic = 0;
-}
-
-void Object::projectXY(std::vector<kyrx::Point<double>>& points, unsigned char done)
-{
-    if (points.empty() || !geographic) return;
-    std::vector<double> xs(points.size()), ys(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        xs[i] = points[i][0];
-        ys[i] = points[i][1];
-    }
-    projectXY(static_cast<int>(points.size()), xs.data(), ys.data(), done);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i][0] = xs[i];
-        points[i][1] = ys[i];
+    try {
+        kyrx::UDPSocket socket;
+        socket.Bind(kyrx::UDPSocket::Address("ANY", 0));
+        kyrx::Socket::Address local;
+        socket.GetLocalAddress(local);
+        // The old receiver stops before its queue goes.
+        receiver.reset();
+        queue.reset(new PacketQueue());
+        receiver.reset(new kyrx::SocketReceiver(socket));
+        receiver->AddOutQueue(queue);
+        return local.GetPort();
+    } catch (const kyrx::Exception&) {
+        return -1;
     }
 }
 
-// ---------------------------------------------------------------------------
-// Feeds and samples
-
-ObjectHistory* Object::ensureHistory()
+void ObjectFeed::drain(Object& owner)
 {
-    if (!history) history.reset(new ObjectHistory(this));
-    return history.get();
-}
-
-void Object::addSample(double x, double y, double z, const OrientationInfo& orientation, double time,
-                       float aboveGround, bool oriented)
-{
-    ensureHistory()->insert(time, x, y, z, orientation, aboveGround, oriented);
-    historyChanged = true;
-    tick = time;
-    expandBBoxTime(time);
-}
-
-void Object::SetPositionOrientation(double x, double y, double z, const OrientationInfo& orientation,
-                                    double time, float aboveGround)
-{
-    // Samples that say how the object is turned turn it so.
-    alongTrack = 0;
-    addSample(x, y, z, orientation, time, aboveGround, true);
-}
-
-void Object::SetPosition(double x, double y, double z, double time, float aboveGround)
-{
-    addSample(x, y, z, OrientationInfo(), time, aboveGround, false);
-}
-
-void Object::SetLatLon(double lat, double lon, double heading, double time, double pitch, double roll)
-{
-    autoProjection(lon, lat);
-    kyrx::ogr::SpatialReference wgs84;
-    wgs84.init();
-    wgs84.SetWellKnownGeogCS("WGS84");
-    kyrx::geo::Projection projection(wgs84, ObjectScene::installed().spatialReference());
-    kyrx::Point<double> p = projection(lat, lon, 0.0);
-    OrientationInfo orientation;
-    orientation.axis = kyrx::Point<double>(pitch, heading, roll);
-    SetPositionOrientation(p[0], p[1], 0.0, orientation, time, -1.0f);
-}
-
-void Object::HandlePacket(Packet& packet)
-{
-    if (!packet) return;
-    const std::vector<char>& bytes = *packet;
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < headerBytes || std::memcmp(data, "kyrx", 4) != 0) {
-        ReportLine(Severity::Error) << "Packet of " << bytes.size() << " bytes dropped: not a kyrx packet";
-        return;
+    while (queue && !queue->empty()) {
+        Packet packet = queue->pop();
+        owner.HandlePacket(packet);
     }
-    if (lengthField(data) != bytes.size()) {
-        ReportLine(Severity::Error) << "Packet dropped: its length field says " << lengthField(data) << " bytes, "
-                                    << bytes.size() << " arrived";
-        return;
-    }
-    kyrx::binary::Navigation::Position6DOF::Geographic position(bytes.data(), bytes.size());
-    if (data[22] == 2 && data[23] == 5 && data[24] == 1 && !position.IsValid()) {
-        ReportLine(Severity::Error) << "Packet dropped: a geographic position needs "
-                                    << kyrx::binary::Navigation::Position6DOF::Geographic::recordSize << " bytes, "
-                                    << bytes.size() << " arrived";
-        return;
-    }
-    if (!position.IsValid()) return;
-    double latitude = position.GetLatitude();
-    double longitude = position.GetLongitude();
-    if (std::isnan(latitude) || std::isnan(longitude)) return;
-    float height = position.GetHeight();
-    if (std::isnan(height)) height = 0.0f;
-    double x = longitude, y = latitude;
-    if (geographic) {
-        autoProjection(longitude, latitude);
-        kyrx::geo::Projection projection(spatialReference, ObjectScene::installed().spatialReference());
-        kyrx::Point<double> p = projection(latitude, longitude, 0.0);
-        x = p[0];
-        y = p[1];
-    }
-    OrientationInfo orientation;
-    orientation.axis = kyrx::Point<double>(position.GetPitch(), position.GetYaw(), position.GetRoll());
-    SetPositionOrientation(x, y, height, orientation, static_cast<double>(position.GetTime()), -1.0f);
 }
 
-Object::Feed& Object::ensureFeed()
+void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSize)
 {
-    if (!feed) feed.reset(new Feed);
-    return *feed;
-}
-
-const std::string& Object::getPendingTextureName() const
-{
-    static const std::string none;
-    return pendingTextureName ? *pendingTextureName : none;
-}
-
-const std::list<boost::filesystem::path>& Object::getReplayFiles() const
-{
-    static const std::list<boost::filesystem::path> none;
-    return feed ? feed->replayFiles : none;
-}
-
-void Object::playReplay()
-{
-    if (!feed) return;
-    std::list<boost::filesystem::path>& replayFiles = feed->replayFiles;
-    boost::shared_ptr<std::ifstream>& replayStream = feed->replayStream;
     if (!replayFiles.empty() && !replayStream) {
         replayStream.reset(new std::ifstream());
         ReportLine(Severity::Warning) << replayFiles.front().string();
@@ -238,7 +50,7 @@ void Object::playReplay()
     if (!replayStream) return;
     std::ifstream& in = *replayStream;
     in.clear();
-    for (int played = 0; played < replayRecordsPerIdle && in.good(); ++played) {
+    for (int played = 0; played < records && in.good(); ++played) {
         std::streampos start = in.tellg();
         Packet packet(new std::vector<char>(headerBytes, 0));
         in.read(packet->data(), headerBytes);
@@ -250,7 +62,7 @@ void Object::playReplay()
             break;
         }
         std::uint32_t length = lengthField(reinterpret_cast<const unsigned char*>(packet->data()));
-        if (length < headerBytes || length > maxPacketSize) {
+        if (length < headerBytes || length > maxRecordSize) {
             ReportLine(Severity::Error) << "Bad record length " << length << " in replay file; the rest of the file is skipped";
             replayStream.reset();
             return;
@@ -263,79 +75,7 @@ void Object::playReplay()
             in.setstate(std::ios::eofbit);
             break;
         }
-        HandlePacket(packet);
+        owner.HandlePacket(packet);
     }
     if (in.eof() && !replayFiles.empty()) replayStream.reset();
-}
-
-void Object::applyHistory(double time)
-{
-    const double s = sceneTimeScale();
-    // A sample that arrived since is applied even while the clock stands.
-    if (!historyChanged && lastHistoryTime > time - s / 1000.0 && lastHistoryTime < time + s / 1000.0) return;
-    lastHistoryTime = time;
-    historyChanged = false;
-    if (!history) return;
-    const double offset = history->getTimeOffset();
-    if (showTimeBounds) {
-        outsideTimeBounds = (history->getStartTime() > time + offset + preShowTime ||
-                             time + offset - postShowTime > history->getEndTime())
-            ? 1
-            : 0;
-    }
-    kyrx::Point<double> position;
-    OrientationInfo orientation;
-    double aboveGround = -1.0, fraction = 0.0;
-    PoseSnapshotNode* later = nullptr;
-    PoseSnapshotNode* earlier =
-        history->getPositionOrientation(time, fraction, later, position, orientation, aboveGround);
-    if (!earlier) return;
-    if (aboveGround >= 0.0f && std::fabs(position[2]) > aboveGround) {
-        float ground = ObjectScene::installed().groundHeightAt(position[0], position[1]);
-        if (ground != invalidHeight) position[2] = ground + aboveGround;
-    }
-    if (std::isnan(position[0]) || std::isnan(position[1]) || std::isnan(position[2]) || !posable) return;
-    // Samples without an orientation of their own take the orientation of
-    // the one beside them that has one; when neither has, the object keeps
-    // its own.
-    const bool oriented = earlier->oriented || (later && later->oriented);
-    if (oriented && !earlier->oriented)
-        orientation = later->orientation;
-    else if (oriented && later && !later->oriented)
-        orientation = earlier->orientation;
-    double heading = 0.0;
-    const bool turn = alongTrack && history->headingAlongTrack(time, heading);
-    posable->AccumulateNotifications();
-    posable->setPosition(position, PoseMask::CurrentPosition);
-    if (turn) {
-        if (!oriented) {
-            const kyrx::Point<double> now = posable->getOrientationAxis(PoseMask::CurrentOrientation);
-            orientation = OrientationInfo();
-            if (!std::isnan(now[0])) orientation.axis = now;
-        }
-        orientation.type = OrientationInfo::YawPitchRoll;
-        orientation.axis[1] = heading;
-        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
-    } else if (oriented) {
-        posable->setOrientation(orientation, PoseMask::CurrentOrientation);
-    }
-    // One announcement for the update, and the pose back to announcing
-    // each change (a flush alone would leave it gathering them).
-    posable->ResumeSingularNotification(false);
-}
-
-void Object::Idle(double time)
-{
-    if (pendingTextureName) {
-        const std::string name = *pendingTextureName;
-        pendingTextureName.reset();
-        boost::shared_ptr<TextureMap> texture = ObjectScene::installed().texture(name);
-        SetCustomTexture(texture);
-    }
-    while (feed && feed->queue && !feed->queue->empty()) {
-        Packet packet = feed->queue->pop();
-        HandlePacket(packet);
-    }
-    playReplay();
-    applyHistory(time);
 }
