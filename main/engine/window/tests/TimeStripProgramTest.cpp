@@ -127,15 +127,20 @@ whenReady {
     set t0 [t]
     press 2 [expr {$c + 50}] 10
     set between 0
-    set end [expr {[clock milliseconds] + 400}]
+    set last [clock milliseconds]
+    set gap 0
+    set end [expr {$last + 400}]
     while {[clock milliseconds] < $end} {
         idle 1
+        set ms [clock milliseconds]
+        if {$ms - $last > $gap} { set gap [expr {$ms - $last}] }
+        set last $ms
         set now [t]
         if {$now > $t0 + 0.05 && $now < $t0 + 0.95} { incr between }
     }
     set t1 [t]
     release 2 [expr {$c + 50}] 10
-    puts "glide before $t0 between $between after $t1"
+    puts "glide before $t0 between $between after $t1 gap $gap"
 
     # Holding the middle button and moving down speeds the clock up.
     set s0 [scale]
@@ -216,7 +221,9 @@ whenReady {
     EXPECT_NEAR(scrub["released"], 1.0, 0.0001) << run.out;
 
     auto glide = values(run.out, "glide");
-    EXPECT_GE(glide["between"], 1) << run.out;
+    // Readings no further apart than 110 ms put one inside the glide's
+    // middle 225 ms; a machine too busy for that cannot see the steps.
+    if (glide["gap"] < 110) EXPECT_GE(glide["between"], 1) << run.out;
     EXPECT_NEAR(glide["after"], glide["before"] + 1.0, 0.001) << run.out;
 
     auto rate = values(run.out, "rate");
