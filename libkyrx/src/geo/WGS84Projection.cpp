@@ -97,6 +97,7 @@ Point<double> WGS84Projection::operator()(double latitude, double longitude) con
         proj_errno_reset(pipeline_->pj);
     }
     if (!target_)
+        return Point<double>::Invalid();
     return general()(latitude, longitude, 0.0);
 }
 

@@ -121,7 +121,10 @@ TEST(WGS84Projection, APointItRefusesIsReportedInGdalsWords)
 {
     kyrx::ogr::ReportGdalMessages();
     kyrx::test::ReportLog log;
-    WGS84Projection ours(utm(10, true));
+    // Zone 10 by its EPSG code, a definition the other tests do not use:
+    // GDAL keeps the transformations it made, and one that has reported its
+    // refusals says no more.
+    WGS84Projection ours(fromUserInput("EPSG:32610"));
     ASSERT_TRUE(ours.direct());
     EXPECT_FALSE(ours(-6.8, -35.5).IsValid());
     EXPECT_EQ("ERROR 1: Point outside of projection domain\n", log.errors());
