@@ -1,6 +1,7 @@
 #include "kyrx/ogr/SpatialReference.h"
 
 #include "kyrx/ogr/GdalCompat.h"
+#include "kyrx/ogr/SharedFromOgr.h"
 
 #include <cpl_conv.h>
 #include <ogr_spatialref.h>
@@ -18,6 +19,17 @@ SpatialReference& SpatialReference::init()
     if (!reference_)
         reference_ = compat::newReference();
     return *this;
+}
+
+SpatialReference SpatialReference::clone() const
+{
+    SpatialReference copy;
+    if (reference_)
+        if (OGRSpatialReference* own = reference_->Clone()) {
+            compat::useTraditionalAxisOrder(*own);
+            copy.reference_.reset(own, ogr_deleter<OGRSpatialReference>());
+        }
+    return copy;
 }
 
 OGRErr SpatialReference::SetFromUserInput(const std::string& text)

@@ -23,6 +23,9 @@ public:
 
     /// Gives an empty handle a new reference with an empty definition.
     SpatialReference& init();
+    /// A reference of its own with the same definition (copies of a handle
+    /// share one); an empty handle for an empty one.
+    SpatialReference clone() const;
 
     /// Parses a definition (WKT, "EPSG:n", PROJ.4 text, well-known names);
     /// files and network resources named in the text are never read.

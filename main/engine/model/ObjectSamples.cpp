@@ -21,14 +21,6 @@
 
 namespace {
 
-// A reference of its own with the same definition (copies of a handle
-// share one definition).
-kyrx::ogr::SpatialReference copyOf(const kyrx::ogr::SpatialReference& reference)
-{
-    if (!reference) return kyrx::ogr::SpatialReference();
-    return kyrx::ogr::SpatialReference(reference.get()->Clone());
-}
-
 // The scene seconds that pass per real second.
 double sceneTimeScale()
 {
@@ -47,7 +39,7 @@ int Object::autoProjection(double longitude, double latitude)
     if (scene.present() && !scene.spatialReference()) {
         kyrx::ogr::SpatialReference reference;
         if (spatialReference) {
-            reference = copyOf(spatialReference);
+            reference = spatialReference.clone();
         } else {
             reference.init();
             reference.SetUTM(kyrx::geo::UTMZone(longitude), latitude >= 0.0);
@@ -70,7 +62,7 @@ bool Object::setUTMProjection(int zone, bool north)
     if (!scene.present()) return false;
     kyrx::ogr::SpatialReference sceneReference = scene.spatialReference();
     if (sceneReference) return sceneReference.IsSame(spatialReference);
-    scene.setSpatialReference(copyOf(spatialReference), false);
+    scene.setSpatialReference(spatialReference.clone(), false);
     return true;
 }
 

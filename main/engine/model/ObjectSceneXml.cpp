@@ -143,7 +143,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             ReportLine(Severity::Warning) << "Unusable spatial_reference \"" << a.Value() << "\"";
             object.spatialReference.reset();
         } else if (ObjectScene::installed().present()) {
-            ObjectScene::installed().setSpatialReference(kyrx::ogr::SpatialReference(object.spatialReference.get()->Clone()), false);
+            ObjectScene::installed().setSpatialReference(object.spatialReference.clone(), false);
         }
     }
     double origin[3];

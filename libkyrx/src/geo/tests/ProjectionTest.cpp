@@ -185,6 +185,24 @@ TEST(SpatialReference, CopiesShareTheDefinition)
     EXPECT_TRUE(b.IsSame(a));
 }
 
+TEST(SpatialReference, ClonesAreReferencesOfTheirOwn)
+{
+    EXPECT_FALSE(SpatialReference().clone());
+    SpatialReference a;
+    a.SetWellKnownGeogCS("WGS84");
+    SpatialReference b = a.clone();
+    ASSERT_TRUE(b);
+    EXPECT_NE(b.get(), a.get());
+    EXPECT_TRUE(b.IsSame(a));
+    // The clone is its only holder, so it goes with its last handle.
+    EXPECT_EQ(b.get()->GetReferenceCount(), 1);
+    EXPECT_EQ(b.get()->GetAxisMappingStrategy(), OAMS_TRADITIONAL_GIS_ORDER);
+
+    b.SetUTM(31, true);
+    EXPECT_TRUE(a.IsGeographic());
+    EXPECT_FALSE(b.IsGeographic());
+}
+
 TEST(SpatialReference, UserInputForms)
 {
     SpatialReference wgs84;
