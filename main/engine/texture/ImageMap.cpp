@@ -300,7 +300,9 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
                 held->Load(file);
                 rgba5551Image = held;
             } else {
-                if (layOut && useMipmaps && haveContext())
+                // A picture the cache takes in is built only when drawn, and
+                // the cache counts a texture as held: it gets no storage yet.
+                if (layOut && useMipmaps && !loadingForCache && haveContext())
                     rgbaImage.reset(new RGBAImage(decodeBeside(
                         file, [this](int w, int h) { return layOutStorage(w, h); },
                         [this] {
