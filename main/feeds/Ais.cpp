@@ -6,6 +6,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
 #include "feeds/AisTarget.h"
+#include "feeds/AisTargetCollection.h"
 #include "utilities/EngineContext.h"
 
 #include <cmath>
@@ -31,7 +32,6 @@ struct Ais::Tables : EngineContextPart {
 };
 
 ObjectCollection*& Ais::targets = engineContext.aisTargets;
-int& Ais::targetsId = engineContext.aisTargetsId;
 AisTarget* (*Ais::targetMaker)() = nullptr;
 std::unordered_map<int, Ais::Identity>& Ais::pendingStatics = Tables::one().pendingStatics;
 std::unordered_map<int, AisTarget*>& Ais::targetIndex = Tables::one().targetIndex;
@@ -116,25 +116,35 @@ ObjectCollection* Ais::makeTargets()
 {
     Scene3D* scene = Scene3D::mainScene;
     if (!scene) return nullptr;
-    ObjectCollection* collection = new ObjectCollection(1, 513);
-    collection->SetLabel("AIS_Targets");
+    ObjectCollection* collection = new AisTargetCollection;
     scene->AddObject(collection, nullptr);
     return collection;
 }
 
 ObjectCollection* Ais::getTargets()
 {
-    // The scene owns the collection: it may have been deleted there, so it
-    // is found by its id, never reached through the pointer first.
+    // The scene owns the collection, and a deleted one lets go of itself
+    // (targetsGone); one that is still there but no longer in the main
+    // scene's tree is left where it is.
     Scene3D* scene = Scene3D::mainScene;
-    if (targets && (!scene || scene->getRootCollection()->GetObjectPtr(targetsId) != targets)) targets = nullptr;
+    if (targets) {
+        Object* root = scene ? scene->getRootCollection() : nullptr;
+        Object* above = targets;
+        while (above && above != root) above = above->getParent();
+        if (!above || !root) targets = nullptr;
+    }
     if (!targets) {
-        // The targets of a collection that is gone are no longer ours.
         targetIndex.clear();
         targets = makeTargets();
-        targetsId = targets ? targets->GetId() : -1;
     }
     return targets;
+}
+
+void Ais::targetsGone(ObjectCollection* collection)
+{
+    if (collection != targets) return;
+    targets = nullptr;
+    targetIndex.clear();
 }
 
 AisTarget* Ais::findTarget(int mmsi)

@@ -70,6 +70,9 @@ public:
     static AisTarget* findTarget(int mmsi);
     /// A target that goes leaves the index of targets by MMSI.
     static void forgetTarget(AisTarget* target);
+    /// The collection of the targets is being deleted: its targets are no
+    /// longer ours, and the next report that needs one makes it again.
+    static void targetsGone(ObjectCollection* collection);
 
     /// The longest joined payload of a message in several parts.
     static const std::size_t maxPayloadLength = 171;
@@ -135,7 +138,6 @@ private:
     static void applyIdentity(AisTarget* target, const Identity& identity);
 
     static ObjectCollection*& targets;
-    static int& targetsId;
     static AisTarget* (*targetMaker)();
     /// By MMSI: the latest static report of a ship not yet a target.
     static std::unordered_map<int, Identity>& pendingStatics;

@@ -77,7 +77,7 @@ bool EngineState::isFresh() const
         selectionWidth != fresh.selectionWidth || widgetsVisible != fresh.widgetsVisible)
         return false;
     // The AIS targets.
-    if (aisTargets || aisTargetsId != fresh.aisTargetsId || aisProjectionsMade != fresh.aisProjectionsMade)
+    if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
         return false;
     // What the object types share.
     return defaultTides == fresh.defaultTides && terrainRubberband == fresh.terrainRubberband &&

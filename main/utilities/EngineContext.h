@@ -129,7 +129,6 @@ struct EngineState {
 
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
-    int aisTargetsId = -1;                  ///< Ais::targetsId (its id)
     long aisProjectionsMade = 0;            ///< Ais::projectionsMade
 
     /// As EngineContext::isFresh, for the state alone.

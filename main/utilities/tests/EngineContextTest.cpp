@@ -150,7 +150,6 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.dxfInsertDepth, fresh.dxfInsertDepth);
     EXPECT_EQ(state.chartDim, fresh.chartDim);
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
-    EXPECT_EQ(state.aisTargetsId, fresh.aisTargetsId);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
 

@@ -113,6 +113,20 @@ TEST_F(AisReceiverTest, AReportOfATargetDeletedInTheSceneMakesItAgain)
     ASSERT_NE(nullptr, Ais::getTargets());
     EXPECT_EQ(scene->GetObjectPtr("AIS_Targets"), Ais::getTargets());
     EXPECT_NE(nullptr, target("371798000"));
+
+    // A collection taken out of the scene but kept is left to its keeper:
+    // the next report makes one in the scene, and the old one's end leaves
+    // the new one in place.
+    ObjectCollection* kept = Ais::getTargets();
+    scene->getRootCollection()->RemoveObject(kept);
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"));
+    ObjectCollection* made = Ais::getTargets();
+    ASSERT_NE(nullptr, made);
+    EXPECT_NE(kept, made);
+    EXPECT_EQ(scene->GetObjectPtr("AIS_Targets"), made);
+    delete kept;
+    EXPECT_EQ(made, Ais::getTargets());
+    EXPECT_NE(nullptr, target("371798000"));
 }
 
 TEST_F(AisReceiverTest, ATargetShowsItsAisIdentity)

@@ -1,0 +1,13 @@
+#include "feeds/AisTargetCollection.h"
+
+#include "feeds/Ais.h"
+
+AisTargetCollection::AisTargetCollection() : ObjectCollection(1, 513)
+{
+    SetLabel("AIS_Targets");
+}
+
+AisTargetCollection::~AisTargetCollection()
+{
+    Ais::targetsGone(this);
+}

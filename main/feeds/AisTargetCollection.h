@@ -1,0 +1,16 @@
+#ifndef KYRX_FEEDS_AISTARGETCOLLECTION_H
+#define KYRX_FEEDS_AISTARGETCOLLECTION_H
+
+#include "engine/model/ObjectCollection.h"
+
+/// The scene's collection of AIS targets ("AIS_Targets"), made by the first
+/// report that needs it. The scene owns it; when it is deleted there, the
+/// receivers let go of it, so that they never reach it through a pointer
+/// to what is gone.
+class AisTargetCollection final : public ObjectCollection {
+public:
+    AisTargetCollection();
+    ~AisTargetCollection() override;
+};
+
+#endif
