@@ -238,6 +238,12 @@ proc peak {} {
     regexp {VmHWM:\s+(\d+)} $status -> kilobytes
     return $kilobytes
 }
+proc refusals {} {
+    set f [open {)" + run.path("stderr.txt") + R"(}]
+    set text [read $f]
+    close $f
+    return [regexp -all {Error loading image liar\.jpg: } $text]
+}
 whenReady {
     # The grid of the command line is loaded first, so that the view is framed
     # on it and the screen drawn, as in every run.
@@ -248,8 +254,9 @@ whenReady {
     close $f
     set before [peak]
     puts "load=[catch {ky loadobject liars.kyx} m]"
-    # The screen reads its picture when the cache gets to it, some frames on.
-    for {set i 0} {$i < 30} {incr i} {
+    # The screen reads its picture when the cache gets to it, some frames on:
+    # frames are drawn until its refusal follows the texture's on stderr.
+    for {set i 0} {$i < 300 && [refusals] < 2} {incr i} {
         $::toglPath(main) render
         update
         after 100
