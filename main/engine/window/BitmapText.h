@@ -57,11 +57,14 @@ public:
 
     /// Opens a batch: until it ends, texts drawn as one image are kept as
     /// their pixels and drawn together, in the order they were drawn, as
-    /// points at their raster depth in their raster colour, which lights
-    /// the same pixels as drawing each text in its turn. Anything else this
-    /// class draws first draws what the batch holds. Nothing is kept while
-    /// a display list is compiled, in a render mode other than drawing, or
-    /// with a multisampled framebuffer.
+    /// squares textured from one sheet of those pixels, at their raster
+    /// depth in their raster colour, which lights the same pixels as
+    /// drawing each text in its turn. Anything else this class draws first
+    /// draws what the batch holds; what others draw does not, and would
+    /// come out ahead of the held texts, so only texts are drawn while a
+    /// batch is open. Nothing is kept while a display list is compiled, in
+    /// a render mode other than drawing, or with a multisampled
+    /// framebuffer.
     static void beginBatch();
     /// Draws what the batch holds and closes it.
     static void endBatch();
