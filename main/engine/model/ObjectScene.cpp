@@ -2,10 +2,6 @@
 
 #include "engine/model/Object.h"
 
-namespace {
-ObjectScene* installedScene = nullptr;
-}
-
 bool ObjectScene::present()
 {
     return false;
@@ -61,14 +57,3 @@ void ObjectScene::readTexture(XmlNode, const boost::filesystem::path&, kyrx::net
 void ObjectScene::readScript(XmlNode, const boost::filesystem::path&, kyrx::netcdf::File) {}
 
 void ObjectScene::readAnimator(XmlNode, const boost::filesystem::path&, kyrx::netcdf::File) {}
-
-ObjectScene& ObjectScene::installed()
-{
-    static ObjectScene none;
-    return installedScene ? *installedScene : none;
-}
-
-void ObjectScene::install(ObjectScene* scene)
-{
-    installedScene = scene;
-}

@@ -4,6 +4,7 @@
 #include "kyrx/XmlBase.h"
 #include "kyrx/netcdf/File.h"
 #include "kyrx/ogr/SpatialReference.h"
+#include "utilities/InstalledAnswers.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
@@ -23,7 +24,7 @@ class TextureMap;
 /// (Object::invalidHeight), there is no reference system and none can be
 /// set, no texture has a label, the panel shows nothing, and the Texture,
 /// Script and Animator elements of scene files are passed over.
-class ObjectScene {
+class ObjectScene : public InstalledAnswers<ObjectScene> {
 public:
     typedef kyrx::xml::Base<rapidxml::xml_node<char>> XmlNode;
 
@@ -66,11 +67,6 @@ public:
     virtual void readTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
     virtual void readScript(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
     virtual void readAnimator(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);
-
-    /// The installed answers.
-    static ObjectScene& installed();
-    /// Installs the answers (the defaults again when null).
-    static void install(ObjectScene* scene);
 };
 
 #endif

@@ -2,10 +2,6 @@
 
 #include <tcl.h>
 
-namespace {
-ObjectViews* installedViews = nullptr;
-}
-
 Window3D* ObjectViews::window3D(ToglWindow*)
 {
     return nullptr;
@@ -62,15 +58,4 @@ int ObjectViews::interfaceType()
 int ObjectViews::dominantEye()
 {
     return 0;
-}
-
-ObjectViews& ObjectViews::installed()
-{
-    static ObjectViews none;
-    return installedViews ? *installedViews : none;
-}
-
-void ObjectViews::install(ObjectViews* views)
-{
-    installedViews = views;
 }

@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_OBJECTVIEWS_H
 #define KYRX_ENGINE_OBJECTVIEWS_H
 
+#include "utilities/InstalledAnswers.h"
 #include <string>
 
 class Object;
@@ -18,7 +19,7 @@ class Window3D;
 /// pass is 0 and is not set, a widget has no path (empty), the interface is
 /// the full one and the dominant eye the first (0), and nothing is printed
 /// (false).
-class ObjectViews {
+class ObjectViews : public InstalledAnswers<ObjectViews> {
 public:
     virtual ~ObjectViews() = default;
 
@@ -49,11 +50,6 @@ public:
     virtual int interfaceType();
     /// The eye whose pass completes a high-resolution drawing in stereo.
     virtual int dominantEye();
-
-    /// The installed answers.
-    static ObjectViews& installed();
-    /// Installs the answers (the defaults again when null).
-    static void install(ObjectViews* views);
 };
 
 #endif

@@ -2,13 +2,14 @@
 #define KYRX_ENGINE_VIEWQUERIES_H
 
 #include "kyrx/math/Point.h"
+#include "utilities/InstalledAnswers.h"
 
 class ViewManager;
 
 /// What poses ask of the view they are drawn in, a ViewManager of the
 /// window layer, which installs the answers. Until then there are no views
 /// to ask about: the answers are the origin and 0.
-class ViewQueries {
+class ViewQueries : public InstalledAnswers<ViewQueries> {
 public:
     virtual ~ViewQueries() = default;
 
@@ -17,10 +18,6 @@ public:
     /// The size of a pixel at the point, in metres.
     virtual double pixelSizeAt(ViewManager* view, const kyrx::Point<double>& point);
     virtual float heightExaggeration(ViewManager* view);
-
-    /// The installed answers.
-    static ViewQueries& installed();
-    static void install(ViewQueries* queries);
 };
 
 #endif

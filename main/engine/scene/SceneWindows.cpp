@@ -1,9 +1,5 @@
 #include "engine/scene/SceneWindows.h"
 
-namespace {
-SceneWindows* installedWindows = nullptr;
-}
-
 PosableStateBase* SceneWindows::mainView()
 {
     return nullptr;
@@ -63,14 +59,3 @@ SceneClock* SceneWindows::clockOf(TimeControl*)
 }
 
 void SceneWindows::showTimeControl(TimeControl*) {}
-
-SceneWindows& SceneWindows::installed()
-{
-    static SceneWindows none;
-    return installedWindows ? *installedWindows : none;
-}
-
-void SceneWindows::install(SceneWindows* windows)
-{
-    installedWindows = windows;
-}

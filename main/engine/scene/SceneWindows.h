@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_SCENEWINDOWS_H
 #define KYRX_ENGINE_SCENEWINDOWS_H
 
+#include "utilities/InstalledAnswers.h"
 #include <string>
 
 class PosableStateBase;
@@ -18,7 +19,7 @@ class Window3D;
 /// nothing records and nothing is waited for, no variable is linked, the
 /// ports are 0 (nothing is opened) and no time control is made, so the
 /// scene runs without a clock.
-class SceneWindows {
+class SceneWindows : public InstalledAnswers<SceneWindows> {
 public:
     /// The settings of the master/slave link and of the command console.
     struct Network {
@@ -63,10 +64,6 @@ public:
     virtual SceneClock* clockOf(TimeControl* control);
     /// Links the time control's variables and `kytime` and opens its strip.
     virtual void showTimeControl(TimeControl* control);
-
-    /// The installed answers.
-    static SceneWindows& installed();
-    static void install(SceneWindows* windows);
 };
 
 #endif

@@ -1,9 +1,5 @@
 #include "engine/texture/TextureScene.h"
 
-namespace {
-TextureScene* installedScene = nullptr;
-}
-
 Cache* TextureScene::imageCache()
 {
     return nullptr;
@@ -18,15 +14,4 @@ void TextureScene::takeInTimes(double, double) {}
 bool TextureScene::informational()
 {
     return true;
-}
-
-TextureScene& TextureScene::installed()
-{
-    static TextureScene none;
-    return installedScene ? *installedScene : none;
-}
-
-void TextureScene::install(TextureScene* scene)
-{
-    installedScene = scene;
 }

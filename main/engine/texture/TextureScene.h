@@ -1,6 +1,7 @@
 #ifndef KYRX_ENGINE_TEXTURESCENE_H
 #define KYRX_ENGINE_TEXTURESCENE_H
 
+#include "utilities/InstalledAnswers.h"
 class Cache;
 
 /// What the textures ask of the scene that shows them and of its windows:
@@ -10,7 +11,7 @@ class Cache;
 /// answers. Until then there is no scene: no cache (an image loads when it
 /// is asked to), nobody to tell, no time span to widen, and informational
 /// lines are reported.
-class TextureScene {
+class TextureScene : public InstalledAnswers<TextureScene> {
 public:
     virtual ~TextureScene() = default;
 
@@ -24,10 +25,6 @@ public:
     virtual void takeInTimes(double first, double last);
     /// Whether informational lines are reported.
     virtual bool informational();
-
-    /// The installed answers.
-    static TextureScene& installed();
-    static void install(TextureScene* scene);
 };
 
 #endif
