@@ -77,7 +77,6 @@ std::unique_ptr<QPN_Data> TarnTree::makeSample(const double* p, double radius, f
 
 bool TarnTree::AddPoint(const double* point, double radius, double t, float alternate)
 {
-    static ReportOnce badSounding, wideSounding;
     const double g = cellSize;
     if (!(g > 0)) {
         badSounding.report("no cell size", Severity::Error, "A sounding reached a sounding grid that has no cell size");

@@ -2,6 +2,7 @@
 #define KYRX_SOUNDINGS_TARNTREE_H
 
 #include "engine/model/ObjectCollection.h"
+#include "utilities/Report.h"
 
 #include <list>
 #include <memory>
@@ -79,6 +80,9 @@ private:
     bool useAlternateData;
     /// The aggregators of every tile's cells, which the tree owns.
     std::vector<std::unique_ptr<QPN_DataHandler>> handlers;
+    /// Soundings the tree refuses are reported once per kind and tree, so
+    /// that every file with bad soundings says so, each once.
+    ReportOnce badSounding, wideSounding;
 };
 
 #endif

@@ -254,7 +254,7 @@ void XYZStream::AddPoint(double lat, double lon, const kyrx::Point<float>& offse
 {
     if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 360) {
         static ReportOnce badPosition;
-        badPosition.report("position", Severity::Warning, formatC("Sounding at latitude %g, longitude %g skipped", lat, lon));
+        badPosition.report(GetLabel(), Severity::Warning, formatC("Sounding at latitude %g, longitude %g skipped", lat, lon));
         return;
     }
     const double reach = r < 0 ? radius : r;

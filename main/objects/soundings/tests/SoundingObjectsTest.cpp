@@ -36,6 +36,21 @@ protected:
     std::string result;
 };
 
+// A position that is none is reported once per stream, so that each
+// stream with such soundings says so.
+TEST_F(SoundingObjects, EachStreamReportsItsBadPositionsOnce)
+{
+    ReportCatcher messages;
+    XYZStream first, second;
+    first.SetLabel("first");
+    second.SetLabel("second");
+    const kyrx::Point<float> none(0, 0, 0);
+    for (XYZStream* stream : {&first, &first, &second})
+        stream->AddPoint(NAN, 10, none, 0, NAN, -1);
+    first.AddPoint(95, 10, none, 0, NAN, -1);
+    EXPECT_EQ(messages.count("Sounding at latitude"), 2) << messages.all();
+}
+
 TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
 {
     std::string data = "100 200 5\n";

@@ -115,6 +115,19 @@ TEST(TarnTree, MethodsRadiusAndBadSoundings)
     EXPECT_EQ(bad.tileCount(), 0u);
     EXPECT_NE(messages.all().find("not a position"), std::string::npos) << messages.all();
     EXPECT_NE(messages.all().find("reaches more than"), std::string::npos) << messages.all();
+
+    // Each tree says so once: the same soundings again are silent in the
+    // first tree, and reported in a second.
+    messages.clear();
+    bad.AddPoint(nan, 0, NAN, NAN);
+    bad.AddPoint(huge, 1e9, NAN, NAN);
+    EXPECT_EQ(messages.all(), "");
+    TarnTree second(false);
+    ASSERT_TRUE(second.Initialize("sa", 1));
+    second.AddPoint(nan, 0, NAN, NAN);
+    second.AddPoint(huge, 1e9, NAN, NAN);
+    EXPECT_EQ(messages.count("not a position"), 1) << messages.all();
+    EXPECT_EQ(messages.count("reaches more than"), 1) << messages.all();
 }
 
 // Soundings far off, huge or not numbers make no tile and are not taken;
