@@ -20,23 +20,24 @@ proc kyMenuName {class} {
 # destroyed; the list takes the announcements in, in their order, once per
 # idle cycle, so that a cell of many thousand features fills it in one go.
 set kyObjectListChanges {}
+# Each announcement is queued where it is made (an announcement is one
+# call, a large cell makes tens of thousands); a long run of them (a large
+# cell's features) is taken in every few hundred, so that what waits stays
+# small.
 proc addobj {where parent id label class} {
-    kyObjectListChange [list add $where $parent $id $label $class]
+    global kyObjectListChanges
+    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    lappend kyObjectListChanges [list add $where $parent $id $label $class]
+    if {[llength $kyObjectListChanges] >= 500} { kyObjectListUpdate }
     return
 }
 
 proc removeobj {id} {
-    kyObjectListChange [list remove $id]
-    return
-}
-
-# A long run of announcements (a large cell's features) is taken in every
-# few hundred, so that what waits stays small.
-proc kyObjectListChange {change} {
     global kyObjectListChanges
     if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
-    lappend kyObjectListChanges $change
+    lappend kyObjectListChanges [list remove $id]
     if {[llength $kyObjectListChanges] >= 500} { kyObjectListUpdate }
+    return
 }
 
 # Applies the announcements made since the last idle cycle to the list.
