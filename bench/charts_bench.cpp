@@ -5,9 +5,11 @@
 // feature kept; and the low-resolution drawing pass of 1k, 10k and 50k
 // point features beside one glDrawArrays of the same points and an
 // immediate-mode loop of one primitive per point. Prints Markdown tables
-// and the machine's load.
+// and the machine's load. With --before, a second program (an earlier
+// build) is timed in the same runs, each run of it straight after the
+// same run of this one, so that both sides meet the same load.
 //
-//     charts_bench [--features n] [--runs n] [--frames n] [--program path] [--keep folder]
+//     charts_bench [--features n] [--runs n] [--frames n] [--program path] [--before path] [--keep folder]
 //
 // The cell is written with GDAL's own S-57 writer from generated features.
 // The program and the drawing need an X display (Xvfb is fine).
@@ -394,7 +396,7 @@ DrawResult drawPoints(const fs::path& dir, int n, int frames)
 int main(int argc, char** argv)
 {
     int features = 40000, runs = 5, frames = 10;
-    std::string program;
+    std::string program, before;
     fs::path keep;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -402,6 +404,7 @@ int main(int argc, char** argv)
         if (key == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         if (key == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
         if (key == "--program") program = argv[i + 1];
+        if (key == "--before") before = argv[i + 1];
         if (key == "--keep") keep = argv[i + 1];
     }
     if (program.empty())
@@ -418,41 +421,64 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "wrote %s (%d features, %.1f MB) in %.1f s\n", cell.string().c_str(), counts.features,
                  fs::file_size(cell) / 1e6, now() - writing);
 
+    // The figures of one program over the runs.
+    struct Side {
+        Side(const std::string& n, const std::string& p) : name(n), program(p) {}
+        std::string name, program;
+        std::vector<double> loads, frames, firstFrames, memories, withFrames;
+        long layers = 0, kept = 0;
+    };
+    std::vector<Side> sides{Side("this build", program)};
+    if (!before.empty()) sides.insert(sides.begin(), Side("before", fs::absolute(before).string()));
+
     const std::string loadBefore = bench::loadAverages();
-    std::vector<double> reads, loads, frameTimes, memories, withFrames;
-    long read = 0, layers = 0, kept = 0;
+    std::vector<double> reads;
+    long read = 0;
     for (int i = 0; i < runs; ++i) {
         reads.push_back(gdalRead(cell, &read));
-        double load = 0, frame = 0, memory = 0, withFrame = 0;
-        if (programLoad(program, cell, load, frame, memory, withFrame, layers, kept)) {
-            loads.push_back(load);
-            frameTimes.push_back(load + frame);
-            memories.push_back(memory);
-            withFrames.push_back(withFrame);
+        for (Side& side : sides) {
+            double load = 0, frame = 0, memory = 0, withFrame = 0;
+            if (programLoad(side.program, cell, load, frame, memory, withFrame, side.layers, side.kept)) {
+                side.loads.push_back(load);
+                side.frames.push_back(frame);
+                side.firstFrames.push_back(load + frame);
+                side.memories.push_back(memory);
+                side.withFrames.push_back(withFrame);
+            }
         }
     }
     const double gdalHeld = gdalHeldPerFeature(cell);
-    std::printf("| cell | features | soundings | file | GDAL reads every feature | ky loadobject | first frame drawn | "
-                "load / GDAL | to first frame / GDAL |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| cell | build | features | soundings | file | GDAL reads every feature | ky loadobject | the frame "
+                "alone | first frame drawn | load / GDAL | to first frame / GDAL |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n");
     const double gdal = median(reads);
-    if (loads.empty()) {
-        std::printf("| %s | %ld | %d | %.1f MB | %.0f ms | – | – | – | – |\n", cell.filename().string().c_str(), read,
-                    counts.soundings, fs::file_size(cell) / 1e6, gdal * 1e3);
-        std::fprintf(stderr, "The program %s did not run (it needs an X display)\n", program.c_str());
-    } else {
-        const double load = median(loads), first = median(frameTimes);
-        std::printf("| %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
-                    cell.filename().string().c_str(), read, counts.soundings, fs::file_size(cell) / 1e6, gdal * 1e3,
-                    load * 1e3, first * 1e3, load / gdal, first / gdal);
+    for (const Side& side : sides) {
+        if (side.loads.empty()) {
+            std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | – | – | – | – | – |\n",
+                        cell.filename().string().c_str(), side.name.c_str(), read, counts.soundings,
+                        fs::file_size(cell) / 1e6, gdal * 1e3);
+            std::fprintf(stderr, "The program %s did not run (it needs an X display)\n", side.program.c_str());
+            continue;
+        }
+        const double load = median(side.loads), first = median(side.firstFrames);
+        std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
+                    cell.filename().string().c_str(), side.name.c_str(), read, counts.soundings,
+                    fs::file_size(cell) / 1e6, gdal * 1e3, load * 1e3, median(side.frames) * 1e3, first * 1e3,
+                    load / gdal, first / gdal);
+    }
+    for (const Side& side : sides) {
+        if (side.loads.empty()) continue;
         // The program keeps the features of the classes it shows (the
         // object list holds them); GDAL holds every feature it read.
-        const double perKept = kept > 0 ? static_cast<double>(kept) : static_cast<double>(read);
-        std::printf("\nresident memory per kept feature: the program %.0f B after the load and the object list, "
-                    "%.0f B with the first frame (%ld features kept in %ld layers and listed); GDAL holding every "
-                    "feature %.0f B\n",
-                    median(memories) / perKept, median(withFrames) / perKept, kept, layers, gdalHeld);
+        const double perKept = side.kept > 0 ? static_cast<double>(side.kept) : static_cast<double>(read);
+        std::printf("\nresident memory per kept feature, %s: the program %.0f B after the load and the object "
+                    "list, %.0f B with the first frame (%ld features kept in %ld layers and listed); GDAL holding "
+                    "every feature %.0f B\n",
+                    side.name.c_str(), median(side.memories) / perKept, median(side.withFrames) / perKept, side.kept,
+                    side.layers, gdalHeld);
     }
-    std::printf("medians of %d runs; load average %s before, %s after\n", runs, loadBefore.c_str(),
+    std::printf("medians of %d runs%s; load average %s before, %s after\n", runs,
+                sides.size() > 1 ? ", the two builds one after the other in each run" : "", loadBefore.c_str(),
                 bench::loadAverages().c_str());
     std::fflush(stdout);
 

@@ -20,23 +20,24 @@ proc kyMenuName {class} {
 # destroyed; the list takes the announcements in, in their order, once per
 # idle cycle, so that a cell of many thousand features fills it in one go.
 set kyObjectListChanges {}
+# Each announcement is queued where it is made, as six words (a removal
+# padded with dashes), so that queuing one makes no list of its own (a
+# large cell makes tens of thousands); a long run of them (a large cell's
+# features) is taken in every five hundred, so that what waits stays small.
 proc addobj {where parent id label class} {
-    kyObjectListChange [list add $where $parent $id $label $class]
+    global kyObjectListChanges
+    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    lappend kyObjectListChanges add $where $parent $id $label $class
+    if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
     return
 }
 
 proc removeobj {id} {
-    kyObjectListChange [list remove $id]
-    return
-}
-
-# A long run of announcements (a large cell's features) is taken in every
-# few hundred, so that what waits stays small.
-proc kyObjectListChange {change} {
     global kyObjectListChanges
     if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
-    lappend kyObjectListChanges $change
-    if {[llength $kyObjectListChanges] >= 500} { kyObjectListUpdate }
+    lappend kyObjectListChanges remove - - $id - -
+    if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
+    return
 }
 
 # Applies the announcements made since the last idle cycle to the list.
@@ -48,13 +49,11 @@ proc kyObjectListUpdate {} {
     set kyObjectListChanges {}
     if {![llength [info commands ::kyObjectTree]]} { return }
     set tree ::kyObjectTree
-    foreach change $changes {
-        if {[lindex $change 0] eq "remove"} {
-            set id [lindex $change 1]
+    foreach {change where parent id label class} $changes {
+        if {$change eq "remove"} {
             if {[$tree exists obj$id]} { $tree delete obj$id }
             continue
         }
-        lassign $change - where parent id label class
         set parentItem {}
         if {$parent ne "root" && [$tree exists obj$parent]} {
             set parentItem obj$parent

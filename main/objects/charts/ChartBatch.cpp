@@ -10,7 +10,6 @@
 
 #include <GL/freeglut.h>
 
-#include <algorithm>
 
 ChartBatch::ChartBatch()
     : window_(nullptr), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
@@ -38,7 +37,10 @@ void ChartBatch::start(Window3D* window)
 
 void ChartBatch::clear()
 {
-    for (Group& g : groups_) g.vertices.clear();
+    for (Group& g : groups_) {
+        for (std::size_t i = 0; i < g.used; ++i) g.pieces[i].clear();
+        g.used = 0;
+    }
     labels_.clear();
     origin_ = nullptr;
     offset_[0] = offset_[1] = offset_[2] = 0.0;
@@ -138,14 +140,23 @@ ChartBatch::Group& ChartBatch::group(unsigned mode, float size)
     touched_ = true;
     for (Group& g : groups_)
         if (g.mode == mode && g.size == size && g.shielded == shielded_) return g;
-    groups_.push_back(Group{mode, size, shielded_, {}});
+    groups_.push_back(Group{mode, size, shielded_, {}, 0});
     return groups_.back();
 }
 
 void ChartBatch::add(Group& group, float x, float y, float z)
 {
     const float* c = currentColour();
-    group.vertices.push_back(Vertex{static_cast<float>(offset_[0] + x), static_cast<float>(offset_[1] + y),
+    if (group.used == 0 || group.pieces[group.used - 1].size() == pieceVertices) {
+        if (group.used == group.pieces.size()) {
+            group.pieces.emplace_back();
+            // The first piece grows as it fills; a group that needs more
+            // than one takes each further piece whole.
+            if (group.used > 0) group.pieces.back().reserve(pieceVertices);
+        }
+        ++group.used;
+    }
+    group.pieces[group.used - 1].push_back(Vertex{static_cast<float>(offset_[0] + x), static_cast<float>(offset_[1] + y),
                                     static_cast<float>(offset_[2] + lift_ + z),
                                     {c[0], c[1], c[2], c[3]}});
 }
@@ -222,18 +233,11 @@ void ChartBatch::label(const kyrx::Point<float>& at, const char* text, int& offs
                             {c[0], c[1], c[2], c[3]}});
 }
 
-namespace {
-
-// Whole lines, quads and points: a multiple of two and of four.
-const std::size_t pieceVertices = 32768;
-
-} // namespace
-
 void ChartBatch::draw()
 {
     if (!touched_) return;
     bool arrays = false;
-    for (const Group& g : groups_) arrays = arrays || !g.vertices.empty();
+    for (const Group& g : groups_) arrays = arrays || !g.empty();
     if (arrays) {
         GLfloat sizeBefore = 1.0f;
         glGetFloatv(GL_POINT_SIZE, &sizeBefore);
@@ -252,20 +256,19 @@ void ChartBatch::draw()
             else if (lit)
                 glEnable(GL_LIGHTING);
             for (const Group& g : groups_) {
-                if (g.shielded != shielded || g.vertices.empty()) continue;
+                if (g.shielded != shielded || g.empty()) continue;
                 if (g.mode == GL_POINTS)
                     glPointSize(g.size);
                 else
                     glLineWidth(g.size);
-                glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &g.vertices[0].x);
-                glColorPointer(4, GL_FLOAT, sizeof(Vertex), g.vertices[0].rgba);
-                // In pieces, each sent on its way before the next, so that
-                // what the renderer holds of a drawing stays small.
-                const std::size_t count = g.vertices.size();
-                for (std::size_t first = 0; first < count; first += pieceVertices) {
-                    if (first > 0) glFlush();
-                    glDrawArrays(g.mode, static_cast<GLint>(first),
-                                 static_cast<GLsizei>(std::min(pieceVertices, count - first)));
+                // Each piece sent on its way before the next, so that what
+                // the renderer holds of a drawing stays small.
+                for (std::size_t i = 0; i < g.used; ++i) {
+                    const std::vector<Vertex>& piece = g.pieces[i];
+                    if (i > 0) glFlush();
+                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &piece[0].x);
+                    glColorPointer(4, GL_FLOAT, sizeof(Vertex), piece[0].rgba);
+                    glDrawArrays(g.mode, 0, static_cast<GLsizei>(piece.size()));
                 }
             }
             glPointSize(sizeBefore);

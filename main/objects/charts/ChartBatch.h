@@ -118,13 +118,22 @@ private:
         float x, y, z;
         float rgba[4];
     };
-    /// The primitives of one kind drawn at one size, with or without lighting.
+    /// The primitives of one kind drawn at one size, with or without lighting,
+    /// in pieces of at most pieceVertices vertices each: a piece is drawn
+    /// and sent on its way before the next, and a full piece is never
+    /// copied into a larger one as the group grows. Pieces keep their
+    /// memory from one drawing to the next; used counts those that hold
+    /// this drawing's vertices.
     struct Group {
         unsigned mode;
         float size;
         bool shielded;
-        std::vector<Vertex> vertices;
+        std::vector<std::vector<Vertex>> pieces;
+        std::size_t used;
+        bool empty() const { return used == 0; }
     };
+    /// Whole lines, quads and points: a multiple of two and of four.
+    static constexpr std::size_t pieceVertices = 32768;
     struct Label {
         double x, y, z;
         const char* text;

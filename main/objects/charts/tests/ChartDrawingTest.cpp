@@ -682,4 +682,37 @@ TEST_F(ChartLayerDrawing, EveryPartOfTheBatchStandsAtItsPlaceAndHeight)
     }
 }
 
+TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
+{
+    // A batch holds its primitives in pieces of a fixed size: around a
+    // piece's end, over several pieces, and again with fewer after more
+    // (the pieces are kept for the next drawing), every point comes out
+    // once, where and in the colour it was added, in the order it was added.
+    ChartBatch batch;
+    for (int n : {1, 32767, 32768, 32769, 70000, 40000, 3}) {
+        SCOPED_TRACE(n);
+        batch.start(&window);
+        batch.place(nullptr);
+        batch.pointSize(1);
+        for (int i = 0; i < n; ++i) {
+            batch.colour(static_cast<float>(i % 250) / 250, static_cast<float>(i / 250 % 250) / 250, 0.5f);
+            batch.point(kyrx::Point<float>(static_cast<float>(i % 256) - 127.5f,
+                                           static_cast<float>(i / 256) * 0.5f - 127.5f, 0.0f));
+        }
+        const std::vector<Primitive> drawn = feedback([&] { batch.draw(); });
+        ASSERT_EQ(drawn.size(), static_cast<std::size_t>(n));
+        int misplaced = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::array<float, 7>& v = drawn[static_cast<std::size_t>(i)].vertices[0];
+            misplaced += drawn[static_cast<std::size_t>(i)].kind != GL_POINT_TOKEN ||
+                         std::fabs(v[0] - (static_cast<float>(i % 256) + 0.5f)) > 0.01f ||
+                         std::fabs(v[1] - (static_cast<float>(i / 256) * 0.5f + 0.5f)) > 0.01f ||
+                         std::fabs(v[3] - static_cast<float>(i % 250) / 250) > 1e-6f ||
+                         std::fabs(v[4] - static_cast<float>(i / 250 % 250) / 250) > 1e-6f;
+        }
+        EXPECT_EQ(misplaced, 0);
+        EXPECT_FALSE(batch.touched()) << "drawing empties the batch";
+    }
+}
+
 } // namespace
