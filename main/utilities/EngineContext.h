@@ -12,6 +12,7 @@ class DynamicTides;
 class EventType;
 class Glyph;
 class InputMediator;
+class LinkageCursor;
 class Interactor;
 class Object;
 class ObjectCollection;
@@ -21,8 +22,11 @@ class RubberbandInteractor;
 class Scene3D;
 class SceneClock;
 class SessionRecorder;
+class SoundTrack;
 class Tool3DPallette;
 class ToglWindow;
+class WindowCursor;
+struct WindowLasting;
 class kyCommandInterface;
 
 /// State of a layer above whose values the context cannot hold itself
@@ -131,6 +135,58 @@ struct EngineState {
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
     long aisProjectionsMade = 0;            ///< Ais::projectionsMade
 
+    // The windows: the linked settings of the screen and the eyes, and what
+    // the windows are doing.
+    ToglWindow* creatingWindow = nullptr;     ///< ToglWindow::creatingWindow (while one is made)
+    ToglWindow* windowForRetrieval = nullptr; ///< ToglWindow::pointerForRetrieval
+    bool windowContextValid = false;          ///< ToglWindow::toglIsValid (the last context made current)
+    float windowBackground[3] = {0, 0, 0};    ///< ToglWindow::bgColor
+    bool mouseTracking = false;               ///< ToglWindow::mouseTracking
+    bool hbInterface = false;                 ///< ToglWindow::hbInterface
+    int fishtankFlag = -1;                    ///< ToglWindow::fishtankVR_flag
+    int headtrackingFlag = -1;                ///< ToglWindow::headtracking_flag
+    int stereoFlag = -1;                      ///< ToglWindow::stereo_flag
+    int sideBySideStereoFlag = -1;            ///< ToglWindow::ssstereo_flag
+    int dominantEye = 0;                      ///< ToglWindow::dominantEye
+    int oneEyedFlag = 0;                      ///< ToglWindow::oneEyedFlag
+    char* dataFolder = nullptr;               ///< ToglWindow::datadir
+    char* programFolder = nullptr;            ///< ToglWindow::appdir
+    int masterPort = 0;                       ///< ToglWindow::masterPort
+    char* masterAddress = nullptr;            ///< ToglWindow::masterAddress
+    int slavePort = 0;                        ///< ToglWindow::slavePort
+    int ioPort = 1974;                        ///< ToglWindow::ioPort
+    char* ioBindAddress = nullptr;            ///< ToglWindow::ioBindAddress
+    char* masterSource = nullptr;             ///< ToglWindow::masterSource
+    int screenWidthPixels = 1600;             ///< ToglWindow::screenWidth_pix
+    int screenHeightPixels = 1200;            ///< ToglWindow::screenHeight_pix
+    double screenLeft = -0.2;                 ///< ToglWindow::screenLeft
+    double screenRight = 0.2;                 ///< ToglWindow::screenRight
+    double screenTop = 0.15;                  ///< ToglWindow::screenTop
+    double screenBottom = -0.15;              ///< ToglWindow::screenBottom
+    double eyeX = 0;                          ///< ToglWindow::eyeX
+    double eyeY = 0;                          ///< ToglWindow::eyeY
+    double eyeZ = 0.5;                        ///< ToglWindow::eyeZ
+    int mainRight = 0;                        ///< ToglWindow::mainRight
+    int disableRealTimeVideo = 1;             ///< ToglWindow::disableRTVideo
+    int interfaceType = 0;                    ///< MainWindow::interfaceType
+    long clutDisplayFont = 7;                 ///< ClutEditor::displayFont
+    int usePriorities = 0;                    ///< Window3D::usePriorities
+    float currentPriorityTotal = 0;           ///< Window3D::currentPriorityTotal
+    int priorityParticipants = 0;             ///< Window3D::priorityParticipants
+    bool exitNextIdle = false;                ///< Window3D::exitFlag
+    bool bridgeView = true;                   ///< Window3D::bridgeView
+    float compassAlpha = 0.3f;                ///< Window3D::compassAlpha
+    ToglWindow* otherMovieWindow = nullptr;   ///< Window3D::otherMovieWindow
+    bool otherMovieWindowIsAbove = false;     ///< Window3D::otherMovieWindowIsAbove
+    int idleCalls = 0;                        ///< idle calls since the last refinement of the windows
+    SoundTrack* currentSound = nullptr;       ///< SoundTrack::currentSound
+    int soundRecording = 0;                   ///< SoundTrack::recording
+    int pickMatch = 0;                        ///< WindowAnchor::pickMatch
+    float heightExaggeration = 1.0f;          ///< ViewManager::heightExaggeration
+    int viewMovesWithWindow = 0;              ///< ViewManager::viewMovesWithWindow
+    int subwindowCount = 0;                   ///< SubWindow::totalSubwindowCount (numbers the subwindows)
+    int subwindowsBehavior = 1;               ///< SubWindow::subwindowsBehavior
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };
@@ -195,6 +251,28 @@ struct EngineLasting {
 
     // The event type of texture screens.
     EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType
+
+    // The windows: Tk and Togl set up once for the process, their event
+    // types, the cursors every window shares and the address nodes of the
+    // windows.
+    int tkInitialized = 0;                       ///< ToglWindow::tkInitialized
+    bool glewReady = false;                      ///< OpenGL's entry points looked up (once a context is current)
+    bool clutToglInitialized = false;            ///< ClutEditor::clutToglInitialized
+    int windowToglInitialized = 0;               ///< Window3D::windowToglInitialized
+    int subwindowToglInitialized = 0;            ///< SubWindow::subwindowToglInitialized
+    EventType* windowChangedType = nullptr;      ///< Window3D::windowChangedInputType
+    EventType* viewChangedType = nullptr;        ///< ViewManager::viewChangedInputType
+    EventType* viewStabilizedType = nullptr;     ///< ViewManager::viewStabilizedInputType
+    EventType* spaceWarpedType = nullptr;        ///< ViewManager::spaceWarpedInputType
+    WindowCursor* windowCursor = nullptr;        ///< ToglWindow::qpncursor
+    LinkageCursor* linkageCursor = nullptr;      ///< Window3D::linkageCursor
+    DottedAddress* interactorWindowNeighborhood = nullptr; ///< ToglWindow::interactorWindowNeighborhood()
+    Addressable* interactorWindowNeighborhoodAnchor = nullptr;
+    DottedAddress* windowNeighborhood = nullptr; ///< ToglWindow::windowNeighborhood()
+    Addressable* windowNeighborhoodAnchor = nullptr;
+    /// What the windows keep of their own types (the overlays' pictures,
+    /// the base thread); made when first asked for.
+    WindowLasting* window = nullptr;
 };
 
 /// What the program holds process-wide, in one place. The names the code
@@ -219,7 +297,8 @@ public:
     /// True when the state and every enrolled part are as they are when the
     /// process starts, but for the values that only follow what has run: the
     /// counters that number what is made (the next keyword-file id, the input
-    /// serial number) and the last scene time shown. Those hold nothing, so
+    /// serial number, the subwindows' number), the idle calls counted and the
+    /// last scene time shown. Those hold nothing, so
     /// they do not count here, though reset() puts them back too.
     bool isFresh() const;
 
