@@ -101,6 +101,14 @@ bool EngineState::isFresh() const
         heightExaggeration != fresh.heightExaggeration || viewMovesWithWindow != fresh.viewMovesWithWindow ||
         subwindowsBehavior != fresh.subwindowsBehavior)
         return false;
+    // The input.
+    if (zoomInterface != fresh.zoomInterface || zoomInRate != fresh.zoomInRate ||
+        zoomOutRate != fresh.zoomOutRate || zoomTranslateRate != fresh.zoomTranslateRate ||
+        pickingEnabled != fresh.pickingEnabled || clickInFlight)
+        return false;
+    for (const auto* readings : {&trackerX, &trackerY, &trackerZ, &trackerQ1, &trackerQ2, &trackerQ3, &trackerQ4})
+        if (std::any_of(std::begin(*readings), std::end(*readings), [](float v) { return v != 0; }))
+            return false;
     // The AIS targets.
     if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
         return false;

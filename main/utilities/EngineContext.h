@@ -2,6 +2,8 @@
 #define KYRX_UTILITIES_ENGINECONTEXT_H
 
 #include <array>
+#include <atomic>
+#include <mutex>
 
 struct Tcl_Interp;
 class Addressable;
@@ -11,11 +13,13 @@ class DoubleClickInteractor;
 class DynamicTides;
 class EventType;
 class Glyph;
+class InputInfo;
 class InputMediator;
 class LinkageCursor;
 class Interactor;
 class Object;
 class ObjectCollection;
+class PickInteractor;
 class PointHandle;
 class RelationshipManager;
 class RubberbandInteractor;
@@ -26,6 +30,7 @@ class SoundTrack;
 class Tool3DPallette;
 class ToglWindow;
 class WindowCursor;
+class WindowMediator;
 struct WindowLasting;
 class kyCommandInterface;
 
@@ -187,6 +192,22 @@ struct EngineState {
     int subwindowCount = 0;                   ///< SubWindow::totalSubwindowCount (numbers the subwindows)
     int subwindowsBehavior = 1;               ///< SubWindow::subwindowsBehavior
 
+    // The input: the zoom's settings, whether picking is on, the event being
+    // sent on as a click and the head tracker's last readings (per station).
+    int zoomInterface = 2;               ///< ZoomInteractor::zoomInterface
+    double zoomInRate = 8.0;             ///< ZoomInteractor::zoomInRate
+    double zoomOutRate = 8.0;            ///< ZoomInteractor::zoomOutRate
+    double zoomTranslateRate = 25.0;     ///< ZoomInteractor::translateRate
+    bool pickingEnabled = true;          ///< PickInteractor::enabled
+    InputInfo* clickInFlight = nullptr;  ///< DoubleClickInteractor::inFlight
+    float trackerX[4] = {};              ///< Isotrack::x
+    float trackerY[4] = {};              ///< Isotrack::y
+    float trackerZ[4] = {};              ///< Isotrack::z
+    float trackerQ1[4] = {};             ///< Isotrack::q1
+    float trackerQ2[4] = {};             ///< Isotrack::q2
+    float trackerQ3[4] = {};             ///< Isotrack::q3
+    float trackerQ4[4] = {};             ///< Isotrack::q4
+
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
 };
@@ -273,6 +294,18 @@ struct EngineLasting {
     /// What the windows keep of their own types (the overlays' pictures,
     /// the base thread); made when first asked for.
     WindowLasting* window = nullptr;
+
+    // The input: the event types of clicks, the picker and the mediator of
+    // the windows, made when first asked for; the click detector, from its
+    // start to its end; the head tracker's reader thread and the lock of its
+    // readings.
+    EventType* clickType = nullptr;              ///< DoubleClickInteractor::clickInputType
+    EventType* doubleClickType = nullptr;        ///< DoubleClickInteractor::doubleClickInputType
+    DoubleClickInteractor* clickDetector = nullptr; ///< DoubleClickInteractor::localInstance
+    PickInteractor* picker = nullptr;            ///< PickInteractor::instance
+    WindowMediator* windowMediator = nullptr;    ///< windowMediator
+    std::atomic<bool> trackerRunning{false};     ///< Isotrack::running
+    std::mutex trackerLock;                      ///< Isotrack::CriticalSection
 };
 
 /// What the program holds process-wide, in one place. The names the code

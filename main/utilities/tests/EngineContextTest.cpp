@@ -8,7 +8,12 @@
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/input/DoubleClickInteractor.h"
+#include "engine/input/Isotrack.h"
+#include "engine/input/KeySynthesis.h"
+#include "engine/input/PickInteractor.h"
 #include "engine/input/PointHandle.h"
+#include "engine/input/WindowMediator.h"
+#include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/InterpolationSupport.h"
@@ -49,6 +54,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tcl.h>
 
 namespace {
 
@@ -151,6 +157,15 @@ void fillThroughTheNames()
     ViewManager::viewMovesWithWindow = 1;
     SubWindow::totalSubwindowCount = 6;
     SubWindow::subwindowsBehavior = 0;
+    ZoomInteractor::zoomInterface = 1;
+    ZoomInteractor::zoomInRate = 2.0;
+    ZoomInteractor::zoomOutRate = 3.0;
+    ZoomInteractor::translateRate = 4.0;
+    PickInteractor::disable();
+    engineContext.clickInFlight = token<InputInfo>(24); // only the detector sets it
+    for (float* readings : {Isotrack::x, Isotrack::y, Isotrack::z, Isotrack::q1, Isotrack::q2, Isotrack::q3, Isotrack::q4})
+        readings[2] = 0.5f;
+    Isotrack::feed("01", 2); // a record begun
     DXF_reader::valueString = "left over";
     DXF_reader::warnings["SPLINE"] = true;
 }
@@ -256,6 +271,20 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.viewMovesWithWindow, fresh.viewMovesWithWindow);
     EXPECT_EQ(state.subwindowCount, fresh.subwindowCount);
     EXPECT_EQ(state.subwindowsBehavior, fresh.subwindowsBehavior);
+    EXPECT_EQ(state.zoomInterface, fresh.zoomInterface);
+    EXPECT_EQ(state.zoomInRate, fresh.zoomInRate);
+    EXPECT_EQ(state.zoomOutRate, fresh.zoomOutRate);
+    EXPECT_EQ(state.zoomTranslateRate, fresh.zoomTranslateRate);
+    EXPECT_EQ(state.pickingEnabled, fresh.pickingEnabled);
+    EXPECT_EQ(state.clickInFlight, fresh.clickInFlight);
+    for (const auto& readings : {std::make_pair(&state.trackerX, &fresh.trackerX),
+                                 std::make_pair(&state.trackerY, &fresh.trackerY),
+                                 std::make_pair(&state.trackerZ, &fresh.trackerZ),
+                                 std::make_pair(&state.trackerQ1, &fresh.trackerQ1),
+                                 std::make_pair(&state.trackerQ2, &fresh.trackerQ2),
+                                 std::make_pair(&state.trackerQ3, &fresh.trackerQ3),
+                                 std::make_pair(&state.trackerQ4, &fresh.trackerQ4)})
+        EXPECT_TRUE(std::equal(std::begin(*readings.first), std::end(*readings.first), std::begin(*readings.second)));
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
@@ -399,6 +428,15 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.viewMovesWithWindow, 1);
     EXPECT_EQ(engineContext.subwindowCount, 6);
     EXPECT_EQ(engineContext.subwindowsBehavior, 0);
+    EXPECT_EQ(engineContext.zoomInterface, 1);
+    EXPECT_EQ(engineContext.zoomInRate, 2.0);
+    EXPECT_EQ(engineContext.zoomOutRate, 3.0);
+    EXPECT_EQ(engineContext.zoomTranslateRate, 4.0);
+    EXPECT_FALSE(engineContext.pickingEnabled);
+    for (const float* readings : {engineContext.trackerX, engineContext.trackerY, engineContext.trackerZ,
+                                  engineContext.trackerQ1, engineContext.trackerQ2, engineContext.trackerQ3,
+                                  engineContext.trackerQ4})
+        EXPECT_EQ(readings[2], 0.5f);
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
@@ -450,6 +488,11 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&ViewManager::spaceWarpedInputType, &engineContext.lasting.spaceWarpedType},
         {&ToglWindow::qpncursor, &engineContext.lasting.windowCursor},
         {&Window3D::linkageCursor, &engineContext.lasting.linkageCursor},
+        {&DoubleClickInteractor::clickInputType, &engineContext.lasting.clickType},
+        {&DoubleClickInteractor::doubleClickInputType, &engineContext.lasting.doubleClickType},
+        {&DoubleClickInteractor::localInstance, &engineContext.lasting.clickDetector},
+        {&windowMediator, &engineContext.lasting.windowMediator},
+        {&Isotrack::CriticalSection, &engineContext.lasting.trackerLock},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
@@ -522,6 +565,39 @@ TEST(EngineContext, AnEnrolledPartIsResetWithTheContext)
         part.values.text = "held again";
     }
     EXPECT_TRUE(engineContext.isFresh());
+}
+
+// The parts the input layer keeps of its own types: a record the head
+// tracker is framing and the keys held down are forgotten by a reset.
+TEST(EngineContext, TheInputsPartsAreResetWithTheContext)
+{
+    engineContext.reset();
+    // A record of station 1 begun, and finished only after the reset: its
+    // first bytes are gone, so what follows is not read as one.
+    const std::string record = "01 1 2 3 0.5 0.5 0.5 0.5";
+    std::string whole = record;
+    whole.resize(Isotrack::recordLength, ' ');
+    Isotrack::feed(whole.data(), 2);
+    EXPECT_FALSE(engineContext.isFresh());
+    engineContext.reset();
+    EXPECT_TRUE(engineContext.isFresh());
+    EXPECT_EQ(Isotrack::feed(whole.data() + 2, whole.size() - 2), 0);
+    EXPECT_EQ(Isotrack::x[1], 0.0f);
+    engineContext.reset();
+
+    // A key pressed in an interpreter that stands in for Tk.
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    Tcl_Eval(interp, "proc focus {} {return .w}\nproc event args {}");
+    {
+        KeySynthesis keys(interp);
+        ASSERT_TRUE(keys.press(16));
+        EXPECT_TRUE(KeySynthesis::isHeld(16));
+        EXPECT_FALSE(engineContext.isFresh());
+        engineContext.reset();
+        EXPECT_FALSE(KeySynthesis::isHeld(16));
+        EXPECT_TRUE(engineContext.isFresh());
+    }
+    Tcl_DeleteInterp(interp);
 }
 
 // A scene made after a reset becomes the main scene and lends its objects'
