@@ -109,6 +109,11 @@ bool EngineState::isFresh() const
     for (const auto* readings : {&trackerX, &trackerY, &trackerZ, &trackerQ1, &trackerQ2, &trackerQ3, &trackerQ4})
         if (std::any_of(std::begin(*readings), std::end(*readings), [](float v) { return v != 0; }))
             return false;
+    // The scene (but for the frame times, which follow what has run; see
+    // isFresh).
+    if (interactivityHint != fresh.interactivityHint || editedObjects != fresh.editedObjects ||
+        continuouslyChanging != fresh.continuouslyChanging || loadDepth != fresh.loadDepth)
+        return false;
     // The AIS targets.
     if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
         return false;

@@ -7,6 +7,7 @@
 
 struct Tcl_Interp;
 class Addressable;
+class Cache;
 class DXF;
 class DottedAddress;
 class DoubleClickInteractor;
@@ -25,8 +26,10 @@ class RelationshipManager;
 class RubberbandInteractor;
 class Scene3D;
 class SceneClock;
+class SceneTextures;
 class SessionRecorder;
 class SoundTrack;
+class TimeControl;
 class Tool3DPallette;
 class ToglWindow;
 class WindowCursor;
@@ -135,6 +138,17 @@ struct EngineState {
     bool polylineWarned = false;                       ///< DXF_POLYLINE::warn
     int dxfInsertDepth = 0;                            ///< inserts of a drawing being read, nested
     float chartDim = 1.0f;                             ///< S57::dim
+
+    // The scene: the time the last frame took, as measured and as smoothed
+    // for the interactors, the interactivity asked for, the objects being
+    // edited, whether anything changes continuously, and the loads of
+    // objects under way (nested).
+    int frameTime = 0;               ///< Scene3D::frametime (ms)
+    int smoothedFrameTime = 30;      ///< Scene3D::timeForLastFrame (ms)
+    double interactivityHint = 0.5;  ///< Scene3D::interactivityHint
+    int editedObjects = 0;           ///< Scene3D::numEditedObjects
+    int continuouslyChanging = 0;    ///< Scene3D::continuouslyChanging
+    int loadDepth = 0;               ///< loads of objects under way
 
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
@@ -270,6 +284,12 @@ struct EngineLasting {
     bool textLettersRead = false;            ///< Text::asciiInitialized
     Glyph* buoyGlyphs[9] = {};               ///< S57_buoy::buoyGlyph
 
+    // The scene: the time control and the image cache, made with the first
+    // scene, and the table of the scene's textures, made when first asked for.
+    TimeControl* timeControl = nullptr;      ///< Scene3D::timeControl
+    Cache* imageCache = nullptr;             ///< Scene3D::imageCache
+    SceneTextures* sceneTextures = nullptr;  ///< SceneTextures::main()
+
     // The event type of texture screens.
     EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType
 
@@ -330,8 +350,8 @@ public:
     /// True when the state and every enrolled part are as they are when the
     /// process starts, but for the values that only follow what has run: the
     /// counters that number what is made (the next keyword-file id, the input
-    /// serial number, the subwindows' number), the idle calls counted and the
-    /// last scene time shown. Those hold nothing, so
+    /// serial number, the subwindows' number), the idle calls counted, the
+    /// frame times measured and the last scene time shown. Those hold nothing, so
     /// they do not count here, though reset() puts them back too.
     bool isFresh() const;
 

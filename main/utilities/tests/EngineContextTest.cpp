@@ -21,6 +21,7 @@
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
 #include "engine/tools/Tool3DPallette.h"
 #include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/ClutEditor.h"
@@ -157,6 +158,12 @@ void fillThroughTheNames()
     ViewManager::viewMovesWithWindow = 1;
     SubWindow::totalSubwindowCount = 6;
     SubWindow::subwindowsBehavior = 0;
+    Scene3D::frametime = 70;
+    engineContext.smoothedFrameTime = 60; // smoothed by Scene3D::timeForLastFrame
+    Scene3D::interactivityHint = 0.25;
+    Scene3D::numEditedObjects = 2;
+    Scene3D::continuouslyChanging = 1;
+    engineContext.loadDepth = 1; // only a load under way sets it
     ZoomInteractor::zoomInterface = 1;
     ZoomInteractor::zoomInRate = 2.0;
     ZoomInteractor::zoomOutRate = 3.0;
@@ -285,6 +292,12 @@ void expectLikeFresh(const EngineState& state)
                                  std::make_pair(&state.trackerQ3, &fresh.trackerQ3),
                                  std::make_pair(&state.trackerQ4, &fresh.trackerQ4)})
         EXPECT_TRUE(std::equal(std::begin(*readings.first), std::end(*readings.first), std::begin(*readings.second)));
+    EXPECT_EQ(state.frameTime, fresh.frameTime);
+    EXPECT_EQ(state.smoothedFrameTime, fresh.smoothedFrameTime);
+    EXPECT_EQ(state.interactivityHint, fresh.interactivityHint);
+    EXPECT_EQ(state.editedObjects, fresh.editedObjects);
+    EXPECT_EQ(state.continuouslyChanging, fresh.continuouslyChanging);
+    EXPECT_EQ(state.loadDepth, fresh.loadDepth);
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
@@ -428,6 +441,10 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.viewMovesWithWindow, 1);
     EXPECT_EQ(engineContext.subwindowCount, 6);
     EXPECT_EQ(engineContext.subwindowsBehavior, 0);
+    EXPECT_EQ(engineContext.frameTime, 70);
+    EXPECT_EQ(engineContext.interactivityHint, 0.25);
+    EXPECT_EQ(engineContext.editedObjects, 2);
+    EXPECT_EQ(engineContext.continuouslyChanging, 1);
     EXPECT_EQ(engineContext.zoomInterface, 1);
     EXPECT_EQ(engineContext.zoomInRate, 2.0);
     EXPECT_EQ(engineContext.zoomOutRate, 3.0);
@@ -493,6 +510,8 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&DoubleClickInteractor::localInstance, &engineContext.lasting.clickDetector},
         {&windowMediator, &engineContext.lasting.windowMediator},
         {&Isotrack::CriticalSection, &engineContext.lasting.trackerLock},
+        {&Scene3D::timeControl, &engineContext.lasting.timeControl},
+        {&Scene3D::imageCache, &engineContext.lasting.imageCache},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
@@ -512,6 +531,8 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     };
     for (const auto& name : windowNames)
         EXPECT_EQ(name[0], name[1]);
+    SceneTextures* const textures = &SceneTextures::main();
+    EXPECT_EQ(engineContext.lasting.sceneTextures, textures);
     DottedAddress* const windowPoses = ToglWindow::windowNeighborhood();
     DottedAddress* const windowInteractors = ToglWindow::interactorWindowNeighborhood();
     EXPECT_EQ(engineContext.lasting.windowNeighborhood, windowPoses);
@@ -536,6 +557,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     EXPECT_EQ(RelationshipManager::instance(), manager);
     EXPECT_EQ(sessionRecorder, recorder);
     EXPECT_EQ(engineContext.lasting.window, windows);
+    EXPECT_EQ(&SceneTextures::main(), textures);
     EXPECT_EQ(ToglWindow::windowNeighborhood(), windowPoses);
     EXPECT_EQ(ToglWindow::interactorWindowNeighborhood(), windowInteractors);
 }
