@@ -114,6 +114,9 @@ bool EngineState::isFresh() const
     if (interactivityHint != fresh.interactivityHint || editedObjects != fresh.editedObjects ||
         continuouslyChanging != fresh.continuouslyChanging || loadDepth != fresh.loadDepth)
         return false;
+    // The textures.
+    if (transparentBlendThreshold != fresh.transparentBlendThreshold)
+        return false;
     // The AIS targets.
     if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
         return false;

@@ -150,6 +150,9 @@ struct EngineState {
     int continuouslyChanging = 0;    ///< Scene3D::continuouslyChanging
     int loadDepth = 0;               ///< loads of objects under way
 
+    // The textures: the alpha below which a texel is not blended.
+    float transparentBlendThreshold = 0.0f; ///< TextureMap::transparentBlendThreshold
+
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
     long aisProjectionsMade = 0;            ///< Ais::projectionsMade
@@ -289,6 +292,11 @@ struct EngineLasting {
     TimeControl* timeControl = nullptr;      ///< Scene3D::timeControl
     Cache* imageCache = nullptr;             ///< Scene3D::imageCache
     SceneTextures* sceneTextures = nullptr;  ///< SceneTextures::main()
+
+    // The textures: the event type of colour tables and the display list of
+    // the lattices' dot, made once.
+    EventType* clutChangedType = nullptr; ///< Clut::clutChangedInputType
+    int latticeDotList = -1;              ///< LatTexture::dotdisplaylist (-1: not made)
 
     // The event type of texture screens.
     EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType

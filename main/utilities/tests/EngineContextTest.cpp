@@ -22,6 +22,9 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneTextures.h"
+#include "engine/texture/Clut.h"
+#include "engine/texture/LatTexture.h"
+#include "engine/texture/TextureMap.h"
 #include "engine/tools/Tool3DPallette.h"
 #include "engine/widgets/Pk_Widgets.h"
 #include "engine/window/ClutEditor.h"
@@ -164,6 +167,7 @@ void fillThroughTheNames()
     Scene3D::numEditedObjects = 2;
     Scene3D::continuouslyChanging = 1;
     engineContext.loadDepth = 1; // only a load under way sets it
+    TextureMap::transparentBlendThreshold = 0.5f;
     ZoomInteractor::zoomInterface = 1;
     ZoomInteractor::zoomInRate = 2.0;
     ZoomInteractor::zoomOutRate = 3.0;
@@ -298,6 +302,7 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.editedObjects, fresh.editedObjects);
     EXPECT_EQ(state.continuouslyChanging, fresh.continuouslyChanging);
     EXPECT_EQ(state.loadDepth, fresh.loadDepth);
+    EXPECT_EQ(state.transparentBlendThreshold, fresh.transparentBlendThreshold);
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
@@ -445,6 +450,7 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.interactivityHint, 0.25);
     EXPECT_EQ(engineContext.editedObjects, 2);
     EXPECT_EQ(engineContext.continuouslyChanging, 1);
+    EXPECT_EQ(engineContext.transparentBlendThreshold, 0.5f);
     EXPECT_EQ(engineContext.zoomInterface, 1);
     EXPECT_EQ(engineContext.zoomInRate, 2.0);
     EXPECT_EQ(engineContext.zoomOutRate, 3.0);
@@ -512,6 +518,8 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&Isotrack::CriticalSection, &engineContext.lasting.trackerLock},
         {&Scene3D::timeControl, &engineContext.lasting.timeControl},
         {&Scene3D::imageCache, &engineContext.lasting.imageCache},
+        {&Clut::clutChangedInputType, &engineContext.lasting.clutChangedType},
+        {&LatTexture::dotdisplaylist, &engineContext.lasting.latticeDotList},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
