@@ -298,6 +298,11 @@ struct EngineLasting {
     EventType* clutChangedType = nullptr; ///< Clut::clutChangedInputType
     int latticeDotList = -1;              ///< LatTexture::dotdisplaylist (-1: not made)
 
+    // The animators: the event type of imitations, and whether the built-in
+    // classes are registered.
+    EventType* imitationStabilizedType = nullptr; ///< ImitatingAnimator::imitationStabilizedInputType
+    bool animatorClassesInstalled = false;        ///< Animator::installBuiltInClasses has run
+
     // The event type of texture screens.
     EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType
 

@@ -1,5 +1,6 @@
 #include "utilities/EngineContext.h"
 
+#include "engine/animation/ImitatingAnimator.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
@@ -520,6 +521,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&Scene3D::imageCache, &engineContext.lasting.imageCache},
         {&Clut::clutChangedInputType, &engineContext.lasting.clutChangedType},
         {&LatTexture::dotdisplaylist, &engineContext.lasting.latticeDotList},
+        {&ImitatingAnimator::imitationStabilizedInputType, &engineContext.lasting.imitationStabilizedType},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
