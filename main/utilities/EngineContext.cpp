@@ -117,6 +117,9 @@ bool EngineState::isFresh() const
     // The textures.
     if (transparentBlendThreshold != fresh.transparentBlendThreshold)
         return false;
+    // The objects.
+    if (objectHeightExaggeration != fresh.objectHeightExaggeration || objectGarbageMarked != fresh.objectGarbageMarked)
+        return false;
     // The AIS targets.
     if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
         return false;

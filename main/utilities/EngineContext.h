@@ -19,6 +19,7 @@ class InputMediator;
 class LinkageCursor;
 class Interactor;
 class Object;
+struct ObjectRegistrationEntry;
 class ObjectCollection;
 class PickInteractor;
 class PointHandle;
@@ -152,6 +153,11 @@ struct EngineState {
 
     // The textures: the alpha below which a texel is not blended.
     float transparentBlendThreshold = 0.0f; ///< TextureMap::transparentBlendThreshold
+
+    // The objects: the height exaggeration they were last drawn with, and
+    // whether objects were let go of since the garbage was last collected.
+    float objectHeightExaggeration = 1.0f; ///< Object::lastHeightExaggeration
+    bool objectGarbageMarked = false;      ///< Object::markGarbage has run
 
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
@@ -302,6 +308,26 @@ struct EngineLasting {
     // classes are registered.
     EventType* imitationStabilizedType = nullptr; ///< ImitatingAnimator::imitationStabilizedInputType
     bool animatorClassesInstalled = false;        ///< Animator::installBuiltInClasses has run
+
+    // The objects: the registered object types, filled once by the
+    // program's list of them; the numbers of pickables (the picker, which
+    // lasts, files them by it) and the count of additions to collections,
+    // which those who remember the last count compare; the objects' and the
+    // scene's event types.
+    ObjectRegistrationEntry** objectTypes = nullptr; ///< Object::objectRegistry
+    int objectTypeCount = 0;                  ///< Object::numEntries
+    int objectTypesAllocated = 0;             ///< Object::maxEntries
+    bool objectTypesRegistered = false;       ///< the program's list of types has run
+    int nextPickId = 1;                       ///< Pickable::nextPickID
+    unsigned long collectionAdditions = 0;    ///< ObjectCollection::additionCount
+    EventType* objectClickedType = nullptr;   ///< Object::objectClickedInputType()
+    EventType* objectSelectedType = nullptr;  ///< Object::objectSelectedInputType()
+    EventType* objectPoseChangedType = nullptr; ///< Object::objectPoseChangedInputType()
+    EventType* objectStabilizedType = nullptr;  ///< Object::objectStabilizedInputType()
+    EventType* addObjectType = nullptr;       ///< SceneEvents::addObjectType()
+    EventType* sceneChangedType = nullptr;    ///< SceneEvents::sceneChangedType()
+    EventType* sceneResetType = nullptr;      ///< SceneEvents::sceneResetType()
+    EventType* objectChangedType = nullptr;   ///< SceneEvents::objectChangedType()
 
     // The event type of texture screens.
     EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType

@@ -17,6 +17,8 @@
 #include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/Pickable.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/InterpolationSupport.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
@@ -169,6 +171,8 @@ void fillThroughTheNames()
     Scene3D::continuouslyChanging = 1;
     engineContext.loadDepth = 1; // only a load under way sets it
     TextureMap::transparentBlendThreshold = 0.5f;
+    Object::lastHeightExaggeration = 3.0f;
+    engineContext.objectGarbageMarked = true; // only letting go of objects sets it
     ZoomInteractor::zoomInterface = 1;
     ZoomInteractor::zoomInRate = 2.0;
     ZoomInteractor::zoomOutRate = 3.0;
@@ -304,6 +308,8 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.continuouslyChanging, fresh.continuouslyChanging);
     EXPECT_EQ(state.loadDepth, fresh.loadDepth);
     EXPECT_EQ(state.transparentBlendThreshold, fresh.transparentBlendThreshold);
+    EXPECT_EQ(state.objectHeightExaggeration, fresh.objectHeightExaggeration);
+    EXPECT_EQ(state.objectGarbageMarked, fresh.objectGarbageMarked);
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
@@ -452,6 +458,7 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.editedObjects, 2);
     EXPECT_EQ(engineContext.continuouslyChanging, 1);
     EXPECT_EQ(engineContext.transparentBlendThreshold, 0.5f);
+    EXPECT_EQ(engineContext.objectHeightExaggeration, 3.0f);
     EXPECT_EQ(engineContext.zoomInterface, 1);
     EXPECT_EQ(engineContext.zoomInRate, 2.0);
     EXPECT_EQ(engineContext.zoomOutRate, 3.0);
@@ -522,6 +529,7 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&Clut::clutChangedInputType, &engineContext.lasting.clutChangedType},
         {&LatTexture::dotdisplaylist, &engineContext.lasting.latticeDotList},
         {&ImitatingAnimator::imitationStabilizedInputType, &engineContext.lasting.imitationStabilizedType},
+        {&Pickable::nextPickID, &engineContext.lasting.nextPickId},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
@@ -541,6 +549,29 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     };
     for (const auto& name : windowNames)
         EXPECT_EQ(name[0], name[1]);
+    // The objects' and the scene's event types, made when first asked for.
+    const std::pair<EventType* (*)(), EventType**> eventTypes[] = {
+        {&Object::objectClickedInputType, &engineContext.lasting.objectClickedType},
+        {&Object::objectSelectedInputType, &engineContext.lasting.objectSelectedType},
+        {&Object::objectPoseChangedInputType, &engineContext.lasting.objectPoseChangedType},
+        {&Object::objectStabilizedInputType, &engineContext.lasting.objectStabilizedType},
+        {&SceneEvents::addObjectType, &engineContext.lasting.addObjectType},
+        {&SceneEvents::sceneChangedType, &engineContext.lasting.sceneChangedType},
+        {&SceneEvents::sceneResetType, &engineContext.lasting.sceneResetType},
+        {&SceneEvents::objectChangedType, &engineContext.lasting.objectChangedType},
+    };
+    for (const auto& type : eventTypes) {
+        EventType* const made = type.first();
+        EXPECT_NE(made, nullptr);
+        EXPECT_EQ(made, *type.second);
+    }
+    // The registered object types, read through the registry's questions.
+    ObjectRegistrationEntry** const registry = Object::getObjectRegistry(); // fills it first
+    EXPECT_EQ(registry, engineContext.lasting.objectTypes);
+    EXPECT_EQ(Object::getObjectRegistrySize(), engineContext.lasting.objectTypeCount);
+    EXPECT_EQ(Object::getObjectRegistryCapacity(), engineContext.lasting.objectTypesAllocated);
+    const int types = Object::getObjectRegistrySize();
+    const unsigned long additions = ObjectCollection::getAdditionCount();
     SceneTextures* const textures = &SceneTextures::main();
     EXPECT_EQ(engineContext.lasting.sceneTextures, textures);
     DottedAddress* const windowPoses = ToglWindow::windowNeighborhood();
@@ -567,6 +598,10 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     EXPECT_EQ(RelationshipManager::instance(), manager);
     EXPECT_EQ(sessionRecorder, recorder);
     EXPECT_EQ(engineContext.lasting.window, windows);
+    EXPECT_EQ(ObjectCollection::getAdditionCount(), additions);
+    EXPECT_EQ(Object::getObjectRegistrySize(), types);
+    for (const auto& type : eventTypes)
+        EXPECT_EQ(type.first(), *type.second);
     EXPECT_EQ(&SceneTextures::main(), textures);
     EXPECT_EQ(ToglWindow::windowNeighborhood(), windowPoses);
     EXPECT_EQ(ToglWindow::interactorWindowNeighborhood(), windowInteractors);
