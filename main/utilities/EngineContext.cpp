@@ -76,6 +76,50 @@ bool EngineState::isFresh() const
         shallowAngleCompensation != fresh.shallowAngleCompensation || selectionHeight != fresh.selectionHeight ||
         selectionWidth != fresh.selectionWidth || widgetsVisible != fresh.widgetsVisible)
         return false;
+    // The windows (but for the subwindows' number and the idle calls
+    // counted, which follow what has run; see isFresh).
+    if (creatingWindow || windowForRetrieval || windowContextValid != fresh.windowContextValid ||
+        !std::equal(std::begin(windowBackground), std::end(windowBackground), std::begin(fresh.windowBackground)) ||
+        mouseTracking != fresh.mouseTracking || hbInterface != fresh.hbInterface)
+        return false;
+    if (fishtankFlag != fresh.fishtankFlag || headtrackingFlag != fresh.headtrackingFlag ||
+        stereoFlag != fresh.stereoFlag || sideBySideStereoFlag != fresh.sideBySideStereoFlag ||
+        dominantEye != fresh.dominantEye || oneEyedFlag != fresh.oneEyedFlag || dataFolder || programFolder ||
+        masterPort != fresh.masterPort || masterAddress || slavePort != fresh.slavePort || ioPort != fresh.ioPort ||
+        ioBindAddress || masterSource || screenWidthPixels != fresh.screenWidthPixels ||
+        screenHeightPixels != fresh.screenHeightPixels || screenLeft != fresh.screenLeft ||
+        screenRight != fresh.screenRight || screenTop != fresh.screenTop || screenBottom != fresh.screenBottom ||
+        eyeX != fresh.eyeX || eyeY != fresh.eyeY || eyeZ != fresh.eyeZ || mainRight != fresh.mainRight ||
+        disableRealTimeVideo != fresh.disableRealTimeVideo)
+        return false;
+    if (interfaceType != fresh.interfaceType || clutDisplayFont != fresh.clutDisplayFont ||
+        usePriorities != fresh.usePriorities || currentPriorityTotal != fresh.currentPriorityTotal ||
+        priorityParticipants != fresh.priorityParticipants || exitNextIdle != fresh.exitNextIdle ||
+        bridgeView != fresh.bridgeView || compassAlpha != fresh.compassAlpha || otherMovieWindow ||
+        otherMovieWindowIsAbove != fresh.otherMovieWindowIsAbove || currentSound ||
+        soundRecording != fresh.soundRecording || pickMatch != fresh.pickMatch ||
+        heightExaggeration != fresh.heightExaggeration || viewMovesWithWindow != fresh.viewMovesWithWindow ||
+        subwindowsBehavior != fresh.subwindowsBehavior)
+        return false;
+    // The input.
+    if (zoomInterface != fresh.zoomInterface || zoomInRate != fresh.zoomInRate ||
+        zoomOutRate != fresh.zoomOutRate || zoomTranslateRate != fresh.zoomTranslateRate ||
+        pickingEnabled != fresh.pickingEnabled || clickInFlight)
+        return false;
+    for (const auto* readings : {&trackerX, &trackerY, &trackerZ, &trackerQ1, &trackerQ2, &trackerQ3, &trackerQ4})
+        if (std::any_of(std::begin(*readings), std::end(*readings), [](float v) { return v != 0; }))
+            return false;
+    // The scene (but for the frame times, which follow what has run; see
+    // isFresh).
+    if (interactivityHint != fresh.interactivityHint || editedObjects != fresh.editedObjects ||
+        continuouslyChanging != fresh.continuouslyChanging || loadDepth != fresh.loadDepth)
+        return false;
+    // The textures.
+    if (transparentBlendThreshold != fresh.transparentBlendThreshold)
+        return false;
+    // The objects.
+    if (objectHeightExaggeration != fresh.objectHeightExaggeration || objectGarbageMarked != fresh.objectGarbageMarked)
+        return false;
     // The AIS targets.
     if (aisTargets || aisProjectionsMade != fresh.aisProjectionsMade)
         return false;

@@ -2,27 +2,40 @@
 #define KYRX_UTILITIES_ENGINECONTEXT_H
 
 #include <array>
+#include <atomic>
+#include <mutex>
 
 struct Tcl_Interp;
 class Addressable;
+class Cache;
 class DXF;
 class DottedAddress;
 class DoubleClickInteractor;
 class DynamicTides;
 class EventType;
 class Glyph;
+class InputInfo;
 class InputMediator;
+class LinkageCursor;
 class Interactor;
 class Object;
+struct ObjectRegistrationEntry;
 class ObjectCollection;
+class PickInteractor;
 class PointHandle;
 class RelationshipManager;
 class RubberbandInteractor;
 class Scene3D;
 class SceneClock;
+class SceneTextures;
 class SessionRecorder;
+class SoundTrack;
+class TimeControl;
 class Tool3DPallette;
 class ToglWindow;
+class WindowCursor;
+class WindowMediator;
+struct WindowLasting;
 class kyCommandInterface;
 
 /// State of a layer above whose values the context cannot hold itself
@@ -127,9 +140,96 @@ struct EngineState {
     int dxfInsertDepth = 0;                            ///< inserts of a drawing being read, nested
     float chartDim = 1.0f;                             ///< S57::dim
 
+    // The scene: the time the last frame took, as measured and as smoothed
+    // for the interactors, the interactivity asked for, the objects being
+    // edited, whether anything changes continuously, and the loads of
+    // objects under way (nested).
+    int frameTime = 0;               ///< Scene3D::frametime (ms)
+    int smoothedFrameTime = 30;      ///< Scene3D::timeForLastFrame (ms)
+    double interactivityHint = 0.5;  ///< Scene3D::interactivityHint
+    int editedObjects = 0;           ///< Scene3D::numEditedObjects
+    int continuouslyChanging = 0;    ///< Scene3D::continuouslyChanging
+    int loadDepth = 0;               ///< loads of objects under way
+
+    // The textures: the alpha below which a texel is not blended.
+    float transparentBlendThreshold = 0.0f; ///< TextureMap::transparentBlendThreshold
+
+    // The objects: the height exaggeration they were last drawn with, and
+    // whether objects were let go of since the garbage was last collected.
+    float objectHeightExaggeration = 1.0f; ///< Object::lastHeightExaggeration
+    bool objectGarbageMarked = false;      ///< Object::markGarbage has run
+
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)
     long aisProjectionsMade = 0;            ///< Ais::projectionsMade
+
+    // The windows: the linked settings of the screen and the eyes, and what
+    // the windows are doing.
+    ToglWindow* creatingWindow = nullptr;     ///< ToglWindow::creatingWindow (while one is made)
+    ToglWindow* windowForRetrieval = nullptr; ///< ToglWindow::pointerForRetrieval
+    bool windowContextValid = false;          ///< ToglWindow::toglIsValid (the last context made current)
+    float windowBackground[3] = {0, 0, 0};    ///< ToglWindow::bgColor
+    bool mouseTracking = false;               ///< ToglWindow::mouseTracking
+    bool hbInterface = false;                 ///< ToglWindow::hbInterface
+    int fishtankFlag = -1;                    ///< ToglWindow::fishtankVR_flag
+    int headtrackingFlag = -1;                ///< ToglWindow::headtracking_flag
+    int stereoFlag = -1;                      ///< ToglWindow::stereo_flag
+    int sideBySideStereoFlag = -1;            ///< ToglWindow::ssstereo_flag
+    int dominantEye = 0;                      ///< ToglWindow::dominantEye
+    int oneEyedFlag = 0;                      ///< ToglWindow::oneEyedFlag
+    char* dataFolder = nullptr;               ///< ToglWindow::datadir
+    char* programFolder = nullptr;            ///< ToglWindow::appdir
+    int masterPort = 0;                       ///< ToglWindow::masterPort
+    char* masterAddress = nullptr;            ///< ToglWindow::masterAddress
+    int slavePort = 0;                        ///< ToglWindow::slavePort
+    int ioPort = 1974;                        ///< ToglWindow::ioPort
+    char* ioBindAddress = nullptr;            ///< ToglWindow::ioBindAddress
+    char* masterSource = nullptr;             ///< ToglWindow::masterSource
+    int screenWidthPixels = 1600;             ///< ToglWindow::screenWidth_pix
+    int screenHeightPixels = 1200;            ///< ToglWindow::screenHeight_pix
+    double screenLeft = -0.2;                 ///< ToglWindow::screenLeft
+    double screenRight = 0.2;                 ///< ToglWindow::screenRight
+    double screenTop = 0.15;                  ///< ToglWindow::screenTop
+    double screenBottom = -0.15;              ///< ToglWindow::screenBottom
+    double eyeX = 0;                          ///< ToglWindow::eyeX
+    double eyeY = 0;                          ///< ToglWindow::eyeY
+    double eyeZ = 0.5;                        ///< ToglWindow::eyeZ
+    int mainRight = 0;                        ///< ToglWindow::mainRight
+    int disableRealTimeVideo = 1;             ///< ToglWindow::disableRTVideo
+    int interfaceType = 0;                    ///< MainWindow::interfaceType
+    long clutDisplayFont = 7;                 ///< ClutEditor::displayFont
+    int usePriorities = 0;                    ///< Window3D::usePriorities
+    float currentPriorityTotal = 0;           ///< Window3D::currentPriorityTotal
+    int priorityParticipants = 0;             ///< Window3D::priorityParticipants
+    bool exitNextIdle = false;                ///< Window3D::exitFlag
+    bool bridgeView = true;                   ///< Window3D::bridgeView
+    float compassAlpha = 0.3f;                ///< Window3D::compassAlpha
+    ToglWindow* otherMovieWindow = nullptr;   ///< Window3D::otherMovieWindow
+    bool otherMovieWindowIsAbove = false;     ///< Window3D::otherMovieWindowIsAbove
+    int idleCalls = 0;                        ///< idle calls since the last refinement of the windows
+    SoundTrack* currentSound = nullptr;       ///< SoundTrack::currentSound
+    int soundRecording = 0;                   ///< SoundTrack::recording
+    int pickMatch = 0;                        ///< WindowAnchor::pickMatch
+    float heightExaggeration = 1.0f;          ///< ViewManager::heightExaggeration
+    int viewMovesWithWindow = 0;              ///< ViewManager::viewMovesWithWindow
+    int subwindowCount = 0;                   ///< SubWindow::totalSubwindowCount (numbers the subwindows)
+    int subwindowsBehavior = 1;               ///< SubWindow::subwindowsBehavior
+
+    // The input: the zoom's settings, whether picking is on, the event being
+    // sent on as a click and the head tracker's last readings (per station).
+    int zoomInterface = 2;               ///< ZoomInteractor::zoomInterface
+    double zoomInRate = 8.0;             ///< ZoomInteractor::zoomInRate
+    double zoomOutRate = 8.0;            ///< ZoomInteractor::zoomOutRate
+    double zoomTranslateRate = 25.0;     ///< ZoomInteractor::translateRate
+    bool pickingEnabled = true;          ///< PickInteractor::enabled
+    InputInfo* clickInFlight = nullptr;  ///< DoubleClickInteractor::inFlight
+    float trackerX[4] = {};              ///< Isotrack::x
+    float trackerY[4] = {};              ///< Isotrack::y
+    float trackerZ[4] = {};              ///< Isotrack::z
+    float trackerQ1[4] = {};             ///< Isotrack::q1
+    float trackerQ2[4] = {};             ///< Isotrack::q2
+    float trackerQ3[4] = {};             ///< Isotrack::q3
+    float trackerQ4[4] = {};             ///< Isotrack::q4
 
     /// As EngineContext::isFresh, for the state alone.
     bool isFresh() const;
@@ -193,8 +293,78 @@ struct EngineLasting {
     bool textLettersRead = false;            ///< Text::asciiInitialized
     Glyph* buoyGlyphs[9] = {};               ///< S57_buoy::buoyGlyph
 
+    // The scene: the time control and the image cache, made with the first
+    // scene, and the table of the scene's textures, made when first asked for.
+    TimeControl* timeControl = nullptr;      ///< Scene3D::timeControl
+    Cache* imageCache = nullptr;             ///< Scene3D::imageCache
+    SceneTextures* sceneTextures = nullptr;  ///< SceneTextures::main()
+
+    // The textures: the event type of colour tables and the display list of
+    // the lattices' dot, made once.
+    EventType* clutChangedType = nullptr; ///< Clut::clutChangedInputType
+    int latticeDotList = -1;              ///< LatTexture::dotdisplaylist (-1: not made)
+
+    // The animators: the event type of imitations, and whether the built-in
+    // classes are registered.
+    EventType* imitationStabilizedType = nullptr; ///< ImitatingAnimator::imitationStabilizedInputType
+    bool animatorClassesInstalled = false;        ///< Animator::installBuiltInClasses has run
+
+    // The objects: the registered object types, filled once by the
+    // program's list of them; the numbers of pickables (the picker, which
+    // lasts, files them by it) and the count of additions to collections,
+    // which those who remember the last count compare; the objects' and the
+    // scene's event types.
+    ObjectRegistrationEntry** objectTypes = nullptr; ///< Object::objectRegistry
+    int objectTypeCount = 0;                  ///< Object::numEntries
+    int objectTypesAllocated = 0;             ///< Object::maxEntries
+    bool objectTypesRegistered = false;       ///< the program's list of types has run
+    int nextPickId = 1;                       ///< Pickable::nextPickID
+    unsigned long collectionAdditions = 0;    ///< ObjectCollection::additionCount
+    EventType* objectClickedType = nullptr;   ///< Object::objectClickedInputType()
+    EventType* objectSelectedType = nullptr;  ///< Object::objectSelectedInputType()
+    EventType* objectPoseChangedType = nullptr; ///< Object::objectPoseChangedInputType()
+    EventType* objectStabilizedType = nullptr;  ///< Object::objectStabilizedInputType()
+    EventType* addObjectType = nullptr;       ///< SceneEvents::addObjectType()
+    EventType* sceneChangedType = nullptr;    ///< SceneEvents::sceneChangedType()
+    EventType* sceneResetType = nullptr;      ///< SceneEvents::sceneResetType()
+    EventType* objectChangedType = nullptr;   ///< SceneEvents::objectChangedType()
+
     // The event type of texture screens.
     EventType* textureScreenType = nullptr; ///< TextureScreen::textureScreenInputType
+
+    // The windows: Tk and Togl set up once for the process, their event
+    // types, the cursors every window shares and the address nodes of the
+    // windows.
+    int tkInitialized = 0;                       ///< ToglWindow::tkInitialized
+    bool glewReady = false;                      ///< OpenGL's entry points looked up (once a context is current)
+    bool clutToglInitialized = false;            ///< ClutEditor::clutToglInitialized
+    int windowToglInitialized = 0;               ///< Window3D::windowToglInitialized
+    int subwindowToglInitialized = 0;            ///< SubWindow::subwindowToglInitialized
+    EventType* windowChangedType = nullptr;      ///< Window3D::windowChangedInputType
+    EventType* viewChangedType = nullptr;        ///< ViewManager::viewChangedInputType
+    EventType* viewStabilizedType = nullptr;     ///< ViewManager::viewStabilizedInputType
+    EventType* spaceWarpedType = nullptr;        ///< ViewManager::spaceWarpedInputType
+    WindowCursor* windowCursor = nullptr;        ///< ToglWindow::qpncursor
+    LinkageCursor* linkageCursor = nullptr;      ///< Window3D::linkageCursor
+    DottedAddress* interactorWindowNeighborhood = nullptr; ///< ToglWindow::interactorWindowNeighborhood()
+    Addressable* interactorWindowNeighborhoodAnchor = nullptr;
+    DottedAddress* windowNeighborhood = nullptr; ///< ToglWindow::windowNeighborhood()
+    Addressable* windowNeighborhoodAnchor = nullptr;
+    /// What the windows keep of their own types (the overlays' pictures,
+    /// the base thread); made when first asked for.
+    WindowLasting* window = nullptr;
+
+    // The input: the event types of clicks, the picker and the mediator of
+    // the windows, made when first asked for; the click detector, from its
+    // start to its end; the head tracker's reader thread and the lock of its
+    // readings.
+    EventType* clickType = nullptr;              ///< DoubleClickInteractor::clickInputType
+    EventType* doubleClickType = nullptr;        ///< DoubleClickInteractor::doubleClickInputType
+    DoubleClickInteractor* clickDetector = nullptr; ///< DoubleClickInteractor::localInstance
+    PickInteractor* picker = nullptr;            ///< PickInteractor::instance
+    WindowMediator* windowMediator = nullptr;    ///< windowMediator
+    std::atomic<bool> trackerRunning{false};     ///< Isotrack::running
+    std::mutex trackerLock;                      ///< Isotrack::CriticalSection
 };
 
 /// What the program holds process-wide, in one place. The names the code
@@ -219,7 +389,8 @@ public:
     /// True when the state and every enrolled part are as they are when the
     /// process starts, but for the values that only follow what has run: the
     /// counters that number what is made (the next keyword-file id, the input
-    /// serial number) and the last scene time shown. Those hold nothing, so
+    /// serial number, the subwindows' number), the idle calls counted, the
+    /// frame times measured and the last scene time shown. Those hold nothing, so
     /// they do not count here, though reset() puts them back too.
     bool isFresh() const;
 

@@ -15,6 +15,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -502,7 +503,7 @@ struct StartupAnimators {
 
 void Animator::installBuiltInClasses()
 {
-    static bool installed = false;
+    bool& installed = engineContext.lasting.animatorClassesInstalled;
     if (installed) return;
     installed = true;
     VectorAnimator::registrationEntry();

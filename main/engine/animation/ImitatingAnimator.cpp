@@ -8,13 +8,14 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
+#include "utilities/EngineContext.h"
 
 #include <tcl.h>
 
 #include <cmath>
 #include <string>
 
-EventType* ImitatingAnimator::imitationStabilizedInputType = nullptr;
+EventType*& ImitatingAnimator::imitationStabilizedInputType = engineContext.lasting.imitationStabilizedType;
 
 namespace {
 

@@ -32,7 +32,7 @@ public:
 
     /// The event "imitationStabilized" (value type address: the animator,
     /// then the resultant).
-    static EventType* imitationStabilizedInputType;
+    static EventType*& imitationStabilizedInputType;
     static unsigned imitationStabilizedEvent();
 
 private:

@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
-EventType* DoubleClickInteractor::clickInputType = nullptr;
-EventType* DoubleClickInteractor::doubleClickInputType = nullptr;
-DoubleClickInteractor* DoubleClickInteractor::localInstance = nullptr;
-InputInfo* DoubleClickInteractor::inFlight = nullptr;
+EventType*& DoubleClickInteractor::clickInputType = engineContext.lasting.clickType;
+EventType*& DoubleClickInteractor::doubleClickInputType = engineContext.lasting.doubleClickType;
+DoubleClickInteractor*& DoubleClickInteractor::localInstance = engineContext.lasting.clickDetector;
+InputInfo*& DoubleClickInteractor::inFlight = engineContext.clickInFlight;
 DoubleClickInteractor*& doubleClickInteractor = engineContext.doubleClickInteractor;
 
 DoubleClickInteractor::DoubleClickInteractor()

@@ -40,10 +40,10 @@ public:
     /// triggering is a real one.
     static InputInfo* recordInFlight() { return inFlight; }
 
-    static EventType* clickInputType;
-    static EventType* doubleClickInputType;
+    static EventType*& clickInputType;
+    static EventType*& doubleClickInputType;
     /// The detector of the program, made at start-up.
-    static DoubleClickInteractor* localInstance;
+    static DoubleClickInteractor*& localInstance;
 
 private:
     void fire(unsigned code, InputInfo* release);
@@ -56,7 +56,7 @@ private:
     int pressButton;
     int clickButton;
 
-    static InputInfo* inFlight;
+    static InputInfo*& inFlight;
 };
 
 /// The program's detector (localInstance); null before start-up makes it.

@@ -1,6 +1,7 @@
 #include "engine/input/Isotrack.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <cerrno>
@@ -13,22 +14,31 @@
 #include <termios.h>
 #include <unistd.h>
 
-float Isotrack::x[4] = {0, 0, 0, 0};
-float Isotrack::y[4] = {0, 0, 0, 0};
-float Isotrack::z[4] = {0, 0, 0, 0};
-float Isotrack::q1[4] = {0, 0, 0, 0};
-float Isotrack::q2[4] = {0, 0, 0, 0};
-float Isotrack::q3[4] = {0, 0, 0, 0};
-float Isotrack::q4[4] = {0, 0, 0, 0};
-std::mutex Isotrack::CriticalSection;
-std::atomic<bool> Isotrack::running{false};
+float (&Isotrack::x)[4] = engineContext.trackerX;
+float (&Isotrack::y)[4] = engineContext.trackerY;
+float (&Isotrack::z)[4] = engineContext.trackerZ;
+float (&Isotrack::q1)[4] = engineContext.trackerQ1;
+float (&Isotrack::q2)[4] = engineContext.trackerQ2;
+float (&Isotrack::q3)[4] = engineContext.trackerQ3;
+float (&Isotrack::q4)[4] = engineContext.trackerQ4;
+std::mutex& Isotrack::CriticalSection = engineContext.lasting.trackerLock;
+std::atomic<bool>& Isotrack::running = engineContext.lasting.trackerRunning;
 const std::size_t Isotrack::recordLength;
 
 namespace {
 
 // The record being framed by feed: bytes after the leading "0".
-std::string pending;
-bool inRecord = false;
+struct Framing {
+    std::string pending;
+    bool inRecord = false;
+
+    bool isFresh() const { return pending.empty() && !inRecord; }
+};
+
+EngineContextValues<Framing> framing;
+
+std::string& pending = framing.values.pending;
+bool& inRecord = framing.values.inRecord;
 
 void sleepMs(int ms)
 {

@@ -59,9 +59,9 @@ public:
     static void clear();
 
     static const std::size_t recordLength = 53;
-    static float x[4], y[4], z[4];
-    static float q1[4], q2[4], q3[4], q4[4];
-    static std::mutex CriticalSection;
+    static float (&x)[4], (&y)[4], (&z)[4];
+    static float (&q1)[4], (&q2)[4], (&q3)[4], (&q4)[4];
+    static std::mutex& CriticalSection;
 
 private:
     void PositionThread();
@@ -71,7 +71,7 @@ private:
     int port;
     std::thread reader;
     std::atomic<bool> stopReader;
-    static std::atomic<bool> running;
+    static std::atomic<bool>& running;
 };
 
 #endif

@@ -1,10 +1,25 @@
 #include "engine/input/KeySynthesis.h"
 
+#include "utilities/EngineContext.h"
+
 #include <tcl.h>
 
 #include <vector>
 
-std::map<int, int> KeySynthesis::held;
+namespace {
+
+// The keys pressed and not yet released, with how often each was pressed.
+struct HeldKeys {
+    std::map<int, int> held;
+
+    bool isFresh() const { return held.empty(); }
+};
+
+EngineContextValues<HeldKeys> heldKeys;
+
+} // namespace
+
+std::map<int, int>& KeySynthesis::held = heldKeys.values.held;
 
 namespace {
 

@@ -36,7 +36,7 @@ private:
     bool send(int virtualKey, bool down);
 
     Tcl_Interp* interp;
-    static std::map<int, int> held;
+    static std::map<int, int>& held;
 };
 
 #endif

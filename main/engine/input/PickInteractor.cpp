@@ -6,6 +6,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -13,8 +14,8 @@
 #include <algorithm>
 #include <vector>
 
-PickInteractor* PickInteractor::instance = nullptr;
-bool PickInteractor::enabled = true;
+PickInteractor*& PickInteractor::instance = engineContext.lasting.picker;
+bool& PickInteractor::enabled = engineContext.pickingEnabled;
 
 PickInteractor::PickInteractor() : Interactor("pickInteractor", 0), view(nullptr), window(nullptr) {}
 

@@ -63,7 +63,7 @@ public:
     void restoreRenderingTransformations();
     void restoreMatrices();
 
-    static bool enabled;
+    static bool& enabled;
     static constexpr int BufferSize = 2048;
 
 private:
@@ -88,7 +88,7 @@ private:
     ViewManager* view;
     Window3D* window;
 
-    static PickInteractor* instance;
+    static PickInteractor*& instance;
 };
 
 #endif

@@ -3,8 +3,9 @@
 #include "engine/event/InputInfo.h"
 #include "engine/window/ToglWindow.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
-WindowMediator* windowMediator = nullptr;
+WindowMediator*& windowMediator = engineContext.lasting.windowMediator;
 
 WindowMediator::WindowMediator(std::string name) : InputMediator(name, 1) {}
 

@@ -29,6 +29,6 @@ protected:
 };
 
 /// The window mediator "Window"; made with the main window, null before.
-extern WindowMediator* windowMediator;
+extern WindowMediator*& windowMediator;
 
 #endif

@@ -6,15 +6,16 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "utilities/EngineContext.h"
 
 #include <tcl.h>
 
 #include <cmath>
 
-int ZoomInteractor::zoomInterface = 2;
-double ZoomInteractor::zoomInRate = 8.0;
-double ZoomInteractor::zoomOutRate = 8.0;
-double ZoomInteractor::translateRate = 25.0;
+int& ZoomInteractor::zoomInterface = engineContext.zoomInterface;
+double& ZoomInteractor::zoomInRate = engineContext.zoomInRate;
+double& ZoomInteractor::zoomOutRate = engineContext.zoomOutRate;
+double& ZoomInteractor::translateRate = engineContext.zoomTranslateRate;
 
 namespace {
 

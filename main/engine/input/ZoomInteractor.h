@@ -45,10 +45,10 @@ public:
 
     static constexpr int NotZooming = -2, ZoomingIn = -1, Gliding = 0, ZoomingOut = 1;
 
-    static int zoomInterface;
-    static double zoomInRate;
-    static double zoomOutRate;
-    static double translateRate;
+    static int& zoomInterface;
+    static double& zoomInRate;
+    static double& zoomOutRate;
+    static double& translateRate;
 
 private:
     void endZoom();

@@ -42,7 +42,7 @@ const char* const Object::defaultContextMenu =
     "{hud 1} {hud off} {hud 0} }";
 
 const float Object::invalidHeight = -1.0e7f;
-float Object::lastHeightExaggeration = 1.0f;
+float& Object::lastHeightExaggeration = engineContext.objectHeightExaggeration;
 boost::shared_ptr<boost::shared_ptr<TextureMap>> Object::defaulttextureptr(
     new boost::shared_ptr<TextureMap>());
 Object*& Object::selectedObject = engineContext.selectedObject;
@@ -719,7 +719,7 @@ float Object::GetHeightNear(double, double, float, int)
 
 namespace {
 
-bool garbageMarked = false;
+bool& garbageMarked = engineContext.objectGarbageMarked;
 
 } // namespace
 

@@ -357,7 +357,7 @@ public:
     static const char* const ObjectAttributeNames[];
     static const char* const defaultContextMenu;
     static const float invalidHeight;
-    static float lastHeightExaggeration;
+    static float& lastHeightExaggeration;
     /// The holder of every object's default texture.
     static boost::shared_ptr<boost::shared_ptr<TextureMap>> defaulttextureptr;
 
@@ -446,9 +446,9 @@ protected:
 
     static Object*& selectedObject;
     static Object*& frameOfReference;
-    static ObjectRegistrationEntry** objectRegistry;
-    static int numEntries;
-    static int maxEntries;
+    static ObjectRegistrationEntry**& objectRegistry;
+    static int& numEntries;
+    static int& maxEntries;
 
 private:
     friend class ObjectCollection;

@@ -11,6 +11,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+unsigned long& ObjectCollection::additionCount = engineContext.lasting.collectionAdditions;
 
 namespace {
 

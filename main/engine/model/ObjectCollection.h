@@ -155,7 +155,7 @@ protected:
     Node* passCursor;
     Node* iteration;
     Node* tail;
-    static inline unsigned long additionCount = 0;
+    static unsigned long& additionCount;
     int boxStale;
 
 private:

@@ -3,13 +3,14 @@
 #include "engine/model/Object.h"
 
 #include "utilities/Contract.h"
+#include "utilities/EngineContext.h"
 
 #include <cstring>
 
 namespace {
 
 void (*typeList)() = nullptr;
-bool typesRegistered = false;
+bool& typesRegistered = engineContext.lasting.objectTypesRegistered;
 
 } // namespace
 
@@ -25,9 +26,9 @@ void registerObjectTypes()
     typeList();
 }
 
-ObjectRegistrationEntry** Object::objectRegistry = nullptr;
-int Object::numEntries = 0;
-int Object::maxEntries = 0;
+ObjectRegistrationEntry**& Object::objectRegistry = engineContext.lasting.objectTypes;
+int& Object::numEntries = engineContext.lasting.objectTypeCount;
+int& Object::maxEntries = engineContext.lasting.objectTypesAllocated;
 
 ObjectRegistrationEntry* Object::appendEntry(ObjectRegistrationEntry* entry)
 {

@@ -74,25 +74,33 @@ struct StartupObjectEvents {
 
 EventType* Object::objectClickedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectClicked", 4, EventCode::LongValue);
+    EventType*& type = engineContext.lasting.objectClickedType;
+    if (!type)
+        type = Interactor::newEventType("objectClicked", 4, EventCode::LongValue);
     return type;
 }
 
 EventType* Object::objectSelectedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectSelected", 4, EventCode::LongValue);
+    EventType*& type = engineContext.lasting.objectSelectedType;
+    if (!type)
+        type = Interactor::newEventType("objectSelected", 4, EventCode::LongValue);
     return type;
 }
 
 EventType* Object::objectPoseChangedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectPoseChanged", 4, EventCode::LongValue);
+    EventType*& type = engineContext.lasting.objectPoseChangedType;
+    if (!type)
+        type = Interactor::newEventType("objectPoseChanged", 4, EventCode::LongValue);
     return type;
 }
 
 EventType* Object::objectStabilizedInputType()
 {
-    static EventType* type = Interactor::newEventType("objectStabilized", 4);
+    EventType*& type = engineContext.lasting.objectStabilizedType;
+    if (!type)
+        type = Interactor::newEventType("objectStabilized", 4);
     return type;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/model/Pickable.h"
 
+#include "utilities/EngineContext.h"
+
 namespace {
 
 Pickable::Picker& installedPicker()
@@ -10,7 +12,7 @@ Pickable::Picker& installedPicker()
 
 } // namespace
 
-int Pickable::nextPickID = 1;
+int& Pickable::nextPickID = engineContext.lasting.nextPickId;
 
 void Pickable::installPicker(const Picker& picker)
 {

@@ -61,7 +61,7 @@ public:
     /// does not make a click or a double click.
     static void forgetClick();
 
-    static int nextPickID;
+    static int& nextPickID;
 
 private:
     int pickID;

@@ -2,28 +2,37 @@
 
 #include "engine/event/EventType.h"
 #include "engine/event/Interactor.h"
+#include "utilities/EngineContext.h"
 
 EventType* SceneEvents::addObjectType()
 {
-    static EventType* type = Interactor::newEventType("addObject", EventCode::NoValue);
+    EventType*& type = engineContext.lasting.addObjectType;
+    if (!type)
+        type = Interactor::newEventType("addObject", EventCode::NoValue);
     return type;
 }
 
 EventType* SceneEvents::sceneChangedType()
 {
-    static EventType* type = Interactor::newEventType("sceneChanged", EventCode::NoValue);
+    EventType*& type = engineContext.lasting.sceneChangedType;
+    if (!type)
+        type = Interactor::newEventType("sceneChanged", EventCode::NoValue);
     return type;
 }
 
 EventType* SceneEvents::sceneResetType()
 {
-    static EventType* type = Interactor::newEventType("sceneReset", EventCode::NoValue);
+    EventType*& type = engineContext.lasting.sceneResetType;
+    if (!type)
+        type = Interactor::newEventType("sceneReset", EventCode::NoValue);
     return type;
 }
 
 EventType* SceneEvents::objectChangedType()
 {
-    static EventType* type = Interactor::newEventType("objectChanged", EventCode::NoValue);
+    EventType*& type = engineContext.lasting.objectChangedType;
+    if (!type)
+        type = Interactor::newEventType("objectChanged", EventCode::NoValue);
     return type;
 }
 

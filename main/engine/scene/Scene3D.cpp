@@ -38,12 +38,12 @@
 
 #include <chrono>
 
-TimeControl* Scene3D::timeControl = nullptr;
-Cache* Scene3D::imageCache = nullptr;
-int Scene3D::frametime = 0;
-double Scene3D::interactivityHint = 0.5;
-int Scene3D::numEditedObjects = 0;
-int Scene3D::continuouslyChanging = 0;
+TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
+Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
+int& Scene3D::frametime = engineContext.frameTime;
+double& Scene3D::interactivityHint = engineContext.interactivityHint;
+int& Scene3D::numEditedObjects = engineContext.editedObjects;
+int& Scene3D::continuouslyChanging = engineContext.continuouslyChanging;
 Scene3D*& Scene3D::mainScene = engineContext.mainScene;
 
 namespace {
@@ -273,11 +273,11 @@ public:
     FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
 
 private:
-    static int depth;
+    static int& depth;
     std::chrono::steady_clock::time_point start;
 };
 
-int FreedMemoryRelease::depth = 0;
+int& FreedMemoryRelease::depth = engineContext.loadDepth;
 
 } // namespace
 
@@ -785,7 +785,7 @@ void Scene3D::applyState(const ViewState& state)
 
 int Scene3D::timeForLastFrame()
 {
-    static int previous = 30;
+    int& previous = engineContext.smoothedFrameTime;
     SessionRecording* recorder = SessionRecording::current();
     return FrameGovernor::smoothed(frametime, previous, recorder && recorder->getRecordingState() != 0);
 }

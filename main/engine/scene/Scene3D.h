@@ -193,14 +193,14 @@ public:
     static EventType* sceneResetInputType();
     static EventType* objectChangedInputType();
 
-    static TimeControl* timeControl;
+    static TimeControl*& timeControl;
     /// The image load cache; made by RegisterWithTcl and kept for the whole
     /// process, since textures tell it about themselves until they go.
-    static Cache* imageCache;
-    static int frametime;
-    static double interactivityHint;
-    static int numEditedObjects;
-    static int continuouslyChanging;
+    static Cache*& imageCache;
+    static int& frametime;
+    static double& interactivityHint;
+    static int& numEditedObjects;
+    static int& continuouslyChanging;
     /// The scene of the main window; null while there is none.
     static Scene3D*& mainScene;
 

@@ -4,6 +4,7 @@
 #include "engine/model/ObjectCollection.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
@@ -27,8 +28,9 @@ SceneTextures::SceneTextures() : rtVideo(new TexturePtr()) {}
 
 SceneTextures& SceneTextures::main()
 {
-    static SceneTextures textures;
-    return textures;
+    if (!engineContext.lasting.sceneTextures)
+        engineContext.lasting.sceneTextures = new SceneTextures;
+    return *engineContext.lasting.sceneTextures;
 }
 
 void SceneTextures::InitTexture(Tcl_Interp*)

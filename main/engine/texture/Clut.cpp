@@ -6,6 +6,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
@@ -20,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-EventType* Clut::clutChangedInputType = nullptr;
+EventType*& Clut::clutChangedInputType = engineContext.lasting.clutChangedType;
 
 namespace {
 

@@ -80,7 +80,7 @@ public:
     static void StripNewLine(char* text);
     /// The code of the event "clutChanged" (one integer value: the id).
     static unsigned clutChangedEvent();
-    static EventType* clutChangedInputType;
+    static EventType*& clutChangedInputType;
     static constexpr int maxRangeNodes = 4096;
     static const int maxTexels = 2048;
 

@@ -2,6 +2,7 @@
 
 #include "engine/texture/TextureDescription.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Pk_Raster.h"
 #include "utilities/RealRand.h"
 #include "utilities/Report.h"
@@ -58,7 +59,7 @@ const char* const LatTexture::LatTextureNames[] = {
     "IMAGE", "LATTICE", "WIDTH", "HEIGHT", "HSIZE", "VSIZE", "COLOR", "FILTER", "NOFILTER",
     "GAUSS", "BOX", "ROWS", "COLS", "PROBABILITY", "HJITTER", "VJITTER", "RJITTER", "STYLE",
     "CONSTANT", "NORMAL", "UNIFORM", "LINE", "DOT", "GABOR", ""};
-int LatTexture::dotdisplaylist = -1;
+int& LatTexture::dotdisplaylist = engineContext.lasting.latticeDotList;
 
 LatTexture::LatTexture()
     : ProceduralTexture(false, GL_LINEAR, 3, "LATTICE", LatTextureNames), filterKind(0), filterWidth(0),

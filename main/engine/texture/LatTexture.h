@@ -57,7 +57,7 @@ public:
     void filterImage(unsigned char* pixels, int w, int h, int kind, int taps);
 
     static const char* const LatTextureNames[];
-    static int dotdisplaylist;
+    static int& dotdisplaylist;
 
 private:
     void clearElements() override;

@@ -5,10 +5,11 @@
 #include "engine/texture/ImageMap.h"
 #include "engine/texture/LatTexture.h"
 #include "engine/texture/TextureScene.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/glew.h>
 
-float TextureMap::transparentBlendThreshold = 0.0f;
+float& TextureMap::transparentBlendThreshold = engineContext.transparentBlendThreshold;
 
 TextureMap::TextureMap()
     : kind(0), built(0), textureName(0), loaded(0), envMode(GL_DECAL), image(nullptr),

@@ -83,7 +83,7 @@ public:
     /// Stores the alpha-test reference of every texture and fires
     /// sceneChanged so that every window redraws.
     static void setTransparentBlendThreshold(float threshold);
-    static float transparentBlendThreshold;
+    static float& transparentBlendThreshold;
 
 protected:
     int kind;

@@ -8,6 +8,7 @@
 #include "engine/window/MainWindow.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 
 #include <GL/glew.h>
@@ -21,8 +22,8 @@
 #include <cstring>
 #include <type_traits>
 
-long ClutEditor::displayFont = 7;
-bool ClutEditor::clutToglInitialized = false;
+long& ClutEditor::displayFont = engineContext.clutDisplayFont;
+bool& ClutEditor::clutToglInitialized = engineContext.lasting.clutToglInitialized;
 
 namespace {
 

@@ -82,8 +82,8 @@ public:
     const float* getHSV() const { return hsv; }
 
     /// The font number of the labels (7: 12-point Helvetica).
-    static long displayFont;
-    static bool clutToglInitialized;
+    static long& displayFont;
+    static bool& clutToglInitialized;
     /// Key ticks drawn at most; a step that would make more is drawn coarser.
     static const int maxKeyTicks = 1000;
 

@@ -20,6 +20,7 @@
 #include "engine/window/WindowInput.h"
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 
 #include <GL/gl.h>
@@ -30,7 +31,7 @@
 
 const char* KyronaVersion = "4.0.2862";
 
-int MainWindow::interfaceType = 0;
+int& MainWindow::interfaceType = engineContext.interfaceType;
 
 namespace {
 

@@ -63,7 +63,7 @@ public:
 
     /// 0 default (also -wall), 1 navigation (-nav), 2 hb (-hb).
     static int getInterfaceType() { return interfaceType; }
-    static int interfaceType;
+    static int& interfaceType;
 
     /// The start-up scripts: default, -nav, -wall and -hb.
     static const char* const KyronaScript;

@@ -1,7 +1,9 @@
 #include "engine/window/SoundTrack.h"
 
-SoundTrack* SoundTrack::currentSound = nullptr;
-int SoundTrack::recording = 0;
+#include "utilities/EngineContext.h"
+
+SoundTrack*& SoundTrack::currentSound = engineContext.currentSound;
+int& SoundTrack::recording = engineContext.soundRecording;
 
 SoundTrack::~SoundTrack()
 {

@@ -21,10 +21,10 @@ public:
     /// none, leaves both as they are.
     static void fillBufferFromCurrent(std::vector<short>& buffer, double& time, double scale);
 
-    static SoundTrack* currentSound;
+    static SoundTrack*& currentSound;
 
 private:
-    static int recording;
+    static int& recording;
 };
 
 #endif

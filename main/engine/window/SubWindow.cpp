@@ -10,15 +10,16 @@
 #include "utilities/CommandTable.h"
 #include "utilities/CommandWords.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 
 #include <tcl.h>
 
 #include <cstring>
 #include <utility>
 
-int SubWindow::totalSubwindowCount = 0;
-int SubWindow::subwindowsBehavior = 1;
-int SubWindow::subwindowToglInitialized = 0;
+int& SubWindow::totalSubwindowCount = engineContext.subwindowCount;
+int& SubWindow::subwindowsBehavior = engineContext.subwindowsBehavior;
+int& SubWindow::subwindowToglInitialized = engineContext.lasting.subwindowToglInitialized;
 
 namespace {
 

@@ -68,11 +68,11 @@ public:
     bool getViewLock(int which) const;
 
     /// Tcl "subWindowCount": automatic names; the interface keeps it.
-    static int totalSubwindowCount;
+    static int& totalSubwindowCount;
     /// Tcl "subwindowsBehavior": 3 separate widgets, else insets; its lowest
     /// bit makes positions relative to the parent.
-    static int subwindowsBehavior;
-    static int subwindowToglInitialized;
+    static int& subwindowsBehavior;
+    static int& subwindowToglInitialized;
 
 private:
     void construct(const std::string& requested);

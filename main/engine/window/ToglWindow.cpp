@@ -8,6 +8,7 @@
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
 #include "engine/window/WindowInput.h"
+#include "engine/window/WindowLasting.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/ClassName.h"
 #include "utilities/CommandTable.h"
@@ -39,40 +40,39 @@
 ToglWindow*& mainWindow = engineContext.mainWindow;
 
 Tcl_Interp*& ToglWindow::interp = engineContext.interfaceInterp;
-int ToglWindow::tkInitialized = 0;
-ToglWindow* ToglWindow::creatingWindow = nullptr;
-bool ToglWindow::toglIsValid = false;
-ToglWindow* ToglWindow::pointerForRetrieval = nullptr;
-WindowCursor* ToglWindow::qpncursor = nullptr;
-std::string ToglWindow::setupScript;
-float ToglWindow::bgColor[3] = {0, 0, 0};
-bool ToglWindow::mouseTracking = false;
+int& ToglWindow::tkInitialized = engineContext.lasting.tkInitialized;
+ToglWindow*& ToglWindow::creatingWindow = engineContext.creatingWindow;
+bool& ToglWindow::toglIsValid = engineContext.windowContextValid;
+ToglWindow*& ToglWindow::pointerForRetrieval = engineContext.windowForRetrieval;
+WindowCursor*& ToglWindow::qpncursor = engineContext.lasting.windowCursor;
+float (&ToglWindow::bgColor)[3] = engineContext.windowBackground;
+bool& ToglWindow::mouseTracking = engineContext.mouseTracking;
 
-int ToglWindow::fishtankVR_flag = -1;
-int ToglWindow::headtracking_flag = -1;
-int ToglWindow::stereo_flag = -1;
-int ToglWindow::ssstereo_flag = -1;
-int ToglWindow::dominantEye = 0;
-int ToglWindow::oneEyedFlag = 0;
-char* ToglWindow::datadir = nullptr;
-char* ToglWindow::appdir = nullptr;
-int ToglWindow::masterPort = 0;
-char* ToglWindow::masterAddress = nullptr;
-int ToglWindow::slavePort = 0;
-int ToglWindow::ioPort = 1974;
-char* ToglWindow::ioBindAddress = nullptr;
-char* ToglWindow::masterSource = nullptr;
-int ToglWindow::screenWidth_pix = 1600;
-int ToglWindow::screenHeight_pix = 1200;
-double ToglWindow::screenLeft = -0.2;
-double ToglWindow::screenRight = 0.2;
-double ToglWindow::screenTop = 0.15;
-double ToglWindow::screenBottom = -0.15;
-double ToglWindow::eyeX = 0;
-double ToglWindow::eyeY = 0;
-double ToglWindow::eyeZ = 0.5;
-int ToglWindow::mainRight = 0;
-int ToglWindow::disableRTVideo = 1;
+int& ToglWindow::fishtankVR_flag = engineContext.fishtankFlag;
+int& ToglWindow::headtracking_flag = engineContext.headtrackingFlag;
+int& ToglWindow::stereo_flag = engineContext.stereoFlag;
+int& ToglWindow::ssstereo_flag = engineContext.sideBySideStereoFlag;
+int& ToglWindow::dominantEye = engineContext.dominantEye;
+int& ToglWindow::oneEyedFlag = engineContext.oneEyedFlag;
+char*& ToglWindow::datadir = engineContext.dataFolder;
+char*& ToglWindow::appdir = engineContext.programFolder;
+int& ToglWindow::masterPort = engineContext.masterPort;
+char*& ToglWindow::masterAddress = engineContext.masterAddress;
+int& ToglWindow::slavePort = engineContext.slavePort;
+int& ToglWindow::ioPort = engineContext.ioPort;
+char*& ToglWindow::ioBindAddress = engineContext.ioBindAddress;
+char*& ToglWindow::masterSource = engineContext.masterSource;
+int& ToglWindow::screenWidth_pix = engineContext.screenWidthPixels;
+int& ToglWindow::screenHeight_pix = engineContext.screenHeightPixels;
+double& ToglWindow::screenLeft = engineContext.screenLeft;
+double& ToglWindow::screenRight = engineContext.screenRight;
+double& ToglWindow::screenTop = engineContext.screenTop;
+double& ToglWindow::screenBottom = engineContext.screenBottom;
+double& ToglWindow::eyeX = engineContext.eyeX;
+double& ToglWindow::eyeY = engineContext.eyeY;
+double& ToglWindow::eyeZ = engineContext.eyeZ;
+int& ToglWindow::mainRight = engineContext.mainRight;
+int& ToglWindow::disableRTVideo = engineContext.disableRealTimeVideo;
 
 namespace {
 
@@ -85,13 +85,25 @@ const bool windowsInstalled =
      RelationshipManager::installMainWindowContext([] { return mainWindow && mainWindow->establishValidContext(); }),
      true);
 
-DottedAddress* InteractorWindowNeighborhood = nullptr;
-Addressable* InteractorWindowNeighborhoodAnchor = nullptr;
-DottedAddress* WindowNeighborhood = nullptr;
-Addressable* WindowNeighborhoodAnchor = nullptr;
+DottedAddress*& InteractorWindowNeighborhood = engineContext.lasting.interactorWindowNeighborhood;
+Addressable*& InteractorWindowNeighborhoodAnchor = engineContext.lasting.interactorWindowNeighborhoodAnchor;
+DottedAddress*& WindowNeighborhood = engineContext.lasting.windowNeighborhood;
+Addressable*& WindowNeighborhoodAnchor = engineContext.lasting.windowNeighborhoodAnchor;
 
-bool baseThreadRecorded = false;
-std::thread::id baseThread;
+// The windows' state of their own types: the interface's setup script.
+struct WindowValues {
+    std::string setupScript;
+
+    bool isFresh() const { return setupScript.empty(); }
+};
+
+EngineContextValues<WindowValues> windowValues;
+
+} // namespace
+
+std::string& ToglWindow::setupScript = windowValues.values.setupScript;
+
+namespace {
 
 // The widget subcommands handed to the windows; every other word goes to
 // Togl's own widget command.
@@ -445,7 +457,7 @@ int ToglWindow::initTkCallBack(Tcl_Interp*) { return TCL_OK; }
 // context is current; on X they hold for every context of the process.
 static void initGlew()
 {
-    static bool ready = false;
+    bool& ready = engineContext.lasting.glewReady;
     if (ready)
         return;
     glewExperimental = GL_TRUE;
@@ -852,16 +864,18 @@ void ToglWindow::SetTogl(Togl* togl)
 
 void ToglWindow::recordBaseThread()
 {
-    baseThread = std::this_thread::get_id();
-    baseThreadRecorded = true;
+    WindowLasting& lasting = WindowLasting::one();
+    lasting.baseThread = std::this_thread::get_id();
+    lasting.baseThreadRecorded = true;
 }
 
 bool ToglWindow::isBaseThread()
 {
-    return !baseThreadRecorded || std::this_thread::get_id() == baseThread || hbInterface;
+    const WindowLasting& lasting = WindowLasting::one();
+    return !lasting.baseThreadRecorded || std::this_thread::get_id() == lasting.baseThread || hbInterface;
 }
 
-bool ToglWindow::hbInterface = false;
+bool& ToglWindow::hbInterface = engineContext.hbInterface;
 
 // ---------------------------------------------------------------- Tcl helpers
 

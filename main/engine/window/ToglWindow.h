@@ -187,43 +187,43 @@ public:
 
     /// The application's interpreter (the interface's, InterfaceInterp).
     static Tcl_Interp*& interp;
-    static int tkInitialized;
-    static ToglWindow* creatingWindow;
-    static bool toglIsValid;
-    static ToglWindow* pointerForRetrieval;
-    static WindowCursor* qpncursor;
-    static std::string setupScript;
-    static float bgColor[3];
-    static bool mouseTracking;
+    static int& tkInitialized;
+    static ToglWindow*& creatingWindow;
+    static bool& toglIsValid;
+    static ToglWindow*& pointerForRetrieval;
+    static WindowCursor*& qpncursor;
+    static std::string& setupScript;
+    static float (&bgColor)[3];
+    static bool& mouseTracking;
     /// Set in the hb interface, where every thread counts as the base one.
-    static bool hbInterface;
+    static bool& hbInterface;
 
     // The linked settings variables.
-    static int fishtankVR_flag;
-    static int headtracking_flag;
-    static int stereo_flag;
-    static int ssstereo_flag;
-    static int dominantEye;
-    static int oneEyedFlag;
-    static char* datadir;
-    static char* appdir;
-    static int masterPort;
-    static char* masterAddress;
-    static int slavePort;
-    static int ioPort;
-    static char* ioBindAddress;
-    static char* masterSource;
-    static int screenWidth_pix;
-    static int screenHeight_pix;
-    static double screenLeft;
-    static double screenRight;
-    static double screenTop;
-    static double screenBottom;
-    static double eyeX;
-    static double eyeY;
-    static double eyeZ;
-    static int mainRight;
-    static int disableRTVideo;
+    static int& fishtankVR_flag;
+    static int& headtracking_flag;
+    static int& stereo_flag;
+    static int& ssstereo_flag;
+    static int& dominantEye;
+    static int& oneEyedFlag;
+    static char*& datadir;
+    static char*& appdir;
+    static int& masterPort;
+    static char*& masterAddress;
+    static int& slavePort;
+    static int& ioPort;
+    static char*& ioBindAddress;
+    static char*& masterSource;
+    static int& screenWidth_pix;
+    static int& screenHeight_pix;
+    static double& screenLeft;
+    static double& screenRight;
+    static double& screenTop;
+    static double& screenBottom;
+    static double& eyeX;
+    static double& eyeY;
+    static double& eyeZ;
+    static int& mainRight;
+    static int& disableRTVideo;
 
 protected:
     /// Binds the widget: context current, widget stored, window recorded as

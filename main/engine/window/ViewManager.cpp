@@ -11,6 +11,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowInput.h"
+#include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
 
 #include <GL/glew.h>
@@ -40,12 +41,12 @@ const bool viewsInstalled = (ViewQueries::install(new Views), true);
 
 } // namespace
 
-float ViewManager::heightExaggeration = 1.0f;
-int ViewManager::viewMovesWithWindow = 0;
+float& ViewManager::heightExaggeration = engineContext.heightExaggeration;
+int& ViewManager::viewMovesWithWindow = engineContext.viewMovesWithWindow;
 const double ViewManager::radiusOfWorkspaceCenter = 0.25;
-EventType* ViewManager::viewChangedInputType = nullptr;
-EventType* ViewManager::viewStabilizedInputType = nullptr;
-EventType* ViewManager::spaceWarpedInputType = nullptr;
+EventType*& ViewManager::viewChangedInputType = engineContext.lasting.viewChangedType;
+EventType*& ViewManager::viewStabilizedInputType = engineContext.lasting.viewStabilizedType;
+EventType*& ViewManager::spaceWarpedInputType = engineContext.lasting.spaceWarpedType;
 
 namespace {
 

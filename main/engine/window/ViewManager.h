@@ -189,14 +189,14 @@ public:
     static unsigned viewChangedEvent();
     static unsigned viewStabilizedEvent();
     static unsigned spaceWarpedEvent();
-    static EventType* viewChangedInputType;
-    static EventType* viewStabilizedInputType;
-    static EventType* spaceWarpedInputType;
+    static EventType*& viewChangedInputType;
+    static EventType*& viewStabilizedInputType;
+    static EventType*& spaceWarpedInputType;
 
     /// The global vertical exaggeration.
-    static float heightExaggeration;
+    static float& heightExaggeration;
     /// Sub-windows follow their position on the screen (Tcl "viewMovesWithWindow").
-    static int viewMovesWithWindow;
+    static int& viewMovesWithWindow;
     static const double radiusOfWorkspaceCenter;
 
 private:

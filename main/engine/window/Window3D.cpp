@@ -24,6 +24,7 @@
 #include "engine/window/WindowAnchor.h"
 #include "engine/window/WindowCursor.h"
 #include "engine/window/WindowInput.h"
+#include "engine/window/WindowLasting.h"
 #include "engine/window/WindowNotes.h"
 #include "engine/window/WindowOverlays.h"
 #include "engine/window/WindowWidgets.h"
@@ -34,6 +35,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DecimalDegrees.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
@@ -51,21 +53,21 @@
 #include <string>
 #include <vector>
 
-int Window3D::windowToglInitialized = 0;
-EventType* Window3D::windowChangedInputType = nullptr;
-int Window3D::usePriorities = 0;
-float Window3D::currentPriorityTotal = 0;
-int Window3D::priorityParticipants = 0;
-bool Window3D::exitFlag = false;
-bool Window3D::bridgeView = true;
-boost::shared_ptr<TextureMap> Window3D::watermark;
-boost::shared_ptr<TextureMap> Window3D::compass;
-boost::shared_ptr<TextureMap> Window3D::compassPoints;
-float Window3D::innerCompassX[16];
-float Window3D::innerCompassY[16];
-float Window3D::outerCompassX[16];
-float Window3D::outerCompassY[16];
-float Window3D::compassAlpha = 0.3f;
+int& Window3D::windowToglInitialized = engineContext.lasting.windowToglInitialized;
+EventType*& Window3D::windowChangedInputType = engineContext.lasting.windowChangedType;
+int& Window3D::usePriorities = engineContext.usePriorities;
+float& Window3D::currentPriorityTotal = engineContext.currentPriorityTotal;
+int& Window3D::priorityParticipants = engineContext.priorityParticipants;
+bool& Window3D::exitFlag = engineContext.exitNextIdle;
+bool& Window3D::bridgeView = engineContext.bridgeView;
+boost::shared_ptr<TextureMap>& Window3D::watermark = WindowLasting::one().watermark;
+boost::shared_ptr<TextureMap>& Window3D::compass = WindowLasting::one().compass;
+boost::shared_ptr<TextureMap>& Window3D::compassPoints = WindowLasting::one().compassPoints;
+float (&Window3D::innerCompassX)[16] = WindowLasting::one().innerCompassX;
+float (&Window3D::innerCompassY)[16] = WindowLasting::one().innerCompassY;
+float (&Window3D::outerCompassX)[16] = WindowLasting::one().outerCompassX;
+float (&Window3D::outerCompassY)[16] = WindowLasting::one().outerCompassY;
+float& Window3D::compassAlpha = engineContext.compassAlpha;
 
 namespace {
 
@@ -73,7 +75,7 @@ struct StartupWindowEvents {
     StartupWindowEvents() { Window3D::windowChangedEvent(); }
 } startupWindowEvents;
 
-int idleCallTime = 0;
+int& idleCallTime = engineContext.idleCalls;
 
 // The passes of one frame: the colour buffers drawn, with the eye index
 // handed to the objects when they refine.
@@ -164,7 +166,7 @@ void Window3D::setBridgeView(bool bridge)
         ToglWindow::Tcl_Eval("global pathPlanWindow; panePack $pathPlanWindow 1");
 }
 
-LinkageCursor* Window3D::linkageCursor = nullptr;
+LinkageCursor*& Window3D::linkageCursor = engineContext.lasting.linkageCursor;
 
 namespace {
 

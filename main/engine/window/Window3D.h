@@ -136,8 +136,8 @@ public:
     void ShowWatermark(bool shown) { watermarkOverlay.shown = shown; }
     /// A window stacked with this one in every movie frame: the time strip
     /// below, any other window above; none by default.
-    static ToglWindow* otherMovieWindow;
-    static bool otherMovieWindowIsAbove;
+    static ToglWindow*& otherMovieWindow;
+    static bool& otherMovieWindowIsAbove;
 
     /// Plane i (0 or 1) as four coefficients, relative to the view's centre
     /// and heading; null clears it.
@@ -202,7 +202,7 @@ public:
     static int findWindow(std::string name, Addressable*& found, Window3D*& window, unsigned char report);
     /// The 3-D cursor all windows share and draw while it is shown; made
     /// by the first window.
-    static LinkageCursor* linkageCursor;
+    static LinkageCursor*& linkageCursor;
     static void exitNextIdle() { exitFlag = true; }
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.
@@ -215,13 +215,13 @@ public:
     /// global level in the application's interpreter; its code.
     static int evalList(const std::vector<std::string>& words);
 
-    static int windowToglInitialized;
-    static EventType* windowChangedInputType;
-    static int usePriorities;
-    static float currentPriorityTotal;
-    static int priorityParticipants;
-    static bool exitFlag;
-    static bool bridgeView;
+    static int& windowToglInitialized;
+    static EventType*& windowChangedInputType;
+    static int& usePriorities;
+    static float& currentPriorityTotal;
+    static int& priorityParticipants;
+    static bool& exitFlag;
+    static bool& bridgeView;
 
 protected:
     /// Makes the window's context current; true when there is one to draw
@@ -291,15 +291,15 @@ public:
     Overlay& getWatermarkSettings() { return watermarkOverlay; }
     Overlay& getCompassSettings() { return compassOverlay; }
     /// The watermark texture of all windows; null until one is set.
-    static boost::shared_ptr<TextureMap> watermark;
+    static boost::shared_ptr<TextureMap>& watermark;
     /// The compass rose and the picture of the compass points' letters.
-    static boost::shared_ptr<TextureMap> compass;
-    static boost::shared_ptr<TextureMap> compassPoints;
+    static boost::shared_ptr<TextureMap>& compass;
+    static boost::shared_ptr<TextureMap>& compassPoints;
     /// The rose's inner and outer rings, filled when the rose is loaded.
-    static float innerCompassX[16], innerCompassY[16];
-    static float outerCompassX[16], outerCompassY[16];
+    static float (&innerCompassX)[16], (&innerCompassY)[16];
+    static float (&outerCompassX)[16], (&outerCompassY)[16];
     /// The alpha-test threshold of the compass.
-    static float compassAlpha;
+    static float& compassAlpha;
     /// Draw the overlays when there is a picture and the window's flag is
     /// set; the flag of drawCompass tells a frame (true) from a refinement.
     void drawWatermark();

@@ -7,6 +7,7 @@
 #include "engine/window/VideoRecorder.h"
 #include "utilities/Addressable.h"
 #include "utilities/CLocale.h"
+#include "utilities/EngineContext.h"
 #include "utilities/Report.h"
 #include "utilities/CommandTable.h"
 
@@ -26,8 +27,8 @@
 #include <exception>
 #include <string>
 
-ToglWindow* Window3D::otherMovieWindow = nullptr;
-bool Window3D::otherMovieWindowIsAbove = false;
+ToglWindow*& Window3D::otherMovieWindow = engineContext.otherMovieWindow;
+bool& Window3D::otherMovieWindowIsAbove = engineContext.otherMovieWindowIsAbove;
 
 namespace {
 

@@ -8,13 +8,14 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowInput.h"
+#include "utilities/EngineContext.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
 
-int WindowAnchor::pickMatch = 0;
+int& WindowAnchor::pickMatch = engineContext.pickMatch;
 
 namespace {
 

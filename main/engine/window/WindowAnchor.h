@@ -42,7 +42,7 @@ public:
     /// after this take part in it.
     static void nextPick() { pickMatch = pickMatch ? 0 : 1; }
     void enablePick() { pickPhase = pickMatch; }
-    static int pickMatch;
+    static int& pickMatch;
 
     // The settings: a smaller argument than allowed only reads the value.
     int showProxy(int mode);

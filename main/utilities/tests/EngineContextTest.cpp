@@ -1,5 +1,6 @@
 #include "utilities/EngineContext.h"
 
+#include "engine/animation/ImitatingAnimator.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/command/SessionRecorder.h"
 #include "engine/command/kyCommandInterface.h"
@@ -8,17 +9,36 @@
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
 #include "engine/input/DoubleClickInteractor.h"
+#include "engine/input/Isotrack.h"
+#include "engine/input/KeySynthesis.h"
+#include "engine/input/PickInteractor.h"
 #include "engine/input/PointHandle.h"
+#include "engine/input/WindowMediator.h"
+#include "engine/input/ZoomInteractor.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
+#include "engine/model/Pickable.h"
+#include "engine/model/SceneEvents.h"
 #include "engine/pose/InterpolationSupport.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/scene/Scene3D.h"
+#include "engine/scene/SceneTextures.h"
+#include "engine/texture/Clut.h"
+#include "engine/texture/LatTexture.h"
+#include "engine/texture/TextureMap.h"
 #include "engine/tools/Tool3DPallette.h"
 #include "engine/widgets/Pk_Widgets.h"
+#include "engine/window/ClutEditor.h"
+#include "engine/window/MainWindow.h"
+#include "engine/window/SoundTrack.h"
+#include "engine/window/SubWindow.h"
 #include "engine/window/ToglWindow.h"
+#include "engine/window/ViewManager.h"
+#include "engine/window/Window3D.h"
+#include "engine/window/WindowAnchor.h"
+#include "engine/window/WindowLasting.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57_buoy.h"
 #include "objects/dxf/DXF_POLYLINE.h"
@@ -41,6 +61,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tcl.h>
 
 namespace {
 
@@ -48,7 +69,7 @@ namespace {
 template <typename T>
 T* token(int n)
 {
-    static char places[16];
+    static char places[64];
     return reinterpret_cast<T*>(&places[n]);
 }
 
@@ -94,6 +115,73 @@ void fillThroughTheNames()
     TextureScreen::emphasisFactor = 2.0f;
     DXF_POLYLINE::warn = true;
     S57::dim = 0.5f;
+    ToglWindow::creatingWindow = token<ToglWindow>(15);
+    ToglWindow::pointerForRetrieval = token<ToglWindow>(16);
+    ToglWindow::toglIsValid = true;
+    ToglWindow::bgColor[1] = 0.5f;
+    ToglWindow::mouseTracking = true;
+    ToglWindow::hbInterface = true;
+    ToglWindow::fishtankVR_flag = 1;
+    ToglWindow::headtracking_flag = 1;
+    ToglWindow::stereo_flag = 1;
+    ToglWindow::ssstereo_flag = 1;
+    ToglWindow::dominantEye = 1;
+    ToglWindow::oneEyedFlag = 1;
+    ToglWindow::datadir = token<char>(17);
+    ToglWindow::appdir = token<char>(18);
+    ToglWindow::masterPort = 5000;
+    ToglWindow::masterAddress = token<char>(19);
+    ToglWindow::slavePort = 5001;
+    ToglWindow::ioPort = 5002;
+    ToglWindow::ioBindAddress = token<char>(20);
+    ToglWindow::masterSource = token<char>(21);
+    ToglWindow::screenWidth_pix = 800;
+    ToglWindow::screenHeight_pix = 600;
+    ToglWindow::screenLeft = -1.0;
+    ToglWindow::screenRight = 1.0;
+    ToglWindow::screenTop = 0.75;
+    ToglWindow::screenBottom = -0.75;
+    ToglWindow::eyeX = 0.1;
+    ToglWindow::eyeY = 0.2;
+    ToglWindow::eyeZ = 0.3;
+    ToglWindow::mainRight = 1;
+    ToglWindow::disableRTVideo = 0;
+    ToglWindow::setupScript = "set left over";
+    MainWindow::interfaceType = 2;
+    ClutEditor::displayFont = 3;
+    Window3D::usePriorities = 1;
+    Window3D::currentPriorityTotal = 2.5f;
+    Window3D::priorityParticipants = 3;
+    Window3D::exitNextIdle();
+    Window3D::bridgeView = false;
+    Window3D::compassAlpha = 0.75f;
+    Window3D::otherMovieWindow = token<ToglWindow>(22);
+    Window3D::otherMovieWindowIsAbove = true;
+    SoundTrack::currentSound = token<SoundTrack>(23);
+    SoundTrack::setRecording(1);
+    WindowAnchor::pickMatch = 4;
+    ViewManager::heightExaggeration = 5.0f;
+    ViewManager::viewMovesWithWindow = 1;
+    SubWindow::totalSubwindowCount = 6;
+    SubWindow::subwindowsBehavior = 0;
+    Scene3D::frametime = 70;
+    engineContext.smoothedFrameTime = 60; // smoothed by Scene3D::timeForLastFrame
+    Scene3D::interactivityHint = 0.25;
+    Scene3D::numEditedObjects = 2;
+    Scene3D::continuouslyChanging = 1;
+    engineContext.loadDepth = 1; // only a load under way sets it
+    TextureMap::transparentBlendThreshold = 0.5f;
+    Object::lastHeightExaggeration = 3.0f;
+    engineContext.objectGarbageMarked = true; // only letting go of objects sets it
+    ZoomInteractor::zoomInterface = 1;
+    ZoomInteractor::zoomInRate = 2.0;
+    ZoomInteractor::zoomOutRate = 3.0;
+    ZoomInteractor::translateRate = 4.0;
+    PickInteractor::disable();
+    engineContext.clickInFlight = token<InputInfo>(24); // only the detector sets it
+    for (float* readings : {Isotrack::x, Isotrack::y, Isotrack::z, Isotrack::q1, Isotrack::q2, Isotrack::q3, Isotrack::q4})
+        readings[2] = 0.5f;
+    Isotrack::feed("01", 2); // a record begun
     DXF_reader::valueString = "left over";
     DXF_reader::warnings["SPLINE"] = true;
 }
@@ -149,6 +237,79 @@ void expectLikeFresh(const EngineState& state)
     EXPECT_EQ(state.polylineWarned, fresh.polylineWarned);
     EXPECT_EQ(state.dxfInsertDepth, fresh.dxfInsertDepth);
     EXPECT_EQ(state.chartDim, fresh.chartDim);
+    EXPECT_EQ(state.creatingWindow, fresh.creatingWindow);
+    EXPECT_EQ(state.windowForRetrieval, fresh.windowForRetrieval);
+    EXPECT_EQ(state.windowContextValid, fresh.windowContextValid);
+    EXPECT_TRUE(std::equal(std::begin(state.windowBackground), std::end(state.windowBackground),
+                           std::begin(fresh.windowBackground)));
+    EXPECT_EQ(state.mouseTracking, fresh.mouseTracking);
+    EXPECT_EQ(state.hbInterface, fresh.hbInterface);
+    EXPECT_EQ(state.fishtankFlag, fresh.fishtankFlag);
+    EXPECT_EQ(state.headtrackingFlag, fresh.headtrackingFlag);
+    EXPECT_EQ(state.stereoFlag, fresh.stereoFlag);
+    EXPECT_EQ(state.sideBySideStereoFlag, fresh.sideBySideStereoFlag);
+    EXPECT_EQ(state.dominantEye, fresh.dominantEye);
+    EXPECT_EQ(state.oneEyedFlag, fresh.oneEyedFlag);
+    EXPECT_EQ(state.dataFolder, fresh.dataFolder);
+    EXPECT_EQ(state.programFolder, fresh.programFolder);
+    EXPECT_EQ(state.masterPort, fresh.masterPort);
+    EXPECT_EQ(state.masterAddress, fresh.masterAddress);
+    EXPECT_EQ(state.slavePort, fresh.slavePort);
+    EXPECT_EQ(state.ioPort, fresh.ioPort);
+    EXPECT_EQ(state.ioBindAddress, fresh.ioBindAddress);
+    EXPECT_EQ(state.masterSource, fresh.masterSource);
+    EXPECT_EQ(state.screenWidthPixels, fresh.screenWidthPixels);
+    EXPECT_EQ(state.screenHeightPixels, fresh.screenHeightPixels);
+    EXPECT_EQ(state.screenLeft, fresh.screenLeft);
+    EXPECT_EQ(state.screenRight, fresh.screenRight);
+    EXPECT_EQ(state.screenTop, fresh.screenTop);
+    EXPECT_EQ(state.screenBottom, fresh.screenBottom);
+    EXPECT_EQ(state.eyeX, fresh.eyeX);
+    EXPECT_EQ(state.eyeY, fresh.eyeY);
+    EXPECT_EQ(state.eyeZ, fresh.eyeZ);
+    EXPECT_EQ(state.mainRight, fresh.mainRight);
+    EXPECT_EQ(state.disableRealTimeVideo, fresh.disableRealTimeVideo);
+    EXPECT_EQ(state.interfaceType, fresh.interfaceType);
+    EXPECT_EQ(state.clutDisplayFont, fresh.clutDisplayFont);
+    EXPECT_EQ(state.usePriorities, fresh.usePriorities);
+    EXPECT_EQ(state.currentPriorityTotal, fresh.currentPriorityTotal);
+    EXPECT_EQ(state.priorityParticipants, fresh.priorityParticipants);
+    EXPECT_EQ(state.exitNextIdle, fresh.exitNextIdle);
+    EXPECT_EQ(state.bridgeView, fresh.bridgeView);
+    EXPECT_EQ(state.compassAlpha, fresh.compassAlpha);
+    EXPECT_EQ(state.otherMovieWindow, fresh.otherMovieWindow);
+    EXPECT_EQ(state.otherMovieWindowIsAbove, fresh.otherMovieWindowIsAbove);
+    EXPECT_EQ(state.idleCalls, fresh.idleCalls);
+    EXPECT_EQ(state.currentSound, fresh.currentSound);
+    EXPECT_EQ(state.soundRecording, fresh.soundRecording);
+    EXPECT_EQ(state.pickMatch, fresh.pickMatch);
+    EXPECT_EQ(state.heightExaggeration, fresh.heightExaggeration);
+    EXPECT_EQ(state.viewMovesWithWindow, fresh.viewMovesWithWindow);
+    EXPECT_EQ(state.subwindowCount, fresh.subwindowCount);
+    EXPECT_EQ(state.subwindowsBehavior, fresh.subwindowsBehavior);
+    EXPECT_EQ(state.zoomInterface, fresh.zoomInterface);
+    EXPECT_EQ(state.zoomInRate, fresh.zoomInRate);
+    EXPECT_EQ(state.zoomOutRate, fresh.zoomOutRate);
+    EXPECT_EQ(state.zoomTranslateRate, fresh.zoomTranslateRate);
+    EXPECT_EQ(state.pickingEnabled, fresh.pickingEnabled);
+    EXPECT_EQ(state.clickInFlight, fresh.clickInFlight);
+    for (const auto& readings : {std::make_pair(&state.trackerX, &fresh.trackerX),
+                                 std::make_pair(&state.trackerY, &fresh.trackerY),
+                                 std::make_pair(&state.trackerZ, &fresh.trackerZ),
+                                 std::make_pair(&state.trackerQ1, &fresh.trackerQ1),
+                                 std::make_pair(&state.trackerQ2, &fresh.trackerQ2),
+                                 std::make_pair(&state.trackerQ3, &fresh.trackerQ3),
+                                 std::make_pair(&state.trackerQ4, &fresh.trackerQ4)})
+        EXPECT_TRUE(std::equal(std::begin(*readings.first), std::end(*readings.first), std::begin(*readings.second)));
+    EXPECT_EQ(state.frameTime, fresh.frameTime);
+    EXPECT_EQ(state.smoothedFrameTime, fresh.smoothedFrameTime);
+    EXPECT_EQ(state.interactivityHint, fresh.interactivityHint);
+    EXPECT_EQ(state.editedObjects, fresh.editedObjects);
+    EXPECT_EQ(state.continuouslyChanging, fresh.continuouslyChanging);
+    EXPECT_EQ(state.loadDepth, fresh.loadDepth);
+    EXPECT_EQ(state.transparentBlendThreshold, fresh.transparentBlendThreshold);
+    EXPECT_EQ(state.objectHeightExaggeration, fresh.objectHeightExaggeration);
+    EXPECT_EQ(state.objectGarbageMarked, fresh.objectGarbageMarked);
     EXPECT_EQ(state.aisTargets, fresh.aisTargets);
     EXPECT_EQ(state.aisProjectionsMade, fresh.aisProjectionsMade);
 }
@@ -203,6 +364,7 @@ TEST(EngineContext, AResetContextIsLikeAFreshOne)
     EXPECT_EQ(Persistence::nextid, 0);
     EXPECT_EQ(Persistence::objProg, -1.0);
     EXPECT_STREQ(SmartMemory::returnValue, "");
+    EXPECT_EQ(ToglWindow::setupScript, "");
     // A part of a layer above.
     EXPECT_EQ(DXF_reader::valueString, "");
     EXPECT_TRUE(DXF_reader::warnings.empty());
@@ -243,6 +405,69 @@ TEST(EngineContext, EveryValueIsSetThroughItsName)
     EXPECT_EQ(engineContext.screenEmphasis, 2.0f);
     EXPECT_TRUE(engineContext.polylineWarned);
     EXPECT_EQ(engineContext.chartDim, 0.5f);
+    EXPECT_EQ(engineContext.creatingWindow, token<ToglWindow>(15));
+    EXPECT_EQ(engineContext.windowForRetrieval, token<ToglWindow>(16));
+    EXPECT_TRUE(engineContext.windowContextValid);
+    EXPECT_EQ(engineContext.windowBackground[1], 0.5f);
+    EXPECT_TRUE(engineContext.mouseTracking);
+    EXPECT_TRUE(engineContext.hbInterface);
+    EXPECT_EQ(engineContext.fishtankFlag, 1);
+    EXPECT_EQ(engineContext.headtrackingFlag, 1);
+    EXPECT_EQ(engineContext.stereoFlag, 1);
+    EXPECT_EQ(engineContext.sideBySideStereoFlag, 1);
+    EXPECT_EQ(engineContext.dominantEye, 1);
+    EXPECT_EQ(engineContext.oneEyedFlag, 1);
+    EXPECT_EQ(engineContext.dataFolder, token<char>(17));
+    EXPECT_EQ(engineContext.programFolder, token<char>(18));
+    EXPECT_EQ(engineContext.masterPort, 5000);
+    EXPECT_EQ(engineContext.masterAddress, token<char>(19));
+    EXPECT_EQ(engineContext.slavePort, 5001);
+    EXPECT_EQ(engineContext.ioPort, 5002);
+    EXPECT_EQ(engineContext.ioBindAddress, token<char>(20));
+    EXPECT_EQ(engineContext.masterSource, token<char>(21));
+    EXPECT_EQ(engineContext.screenWidthPixels, 800);
+    EXPECT_EQ(engineContext.screenHeightPixels, 600);
+    EXPECT_EQ(engineContext.screenLeft, -1.0);
+    EXPECT_EQ(engineContext.screenRight, 1.0);
+    EXPECT_EQ(engineContext.screenTop, 0.75);
+    EXPECT_EQ(engineContext.screenBottom, -0.75);
+    EXPECT_EQ(engineContext.eyeX, 0.1);
+    EXPECT_EQ(engineContext.eyeY, 0.2);
+    EXPECT_EQ(engineContext.eyeZ, 0.3);
+    EXPECT_EQ(engineContext.mainRight, 1);
+    EXPECT_EQ(engineContext.disableRealTimeVideo, 0);
+    EXPECT_EQ(engineContext.interfaceType, 2);
+    EXPECT_EQ(engineContext.clutDisplayFont, 3);
+    EXPECT_EQ(engineContext.usePriorities, 1);
+    EXPECT_EQ(engineContext.currentPriorityTotal, 2.5f);
+    EXPECT_EQ(engineContext.priorityParticipants, 3);
+    EXPECT_TRUE(engineContext.exitNextIdle);
+    EXPECT_FALSE(engineContext.bridgeView);
+    EXPECT_EQ(engineContext.compassAlpha, 0.75f);
+    EXPECT_EQ(engineContext.otherMovieWindow, token<ToglWindow>(22));
+    EXPECT_TRUE(engineContext.otherMovieWindowIsAbove);
+    EXPECT_EQ(engineContext.currentSound, token<SoundTrack>(23));
+    EXPECT_EQ(engineContext.soundRecording, 1);
+    EXPECT_EQ(engineContext.pickMatch, 4);
+    EXPECT_EQ(engineContext.heightExaggeration, 5.0f);
+    EXPECT_EQ(engineContext.viewMovesWithWindow, 1);
+    EXPECT_EQ(engineContext.subwindowCount, 6);
+    EXPECT_EQ(engineContext.subwindowsBehavior, 0);
+    EXPECT_EQ(engineContext.frameTime, 70);
+    EXPECT_EQ(engineContext.interactivityHint, 0.25);
+    EXPECT_EQ(engineContext.editedObjects, 2);
+    EXPECT_EQ(engineContext.continuouslyChanging, 1);
+    EXPECT_EQ(engineContext.transparentBlendThreshold, 0.5f);
+    EXPECT_EQ(engineContext.objectHeightExaggeration, 3.0f);
+    EXPECT_EQ(engineContext.zoomInterface, 1);
+    EXPECT_EQ(engineContext.zoomInRate, 2.0);
+    EXPECT_EQ(engineContext.zoomOutRate, 3.0);
+    EXPECT_EQ(engineContext.zoomTranslateRate, 4.0);
+    EXPECT_FALSE(engineContext.pickingEnabled);
+    for (const float* readings : {engineContext.trackerX, engineContext.trackerY, engineContext.trackerZ,
+                                  engineContext.trackerQ1, engineContext.trackerQ2, engineContext.trackerQ3,
+                                  engineContext.trackerQ4})
+        EXPECT_EQ(readings[2], 0.5f);
     EXPECT_FALSE(std::equal(std::begin(engineContext.randomState), std::end(engineContext.randomState),
                             std::begin(fresh.randomState)));
     engineContext.reset();
@@ -284,9 +509,75 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
         {&globalToolbox, &engineContext.lasting.toolPalette},
         {&S57_buoy::buoyGlyph, &engineContext.lasting.buoyGlyphs},
         {&TextureScreen::textureScreenInputType, &engineContext.lasting.textureScreenType},
+        {&ToglWindow::tkInitialized, &engineContext.lasting.tkInitialized},
+        {&ClutEditor::clutToglInitialized, &engineContext.lasting.clutToglInitialized},
+        {&Window3D::windowToglInitialized, &engineContext.lasting.windowToglInitialized},
+        {&SubWindow::subwindowToglInitialized, &engineContext.lasting.subwindowToglInitialized},
+        {&Window3D::windowChangedInputType, &engineContext.lasting.windowChangedType},
+        {&ViewManager::viewChangedInputType, &engineContext.lasting.viewChangedType},
+        {&ViewManager::viewStabilizedInputType, &engineContext.lasting.viewStabilizedType},
+        {&ViewManager::spaceWarpedInputType, &engineContext.lasting.spaceWarpedType},
+        {&ToglWindow::qpncursor, &engineContext.lasting.windowCursor},
+        {&Window3D::linkageCursor, &engineContext.lasting.linkageCursor},
+        {&DoubleClickInteractor::clickInputType, &engineContext.lasting.clickType},
+        {&DoubleClickInteractor::doubleClickInputType, &engineContext.lasting.doubleClickType},
+        {&DoubleClickInteractor::localInstance, &engineContext.lasting.clickDetector},
+        {&windowMediator, &engineContext.lasting.windowMediator},
+        {&Isotrack::CriticalSection, &engineContext.lasting.trackerLock},
+        {&Scene3D::timeControl, &engineContext.lasting.timeControl},
+        {&Scene3D::imageCache, &engineContext.lasting.imageCache},
+        {&Clut::clutChangedInputType, &engineContext.lasting.clutChangedType},
+        {&LatTexture::dotdisplaylist, &engineContext.lasting.latticeDotList},
+        {&ImitatingAnimator::imitationStabilizedInputType, &engineContext.lasting.imitationStabilizedType},
+        {&Pickable::nextPickID, &engineContext.lasting.nextPickId},
     };
     for (const auto& name : names)
         EXPECT_EQ(name[0], name[1]);
+
+    // The windows' lasting things of their own types.
+    ASSERT_NE(engineContext.lasting.window, nullptr);
+    WindowLasting* const windows = engineContext.lasting.window;
+    EXPECT_EQ(&WindowLasting::one(), windows);
+    const void* const windowNames[][2] = {
+        {&Window3D::watermark, &windows->watermark},
+        {&Window3D::compass, &windows->compass},
+        {&Window3D::compassPoints, &windows->compassPoints},
+        {&Window3D::innerCompassX, &windows->innerCompassX},
+        {&Window3D::innerCompassY, &windows->innerCompassY},
+        {&Window3D::outerCompassX, &windows->outerCompassX},
+        {&Window3D::outerCompassY, &windows->outerCompassY},
+    };
+    for (const auto& name : windowNames)
+        EXPECT_EQ(name[0], name[1]);
+    // The objects' and the scene's event types, made when first asked for.
+    const std::pair<EventType* (*)(), EventType**> eventTypes[] = {
+        {&Object::objectClickedInputType, &engineContext.lasting.objectClickedType},
+        {&Object::objectSelectedInputType, &engineContext.lasting.objectSelectedType},
+        {&Object::objectPoseChangedInputType, &engineContext.lasting.objectPoseChangedType},
+        {&Object::objectStabilizedInputType, &engineContext.lasting.objectStabilizedType},
+        {&SceneEvents::addObjectType, &engineContext.lasting.addObjectType},
+        {&SceneEvents::sceneChangedType, &engineContext.lasting.sceneChangedType},
+        {&SceneEvents::sceneResetType, &engineContext.lasting.sceneResetType},
+        {&SceneEvents::objectChangedType, &engineContext.lasting.objectChangedType},
+    };
+    for (const auto& type : eventTypes) {
+        EventType* const made = type.first();
+        EXPECT_NE(made, nullptr);
+        EXPECT_EQ(made, *type.second);
+    }
+    // The registered object types, read through the registry's questions.
+    ObjectRegistrationEntry** const registry = Object::getObjectRegistry(); // fills it first
+    EXPECT_EQ(registry, engineContext.lasting.objectTypes);
+    EXPECT_EQ(Object::getObjectRegistrySize(), engineContext.lasting.objectTypeCount);
+    EXPECT_EQ(Object::getObjectRegistryCapacity(), engineContext.lasting.objectTypesAllocated);
+    const int types = Object::getObjectRegistrySize();
+    const unsigned long additions = ObjectCollection::getAdditionCount();
+    SceneTextures* const textures = &SceneTextures::main();
+    EXPECT_EQ(engineContext.lasting.sceneTextures, textures);
+    DottedAddress* const windowPoses = ToglWindow::windowNeighborhood();
+    DottedAddress* const windowInteractors = ToglWindow::interactorWindowNeighborhood();
+    EXPECT_EQ(engineContext.lasting.windowNeighborhood, windowPoses);
+    EXPECT_EQ(engineContext.lasting.interactorWindowNeighborhood, windowInteractors);
 
     // Made at the start, and still there after a reset.
     InputMediator* const mediator = globalInputMediator;
@@ -306,6 +597,14 @@ TEST(EngineContext, WhatLastsIsTheContextsAndOutlivesAReset)
     EXPECT_EQ(relationshipManager, manager);
     EXPECT_EQ(RelationshipManager::instance(), manager);
     EXPECT_EQ(sessionRecorder, recorder);
+    EXPECT_EQ(engineContext.lasting.window, windows);
+    EXPECT_EQ(ObjectCollection::getAdditionCount(), additions);
+    EXPECT_EQ(Object::getObjectRegistrySize(), types);
+    for (const auto& type : eventTypes)
+        EXPECT_EQ(type.first(), *type.second);
+    EXPECT_EQ(&SceneTextures::main(), textures);
+    EXPECT_EQ(ToglWindow::windowNeighborhood(), windowPoses);
+    EXPECT_EQ(ToglWindow::interactorWindowNeighborhood(), windowInteractors);
 }
 
 namespace {
@@ -333,6 +632,39 @@ TEST(EngineContext, AnEnrolledPartIsResetWithTheContext)
         part.values.text = "held again";
     }
     EXPECT_TRUE(engineContext.isFresh());
+}
+
+// The parts the input layer keeps of its own types: a record the head
+// tracker is framing and the keys held down are forgotten by a reset.
+TEST(EngineContext, TheInputsPartsAreResetWithTheContext)
+{
+    engineContext.reset();
+    // A record of station 1 begun, and finished only after the reset: its
+    // first bytes are gone, so what follows is not read as one.
+    const std::string record = "01 1 2 3 0.5 0.5 0.5 0.5";
+    std::string whole = record;
+    whole.resize(Isotrack::recordLength, ' ');
+    Isotrack::feed(whole.data(), 2);
+    EXPECT_FALSE(engineContext.isFresh());
+    engineContext.reset();
+    EXPECT_TRUE(engineContext.isFresh());
+    EXPECT_EQ(Isotrack::feed(whole.data() + 2, whole.size() - 2), 0);
+    EXPECT_EQ(Isotrack::x[1], 0.0f);
+    engineContext.reset();
+
+    // A key pressed in an interpreter that stands in for Tk.
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    Tcl_Eval(interp, "proc focus {} {return .w}\nproc event args {}");
+    {
+        KeySynthesis keys(interp);
+        ASSERT_TRUE(keys.press(16));
+        EXPECT_TRUE(KeySynthesis::isHeld(16));
+        EXPECT_FALSE(engineContext.isFresh());
+        engineContext.reset();
+        EXPECT_FALSE(KeySynthesis::isHeld(16));
+        EXPECT_TRUE(engineContext.isFresh());
+    }
+    Tcl_DeleteInterp(interp);
 }
 
 // A scene made after a reset becomes the main scene and lends its objects'
