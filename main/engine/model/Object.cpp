@@ -67,14 +67,14 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 
 Object::Object(unsigned char makePose, int pickMask)
     : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1),
-      visibilityRanges(nullptr), lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), outsideTimeBounds(0),
+      lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), outsideTimeBounds(0),
       preShowTime(10.0f), postShowTime(10.0f), published(0), originFixed(0), edited(0),
       geographic(0), reversedXY(0), referable(0), timeIndex(-1), treePath(nullptr),
       parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(On),
       highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
       editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
       respondToPress(0), respondToPress2(0), respondToClick(1), useTextures(1), clutMode(1),
-      renderWindow(nullptr), hud(0), garbage(0)
+      hud(0), garbage(0)
 {
     attributeCount = 9;
     attributeNames = ObjectAttributeNames;
@@ -94,7 +94,6 @@ Object::~Object()
         parent = nullptr;
         holder->detachChild(this);
     }
-    releaseRanges();
     delete parentLock;
     std::free(treePath);
 }
@@ -246,7 +245,7 @@ const CommandTable<Object>& Object::tellWords()
          [](Object& o, const CommandWords& w) {
              const char* const usage = "Usage: renderWindows {all | only <window>}";
              if (w.count() == 1 && std::strcmp(w[1], "all") == 0) {
-                 o.renderWindow = nullptr;
+                 o.presentation.setRenderWindow(nullptr);
                  fireObjectChanged();
                  return TCL_OK;
              }
@@ -255,7 +254,7 @@ const CommandTable<Object>& Object::tellWords()
                  int code = ObjectViews::installed().findWindow(w[2], window);
                  if (code != TCL_OK) return code;
                  if (!window) return usageError(w.interp, usage);
-                 o.renderWindow = window;
+                 o.presentation.setRenderWindow(window);
                  fireObjectChanged();
                  return TCL_OK;
              }
@@ -399,6 +398,53 @@ void Object::SetVisible(int id)
     if (id != -1 && id != GetId()) return;
     visible = 1;
     trigger(globalInputMediator, SceneEvents::objectChanged());
+}
+
+// ---------------------------------------------------------------------------
+// Presentation: answered by the presentation part
+
+void Object::setHeadingRange(float from, float to) { presentation.setHeadingRange(from, to); }
+
+void Object::setDistanceRange(float a, float b) { presentation.setDistanceRange(a, b); }
+
+void Object::setScaleRange(float a, float b) { presentation.setScaleRange(a, b); }
+
+void Object::startCommonRange(const double centre[3]) { presentation.startCommonRange(centre); }
+
+void Object::endCommonRange(int n) { ObjectPresentation::endCommonRange(n); }
+
+bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
+{
+    return presentation.inRanges(*this, eyeX, eyeY, scale);
+}
+
+bool Object::isVisible(Window3D* window) const { return ObjectPresentation::isVisible(*this, window); }
+
+void Object::setRenderWindow(Window3D* window)
+{
+    if (window == getRenderWindow()) return;
+    presentation.setRenderWindow(window);
+    trigger(globalInputMediator, SceneEvents::sceneChanged());
+}
+
+void Object::ShowInfo(unsigned*, int) { ObjectPresentation::showInfo(*this); }
+
+void Object::getHtmlInfo(std::stringstream& out, short level) { ObjectPresentation::htmlInfo(*this, out, level); }
+
+int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
+{
+    return ObjectPresentation::pickAction(*this, action, info, names, count);
+}
+
+void Object::setSelectedObject(Object* object, unsigned char force) { ObjectPresentation::select(object, force); }
+
+void Object::renderPickableObject(Window3D* window) { ObjectPresentation::renderForPicking(*this, window); }
+
+void Object::postContextMenu(InputInfo* info) { ObjectPresentation::postContextMenu(*this, info); }
+
+void Object::PostMenu(int objectId)
+{
+    if (objectId == GetId()) ObjectPresentation::postMenu(*this);
 }
 
 // ---------------------------------------------------------------------------
