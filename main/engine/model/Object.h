@@ -79,7 +79,9 @@ public:
     virtual void SetInvisible(int id);
     virtual void SetVisible(int id);
 
-    // Keyword files.
+    // Keyword files, read and written by the keyword-file part
+    // (ObjectKeywords); a type reads and writes its own keywords in its
+    // processField and writeTo, after or before the common ones.
     virtual int Load();
     virtual int readFrom(std::FILE* file);
     virtual int SaveAs(const boost::filesystem::path& path);
@@ -452,6 +454,7 @@ protected:
 
 private:
     friend class ObjectCollection;
+    friend class ObjectKeywords;
     friend class ObjectPresentation;
     friend class ObjectSceneXml;
     static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
