@@ -5,6 +5,7 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectKeywords.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectViews.h"
 #include "engine/model/SceneEvents.h"
@@ -50,14 +51,6 @@ Object*& Object::frameOfReference = engineContext.frameOfReference;
 
 namespace {
 
-enum CommonKeyword { Project = 0,
-                     SpatialReference,
-                     LocalOrigin,
-                     ReversedXY,
-                     Degradation,
-                     On,
-                     Off };
-
 void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void* second = nullptr)
 {
     if (mediator) mediator->Trigger(code, first, second);
@@ -67,14 +60,14 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 
 Object::Object(unsigned char makePose, int pickMask)
     : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1),
-      visibilityRanges(nullptr), lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), outsideTimeBounds(0),
+      lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), outsideTimeBounds(0),
       preShowTime(10.0f), postShowTime(10.0f), published(0), originFixed(0), edited(0),
       geographic(0), reversedXY(0), referable(0), timeIndex(-1), treePath(nullptr),
-      parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(On),
+      parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(ObjectKeywords::On),
       highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
       editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
       respondToPress(0), respondToPress2(0), respondToClick(1), useTextures(1), clutMode(1),
-      renderWindow(nullptr), hud(0), garbage(0)
+      hud(0), garbage(0)
 {
     attributeCount = 9;
     attributeNames = ObjectAttributeNames;
@@ -94,7 +87,6 @@ Object::~Object()
         parent = nullptr;
         holder->detachChild(this);
     }
-    releaseRanges();
     delete parentLock;
     std::free(treePath);
 }
@@ -246,7 +238,7 @@ const CommandTable<Object>& Object::tellWords()
          [](Object& o, const CommandWords& w) {
              const char* const usage = "Usage: renderWindows {all | only <window>}";
              if (w.count() == 1 && std::strcmp(w[1], "all") == 0) {
-                 o.renderWindow = nullptr;
+                 o.presentation.setRenderWindow(nullptr);
                  fireObjectChanged();
                  return TCL_OK;
              }
@@ -255,7 +247,7 @@ const CommandTable<Object>& Object::tellWords()
                  int code = ObjectViews::installed().findWindow(w[2], window);
                  if (code != TCL_OK) return code;
                  if (!window) return usageError(w.interp, usage);
-                 o.renderWindow = window;
+                 o.presentation.setRenderWindow(window);
                  fireObjectChanged();
                  return TCL_OK;
              }
@@ -402,70 +394,60 @@ void Object::SetVisible(int id)
 }
 
 // ---------------------------------------------------------------------------
-// Keyword files
+// Presentation: answered by the presentation part
 
-int Object::Load()
+void Object::setHeadingRange(float from, float to) { presentation.setHeadingRange(from, to); }
+
+void Object::setDistanceRange(float a, float b) { presentation.setDistanceRange(a, b); }
+
+void Object::setScaleRange(float a, float b) { presentation.setScaleRange(a, b); }
+
+void Object::startCommonRange(const double centre[3]) { presentation.startCommonRange(centre); }
+
+void Object::endCommonRange(int n) { ObjectPresentation::endCommonRange(n); }
+
+bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
 {
-    if (Open(boost::filesystem::path())) return 1;
-    int result = readFrom(readFile);
-    Close();
-    registerLabel();
-    return result;
+    return presentation.inRanges(*this, eyeX, eyeY, scale);
 }
 
-int Object::readFrom(std::FILE*)
+bool Object::isVisible(Window3D* window) const { return ObjectPresentation::isVisible(*this, window); }
+
+void Object::setRenderWindow(Window3D* window)
 {
-    ReportLine(Severity::Notice) << "Loading " << filename.string() << " ...";
-    while (char** line = NextLine(0, 0)) {
-        int index = Lookup(line[0], 1, 0);
-        if (index < 0) return 1;
-        int result = processField(index, line);
-        if (result == 1) return 1;
-        if (result == -1) return 0;
-    }
-    return 0;
+    if (window == getRenderWindow()) return;
+    presentation.setRenderWindow(window);
+    trigger(globalInputMediator, SceneEvents::sceneChanged());
 }
 
-int Object::processField(int keyword, char** line)
+void Object::ShowInfo(unsigned*, int) { ObjectPresentation::showInfo(*this); }
+
+void Object::getHtmlInfo(std::stringstream& out, short level) { ObjectPresentation::htmlInfo(*this, out, level); }
+
+int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
 {
-    switch (keyword) {
-    case Project:
-        ReportLine(Severity::Error) << "PROJECT no longer supported, use SPATIAL_REFERENCE";
-        return 1;
-    case SpatialReference: {
-        std::string text;
-        for (int i = 1; i < getNumFields() && line[i]; ++i) text += (i > 1 ? " " : "") + std::string(line[i]);
-        spatialReference.reset();
-        spatialReference.init();
-        if (spatialReference.SetFromUserInput(text) != OGRERR_NONE) spatialReference.reset();
-        return 0;
-    }
-    case LocalOrigin: {
-        int count = 1;
-        double xyz[3];
-        ConvertDoublePoint(xyz, count, reversedXY != 0);
-        if (getNumFields() > 4 && line[4] && std::strcmp(line[4], "IN") == 0) {
-            ReportLine(Severity::Error) << "IN ... not longer supported, use SPATIAL_REFERENCE";
-            return 1;
-        }
-        SetPosition(xyz[0], xyz[1], xyz[2]);
-        return -1;
-    }
-    case ReversedXY:
-        reversedXY = 1;
-        return 0;
-    case Degradation: {
-        if (getNumFields() < 2 || !line[1]) return 1;
-        int index = Lookup(line[1], 1, 0);
-        if (index < 0) return 1;
-        degradation = index;
-        return 0;
-    }
-    default:
-        ReportLine(Severity::Notice) << "Invalid keyword " << (line && line[0] ? line[0] : "");
-        return 1;
-    }
+    return ObjectPresentation::pickAction(*this, action, info, names, count);
 }
+
+void Object::setSelectedObject(Object* object, unsigned char force) { ObjectPresentation::select(object, force); }
+
+void Object::renderPickableObject(Window3D* window) { ObjectPresentation::renderForPicking(*this, window); }
+
+void Object::postContextMenu(InputInfo* info) { ObjectPresentation::postContextMenu(*this, info); }
+
+void Object::PostMenu(int objectId)
+{
+    if (objectId == GetId()) ObjectPresentation::postMenu(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Keyword files: read and written by the keyword-file part
+
+int Object::Load() { return ObjectKeywords(*this).load(); }
+
+int Object::readFrom(std::FILE*) { return ObjectKeywords(*this).read(); }
+
+int Object::processField(int keyword, char** fields) { return ObjectKeywords(*this).processField(keyword, fields); }
 
 int Object::SaveAs(const boost::filesystem::path& path)
 {
@@ -473,55 +455,9 @@ int Object::SaveAs(const boost::filesystem::path& path)
     return save(boost::filesystem::path());
 }
 
-int Object::save(const boost::filesystem::path&)
-{
-    boost::filesystem::path target = filename;
-    if (target.empty()) {
-        ObjectRegistrationEntry* entry = getRegistrationEntry();
-        std::string className = entry ? entry->className : getClassName();
-        std::string extension = entry ? entry->extension : std::string();
-        // A short piece of the label tells default-named files apart.
-        size_t run = 0;
-        while (run < label.size() && std::isalnum(static_cast<unsigned char>(label[run]))) ++run;
-        std::string piece = run > 1 ? "_" + label.substr(0, std::min<size_t>(run, 6) - 1) : "";
-        for (int counter = 0;; ++counter) {
-            boost::filesystem::path candidate =
-                boost::filesystem::current_path() /
-                (className + formatC("%4d", counter) + piece + "." + extension);
-            boost::system::error_code error;
-            if (!boost::filesystem::exists(candidate, error)) {
-                target = candidate;
-                break;
-            }
-        }
-        SetFilename(target);
-    }
-    if (OpenWrite(target)) return 1;
-    int result;
-    {
-        CLocaleScope scope;
-        std::fprintf(writeFile, "BEGIN %s %d.%d\n", GetType() ? GetType() : "", GetVersion(),
-                     GetRevision());
-        result = writeTo(writeFile);
-    }
-    // A save that could not write everything reports failure.
-    if (std::ferror(writeFile)) result = 1;
-    if (std::fflush(writeFile) != 0) result = 1;
-    CloseWrite();
-    if (result == 0) setEdited(0);
-    return result;
-}
+int Object::save(const boost::filesystem::path&) { return ObjectKeywords(*this).save(); }
 
-int Object::writeTo(std::FILE* file)
-{
-    CLocaleScope scope;
-    if (degradation != On)
-        std::fprintf(file, "%s %s\n", Keyword(Degradation), Keyword(degradation) ? Keyword(degradation) : "");
-    kyrx::Point<double> p =
-        posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>();
-    std::fprintf(file, "%s %.6f %.6f %.6f\n", Keyword(LocalOrigin), p[0], p[1], p[2]);
-    return 0;
-}
+int Object::writeTo(std::FILE* file) { return ObjectKeywords(*this).write(file); }
 
 int Object::SaveObject(int id, const boost::filesystem::path& path)
 {

@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_OBJECT_H
 
 #include "engine/model/ObjectFeed.h"
+#include "engine/model/ObjectPresentation.h"
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/Pickable.h"
 #include "engine/pose/OrientationInfo.h"
@@ -59,7 +60,6 @@ public:
 
     typedef ObjectFeed::Packet Packet;
     typedef ObjectFeed::PacketQueue PacketQueue;
-    struct VisibilityRanges;
 
     /// With makePose the object gets a translatable pose of its own; a type
     /// that passes 0 must give the object a pose before its label is set.
@@ -79,7 +79,9 @@ public:
     virtual void SetInvisible(int id);
     virtual void SetVisible(int id);
 
-    // Keyword files.
+    // Keyword files, read and written by the keyword-file part
+    // (ObjectKeywords); a type reads and writes its own keywords in its
+    // processField and writeTo, after or before the common ones.
     virtual int Load();
     virtual int readFrom(std::FILE* file);
     virtual int SaveAs(const boost::filesystem::path& path);
@@ -323,8 +325,9 @@ public:
     static const float palette[12][3];
 
     // ---- Information, picking, selection, menus and visibility.
+    /// Draws the object in that window alone (every window when null).
     void setRenderWindow(Window3D* window);
-    Window3D* getRenderWindow() const { return renderWindow; }
+    Window3D* getRenderWindow() const { return presentation.getRenderWindow(); }
     void setHeadingRange(float from, float to);
     void setDistanceRange(float a, float b);
     void setScaleRange(float a, float b);
@@ -332,7 +335,6 @@ public:
     static void endCommonRange(int n);
     /// Whether the ranges let the object show from the eye at the scale.
     bool inVisibilityRanges(double eyeX, double eyeY, double scale) const;
-    const VisibilityRanges* getVisibilityRanges() const { return visibilityRanges; }
     /// Posts the object's context menu at the pointer of the event.
     void postContextMenu(InputInfo* info);
     static void setFrameOfReference(Object* object) { frameOfReference = object; }
@@ -364,7 +366,6 @@ public:
 protected:
     BBox bbox;
     int visible;
-    VisibilityRanges* visibilityRanges;
     double lastHistoryTime;
     /// A sample arrived since the history was last applied: the next idle
     /// applies it even when the scene time has not moved.
@@ -411,7 +412,6 @@ protected:
     /// Moves the box's time span by the history's time offset (its samples
     /// show that much earlier in scene time).
     void shiftByHistoryOffset(BBox& box) const;
-    Window3D* renderWindow;
     unsigned char hud;
     int garbage;
     /// The texture the next idle gives the object, where a scene file named one.
@@ -433,8 +433,10 @@ protected:
     };
     std::unique_ptr<Surroundings> surroundings;
     Surroundings& ensureSurroundings();
+    /// The visibility ranges (made when first set: most objects have none)
+    /// and the one window the object is drawn in.
+    ObjectPresentation presentation;
 
-    void releaseRanges();
     /// Plays up to replayRecordsPerIdle records of the replay files.
     void playReplay();
     /// Applies the history at the time (the motion guard first).
@@ -452,6 +454,8 @@ protected:
 
 private:
     friend class ObjectCollection;
+    friend class ObjectKeywords;
+    friend class ObjectPresentation;
     friend class ObjectSceneXml;
     static ObjectRegistrationEntry* appendEntry(ObjectRegistrationEntry* entry);
     static ObjectRegistrationEntry* findEntry(const std::string& className);

@@ -1,6 +1,8 @@
 // How an object presents itself and answers the mouse: the information
 // panel, the HTML fragment, picking, the selection, context menus and
 // visibility.
+#include "engine/model/ObjectPresentation.h"
+
 #include "engine/model/Object.h"
 
 #include "engine/event/InputInfo.h"
@@ -22,16 +24,6 @@
 
 #include <cmath>
 #include <locale>
-
-/// Optional limits of visibility by heading, distance and scale, with an
-/// optional centre shared between objects.
-struct Object::VisibilityRanges {
-    float headingMin = 0, headingMax = 0;
-    float scaleMin = 0, scaleMax = 0;
-    float distanceMin = 0, distanceMax = 0;
-    unsigned char useHeading = 0, useScale = 0, useDistance = 0;
-    boost::shared_ptr<double> commonCentre;
-};
 
 namespace {
 
@@ -56,12 +48,6 @@ std::string positionText(PosableStateBase* pose)
 
 } // namespace
 
-void Object::releaseRanges()
-{
-    delete visibilityRanges;
-    visibilityRanges = nullptr;
-}
-
 namespace {
 
 void takeHandedCentre(boost::shared_ptr<double>& centre)
@@ -73,9 +59,28 @@ void takeHandedCentre(boost::shared_ptr<double>& centre)
 
 } // namespace
 
-void Object::setHeadingRange(float from, float to)
+/// The limits of visibility by heading, distance and scale, with an
+/// optional centre shared between objects.
+struct ObjectPresentation::Ranges {
+    float headingMin = 0, headingMax = 0;
+    float scaleMin = 0, scaleMax = 0;
+    float distanceMin = 0, distanceMax = 0;
+    unsigned char useHeading = 0, useScale = 0, useDistance = 0;
+    boost::shared_ptr<double> commonCentre;
+};
+
+ObjectPresentation::ObjectPresentation() = default;
+ObjectPresentation::~ObjectPresentation() = default;
+
+ObjectPresentation::Ranges& ObjectPresentation::ensureRanges()
 {
-    if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
+    if (!ranges) ranges.reset(new Ranges);
+    return *ranges;
+}
+
+void ObjectPresentation::setHeadingRange(float from, float to)
+{
+    Ranges& r = ensureRanges();
     while (from < 0.0f) from += 360.0f;
     while (from >= 360.0f) from -= 360.0f;
     while (to <= 0.0f) to += 360.0f;
@@ -84,10 +89,10 @@ void Object::setHeadingRange(float from, float to)
         from = 0.0f;
         to = 360.0f;
     }
-    visibilityRanges->headingMin = from;
-    visibilityRanges->headingMax = to;
-    visibilityRanges->useHeading = 1;
-    takeHandedCentre(visibilityRanges->commonCentre);
+    r.headingMin = from;
+    r.headingMax = to;
+    r.useHeading = 1;
+    takeHandedCentre(r.commonCentre);
 }
 
 namespace {
@@ -104,31 +109,31 @@ void orderedRange(float a, float b, float& minimum, float& maximum, unsigned cha
 
 } // namespace
 
-void Object::setDistanceRange(float a, float b)
+void ObjectPresentation::setDistanceRange(float a, float b)
 {
-    if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
-    orderedRange(a, b, visibilityRanges->distanceMin, visibilityRanges->distanceMax, visibilityRanges->useDistance);
-    takeHandedCentre(visibilityRanges->commonCentre);
+    Ranges& r = ensureRanges();
+    orderedRange(a, b, r.distanceMin, r.distanceMax, r.useDistance);
+    takeHandedCentre(r.commonCentre);
 }
 
-void Object::setScaleRange(float a, float b)
+void ObjectPresentation::setScaleRange(float a, float b)
 {
-    if (!visibilityRanges) visibilityRanges = new VisibilityRanges;
-    orderedRange(a, b, visibilityRanges->scaleMin, visibilityRanges->scaleMax, visibilityRanges->useScale);
-    takeHandedCentre(visibilityRanges->commonCentre);
+    Ranges& r = ensureRanges();
+    orderedRange(a, b, r.scaleMin, r.scaleMax, r.useScale);
+    takeHandedCentre(r.commonCentre);
 }
 
-void Object::startCommonRange(const double centre[3])
+void ObjectPresentation::startCommonRange(const double centre[3])
 {
-    if (!visibilityRanges || !centre) return;
+    if (!ranges || !centre) return;
     boost::shared_ptr<double> made(new double[3], [](double* p) { delete[] p; });
     for (int i = 0; i < 3; ++i) made.get()[i] = centre[i];
-    visibilityRanges->commonCentre = made;
+    ranges->commonCentre = made;
     handedCentre = made;
     handsLeft = -1;
 }
 
-void Object::endCommonRange(int n)
+void ObjectPresentation::endCommonRange(int n)
 {
     if (n <= 0) {
         handedCentre.reset();
@@ -138,15 +143,16 @@ void Object::endCommonRange(int n)
     }
 }
 
-bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
+bool ObjectPresentation::inRanges(const Object& owner, double eyeX, double eyeY, double scale) const
 {
-    const VisibilityRanges* r = visibilityRanges;
+    const Ranges* r = ranges.get();
     if (!r) return true;
     double cx, cy;
     if (r->commonCentre) {
         cx = r->commonCentre.get()[0];
         cy = r->commonCentre.get()[1];
     } else {
+        PosableStateBase* posable = owner.posable;
         kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>(0, 0, 0);
         cx = p[0];
         cy = p[1];
@@ -170,52 +176,46 @@ bool Object::inVisibilityRanges(double eyeX, double eyeY, double scale) const
     return true;
 }
 
-bool Object::isVisible(Window3D* window) const
+bool ObjectPresentation::isVisible(const Object& object, Window3D* window)
 {
-    if (!visible) return false;
-    if (window && renderWindow && renderWindow != window) return false;
+    if (!object.visible) return false;
+    const ObjectPresentation& part = object.presentation;
+    if (window && part.renderWindow && part.renderWindow != window) return false;
     double eyeX, eyeY, scale;
-    if (visibilityRanges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
-        if (!inVisibilityRanges(eyeX, eyeY, scale)) return false;
+    if (part.ranges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
+        if (!part.inRanges(object, eyeX, eyeY, scale)) return false;
     }
-    if (parent && !parent->isVisible(window)) return false;
+    if (object.parent && !object.parent->isVisible(window)) return false;
     return true;
 }
 
-void Object::setRenderWindow(Window3D* window)
-{
-    if (window == renderWindow) return;
-    renderWindow = window;
-    fire(globalInputMediator, SceneEvents::sceneChanged());
-}
-
-void Object::ShowInfo(unsigned*, int)
+void ObjectPresentation::showInfo(Object& object)
 {
     if (ObjectViews::installed().interfaceType() == 2) return;
     ObjectScene& scene = ObjectScene::installed();
     if (!scene.present()) return;
-    std::string file = filename.empty() ? std::string("<none>") : filename.string();
-    scene.appendInfo("Type:\t" + getClassName() + "\n", false);
-    scene.appendInfo("Name:\t" + label + "\n", false);
+    std::string file = object.filename.empty() ? std::string("<none>") : object.filename.string();
+    scene.appendInfo("Type:\t" + object.getClassName() + "\n", false);
+    scene.appendInfo("Name:\t" + object.label + "\n", false);
     scene.appendInfo("File:\t" + file, true);
-    scene.appendInfo("Base Position:\t" + positionText(posable) + "\n", false);
-    scene.appendInfo("Texture:" + (customTexture ? customTexture->GetLabel() : std::string("<default>")), true);
+    scene.appendInfo("Base Position:\t" + positionText(object.posable) + "\n", false);
+    scene.appendInfo("Texture:" + (object.customTexture ? object.customTexture->GetLabel() : std::string("<default>")), true);
     scene.appendInfo("--------------------\n", false);
 }
 
-void Object::getHtmlInfo(std::stringstream& out, short level)
+void ObjectPresentation::htmlInfo(Object& object, std::stringstream& out, short level)
 {
-    const std::string id = std::to_string(GetId());
-    DottedAddress* address = getAddress();
+    const std::string id = std::to_string(object.GetId());
+    DottedAddress* address = object.getAddress();
     const std::string where = address ? escapeMarkup(address->getAddress()) : std::string();
     out << "<h" << level << ">Object:</h" << level << ">";
     if (address) out << "<a href=\"/address/" << where << "\">" << where << "</a><br>";
     out << "<a href=\"/object/" << id << "\">Object: " << id << "</a><br>";
-    if (visible)
+    if (object.visible)
         out << "Currently shown: <a href=\"/command/ky/tellObject/" << id << "/hide\">hide</a><br>";
     else
         out << "Currently hidden: <a href=\"/command/ky/tellObject/" << id << "/show\">show</a><br>";
-    if (posable) {
+    if (PosableStateBase* posable = object.posable) {
         if (address)
             out << "Pose:  <a href=\"/address/" << where << "\">" << where << "</a><br>";
         else
@@ -229,25 +229,25 @@ void Object::getHtmlInfo(std::stringstream& out, short level)
     } else {
         out << "Pose:  NULL<br>";
     }
-    if (history) history->getHtmlInfo(out, level);
+    if (object.history) object.history->getHtmlInfo(out, level);
     out << "<table><tr><th>Type</th><th>Name</th><th>File</th><th>Base Position</th><th>Texture</th></tr><tr>";
-    out << "<td>" << escapeMarkup(getClassName()) << "</td>";
-    out << "<td>" << escapeMarkup(label) << "</td>";
-    out << "<td>" << (filename.empty() ? std::string("&lt;none&gt;") : escapeMarkup(filename.string())) << "</td>";
-    out << "<td>" << positionText(posable) << "</td>";
-    out << "<td>" << (customTexture ? escapeMarkup(customTexture->GetLabel()) : std::string("&lt;default&gt;"))
+    out << "<td>" << escapeMarkup(object.getClassName()) << "</td>";
+    out << "<td>" << escapeMarkup(object.label) << "</td>";
+    out << "<td>" << (object.filename.empty() ? std::string("&lt;none&gt;") : escapeMarkup(object.filename.string())) << "</td>";
+    out << "<td>" << positionText(object.posable) << "</td>";
+    out << "<td>" << (object.customTexture ? escapeMarkup(object.customTexture->GetLabel()) : std::string("&lt;default&gt;"))
         << "</td></tr></table>";
-    const int count = getNumAttributes();
-    if (count > 0 && attributeNames) {
+    const int count = object.getNumAttributes();
+    if (count > 0 && object.attributeNames) {
         out << "<h" << level - 2 << ">Attributes</h" << level - 2 << "><table>";
         for (int row = 0; row <= count / 5; ++row) {
             out << "<tr>";
             for (int i = 5 * row; i < 5 * row + 5 && i < count; ++i)
-                out << "<th>" << escapeMarkup(getAttributeName(i)) << "</th>";
+                out << "<th>" << escapeMarkup(object.getAttributeName(i)) << "</th>";
             out << "</tr><tr>";
             for (int i = 5 * row; i < 5 * row + 5 && i < count; ++i) {
                 SmartValue value;
-                getAttribute(value, i);
+                object.getAttribute(value, i);
                 out << "<td>" << escapeMarkup(value.asString() ? value.asString() : "") << "</td>";
             }
             out << "</tr>";
@@ -256,37 +256,38 @@ void Object::getHtmlInfo(std::stringstream& out, short level)
     }
 }
 
-int Object::pickAction(unsigned short action, InputInfo* info, unsigned* names, int count)
+int ObjectPresentation::pickAction(Object& object, unsigned short action, InputInfo* info, unsigned* names, int count)
 {
-    if (action == 1 || (action == 2 && respondToPress)) {
+    if (action == 1 || (action == 2 && object.respondToPress)) {
         if (action == 2) ObjectScene::installed().resetInfo();
-        ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
+        object.ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
         EditHandle* handle = EditHandle::current();
-        if (action == 2 && selected && handle) return handle->pickAction(action, info, names, count);
-        if (action == 1) fire(highLevelEventMediator, objectClickedEvent(), posable, reinterpret_cast<void*>(-1L));
-        setSelectedObject(this, 0);
-        fire(highLevelEventMediator, objectSelectedEvent(), posable, reinterpret_cast<void*>(-1L));
+        if (action == 2 && object.selected && handle) return handle->pickAction(action, info, names, count);
+        if (action == 1) fire(highLevelEventMediator, Object::objectClickedEvent(), object.posable, reinterpret_cast<void*>(-1L));
+        select(&object, 0);
+        fire(highLevelEventMediator, Object::objectSelectedEvent(), object.posable, reinterpret_cast<void*>(-1L));
         if (action == 2 && (handle = EditHandle::current()))
             if (Window3D* window = info ? ObjectViews::installed().window3D(info->window) : nullptr)
-                handle->dragObject(this, window);
+                handle->dragObject(&object, window);
         if (action == 2) Pickable::forgetClick();
         return 1;
     }
     if (action == 32) {
         ObjectViews& views = ObjectViews::installed();
-        if (!views.lockViewTo(info ? views.window3D(info->window) : nullptr, this)) return 0;
-        frameOfReference = this;
+        if (!views.lockViewTo(info ? views.window3D(info->window) : nullptr, &object)) return 0;
+        Object::frameOfReference = &object;
         return 1;
     }
     if (action == 512) {
-        setSelectedObject(this, 1);
+        select(&object, 1);
         return 1;
     }
     return 0;
 }
 
-void Object::setSelectedObject(Object* object, unsigned char force)
+void ObjectPresentation::select(Object* object, unsigned char force)
 {
+    Object*& selectedObject = Object::selectedObject;
     if (object && !object->editable && !force) object = nullptr;
     if (object == selectedObject) return;
     if (selectedObject) {
@@ -303,44 +304,44 @@ void Object::setSelectedObject(Object* object, unsigned char force)
     if (!force || (object && object->editable)) fire(globalInputMediator, SceneEvents::objectChanged());
 }
 
-void Object::renderPickableObject(Window3D* window)
+void ObjectPresentation::renderForPicking(Object& object, Window3D* window)
 {
-    if (!isVisible(window) || garbage) return;
-    picking = 1;
-    int wasDone = highResDone;
-    if ((!selected || pickableWhenSelected) && posable) {
+    if (!object.isVisible(window) || object.garbage) return;
+    object.picking = 1;
+    int wasDone = object.highResDone;
+    PosableStateBase* posable = object.posable;
+    if ((!object.selected || object.pickableWhenSelected) && posable) {
         glPushName(0);
         glPushMatrix();
         glLoadIdentity();
         posable->applyTransforms(ObjectViews::installed().view(window));
-        DrawLowRes(0.5f, window);
+        object.DrawLowRes(0.5f, window);
         glPopMatrix();
         glPopName();
     }
     EditHandle* handle = EditHandle::current();
-    if (selected && allowBaseExternalEdit && posable && handle)
-        handle->drawIn(window, posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
-                       internalHandle ? 2 : 1, 0, 5.0f);
-    picking = 0;
-    highResDone = wasDone;
+    if (object.selected && object.allowBaseExternalEdit && object.posable && handle)
+        handle->drawIn(window, object.posable->getPosition(PoseMask::Current | PoseMask::Preferred | PoseMask::Position),
+                       object.internalHandle ? 2 : 1, 0, 5.0f);
+    object.picking = 0;
+    object.highResDone = wasDone;
 }
 
-void Object::postContextMenu(InputInfo* info)
+void ObjectPresentation::postContextMenu(Object& object, InputInfo* info)
 {
     ToglWindow* window = info ? info->window : nullptr;
     Tcl_Interp* interp = programInterp();
     if (interp) {
-        evalWords(interp, {"postObjectMenu", window ? ObjectViews::installed().widgetPath(window) : std::string(), getClassName(), label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
+        evalWords(interp, {"postObjectMenu", window ? ObjectViews::installed().widgetPath(window) : std::string(), object.getClassName(), object.label, std::to_string(info ? info->x.intValue : 0), std::to_string(info ? info->y.intValue : 0), ""});
     }
-    setSelectedObject(this, 1);
+    select(&object, 1);
 }
 
-void Object::PostMenu(int objectId)
+void ObjectPresentation::postMenu(Object& object)
 {
-    if (objectId != GetId()) return;
     if (Tcl_Interp* interp = programInterp()) {
         const char* frame = Tcl_GetVar(interp, "objframe", TCL_GLOBAL_ONLY);
-        evalWords(interp, {"postObjectMenu", std::string(frame ? frame : "") + ".objects.listframe.objTree", getClassName(), label, "0", "0", ""});
+        evalWords(interp, {"postObjectMenu", std::string(frame ? frame : "") + ".objects.listframe.objTree", object.getClassName(), object.label, "0", "0", ""});
     }
-    setSelectedObject(this, 1);
+    select(&object, 1);
 }

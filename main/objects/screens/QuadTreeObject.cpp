@@ -52,7 +52,8 @@ void QuadTreeObject::copyObjectComponents(QuadTreeObject* target, float dx, floa
     target->useTextures = useTextures;
     target->clutMode = clutMode;
     if (pendingTextureName) target->pendingTextureName.reset(new std::string(*pendingTextureName));
-    target->renderWindow = renderWindow;
+    // The copy is drawn in the same windows.
+    target->presentation.setRenderWindow(getRenderWindow());
     if (respondToClick) {
         target->respondTo(1);
         target->ignore(2);

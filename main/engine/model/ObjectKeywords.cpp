@@ -1,0 +1,131 @@
+// Keyword files: an object read from its file and written into one, with
+// the keywords every such file may carry.
+#include "engine/model/ObjectKeywords.h"
+
+#include "engine/model/Object.h"
+#include "engine/pose/PosableStateBase.h"
+#include "utilities/CLocale.h"
+#include "utilities/Report.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+int ObjectKeywords::load()
+{
+    if (object.Open(boost::filesystem::path())) return 1;
+    int result = object.readFrom(object.readFile);
+    object.Close();
+    object.registerLabel();
+    return result;
+}
+
+int ObjectKeywords::read()
+{
+    ReportLine(Severity::Notice) << "Loading " << object.filename.string() << " ...";
+    while (char** line = object.NextLine(0, 0)) {
+        int index = object.Lookup(line[0], 1, 0);
+        if (index < 0) return 1;
+        int result = object.processField(index, line);
+        if (result == 1) return 1;
+        if (result == -1) return 0;
+    }
+    return 0;
+}
+
+int ObjectKeywords::processField(int keyword, char** line)
+{
+    switch (keyword) {
+    case Project:
+        ReportLine(Severity::Error) << "PROJECT no longer supported, use SPATIAL_REFERENCE";
+        return 1;
+    case SpatialReference: {
+        std::string text;
+        for (int i = 1; i < object.getNumFields() && line[i]; ++i) text += (i > 1 ? " " : "") + std::string(line[i]);
+        kyrx::ogr::SpatialReference& reference = object.spatialReference;
+        reference.reset();
+        reference.init();
+        if (reference.SetFromUserInput(text) != OGRERR_NONE) reference.reset();
+        return 0;
+    }
+    case LocalOrigin: {
+        int count = 1;
+        double xyz[3];
+        object.ConvertDoublePoint(xyz, count, object.reversedXY != 0);
+        if (object.getNumFields() > 4 && line[4] && std::strcmp(line[4], "IN") == 0) {
+            ReportLine(Severity::Error) << "IN ... not longer supported, use SPATIAL_REFERENCE";
+            return 1;
+        }
+        object.SetPosition(xyz[0], xyz[1], xyz[2]);
+        return -1;
+    }
+    case ReversedXY:
+        object.reversedXY = 1;
+        return 0;
+    case Degradation: {
+        if (object.getNumFields() < 2 || !line[1]) return 1;
+        int index = object.Lookup(line[1], 1, 0);
+        if (index < 0) return 1;
+        object.degradation = index;
+        return 0;
+    }
+    default:
+        ReportLine(Severity::Notice) << "Invalid keyword " << (line && line[0] ? line[0] : "");
+        return 1;
+    }
+}
+
+int ObjectKeywords::save()
+{
+    boost::filesystem::path target = object.filename;
+    if (target.empty()) {
+        const std::string& label = object.label;
+        ObjectRegistrationEntry* entry = object.getRegistrationEntry();
+        std::string className = entry ? entry->className : object.getClassName();
+        std::string extension = entry ? entry->extension : std::string();
+        // A short piece of the label tells default-named files apart.
+        size_t run = 0;
+        while (run < label.size() && std::isalnum(static_cast<unsigned char>(label[run]))) ++run;
+        std::string piece = run > 1 ? "_" + label.substr(0, std::min<size_t>(run, 6) - 1) : "";
+        for (int counter = 0;; ++counter) {
+            boost::filesystem::path candidate =
+                boost::filesystem::current_path() /
+                (className + formatC("%4d", counter) + piece + "." + extension);
+            boost::system::error_code error;
+            if (!boost::filesystem::exists(candidate, error)) {
+                target = candidate;
+                break;
+            }
+        }
+        object.SetFilename(target);
+    }
+    if (object.OpenWrite(target)) return 1;
+    int result;
+    {
+        CLocaleScope scope;
+        std::fprintf(object.writeFile, "BEGIN %s %d.%d\n", object.GetType() ? object.GetType() : "",
+                     object.GetVersion(), object.GetRevision());
+        result = object.writeTo(object.writeFile);
+    }
+    // A save that could not write everything reports failure.
+    if (std::ferror(object.writeFile)) result = 1;
+    if (std::fflush(object.writeFile) != 0) result = 1;
+    object.CloseWrite();
+    if (result == 0) object.setEdited(0);
+    return result;
+}
+
+int ObjectKeywords::write(std::FILE* file)
+{
+    CLocaleScope scope;
+    const int degradation = object.degradation;
+    if (degradation != On)
+        std::fprintf(file, "%s %s\n", object.Keyword(Degradation),
+                     object.Keyword(degradation) ? object.Keyword(degradation) : "");
+    PosableStateBase* posable = object.posable;
+    kyrx::Point<double> p = posable ? posable->getPosition(PoseMask::CurrentPosition) : kyrx::Point<double>();
+    std::fprintf(file, "%s %.6f %.6f %.6f\n", object.Keyword(LocalOrigin), p[0], p[1], p[2]);
+    return 0;
+}
