@@ -25,17 +25,17 @@ set kyObjectListChanges {}
 # large cell makes tens of thousands); a long run of them (a large cell's
 # features) is taken in every five hundred, so that what waits stays small.
 proc addobj {where parent id label class} {
-    global kyObjectListChanges
-    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
-    lappend kyObjectListChanges add $where $parent $id $label $class
-    if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
-    return
+    kyObjectListQueue add $where $parent $id $label $class
 }
 
 proc removeobj {id} {
+    kyObjectListQueue remove - - $id - -
+}
+
+proc kyObjectListQueue {change where parent id label class} {
     global kyObjectListChanges
     if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
-    lappend kyObjectListChanges remove - - $id - -
+    lappend kyObjectListChanges $change $where $parent $id $label $class
     if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
     return
 }
