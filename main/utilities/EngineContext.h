@@ -4,9 +4,11 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 struct Tcl_Interp;
 class Addressable;
+struct AnimatorRegistrationEntry;
 class Cache;
 class DXF;
 class DottedAddress;
@@ -304,9 +306,11 @@ struct EngineLasting {
     EventType* clutChangedType = nullptr; ///< Clut::clutChangedInputType
     int latticeDotList = -1;              ///< LatTexture::dotdisplaylist (-1: not made)
 
-    // The animators: the event type of imitations, and whether the built-in
-    // classes are registered.
+    // The animators: the event type of imitations, the registered animator
+    // classes (made when first asked for) and whether the built-in classes
+    // are among them.
     EventType* imitationStabilizedType = nullptr; ///< ImitatingAnimator::imitationStabilizedInputType
+    std::vector<AnimatorRegistrationEntry*>* animatorClasses = nullptr; ///< Animator::registry()
     bool animatorClassesInstalled = false;        ///< Animator::installBuiltInClasses has run
 
     // The objects: the registered object types, filled once by the

@@ -484,8 +484,9 @@ std::string Animator::xmlElement()
 
 std::vector<AnimatorRegistrationEntry*>& Animator::registry()
 {
-    static std::vector<AnimatorRegistrationEntry*> entries;
-    return entries;
+    std::vector<AnimatorRegistrationEntry*>*& entries = engineContext.lasting.animatorClasses;
+    if (!entries) entries = new std::vector<AnimatorRegistrationEntry*>();
+    return *entries;
 }
 
 namespace {

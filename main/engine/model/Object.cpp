@@ -44,8 +44,23 @@ const char* const Object::defaultContextMenu =
 
 const float Object::invalidHeight = -1.0e7f;
 float& Object::lastHeightExaggeration = engineContext.objectHeightExaggeration;
-boost::shared_ptr<boost::shared_ptr<TextureMap>> Object::defaulttextureptr(
-    new boost::shared_ptr<TextureMap>());
+
+namespace {
+
+// The holder of every object's default texture, which a scene replaces by
+// its own. Reset state of the engine context: a reset gives a fresh, empty
+// holder, and the scene keeps the one it had.
+struct DefaultTexture {
+    boost::shared_ptr<boost::shared_ptr<TextureMap>> holder{new boost::shared_ptr<TextureMap>()};
+
+    bool isFresh() const { return holder && !*holder; }
+};
+
+EngineContextValues<DefaultTexture> defaultTexture;
+
+} // namespace
+
+boost::shared_ptr<boost::shared_ptr<TextureMap>>& Object::defaulttextureptr = defaultTexture.values.holder;
 Object*& Object::selectedObject = engineContext.selectedObject;
 Object*& Object::frameOfReference = engineContext.frameOfReference;
 

@@ -361,7 +361,7 @@ public:
     static const float invalidHeight;
     static float& lastHeightExaggeration;
     /// The holder of every object's default texture.
-    static boost::shared_ptr<boost::shared_ptr<TextureMap>> defaulttextureptr;
+    static boost::shared_ptr<boost::shared_ptr<TextureMap>>& defaulttextureptr;
 
 protected:
     BBox bbox;

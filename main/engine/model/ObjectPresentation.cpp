@@ -16,6 +16,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/texture/TextureMap.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/SmartValue.h"
@@ -28,9 +29,18 @@
 namespace {
 
 // The centre handed to range settings while a common range is open, and
-// how many settings may still take it (negative: until stopped).
-boost::shared_ptr<double> handedCentre;
-int handsLeft = 0;
+// how many settings may still take it (negative: until stopped). Reset
+// state of the engine context: a reset closes an open common range.
+struct CommonRange {
+    boost::shared_ptr<double> handedCentre;
+    int handsLeft = 0;
+
+    bool isFresh() const { return !handedCentre && handsLeft == 0; }
+};
+
+EngineContextValues<CommonRange> commonRange;
+boost::shared_ptr<double>& handedCentre = commonRange.values.handedCentre;
+int& handsLeft = commonRange.values.handsLeft;
 
 void fire(InputMediator* mediator, unsigned code, void* first = nullptr, void* second = nullptr)
 {

@@ -1,5 +1,6 @@
 #include "utilities/EngineContext.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/animation/ImitatingAnimator.h"
 #include "engine/clock/SceneClock.h"
 #include "engine/command/SessionRecorder.h"
@@ -49,6 +50,7 @@
 #include "objects/terrain/Srtm.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TarnGrid.h"
+#include "testsupport/ObjectTestSupport.h"
 #include "utilities/AddressLookup.h"
 #include "utilities/InterfaceInterp.h"
 #include "utilities/Persistence.h"
@@ -665,6 +667,57 @@ TEST(EngineContext, TheInputsPartsAreResetWithTheContext)
         EXPECT_TRUE(engineContext.isFresh());
     }
     Tcl_DeleteInterp(interp);
+}
+
+// What the objects keep of their own types: a common range left open and
+// the default texture are put back by a reset, while the holder a scene
+// took before it keeps its texture.
+TEST(EngineContext, TheObjectsPartsAreResetWithTheContext)
+{
+    engineContext.reset();
+    boost::shared_ptr<boost::shared_ptr<TextureMap>> taken = Object::defaulttextureptr;
+    ASSERT_TRUE(taken);
+    *Object::defaulttextureptr = boost::shared_ptr<TextureMap>(new Clut());
+    double centre[3] = {0, -1000, 0};
+    {
+        Marker opener;
+        opener.setDistanceRange(0, 50);
+        opener.startCommonRange(centre);
+    }
+    EXPECT_FALSE(engineContext.isFresh());
+    engineContext.reset();
+    EXPECT_TRUE(engineContext.isFresh());
+    ASSERT_TRUE(Object::defaulttextureptr);
+    EXPECT_FALSE(*Object::defaulttextureptr);
+    EXPECT_TRUE(*taken);
+
+    Marker after;
+    after.setDistanceRange(0, 50);
+    EXPECT_TRUE(after.inVisibilityRanges(0, -10, 1)) << "measured from its own position";
+    EXPECT_FALSE(after.inVisibilityRanges(0, -1010, 1)) << "not from the centre of the range the reset closed";
+
+    // A range opened after the reset is shared as before.
+    Marker opener;
+    opener.setDistanceRange(0, 50);
+    opener.startCommonRange(centre);
+    Marker sharing;
+    sharing.setDistanceRange(0, 50);
+    Object::endCommonRange(0);
+    EXPECT_TRUE(sharing.inVisibilityRanges(0, -1010, 1));
+    EXPECT_TRUE(engineContext.isFresh());
+    *Object::defaulttextureptr = boost::shared_ptr<TextureMap>();
+}
+
+// The registered animator classes last: a reset keeps them, and they are
+// the context's.
+TEST(EngineContext, TheAnimatorClassesOutliveAReset)
+{
+    const int classes = Animator::getRegistrySize();
+    ASSERT_GE(classes, 3);
+    EXPECT_EQ(Animator::getRegistry(), engineContext.lasting.animatorClasses->data());
+    engineContext.reset();
+    EXPECT_EQ(Animator::getRegistrySize(), classes);
+    EXPECT_NE(Animator::getRegistryEntry("PathAnimator"), nullptr);
 }
 
 // A scene made after a reset becomes the main scene and lends its objects'
