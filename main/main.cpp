@@ -15,6 +15,7 @@
 #include "objects/ObjectTypes.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/HugePageHeap.h"
 
 #include <GL/glut.h>
 
@@ -22,6 +23,7 @@
 
 int main(int argc, char** argv)
 {
+    HugePageHeap::restartWithHugePages(argv);
     ToglWindow::recordBaseThread();
     installObjectTypes();
     installInput();
