@@ -250,6 +250,7 @@ void ChartBatch::draw()
         glEnableClientState(GL_COLOR_ARRAY);
         // The shielded primitives first, as each feature draws them before
         // anything it draws in the lighting it found.
+        std::size_t given = 0;
         for (bool shielded : {true, false}) {
             if (shielded)
                 glDisable(GL_LIGHTING);
@@ -261,11 +262,15 @@ void ChartBatch::draw()
                     glPointSize(g.size);
                 else
                     glLineWidth(g.size);
-                // Each piece sent on its way before the next, so that what
-                // the renderer holds of a drawing stays small.
+                // What the renderer was given is drawn before it takes more
+                // than a piece, so that what it holds of a drawing stays small.
                 for (std::size_t i = 0; i < g.used; ++i) {
                     const std::vector<Vertex>& piece = g.pieces[i];
-                    if (i > 0) glFlush();
+                    if (given > 0 && given + piece.size() > pieceVertices) {
+                        glFinish();
+                        given = 0;
+                    }
+                    given += piece.size();
                     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &piece[0].x);
                     glColorPointer(4, GL_FLOAT, sizeof(Vertex), piece[0].rgba);
                     glDrawArrays(g.mode, 0, static_cast<GLsizei>(piece.size()));

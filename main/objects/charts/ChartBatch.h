@@ -119,11 +119,13 @@ private:
         float rgba[4];
     };
     /// The primitives of one kind drawn at one size, with or without lighting,
-    /// in pieces of at most pieceVertices vertices each: a piece is drawn
-    /// and sent on its way before the next, and a full piece is never
-    /// copied into a larger one as the group grows. Pieces keep their
+    /// in pieces of at most pieceVertices vertices each, and a full piece is
+    /// never copied into a larger one as the group grows. Pieces keep their
     /// memory from one drawing to the next; used counts those that hold
-    /// this drawing's vertices.
+    /// this drawing's vertices. The renderer is given at most a piece's
+    /// worth of vertices at a time: what it was given before is finished
+    /// first, so that what it holds to draw them (and keeps for the next
+    /// frame) stays that of one piece.
     struct Group {
         unsigned mode;
         float size;
@@ -133,7 +135,7 @@ private:
         bool empty() const { return used == 0; }
     };
     /// Whole lines, quads and points: a multiple of two and of four.
-    static constexpr std::size_t pieceVertices = 32768;
+    static constexpr std::size_t pieceVertices = 8192;
     struct Label {
         double x, y, z;
         const char* text;
