@@ -158,7 +158,7 @@ ChartBatch::Piece& ChartBatch::piece(Group& group)
         Piece& last = group.pieces[group.used - 1];
         // Room for a segment or quad: two points of up to two vertices and
         // up to four indices.
-        const bool full = group.indexed() ? last.vertices.size() + 4 > pieceVertices ||
+        const bool full = group.indexed() ? last.vertices.size() + 4 > indexedVertices ||
                                                 last.indices.size() + 4 > pieceVertices
                                           : last.vertices.size() == pieceVertices;
         if (!full) return last;
@@ -168,7 +168,7 @@ ChartBatch::Piece& ChartBatch::piece(Group& group)
         // The first piece grows as it fills; a group that needs more than
         // one takes each further piece whole.
         if (group.used > 0) {
-            group.pieces.back().vertices.reserve(pieceVertices);
+            group.pieces.back().vertices.reserve(group.indexed() ? indexedVertices : pieceVertices);
             if (group.indexed()) group.pieces.back().indices.reserve(pieceVertices);
         }
     }
@@ -192,7 +192,7 @@ void ChartBatch::path(Group& g, std::size_t count, bool wall, float top, PointAt
         Piece& p = piece(g);
         // The points that fit, the first of them shared with the segment
         // before it when the line goes on from another piece.
-        const std::size_t room = std::min((pieceVertices - p.vertices.size()) / perPoint,
+        const std::size_t room = std::min((indexedVertices - p.vertices.size()) / perPoint,
                                           (pieceVertices - p.indices.size()) / perSegment + 1);
         const std::size_t points = std::min(count - next, room);
         const std::size_t base = p.vertices.size();

@@ -128,7 +128,8 @@ private:
         std::size_t drawn(bool indexed) const { return indexed ? indices.size() : vertices.size(); }
     };
     /// The primitives of one kind drawn at one size, with or without lighting,
-    /// in pieces of at most pieceVertices vertices and as many indices each,
+    /// in pieces of at most pieceVertices vertices (indexedVertices with
+    /// indices) and pieceVertices indices each,
     /// and a full piece is never copied into a larger one as the group
     /// grows. Pieces keep their memory from one drawing to the next; used
     /// counts those that hold this drawing's primitives. The renderer is
@@ -146,6 +147,9 @@ private:
     };
     /// Whole lines, quads and points; indices of a piece fit 16 bits.
     static constexpr std::size_t pieceVertices = 8192;
+    /// The vertices of a piece of lines or quads: a line's or wall's points
+    /// fill them as fast as their segments or quads fill the indices.
+    static constexpr std::size_t indexedVertices = pieceVertices / 2;
     struct Label {
         double x, y, z;
         const char* text;

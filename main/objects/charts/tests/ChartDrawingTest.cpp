@@ -728,7 +728,9 @@ TEST_F(ChartDrawing, LinesAndWallsAcrossPiecesDrawEachSegmentOnceInItsOrder)
     } cases[] = {{false, false, 0, 2},    {false, true, 0, 2},     {false, false, 0, 8192},
                  {false, true, 0, 8192},  {false, false, 8189, 5}, {false, true, 3, 20000},
                  {true, false, 0, 1},     {true, true, 0, 1},      {true, false, 0, 4097},
-                 {true, true, 0, 4096},   {true, false, 4094, 6},  {true, true, 1, 9000}};
+                 {true, true, 0, 4096},   {true, false, 4094, 6},  {true, true, 1, 9000},
+                 {false, false, 0, 4096}, {false, true, 0, 4097},  {true, false, 0, 2048},
+                 {true, true, 0, 2049}};
     ChartBatch batch;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.wall ? "wall" : "line") + (c.closed ? ", closed" : "") + " of " +
