@@ -160,7 +160,7 @@ ChartBatch::Piece& ChartBatch::piece(Group& group)
         // up to four indices.
         const bool full = group.indexed() ? last.vertices.size() + 4 > indexedVertices ||
                                                 last.indices.size() + 4 > pieceVertices
-                                          : last.vertices.size() == pieceVertices;
+                                          : last.vertices.size() == pointVertices;
         if (!full) return last;
     }
     if (group.used == group.pieces.size()) {
@@ -168,7 +168,7 @@ ChartBatch::Piece& ChartBatch::piece(Group& group)
         // The first piece grows as it fills; a group that needs more than
         // one takes each further piece whole.
         if (group.used > 0) {
-            group.pieces.back().vertices.reserve(group.indexed() ? indexedVertices : pieceVertices);
+            group.pieces.back().vertices.reserve(group.indexed() ? indexedVertices : pointVertices);
             if (group.indexed()) group.pieces.back().indices.reserve(pieceVertices);
         }
     }
@@ -309,7 +309,7 @@ void ChartBatch::draw()
                     const Piece& piece = g.pieces[i];
                     const std::size_t drawn = piece.drawn(indexed);
                     if (drawn == 0) continue;
-                    if (given > 0 && given + drawn > pieceVertices) {
+                    if (given > 0 && given + drawn > (indexed ? pieceVertices : pointVertices)) {
                         glFinish();
                         given = 0;
                     }

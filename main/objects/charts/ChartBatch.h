@@ -128,12 +128,12 @@ private:
         std::size_t drawn(bool indexed) const { return indexed ? indices.size() : vertices.size(); }
     };
     /// The primitives of one kind drawn at one size, with or without lighting,
-    /// in pieces of at most pieceVertices vertices (indexedVertices with
-    /// indices) and pieceVertices indices each,
-    /// and a full piece is never copied into a larger one as the group
-    /// grows. Pieces keep their memory from one drawing to the next; used
-    /// counts those that hold this drawing's primitives. The renderer is
-    /// given at most a piece's worth of primitives at a time: what it was
+    /// in pieces of at most pointVertices points, or of indexedVertices
+    /// vertices and pieceVertices indices each, and a full piece is never
+    /// copied into a larger one as the group grows. Pieces keep their
+    /// memory from one drawing to the next; used counts those that hold
+    /// this drawing's primitives. The renderer is given at most a piece's
+    /// worth of primitives at a time (of the piece's kind): what it was
     /// given before is finished first, so that what it holds to draw them
     /// (and keeps for the next frame) stays that of one piece.
     struct Group {
@@ -145,11 +145,15 @@ private:
         bool empty() const { return used == 0; }
         bool indexed() const;
     };
-    /// Whole lines, quads and points; indices of a piece fit 16 bits.
+    /// The indices of a piece of lines or quads: whole lines and quads, in
+    /// 16 bits.
     static constexpr std::size_t pieceVertices = 8192;
     /// The vertices of a piece of lines or quads: a line's or wall's points
     /// fill them as fast as their segments or quads fill the indices.
     static constexpr std::size_t indexedVertices = pieceVertices / 2;
+    /// The vertices of a piece of points, which the renderer draws with
+    /// less per point than it takes per call: more of them go in a piece.
+    static constexpr std::size_t pointVertices = 32768;
     struct Label {
         double x, y, z;
         const char* text;
