@@ -198,6 +198,7 @@ struct Batch {
         GLfloat colour[4];
     };
     std::vector<Corner> corners;
+    static const std::size_t mostCorners = 4096;
     // The sheet: one byte per pixel, 255 where a run lights it; runs on
     // shelves one above the other.
     static const int sheetWidth = 512, tallestSheet = 2048;
@@ -360,6 +361,13 @@ bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer
         if (x < viewport[0] || y < viewport[1] || x + run.width > viewport[0] + viewport[2] ||
             y + run.height > viewport[1] + viewport[3])
             return false;
+    }
+    // The renderer keeps what it held for its largest drawing: the squares
+    // go out a few thousand corners at a time, each drawing finished before
+    // the next starts.
+    if (!b.corners.empty() && b.corners.size() + 4 * layers.size() > Batch::mostCorners) {
+        drawBatch();
+        glFinish();
     }
     int sx = 0, sy = 0;
     if (!b.place(run, sx, sy)) {

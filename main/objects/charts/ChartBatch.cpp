@@ -38,7 +38,10 @@ void ChartBatch::start(Window3D* window)
 void ChartBatch::clear()
 {
     for (Group& g : groups_) {
-        for (std::size_t i = 0; i < g.used; ++i) g.pieces[i].clear();
+        for (std::size_t i = 0; i < g.used; ++i) {
+            g.pieces[i].vertices.clear();
+            g.pieces[i].indices.clear();
+        }
         g.used = 0;
     }
     labels_.clear();
@@ -144,26 +147,77 @@ ChartBatch::Group& ChartBatch::group(unsigned mode, float size)
     return groups_.back();
 }
 
-void ChartBatch::add(Group& group, float x, float y, float z)
+bool ChartBatch::Group::indexed() const
+{
+    return mode != GL_POINTS;
+}
+
+ChartBatch::Piece& ChartBatch::piece(Group& group)
+{
+    if (group.used > 0) {
+        Piece& last = group.pieces[group.used - 1];
+        // Room for a segment or quad: two points of up to two vertices and
+        // up to four indices.
+        const bool full = group.indexed() ? last.vertices.size() + 4 > indexedVertices ||
+                                                last.indices.size() + 4 > pieceVertices
+                                          : last.vertices.size() == pointVertices;
+        if (!full) return last;
+    }
+    if (group.used == group.pieces.size()) {
+        group.pieces.emplace_back();
+        // The first piece grows as it fills; a group that needs more than
+        // one takes each further piece whole.
+        if (group.used > 0) {
+            group.pieces.back().vertices.reserve(group.indexed() ? indexedVertices : pointVertices);
+            if (group.indexed()) group.pieces.back().indices.reserve(pieceVertices);
+        }
+    }
+    return group.pieces[group.used++];
+}
+
+void ChartBatch::add(Piece& piece, float x, float y, float z)
 {
     const float* c = currentColour();
-    if (group.used == 0 || group.pieces[group.used - 1].size() == pieceVertices) {
-        if (group.used == group.pieces.size()) {
-            group.pieces.emplace_back();
-            // The first piece grows as it fills; a group that needs more
-            // than one takes each further piece whole.
-            if (group.used > 0) group.pieces.back().reserve(pieceVertices);
-        }
-        ++group.used;
-    }
-    group.pieces[group.used - 1].push_back(Vertex{static_cast<float>(offset_[0] + x), static_cast<float>(offset_[1] + y),
+    piece.vertices.push_back(Vertex{static_cast<float>(offset_[0] + x), static_cast<float>(offset_[1] + y),
                                     static_cast<float>(offset_[2] + lift_ + z),
                                     {c[0], c[1], c[2], c[3]}});
 }
 
-void ChartBatch::add(Group& group, const kyrx::Point<float>& v)
+template <class PointAt>
+void ChartBatch::path(Group& g, std::size_t count, bool wall, float top, PointAt point)
 {
-    add(group, v[0], v[1], v[2]);
+    const std::size_t perPoint = wall ? 2 : 1, perSegment = wall ? 4 : 2;
+    std::size_t next = 0;
+    while (next + 1 < count) {
+        Piece& p = piece(g);
+        // The points that fit, the first of them shared with the segment
+        // before it when the line goes on from another piece.
+        const std::size_t room = std::min((indexedVertices - p.vertices.size()) / perPoint,
+                                          (pieceVertices - p.indices.size()) / perSegment + 1);
+        const std::size_t points = std::min(count - next, room);
+        const std::size_t base = p.vertices.size();
+        for (std::size_t i = 0; i < points; ++i) {
+            const kyrx::Point<float>& v = point(next + i);
+            if (wall) {
+                add(p, v[0], v[1], 0.0f);
+                add(p, v[0], v[1], top);
+            } else {
+                add(p, v[0], v[1], v[2]);
+            }
+        }
+        for (std::size_t i = 0; i + 1 < points; ++i) {
+            const auto a = static_cast<unsigned short>(base + i * perPoint);
+            const auto b = static_cast<unsigned short>(base + (i + 1) * perPoint);
+            if (wall) {
+                // The quad (b, a, a top, b top).
+                p.indices.insert(p.indices.end(), {b, a, static_cast<unsigned short>(a + 1),
+                                                   static_cast<unsigned short>(b + 1)});
+            } else {
+                p.indices.insert(p.indices.end(), {a, b});
+            }
+        }
+        next += points - 1;
+    }
 }
 
 void ChartBatch::lines(const std::vector<kyrx::Point<float>>& vertices, bool loop)
@@ -172,15 +226,8 @@ void ChartBatch::lines(const std::vector<kyrx::Point<float>>& vertices, bool loo
     // same segments light the same pixels.
     const std::size_t n = vertices.size();
     if (n < 2) return;
-    Group& g = group(GL_LINES, currentLineWidth());
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        add(g, vertices[i]);
-        add(g, vertices[i + 1]);
-    }
-    if (loop) {
-        add(g, vertices[n - 1]);
-        add(g, vertices[0]);
-    }
+    path(group(GL_LINES, currentLineWidth()), loop ? n + 1 : n, false, 0.0f,
+         [&](std::size_t i) -> const kyrx::Point<float>& { return vertices[i == n ? 0 : i]; });
 }
 
 void ChartBatch::wall(const std::vector<kyrx::Point<float>>& vertices, bool closed, float top)
@@ -190,22 +237,14 @@ void ChartBatch::wall(const std::vector<kyrx::Point<float>>& vertices, bool clos
     // outlines both alike.
     const std::size_t n = vertices.size();
     if (n == 0) return;
-    Group& g = group(GL_QUADS, currentLineWidth());
-    auto quad = [&](const kyrx::Point<float>& a, const kyrx::Point<float>& b) {
-        add(g, b[0], b[1], 0.0f);
-        add(g, a[0], a[1], 0.0f);
-        add(g, a[0], a[1], top);
-        add(g, b[0], b[1], top);
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) quad(vertices[i], vertices[i + 1]);
-    if (closed) quad(vertices[n - 1], vertices[0]);
+    path(group(GL_QUADS, currentLineWidth()), closed ? n + 1 : n, true, top,
+         [&](std::size_t i) -> const kyrx::Point<float>& { return vertices[i == n ? 0 : i]; });
 }
 
 void ChartBatch::segment(const kyrx::Point<float>& from, const kyrx::Point<float>& to)
 {
-    Group& g = group(GL_LINES, currentLineWidth());
-    add(g, from);
-    add(g, to);
+    path(group(GL_LINES, currentLineWidth()), 2, false, 0.0f,
+         [&](std::size_t i) -> const kyrx::Point<float>& { return i == 0 ? from : to; });
 }
 
 void ChartBatch::point(const kyrx::Point<float>& at)
@@ -216,7 +255,8 @@ void ChartBatch::point(const kyrx::Point<float>& at)
         glGetFloatv(GL_POINT_SIZE, &pointSize_);
         pointSizeSet_ = true;
     }
-    add(group(GL_POINTS, pointSize_), at);
+    Group& g = group(GL_POINTS, pointSize_);
+    add(piece(g), at[0], at[1], at[2]);
 }
 
 void ChartBatch::label(const kyrx::Point<float>& at, const char* text, int& offset)
@@ -250,6 +290,7 @@ void ChartBatch::draw()
         glEnableClientState(GL_COLOR_ARRAY);
         // The shielded primitives first, as each feature draws them before
         // anything it draws in the lighting it found.
+        std::size_t given = 0;
         for (bool shielded : {true, false}) {
             if (shielded)
                 glDisable(GL_LIGHTING);
@@ -261,14 +302,24 @@ void ChartBatch::draw()
                     glPointSize(g.size);
                 else
                     glLineWidth(g.size);
-                // Each piece sent on its way before the next, so that what
-                // the renderer holds of a drawing stays small.
+                // What the renderer was given is drawn before it takes more
+                // than a piece, so that what it holds of a drawing stays small.
+                const bool indexed = g.indexed();
                 for (std::size_t i = 0; i < g.used; ++i) {
-                    const std::vector<Vertex>& piece = g.pieces[i];
-                    if (i > 0) glFlush();
-                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &piece[0].x);
-                    glColorPointer(4, GL_FLOAT, sizeof(Vertex), piece[0].rgba);
-                    glDrawArrays(g.mode, 0, static_cast<GLsizei>(piece.size()));
+                    const Piece& piece = g.pieces[i];
+                    const std::size_t drawn = piece.drawn(indexed);
+                    if (drawn == 0) continue;
+                    if (given > 0 && given + drawn > (indexed ? pieceVertices : pointVertices)) {
+                        glFinish();
+                        given = 0;
+                    }
+                    given += drawn;
+                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &piece.vertices[0].x);
+                    glColorPointer(4, GL_FLOAT, sizeof(Vertex), piece.vertices[0].rgba);
+                    if (indexed)
+                        glDrawElements(g.mode, static_cast<GLsizei>(drawn), GL_UNSIGNED_SHORT, piece.indices.data());
+                    else
+                        glDrawArrays(g.mode, 0, static_cast<GLsizei>(drawn));
                 }
             }
             glPointSize(sizeBefore);

@@ -118,22 +118,42 @@ private:
         float x, y, z;
         float rgba[4];
     };
+    /// Part of a group: its vertices and, for lines and quads, the indices
+    /// of the vertices of each primitive in order (a vertex shared by the
+    /// segments or quads of one line or wall is kept once).
+    struct Piece {
+        std::vector<Vertex> vertices;
+        std::vector<unsigned short> indices;
+        /// The vertices the primitives are drawn through.
+        std::size_t drawn(bool indexed) const { return indexed ? indices.size() : vertices.size(); }
+    };
     /// The primitives of one kind drawn at one size, with or without lighting,
-    /// in pieces of at most pieceVertices vertices each: a piece is drawn
-    /// and sent on its way before the next, and a full piece is never
+    /// in pieces of at most pointVertices points, or of indexedVertices
+    /// vertices and pieceVertices indices each, and a full piece is never
     /// copied into a larger one as the group grows. Pieces keep their
     /// memory from one drawing to the next; used counts those that hold
-    /// this drawing's vertices.
+    /// this drawing's primitives. The renderer is given at most a piece's
+    /// worth of primitives at a time (of the piece's kind): what it was
+    /// given before is finished first, so that what it holds to draw them
+    /// (and keeps for the next frame) stays that of one piece.
     struct Group {
         unsigned mode;
         float size;
         bool shielded;
-        std::vector<std::vector<Vertex>> pieces;
+        std::vector<Piece> pieces;
         std::size_t used;
         bool empty() const { return used == 0; }
+        bool indexed() const;
     };
-    /// Whole lines, quads and points: a multiple of two and of four.
-    static constexpr std::size_t pieceVertices = 32768;
+    /// The indices of a piece of lines or quads: whole lines and quads, in
+    /// 16 bits.
+    static constexpr std::size_t pieceVertices = 8192;
+    /// The vertices of a piece of lines or quads: a line's or wall's points
+    /// fill them as fast as their segments or quads fill the indices.
+    static constexpr std::size_t indexedVertices = pieceVertices / 2;
+    /// The vertices of a piece of points, which the renderer draws with
+    /// less per point than it takes per call: more of them go in a piece.
+    static constexpr std::size_t pointVertices = 32768;
     struct Label {
         double x, y, z;
         const char* text;
@@ -142,8 +162,17 @@ private:
     };
 
     Group& group(unsigned mode, float size);
-    void add(Group& group, const kyrx::Point<float>& v);
-    void add(Group& group, float x, float y, float z);
+    /// The piece of the group that takes what is added next, a new one when
+    /// the last has no room for a vertex more (or, with indices, for one
+    /// more segment or quad of two new points).
+    Piece& piece(Group& group);
+    void add(Piece& piece, float x, float y, float z);
+    /// Adds a line through count points as segments (height 0 for walls),
+    /// or a wall from height 0 to top along them as quads: point(i) gives
+    /// the i-th point. Each point is kept once in a piece; a line longer
+    /// than a piece goes on in the next from the point where it stopped.
+    template <class PointAt>
+    void path(Group& group, std::size_t count, bool wall, float top, PointAt point);
     const float* currentColour();
     float currentLineWidth();
     void clear();

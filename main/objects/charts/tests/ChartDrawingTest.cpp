@@ -689,7 +689,7 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
     // (the pieces are kept for the next drawing), every point comes out
     // once, where and in the colour it was added, in the order it was added.
     ChartBatch batch;
-    for (int n : {1, 32767, 32768, 32769, 70000, 40000, 3}) {
+    for (int n : {1, 8191, 8192, 8193, 32767, 32768, 32769, 70000, 40000, 3}) {
         SCOPED_TRACE(n);
         batch.start(&window);
         batch.place(nullptr);
@@ -712,6 +712,89 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
         }
         EXPECT_EQ(misplaced, 0);
         EXPECT_FALSE(batch.touched()) << "drawing empties the batch";
+    }
+}
+
+TEST_F(ChartDrawing, LinesAndWallsAcrossPiecesDrawEachSegmentOnceInItsOrder)
+{
+    // A line or wall keeps each of its points once in a piece and goes on
+    // in the next piece where it does not fit: over a piece's end and over
+    // several pieces, open and closed, and after other primitives that
+    // leave a piece part full, every segment and quad comes out once, in
+    // order, as drawing them one at a time gives.
+    struct Case {
+        bool wall, closed;
+        int before, n;
+    } cases[] = {{false, false, 0, 2},    {false, true, 0, 2},     {false, false, 0, 8192},
+                 {false, true, 0, 8192},  {false, false, 8189, 5}, {false, true, 3, 20000},
+                 {true, false, 0, 1},     {true, true, 0, 1},      {true, false, 0, 4097},
+                 {true, true, 0, 4096},   {true, false, 4094, 6},  {true, true, 1, 9000},
+                 {false, false, 0, 4096}, {false, true, 0, 4097},  {true, false, 0, 2048},
+                 {true, true, 0, 2049}};
+    ChartBatch batch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wall ? "wall" : "line") + (c.closed ? ", closed" : "") + " of " +
+                     std::to_string(c.n) + " after " + std::to_string(c.before));
+        std::vector<kyrx::Point<float>> first(static_cast<std::size_t>(c.before) + 1), points;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            first[i] = kyrx::Point<float>(static_cast<float>(i % 200) - 100.0f, -120.0f, 0.0f);
+        for (int i = 0; i < c.n; ++i)
+            points.emplace_back(static_cast<float>(i % 256) - 127.5f, static_cast<float>(i / 256) * 0.5f - 100.0f,
+                                static_cast<float>(i % 7));
+        const float top = 3.0f;
+        const std::vector<Primitive> batched = feedback([&] {
+            batch.start(&window);
+            batch.place(nullptr);
+            batch.colour(0.2f, 0.4f, 0.6f);
+            batch.lineWidth(1);
+            if (c.before > 0) {
+                if (c.wall)
+                    batch.wall(first, false, top);
+                else
+                    batch.lines(first, false);
+            }
+            batch.colour(0.8f, 0.6f, 0.4f);
+            if (c.wall)
+                batch.wall(points, c.closed, top);
+            else
+                batch.lines(points, c.closed);
+            batch.draw();
+        });
+        const std::vector<Primitive> single = feedback([&] {
+            glLineWidth(1);
+            auto draw = [&](const std::vector<kyrx::Point<float>>& v, bool closed) {
+                const std::size_t n = v.size();
+                glBegin(c.wall ? GL_QUADS : GL_LINES);
+                for (std::size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+                    const kyrx::Point<float>& a = v[i];
+                    const kyrx::Point<float>& b = v[(i + 1) % n];
+                    if (c.wall) {
+                        glVertex3f(b[0], b[1], 0.0f);
+                        glVertex3f(a[0], a[1], 0.0f);
+                        glVertex3f(a[0], a[1], top);
+                        glVertex3f(b[0], b[1], top);
+                    } else {
+                        glVertex3f(a[0], a[1], a[2]);
+                        glVertex3f(b[0], b[1], b[2]);
+                    }
+                }
+                glEnd();
+            };
+            glColor3f(0.2f, 0.4f, 0.6f);
+            if (c.before > 0) draw(first, false);
+            glColor3f(0.8f, 0.6f, 0.4f);
+            draw(points, c.closed);
+        });
+        ASSERT_EQ(batched.size(), single.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < single.size(); ++i) {
+            bool same = batched[i].kind == single[i].kind && batched[i].vertices.size() == single[i].vertices.size();
+            for (std::size_t k = 0; same && k < single[i].vertices.size(); ++k)
+                for (int j = 0; j < 7; ++j)
+                    same = same && std::fabs(batched[i].vertices[k][j] - single[i].vertices[k][j]) < 1e-3f;
+            differing += !same;
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
