@@ -147,7 +147,7 @@ private:
     };
     /// The indices of a piece of lines or quads: whole lines and quads, in
     /// 16 bits.
-    static constexpr std::size_t pieceVertices = 8192;
+    static constexpr std::size_t pieceVertices = 16384;
     /// The vertices of a piece of lines or quads: a line's or wall's points
     /// fill them as fast as their segments or quads fill the indices.
     static constexpr std::size_t indexedVertices = pieceVertices / 2;

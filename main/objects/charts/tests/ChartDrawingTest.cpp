@@ -730,7 +730,9 @@ TEST_F(ChartDrawing, LinesAndWallsAcrossPiecesDrawEachSegmentOnceInItsOrder)
                  {true, false, 0, 1},     {true, true, 0, 1},      {true, false, 0, 4097},
                  {true, true, 0, 4096},   {true, false, 4094, 6},  {true, true, 1, 9000},
                  {false, false, 0, 4096}, {false, true, 0, 4097},  {true, false, 0, 2048},
-                 {true, true, 0, 2049}};
+                 {true, true, 0, 2049},   {false, false, 0, 16384}, {false, true, 0, 16385},
+                 {false, false, 16381, 5}, {true, false, 0, 8193}, {true, true, 0, 8192},
+                 {true, false, 8190, 6},  {true, false, 0, 4096},  {true, true, 0, 4097}};
     ChartBatch batch;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.wall ? "wall" : "line") + (c.closed ? ", closed" : "") + " of " +
