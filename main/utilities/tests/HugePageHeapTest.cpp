@@ -26,7 +26,9 @@ TEST(HugePageHeap, TheTunableIsAddedUnlessTheHeapIsDecided)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HugePageHeap::decided(c.given), c.decided) << (c.given ? c.given : "(none)");
-        if (c.with) EXPECT_EQ(HugePageHeap::with(c.given), c.with);
+        if (c.with) {
+            EXPECT_EQ(HugePageHeap::with(c.given), c.with);
+        }
     }
 }
 
@@ -34,7 +36,7 @@ TEST(HugePageHeap, TheTunableIsAddedUnlessTheHeapIsDecided)
 // its command line is loaded), and a heap its user decided is left alone.
 // (Where the kernel gives huge pages to every heap, or to none, the program
 // is not restarted and its heap is not marked.)
-TEST(HugePageHeap, TheProgramRunsWithItsHeapOnHugePagesUnlessToldOtherwise)
+TEST(HugePageHeapProgram, TheProgramRunsWithItsHeapOnHugePagesUnlessToldOtherwise)
 {
     REQUIRE_PROGRAM();
     if (std::getenv("GLIBC_TUNABLES")) GTEST_SKIP() << "the tests' own environment sets GLIBC_TUNABLES";
