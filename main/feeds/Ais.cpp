@@ -131,7 +131,7 @@ ObjectCollection* Ais::getTargets()
         Object* root = scene ? scene->getRootCollection() : nullptr;
         Object* above = targets;
         while (above && above != root) above = above->getParent();
-        if (!above || !root) targets = nullptr;
+        if (!above) targets = nullptr;
     }
     if (!targets) {
         targetIndex.clear();

@@ -10,7 +10,6 @@
 
 #include <GL/freeglut.h>
 
-
 ChartBatch::ChartBatch()
     : window_(nullptr), printer_(nullptr), scale_(0.0), fromAbove_(false), origin_(nullptr), offset_{0.0, 0.0, 0.0},
       lift_(0.0), colour_{1.0f, 1.0f, 1.0f, 1.0f}, colourKnown_(false), lineWidth_(1.0f), lineWidthKnown_(false),
@@ -159,7 +158,7 @@ ChartBatch::Piece& ChartBatch::piece(Group& group)
         // Room for a segment or quad: two points of up to two vertices and
         // up to four indices.
         const bool full = group.indexed() ? last.vertices.size() + 4 > indexedVertices ||
-                                                last.indices.size() + 4 > pieceVertices
+                                                last.indices.size() + 4 > pieceIndices
                                           : last.vertices.size() == pointVertices;
         if (!full) return last;
     }
@@ -169,7 +168,7 @@ ChartBatch::Piece& ChartBatch::piece(Group& group)
         // one takes each further piece whole.
         if (group.used > 0) {
             group.pieces.back().vertices.reserve(group.indexed() ? indexedVertices : pointVertices);
-            if (group.indexed()) group.pieces.back().indices.reserve(pieceVertices);
+            if (group.indexed()) group.pieces.back().indices.reserve(pieceIndices);
         }
     }
     return group.pieces[group.used++];
@@ -193,7 +192,7 @@ void ChartBatch::path(Group& g, std::size_t count, bool wall, float top, PointAt
         // The points that fit, the first of them shared with the segment
         // before it when the line goes on from another piece.
         const std::size_t room = std::min((indexedVertices - p.vertices.size()) / perPoint,
-                                          (pieceVertices - p.indices.size()) / perSegment + 1);
+                                          (pieceIndices - p.indices.size()) / perSegment + 1);
         const std::size_t points = std::min(count - next, room);
         const std::size_t base = p.vertices.size();
         for (std::size_t i = 0; i < points; ++i) {
@@ -309,7 +308,7 @@ void ChartBatch::draw()
                     const Piece& piece = g.pieces[i];
                     const std::size_t drawn = piece.drawn(indexed);
                     if (drawn == 0) continue;
-                    if (given > 0 && given + drawn > (indexed ? pieceVertices : pointVertices)) {
+                    if (given > 0 && given + drawn > (indexed ? pieceIndices : pointVertices)) {
                         glFinish();
                         given = 0;
                     }

@@ -129,7 +129,7 @@ private:
     };
     /// The primitives of one kind drawn at one size, with or without lighting,
     /// in pieces of at most pointVertices points, or of indexedVertices
-    /// vertices and pieceVertices indices each, and a full piece is never
+    /// vertices and pieceIndices indices each, and a full piece is never
     /// copied into a larger one as the group grows. Pieces keep their
     /// memory from one drawing to the next; used counts those that hold
     /// this drawing's primitives. The renderer is given at most a piece's
@@ -147,10 +147,10 @@ private:
     };
     /// The indices of a piece of lines or quads: whole lines and quads, in
     /// 16 bits.
-    static constexpr std::size_t pieceVertices = 16384;
+    static constexpr std::size_t pieceIndices = 16384;
     /// The vertices of a piece of lines or quads: a line's or wall's points
     /// fill them as fast as their segments or quads fill the indices.
-    static constexpr std::size_t indexedVertices = pieceVertices / 2;
+    static constexpr std::size_t indexedVertices = pieceIndices / 2;
     /// The vertices of a piece of points, which the renderer draws with
     /// less per point than it takes per call: more of them go in a piece.
     static constexpr std::size_t pointVertices = 32768;
