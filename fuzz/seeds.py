@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzzing programs into OUT/<program>/:
+the public sample files of tests/data where there are some, small files of
+the program's own formats otherwise.  Usage: seeds.py TESTDATA OUT"""
+import hashlib
+import os
+import sys
+
+testdata, out = sys.argv[1], sys.argv[2]
+
+
+def put(program, data):
+    if isinstance(data, str):
+        data = data.encode()
+    folder = os.path.join(out, program)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, hashlib.sha1(data).hexdigest()), "wb") as f:
+        f.write(data)
+
+
+def files(sub):
+    folder = os.path.join(testdata, sub)
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and not name.startswith("LICENSE"):
+            with open(path, "rb") as f:
+                yield f.read()
+
+
+def chunks(data, lines):
+    rows = data.splitlines(keepends=True)
+    for i in range(0, len(rows), lines):
+        yield b"".join(rows[i:i + lines])
+
+
+# NMEA and AIS: the logs in pieces of a few sentences (bit 0 of the first
+# byte picks the receiver, the rest the size of the pieces).
+for data in files("nmea"):
+    for piece in chunks(data, 8):
+        put("nmea_fuzzer", b"\x00" + piece)
+        put("nmea_fuzzer", b"\x1c" + piece)
+for data in files("ais"):
+    for n, piece in enumerate(chunks(data, 6)):
+        if n % 4 == 0:
+            put("nmea_fuzzer", b"\x01" + piece)
+            put("nmea_fuzzer", b"\x41" + piece)
+        for line in piece.splitlines():
+            fields = line.split(b",")
+            if len(fields) >= 7 and fields[0].endswith((b"VDM", b"VDO")) and n % 2 == 0:
+                fill = fields[6][:1]
+                put("ais_payload_fuzzer", bytes([int(fill) if fill.isdigit() else 0]) + fields[5])
+
+for data in files("x3d"):
+    put("x3d_fuzzer", data)
+
+for sub in ("images/pngsuite",):
+    pass  # PNG goes to its library
+put("raster_fuzzer", "P3\n2 2\n255\n255 0 0 0 255 0\n0 0 255 255 255 255\n")
+put("raster_fuzzer", b"P6\n2 1\n255\n" + bytes([1, 2, 3, 4, 5, 6]))
+put("raster_fuzzer", b"P5\n2 2\n255\n" + bytes([0, 64, 128, 255]))
+put("raster_fuzzer", b"P4\n8 2\n" + bytes([0xA5, 0x5A]))
+put("raster_fuzzer", "P1\n3 2\n1 0 1\n0 1 0\n")
+put("raster_fuzzer", "P2\n2 2\n15\n0 5\n10 15\n")
+iris = bytearray(512)
+iris[0:2] = (474).to_bytes(2, "big")
+iris[2] = 0  # verbatim
+iris[3] = 1
+iris[4:6] = (3).to_bytes(2, "big")
+iris[6:8] = (2).to_bytes(2, "big")
+iris[8:10] = (2).to_bytes(2, "big")
+iris[10:12] = (3).to_bytes(2, "big")
+iris[16:20] = (255).to_bytes(4, "big")
+put("raster_fuzzer", bytes(iris) + bytes(range(12)))
+
+put("clut_fuzzer", "clut1.0\r\n100 0 0 255 7\n0 255 0 0\ndone\n5 1 1 1\n")
+put("clut_fuzzer", "clut2.0\n-50 0 0 255 128\n0 0 255 0 255\n50 255 255 255 255\nbase 10 20 30 40\ndone\n")
+
+put("sensor_packet_fuzzer", b"kyrx" + bytes(10) + bytes(8) + bytes([2, 5, 1]) + bytes(5) + bytes(37))
+put("sensor_packet_fuzzer", b"kyrx" + bytes(10) + bytes(8) + bytes([3, 1, 1]) + bytes(7) + bytes(44) + bytes([2, 0]) + bytes(8))
+
+put("keyword_line_fuzzer", b"\x10BEGIN SOUNDING_STREAM\nNAME survey.xyz\r\nDEPTH 12.5\n1 2 3\n4, 5, 6,\n\n  \n")
+put("keyword_line_fuzzer", b"\xc0" + b"1 2 3 nan inf 1e999 five -7.5e-3\n" * 3)
+
+grid = "COLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n"
+objects = {
+    "tarn": [grid, "COLS_ROWS 2 2\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2\n3 nan\n"],
+    "pts": ["SOL E: 500000 N: 5000000\n500010 5000020 -30 7\n500011 5000020 -31 7\n500012 5000020 -32\n"],
+    "sss": ["BEGIN SOUNDING_STREAM\nFNAME s.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\nPOSITIVE_DEPTH 1\n"],
+    "sws": ["BEGIN SWATH_STREAM\nFNAME none.swath\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n"],
+    "vessel": ["BEGIN VESSEL 1.0\nANCHOR_OFFSET 1 2\nHULL_SIZE 20 60 10\nLOCAL_ORIGIN 0 0 0\n"],
+    "bvessel": ["BEGIN BASICVESSEL 1.0\nHULL_SIZE 20 60 10\nLOCAL_ORIGIN 5 6 0\n"],
+    "cap": ["BEGIN CAPTION 1.0\nFONT COURIER\nN_RECORDS 2\nLOCAL_ORIGIN 0 0 0\nNEW 1 2 one\nNEW 3 4 two\n"],
+    "point": ["BEGIN P 1\nN 2\nXYZDCT\nO 0 0 0\n0 0 0 1 R \"north buoy\"\n1 1 1 2 G east\n"],
+    "cga": ["BEGIN COORD 1.0\nDIMENSIONS XYZ 1000 500 50\nREFERENCE LOCAL\nLOCAL_ORIGIN 0 0 0\n"],
+    "gdp": ["BEGIN DATA_POINTS 1.0\nN_RECORDS 3\nGLYPH CON\nXYZ\nCOLOR CODE 4\nSIZE CONSTANT 4\nLOCAL_ORIGIN 0 0 0\n"
+            "1 2 3 1\n4 5 6 2\n7 8 9 3\n"],
+    "gdl": ["BEGIN DATA_LINES 1.0\nN_RECORDS 1\nTUBE ON\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nLOCAL_ORIGIN 0 0 0\n"
+            "1 2 3 1 0 0\n4 5 6 0 1 0\n"],
+    "ctn": ["BEGIN CURTAIN 1.0\nCLUT\nNCOLS 1\nZ_STEP 1\nLOCAL_ORIGIN 0 0 0\n1 2 3 3 FF00\n"],
+    "flow": ["LOCAL_ORIGIN 1 2 3\n"],
+    "avov": ["BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 0\nTRACKING Y\nAVERAGE MEAN\nLOCAL_ORIGIN 0 0 0\n"],
+    "boundary": ["begin boundary 1.0\nN_RECORDS 0\nSCALE 3\nHEIGHT_RATIO 0.5\nYAW 90\nPITCH 10\nROLL 0\nLOCAL_ORIGIN 1 2 0\n"],
+    "screen": ["BEGIN SCREEN 1.0\nLOCAL_ORIGIN 0 0 0\n"],
+    "vip": ["BEGIN VIP 1.0\nVEHICLE FOO\n"],
+    "dxf": ["0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n0\nENDSEC\n0\nEOF\n"],
+}
+extensions = ["tarn", "pts", "fishschool", "sss", "sws", "vessel", "bvessel", "cap", "label", "strip", "cga",
+              "tube", "point", "floater", "current", "gdp", "gdl", "gdt", "vip", "ctn", "flow", "avov", "boundary",
+              "proximity", "screen", "dxf", "currentlayer"]
+for ext, texts in objects.items():
+    for t in texts:
+        put("object_file_fuzzer", bytes([extensions.index(ext)]) + t.encode())
+
+put("scene_fuzzer", '<KY scale="2"><Texture filename="none.png" label="t"/><Script>set x 1</Script>'
+                    '<Collection label="c" priority="1"><Object type="Label" label="a"/></Collection>'
+                    '<Object type=".tarn" filename="g.tarn"/></KY>')
+put("scene_fuzzer", '<?xml version="1.0"?>\n<KY>\n<Object type="Vip" label="ship"/>\n'
+                    '<Object type="XYZStream" label="live" handler="sa" resolution="2"/>\n</KY>\n')
