@@ -116,3 +116,6 @@ put("scene_fuzzer", '<KY scale="2"><Texture filename="none.png" label="t"/><Scri
                     '<Object type=".tarn" filename="g.tarn"/></KY>')
 put("scene_fuzzer", '<?xml version="1.0"?>\n<KY>\n<Object type="Vip" label="ship"/>\n'
                     '<Object type="XYZStream" label="live" handler="sa" resolution="2"/>\n</KY>\n')
+
+put("console_fuzzer", b"\xff" + b"expr 1+2\nset a {x\ny}\n# note\nputs a; puts b\n\nlindex {a b} 1")
+put("console_fuzzer", b"\x03" + b"set x [list 1 \"two\" {3}]\r\nincr\n\"unclosed\n}\nexpr 2*3")
