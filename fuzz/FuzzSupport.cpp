@@ -50,6 +50,17 @@ fs::path writeFile(const std::string& name, const std::uint8_t* data, std::size_
     return p;
 }
 
+std::size_t splitData(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t n = 0;
+    while (n < size && data[n] != 0) ++n;
+    if (n < size)
+        writeFile("data.txt", data + n + 1, size - n - 1);
+    else
+        writeFile("data.txt", data, 0);
+    return n;
+}
+
 std::string text(const std::uint8_t* data, std::size_t size)
 {
     std::string s(reinterpret_cast<const char*>(data), size);

@@ -22,6 +22,11 @@ const boost::filesystem::path& folder();
 /// Writes the bytes to name in the scratch folder and answers its path.
 boost::filesystem::path writeFile(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+/// Splits an input at its first zero byte: the part before is the main
+/// file, the part after goes to "data.txt" in the scratch folder (emptied
+/// when there is none), the file that a main file may name for its data.
+std::size_t splitData(const std::uint8_t* data, std::size_t size);
+
 /// The bytes as text (without a zero, which would end it early for the
 /// readers that take C strings).
 std::string text(const std::uint8_t* data, std::size_t size);

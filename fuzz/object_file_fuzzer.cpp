@@ -1,6 +1,7 @@
 // The readers of the object types' own file formats, as a scene or the
 // interface loads a file by its extension: the first byte picks the type,
-// the rest is the file.
+// the rest is the file, and what follows a zero byte in it the data file
+// "data.txt" beside it.
 #include "EngineSetup.h"
 #include "FuzzSupport.h"
 
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string ext = extensions[data[0] % std::size(extensions)];
     std::unique_ptr<Object> object(Object::createFromExtension("." + ext));
     if (!object) return 0;
-    object->SetFilename(fuzz::writeFile("file." + ext, data + 1, size - 1));
+    const std::size_t n = fuzz::splitData(data + 1, size - 1);
+    object->SetFilename(fuzz::writeFile("file." + ext, data + 1, n));
     object->Load();
     return 0;
 }

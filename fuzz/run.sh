@@ -22,7 +22,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run() {
   local p=$1
   mkdir -p "build-fuzz/corpus/$p" "build-fuzz/findings/$p" "build-fuzz/seeds/$p"
-  "build-fuzz/bin/$p" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+  local dict=()
+  [ -f "build-fuzz/seeds/$p.dict" ] && dict=(-dict="build-fuzz/seeds/$p.dict")
+  "build-fuzz/bin/$p" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="build-fuzz/findings/$p/" -print_final_stats=1 \
     "build-fuzz/corpus/$p" "build-fuzz/seeds/$p" > "build-fuzz/findings/$p.log" 2>&1 || true
   echo "$p: $(grep -c '^==.*ERROR\|SUMMARY' "build-fuzz/findings/$p.log" || true) reports," \

@@ -1,5 +1,6 @@
 // The scene file reader: the root's settings and its objects, collections,
-// textures, animators and scripts.
+// textures, animators and scripts. What follows a zero byte is the data
+// file "data.txt" beside the scene, which its objects may name.
 #include "EngineSetup.h"
 #include "FuzzSupport.h"
 
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)scene;
     {
         ObjectCollection root(1, 0);
-        SceneFile::LoadXML(fuzz::writeFile("scene.kyx", data, size), interp, &root);
+        const std::size_t n = fuzz::splitData(data, size);
+        SceneFile::LoadXML(fuzz::writeFile("scene.kyx", data, n), interp, &root);
     }
     SceneTextures::main().clear();
     return 0;

@@ -7,6 +7,7 @@ import os
 import sys
 
 testdata, out = sys.argv[1], sys.argv[2]
+source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def put(program, data):
@@ -85,8 +86,12 @@ grid = "COLS_ROWS 3 3\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n1 2
 objects = {
     "tarn": [grid, "COLS_ROWS 2 2\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2\n3 nan\n"],
     "pts": ["SOL E: 500000 N: 5000000\n500010 5000020 -30 7\n500011 5000020 -31 7\n500012 5000020 -32\n"],
-    "sss": ["BEGIN SOUNDING_STREAM\nFNAME s.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\nPOSITIVE_DEPTH 1\n"],
-    "sws": ["BEGIN SWATH_STREAM\nFNAME none.swath\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n"],
+    "sss": ["BEGIN SOUNDING_STREAM\nFNAME s.xyz\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\nPOSITIVE_DEPTH 1\n",
+            "BEGIN SOUNDING_STREAM\nFNAME data.txt\nFTYPE utmxyz\nRESOLUTION 2\nHANDLER sa\n\0"
+            "500000 6000000 -20\n500001 6000001 -21\n500002.5 6000000 -22.5\n"],
+    "sws": ["BEGIN SWATH_STREAM\nFNAME none.swath\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n",
+            "BEGIN SWATH_STREAM\nFNAME data.txt\nFTYPE ascii\nHANDLER swa\nRESOLUTION 1\n\0"
+            "1 2 -3\n4 5 -6\n7 8 -9\n"],
     "vessel": ["BEGIN VESSEL 1.0\nANCHOR_OFFSET 1 2\nHULL_SIZE 20 60 10\nLOCAL_ORIGIN 0 0 0\n"],
     "bvessel": ["BEGIN BASICVESSEL 1.0\nHULL_SIZE 20 60 10\nLOCAL_ORIGIN 5 6 0\n"],
     "cap": ["BEGIN CAPTION 1.0\nFONT COURIER\nN_RECORDS 2\nLOCAL_ORIGIN 0 0 0\nNEW 1 2 one\nNEW 3 4 two\n"],
@@ -119,3 +124,40 @@ put("scene_fuzzer", '<?xml version="1.0"?>\n<KY>\n<Object type="Vip" label="ship
 
 put("console_fuzzer", b"\xff" + b"expr 1+2\nset a {x\ny}\n# note\nputs a; puts b\n\nlindex {a b} 1")
 put("console_fuzzer", b"\x03" + b"set x [list 1 \"two\" {3}]\r\nincr\n\"unclosed\n}\nexpr 2*3")
+
+
+# Dictionaries: the words the readers look for, as their sources spell them.
+def dictionary(program, folders, pattern, extra=()):
+    import re
+    words = set(extra)
+    for folder in folders:
+        for root, dirs, names in os.walk(os.path.join(source, folder)):
+            if "/tests" in root:
+                continue
+            for name in names:
+                if name.endswith(".cpp"):
+                    with open(os.path.join(root, name), errors="replace") as f:
+                        words.update(re.findall(pattern, f.read()))
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, program + ".dict"), "w") as f:
+        for w in sorted(words):
+            f.write('"%s"\n' % "".join(c if " " <= c <= "~" and c not in '"\\' else "\\x%02X" % ord(c) for c in w))
+
+
+dictionary("object_file_fuzzer", ["main/objects"], r'"([A-Z][A-Z0-9_]{2,})"', ["BEGIN ", "\n", " 1.0\n"])
+dictionary("x3d_fuzzer", ["libkyrx/src/x3d"], r'"([A-Za-z][A-Za-z0-9_]{2,})"', ["<X3D>", "<Scene>", "</Scene>", "='", "USE", "DEF"])
+dictionary("scene_fuzzer", ["main/engine/scene", "main/engine/model", "main/engine/texture", "main/engine/animation"],
+           r'"([A-Za-z][A-Za-z0-9_]{2,})"', ["<KY>", "</KY>", "<Object ", "<Texture ", "<Collection ", "=\""])
+
+put("scene_fuzzer", '<KY><Object type="Vip" label="auv" datafile="data.txt" datatype="Remus"/></KY>\0'
+                    '12.5, 0, 10:20:30.5, 100, 59.5, 10.25, 1, 2\n13.5, 0, 10:20:31.5, 100, 59.6, 10.26, 1, 2\n')
+put("scene_fuzzer", '<KY><Object type="DynamicTides" width="2" height="2" spacing="10" offset_file="data.txt" '
+                    'multiplier_file="data.txt" raw_file="data.txt" predicted_file="data.txt"/></KY>\0'
+                    '1 2\n3 4\n')
+put("scene_fuzzer", '<KY><Object type="DataLines" datafile="data.txt"/></KY>\0'
+                    '59.5, 10.25, 10:20:30.5, 12, 0, 3,\n59.6, 10.26, 10:20:31.5, 13, 0, 4,\n')
+put("scene_fuzzer", '<KY><Object type="Tide" label="tide"><Timestep filename="data.txt" time="0"/></Object></KY>\0'
+                    'COLS_ROWS 2 2\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1 2\n3 4\n')
+put("scene_fuzzer", '<KY><Object type="XYZStream" label="s" handler="sa" resolution="2">'
+                    '<Stream type="utmxyz" filename="data.txt"/></Object></KY>\0'
+                    '500000 6000000 -20\n500001 6000001 -21\n')
