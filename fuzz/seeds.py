@@ -161,3 +161,10 @@ put("scene_fuzzer", '<KY><Object type="Tide" label="tide"><Timestep filename="da
 put("scene_fuzzer", '<KY><Object type="XYZStream" label="s" handler="sa" resolution="2">'
                     '<Stream type="utmxyz" filename="data.txt"/></Object></KY>\0'
                     '500000 6000000 -20\n500001 6000001 -21\n')
+
+put("texture_fuzzer", b"\x00IMAGE WIDTH 64 HEIGHT 64 COLOR 0 0 0 255\nMAINGRID HSIZE 100 VSIZE 100 LINEWIDTH 2 COLOR 255 255 255 255\n"
+                      b"SUBGRID HDIVS 4 VDIVS 4 LINEWIDTH 1 COLOR 128 128 128 255\n")
+put("texture_fuzzer", b"\x01IMAGE WIDTH 64 HEIGHT 64 FILTER GAUSS\nLATTICE HSIZE 10 VSIZE 10 ROWS 4 COLS 4 PROBABILITY 0.5\n"
+                      b"HJITTER NORMAL 1 VJITTER UNIFORM 2 RJITTER CONSTANT 0\nSTYLE DOT COLOR 255 0 0 255\n")
+put("texture_fuzzer", b"\x02" + b"10\n0\n0\n-10\n1005\n2295\n")
+put("texture_fuzzer", b"\x04" + b"10 0 0 -10 1000 2000 REPEAT\n")
