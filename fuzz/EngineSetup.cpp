@@ -25,7 +25,8 @@ Tcl_Interp* engine()
     for (const char* command : {"while", "for", "foreach", "lmap", "after", "vwait", "update", "exit", "time",
                                 "timerate", "coroutine", "interp", "load", "source", "try"})
         Tcl_Eval(interp, (std::string("catch {rename ") + command + " {}}").c_str());
-    Tcl_Eval(interp, "proc addobj args {}\nproc removeobj args {}\nproc addtexture args {}\n");
+    Tcl_Eval(interp, "proc addobj args {}\nproc removeobj args {}\nproc addtexture args {}\n"
+                     "proc appendObjectInfo args {}\nproc clearObjectInfo args {}\nproc ProgressDlg args {}\n");
     setProgramInterp(interp);
     return interp;
 }

@@ -1,8 +1,12 @@
 // The NMEA sentence sources as received text reaches them: the first byte
 // picks the position source or the AIS receiver (which joins multi-part
-// sentences and decodes their payloads), the rest arrives in one or more
-// pieces as a socket or a replay file would hand it over.
+// sentences and decodes their payloads into vessels of a scene of its own),
+// the rest arrives in one or more pieces as a socket or a replay file would
+// hand it over.
+#include "EngineSetup.h"
 #include "FuzzSupport.h"
+
+#include "engine/scene/Scene3D.h"
 
 #include "feeds/Ais.h"
 #include "feeds/Gps.h"
@@ -11,12 +15,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::quiet();
+    fuzz::engine();
     if (size < 1) return 0;
+    std::unique_ptr<Scene3D> scene;
     std::unique_ptr<NmeaSource> source;
-    if (data[0] & 1)
+    if (data[0] & 1) {
+        scene.reset(new Scene3D);
         source.reset(new Ais(boost::filesystem::path()));
-    else
+    } else
         source.reset(new Gps(boost::filesystem::path()));
     // Bits 1 to 7: the size of each piece (0: all at once).
     const std::size_t piece = data[0] >> 1;
@@ -28,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         source->handleText(&part[0], part.size());
         at += n;
     }
+    source.reset();
     return 0;
 }
