@@ -12,7 +12,7 @@ shift || true
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(ais_payload_fuzzer nmea_fuzzer clut_fuzzer x3d_fuzzer sensor_packet_fuzzer
                                        raster_fuzzer keyword_line_fuzzer object_file_fuzzer scene_fuzzer
-                                       console_fuzzer texture_fuzzer)
+                                       console_fuzzer texture_fuzzer image_fuzzer)
 [ -f build-fuzz/build.ninja ] ||
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DKYRONAX_FUZZ=ON
 cmake --build build-fuzz -j "${FUZZ_BUILD_JOBS:-4}" --target "${programs[@]}"

@@ -54,8 +54,15 @@ for data in files("ais"):
 for data in files("x3d"):
     put("x3d_fuzzer", data)
 
-for sub in ("images/pngsuite",):
-    pass  # PNG goes to its library
+# Pictures: a share of the PNG suite, in each layout to load into (the
+# first byte's kind 0 is PNG).
+suite = []
+for root, dirs, names in os.walk(os.path.join(testdata, "images")):
+    suite += [os.path.join(root, n) for n in sorted(names) if n.endswith(".png")]
+for n, path in enumerate(sorted(suite)):
+    if n % 3 == 0:
+        with open(path, "rb") as f:
+            put("image_fuzzer", bytes([3 * (n % 5)]) + f.read())
 put("raster_fuzzer", "P3\n2 2\n255\n255 0 0 0 255 0\n0 0 255 255 255 255\n")
 put("raster_fuzzer", b"P6\n2 1\n255\n" + bytes([1, 2, 3, 4, 5, 6]))
 put("raster_fuzzer", b"P5\n2 2\n255\n" + bytes([0, 64, 128, 255]))
