@@ -12,10 +12,12 @@ shift || true
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(ais_payload_fuzzer nmea_fuzzer clut_fuzzer x3d_fuzzer sensor_packet_fuzzer
                                        raster_fuzzer keyword_line_fuzzer object_file_fuzzer scene_fuzzer
-                                       console_fuzzer texture_fuzzer image_fuzzer)
+                                       console_fuzzer texture_fuzzer image_fuzzer replay_fuzzer
+                                       wave_fuzzer)
 [ -f build-fuzz/build.ninja ] ||
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DKYRONAX_FUZZ=ON
 cmake --build build-fuzz -j "${FUZZ_BUILD_JOBS:-4}" --target "${programs[@]}"
+rm -rf build-fuzz/seeds
 python3 fuzz/seeds.py tests/data build-fuzz/seeds
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

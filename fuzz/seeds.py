@@ -175,3 +175,41 @@ put("texture_fuzzer", b"\x01IMAGE WIDTH 64 HEIGHT 64 FILTER GAUSS\nLATTICE HSIZE
                       b"HJITTER NORMAL 1 VJITTER UNIFORM 2 RJITTER CONSTANT 0\nSTYLE DOT COLOR 255 0 0 255\n")
 put("texture_fuzzer", b"\x02" + b"10\n0\n0\n-10\n1005\n2295\n")
 put("texture_fuzzer", b"\x04" + b"10 0 0 -10 1000 2000 REPEAT\n")
+
+# Replay files: records of the sensor datagrams (the length field is bytes
+# 6 to 9 of the header).
+import struct
+
+
+def record(cls, subtype, kind, body, time=1.7e9):
+    length = 25 + 1 + len(body)
+    head = b"kyrx" + b"\0\0" + struct.pack("<I", length + 0) + b"\0" * 4 + struct.pack("<d", time) + bytes([cls, subtype, kind])
+    rec = head + b"\0" + body
+    return rec[:6] + struct.pack("<I", len(rec)) + rec[10:]
+
+
+position = record(2, 5, 1, b"\0" * 4 + struct.pack("<ddffff", 59.5, 10.25, 1.0, 2.0, 3.0, 4.0))
+detection = struct.pack("<dd", 59.5, 10.25) + b"\0" * 4 + struct.pack("<fff", 1, 2, -30) + struct.pack("<fff", 1, 1, 1) + struct.pack("<H", 2) + struct.pack("<ff", 0.5, 0.7)
+bottom = record(3, 1, 1, b"\0" * 6 + detection)
+target = record(3, 1, 2, b"\0" * 6 + detection)
+put("replay_fuzzer", position + bottom + target)
+put("replay_fuzzer", bottom * 3)
+put("sensor_packet_fuzzer", bottom)
+put("sensor_packet_fuzzer", target)
+put("sensor_packet_fuzzer", position)
+
+
+def wave(fmt, channels, rate, bits, samples, extensible=False):
+    block = channels * bits // 8
+    if extensible:
+        fmtchunk = struct.pack("<HHIIHHHHIH14s", 0xFFFE, channels, rate, rate * block, block, bits, 22, bits, 3, fmt, b"\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71")
+    else:
+        fmtchunk = struct.pack("<HHIIHH", fmt, channels, rate, rate * block, block, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmtchunk)) + fmtchunk + b"data" + struct.pack("<I", len(samples)) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+put("wave_fuzzer", wave(1, 1, 8000, 16, struct.pack("<8h", 0, 1000, -1000, 32767, -32768, 5, 6, 7)))
+put("wave_fuzzer", wave(1, 2, 44100, 8, bytes([0, 128, 255, 1, 2, 3])))
+put("wave_fuzzer", wave(3, 1, 22050, 32, struct.pack("<3f", 0.5, -0.5, 1.0)))
+put("wave_fuzzer", wave(1, 3, 48000, 24, bytes(range(18)), extensible=True))
