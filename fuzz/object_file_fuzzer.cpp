@@ -1,12 +1,18 @@
 // The readers of the object types' own file formats, as a scene or the
 // interface loads a file by its extension: the first byte picks the type,
 // the rest is the file, and what follows a zero byte in it the data file
-// "data.txt" beside it.
+// "data.txt" beside it. A keyword file that loads is saved, and what was
+// saved must load and save again to the same bytes.
 #include "EngineSetup.h"
 #include "FuzzSupport.h"
 
 #include "engine/model/Object.h"
 
+#include <boost/filesystem.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -21,6 +27,17 @@ const char* const extensions[] = {"tarn",  "pts",    "fishschool", "sss",     "s
                                   "vip",   "ctn",    "flow",       "avov",    "boundary", "proximity",
                                   "screen", "dxf",   "currentlayer"};
 
+// The types whose own files are keyword files, written by the common
+// writer and their own writeTo; the others read a format of their own that
+// the common writer does not write.
+bool keywordFile(const std::string& ext) { return ext != "dxf" && ext != "strip" && ext != "point"; }
+
+std::string read(const boost::filesystem::path& p)
+{
+    std::ifstream in(p.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -32,6 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!object) return 0;
     const std::size_t n = fuzz::splitData(data + 1, size - 1);
     object->SetFilename(fuzz::writeFile("file." + ext, data + 1, n));
-    object->Load();
+    if (object->Load() != 0 || !keywordFile(ext)) return 0;
+    const boost::filesystem::path first = fuzz::folder() / ("first." + ext), second = fuzz::folder() / ("second." + ext);
+    boost::system::error_code ignored;
+    boost::filesystem::remove(first, ignored);
+    boost::filesystem::remove(second, ignored);
+    if (object->SaveAs(first) != 0) return 0;
+    std::unique_ptr<Object> again(Object::createFromExtension("." + ext));
+    again->SetFilename(first);
+    if (again->Load() != 0) {
+        std::fprintf(stderr, "a saved .%s file does not load:\n%s\n", ext.c_str(), read(first).c_str());
+        std::abort();
+    }
+    if (again->SaveAs(second) != 0 || read(first) != read(second)) {
+        std::fprintf(stderr, "a saved .%s file saves differently:\n%s\n---\n%s\n", ext.c_str(), read(first).c_str(),
+                     read(second).c_str());
+        std::abort();
+    }
     return 0;
 }
