@@ -1,8 +1,8 @@
 // The readers of the object types' own file formats, as a scene or the
 // interface loads a file by its extension: the first byte picks the type,
 // the rest is the file, and what follows a zero byte in it the data file
-// "data.txt" beside it. A keyword file that loads is saved, and what was
-// saved must load and save again to the same bytes.
+// "data.txt" beside it. A keyword file that loads is saved and loaded
+// again, three times; each save must load, the last two be the same.
 #include "EngineSetup.h"
 #include "FuzzSupport.h"
 
@@ -29,8 +29,15 @@ const char* const extensions[] = {"tarn",  "pts",    "fishschool", "sss",     "s
 
 // The types whose own files are keyword files, written by the common
 // writer and their own writeTo; the others read a format of their own that
-// the common writer does not write.
-bool keywordFile(const std::string& ext) { return ext != "dxf" && ext != "strip" && ext != "point"; }
+// the common writer does not write (a sounding stream saves its grid).
+bool keywordFile(const std::string& ext) { return ext != "dxf" && ext != "strip" && ext != "point" && ext != "pts" && ext != "sss"; }
+
+// A fault ends the run, or only shows with FUZZ_KEEP_GOING set (to list
+// the faults of a whole corpus).
+void fault()
+{
+    if (!std::getenv("FUZZ_KEEP_GOING")) std::abort();
+}
 
 std::string read(const boost::filesystem::path& p)
 {
@@ -50,21 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = fuzz::splitData(data + 1, size - 1);
     object->SetFilename(fuzz::writeFile("file." + ext, data + 1, n));
     if (object->Load() != 0 || !keywordFile(ext)) return 0;
-    const boost::filesystem::path first = fuzz::folder() / ("first." + ext), second = fuzz::folder() / ("second." + ext);
-    boost::system::error_code ignored;
-    boost::filesystem::remove(first, ignored);
-    boost::filesystem::remove(second, ignored);
-    if (object->SaveAs(first) != 0) return 0;
-    std::unique_ptr<Object> again(Object::createFromExtension("." + ext));
-    again->SetFilename(first);
-    if (again->Load() != 0) {
-        std::fprintf(stderr, "a saved .%s file does not load:\n%s\n", ext.c_str(), read(first).c_str());
-        std::abort();
+    // Each saved file must load; a value the first load read loosely may be
+    // written in its plain form, but from the second save on the file stays
+    // the same.
+    std::string saved[3];
+    for (int round = 0; round < 3; ++round) {
+        const boost::filesystem::path path = fuzz::folder() / ("saved" + std::to_string(round) + "." + ext);
+        boost::system::error_code ignored;
+        boost::filesystem::remove(path, ignored);
+        if (object->SaveAs(path) != 0) return 0;
+        saved[round] = read(path);
+        object.reset(Object::createFromExtension("." + ext));
+        object->SetFilename(path);
+        if (object->Load() != 0) {
+            std::fprintf(stderr, "a saved .%s file does not load:\n%s\n", ext.c_str(), saved[round].c_str());
+            fault();
+            return 0;
+        }
     }
-    if (again->SaveAs(second) != 0 || read(first) != read(second)) {
-        std::fprintf(stderr, "a saved .%s file saves differently:\n%s\n---\n%s\n", ext.c_str(), read(first).c_str(),
-                     read(second).c_str());
-        std::abort();
+    if (saved[1] != saved[2]) {
+        std::fprintf(stderr, "a saved .%s file saves differently:\n%s\n---\n%s\n", ext.c_str(), saved[1].c_str(),
+                     saved[2].c_str());
+        fault();
     }
     return 0;
 }
