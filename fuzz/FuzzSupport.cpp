@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace fs = boost::filesystem;
 
@@ -59,6 +60,17 @@ std::size_t splitData(const std::uint8_t* data, std::size_t size)
     else
         writeFile("data.txt", data, 0);
     return n;
+}
+
+void fault()
+{
+    if (!std::getenv("FUZZ_KEEP_GOING")) std::abort();
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string text(const std::uint8_t* data, std::size_t size)

@@ -27,6 +27,14 @@ boost::filesystem::path writeFile(const std::string& name, const std::uint8_t* d
 /// when there is none), the file that a main file may name for its data.
 std::size_t splitData(const std::uint8_t* data, std::size_t size);
 
+/// Ends the run on a fault that the sanitizers do not see (a wrong result);
+/// with FUZZ_KEEP_GOING in the environment it only returns, so that the
+/// faults of a whole corpus can be listed.
+void fault();
+
+/// The whole file ("" when it cannot be read).
+std::string readFile(const boost::filesystem::path& path);
+
 /// The bytes as text (without a zero, which would end it early for the
 /// readers that take C strings).
 std::string text(const std::uint8_t* data, std::size_t size);

@@ -11,8 +11,6 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -31,19 +29,6 @@ const char* const extensions[] = {"tarn",  "pts",    "fishschool", "sss",     "s
 // writer and their own writeTo; the others read a format of their own that
 // the common writer does not write (a sounding stream saves its grid).
 bool keywordFile(const std::string& ext) { return ext != "dxf" && ext != "strip" && ext != "point" && ext != "pts" && ext != "sss"; }
-
-// A fault ends the run, or only shows with FUZZ_KEEP_GOING set (to list
-// the faults of a whole corpus).
-void fault()
-{
-    if (!std::getenv("FUZZ_KEEP_GOING")) std::abort();
-}
-
-std::string read(const boost::filesystem::path& p)
-{
-    std::ifstream in(p.string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -66,19 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         boost::system::error_code ignored;
         boost::filesystem::remove(path, ignored);
         if (object->SaveAs(path) != 0) return 0;
-        saved[round] = read(path);
+        saved[round] = fuzz::readFile(path);
         object.reset(Object::createFromExtension("." + ext));
         object->SetFilename(path);
         if (object->Load() != 0) {
             std::fprintf(stderr, "a saved .%s file does not load:\n%s\n", ext.c_str(), saved[round].c_str());
-            fault();
+            fuzz::fault();
             return 0;
         }
     }
     if (saved[1] != saved[2]) {
         std::fprintf(stderr, "a saved .%s file saves differently:\n%s\n---\n%s\n", ext.c_str(), saved[1].c_str(),
                      saved[2].c_str());
-        fault();
+        fuzz::fault();
     }
     return 0;
 }
