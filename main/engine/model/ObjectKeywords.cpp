@@ -105,8 +105,11 @@ int ObjectKeywords::save()
     int result;
     {
         CLocaleScope scope;
-        std::fprintf(object.writeFile, "BEGIN %s %d.%d\n", object.GetType() ? object.GetType() : "",
-                     object.GetVersion(), object.GetRevision());
+        // A type without a name of its own reads its keywords from the
+        // first line on (SkipToBegin looks for no BEGIN line): it writes none.
+        if (object.GetType() && object.GetType()[0])
+            std::fprintf(object.writeFile, "BEGIN %s %d.%d\n", object.GetType(), object.GetVersion(),
+                         object.GetRevision());
         result = object.writeTo(object.writeFile);
     }
     // A save that could not write everything reports failure.
