@@ -9,7 +9,9 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <strings.h>
 
 int& Persistence::nextid = engineContext.nextPersistentId;
@@ -209,9 +211,26 @@ bool Persistence::readLine(std::string& line, bool& failed)
 
 int Persistence::SkipToBegin()
 {
-    if (!type || !type[0]) return 0;
     std::string line;
     bool failed = false;
+    if (!type || !type[0]) {
+        // A type without a name reads from the first line on. Files that
+        // earlier builds saved for such a type begin with "BEGIN  v.r" (no
+        // name): that line alone is passed over, anything else is kept.
+        const long start = std::ftell(readFile);
+        if (start < 0 || !readLine(line, failed)) {
+            if (start >= 0) std::fseek(readFile, start, SEEK_SET);
+            return 0;
+        }
+        bool nameless = line.size() > 4 && upper(line.substr(0, 5)) == "BEGIN";
+        if (nameless) {
+            std::istringstream rest(line.substr(5));
+            std::string word, more;
+            nameless = (rest >> word) && !(rest >> more) && word.find_first_not_of("0123456789.") == std::string::npos;
+        }
+        if (!nameless) std::fseek(readFile, start, SEEK_SET);
+        return 0;
+    }
     for (;;) {
         if (!readLine(line, failed)) {
             ReportLine(Severity::Error) << "Unexpected end of file looking for BEGIN in " << leafName() << "!";

@@ -53,4 +53,24 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameWriteNoBeginLine)
     }
 }
 
+// Files that earlier builds saved for those types began with a BEGIN line
+// without a name: it is passed over, and the keywords after it are read.
+TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
+{
+    for (const char* name : {"Current", "CurrentLayer", "FishSchool", "Floater", "Flow"}) {
+        std::unique_ptr<Object> object(Object::createFromClassname(name));
+        ASSERT_NE(object, nullptr) << name;
+        ReportCatcher quiet;
+        object->SetFilename(write(std::string(name) + ".old", "BEGIN  1.0\nLOCAL_ORIGIN 4 5 6\n"));
+        ASSERT_EQ(object->Load(), 0) << name << quiet.errors;
+        EXPECT_EQ(object->getPosable()->getPosition(PoseMask::CurrentPosition), kyrx::Point<double>(4, 5, 6)) << name;
+    }
+    // Any other BEGIN line is still a keyword line of the file, and refused.
+    std::unique_ptr<Object> flow(Object::createFromClassname("Flow"));
+    ReportCatcher caught;
+    flow->SetFilename(write("named.old", "BEGIN FLOW 1.0\nLOCAL_ORIGIN 4 5 6\n"));
+    EXPECT_NE(flow->Load(), 0);
+    EXPECT_NE(caught.errors.find("BEGIN"), std::string::npos) << caught.errors;
+}
+
 } // namespace
