@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,3 +144,70 @@ TEST(SceneSaveProgram, ObjectsThatCannotBeWrittenAreNamedInTheAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// A drawing with one layer of its own beside the null layer.
+const char* const drawing = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\n"
+                            "CONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n0\n20\n0\n30\n"
+                            "0\n11\n10\n21\n10\n31\n0\n0\nENDSEC\n0\nEOF\n";
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Prints the addresses below the objects' neighbourhood, below the chart
+// and below the drawing, saves the scene into the file and exits.
+std::string addressScript(const std::string& load, const std::string& file)
+{
+    return whenReady + "whenReady {\n" + load +
+        "    puts \"top=[ky address list .Posable.Object]\"\n"
+        "    puts \"chart=[catch {ky address list .Posable.Object.CELL_000} m] $m\"\n"
+        "    puts \"drawing=[catch {ky address list .Posable.Object.plan_dxf} m] $m\"\n"
+        "    puts \"save=[catch {ky savescene [file join [pwd] " +
+        file + "] {}} m] $m\"\n    ky exit\n}\n";
+}
+
+} // namespace
+
+TEST(SceneSaveProgram, ChartsAndDrawingsLoadedFromTheirFilesHoldTheirLayersUnderTheirOwnNames)
+{
+    REQUIRE_PROGRAM();
+    const std::string cell = fileBytes(std::string(KYRX_TESTDATA) + "/s57/AA400001.000");
+    ASSERT_FALSE(cell.empty());
+    // Loaded from their files, then from the scene the first run saved.
+    ProgramRun first;
+    first.write("work/CELL.000", cell);
+    first.write("work/plan.dxf", drawing);
+    first.write("kyronax/KyronaX.conf",
+                addressScript("    ky loadobject CELL.000\n    ky loadobject plan.dxf\n", "first.kyx"));
+    ASSERT_EQ(0, first.run({})) << first.out << first.err;
+    const std::string saved = first.read("work/first.kyx");
+    ProgramRun second;
+    second.write("work/CELL.000", cell);
+    second.write("work/plan.dxf", drawing);
+    second.write("work/first.kyx", saved);
+    second.write("kyronax/KyronaX.conf", addressScript("    ky loadobject first.kyx\n", "second.kyx"));
+    ASSERT_EQ(0, second.run({})) << second.out << second.err;
+
+    for (ProgramRun* run : {&first, &second}) {
+        SCOPED_TRACE(run == &first ? "from the files" : "from the saved scene");
+        const auto lines = namedLines(run->out, '=');
+        // Nothing of the chart's or the drawing's is filed beside them.
+        EXPECT_EQ("0 ", lines.at("save").substr(0, 2)) << run->out << run->err;
+        EXPECT_EQ(".Posable.Object.3D_Cursor .Posable.Object.CELL_000 .Posable.Object.plan_dxf", lines.at("top"));
+        EXPECT_EQ("0 .Posable.Object.CELL_000.Bridge .Posable.Object.CELL_000.Building,_single "
+                  ".Posable.Object.CELL_000.Cable_area .Posable.Object.CELL_000.Daymark "
+                  ".Posable.Object.CELL_000.Land_area .Posable.Object.CELL_000.Landmark",
+                  lines.at("chart"));
+        EXPECT_EQ("0 .Posable.Object.plan_dxf.null_layer .Posable.Object.plan_dxf.WALLS", lines.at("drawing"));
+    }
+    // The scene read back saves the same file, but for the run's folder.
+    std::string again = second.read("work/second.kyx");
+    const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
+    for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
+    EXPECT_EQ(saved, again);
+    EXPECT_NE(std::string::npos, saved.find("label=\"CELL_000\"")) << saved;
+}
