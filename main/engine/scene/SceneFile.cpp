@@ -67,7 +67,7 @@ void putLine(Tcl_Interp* interp, const std::string& line)
 
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
 {
-    return SceneFile::SavedName(dir, texture->GetFilename()).string();
+    return SceneFilePaths::SavedFileName(dir, texture->GetFilename()).string();
 }
 
 // The main window's scale and its view's home scale.

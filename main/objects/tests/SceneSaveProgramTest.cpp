@@ -4,11 +4,16 @@
 // written is named in the answer of savescene.
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -210,4 +215,44 @@ TEST(SceneSaveProgram, ChartsAndDrawingsLoadedFromTheirFilesHoldTheirLayersUnder
     for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
     EXPECT_EQ(saved, again);
     EXPECT_NE(std::string::npos, saved.find("label=\"CELL_000\"")) << saved;
+}
+
+namespace {
+
+void writeFloor(ProgramRun& run)
+{
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 40 30\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 40 * 30; ++i) grid += i % 20 ? "20 " : "20\n";
+    run.write("work/grid.tarn", grid);
+}
+
+} // namespace
+
+TEST(SceneSaveProgram, TheSaveMenuWritesTheChosenFileWhichLoadsBackFromAnyFolder)
+{
+    REQUIRE_PROGRAM();
+    // The grid named as the program's argument, from the working folder;
+    // the scene saved through the File menu into a folder beside it.
+    ProgramRun saving;
+    writeFloor(saving);
+    saving.write("scenes/.keep", "");
+    saving.write("kyronax/KyronaX.conf", whenReady + "proc tk_getSaveFile {args} { return [file join [pwd] .. scenes harbour.kyx] }\n"
+                                                     "whenReady {\n    kySaveScene\n    ky exit\n}\n");
+    ASSERT_EQ(0, saving.run({"grid.tarn"})) << saving.out << saving.err;
+    EXPECT_FALSE(boost::filesystem::exists(saving.path("work/harbour.kyx"))) << "not in the working folder";
+    const std::string saved = saving.read("scenes/harbour.kyx");
+    EXPECT_NE(std::string::npos, saved.find("<Object filename=\"" + saving.path("work/grid.tarn") + "\" label=\"grid_tarn\" />"))
+        << saved;
+
+    // Read in another program from another working folder.
+    ProgramRun reading;
+    reading.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n"
+                                                      "    puts \"load=[catch {ky loadobject " +
+                                              saving.path("scenes/harbour.kyx") +
+                                              "} m] $m\"\n"
+                                              "    puts \"objects=[ky address list .Posable.Object]\"\n    ky exit\n}\n");
+    ASSERT_EQ(0, reading.run({})) << reading.out << reading.err;
+    EXPECT_NE(std::string::npos, reading.out.find("load=0 \n")) << reading.out << reading.err;
+    EXPECT_NE(std::string::npos, reading.out.find("objects=.Posable.Object.3D_Cursor .Posable.Object.grid_tarn\n"))
+        << reading.out << reading.err;
 }
