@@ -323,7 +323,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         return nullptr;
     }
     if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
-        SceneTextures::main().AddTexture(texture);
+        SceneTextures::main().RegisterRead(texture);
         loadProblem.clear();
         return nullptr;
     }

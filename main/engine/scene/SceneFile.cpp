@@ -208,9 +208,9 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
         return;
     }
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
-    // A texture whose label the scene has already is that texture.
-    if (textures.AddTexture(texture) != 0)
-        if (boost::shared_ptr<TextureMap> known = textures.GetTexturePtr(texture->GetLabel())) texture = known;
+    // A texture of a label the scene has is the texture of that label,
+    // unless it takes the place of the built-in table.
+    texture = textures.RegisterRead(texture);
     if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);
 }
 

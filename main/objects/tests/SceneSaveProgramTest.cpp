@@ -219,6 +219,8 @@ TEST(SceneSaveProgram, ChartsAndDrawingsLoadedFromTheirFilesHoldTheirLayersUnder
 
 namespace {
 
+const char* const redTable = "clut2.0\n-1000 255 0 0 255\n1000 255 0 0 255\ndone\n";
+
 void writeFloor(ProgramRun& run)
 {
     std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 40 30\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
@@ -226,7 +228,63 @@ void writeFloor(ProgramRun& run)
     run.write("work/grid.tarn", grid);
 }
 
+// Loads the scene, photographs the main view, saves the scene again and
+// exits; answers the share of the photograph's pixels that are red and
+// that are blue.
+std::pair<double, double> photographScene(ProgramRun& run, const std::string& scene)
+{
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + "whenReady {\n    ky loadobject " + scene +
+                                          "\n    after 1500\n    update\n    image create photo shot\n"
+                                          "    $::toglPath(main) takephoto shot\n    shot write shot.png -format png\n"
+                                          "    puts \"save=[catch {ky savescene [file join [pwd] again.kyx] {}} m] $m\"\n"
+                                          "    ky exit\n}\n");
+    EXPECT_EQ(0, run.run({})) << run.out << run.err;
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    try {
+        shot.Load(run.path("work/shot.png"));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "no photograph: " << e.what();
+        return {0, 0};
+    }
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    const unsigned n = raster.GetColumns() * raster.GetRows();
+    long red = 0, blue = 0;
+    for (unsigned i = 0; i < n; ++i, p += 3) {
+        if (p[0] > 150 && p[1] < 40 && p[2] < 40) ++red;
+        if (p[2] > 150 && p[0] < 40 && p[1] < 40) ++blue;
+    }
+    return {n ? double(red) / n : 0, n ? double(blue) / n : 0};
+}
+
 } // namespace
+
+TEST(SceneSaveProgram, ASavedSceneColoursItsObjectsByItsOwnTableInAnyWorkingFolder)
+{
+    REQUIRE_PROGRAM();
+    // Saved where the working folder's default table is red.
+    ProgramRun saving;
+    writeFloor(saving);
+    saving.write("work/default.clut", redTable);
+    saving.write("kyronax/KyronaX.conf", saveScript("saved.kyx"));
+    ASSERT_EQ(0, saving.run({"grid.tarn"})) << saving.out << saving.err;
+    const std::string saved = saving.read("work/saved.kyx");
+    const std::string red = "<Texture filename=\"" + saving.path("work/default.clut") + "\" label=\"default.clut\" default=\"true\" />";
+    ASSERT_NE(std::string::npos, saved.find(red)) << saved;
+
+    // Read where the working folder has no table, so that the scene's
+    // default table has the label of the built-in one: the grid is red, and
+    // the scene saved again names the red table as its default.
+    ProgramRun run;
+    run.write("work/saved.kyx", saved);
+    const std::pair<double, double> shares = photographScene(run, "saved.kyx");
+    EXPECT_GT(shares.first, 0.02) << "red";
+    EXPECT_EQ(0.0, shares.second) << "blue";
+    EXPECT_NE(std::string::npos, run.out.find("save=0 \n")) << run.out << run.err;
+    const std::string again = run.read("work/again.kyx");
+    EXPECT_NE(std::string::npos, again.find(red)) << again;
+    EXPECT_EQ(again.find("<Texture"), again.rfind("<Texture")) << "one table\n" << again;
+}
 
 TEST(SceneSaveProgram, TheSaveMenuWritesTheChosenFileWhichLoadsBackFromAnyFolder)
 {
