@@ -65,6 +65,19 @@ void putLine(Tcl_Interp* interp, const std::string& line)
     evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
 }
 
+// The object a scene read into an empty scene is framed by: the last one
+// it made, or, when that has no extent of its own (a text, a model, a
+// measuring post), the last one before it that has.
+Object* framedObject(ObjectCollection& root, Object* last)
+{
+    if (!last || last->getPreferredScale() != 0) return last;
+    Object* framed = last;
+    root.Reset();
+    for (Object* object = root.GetObjectPtr(); object; object = root.Next())
+        if (object->getPreferredScale() != 0) framed = object;
+    return framed;
+}
+
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
 {
     return SceneFilePaths::SavedFileName(dir, texture->GetFilename()).string();
@@ -188,7 +201,7 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
     if (!answer) return false;
     if (scene) {
         scene->PostAddObject(answer);
-        if (emptyRoot) scene->applyFirstObjectView(answer);
+        if (emptyRoot) scene->applyFirstObjectView(framedObject(*target, answer));
     }
     return true;
 }

@@ -314,3 +314,33 @@ TEST(SceneSaveProgram, TheSaveMenuWritesTheChosenFileWhichLoadsBackFromAnyFolder
     EXPECT_NE(std::string::npos, reading.out.find("objects=.Posable.Object.3D_Cursor .Posable.Object.grid_tarn\n"))
         << reading.out << reading.err;
 }
+
+TEST(SceneSaveProgram, ASceneWhoseLastObjectHasNoExtentIsFramedByTheOneBefore)
+{
+    REQUIRE_PROGRAM();
+    // The grid alone, then followed by objects without an extent of their
+    // own: each scene, read into the empty scene, opens on the grid.
+    const std::string grid = "<Object filename=\"grid.tarn\" label=\"grid\"/>";
+    const std::vector<std::string> scenes = {
+        grid,
+        grid + "<Object type=\"Text\" label=\"note\" local_origin=\"1050 2050 0\">n</Object>",
+        grid + "<Object type=\"Text\" label=\"note\">n</Object><Object type=\"RulerPost\" label=\"post\" local_origin=\"9 9 0\"/>",
+    };
+    std::vector<std::string> views;
+    for (const std::string& scene : scenes) {
+        ProgramRun run;
+        writeFloor(run);
+        run.write("work/scene.kyx", "<KY>" + scene + "</KY>\n");
+        run.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n    puts \"view=[ky posable get Window.main xyzhpS]\"\n"
+                                                      "    puts \"home=[ky posable get Window.main HxyzhpS]\"\n    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+        const auto lines = namedLines(run.out, '=');
+        ASSERT_TRUE(lines.count("view") && lines.count("home")) << run.out;
+        EXPECT_EQ(lines.at("view"), lines.at("home")) << "the framing is the home view";
+        views.push_back(lines.at("view"));
+    }
+    // The grid's middle, at its scale, seen from 20 degrees.
+    EXPECT_EQ(0u, views[0].find("1100.000000000000 2075.000000000000 ")) << views[0];
+    EXPECT_EQ(views[0], views[1]);
+    EXPECT_EQ(views[0], views[2]);
+}
