@@ -344,3 +344,28 @@ TEST(SceneSaveProgram, ASceneWhoseLastObjectHasNoExtentIsFramedByTheOneBefore)
     EXPECT_EQ(views[0], views[1]);
     EXPECT_EQ(views[0], views[2]);
 }
+
+TEST(SceneSaveProgram, AnObjectSaveThatFailsKeepsTheFileTheSceneNames)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFloor(run);
+    run.write("kyronax/KyronaX.conf", whenReady + R"(
+whenReady {
+    set id [string range [lindex [$::objframe.objects.listframe.objTree children {}] 0] 3 end]
+    puts "failed=[catch {ky saveobject $id [file join [pwd] missing grid.tarn]} m] $m"
+    ky savescene [file join [pwd] after-failure.kyx] {}
+    puts "saved=[catch {ky saveobject $id [file join [pwd] copy.tarn]} m] $m"
+    ky savescene [file join [pwd] after-save.kyx] {}
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("failed=1 Can't save " + run.path("work/missing/grid.tarn") + "\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("saved=0 \n")) << run.out << run.err;
+    const std::string kept = run.read("work/after-failure.kyx");
+    EXPECT_NE(std::string::npos, kept.find("<Object filename=\"" + run.path("work/grid.tarn") + "\"")) << kept;
+    // A save that succeeds names its file from then on.
+    const std::string moved = run.read("work/after-save.kyx");
+    EXPECT_NE(std::string::npos, moved.find("<Object filename=\"" + run.path("work/copy.tarn") + "\"")) << moved;
+}
