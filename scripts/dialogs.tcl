@@ -75,7 +75,9 @@ proc kySaveScene {} {
     set file [tk_getSaveFile -parent . -title "Save Scene" -defaultextension .kyx \
                   -filetypes {{{KyronaX scenes} {.kyx}} {{All files} *}}]
     if {$file ne ""} {
-        if {[catch {ky savescene [file tail $file] [file dirname $file]} message]} {
+        # The scene goes into the file chosen; the files of its objects are
+        # named as they were read.
+        if {[catch {ky savescene $file {}} message]} {
             bgerror $message
         }
     }

@@ -466,8 +466,13 @@ int Object::processField(int keyword, char** fields) { return ObjectKeywords(*th
 
 int Object::SaveAs(const boost::filesystem::path& path)
 {
+    // A save that fails leaves the object named after the file it has, so
+    // that a scene saved afterwards still reads its data.
+    const boost::filesystem::path previous = GetFilename();
     SetFilename(path);
-    return save(boost::filesystem::path());
+    const int result = save(boost::filesystem::path());
+    if (result != 0) SetFilename(previous);
+    return result;
 }
 
 int Object::save(const boost::filesystem::path&) { return ObjectKeywords(*this).save(); }

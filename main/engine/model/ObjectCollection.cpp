@@ -237,6 +237,17 @@ void ObjectCollection::letGo(Object* child)
     child->parent = nullptr;
 }
 
+void ObjectCollection::registerLabel()
+{
+    Object::registerLabel();
+    DottedAddress* home = getAddress();
+    if (!home) return;
+    forEachChild([home](Object* child) {
+        DottedAddress* node = child->getAddress();
+        if (node && node->getParent() != home) node->reparent(home);
+    });
+}
+
 void ObjectCollection::sweepGarbage()
 {
     // Each collection sweeps its own garbage before the walk goes on into

@@ -40,6 +40,9 @@ public:
     void SetVisible(int id) override;
     int SaveObject(int id, const boost::filesystem::path& path) override;
     void publish(int parentId) override;
+    /// Its children that joined before it had an address are filed under
+    /// the address it takes.
+    void registerLabel() override;
     Object* GetObjectPtr(int id) override;
     Object* GetObjectPtr(const std::string& label) override;
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -61,3 +61,10 @@ boost::filesystem::path SceneFilePaths::SavedName(const boost::filesystem::path&
     if (name.is_absolute() || dir.empty()) return name;
     return dir / name;
 }
+
+boost::filesystem::path SceneFilePaths::SavedFileName(const boost::filesystem::path& dir,
+                                                      const boost::filesystem::path& name)
+{
+    if (dir.empty() && !name.empty() && name.is_relative()) return boost::filesystem::absolute(name);
+    return SavedName(dir, name);
+}

@@ -18,6 +18,12 @@ public:
     /// it is, a relative one below dir (as it is when dir is empty), so
     /// that the scene loads the same file back.
     static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name);
+    /// The name a saved scene writes for the file an object or a texture
+    /// was read from: without a dir, a relative name, which was read from
+    /// the working folder, is written in full, so that the scene reads the
+    /// same file wherever it is saved; otherwise SavedName.
+    static boost::filesystem::path SavedFileName(const boost::filesystem::path& dir,
+                                                 const boost::filesystem::path& name);
 
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;

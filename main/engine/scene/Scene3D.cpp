@@ -104,8 +104,9 @@ struct MainSceneForObjects : ObjectScene {
     float groundHeightAt(double x, double y) override
     {
         if (!Scene3D::mainScene) return Object::invalidHeight;
-        double height = 0.0;
-        return Scene3D::mainScene->GetHeightAt(x, y, &height, false);
+        // A grid writes the point it answers for: x, y and z.
+        double point[3] = {0.0, 0.0, 0.0};
+        return Scene3D::mainScene->GetHeightAt(x, y, point, false);
     }
     kyrx::ogr::SpatialReference spatialReference() override
     {
@@ -323,7 +324,7 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         return nullptr;
     }
     if (boost::shared_ptr<TextureMap> texture = SceneTextures::main().LoadTexture(file, interp)) {
-        SceneTextures::main().AddTexture(texture);
+        SceneTextures::main().RegisterRead(texture);
         loadProblem.clear();
         return nullptr;
     }

@@ -65,9 +65,22 @@ void putLine(Tcl_Interp* interp, const std::string& line)
     evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
 }
 
+// The object a scene read into an empty scene is framed by: the last one
+// it made, or, when that has no extent of its own (a text, a model, a
+// measuring post), the last one before it that has.
+Object* framedObject(ObjectCollection& root, Object* last)
+{
+    if (!last || last->getPreferredScale() != 0) return last;
+    Object* framed = last;
+    root.Reset();
+    for (Object* object = root.GetObjectPtr(); object; object = root.Next())
+        if (object->getPreferredScale() != 0) framed = object;
+    return framed;
+}
+
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
 {
-    return SceneFile::SavedName(dir, texture->GetFilename()).string();
+    return SceneFilePaths::SavedFileName(dir, texture->GetFilename()).string();
 }
 
 // The main window's scale and its view's home scale.
@@ -188,7 +201,7 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
     if (!answer) return false;
     if (scene) {
         scene->PostAddObject(answer);
-        if (emptyRoot) scene->applyFirstObjectView(answer);
+        if (emptyRoot) scene->applyFirstObjectView(framedObject(*target, answer));
     }
     return true;
 }
@@ -208,9 +221,9 @@ void SceneFile::LoadXMLTexture(XmlNode element, const boost::filesystem::path& d
         return;
     }
     if (XmlAttribute label = element.GetFirstAttribute("label")) texture->SetLabel(label.Value());
-    // A texture whose label the scene has already is that texture.
-    if (textures.AddTexture(texture) != 0)
-        if (boost::shared_ptr<TextureMap> known = textures.GetTexturePtr(texture->GetLabel())) texture = known;
+    // A texture of a label the scene has is the texture of that label,
+    // unless it takes the place of the built-in table.
+    texture = textures.RegisterRead(texture);
     if (element.GetFirstAttribute("default")) textures.SetDefaultSlotContent(texture);
 }
 

@@ -66,6 +66,20 @@ int SceneTextures::AddTexture(const TexturePtr& texture)
     return 0;
 }
 
+SceneTextures::TexturePtr SceneTextures::RegisterRead(const TexturePtr& texture)
+{
+    if (!texture || AddTexture(texture) == 0) return texture;
+    const std::string label = texture->GetLabel();
+    TexturePtr known = GetTexturePtr(label);
+    if (!known) return texture;
+    if (known->GetFilename().empty()) {
+        DeleteTexture(known->GetId());
+        AddTexture(texture);
+        return texture;
+    }
+    return known;
+}
+
 int SceneTextures::DeleteTexture(int id)
 {
     auto found = byId.find(id);

@@ -35,6 +35,11 @@ public:
     /// 0 registered (and announced with addtexture); 1 empty texture or a
     /// label already registered.
     int AddTexture(const TexturePtr& texture);
+    /// The texture the scene holds for one just read from a file: this one,
+    /// registered, unless its label is taken; in place of a table of that
+    /// label that has no file (the built-in one); else the texture that
+    /// has the label.
+    TexturePtr RegisterRead(const TexturePtr& texture);
     /// 0 removed; 1 no texture has the id.
     int DeleteTexture(int id);
     TexturePtr GetTexture(int id) const;

@@ -85,6 +85,9 @@ void S57::getHtmlInfo(std::stringstream& out, short level)
 int S57::Load()
 {
     if (GetFilename().empty()) return 1;
+    // The chart takes its name before its layers join it, so that they are
+    // filed under its address (as they are when a scene file names it).
+    if (!getAddress()) registerLabel();
     return LoadS57(GetFilename());
 }
 

@@ -4,9 +4,16 @@
 // written is named in the answer of savescene.
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/image/Pixel.h"
+#include "kyrx/image/TypedImage.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,3 +149,223 @@ TEST(SceneSaveProgram, ObjectsThatCannotBeWrittenAreNamedInTheAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// A drawing with one layer of its own beside the null layer.
+const char* const drawing = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\n"
+                            "CONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n0\n20\n0\n30\n"
+                            "0\n11\n10\n21\n10\n31\n0\n0\nENDSEC\n0\nEOF\n";
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Prints the addresses below the objects' neighbourhood, below the chart
+// and below the drawing, saves the scene into the file and exits.
+std::string addressScript(const std::string& load, const std::string& file)
+{
+    return whenReady + "whenReady {\n" + load +
+        "    puts \"top=[ky address list .Posable.Object]\"\n"
+        "    puts \"chart=[catch {ky address list .Posable.Object.CELL_000} m] $m\"\n"
+        "    puts \"drawing=[catch {ky address list .Posable.Object.plan_dxf} m] $m\"\n"
+        "    puts \"save=[catch {ky savescene [file join [pwd] " +
+        file + "] {}} m] $m\"\n    ky exit\n}\n";
+}
+
+} // namespace
+
+TEST(SceneSaveProgram, ChartsAndDrawingsLoadedFromTheirFilesHoldTheirLayersUnderTheirOwnNames)
+{
+    REQUIRE_PROGRAM();
+    const std::string cell = fileBytes(std::string(KYRX_TESTDATA) + "/s57/AA400001.000");
+    ASSERT_FALSE(cell.empty());
+    // Loaded from their files, then from the scene the first run saved.
+    ProgramRun first;
+    first.write("work/CELL.000", cell);
+    first.write("work/plan.dxf", drawing);
+    first.write("kyronax/KyronaX.conf",
+                addressScript("    ky loadobject CELL.000\n    ky loadobject plan.dxf\n", "first.kyx"));
+    ASSERT_EQ(0, first.run({})) << first.out << first.err;
+    const std::string saved = first.read("work/first.kyx");
+    ProgramRun second;
+    second.write("work/CELL.000", cell);
+    second.write("work/plan.dxf", drawing);
+    second.write("work/first.kyx", saved);
+    second.write("kyronax/KyronaX.conf", addressScript("    ky loadobject first.kyx\n", "second.kyx"));
+    ASSERT_EQ(0, second.run({})) << second.out << second.err;
+
+    for (ProgramRun* run : {&first, &second}) {
+        SCOPED_TRACE(run == &first ? "from the files" : "from the saved scene");
+        const auto lines = namedLines(run->out, '=');
+        // Nothing of the chart's or the drawing's is filed beside them.
+        EXPECT_EQ("0 ", lines.at("save").substr(0, 2)) << run->out << run->err;
+        EXPECT_EQ(".Posable.Object.3D_Cursor .Posable.Object.CELL_000 .Posable.Object.plan_dxf", lines.at("top"));
+        EXPECT_EQ("0 .Posable.Object.CELL_000.Bridge .Posable.Object.CELL_000.Building,_single "
+                  ".Posable.Object.CELL_000.Cable_area .Posable.Object.CELL_000.Daymark "
+                  ".Posable.Object.CELL_000.Land_area .Posable.Object.CELL_000.Landmark",
+                  lines.at("chart"));
+        EXPECT_EQ("0 .Posable.Object.plan_dxf.null_layer .Posable.Object.plan_dxf.WALLS", lines.at("drawing"));
+    }
+    // The scene read back saves the same file, but for the run's folder.
+    std::string again = second.read("work/second.kyx");
+    const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
+    for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
+    EXPECT_EQ(saved, again);
+    EXPECT_NE(std::string::npos, saved.find("label=\"CELL_000\"")) << saved;
+}
+
+namespace {
+
+const char* const redTable = "clut2.0\n-1000 255 0 0 255\n1000 255 0 0 255\ndone\n";
+
+void writeFloor(ProgramRun& run)
+{
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 40 30\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 40 * 30; ++i) grid += i % 20 ? "20 " : "20\n";
+    run.write("work/grid.tarn", grid);
+}
+
+// Loads the scene, photographs the main view, saves the scene again and
+// exits; answers the share of the photograph's pixels that are red and
+// that are blue.
+std::pair<double, double> photographScene(ProgramRun& run, const std::string& scene)
+{
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + "whenReady {\n    ky loadobject " + scene +
+                                          "\n    after 1500\n    update\n    image create photo shot\n"
+                                          "    $::toglPath(main) takephoto shot\n    shot write shot.png -format png\n"
+                                          "    puts \"save=[catch {ky savescene [file join [pwd] again.kyx] {}} m] $m\"\n"
+                                          "    ky exit\n}\n");
+    EXPECT_EQ(0, run.run({})) << run.out << run.err;
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> shot;
+    try {
+        shot.Load(run.path("work/shot.png"));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "no photograph: " << e.what();
+        return {0, 0};
+    }
+    const auto& raster = shot.GetRaster();
+    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
+    const unsigned n = raster.GetColumns() * raster.GetRows();
+    long red = 0, blue = 0;
+    for (unsigned i = 0; i < n; ++i, p += 3) {
+        if (p[0] > 150 && p[1] < 40 && p[2] < 40) ++red;
+        if (p[2] > 150 && p[0] < 40 && p[1] < 40) ++blue;
+    }
+    return {n ? double(red) / n : 0, n ? double(blue) / n : 0};
+}
+
+} // namespace
+
+TEST(SceneSaveProgram, ASavedSceneColoursItsObjectsByItsOwnTableInAnyWorkingFolder)
+{
+    REQUIRE_PROGRAM();
+    // Saved where the working folder's default table is red.
+    ProgramRun saving;
+    writeFloor(saving);
+    saving.write("work/default.clut", redTable);
+    saving.write("kyronax/KyronaX.conf", saveScript("saved.kyx"));
+    ASSERT_EQ(0, saving.run({"grid.tarn"})) << saving.out << saving.err;
+    const std::string saved = saving.read("work/saved.kyx");
+    const std::string red = "<Texture filename=\"" + saving.path("work/default.clut") + "\" label=\"default.clut\" default=\"true\" />";
+    ASSERT_NE(std::string::npos, saved.find(red)) << saved;
+
+    // Read where the working folder has no table, so that the scene's
+    // default table has the label of the built-in one: the grid is red, and
+    // the scene saved again names the red table as its default.
+    ProgramRun run;
+    run.write("work/saved.kyx", saved);
+    const std::pair<double, double> shares = photographScene(run, "saved.kyx");
+    EXPECT_GT(shares.first, 0.02) << "red";
+    EXPECT_EQ(0.0, shares.second) << "blue";
+    EXPECT_NE(std::string::npos, run.out.find("save=0 \n")) << run.out << run.err;
+    const std::string again = run.read("work/again.kyx");
+    EXPECT_NE(std::string::npos, again.find(red)) << again;
+    EXPECT_EQ(again.find("<Texture"), again.rfind("<Texture")) << "one table\n" << again;
+}
+
+TEST(SceneSaveProgram, TheSaveMenuWritesTheChosenFileWhichLoadsBackFromAnyFolder)
+{
+    REQUIRE_PROGRAM();
+    // The grid named as the program's argument, from the working folder;
+    // the scene saved through the File menu into a folder beside it.
+    ProgramRun saving;
+    writeFloor(saving);
+    saving.write("scenes/.keep", "");
+    saving.write("kyronax/KyronaX.conf", whenReady + "proc tk_getSaveFile {args} { return [file join [pwd] .. scenes harbour.kyx] }\n"
+                                                     "whenReady {\n    kySaveScene\n    ky exit\n}\n");
+    ASSERT_EQ(0, saving.run({"grid.tarn"})) << saving.out << saving.err;
+    EXPECT_FALSE(boost::filesystem::exists(saving.path("work/harbour.kyx"))) << "not in the working folder";
+    const std::string saved = saving.read("scenes/harbour.kyx");
+    EXPECT_NE(std::string::npos, saved.find("<Object filename=\"" + saving.path("work/grid.tarn") + "\" label=\"grid_tarn\" />"))
+        << saved;
+
+    // Read in another program from another working folder.
+    ProgramRun reading;
+    reading.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n"
+                                                      "    puts \"load=[catch {ky loadobject " +
+                                              saving.path("scenes/harbour.kyx") +
+                                              "} m] $m\"\n"
+                                              "    puts \"objects=[ky address list .Posable.Object]\"\n    ky exit\n}\n");
+    ASSERT_EQ(0, reading.run({})) << reading.out << reading.err;
+    EXPECT_NE(std::string::npos, reading.out.find("load=0 \n")) << reading.out << reading.err;
+    EXPECT_NE(std::string::npos, reading.out.find("objects=.Posable.Object.3D_Cursor .Posable.Object.grid_tarn\n"))
+        << reading.out << reading.err;
+}
+
+TEST(SceneSaveProgram, ASceneWhoseLastObjectHasNoExtentIsFramedByTheOneBefore)
+{
+    REQUIRE_PROGRAM();
+    // The grid alone, then followed by objects without an extent of their
+    // own: each scene, read into the empty scene, opens on the grid.
+    const std::string grid = "<Object filename=\"grid.tarn\" label=\"grid\"/>";
+    const std::vector<std::string> scenes = {
+        grid,
+        grid + "<Object type=\"Text\" label=\"note\" local_origin=\"1050 2050 0\">n</Object>",
+        grid + "<Object type=\"Text\" label=\"note\">n</Object><Object type=\"RulerPost\" label=\"post\" local_origin=\"9 9 0\"/>",
+    };
+    std::vector<std::string> views;
+    for (const std::string& scene : scenes) {
+        ProgramRun run;
+        writeFloor(run);
+        run.write("work/scene.kyx", "<KY>" + scene + "</KY>\n");
+        run.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n    puts \"view=[ky posable get Window.main xyzhpS]\"\n"
+                                                      "    puts \"home=[ky posable get Window.main HxyzhpS]\"\n    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+        const auto lines = namedLines(run.out, '=');
+        ASSERT_TRUE(lines.count("view") && lines.count("home")) << run.out;
+        EXPECT_EQ(lines.at("view"), lines.at("home")) << "the framing is the home view";
+        views.push_back(lines.at("view"));
+    }
+    // The grid's middle, at its scale, seen from 20 degrees.
+    EXPECT_EQ(0u, views[0].find("1100.000000000000 2075.000000000000 ")) << views[0];
+    EXPECT_EQ(views[0], views[1]);
+    EXPECT_EQ(views[0], views[2]);
+}
+
+TEST(SceneSaveProgram, AnObjectSaveThatFailsKeepsTheFileTheSceneNames)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFloor(run);
+    run.write("kyronax/KyronaX.conf", whenReady + R"(
+whenReady {
+    set id [string range [lindex [$::objframe.objects.listframe.objTree children {}] 0] 3 end]
+    puts "failed=[catch {ky saveobject $id [file join [pwd] missing grid.tarn]} m] $m"
+    ky savescene [file join [pwd] after-failure.kyx] {}
+    puts "saved=[catch {ky saveobject $id [file join [pwd] copy.tarn]} m] $m"
+    ky savescene [file join [pwd] after-save.kyx] {}
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("failed=1 Can't save " + run.path("work/missing/grid.tarn") + "\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("saved=0 \n")) << run.out << run.err;
+    const std::string kept = run.read("work/after-failure.kyx");
+    EXPECT_NE(std::string::npos, kept.find("<Object filename=\"" + run.path("work/grid.tarn") + "\"")) << kept;
+    // A save that succeeds names its file from then on.
+    const std::string moved = run.read("work/after-save.kyx");
+    EXPECT_NE(std::string::npos, moved.find("<Object filename=\"" + run.path("work/copy.tarn") + "\"")) << moved;
+}

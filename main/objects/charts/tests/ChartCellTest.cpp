@@ -252,7 +252,7 @@ TEST_F(ChartCell, ACellLoadsItsLayersResolvesItsReferencesAndSaysSo)
     std::ifstream in(saved);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "<Object type=\"S57\" encfile=\"" + path.string() + "\" publishObjects=\"true\" dim=\"1\" label=\"HARBOUR.000\" />");
+    EXPECT_EQ(line, "<Object type=\"S57\" encfile=\"" + path.string() + "\" publishObjects=\"true\" dim=\"1\" label=\"HARBOUR_000\" />");
 }
 
 TEST_F(ChartCell, WhatIsNotACellLoadsNothing)

@@ -114,7 +114,7 @@ TEST(ChartProgram, TheTestCellsLoadWithTheLayersGdalsReaderLists)
             "    puts \"cell [label $cell]\"\n"
             "    foreach layer [[tree] children $cell] { puts \"layer [label $layer] [llength [[tree] children $layer]]\" }\n"
             "    if {[info exists ::currentProjection] && ![info exists first]} { set first $::currentProjection }\n"
-            "    if {[label $cell] eq \"AA400002.000\"} { photograph aids.png }\n";
+            "    if {[label $cell] eq \"AA400002_000\"} { photograph aids.png }\n";
     }
     script += "    puts \"projection $first\"\n    ky exit\n}\n";
     run.write("kyronax/KyronaX.conf", script);
@@ -128,7 +128,8 @@ TEST(ChartProgram, TheTestCellsLoadWithTheLayersGdalsReaderLists)
         // The program's two lines for the cell, then its layers in order.
         const std::string lines = cell + "\n" + std::to_string(listed.size()) + " layers\n";
         EXPECT_NE(run.out.find(lines), std::string::npos) << run.out;
-        at = run.out.find("cell " + cell + "\n", at);
+        // Listed under its label, the file's name with its dot made an underscore.
+        at = run.out.find("cell " + cell.substr(0, 8) + "_000\n", at);
         ASSERT_NE(at, std::string::npos) << run.out;
         std::istringstream rest(run.out.substr(at));
         std::string line;
@@ -227,7 +228,7 @@ whenReady {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     // Picking the light shows its buoy.
     EXPECT_NE(run.out.find("light panel <<Type:\tS57_buoy\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("parent .Posable.Object.Buoy,_lateral.Outer_[red]_$can\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("parent .Posable.Object.HARBOUR_000.Buoy,_lateral.Outer_[red]_$can\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("[Missing object 0226FFFFFFFF0001]\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Unable to open " + run.path("work") + "/../secret.txt: only the name of a file in the "
                                                                   "cell's folder is read\n"),

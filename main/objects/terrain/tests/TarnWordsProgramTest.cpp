@@ -252,3 +252,24 @@ whenReady {
 }
 
 } // namespace
+
+TEST(TarnWordsProgram, TheHeadUpLineOfAGridIsDrawnAndTheProgramGoesOn)
+{
+    REQUIRE_PROGRAM();
+    // The line tells the grid's place and its height over the ground
+    // below it, which the grid itself answers.
+    ProgramRun run;
+    copyExampleHarbour(run);
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(500) + R"(
+whenReady {
+    set w $::toglPath(main)
+    puts "hud [ky tellObject harbour_tarn hud 1]"
+    idles $w 5
+    puts "after [ky ping]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(0, run.run({"harbour.tarn"})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("after pong\n")) << run.out << run.err;
+}
