@@ -482,8 +482,7 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     if (auto f = feature["COLPAT"]) {
         colourPattern = std::atoi(f.GetValue<std::string>().c_str());
         if (colourPattern != 0 && colourField) {
-            colours.clear();
-            parseIntList(colourField.GetValue<std::string>(), colours);
+            setColours(colourField.GetValue<std::string>());
         }
     }
     if (auto f = feature["OBJNAM"])
@@ -521,6 +520,24 @@ S57_object::Extras& S57_object::ensureExtras()
 {
     if (!extras) extras.reset(new Extras);
     return *extras;
+}
+
+void S57_object::setList(std::vector<int> Extras::*field, const std::string& text)
+{
+    std::vector<int> values;
+    parseIntList(text, values);
+    if (values.empty() && !extras) return;
+    ensureExtras().*field = std::move(values);
+}
+
+void S57_object::setCategories(const std::string& list)
+{
+    setList(&Extras::categories, list);
+}
+
+void S57_object::setColours(const std::string& list)
+{
+    setList(&Extras::colours, list);
 }
 
 const S57_object::Extras& S57_object::extrasOrNone() const
@@ -621,7 +638,7 @@ void S57_object::ShowS57Info(Scene3D* scene)
         append(scene, "Color:\t");
         if (const char* pattern = named(colorPatternName, colourPattern)) {
             bool first = true;
-            for (int code : colours) {
+            for (int code : getColours()) {
                 const char* name = lookup(colorName, code);
                 if (!name) continue;
                 append(scene, formatC(first ? "%s" : ", %s", name));
@@ -662,7 +679,7 @@ void S57_object::ShowS57Info(Scene3D* scene)
 bool S57_object::generateSpecialPurposeString(std::string& line) const
 {
     std::string text;
-    for (int code : categories) {
+    for (int code : getCategories()) {
         const char* name = named(specialPurposeMarkName, code);
         if (!name) continue;
         text += text.empty() ? "Purpose:\t" : ", ";

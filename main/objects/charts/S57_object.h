@@ -99,8 +99,8 @@ public:
     bool usesColour() const { return useColour; }
     int getColourCode() const { return colourCode; }
     int getColourPattern() const { return colourPattern; }
-    const std::vector<int>& getColours() const { return colours; }
-    const std::vector<int>& getCategories() const { return categories; }
+    const std::vector<int>& getColours() const { return extrasOrNone().colours; }
+    const std::vector<int>& getCategories() const { return extrasOrNone().categories; }
     int getStatus() const;
     double getPointSize() const { return pointSize; }
     double getLineWidth() const { return lineWidth; }
@@ -160,8 +160,6 @@ protected:
     float colour[3];
     int colourCode;
     int colourPattern;
-    std::vector<int> categories;
-    std::vector<int> colours;
     double pointSize;
     double lineWidth;
     std::vector<kyrx::Point<float>> vertices;
@@ -169,6 +167,8 @@ protected:
     /// What few features carry (holes, remarks, references to others),
     /// made for the feature that has any of it.
     struct Extras {
+        std::vector<int> categories;
+        std::vector<int> colours;
         std::vector<std::vector<kyrx::Point<float>>> interiorRings;
         std::string inform;
         std::string textDescription;
@@ -184,6 +184,11 @@ protected:
     std::unique_ptr<Extras> extras;
     Extras& ensureExtras();
     const Extras& extrasOrNone() const;
+    /// The categories (or colours) become the integers of the comma-separated
+    /// list; a feature without any makes no extras for it.
+    void setCategories(const std::string& list);
+    void setColours(const std::string& list);
+    void setList(std::vector<int> Extras::*field, const std::string& text);
     float minScale;
     bool closed;
     bool linear;
