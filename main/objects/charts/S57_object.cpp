@@ -465,7 +465,7 @@ void S57_object::parseIntList(const std::string& text, std::vector<int>& list)
 
 void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
-    if (auto f = feature["LNAM"]) longName = f.GetValue<std::string>();
+    if (auto f = feature["LNAM"]) setLongName(f.GetValue<std::string>());
     if (auto f = feature["LNAM_REFS"]) {
         std::vector<std::string> references = f.GetValue<std::vector<std::string>>();
         if (!references.empty()) ensureExtras().longNameRefs = std::move(references);
@@ -514,6 +514,49 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
             const int value = f.GetValue<int>();
             if (value != 0 || extras) ensureExtras().*code.field = value;
         }
+}
+
+namespace {
+
+const char* const upperHexDigits = "0123456789ABCDEF";
+
+// The number sixteen upper-case hexadecimal digits spell; false for any
+// other text.
+bool hexDigitsOf(const std::string& text, std::uint64_t& number)
+{
+    if (text.size() != 16) return false;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    number = value;
+    return true;
+}
+
+} // namespace
+
+void S57_object::setLongName(const std::string& text)
+{
+    hasLongNameDigits = hexDigitsOf(text, longNameDigits);
+    if (hasLongNameDigits) {
+        if (extras) extras->longName.clear();
+    } else if (!text.empty() || extras) {
+        ensureExtras().longName = text;
+    }
+}
+
+std::string S57_object::getLNAM() const
+{
+    if (!hasLongNameDigits) return extrasOrNone().longName;
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i) text[static_cast<std::size_t>(i)] = upperHexDigits[(longNameDigits >> (4 * (15 - i))) & 0xf];
+    return text;
 }
 
 S57_object::Extras& S57_object::ensureExtras()

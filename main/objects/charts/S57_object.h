@@ -12,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,7 +84,8 @@ public:
     static const S57_LayerInfo& getLayerInfo(const std::string& acronym);
     /// The one catalogue of the process.
     static const S57_LayerMap& catalogue();
-    const std::string& getLNAM() const { return longName; }
+    /// The feature's long name (LNAM), empty when it has none.
+    std::string getLNAM() const;
 
     /// Appends the integer of every comma-separated piece of the text.
     static void parseIntList(const std::string& text, std::vector<int>& list);
@@ -163,7 +165,11 @@ protected:
     double pointSize;
     double lineWidth;
     std::vector<kyrx::Point<float>> vertices;
-    std::string longName;
+    /// The long name as S-57 writes it, sixteen upper-case hexadecimal
+    /// digits (agency, feature number and subdivision), held as the number
+    /// they spell; any other long name is kept as text among the extras.
+    std::uint64_t longNameDigits = 0;
+    bool hasLongNameDigits = false;
     /// What few features carry (holes, remarks, references to others),
     /// made for the feature that has any of it.
     struct Extras {
@@ -172,6 +178,7 @@ protected:
         std::vector<std::vector<kyrx::Point<float>>> interiorRings;
         std::string inform;
         std::string textDescription;
+        std::string longName;
         std::vector<std::string> longNameRefs;
         int status = 0;
         int visualConspicuity = 0;
@@ -189,6 +196,7 @@ protected:
     void setCategories(const std::string& list);
     void setColours(const std::string& list);
     void setList(std::vector<int> Extras::*field, const std::string& text);
+    void setLongName(const std::string& text);
     float minScale;
     bool closed;
     bool linear;
