@@ -169,7 +169,6 @@ protected:
     /// digits (agency, feature number and subdivision), held as the number
     /// they spell; any other long name is kept as text among the extras.
     std::uint64_t longNameDigits = 0;
-    bool hasLongNameDigits = false;
     /// What few features carry (holes, remarks, references to others),
     /// made for the feature that has any of it.
     struct Extras {
@@ -200,6 +199,7 @@ protected:
     float minScale;
     bool closed;
     bool linear;
+    bool hasLongNameDigits = false;
     double height;
 };
 
