@@ -25,7 +25,13 @@ set kyObjectListChanges {}
 # large cell makes tens of thousands); a long run of them (a large cell's
 # features) is taken in every five hundred, so that what waits stays small.
 proc addobj {where parent id label class} {
-    kyObjectListQueue add $where $parent $id $label $class
+    # Queued here rather than through kyObjectListQueue: a large cell makes
+    # tens of thousands of these calls.
+    global kyObjectListChanges
+    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    lappend kyObjectListChanges add $where $parent $id $label $class
+    if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
+    return
 }
 
 proc removeobj {id} {
@@ -49,14 +55,23 @@ proc kyObjectListUpdate {} {
     set kyObjectListChanges {}
     if {![llength [info commands ::kyObjectTree]]} { return }
     set tree ::kyObjectTree
+    # A run of announcements under one parent (a layer's features) looks
+    # the parent up once: an addition takes out no item but its own (and
+    # what lies below it), never its parent.
+    set lastParent {}
+    set parentItem {}
     foreach {change where parent id label class} $changes {
         if {$change eq "remove"} {
             if {[$tree exists obj$id]} { $tree delete obj$id }
+            set lastParent {}
             continue
         }
-        set parentItem {}
-        if {$parent ne "root" && [$tree exists obj$parent]} {
-            set parentItem obj$parent
+        if {$parent ne $lastParent} {
+            set parentItem {}
+            if {$parent ne "root" && [$tree exists obj$parent]} {
+                set parentItem obj$parent
+            }
+            set lastParent $parent
         }
         if {[$tree exists obj$id]} { $tree delete obj$id }
         if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }

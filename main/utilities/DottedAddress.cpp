@@ -25,8 +25,7 @@ Addressable* getRootAddressAnchor()
 }
 
 DottedAddress::DottedAddress(Addressable* newItem, const std::string& newName)
-    : name(newName), parent(nullptr), numChildren(0), capacity(0), item(nullptr),
-      inDestructor(false)
+    : name(newName), parent(nullptr), item(nullptr), inDestructor(false)
 {
     if (newItem) assumeItem(newItem);
 }
@@ -41,30 +40,79 @@ DottedAddress::~DottedAddress()
         old->address = nullptr;
     }
     // Leave every list that holds this node; a holder may destroy itself.
-    while (!listedIn.empty()) {
-        DottedAddress* holder = listedIn.back();
-        listedIn.pop_back();
-        holder->dropListing(this);
-    }
+    while (DottedAddress* holder = takeLastHolder()) holder->dropListing(this);
     parent = nullptr;
     // Destroy the children whose parent this node is; children only listed
     // here as well stay alive with their own parent.
-    for (int i = 0; i < numChildren; ++i) {
+    if (!branches) return;
+    std::vector<DottedAddress*>& children = branches->children;
+    for (int i = 0; i < branches->numChildren; ++i) {
         DottedAddress* child = children[i];
         children[i] = nullptr;
         if (!child) continue;
-        child->listedIn.erase(std::remove(child->listedIn.begin(), child->listedIn.end(), this),
-                              child->listedIn.end());
+        child->forgetHolder(this);
         if (child->parent == this && !child->inDestructor) {
             child->parent = nullptr;
             delete child;
         }
     }
-    numChildren = 0;
+    branches->numChildren = 0;
+}
+
+DottedAddress::Branches& DottedAddress::branchesMade()
+{
+    if (!branches) branches.reset(new Branches);
+    return *branches;
+}
+
+bool DottedAddress::listedBy(const DottedAddress* holder) const
+{
+    if (!holder) return false;
+    if (firstHolder == holder) return true;
+    if (!branches) return false;
+    const std::vector<DottedAddress*>& later = branches->laterHolders;
+    return std::find(later.begin(), later.end(), holder) != later.end();
+}
+
+void DottedAddress::noteHolder(DottedAddress* holder)
+{
+    if (!firstHolder)
+        firstHolder = holder;
+    else
+        branchesMade().laterHolders.push_back(holder);
+}
+
+void DottedAddress::forgetHolder(DottedAddress* holder)
+{
+    std::vector<DottedAddress*>* later = branches ? &branches->laterHolders : nullptr;
+    if (later) later->erase(std::remove(later->begin(), later->end(), holder), later->end());
+    if (firstHolder != holder) return;
+    // The earliest of the others becomes the first, so that the record
+    // keeps the order in which the lists took the node.
+    firstHolder = nullptr;
+    if (later && !later->empty()) {
+        firstHolder = later->front();
+        later->erase(later->begin());
+    }
+}
+
+DottedAddress* DottedAddress::takeLastHolder()
+{
+    if (branches && !branches->laterHolders.empty()) {
+        DottedAddress* holder = branches->laterHolders.back();
+        branches->laterHolders.pop_back();
+        return holder;
+    }
+    DottedAddress* holder = firstHolder;
+    firstHolder = nullptr;
+    return holder;
 }
 
 bool DottedAddress::unlist(DottedAddress* child)
 {
+    if (!branches) return false;
+    std::vector<DottedAddress*>& children = branches->children;
+    int& numChildren = branches->numChildren;
     auto end = children.begin() + numChildren;
     auto it = std::find(children.begin(), end, child);
     if (it == end) return false;
@@ -76,7 +124,7 @@ bool DottedAddress::unlist(DottedAddress* child)
 
 void DottedAddress::vanishWhenUnused()
 {
-    if (numChildren == 0 && !item) {
+    if (childCount() == 0 && !item) {
         ReportLine(Severity::Notice) << "FIX: deleting this!!!! SCARY";
         delete this;
     }
@@ -93,6 +141,7 @@ void DottedAddress::dropListing(DottedAddress* child)
 const std::string& DottedAddress::getAddress()
 {
     if (name.empty() || !parent) return name;
+    std::string& fullAddress = branchesMade().fullAddress;
     if (fullAddress.empty()) fullAddress = parent->getAddress() + "." + name;
     return fullAddress;
 }
@@ -100,9 +149,9 @@ const std::string& DottedAddress::getAddress()
 DottedAddress* DottedAddress::getChild(int index) const
 {
     KY_CONTRACT(index >= 0);
-    if (index >= numChildren) return nullptr;
-    KY_CONTRACT(children[index]);
-    return children[index];
+    if (index >= childCount()) return nullptr;
+    KY_CONTRACT(branches->children[index]);
+    return branches->children[index];
 }
 
 bool DottedAddress::isSelfOrAncestor(const DottedAddress* node) const
@@ -118,15 +167,15 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
     if (isSelfOrAncestor(child)) return this;
     // The child's own record of the lists that hold it answers at once,
     // however many children this node has.
-    if (std::find(child->listedIn.begin(), child->listedIn.end(), this) != child->listedIn.end())
-        return this;
-    if (numChildren >= capacity) {
+    if (child->listedBy(this)) return this;
+    Branches& own = branchesMade();
+    if (own.numChildren >= own.capacity) {
         // At least doubling, so that a node of many children fills in linear time.
-        capacity += capacity > childGrowth ? capacity : childGrowth;
-        children.resize(capacity, nullptr);
+        own.capacity += own.capacity > childGrowth ? own.capacity : childGrowth;
+        own.children.resize(own.capacity, nullptr);
     }
-    children[numChildren++] = child;
-    child->listedIn.push_back(this);
+    own.children[own.numChildren++] = child;
+    child->noteHolder(this);
     if (!child->parent) {
         child->parent = this;
         child->invalidateFullAddress();
@@ -138,8 +187,7 @@ void DottedAddress::removeChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (inDestructor || !unlist(child)) return;
-    auto held = std::find(child->listedIn.begin(), child->listedIn.end(), this);
-    if (held != child->listedIn.end()) child->listedIn.erase(held);
+    child->forgetHolder(this);
     // A child that is no longer in its parent's list has no parent: keeping
     // the link would leave it pointing at a node that may be destroyed.
     if (child->parent == this) {
@@ -162,9 +210,12 @@ void DottedAddress::reparent(DottedAddress* newParent)
 
 void DottedAddress::invalidateFullAddress()
 {
-    fullAddress.clear();
-    for (int i = 0; i < numChildren; ++i)
-        if (children[i] && children[i]->parent == this) children[i]->invalidateFullAddress();
+    if (!branches) return;
+    branches->fullAddress.clear();
+    for (int i = 0; i < branches->numChildren; ++i) {
+        DottedAddress* child = branches->children[i];
+        if (child && child->parent == this) child->invalidateFullAddress();
+    }
 }
 
 void DottedAddress::assumeName(const std::string& newName)
@@ -194,7 +245,7 @@ void DottedAddress::removeItem(Addressable* oldItem)
     if (inDestructor || oldItem != item) return;
     item = nullptr;
     oldItem->address = nullptr;
-    if (numChildren == 0) delete this;
+    if (childCount() == 0) delete this;
 }
 
 DottedAddress* DottedAddress::find(const std::string& address, bool pattern,
@@ -228,8 +279,8 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
     if (pattern) return matchPattern(head, hasRest ? &rest : nullptr, results);
 
     DottedAddress* answer = nullptr;
-    for (int i = 0; i < numChildren; ++i) {
-        DottedAddress* child = children[i];
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
         if (!child || child->name != head) continue;
         if (hasRest) {
             answer = child->findIn(rest, false, results);
@@ -248,8 +299,8 @@ DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
 {
     DottedAddress* answer = findIn(stripped, true, results);
     if (answer && !results) return answer;
-    for (int i = 0; i < numChildren; ++i) {
-        DottedAddress* child = children[i];
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
         if (!child) continue;
         answer = child->anyDepth(stripped, results);
         if (answer && !results) return answer;
@@ -304,8 +355,8 @@ DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std
 
     bool hasRest = rest && !rest->empty();
     DottedAddress* answer = nullptr;
-    for (int c = 0; c < numChildren; ++c) {
-        DottedAddress* child = children[c];
+    for (int c = 0; c < childCount(); ++c) {
+        DottedAddress* child = branches->children[c];
         if (!child) continue;
         if (!classes.empty()) {
             if (!child->item) continue;
@@ -358,8 +409,8 @@ std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::s
 
 void DottedAddress::writeGraphVizPairs(std::FILE* out)
 {
-    for (int i = 0; i < numChildren; ++i) {
-        DottedAddress* child = children[i];
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
         if (!child) continue;
         std::fprintf(out, "\t%s -> %s; // %d\n", name.c_str(), child->name.c_str(), i);
         if (child->parent == this) child->writeGraphVizPairs(out);
@@ -384,9 +435,9 @@ void DottedAddress::writeGraphViz(const std::string& filename)
 
 void DottedAddress::printTextGraph(int depth)
 {
-    KY_CONTRACT(numChildren >= 0);
-    for (int i = 0; i < numChildren; ++i) {
-        DottedAddress* child = children[i];
+    KY_CONTRACT(childCount() >= 0);
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
         if (!child) continue;
         ReportLine(Severity::Notice) << std::string(depth, '\t') << name << " -> " << child->name << "; // " << i
                                      << "\n";

@@ -33,8 +33,8 @@ public:
     const std::string& getAddress();
     Addressable* getItem() const { return item; }
     DottedAddress* getParent() const { return parent; }
-    int getNumChildren() const { return numChildren; }
-    int getCapacity() const { return capacity; }
+    int getNumChildren() const { return childCount(); }
+    int getCapacity() const { return branches ? branches->capacity : 0; }
     /// The child at the position, or null at or beyond the count.
     DottedAddress* getChild(int index) const;
 
@@ -94,16 +94,33 @@ private:
     void dropListing(DottedAddress* child);
     void writeGraphVizPairs(std::FILE* out);
 
+    /// What a node has beyond its name, parent and item: its children, the
+    /// lists that hold it besides the first, and its full address once asked
+    /// for. Most nodes are leaves named once and listed only by their parent:
+    /// they never make it.
+    struct Branches {
+        std::string fullAddress;
+        std::vector<DottedAddress*> children;
+        int numChildren = 0;
+        int capacity = 0;
+        std::vector<DottedAddress*> laterHolders;
+    };
+    Branches& branchesMade();
+    bool listedBy(const DottedAddress* holder) const;
+    void noteHolder(DottedAddress* holder);
+    void forgetHolder(DottedAddress* holder);
+    /// The holder noted last, taken off the record; null when none is left.
+    DottedAddress* takeLastHolder();
+    int childCount() const { return branches ? branches->numChildren : 0; }
+
     std::string name;
-    std::string fullAddress;
     DottedAddress* parent;
-    std::vector<DottedAddress*> children;
-    int numChildren;
-    int capacity;
     Addressable* item;
+    /// The first node whose child list took this node (normally the
+    /// parent); the others that hold it are in the branches.
+    DottedAddress* firstHolder = nullptr;
+    std::unique_ptr<Branches> branches;
     bool inDestructor;
-    /// Every node whose child list holds this node (the parent among them).
-    std::vector<DottedAddress*> listedIn;
 };
 
 /// The root of the address tree: nameless, bound to rootAddressAnchor. Made

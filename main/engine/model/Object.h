@@ -366,12 +366,14 @@ public:
 protected:
     BBox bbox;
     int visible;
+    int garbage;
     double lastHistoryTime;
     /// A sample arrived since the history was last applied: the next idle
     /// applies it even when the scene time has not moved.
     bool historyChanged;
     unsigned char alongTrack;
     unsigned char showTimeBounds;
+    unsigned char hud;
     int outsideTimeBounds;
     float preShowTime;
     float postShowTime;
@@ -412,8 +414,6 @@ protected:
     /// Moves the box's time span by the history's time offset (its samples
     /// show that much earlier in scene time).
     void shiftByHistoryOffset(BBox& box) const;
-    unsigned char hud;
-    int garbage;
     /// The texture the next idle gives the object, where a scene file named one.
     std::unique_ptr<std::string> pendingTextureName;
     /// The packet feed and replay files, made when the object is first

@@ -30,8 +30,10 @@ PosableStateInfo* TranslatableState::pointerForMask(long mask)
         return nullptr;
     if (mask & PoseMask::Current)
         return &current;
-    if (mask & PoseMask::Home)
-        return &home;
+    if (mask & PoseMask::Home) {
+        if (!home) home.reset(new PosableStateInfo);
+        return home.get();
+    }
     return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/pose/PosableStateBase.h"
 #include "kyrx/math/Vector.h"
 
+#include <memory>
+
 /// A pose that can only be moved: current and home positions.
 class TranslatableState : public virtual PosableStateBase {
 public:
@@ -19,9 +21,10 @@ public:
     kyrx::Vector<double, 3> drawTranslation(ViewManager* view);
 
 protected:
-    // Only the positions of these records are used.
+    // Only the positions of these records are used. The home record is made
+    // when first asked for: most poses never are.
     PosableStateInfo current;
-    PosableStateInfo home;
+    std::unique_ptr<PosableStateInfo> home;
 };
 
 #endif

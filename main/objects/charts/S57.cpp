@@ -134,17 +134,20 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     const int count = source->size();
     reportNotice(cell.filename().string());
     reportNotice(std::to_string(count) + " layers");
+    // The cell's index of long names serves its features' references while
+    // it is read; nothing looks a feature up by its long name afterwards.
+    S57_object::LnamMap lnamMap;
     std::vector<int> hiddenLayers;
     for (int i = 0; i < count; ++i)
-        if (!extractLayer((*source)[i])) hiddenLayers.push_back(i);
-    noteReferencesNotShown(*source, hiddenLayers);
+        if (!extractLayer((*source)[i], lnamMap)) hiddenLayers.push_back(i);
+    noteReferencesNotShown(*source, hiddenLayers, lnamMap);
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);
     return 0;
 }
 
-bool S57::extractLayer(kyrx::ogr::Layer layer)
+bool S57::extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap)
 {
     if (!S57_object::getLayerInfo(layer.GetDefinition().GetName()).sceneClass()) return false;
     std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, lnamMap));
@@ -152,7 +155,8 @@ bool S57::extractLayer(kyrx::ogr::Layer layer)
     return true;
 }
 
-void S57::noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers)
+void S57::noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers,
+                                 const S57_object::LnamMap& lnamMap)
 {
     // Only structures resolve their references; a cell whose references
     // all resolve reads no layer twice.

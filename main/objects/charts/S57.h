@@ -57,9 +57,8 @@ public:
     /// Makes the chart layer of one layer and keeps it when it holds
     /// features; false when the catalogue gives the layer's class no scene
     /// class (nothing of it is shown).
-    bool extractLayer(kyrx::ogr::Layer layer);
+    bool extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap);
 
-    const S57_object::LnamMap& getLnamMap() const { return lnamMap; }
     /// The class of a referenced feature that the cell holds in a layer it
     /// does not show; null for any other long name.
     const std::string* classNotShown(const std::string& lnam) const;
@@ -72,9 +71,9 @@ public:
 private:
     /// Finds, in the layers that are not shown, the features that shown
     /// features refer to and do not find.
-    void noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers);
+    void noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers,
+                                const S57_object::LnamMap& lnamMap);
 
-    S57_object::LnamMap lnamMap;
     /// Long name to class of the referenced features that are not shown.
     std::map<std::string, std::string> notShown;
     bool publishObjects;

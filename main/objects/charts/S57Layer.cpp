@@ -51,7 +51,8 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
         object->ProcessGeometry(geometry, spatialReference, layerReference && layer.SharesReferenceWith(geometry));
         object->SetAttributes(feature, row, objectCount);
         AddObject(object, publishFeatures ? 1 : 0);
-        if (!object->getLNAM().empty()) lnamMap[object->getLNAM()] = object;
+        std::string lnam = object->getLNAM();
+        if (!lnam.empty()) lnamMap[std::move(lnam)] = object;
         ++objectCount;
     }
 }

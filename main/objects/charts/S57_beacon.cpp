@@ -36,8 +36,7 @@ void S57_beacon::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     S57_object::SetAttributes(feature, row, index);
     if (auto f = feature["BCNSHP"]) shape = f.GetValue<int>();
     if (auto f = feature["CATSPM"]) {
-        categories.clear();
-        parseIntList(f.GetValue<std::string>(), categories);
+        setCategories(f.GetValue<std::string>());
     }
 }
 

@@ -465,7 +465,7 @@ void S57_object::parseIntList(const std::string& text, std::vector<int>& list)
 
 void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
-    if (auto f = feature["LNAM"]) longName = f.GetValue<std::string>();
+    if (auto f = feature["LNAM"]) setLongName(f.GetValue<std::string>());
     if (auto f = feature["LNAM_REFS"]) {
         std::vector<std::string> references = f.GetValue<std::vector<std::string>>();
         if (!references.empty()) ensureExtras().longNameRefs = std::move(references);
@@ -482,8 +482,7 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     if (auto f = feature["COLPAT"]) {
         colourPattern = std::atoi(f.GetValue<std::string>().c_str());
         if (colourPattern != 0 && colourField) {
-            colours.clear();
-            parseIntList(colourField.GetValue<std::string>(), colours);
+            setColours(colourField.GetValue<std::string>());
         }
     }
     if (auto f = feature["OBJNAM"])
@@ -517,10 +516,71 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
         }
 }
 
+namespace {
+
+const char* const upperHexDigits = "0123456789ABCDEF";
+
+// The number sixteen upper-case hexadecimal digits spell; false for any
+// other text.
+bool hexDigitsOf(const std::string& text, std::uint64_t& number)
+{
+    if (text.size() != 16) return false;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    number = value;
+    return true;
+}
+
+} // namespace
+
+void S57_object::setLongName(const std::string& text)
+{
+    hasLongNameDigits = hexDigitsOf(text, longNameDigits);
+    if (hasLongNameDigits) {
+        if (extras) extras->longName.clear();
+    } else if (!text.empty() || extras) {
+        ensureExtras().longName = text;
+    }
+}
+
+std::string S57_object::getLNAM() const
+{
+    if (!hasLongNameDigits) return extrasOrNone().longName;
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i) text[static_cast<std::size_t>(i)] = upperHexDigits[(longNameDigits >> (4 * (15 - i))) & 0xf];
+    return text;
+}
+
 S57_object::Extras& S57_object::ensureExtras()
 {
     if (!extras) extras.reset(new Extras);
     return *extras;
+}
+
+void S57_object::setList(std::vector<int> Extras::*field, const std::string& text)
+{
+    std::vector<int> values;
+    parseIntList(text, values);
+    if (values.empty() && !extras) return;
+    ensureExtras().*field = std::move(values);
+}
+
+void S57_object::setCategories(const std::string& list)
+{
+    setList(&Extras::categories, list);
+}
+
+void S57_object::setColours(const std::string& list)
+{
+    setList(&Extras::colours, list);
 }
 
 const S57_object::Extras& S57_object::extrasOrNone() const
@@ -621,7 +681,7 @@ void S57_object::ShowS57Info(Scene3D* scene)
         append(scene, "Color:\t");
         if (const char* pattern = named(colorPatternName, colourPattern)) {
             bool first = true;
-            for (int code : colours) {
+            for (int code : getColours()) {
                 const char* name = lookup(colorName, code);
                 if (!name) continue;
                 append(scene, formatC(first ? "%s" : ", %s", name));
@@ -662,7 +722,7 @@ void S57_object::ShowS57Info(Scene3D* scene)
 bool S57_object::generateSpecialPurposeString(std::string& line) const
 {
     std::string text;
-    for (int code : categories) {
+    for (int code : getCategories()) {
         const char* name = named(specialPurposeMarkName, code);
         if (!name) continue;
         text += text.empty() ? "Purpose:\t" : ", ";

@@ -12,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,7 +84,8 @@ public:
     static const S57_LayerInfo& getLayerInfo(const std::string& acronym);
     /// The one catalogue of the process.
     static const S57_LayerMap& catalogue();
-    const std::string& getLNAM() const { return longName; }
+    /// The feature's long name (LNAM), empty when it has none.
+    std::string getLNAM() const;
 
     /// Appends the integer of every comma-separated piece of the text.
     static void parseIntList(const std::string& text, std::vector<int>& list);
@@ -99,8 +101,8 @@ public:
     bool usesColour() const { return useColour; }
     int getColourCode() const { return colourCode; }
     int getColourPattern() const { return colourPattern; }
-    const std::vector<int>& getColours() const { return colours; }
-    const std::vector<int>& getCategories() const { return categories; }
+    const std::vector<int>& getColours() const { return extrasOrNone().colours; }
+    const std::vector<int>& getCategories() const { return extrasOrNone().categories; }
     int getStatus() const;
     double getPointSize() const { return pointSize; }
     double getLineWidth() const { return lineWidth; }
@@ -160,18 +162,22 @@ protected:
     float colour[3];
     int colourCode;
     int colourPattern;
-    std::vector<int> categories;
-    std::vector<int> colours;
     double pointSize;
     double lineWidth;
     std::vector<kyrx::Point<float>> vertices;
-    std::string longName;
+    /// The long name as S-57 writes it, sixteen upper-case hexadecimal
+    /// digits (agency, feature number and subdivision), held as the number
+    /// they spell; any other long name is kept as text among the extras.
+    std::uint64_t longNameDigits = 0;
     /// What few features carry (holes, remarks, references to others),
     /// made for the feature that has any of it.
     struct Extras {
+        std::vector<int> categories;
+        std::vector<int> colours;
         std::vector<std::vector<kyrx::Point<float>>> interiorRings;
         std::string inform;
         std::string textDescription;
+        std::string longName;
         std::vector<std::string> longNameRefs;
         int status = 0;
         int visualConspicuity = 0;
@@ -184,9 +190,16 @@ protected:
     std::unique_ptr<Extras> extras;
     Extras& ensureExtras();
     const Extras& extrasOrNone() const;
+    /// The categories (or colours) become the integers of the comma-separated
+    /// list; a feature without any makes no extras for it.
+    void setCategories(const std::string& list);
+    void setColours(const std::string& list);
+    void setList(std::vector<int> Extras::*field, const std::string& text);
+    void setLongName(const std::string& text);
     float minScale;
     bool closed;
     bool linear;
+    bool hasLongNameDigits = false;
     double height;
 };
 

@@ -258,8 +258,7 @@ void S57_supplemental::SetAttributes(kyrx::ogr::Feature feature, const S57_Layer
     }
     if (categoryAttribute)
         if (auto f = feature[categoryAttribute]) {
-            categories.clear();
-            parseIntList(f.GetValue<std::string>(), categories);
+            setCategories(f.GetValue<std::string>());
         }
     if (type == fogSignal || type == light || type == racon) {
         if (auto f = feature["SIGGRP"]) signalGroup = f.GetValue<std::string>();
@@ -301,7 +300,7 @@ void S57_supplemental::ShowS57Info(Scene3D* scene)
             break;
         case fogSignal: {
             const char* category =
-                categories.empty() ? nullptr : named(fogCategoryName, categories[0]);
+                getCategories().empty() ? nullptr : named(fogCategoryName, getCategories()[0]);
             if (category) append(scene, formatC("Category:\t%s", category));
             if (const char* how = named(fogSignalGeneration, signalGeneration))
                 append(scene, formatC(" (generated %s)\n", how));
@@ -311,7 +310,7 @@ void S57_supplemental::ShowS57Info(Scene3D* scene)
         }
         case light: {
             std::string line;
-            for (int code : categories) {
+            for (int code : getCategories()) {
                 const char* name = named(lightCategoryName, code);
                 if (!name) continue;
                 line += line.empty() ? "Category:\t" : ", ";
@@ -330,7 +329,7 @@ void S57_supplemental::ShowS57Info(Scene3D* scene)
         }
         case racon: {
             const char* category =
-                categories.empty() ? nullptr : named(raconCategoryName, categories[0]);
+                getCategories().empty() ? nullptr : named(raconCategoryName, getCategories()[0]);
             if (category) append(scene, formatC("Category:\t%s\n", category));
             if (!radarWavelength.empty()) append(scene, formatC("Wavelength:\t%s\n", radarWavelength.c_str()));
             break;

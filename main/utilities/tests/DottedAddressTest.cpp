@@ -202,6 +202,45 @@ TEST_F(AddressTree, AChildWithAParentKeepsItsAddressAndCyclesAreRefused)
     EXPECT_EQ(nullptr, top->find("a")) << "a lost its only child and went with it";
 }
 
+// A node keeps its first list apart from the later ones: it must still
+// leave each of them, in any order, and be taken again by the one it left.
+TEST_F(AddressTree, ANodeHeldByThreeListsLeavesThemInAnyOrder)
+{
+    DottedAddress* a = node(top, "a");
+    DottedAddress* b = node(top, "b");
+    DottedAddress* c = node(top, "c");
+    // Each list keeps a child of its own, so that none goes when k leaves it.
+    for (DottedAddress* list : {a, b, c}) node(list, "own");
+    Probe kept("kept");
+    DottedAddress* k = kept.getAddress();
+    a->addChild(k);
+    b->addChild(k);
+    c->addChild(k);
+    EXPECT_EQ(".T.a.kept", k->getAddress());
+
+    b->removeChild(k);
+    EXPECT_EQ(nullptr, top->find("b.kept"));
+    EXPECT_EQ(k, top->find("c.kept"));
+    a->removeChild(k);
+    EXPECT_EQ(nullptr, k->getParent()) << "the parent's list was left";
+    EXPECT_EQ(k, top->find("c.kept"));
+    b->addChild(k);
+    EXPECT_EQ(2, b->getNumChildren());
+    EXPECT_EQ(".T.b.kept", k->getAddress()) << "a parentless node takes the list that takes it";
+    b->addChild(k);
+    c->addChild(k);
+    EXPECT_EQ(2, b->getNumChildren());
+    EXPECT_EQ(2, c->getNumChildren()) << "still listed once by each";
+
+    delete k;
+    EXPECT_EQ(nullptr, kept.getAddress());
+    EXPECT_EQ(nullptr, top->find("b.kept"));
+    EXPECT_EQ(nullptr, top->find("c.kept"));
+    EXPECT_EQ(1, b->getNumChildren());
+    EXPECT_EQ(1, c->getNumChildren());
+    EXPECT_EQ(1, a->getNumChildren());
+}
+
 TEST_F(AddressTree, ExactLookupFollowsTheFirstNameUnlessCollecting)
 {
     DottedAddress* first = node(top, "twin");

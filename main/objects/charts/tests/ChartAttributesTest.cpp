@@ -43,6 +43,22 @@ TEST(ChartAttributes, ListsSplitAtEveryComma)
     EXPECT_EQ(kept, (std::vector<int>{9, 1})) << "the list is appended to";
 }
 
+// A long name is held as the number its sixteen digits spell where it is
+// written as S-57 writes it; whatever the cell holds, it reads back as given.
+TEST(ChartAttributes, LongNamesReadBackAsTheCellWroteThem)
+{
+    const char* const names[] = {"0226FFFFFFFF0001", "0000000000000000", "FFFFFFFFFFFFFFFF", "0123456789ABCDEF",
+                                 "0226ffffffff0001", "0226FFFFFFFF000", "0226FFFFFFFF00011", "0226-FFFFFFF0001",
+                                 "HARBOUR", ""};
+    MemoryCell cell;
+    for (const char* name : names) {
+        auto buoy = made<S57_object>("BOYLAT", cell.feature("BOYLAT", {{"LNAM", name}}), 0);
+        EXPECT_EQ(buoy->getLNAM(), name);
+    }
+    auto unnamed = made<S57_object>("BOYLAT", cell.feature("BOYLAT", {}), 0);
+    EXPECT_EQ(unnamed->getLNAM(), "");
+}
+
 TEST(ChartAttributes, CommonAttributesFillTheFeatureBase)
 {
     MemoryCell cell;

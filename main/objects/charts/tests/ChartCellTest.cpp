@@ -233,13 +233,22 @@ TEST_F(ChartCell, ACellLoadsItsLayersResolvesItsReferencesAndSaysSo)
     EXPECT_EQ(expected.size(), 4u);
     EXPECT_EQ(layerLabels(chart), expected);
     EXPECT_EQ(err, "[Missing object 0226FFFFFFFF0001]\n");
-    S57_buoy* can = dynamic_cast<S57_buoy*>(chart.getLnamMap().at(buoy));
+    // The features of the shown layers, in the cell's order.
+    std::vector<S57_object*> features;
+    if (!chart.Reset())
+        for (Object* layer = chart.GetObjectPtr(); layer; layer = chart.Next())
+            if (auto* c = dynamic_cast<ObjectCollection*>(layer); c && !c->Reset())
+                for (Object* o = c->GetObjectPtr(); o; o = c->Next())
+                    if (auto* feature = dynamic_cast<S57_object*>(o)) features.push_back(feature);
+    S57_buoy* can = nullptr;
+    for (S57_object* feature : features)
+        if (feature->getLNAM() == buoy) can = dynamic_cast<S57_buoy*>(feature);
     ASSERT_NE(can, nullptr);
     ASSERT_EQ(can->getSupplementals().size(), 1u);
     EXPECT_EQ(can->getTextDescription(), "A red can.\n");
     std::vector<std::string> figures;
-    for (const auto& entry : chart.getLnamMap())
-        if (S57_sounding* group = dynamic_cast<S57_sounding*>(entry.second))
+    for (S57_object* feature : features)
+        if (S57_sounding* group = dynamic_cast<S57_sounding*>(feature))
             for (std::size_t i = 0; i < group->getWholeParts().size(); ++i)
                 figures.push_back(group->getWholeParts()[i] + "." + group->getFractionParts()[i]);
     EXPECT_EQ(figures, (std::vector<std::string>{"12.3", "1.4", "-1.2", "5.0"}));
