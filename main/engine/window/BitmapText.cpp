@@ -1,10 +1,13 @@
 #include "engine/window/BitmapText.h"
 
+#include "engine/window/DrawingPace.h"
+
 #include <GL/glut.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -205,6 +208,8 @@ struct Batch {
     std::vector<GLubyte> sheet;
     int sheetHeight = 0, shelfX = 0, shelfY = 0, shelfHeight = 0;
     std::unordered_map<const BitmapText::Run*, std::pair<int, int>> places;
+    // While the batch is open.
+    std::unique_ptr<DrawingPace> pace;
 
     void clear()
     {
@@ -363,11 +368,11 @@ bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer
             return false;
     }
     // The renderer keeps what it held for its largest drawing: the squares
-    // go out a few thousand corners at a time, each drawing finished before
-    // the next starts.
+    // go out a few thousand corners at a time, at the pace of a drawing in
+    // pieces.
     if (!b.corners.empty() && b.corners.size() + 4 * layers.size() > Batch::mostCorners) {
         drawBatch();
-        glFinish();
+        b.pace->handOn();
     }
     int sx = 0, sy = 0;
     if (!b.place(run, sx, sy)) {
@@ -562,12 +567,14 @@ void BitmapText::beginBatch()
     drawBatch();
     b.open = integer(GL_LIST_INDEX) == 0 && integer(GL_RENDER_MODE) == GL_RENDER && integer(GL_SAMPLE_BUFFERS) == 0;
     glGetIntegerv(GL_VIEWPORT, b.viewport);
+    b.pace.reset(b.open ? new DrawingPace : nullptr);
 }
 
 void BitmapText::endBatch()
 {
     drawBatch();
     batch().open = false;
+    batch().pace.reset();
 }
 
 void BitmapText::forget()

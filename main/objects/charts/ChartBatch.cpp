@@ -3,6 +3,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/BitmapText.h"
+#include "engine/window/DrawingPace.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
@@ -290,6 +291,7 @@ void ChartBatch::draw()
         // The shielded primitives first, as each feature draws them before
         // anything it draws in the lighting it found.
         std::size_t given = 0;
+        DrawingPace pace;
         for (bool shielded : {true, false}) {
             if (shielded)
                 glDisable(GL_LIGHTING);
@@ -309,7 +311,7 @@ void ChartBatch::draw()
                     const std::size_t drawn = piece.drawn(indexed);
                     if (drawn == 0) continue;
                     if (given > 0 && given + drawn > (indexed ? pieceIndices : pointVertices)) {
-                        glFinish();
+                        pace.handOn();
                         given = 0;
                     }
                     given += drawn;
