@@ -191,7 +191,10 @@ bool blendingKeepsTheLast(const std::vector<BitmapText::Layer>& layers)
 
 // The texts of an open batch: one square per layer of a run, in window
 // coordinates of the viewport the batch was opened in, over the run's
-// pixels in a sheet of the batch's runs.
+// pixels in a sheet of the batch's runs. The sheet lasts while the batch
+// is open, and so does its texture until a run is added to it: the squares
+// of one text after another go out in pieces, and a sheet of the few texts
+// a scene repeats is made and handed to the renderer once.
 struct Batch {
     bool open = false;
     GLint viewport[4] = {0, 0, 0, 0};
@@ -208,15 +211,25 @@ struct Batch {
     std::vector<GLubyte> sheet;
     int sheetHeight = 0, shelfX = 0, shelfY = 0, shelfHeight = 0;
     std::unordered_map<const BitmapText::Run*, std::pair<int, int>> places;
+    // The sheet as a texture of textureHeight rows (0 for none): what the
+    // sheet held when it was made.
+    GLuint texture = 0;
+    int textureHeight = 0;
+    bool sheetChanged = false;
     // While the batch is open.
     std::unique_ptr<DrawingPace> pace;
 
-    void clear()
+    // Empties the sheet; its texture goes too.
+    void clearSheet()
     {
-        corners.clear();
         sheet.clear();
         places.clear();
         sheetHeight = shelfX = shelfY = shelfHeight = 0;
+        if (texture)
+            glDeleteTextures(1, &texture);
+        texture = 0;
+        textureHeight = 0;
+        sheetChanged = false;
     }
     // Where the run lies in the sheet, put there on first use; false when
     // the sheet has no room for it.
@@ -242,13 +255,16 @@ struct Batch {
         shelfHeight = std::max(shelfHeight, run.height);
         if (shelfY + shelfHeight > sheetHeight) {
             sheetHeight = shelfY + shelfHeight;
-            sheet.resize(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0);
+            const std::size_t bytes = static_cast<std::size_t>(sheetWidth) * sheetHeight;
+            if (sheet.size() < bytes)
+                sheet.resize(bytes, 0);
         }
         for (int j = 0; j < run.height; ++j)
             for (int i = 0; i < run.width; ++i)
                 if (run.lit(i, j))
                     sheet[static_cast<std::size_t>(y + j) * sheetWidth + x + i] = 255;
         places.emplace(&run, std::make_pair(x, y));
+        sheetChanged = true;
         return true;
     }
 };
@@ -266,15 +282,23 @@ Batch& batch()
 void drawBatch()
 {
     Batch& b = batch();
-    if (b.corners.empty()) {
-        b.clear();
+    if (b.corners.empty())
         return;
-    }
     int height = 1;
     while (height < b.sheetHeight)
         height *= 2;
-    b.sheet.resize(static_cast<std::size_t>(Batch::sheetWidth) * height, 0);
-    const GLfloat sheetHeight = static_cast<GLfloat>(height);
+    const bool newTexture = !b.texture || b.sheetChanged;
+    if (newTexture) {
+        if (b.sheet.size() < static_cast<std::size_t>(Batch::sheetWidth) * height)
+            b.sheet.resize(static_cast<std::size_t>(Batch::sheetWidth) * height, 0);
+        // A texture the renderer may still be drawing from is left to it.
+        if (b.texture)
+            glDeleteTextures(1, &b.texture);
+        b.texture = 0;
+        b.textureHeight = height;
+        b.sheetChanged = false;
+    }
+    const GLfloat sheetHeight = static_cast<GLfloat>(b.textureHeight);
     for (Batch::Corner& c : b.corners)
         c.t /= sheetHeight;
 
@@ -297,20 +321,23 @@ void drawBatch()
     glViewport(b.viewport[0], b.viewport[1], b.viewport[2], b.viewport[3]);
     glDepthRange(0.0, 1.0);
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, Batch::sheetWidth, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 b.sheet.data());
+    if (newTexture) {
+        glGenTextures(1, &b.texture);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, Batch::sheetWidth, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     b.sheet.data());
+    } else {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_2D);
 
@@ -341,10 +368,9 @@ void drawBatch()
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(static_cast<GLenum>(mode));
-    glDeleteTextures(1, &texture);
     glPopClientAttrib();
     glPopAttrib();
-    b.clear();
+    b.corners.clear();
 }
 
 // Keeps the layers of a run as the batch's squares, when the batch is open
@@ -377,6 +403,7 @@ bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer
     int sx = 0, sy = 0;
     if (!b.place(run, sx, sy)) {
         drawBatch();
+        b.clearSheet();
         if (!b.place(run, sx, sy))
             return false;
     }
@@ -565,6 +592,7 @@ void BitmapText::beginBatch()
 {
     Batch& b = batch();
     drawBatch();
+    b.clearSheet();
     b.open = integer(GL_LIST_INDEX) == 0 && integer(GL_RENDER_MODE) == GL_RENDER && integer(GL_SAMPLE_BUFFERS) == 0;
     glGetIntegerv(GL_VIEWPORT, b.viewport);
     b.pace.reset(b.open ? new DrawingPace : nullptr);
@@ -572,13 +600,20 @@ void BitmapText::beginBatch()
 
 void BitmapText::endBatch()
 {
+    Batch& b = batch();
     drawBatch();
-    batch().open = false;
-    batch().pace.reset();
+    b.clearSheet();
+    b.open = false;
+    b.pace.reset();
 }
 
 void BitmapText::forget()
 {
+    // The sheet places runs by their address: a run made again must not
+    // find the place of the one forgotten.
+    Batch& b = batch();
+    drawBatch();
+    b.clearSheet();
     for (auto& f : fonts())
         f.second.runs.clear();
     heldBytes = 0;
