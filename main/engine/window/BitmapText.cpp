@@ -205,8 +205,9 @@ struct Batch {
     };
     std::vector<Corner> corners;
     static const std::size_t mostCorners = 4096;
-    // The sheet: one byte per pixel, 255 where a run lights it; runs on
-    // shelves one above the other.
+    // The sheet: a luminance and an alpha byte per pixel, the alpha 255
+    // where a run lights it and the luminance 255 unless the pixel is dark;
+    // runs and images on shelves one above the other.
     static const int sheetWidth = 512, tallestSheet = 2048;
     std::vector<GLubyte> sheet;
     int sheetHeight = 0, shelfX = 0, shelfY = 0, shelfHeight = 0;
@@ -218,18 +219,54 @@ struct Batch {
     bool sheetChanged = false;
     // While the batch is open.
     std::unique_ptr<DrawingPace> pace;
+    // Colours whose components all lie below this come out black in the
+    // framebuffer the batch was opened on (0 where that is not known).
+    GLfloat darkLimit = 0.0f;
 
     // Empties the sheet; its texture goes too.
     void clearSheet()
     {
         sheet.clear();
         places.clear();
+        images.clear();
         sheetHeight = shelfX = shelfY = shelfHeight = 0;
         if (texture)
             glDeleteTextures(1, &texture);
         texture = 0;
         textureHeight = 0;
         sheetChanged = false;
+    }
+    // Room on the sheet for an image of w by h texels: where it goes, the
+    // sheet grown to hold it; false when the sheet has no room.
+    bool room(int w, int h, int& x, int& y)
+    {
+        if (w > sheetWidth)
+            return false;
+        if (shelfX + w > sheetWidth) {
+            shelfY += shelfHeight;
+            shelfX = shelfHeight = 0;
+        }
+        if (shelfY + h > tallestSheet)
+            return false;
+        x = shelfX;
+        y = shelfY;
+        shelfX += w;
+        shelfHeight = std::max(shelfHeight, h);
+        if (shelfY + shelfHeight > sheetHeight) {
+            sheetHeight = shelfY + shelfHeight;
+            const std::size_t bytes = static_cast<std::size_t>(2 * sheetWidth) * sheetHeight;
+            if (sheet.size() < bytes)
+                sheet.resize(bytes, 0);
+        }
+        sheetChanged = true;
+        return true;
+    }
+    // Lights a texel: full opacity, and full luminance unless dark.
+    void light(int x, int y, bool dark)
+    {
+        GLubyte* texel = &sheet[(static_cast<std::size_t>(y) * sheetWidth + x) * 2];
+        texel[0] = dark ? 0 : 255;
+        texel[1] = 255;
     }
     // Where the run lies in the sheet, put there on first use; false when
     // the sheet has no room for it.
@@ -241,32 +278,19 @@ struct Batch {
             y = found->second.second;
             return true;
         }
-        if (run.width > sheetWidth)
+        if (!room(run.width, run.height, x, y))
             return false;
-        if (shelfX + run.width > sheetWidth) {
-            shelfY += shelfHeight;
-            shelfX = shelfHeight = 0;
-        }
-        if (shelfY + run.height > tallestSheet)
-            return false;
-        x = shelfX;
-        y = shelfY;
-        shelfX += run.width;
-        shelfHeight = std::max(shelfHeight, run.height);
-        if (shelfY + shelfHeight > sheetHeight) {
-            sheetHeight = shelfY + shelfHeight;
-            const std::size_t bytes = static_cast<std::size_t>(sheetWidth) * sheetHeight;
-            if (sheet.size() < bytes)
-                sheet.resize(bytes, 0);
-        }
         for (int j = 0; j < run.height; ++j)
             for (int i = 0; i < run.width; ++i)
                 if (run.lit(i, j))
-                    sheet[static_cast<std::size_t>(y + j) * sheetWidth + x + i] = 255;
+                    light(x + i, y + j, false);
         places.emplace(&run, std::make_pair(x, y));
-        sheetChanged = true;
         return true;
     }
+    // The layers of one text drawn as one image, by what makes the image:
+    // the run, which layer stays where they overlap, and each layer's
+    // place in the image and whether it is dark.
+    std::unordered_map<std::string, std::pair<int, int>> images;
 };
 
 Batch& batch()
@@ -275,9 +299,11 @@ Batch& batch()
     return b;
 }
 
-// Draws the squares the batch holds: the sheet's pixels, as an alpha
-// texture that keeps the squares' colours, with the pixels it does not
-// light passed over; with nothing of the state that moves or lights them.
+// Draws the squares the batch holds: the sheet's pixels, as a texture of
+// luminance and alpha that keeps the squares' colours where it is light and
+// makes them black where it is dark (a factor of 1 or 0 for each), with the
+// pixels it does not light passed over; with nothing of the state that
+// moves or lights them.
 // The depth, blending and the other tests stay as they are.
 void drawBatch()
 {
@@ -289,8 +315,8 @@ void drawBatch()
         height *= 2;
     const bool newTexture = !b.texture || b.sheetChanged;
     if (newTexture) {
-        if (b.sheet.size() < static_cast<std::size_t>(Batch::sheetWidth) * height)
-            b.sheet.resize(static_cast<std::size_t>(Batch::sheetWidth) * height, 0);
+        if (b.sheet.size() < static_cast<std::size_t>(2 * Batch::sheetWidth) * height)
+            b.sheet.resize(static_cast<std::size_t>(2 * Batch::sheetWidth) * height, 0);
         // A texture the renderer may still be drawing from is left to it.
         if (b.texture)
             glDeleteTextures(1, &b.texture);
@@ -333,8 +359,8 @@ void drawBatch()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, Batch::sheetWidth, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                     b.sheet.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, Batch::sheetWidth, height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, b.sheet.data());
     } else {
         glBindTexture(GL_TEXTURE_2D, b.texture);
     }
@@ -376,7 +402,87 @@ void drawBatch()
 // Keeps the layers of a run as the batch's squares, when the batch is open
 // and every pixel lies inside its viewport; false, with nothing kept,
 // otherwise.
-bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers)
+// The layers of a run as one image in the batch's sheet: where two layers
+// light a pixel, the first stays or the last (as the depth test keeps one or
+// the other), and the layers are of one colour or dark (black in the
+// framebuffer) of its opacity, so that one square in that colour, black
+// where a dark layer stays, lights the pixels the layers' squares would, in
+// their colours. Finds the image's
+// place in the sheet, made on first use, its lower-left pixel and its
+// colour; answers 1 when placed, 0 where the layers' colours do not allow
+// it, -1 when the sheet has no room.
+int placeAsOne(Batch& b, const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, bool firstStays,
+                int& sx, int& sy, int& left, int& bottom, const GLfloat*& colour)
+{
+    // A colour is dark when the framebuffer makes it black: each of its
+    // components far below half of the framebuffer's least step.
+    auto dark = [&b](const GLfloat* c) {
+        return b.darkLimit > 0.0f && c[0] < b.darkLimit && c[1] < b.darkLimit && c[2] < b.darkLimit &&
+               c[0] >= 0.0f && c[1] >= 0.0f && c[2] >= 0.0f;
+    };
+    colour = layers[0].colour;
+    for (const BitmapText::Layer& l : layers)
+        if (!dark(l.colour)) {
+            colour = l.colour;
+            break;
+        }
+    auto same = [](const GLfloat* a, const GLfloat* c) {
+        return a[0] == c[0] && a[1] == c[1] && a[2] == c[2] && a[3] == c[3];
+    };
+    int right = 0, top = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!same(layers[i].colour, colour) && !(dark(layers[i].colour) && layers[i].colour[3] == colour[3]))
+            return 0;
+        const int x = static_cast<int>(std::floor(layers[i].x)) + run.left;
+        const int y = static_cast<int>(std::floor(layers[i].y)) + run.bottom;
+        if (i == 0 || x < left) left = x;
+        if (i == 0 || y < bottom) bottom = y;
+        if (i == 0 || x + run.width > right) right = x + run.width;
+        if (i == 0 || y + run.height > top) top = y + run.height;
+    }
+    const int w = right - left, h = top - bottom;
+    // What makes the image: the run, which layer stays, each layer's place
+    // and darkness.
+    std::string key(reinterpret_cast<const char*>(&run), sizeof(&run));
+    key += firstStays ? 'f' : 'l';
+    for (const BitmapText::Layer& l : layers) {
+        const int place[2] = {static_cast<int>(std::floor(l.x)) + run.left - left,
+                              static_cast<int>(std::floor(l.y)) + run.bottom - bottom};
+        key.append(reinterpret_cast<const char*>(place), sizeof place);
+        key += same(l.colour, colour) ? 'c' : 'd';
+    }
+    auto found = b.images.find(key);
+    if (found != b.images.end()) {
+        sx = found->second.first;
+        sy = found->second.second;
+        return 1;
+    }
+    if (!b.room(w, h, sx, sy))
+        return -1;
+    // Whether a pixel of the image is lit yet, for the first layer to stay.
+    std::vector<bool> lit(firstStays ? static_cast<std::size_t>(w) * h : 0, false);
+    for (const BitmapText::Layer& l : layers) {
+        const int x0 = static_cast<int>(std::floor(l.x)) + run.left - left;
+        const int y0 = static_cast<int>(std::floor(l.y)) + run.bottom - bottom;
+        const bool dark = !same(l.colour, colour);
+        for (int y = 0; y < run.height; ++y)
+            for (int x = 0; x < run.width; ++x) {
+                if (!run.lit(x, y))
+                    continue;
+                if (firstStays) {
+                    const std::size_t at = static_cast<std::size_t>(y0 + y) * w + x0 + x;
+                    if (lit[at])
+                        continue;
+                    lit[at] = true;
+                }
+                b.light(sx + x0 + x, sy + y0 + y, dark);
+            }
+    }
+    b.images.emplace(std::move(key), std::make_pair(sx, sy));
+    return 1;
+}
+
+bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, bool firstStays)
 {
     Batch& b = batch();
     if (!b.open)
@@ -400,15 +506,47 @@ bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer
         drawBatch();
         b.pace->handOn();
     }
+    const GLfloat kx = 2.0f / static_cast<GLfloat>(viewport[2]), ky = 2.0f / static_cast<GLfloat>(viewport[3]);
+    const GLfloat sheetWidth = static_cast<GLfloat>(Batch::sheetWidth);
     int sx = 0, sy = 0;
+    if (layers.size() > 1) {
+        int left = 0, bottom = 0;
+        const GLfloat* colour = nullptr;
+        int one = placeAsOne(b, run, layers, firstStays, sx, sy, left, bottom, colour);
+        if (one < 0) {
+            // The sheet is full: what it holds is drawn, and it starts anew.
+            drawBatch();
+            b.clearSheet();
+            one = placeAsOne(b, run, layers, firstStays, sx, sy, left, bottom, colour);
+        }
+        if (one > 0) {
+            const int x0 = left - viewport[0], y0 = bottom - viewport[1];
+            int w = 0, h = 0;
+            for (const BitmapText::Layer& l : layers) {
+                w = std::max(w, static_cast<int>(std::floor(l.x)) + run.left + run.width - left);
+                h = std::max(h, static_cast<int>(std::floor(l.y)) + run.bottom + run.height - bottom);
+            }
+            const GLfloat z = layers[0].z * 2.0f - 1.0f;
+            auto corner = [&](int dx, int dy) {
+                b.corners.push_back(Batch::Corner{static_cast<GLfloat>(x0 + dx) * kx - 1.0f,
+                                                  static_cast<GLfloat>(y0 + dy) * ky - 1.0f, z,
+                                                  static_cast<GLfloat>(sx + dx) / sheetWidth,
+                                                  static_cast<GLfloat>(sy + dy),
+                                                  {colour[0], colour[1], colour[2], colour[3]}});
+            };
+            corner(0, 0);
+            corner(w, 0);
+            corner(w, h);
+            corner(0, h);
+            return true;
+        }
+    }
     if (!b.place(run, sx, sy)) {
         drawBatch();
         b.clearSheet();
         if (!b.place(run, sx, sy))
             return false;
     }
-    const GLfloat kx = 2.0f / static_cast<GLfloat>(viewport[2]), ky = 2.0f / static_cast<GLfloat>(viewport[3]);
-    const GLfloat sheetWidth = static_cast<GLfloat>(Batch::sheetWidth);
     for (const BitmapText::Layer& l : layers) {
         const int x0 = static_cast<int>(std::floor(l.x)) + run.left - viewport[0];
         const int y0 = static_cast<int>(std::floor(l.y)) + run.bottom - viewport[1];
@@ -535,7 +673,7 @@ bool BitmapText::drawLayersAsOne(const Run& run, const std::vector<Layer>& layer
     }
     if (run.width == 0)
         return true;
-    if (keepInBatch(run, layers))
+    if (keepInBatch(run, layers, firstStays))
         return true;
     drawBatch();
 
@@ -596,6 +734,10 @@ void BitmapText::beginBatch()
     b.open = integer(GL_LIST_INDEX) == 0 && integer(GL_RENDER_MODE) == GL_RENDER && integer(GL_SAMPLE_BUFFERS) == 0;
     glGetIntegerv(GL_VIEWPORT, b.viewport);
     b.pace.reset(b.open ? new DrawingPace : nullptr);
+    // A quarter of the least step of the finest colour channel (of at most
+    // 8 bits), far below the half step from which a channel rounds up.
+    const GLint bits = std::max({integer(GL_RED_BITS), integer(GL_GREEN_BITS), integer(GL_BLUE_BITS)});
+    b.darkLimit = bits >= 1 && bits <= 8 ? 0.25f / static_cast<GLfloat>((1 << bits) - 1) : 0.0f;
 }
 
 void BitmapText::endBatch()
