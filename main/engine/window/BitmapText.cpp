@@ -1,10 +1,13 @@
 #include "engine/window/BitmapText.h"
 
+#include "engine/window/DrawingPace.h"
+
 #include <GL/glut.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -188,7 +191,10 @@ bool blendingKeepsTheLast(const std::vector<BitmapText::Layer>& layers)
 
 // The texts of an open batch: one square per layer of a run, in window
 // coordinates of the viewport the batch was opened in, over the run's
-// pixels in a sheet of the batch's runs.
+// pixels in a sheet of the batch's runs. The sheet lasts while the batch
+// is open, and so does its texture until a run is added to it: the squares
+// of one text after another go out in pieces, and a sheet of the few texts
+// a scene repeats is made and handed to the renderer once.
 struct Batch {
     bool open = false;
     GLint viewport[4] = {0, 0, 0, 0};
@@ -199,19 +205,68 @@ struct Batch {
     };
     std::vector<Corner> corners;
     static const std::size_t mostCorners = 4096;
-    // The sheet: one byte per pixel, 255 where a run lights it; runs on
-    // shelves one above the other.
+    // The sheet: a luminance and an alpha byte per pixel, the alpha 255
+    // where a run lights it and the luminance 255 unless the pixel is dark;
+    // runs and images on shelves one above the other.
     static const int sheetWidth = 512, tallestSheet = 2048;
     std::vector<GLubyte> sheet;
     int sheetHeight = 0, shelfX = 0, shelfY = 0, shelfHeight = 0;
     std::unordered_map<const BitmapText::Run*, std::pair<int, int>> places;
+    // The sheet as a texture of textureHeight rows (0 for none): what the
+    // sheet held when it was made.
+    GLuint texture = 0;
+    int textureHeight = 0;
+    bool sheetChanged = false;
+    // While the batch is open.
+    std::unique_ptr<DrawingPace> pace;
+    // Colours whose components all lie below this come out black in the
+    // framebuffer the batch was opened on (0 where that is not known).
+    GLfloat darkLimit = 0.0f;
 
-    void clear()
+    // Empties the sheet; its texture goes too.
+    void clearSheet()
     {
-        corners.clear();
         sheet.clear();
         places.clear();
+        images.clear();
         sheetHeight = shelfX = shelfY = shelfHeight = 0;
+        if (texture)
+            glDeleteTextures(1, &texture);
+        texture = 0;
+        textureHeight = 0;
+        sheetChanged = false;
+    }
+    // Room on the sheet for an image of w by h texels: where it goes, the
+    // sheet grown to hold it; false when the sheet has no room.
+    bool room(int w, int h, int& x, int& y)
+    {
+        if (w > sheetWidth)
+            return false;
+        if (shelfX + w > sheetWidth) {
+            shelfY += shelfHeight;
+            shelfX = shelfHeight = 0;
+        }
+        if (shelfY + h > tallestSheet)
+            return false;
+        x = shelfX;
+        y = shelfY;
+        shelfX += w;
+        shelfHeight = std::max(shelfHeight, h);
+        if (shelfY + shelfHeight > sheetHeight) {
+            sheetHeight = shelfY + shelfHeight;
+            const std::size_t bytes = static_cast<std::size_t>(2 * sheetWidth) * sheetHeight;
+            if (sheet.size() < bytes)
+                sheet.resize(bytes, 0);
+        }
+        sheetChanged = true;
+        return true;
+    }
+    // Lights a texel: full opacity, and full luminance unless dark.
+    void light(int x, int y, bool dark)
+    {
+        GLubyte* texel = &sheet[(static_cast<std::size_t>(y) * sheetWidth + x) * 2];
+        texel[0] = dark ? 0 : 255;
+        texel[1] = 255;
     }
     // Where the run lies in the sheet, put there on first use; false when
     // the sheet has no room for it.
@@ -223,29 +278,19 @@ struct Batch {
             y = found->second.second;
             return true;
         }
-        if (run.width > sheetWidth)
+        if (!room(run.width, run.height, x, y))
             return false;
-        if (shelfX + run.width > sheetWidth) {
-            shelfY += shelfHeight;
-            shelfX = shelfHeight = 0;
-        }
-        if (shelfY + run.height > tallestSheet)
-            return false;
-        x = shelfX;
-        y = shelfY;
-        shelfX += run.width;
-        shelfHeight = std::max(shelfHeight, run.height);
-        if (shelfY + shelfHeight > sheetHeight) {
-            sheetHeight = shelfY + shelfHeight;
-            sheet.resize(static_cast<std::size_t>(sheetWidth) * sheetHeight, 0);
-        }
         for (int j = 0; j < run.height; ++j)
             for (int i = 0; i < run.width; ++i)
                 if (run.lit(i, j))
-                    sheet[static_cast<std::size_t>(y + j) * sheetWidth + x + i] = 255;
+                    light(x + i, y + j, false);
         places.emplace(&run, std::make_pair(x, y));
         return true;
     }
+    // The layers of one text drawn as one image, by what makes the image:
+    // the run, which layer stays where they overlap, and each layer's
+    // place in the image and whether it is dark.
+    std::unordered_map<std::string, std::pair<int, int>> images;
 };
 
 Batch& batch()
@@ -254,22 +299,32 @@ Batch& batch()
     return b;
 }
 
-// Draws the squares the batch holds: the sheet's pixels, as an alpha
-// texture that keeps the squares' colours, with the pixels it does not
-// light passed over; with nothing of the state that moves or lights them.
+// Draws the squares the batch holds: the sheet's pixels, as a texture of
+// luminance and alpha that keeps the squares' colours where it is light and
+// makes them black where it is dark (a factor of 1 or 0 for each), with the
+// pixels it does not light passed over; with nothing of the state that
+// moves or lights them.
 // The depth, blending and the other tests stay as they are.
 void drawBatch()
 {
     Batch& b = batch();
-    if (b.corners.empty()) {
-        b.clear();
+    if (b.corners.empty())
         return;
-    }
     int height = 1;
     while (height < b.sheetHeight)
         height *= 2;
-    b.sheet.resize(static_cast<std::size_t>(Batch::sheetWidth) * height, 0);
-    const GLfloat sheetHeight = static_cast<GLfloat>(height);
+    const bool newTexture = !b.texture || b.sheetChanged;
+    if (newTexture) {
+        if (b.sheet.size() < static_cast<std::size_t>(2 * Batch::sheetWidth) * height)
+            b.sheet.resize(static_cast<std::size_t>(2 * Batch::sheetWidth) * height, 0);
+        // A texture the renderer may still be drawing from is left to it.
+        if (b.texture)
+            glDeleteTextures(1, &b.texture);
+        b.texture = 0;
+        b.textureHeight = height;
+        b.sheetChanged = false;
+    }
+    const GLfloat sheetHeight = static_cast<GLfloat>(b.textureHeight);
     for (Batch::Corner& c : b.corners)
         c.t /= sheetHeight;
 
@@ -292,20 +347,23 @@ void drawBatch()
     glViewport(b.viewport[0], b.viewport[1], b.viewport[2], b.viewport[3]);
     glDepthRange(0.0, 1.0);
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, Batch::sheetWidth, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 b.sheet.data());
+    if (newTexture) {
+        glGenTextures(1, &b.texture);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, Batch::sheetWidth, height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, b.sheet.data());
+    } else {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_2D);
 
@@ -336,16 +394,95 @@ void drawBatch()
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(static_cast<GLenum>(mode));
-    glDeleteTextures(1, &texture);
     glPopClientAttrib();
     glPopAttrib();
-    b.clear();
+    b.corners.clear();
 }
 
 // Keeps the layers of a run as the batch's squares, when the batch is open
 // and every pixel lies inside its viewport; false, with nothing kept,
 // otherwise.
-bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers)
+// The layers of a run as one image in the batch's sheet: where two layers
+// light a pixel, the first stays or the last (as the depth test keeps one or
+// the other), and the layers are of one colour or dark (black in the
+// framebuffer) of its opacity, so that one square in that colour, black
+// where a dark layer stays, lights the pixels the layers' squares would, in
+// their colours. Finds the image's
+// place in the sheet, made on first use, its lower-left pixel and its
+// colour; answers 1 when placed, 0 where the layers' colours do not allow
+// it, -1 when the sheet has no room.
+int placeAsOne(Batch& b, const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, bool firstStays,
+                int& sx, int& sy, int& left, int& bottom, const GLfloat*& colour)
+{
+    // A colour is dark when the framebuffer makes it black: each of its
+    // components far below half of the framebuffer's least step.
+    auto dark = [&b](const GLfloat* c) {
+        return b.darkLimit > 0.0f && c[0] < b.darkLimit && c[1] < b.darkLimit && c[2] < b.darkLimit &&
+               c[0] >= 0.0f && c[1] >= 0.0f && c[2] >= 0.0f;
+    };
+    colour = layers[0].colour;
+    for (const BitmapText::Layer& l : layers)
+        if (!dark(l.colour)) {
+            colour = l.colour;
+            break;
+        }
+    auto same = [](const GLfloat* a, const GLfloat* c) {
+        return a[0] == c[0] && a[1] == c[1] && a[2] == c[2] && a[3] == c[3];
+    };
+    int right = 0, top = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!same(layers[i].colour, colour) && !(dark(layers[i].colour) && layers[i].colour[3] == colour[3]))
+            return 0;
+        const int x = static_cast<int>(std::floor(layers[i].x)) + run.left;
+        const int y = static_cast<int>(std::floor(layers[i].y)) + run.bottom;
+        if (i == 0 || x < left) left = x;
+        if (i == 0 || y < bottom) bottom = y;
+        if (i == 0 || x + run.width > right) right = x + run.width;
+        if (i == 0 || y + run.height > top) top = y + run.height;
+    }
+    const int w = right - left, h = top - bottom;
+    // What makes the image: the run, which layer stays, each layer's place
+    // and darkness.
+    std::string key(reinterpret_cast<const char*>(&run), sizeof(&run));
+    key += firstStays ? 'f' : 'l';
+    for (const BitmapText::Layer& l : layers) {
+        const int place[2] = {static_cast<int>(std::floor(l.x)) + run.left - left,
+                              static_cast<int>(std::floor(l.y)) + run.bottom - bottom};
+        key.append(reinterpret_cast<const char*>(place), sizeof place);
+        key += same(l.colour, colour) ? 'c' : 'd';
+    }
+    auto found = b.images.find(key);
+    if (found != b.images.end()) {
+        sx = found->second.first;
+        sy = found->second.second;
+        return 1;
+    }
+    if (!b.room(w, h, sx, sy))
+        return -1;
+    // Whether a pixel of the image is lit yet, for the first layer to stay.
+    std::vector<bool> lit(firstStays ? static_cast<std::size_t>(w) * h : 0, false);
+    for (const BitmapText::Layer& l : layers) {
+        const int x0 = static_cast<int>(std::floor(l.x)) + run.left - left;
+        const int y0 = static_cast<int>(std::floor(l.y)) + run.bottom - bottom;
+        const bool dark = !same(l.colour, colour);
+        for (int y = 0; y < run.height; ++y)
+            for (int x = 0; x < run.width; ++x) {
+                if (!run.lit(x, y))
+                    continue;
+                if (firstStays) {
+                    const std::size_t at = static_cast<std::size_t>(y0 + y) * w + x0 + x;
+                    if (lit[at])
+                        continue;
+                    lit[at] = true;
+                }
+                b.light(sx + x0 + x, sy + y0 + y, dark);
+            }
+    }
+    b.images.emplace(std::move(key), std::make_pair(sx, sy));
+    return 1;
+}
+
+bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, bool firstStays)
 {
     Batch& b = batch();
     if (!b.open)
@@ -363,20 +500,53 @@ bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer
             return false;
     }
     // The renderer keeps what it held for its largest drawing: the squares
-    // go out a few thousand corners at a time, each drawing finished before
-    // the next starts.
+    // go out a few thousand corners at a time, at the pace of a drawing in
+    // pieces.
     if (!b.corners.empty() && b.corners.size() + 4 * layers.size() > Batch::mostCorners) {
         drawBatch();
-        glFinish();
-    }
-    int sx = 0, sy = 0;
-    if (!b.place(run, sx, sy)) {
-        drawBatch();
-        if (!b.place(run, sx, sy))
-            return false;
+        b.pace->handOn();
     }
     const GLfloat kx = 2.0f / static_cast<GLfloat>(viewport[2]), ky = 2.0f / static_cast<GLfloat>(viewport[3]);
     const GLfloat sheetWidth = static_cast<GLfloat>(Batch::sheetWidth);
+    int sx = 0, sy = 0;
+    if (layers.size() > 1) {
+        int left = 0, bottom = 0;
+        const GLfloat* colour = nullptr;
+        int one = placeAsOne(b, run, layers, firstStays, sx, sy, left, bottom, colour);
+        if (one < 0) {
+            // The sheet is full: what it holds is drawn, and it starts anew.
+            drawBatch();
+            b.clearSheet();
+            one = placeAsOne(b, run, layers, firstStays, sx, sy, left, bottom, colour);
+        }
+        if (one > 0) {
+            const int x0 = left - viewport[0], y0 = bottom - viewport[1];
+            int w = 0, h = 0;
+            for (const BitmapText::Layer& l : layers) {
+                w = std::max(w, static_cast<int>(std::floor(l.x)) + run.left + run.width - left);
+                h = std::max(h, static_cast<int>(std::floor(l.y)) + run.bottom + run.height - bottom);
+            }
+            const GLfloat z = layers[0].z * 2.0f - 1.0f;
+            auto corner = [&](int dx, int dy) {
+                b.corners.push_back(Batch::Corner{static_cast<GLfloat>(x0 + dx) * kx - 1.0f,
+                                                  static_cast<GLfloat>(y0 + dy) * ky - 1.0f, z,
+                                                  static_cast<GLfloat>(sx + dx) / sheetWidth,
+                                                  static_cast<GLfloat>(sy + dy),
+                                                  {colour[0], colour[1], colour[2], colour[3]}});
+            };
+            corner(0, 0);
+            corner(w, 0);
+            corner(w, h);
+            corner(0, h);
+            return true;
+        }
+    }
+    if (!b.place(run, sx, sy)) {
+        drawBatch();
+        b.clearSheet();
+        if (!b.place(run, sx, sy))
+            return false;
+    }
     for (const BitmapText::Layer& l : layers) {
         const int x0 = static_cast<int>(std::floor(l.x)) + run.left - viewport[0];
         const int y0 = static_cast<int>(std::floor(l.y)) + run.bottom - viewport[1];
@@ -503,7 +673,7 @@ bool BitmapText::drawLayersAsOne(const Run& run, const std::vector<Layer>& layer
     }
     if (run.width == 0)
         return true;
-    if (keepInBatch(run, layers))
+    if (keepInBatch(run, layers, firstStays))
         return true;
     drawBatch();
 
@@ -560,18 +730,32 @@ void BitmapText::beginBatch()
 {
     Batch& b = batch();
     drawBatch();
+    b.clearSheet();
     b.open = integer(GL_LIST_INDEX) == 0 && integer(GL_RENDER_MODE) == GL_RENDER && integer(GL_SAMPLE_BUFFERS) == 0;
     glGetIntegerv(GL_VIEWPORT, b.viewport);
+    b.pace.reset(b.open ? new DrawingPace : nullptr);
+    // A quarter of the least step of the finest colour channel (of at most
+    // 8 bits), far below the half step from which a channel rounds up.
+    const GLint bits = std::max({integer(GL_RED_BITS), integer(GL_GREEN_BITS), integer(GL_BLUE_BITS)});
+    b.darkLimit = bits >= 1 && bits <= 8 ? 0.25f / static_cast<GLfloat>((1 << bits) - 1) : 0.0f;
 }
 
 void BitmapText::endBatch()
 {
+    Batch& b = batch();
     drawBatch();
-    batch().open = false;
+    b.clearSheet();
+    b.open = false;
+    b.pace.reset();
 }
 
 void BitmapText::forget()
 {
+    // The sheet places runs by their address: a run made again must not
+    // find the place of the one forgotten.
+    Batch& b = batch();
+    drawBatch();
+    b.clearSheet();
     for (auto& f : fonts())
         f.second.runs.clear();
     heldBytes = 0;

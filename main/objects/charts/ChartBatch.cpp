@@ -3,6 +3,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/BitmapText.h"
+#include "engine/window/DrawingPace.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 
@@ -185,7 +186,16 @@ void ChartBatch::add(Piece& piece, float x, float y, float z)
 template <class PointAt>
 void ChartBatch::path(Group& g, std::size_t count, bool wall, float top, PointAt point)
 {
+    if (count < 2) return;
     const std::size_t perPoint = wall ? 2 : 1, perSegment = wall ? 4 : 2;
+    // Every point of the path takes the same colour and offset (the height
+    // as add() sums it: the lift first, then the point's own).
+    const float* c = currentColour();
+    const double ox = offset_[0], oy = offset_[1], oz = offset_[2] + lift_;
+    auto vertex = [&](float x, float y, float z) {
+        return Vertex{static_cast<float>(ox + x), static_cast<float>(oy + y), static_cast<float>(oz + z),
+                      {c[0], c[1], c[2], c[3]}};
+    };
     std::size_t next = 0;
     while (next + 1 < count) {
         Piece& p = piece(g);
@@ -198,10 +208,10 @@ void ChartBatch::path(Group& g, std::size_t count, bool wall, float top, PointAt
         for (std::size_t i = 0; i < points; ++i) {
             const kyrx::Point<float>& v = point(next + i);
             if (wall) {
-                add(p, v[0], v[1], 0.0f);
-                add(p, v[0], v[1], top);
+                p.vertices.push_back(vertex(v[0], v[1], 0.0f));
+                p.vertices.push_back(vertex(v[0], v[1], top));
             } else {
-                add(p, v[0], v[1], v[2]);
+                p.vertices.push_back(vertex(v[0], v[1], v[2]));
             }
         }
         for (std::size_t i = 0; i + 1 < points; ++i) {
@@ -209,10 +219,13 @@ void ChartBatch::path(Group& g, std::size_t count, bool wall, float top, PointAt
             const auto b = static_cast<unsigned short>(base + (i + 1) * perPoint);
             if (wall) {
                 // The quad (b, a, a top, b top).
-                p.indices.insert(p.indices.end(), {b, a, static_cast<unsigned short>(a + 1),
-                                                   static_cast<unsigned short>(b + 1)});
+                p.indices.push_back(b);
+                p.indices.push_back(a);
+                p.indices.push_back(static_cast<unsigned short>(a + 1));
+                p.indices.push_back(static_cast<unsigned short>(b + 1));
             } else {
-                p.indices.insert(p.indices.end(), {a, b});
+                p.indices.push_back(a);
+                p.indices.push_back(b);
             }
         }
         next += points - 1;
@@ -290,6 +303,7 @@ void ChartBatch::draw()
         // The shielded primitives first, as each feature draws them before
         // anything it draws in the lighting it found.
         std::size_t given = 0;
+        DrawingPace pace;
         for (bool shielded : {true, false}) {
             if (shielded)
                 glDisable(GL_LIGHTING);
@@ -309,7 +323,7 @@ void ChartBatch::draw()
                     const std::size_t drawn = piece.drawn(indexed);
                     if (drawn == 0) continue;
                     if (given > 0 && given + drawn > (indexed ? pieceIndices : pointVertices)) {
-                        glFinish();
+                        pace.handOn();
                         given = 0;
                     }
                     given += drawn;

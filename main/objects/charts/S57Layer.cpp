@@ -10,6 +10,8 @@
 
 #include <GL/glew.h>
 
+#include <typeinfo>
+
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
     : ObjectCollection(1, 0), objectCount(0)
 {
@@ -106,9 +108,18 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* w
     const bool highRes = pass >= 0;
     int done = 1;
     into.start(window);
+    // A layer's children are of one feature class, or of a few: whether a
+    // class is a feature's is asked once, not for every child.
+    const std::type_info* featureClass = nullptr;
     forEachChild([&](Object* child) {
         if (skipChild(child, window)) return;
-        if (S57_object* feature = dynamic_cast<S57_object*>(child)) {
+        S57_object* feature = nullptr;
+        if (&typeid(*child) == featureClass) {
+            feature = static_cast<S57_object*>(child);
+        } else if ((feature = dynamic_cast<S57_object*>(child))) {
+            featureClass = &typeid(*child);
+        }
+        if (feature) {
             // A feature done with high resolution draws nothing more.
             if (highRes && feature->isHighResDone()) return;
             if (feature->gather(into)) {

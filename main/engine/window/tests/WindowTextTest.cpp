@@ -383,37 +383,53 @@ TEST_F(WindowText, StringsFromTheirBitmapsLightThePixelsOfCharacterAtATimePrinti
 // A batch of more labels than one drawing of it takes: overlapping labels
 // of different colours and strings, where which one shows depends on the
 // order they are drawn in (equal depths under a depth test that keeps the
-// first or the last), come out as drawn one at a time.
+// first or the last), come out as drawn one at a time; so do strings first
+// drawn after the batch's sheet was handed on, and those drawn after the
+// strings' bitmaps were forgotten and made again.
 TEST_F(WindowText, ABatchOfManyOverlappingLabelsKeepsTheirOrder)
 {
-    const char* const strings[] = {"Wharf", "12.5", "Beacon 7", "Gy", "Pier (ruin)"};
-    for (GLenum test : {GL_LESS, GL_LEQUAL}) {
-        std::vector<unsigned char> colour[2], depth[2];
-        for (int batched = 0; batched < 2; ++batched) {
-            glClearColor(0.2f, 0.3f, 0.4f, 1);
-            glClearDepth(1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(test);
-            if (batched)
-                BitmapText::beginBatch();
-            for (int i = 0; i < 1500; ++i) {
-                glColor4f(static_cast<float>(i % 7) / 7, static_cast<float>(i % 11) / 11,
-                          static_cast<float>(i % 13) / 13, 1.0f);
-                const double x = -0.9 + 1.2 * ((i * 37) % 101) / 101.0, y = -0.9 + 1.7 * ((i * 53) % 97) / 97.0;
-                window.printAt(x, y, 0.25, strings[i % 5], i % 3 == 0 ? 0 : 1, GLUT_BITMAP_HELVETICA_10, 0, 0,
-                               false);
+    const char* const strings[] = {"Wharf", "12.5", "Beacon 7", "Gy", "Pier (ruin)", "Late mark", "Tower 12"};
+    // Lit, the outline's black comes out of the lighting a little above 0.
+    for (bool lit : {false, true})
+        for (GLenum test : {GL_LESS, GL_LEQUAL}) {
+            std::vector<unsigned char> colour[2], depth[2];
+            for (int batched = 0; batched < 2; ++batched) {
+                glClearColor(0.2f, 0.3f, 0.4f, 1);
+                glClearDepth(1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(test);
+                if (lit) {
+                    glEnable(GL_LIGHTING);
+                    glEnable(GL_LIGHT0);
+                    glEnable(GL_COLOR_MATERIAL);
+                }
+                if (batched)
+                    BitmapText::beginBatch();
+                for (int i = 0; i < 1500; ++i) {
+                    if (i == 1000)
+                        BitmapText::forget();
+                    glColor4f(static_cast<float>(i % 7) / 7, static_cast<float>(i % 11) / 11,
+                              static_cast<float>(i % 13) / 13, 1.0f);
+                    const double x = -0.9 + 1.2 * ((i * 37) % 101) / 101.0, y = -0.9 + 1.7 * ((i * 53) % 97) / 97.0;
+                    window.printAt(x, y, 0.25, strings[i < 700 ? i % 5 : i % 7], i % 3 == 0 ? 0 : 1,
+                                   GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+                }
+                if (batched)
+                    BitmapText::endBatch();
+                colour[batched] = framebuffer(GL_RGBA, GL_UNSIGNED_BYTE, 4);
+                depth[batched] = framebuffer(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4);
+                glDisable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LESS);
+                glDisable(GL_LIGHTING);
+                glDisable(GL_LIGHT0);
+                glDisable(GL_COLOR_MATERIAL);
             }
-            if (batched)
-                BitmapText::endBatch();
-            colour[batched] = framebuffer(GL_RGBA, GL_UNSIGNED_BYTE, 4);
-            depth[batched] = framebuffer(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4);
-            glDisable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
+            const std::string kept =
+                std::string(test == GL_LESS ? "the first kept" : "the last kept") + (lit ? ", lit" : "");
+            EXPECT_TRUE(colour[0] == colour[1]) << kept;
+            EXPECT_TRUE(depth[0] == depth[1]) << kept;
         }
-        EXPECT_TRUE(colour[0] == colour[1]) << (test == GL_LESS ? "the first kept" : "the last kept");
-        EXPECT_TRUE(depth[0] == depth[1]) << (test == GL_LESS ? "the first kept" : "the last kept");
-    }
 }
 
 // A label centred on a point near the window's left edge, so that its
