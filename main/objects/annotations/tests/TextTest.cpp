@@ -97,6 +97,24 @@ protected:
         buffer.resize(static_cast<std::size_t>(std::max(n, 0)));
         return buffer;
     }
+    // The hit records of a drawing in selection mode, under the name 7.
+    template <class Draw>
+    static std::vector<GLuint> selection(Draw draw)
+    {
+        std::vector<GLuint> buffer(1024);
+        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(7);
+        draw();
+        glPopName();
+        const int hits = glRenderMode(GL_RENDER);
+        EXPECT_GE(hits, 0) << "the selection buffer overflowed";
+        std::size_t used = 0;
+        for (int i = 0; i < hits; ++i) used += 3 + buffer[used];
+        buffer.resize(used);
+        return buffer;
+    }
     std::vector<Segment> capture(Text& text)
     {
         const std::vector<GLfloat> buffer = feedback([&] { text.DrawLowRes(0, nullptr); });
@@ -411,7 +429,9 @@ TEST_F(TextDrawing, ATextSendsWhatItsLettersDrawnOneByOneSendInTheSameState)
 TEST_F(TextDrawing, TheProgramsLettersSendWhatTheyDrawnOneByOneSend)
 {
     // Every character of the program's letter set, over several lines and
-    // every justification, turned and scaled.
+    // every justification, turned and scaled; and picking it (selection
+    // mode, with the depths of the hit) finds what picking the letters one
+    // by one finds.
     installObjectTypes();
     ReportCatcher messages;
     Text::loadLetters(KYRONAX_APPDIR_DEFAULT);
@@ -433,6 +453,9 @@ TEST_F(TextDrawing, TheProgramsLettersSendWhatTheyDrawnOneByOneSend)
         const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
         EXPECT_GT(expected.size(), 10000u);
         EXPECT_EQ(feedback([&] { text.DrawLowRes(0, nullptr); }), expected);
+        const std::vector<GLuint> hit = selection([&] { drawLetterByLetter(text); });
+        ASSERT_EQ(hit.size(), 4u) << "one hit: a name, two depths and the name";
+        EXPECT_EQ(selection([&] { text.DrawLowRes(0, nullptr); }), hit);
     }
     glLoadIdentity();
 }
