@@ -6,6 +6,7 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/dxf/DXF.h"
+#include "objects/dxf/DXF_LINE.h"
 #include "objects/dxf/DXF_layer.h"
 #include "utilities/Addressable.h"
 #include "utilities/AttributeTable.h"
@@ -135,12 +136,53 @@ ObjectRegistrationEntry* Text::getRegistrationEntry() { return ObjectType<Text>:
 // ---------------------------------------------------------------------------
 // Letters
 
+std::array<Text::Strokes, 128>& Text::strokes()
+{
+    static std::array<Strokes, 128> table = [] {
+        std::array<Strokes, 128> none;
+        for (Strokes& s : none) s = Strokes{gap, false, {}};
+        return none;
+    }();
+    return table;
+}
+
+void Text::measureLetter(unsigned char c)
+{
+    Strokes& s = strokes()[c];
+    s = Strokes{gap, false, {}};
+    DXF* letter = ascii[c];
+    if (!letter) return;
+    const BBox box = letter->GetBoundingBox();
+    // A drawing without any extent takes the room of a blank.
+    if (box.hasVolume()) s.advance = static_cast<float>(box.east - box.west) + spacing;
+    // The entities drawLetter draws, if every one is a segment that takes
+    // the current colour.
+    bool segmentsOnly = true;
+    if (!letter->Reset())
+        for (Object* child = letter->GetObjectPtr(); child; child = letter->Next()) {
+            DXF_layer* layer = dynamic_cast<DXF_layer*>(child);
+            if (!layer || !layer->isVisible()) continue;
+            layer->forEachPiece([&](SimpleObject* piece) {
+                const DXF_LINE* segment = dynamic_cast<const DXF_LINE*>(piece);
+                if (!segment || segment->getHasColor()) {
+                    segmentsOnly = false;
+                    return;
+                }
+                for (const kyrx::Point<float>* end : {&segment->getStart(), &segment->getEnd()})
+                    s.ends.insert(s.ends.end(), {(*end)[0], (*end)[1], (*end)[2]});
+            });
+        }
+    s.segmentsOnly = segmentsOnly;
+    if (!segmentsOnly) std::vector<float>().swap(s.ends);
+}
+
 void Text::loadLetters(const boost::filesystem::path& folder)
 {
     for (DXF*& letter : ascii) {
         delete letter;
         letter = nullptr;
     }
+    for (std::size_t c = 0; c < ascii.size(); ++c) measureLetter(static_cast<unsigned char>(c));
     char name[16];
     for (unsigned char c = '0'; c <= '9'; ++c) {
         std::snprintf(name, sizeof name, "dxf/%c.dxf", c);
@@ -183,18 +225,14 @@ void Text::loadLetter(const boost::filesystem::path& folder, const std::string& 
         for (Object* layer = letter->GetObjectPtr(); layer; layer = letter->Next()) shelve(layer);
     delete ascii[c];
     ascii[c] = letter;
+    measureLetter(c);
 }
 
 DXF* Text::letterOf(unsigned char c) { return c < ascii.size() ? ascii[c] : nullptr; }
 
 float Text::advanceOf(unsigned char c)
 {
-    DXF* letter = letterOf(c);
-    if (!letter) return gap;
-    const BBox box = letter->GetBoundingBox();
-    // A drawing without any extent takes the room of a blank.
-    if (!box.hasVolume()) return gap;
-    return static_cast<float>(box.east - box.west) + spacing;
+    return c < ascii.size() ? strokes()[c].advance : gap;
 }
 
 void Text::drawLetter(DXF* letter, float detail, Window3D* window)
@@ -312,6 +350,17 @@ void Text::DrawLowRes(float detail, Window3D* window)
     if (text.empty()) return;
     kyrx::glo::KeepColour colour;
     glColor3dv(color);
+    // The segments of a letter go out in one call, unlit as each segment
+    // draws itself, under the matrix the letter is drawn under: the same
+    // primitives through the same transform light the same pixels. The
+    // state for them is set once for a run of such letters.
+    bool unlit = false;
+    const auto endUnlit = [&unlit] {
+        if (!unlit) return;
+        glPopClientAttrib();
+        glPopAttrib();
+        unlit = false;
+    };
     glPushMatrix();
     glPushMatrix();
     int line = 0;
@@ -323,13 +372,31 @@ void Text::DrawLowRes(float detail, Window3D* window)
             glTranslatef(0.0f, -lineStep, 0.0f);
             glPushMatrix();
             shiftLine(++line);
-        } else if (DXF* letter = letterOf(c)) {
-            drawLetter(letter, detail, window);
-            glTranslatef(advanceOf(c), 0.0f, 0.0f);
-        } else {
-            glTranslatef(gap, 0.0f, 0.0f);
+            continue;
         }
+        if (DXF* letter = letterOf(c)) {
+            const Strokes& s = strokes()[c];
+            if (!s.segmentsOnly) {
+                endUnlit();
+                drawLetter(letter, detail, window);
+            } else if (!s.ends.empty()) {
+                if (!unlit) {
+                    glPushAttrib(GL_LIGHTING_BIT);
+                    glDisable(GL_LIGHTING);
+                    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+                    for (GLenum other : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY,
+                                         GL_EDGE_FLAG_ARRAY, GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
+                        glDisableClientState(other);
+                    glEnableClientState(GL_VERTEX_ARRAY);
+                    unlit = true;
+                }
+                glVertexPointer(3, GL_FLOAT, 0, s.ends.data());
+                glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(s.ends.size() / 3));
+            }
+        }
+        glTranslatef(advanceOf(c), 0.0f, 0.0f);
     }
+    endUnlit();
     glPopMatrix();
     glPopMatrix();
 }

@@ -16,7 +16,10 @@ class DXF;
 /// right along x, lines go 1.5 units down along y; a capital is about one
 /// unit high. The letter drawings are read once, by the first text made,
 /// from the folder "dxf" of the application directory, and are shared by
-/// every text.
+/// every text. A letter drawn only by segments (LINE entities without a
+/// colour of their own) keeps their end points from its reading, and is
+/// drawn from them with one call, unlit; any other letter draws its
+/// entities one by one.
 class Text : public Object {
 public:
     enum Justification { Left = 0,
@@ -45,7 +48,8 @@ public:
     const double* getColor() const { return color; }
 
     /// How far a character moves the pen along x: its drawing's width plus
-    /// 0.1, or 0.5 for a character without a drawing.
+    /// 0.1, or 0.5 for a character without a drawing (measured when the
+    /// letter is read).
     static float advanceOf(unsigned char c);
     /// The letter drawing of a character, or null.
     static DXF* letterOf(unsigned char c);
@@ -68,6 +72,18 @@ private:
     int justification;
 
     void shiftLine(int line) const;
+
+    /// What a character's letter comes to, worked out when it is read: the
+    /// pen's advance and, for a letter of segments only, their end points
+    /// (x, y, z each, two per segment).
+    struct Strokes {
+        float advance;
+        bool segmentsOnly;
+        std::vector<float> ends;
+    };
+    static std::array<Strokes, 128>& strokes();
+    /// Works out the strokes of the character's letter as it is now.
+    static void measureLetter(unsigned char c);
 
     static std::array<DXF*, 128>& ascii;
     static bool& asciiInitialized;

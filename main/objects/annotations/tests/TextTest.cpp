@@ -4,6 +4,8 @@
 // set (which its generator must reproduce).
 #include "objects/annotations/Text.h"
 
+#include "kyrx/glo/KeepColour.h"
+
 #include "testsupport/ReportCatcher.h"
 
 #include "kyrx/testsupport/CommandOutput.h"
@@ -21,6 +23,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -29,8 +33,9 @@
 
 namespace {
 
-// A letter drawing of LINE entities (x1 y1 x2 y2 each), optionally on a
-// layer that has a colour of its own.
+// A letter drawing of LINE entities (x1 y1 x2 y2 each, and a colour
+// number of the entity's own as a fifth value), optionally on a layer that
+// has a colour of its own.
 std::string letter(const std::vector<std::vector<double>>& lines, int layerColour = 0)
 {
     std::ostringstream d;
@@ -39,13 +44,15 @@ std::string letter(const std::vector<std::vector<double>>& lines, int layerColou
           << layerColour
           << "\n0\nENDTAB\n0\nENDSEC\n";
     d << "0\nSECTION\n2\nENTITIES\n";
-    for (const auto& l : lines)
+    for (const auto& l : lines) {
         d << "0\nLINE\n8\n"
           << (layerColour ? "INK" : "0") << "\n10\n"
           << l[0] << "\n20\n"
           << l[1] << "\n30\n0\n11\n"
           << l[2] << "\n21\n"
           << l[3] << "\n31\n0\n";
+        if (l.size() > 4) d << "62\n" << l[4] << "\n";
+    }
     d << "0\nENDSEC\n0\nEOF\n";
     return d.str();
 }
@@ -77,13 +84,41 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         GLTest::TearDown();
     }
-    std::vector<Segment> capture(Text& text)
+    // What a drawing sends, as feedback mode reports it.
+    template <class Draw>
+    static std::vector<GLfloat> feedback(Draw draw)
     {
-        std::vector<GLfloat> buffer(1 << 18);
+        std::vector<GLfloat> buffer(1 << 20);
         glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
         glRenderMode(GL_FEEDBACK);
-        text.DrawLowRes(0, nullptr);
+        draw();
         const int n = glRenderMode(GL_RENDER);
+        EXPECT_GE(n, 0) << "the feedback buffer overflowed";
+        buffer.resize(static_cast<std::size_t>(std::max(n, 0)));
+        return buffer;
+    }
+    // The hit records of a drawing in selection mode, under the name 7.
+    template <class Draw>
+    static std::vector<GLuint> selection(Draw draw)
+    {
+        std::vector<GLuint> buffer(1024);
+        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(7);
+        draw();
+        glPopName();
+        const int hits = glRenderMode(GL_RENDER);
+        EXPECT_GE(hits, 0) << "the selection buffer overflowed";
+        std::size_t used = 0;
+        for (int i = 0; i < hits; ++i) used += 3 + buffer[used];
+        buffer.resize(used);
+        return buffer;
+    }
+    std::vector<Segment> capture(Text& text)
+    {
+        const std::vector<GLfloat> buffer = feedback([&] { text.DrawLowRes(0, nullptr); });
+        const int n = static_cast<int>(buffer.size());
         std::vector<Segment> sent;
         // A vertex: x y z r g b a.
         for (int i = 0; i < n;) {
@@ -272,4 +307,155 @@ TEST(TextLetters, TheProgramsLettersAreCompleteAndTheirGeneratorMakesThemAgain)
         ++compared;
     }
     EXPECT_EQ(compared, 94);
+}
+
+namespace {
+
+// A text drawn as its letters draw themselves, entity by entity: the
+// matrices of the text's drawing, each letter through drawLetter.
+void drawLetterByLetter(const Text& text)
+{
+    kyrx::glo::KeepColour colour;
+    glColor3dv(text.getColor());
+    auto shift = [&](int line) {
+        const float width = text.getLineWidths()[static_cast<std::size_t>(line)];
+        if (text.getJustification() == Text::Centre) glTranslatef(-width / 2, 0.0f, 0.0f);
+        if (text.getJustification() == Text::Right) glTranslatef(-width, 0.0f, 0.0f);
+    };
+    glPushMatrix();
+    glPushMatrix();
+    int line = 0;
+    shift(line);
+    for (char ch : text.getText()) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            glPopMatrix();
+            glTranslatef(0.0f, -1.5f, 0.0f);
+            glPushMatrix();
+            shift(++line);
+            continue;
+        }
+        Text::drawLetter(Text::letterOf(c), 0, nullptr);
+        glTranslatef(Text::advanceOf(c), 0.0f, 0.0f);
+    }
+    glPopMatrix();
+    glPopMatrix();
+}
+
+} // namespace
+
+TEST_F(TextDrawing, ATextSendsWhatItsLettersDrawnOneByOneSendInTheSameState)
+{
+    // Letters of plain segments go out a letter at a time; a letter with a
+    // segment of its own colour, or with anything but segments, draws
+    // itself. Either way the same segments reach the same window points in
+    // the same colours, unlit in a lit scene, and the text leaves the
+    // state it found.
+    installObjectTypes();
+    kyrx::test::TempFolder folder("kyrx-letters-mixed");
+    boost::filesystem::create_directories(folder / "dxf");
+    folder.write("dxf/a.dxf", letter({{0, 0, 0.5, 1}, {0.5, 1, 0.25, 0.125}}));
+    folder.write("dxf/b.dxf", letter({{0, 0, 0, 1}, {0, 1, 0.4, 0.5, 3}}));
+    folder.write("dxf/c.dxf", letter({{0.1, 0.2, 0.3, 0.4}}, 5));
+    // An arc beside a segment; a segment on a hidden layer.
+    folder.write("dxf/d.dxf", "0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n0.3\n20\n0.5\n30\n0\n40\n0.2\n50\n0\n51\n"
+                              "180\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n0.6\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n");
+    folder.write("dxf/e.dxf", letter({{0, 0, 0.3, 0.3}}, -2));
+    ReportCatcher messages;
+    Text::loadLetters(folder.path());
+    ASSERT_NE(Text::letterOf('a'), nullptr);
+    ASSERT_NE(Text::letterOf('b'), nullptr);
+    ASSERT_NE(Text::letterOf('d'), nullptr);
+
+    GLfloat ambient[] = {0.2f, 0.9f, 0.1f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    // A colour array left switched on by someone else takes no part.
+    const GLfloat stray[4] = {1, 0, 0, 1};
+    glColorPointer(4, GL_FLOAT, 0, stray);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColor3f(0.25f, 0.5f, 0.75f);
+    glRotatef(17, 0.3f, 0.2f, 1.0f);
+    glScalef(0.37f, 0.41f, 1);
+
+    struct Case {
+        const char* text;
+        const char* justification;
+    } cases[] = {
+        {"aaa", "left"},           {"ab a", "center"},     {"bab\nda\xc8z", "right"},
+        {"aca\n\nabda", "center"}, {"\na d\ncab", "left"}, {"eaec", "right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.justification);
+        Text text;
+        kyrx::xml::Doc doc;
+        doc.Parse(std::string("<Object type=\"Text\" color=\"0 0.5 1\" justification=\"") + c.justification +
+                  "\">" + c.text + "</Object>");
+        text.LoadXML(doc.GetFirstNode(), folder.path(), kyrx::netcdf::File());
+        const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
+        const std::vector<GLfloat> sent = feedback([&] { text.DrawLowRes(0, nullptr); });
+        EXPECT_GT(expected.size(), 20u);
+        // Float for float: the same transforms, not merely close ones.
+        EXPECT_EQ(sent, expected);
+
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        GLfloat current[4];
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        EXPECT_EQ(current[0], 0.25f);
+        EXPECT_EQ(current[2], 0.75f);
+    }
+    // The plain segments are unlit in the text's colour; the one of its own
+    // colour, drawn first of its letter, is green and colours what follows
+    // it, as it always did.
+    Text text;
+    kyrx::xml::Doc doc;
+    doc.Parse("<Object type=\"Text\" color=\"0 0.5 1\">aba</Object>");
+    text.LoadXML(doc.GetFirstNode(), folder.path(), kyrx::netcdf::File());
+    std::vector<std::array<float, 3>> colours;
+    const std::vector<GLfloat> sent = feedback([&] { text.DrawLowRes(0, nullptr); });
+    for (std::size_t i = 0; i + 14 < sent.size(); i += 15) colours.push_back({sent[i + 4], sent[i + 5], sent[i + 6]});
+    const std::array<float, 3> blue{0, 0.5f, 1}, green{0, 1, 0};
+    EXPECT_EQ(colours, (std::vector<std::array<float, 3>>{blue, blue, green, green, green, green}));
+
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glLoadIdentity();
+}
+
+TEST_F(TextDrawing, TheProgramsLettersSendWhatTheyDrawnOneByOneSend)
+{
+    // Every character of the program's letter set, over several lines and
+    // every justification, turned and scaled; and picking it (selection
+    // mode, with the depths of the hit) finds what picking the letters one
+    // by one finds.
+    installObjectTypes();
+    ReportCatcher messages;
+    Text::loadLetters(KYRONAX_APPDIR_DEFAULT);
+    std::string all;
+    for (int c = 32; c < 127; ++c) all += static_cast<char>(c);
+    all += "\n" + all.substr(40) + "\n\nKyronaX 1.5\n" + all.substr(0, 30);
+    glLoadIdentity();
+    glRotatef(-23, 0.1f, 0.5f, 1.0f);
+    glScalef(0.037f, 0.043f, 0.05f);
+    glTranslatef(-40, 20, 0);
+    for (const char* justification : {"left", "center", "right"}) {
+        SCOPED_TRACE(justification);
+        Text text;
+        kyrx::xml::Doc doc;
+        doc.Parse(std::string("<Object type=\"Text\" color=\"1 1 0\" justification=\"") + justification +
+                  "\"></Object>");
+        text.LoadXML(doc.GetFirstNode(), KYRONAX_APPDIR_DEFAULT, kyrx::netcdf::File());
+        text.setText(all);
+        const std::vector<GLfloat> expected = feedback([&] { drawLetterByLetter(text); });
+        EXPECT_GT(expected.size(), 10000u);
+        EXPECT_EQ(feedback([&] { text.DrawLowRes(0, nullptr); }), expected);
+        const std::vector<GLuint> hit = selection([&] { drawLetterByLetter(text); });
+        ASSERT_EQ(hit.size(), 4u) << "one hit: a name, two depths and the name";
+        EXPECT_EQ(selection([&] { text.DrawLowRes(0, nullptr); }), hit);
+    }
+    glLoadIdentity();
 }
