@@ -22,6 +22,13 @@ struct Info {
 /// reader's thread; the load can still fail afterwards.
 using SizeKnown = std::function<void(std::uint32_t width, std::uint32_t height)>;
 
+/// Told by a reader, on its thread, each time one more line of the picture
+/// is decoded: the first `lines` lines in file order (the top ones, the
+/// raster's last rows) are final in the raster whose row 0 starts at
+/// `pixels`, so that a caller can use them while the rest is decoded. The
+/// load can still fail afterwards.
+using LinesDone = std::function<void(void const* pixels, std::uint32_t lines)>;
+
 } // namespace image
 } // namespace kyrx
 
