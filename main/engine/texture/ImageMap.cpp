@@ -18,10 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -77,29 +79,63 @@ void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type
 // renderer laying out a large texture takes about as long as decoding its
 // picture. The decoder's warnings go out as they would (the report channel
 // takes lines from any thread) and the load ends here, as a plain load
-// does; `failed` runs when the decoding fails after the layout.
+// does; `failed` runs when the decoding fails after the layout. After the
+// layout, `arrived` runs here too as the decoder's lines come, with the
+// picture's row 0 and how many lines from its top are final (every few
+// lines, and once with all of them), where the decoder tells them.
 RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const std::function<bool(int, int)>& layOut,
-                                      const std::function<void()>& failed)
+                                      const std::function<void()>& failed,
+                                      const std::function<void(const unsigned char*, int)>& arrived)
 {
     typedef std::pair<std::uint32_t, std::uint32_t> Size;
     std::promise<Size> size;
     std::future<Size> sized = size.get_future();
+    // The lines final so far; `finished` once the decoder is done.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable moved;
+        const void* pixels = nullptr;
+        std::uint32_t lines = 0;
+        bool finished = false;
+    } progress;
     std::future<RGBAPicture::Raster::Ptr> decoded;
     try {
-        decoded = std::async(std::launch::async, [&file, &size] {
+        decoded = std::async(std::launch::async, [&file, &size, &progress] {
             bool told = false;
+            std::uint32_t height = 0;
             auto tell = [&](std::uint32_t w, std::uint32_t h) {
                 if (!told) {
                     told = true;
+                    height = h;
                     size.set_value(Size(w, h));
                 }
             };
+            // Every 64 lines, so that the band work is not drowned in calls.
+            auto lines = [&](const void* pixels, std::uint32_t n) {
+                if (n % 64 != 0 && n != height)
+                    return;
+                {
+                    std::lock_guard<std::mutex> lock(progress.mutex);
+                    progress.pixels = pixels;
+                    progress.lines = n;
+                }
+                progress.moved.notify_one();
+            };
+            auto finish = [&] {
+                {
+                    std::lock_guard<std::mutex> lock(progress.mutex);
+                    progress.finished = true;
+                }
+                progress.moved.notify_one();
+            };
             try {
-                RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell);
+                RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell, lines);
                 tell(0, 0);
+                finish();
                 return raster;
             } catch (...) {
                 tell(0, 0);
+                finish();
                 throw;
             }
         });
@@ -109,6 +145,26 @@ RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const
     const Size known = sized.get();
     const bool laidOut = known.first > 0 && known.second > 0 && known.first <= (1u << 30) &&
         known.second <= (1u << 30) && layOut(static_cast<int>(known.first), static_cast<int>(known.second));
+    if (laidOut && arrived) {
+        for (std::uint32_t taken = 0;;) {
+            const void* pixels = nullptr;
+            std::uint32_t lines = 0;
+            bool finished = false;
+            {
+                std::unique_lock<std::mutex> lock(progress.mutex);
+                progress.moved.wait(lock, [&] { return progress.finished || progress.lines > taken; });
+                pixels = progress.pixels;
+                lines = progress.lines;
+                finished = progress.finished;
+            }
+            if (lines > taken) {
+                arrived(static_cast<const unsigned char*>(pixels), static_cast<int>(lines));
+                taken = lines;
+            }
+            if (finished)
+                break;
+        }
+    }
     try {
         return decoded.get();
     } catch (...) {
@@ -132,15 +188,24 @@ bool haveContext()
     return glXGetCurrentContext() != nullptr;
 }
 
-// Area-averaging reduction (or nearest enlargement) of RGBA bytes.
-void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th)
+// The first source row that row y of a resampling from fh rows to th reads:
+// it reads up to the next one's, at least this one.
+int firstSourceRow(int y, int fh, int th)
+{
+    return static_cast<int>(static_cast<long long>(y) * fh / th);
+}
+
+// Area-averaging reduction (or nearest enlargement) of RGBA bytes: rows
+// `begin` to before `end` of the result.
+void resampleRows(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th, int begin, int end)
 {
     if (fw == tw && fh == th) {
-        std::memcpy(to, from, static_cast<std::size_t>(fw) * fh * 4);
+        std::memcpy(to + static_cast<std::size_t>(begin) * fw * 4, from + static_cast<std::size_t>(begin) * fw * 4,
+                    static_cast<std::size_t>(fw) * (end - begin) * 4);
         return;
     }
     if (fw == 2 * tw && fh == 2 * th) {
-        for (int y = 0; y < th; ++y) {
+        for (int y = begin; y < end; ++y) {
             const unsigned char* a = from + static_cast<std::size_t>(2 * y) * fw * 4;
             const unsigned char* b = a + static_cast<std::size_t>(fw) * 4;
             unsigned char* d = to + static_cast<std::size_t>(y) * tw * 4;
@@ -150,9 +215,9 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
         }
         return;
     }
-    for (int y = 0; y < th; ++y) {
-        int y0 = static_cast<int>(static_cast<long long>(y) * fh / th);
-        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * fh / th));
+    for (int y = begin; y < end; ++y) {
+        int y0 = firstSourceRow(y, fh, th);
+        int y1 = std::max(y0 + 1, firstSourceRow(y + 1, fh, th));
         for (int x = 0; x < tw; ++x) {
             int x0 = static_cast<int>(static_cast<long long>(x) * fw / tw);
             int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * fw / tw));
@@ -170,6 +235,124 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
         }
     }
 }
+
+void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th)
+{
+    resampleRows(from, fw, fh, to, tw, th, 0, th);
+}
+
+// One level of a mipmap chain: its size, and its picture part, which lies
+// in the lower-left corner; the rest of the level is transparent black.
+struct MipLevel {
+    int width, height;
+    int pictureWidth, pictureHeight;
+    std::unique_ptr<unsigned char[]> pixels; // null: the image itself
+};
+
+// The levels from the texture's size down to 1 x 1, the picture part of
+// each scaled by the image's share of the texture.
+std::vector<MipLevel> mipLevels(int textureWidth, int textureHeight, float sScale, float tScale)
+{
+    std::vector<MipLevel> levels;
+    for (int w = textureWidth, h = textureHeight;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        MipLevel level;
+        level.width = w;
+        level.height = h;
+        level.pictureWidth = std::max(1, std::min(w, static_cast<int>(w * sScale)));
+        level.pictureHeight = std::max(1, std::min(h, static_cast<int>(h * tScale)));
+        levels.push_back(std::move(level));
+        if (w == 1 && h == 1)
+            return levels;
+    }
+}
+
+// Reduces the pictures of the levels from `first` to before `end`, each
+// from the level before (level 0 from the image), unless it is the image
+// itself. Level buffers are not cleared first: every byte is written.
+void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t end, const unsigned char* image,
+                  int width, int height)
+{
+    for (std::size_t i = first; i < end; ++i) {
+        MipLevel& level = levels[i];
+        const MipLevel* before = i ? &levels[i - 1] : nullptr;
+        const unsigned char* from = before && before->pixels ? before->pixels.get() : image;
+        const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
+        if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
+            continue; // the image itself
+        const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
+        level.pixels.reset(new unsigned char[bytes]);
+        // Once the first level goes into laid-out storage, these are what
+        // the build waits for: their fresh pages on huge pages.
+        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
+        resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
+    }
+}
+
+// Fills a laid-out mipmap chain whose every level the picture covers
+// whole, band by band, while the picture is decoded from its top line down:
+// each level's rows are reduced as soon as the rows of the level before
+// that they read are final, and every band goes to OpenGL at once, so that
+// the chain is complete soon after the last line. The pixels are those of
+// the build's reduction, which works on the whole picture at once.
+class ChainFill {
+public:
+    ChainFill(unsigned name, int width, int height) : texture(name), levels(mipLevels(width, height, 1.0f, 1.0f))
+    {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            MipLevel& level = levels[i];
+            low.push_back(level.height);
+            if (i == 0)
+                continue; // the picture itself
+            const std::size_t bytes = static_cast<std::size_t>(level.width) * level.height * 4;
+            level.pixels.reset(new unsigned char[bytes]);
+            kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
+        }
+    }
+
+    /// The first `lines` lines of the picture from its top are final in
+    /// `image` (row 0 at the bottom).
+    void take(const unsigned char* image, int lines)
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        int ready = std::max(0, levels[0].height - lines); // of the level before
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const MipLevel& level = levels[i];
+            int from = low[i];
+            if (i == 0) {
+                from = ready;
+            } else {
+                const MipLevel& before = levels[i - 1];
+                while (from > 0 && firstSourceRow(from - 1, before.height, level.height) >= ready)
+                    --from;
+                resampleRows(i == 1 ? image : before.pixels.get(), before.width, before.height, level.pixels.get(),
+                             level.width, level.height, from, low[i]);
+            }
+            if (from < low[i]) {
+                const unsigned char* pixels = i == 0 ? image : level.pixels.get();
+                glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, from, level.width, low[i] - from, GL_RGBA,
+                                GL_UNSIGNED_BYTE, pixels + static_cast<std::size_t>(from) * level.width * 4);
+            }
+            low[i] = from;
+            ready = from;
+        }
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    }
+
+    /// Whether every level is filled.
+    bool complete() const { return std::all_of(low.begin(), low.end(), [](int l) { return l == 0; }); }
+
+private:
+    unsigned texture;
+    std::vector<MipLevel> levels;
+    std::vector<int> low; // of each level, the rows from here up are filled
+};
+
 
 } // namespace
 
@@ -302,14 +485,36 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
             } else {
                 // A picture the cache takes in is built only when drawn, and
                 // the cache counts a texture as held: it gets no storage yet.
-                if (layOut && useMipmaps && !loadingForCache && haveContext())
+                // A chain that the picture covers whole is filled as the
+                // picture comes.
+                if (layOut && useMipmaps && !loadingForCache && haveContext()) {
+                    std::unique_ptr<ChainFill> fill;
+                    chainFilled = false;
                     rgbaImage.reset(new RGBAImage(decodeBeside(
-                        file, [this](int w, int h) { return layOutStorage(w, h); },
+                        file,
+                        [this, &fill](int w, int h) {
+                            int laidOut[2] = {0, 0};
+                            if (!layOutStorage(w, h, laidOut))
+                                return false;
+                            if (laidOut[0] == w && laidOut[1] == h) {
+                                try {
+                                    fill.reset(new ChainFill(textureName, w, h));
+                                } catch (const std::bad_alloc&) {
+                                    // The build fills it from the whole picture.
+                                }
+                            }
+                            return true;
+                        },
                         [this] {
                             glDeleteTextures(1, &textureName);
                             textureName = 0;
+                        },
+                        [&fill](const unsigned char* pixels, int lines) {
+                            if (fill)
+                                fill->take(pixels, lines);
                         })));
-                else
+                    chainFilled = fill && fill->complete();
+                } else
                     rgbaImage.reset(new RGBAImage(RGBAPicture::load(file)));
             }
         } catch (const std::exception& e) {
@@ -497,6 +702,7 @@ float ImageMap::unload(float, int)
     if (textureName && haveContext())
         glDeleteTextures(1, &textureName);
     textureName = 0;
+    chainFilled = false;
     return 0.0f;
 }
 
@@ -571,10 +777,15 @@ void ImageMap::Build()
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    if (useMipmaps)
+    // A chain filled while the picture was decoded is the one the build
+    // would make: the picture covers its every level.
+    if (chainFilled && useMipmaps && image && colorFormat != 2 && textureWidth == width && textureHeight == height)
+        sScale = tScale = 1.0f;
+    else if (useMipmaps)
         makemipmap();
     else
         maketexture();
+    chainFilled = false;
     if (image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, useMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -613,57 +824,6 @@ void ImageMap::maketexture()
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, textureWidth), std::min(height, textureHeight), GL_RGBA,
                     pixelType(), image);
 }
-
-namespace {
-
-// One level of a mipmap chain: its size, and its picture part, which lies
-// in the lower-left corner; the rest of the level is transparent black.
-struct MipLevel {
-    int width, height;
-    int pictureWidth, pictureHeight;
-    std::unique_ptr<unsigned char[]> pixels; // null: the image itself
-};
-
-// The levels from the texture's size down to 1 x 1, the picture part of
-// each scaled by the image's share of the texture.
-std::vector<MipLevel> mipLevels(int textureWidth, int textureHeight, float sScale, float tScale)
-{
-    std::vector<MipLevel> levels;
-    for (int w = textureWidth, h = textureHeight;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
-        MipLevel level;
-        level.width = w;
-        level.height = h;
-        level.pictureWidth = std::max(1, std::min(w, static_cast<int>(w * sScale)));
-        level.pictureHeight = std::max(1, std::min(h, static_cast<int>(h * tScale)));
-        levels.push_back(std::move(level));
-        if (w == 1 && h == 1)
-            return levels;
-    }
-}
-
-// Reduces the pictures of the levels from `first` to before `end`, each
-// from the level before (level 0 from the image), unless it is the image
-// itself. Level buffers are not cleared first: every byte is written.
-void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t end, const unsigned char* image,
-                  int width, int height)
-{
-    for (std::size_t i = first; i < end; ++i) {
-        MipLevel& level = levels[i];
-        const MipLevel* before = i ? &levels[i - 1] : nullptr;
-        const unsigned char* from = before && before->pixels ? before->pixels.get() : image;
-        const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
-        if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
-            continue; // the image itself
-        const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
-        level.pixels.reset(new unsigned char[bytes]);
-        // Once the first level goes into laid-out storage, these are what
-        // the build waits for: their fresh pages on huge pages.
-        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
-        resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
-    }
-}
-
-} // namespace
 
 void ImageMap::makemipmap()
 {
@@ -734,7 +894,7 @@ void ImageMap::makemipmap()
     }
 }
 
-bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight)
+bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight, int* laidOut)
 {
     if (!useMipmaps || !haveContext())
         return false;
@@ -745,6 +905,10 @@ bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight)
         return false;
     int w = 0, h = 0;
     textureSizeOf(pictureWidth, pictureHeight, internalFormat, pixelType(), w, h);
+    if (laidOut) {
+        laidOut[0] = w;
+        laidOut[1] = h;
+    }
     const std::vector<MipLevel> levels = mipLevels(w, h, 1.0f, 1.0f);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!textureName)
@@ -901,6 +1065,7 @@ void ImageMap::Destroy()
     raster.Destroy();
     image = nullptr;
     textureWidth = textureHeight = width = height = 0;
+    chainFilled = false;
     built = 0;
     loaded = 0;
     if (Cache* cache = TextureScene::installed().imageCache())
