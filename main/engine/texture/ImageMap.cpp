@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <system_error>
 #include <vector>
 
@@ -74,30 +75,67 @@ void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type
         textureHeight = 1;
 }
 
+// The lines of a picture that its decoder has made final so far, told
+// from the decoder's thread (every 64 lines, so that those who wait on
+// them are not woken for each, and the last), until it is finished.
+class DecodedLines {
+public:
+    void tell(const void* pixels, std::uint32_t lines, std::uint32_t height)
+    {
+        if (lines % 64 != 0 && lines != height)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            at = pixels;
+            count = lines;
+        }
+        moved.notify_all();
+    }
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        moved.notify_all();
+    }
+    /// Waits until more than `taken` lines are final, and answers true with
+    /// them, or until the decoder is finished without more: false.
+    bool wait(std::uint32_t taken, const void*& pixels, std::uint32_t& lines)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        moved.wait(lock, [&] { return finished || count > taken; });
+        pixels = at;
+        lines = count;
+        return count > taken;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable moved;
+    const void* at = nullptr;
+    std::uint32_t count = 0;
+    bool finished = false;
+};
+
 // Decodes the picture on a thread of its own and, as soon as the decoder
 // knows the size, calls `layOut` with it on this thread: on a software
 // renderer laying out a large texture takes about as long as decoding its
-// picture. The decoder's warnings go out as they would (the report channel
-// takes lines from any thread) and the load ends here, as a plain load
-// does; `failed` runs when the decoding fails after the layout. After the
-// layout, `arrived` runs here too as the decoder's lines come, with the
-// picture's row 0 and how many lines from its top are final (every few
-// lines, and once with all of them), where the decoder tells them.
-RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const std::function<bool(int, int)>& layOut,
+// picture. After the layout `follow` runs here too, with the lines as the
+// decoder makes them final (where it tells them), and returns once it has
+// done what it does with them. The decoder's warnings go out as they would
+// (the report channel takes lines from any thread) and the load ends here,
+// as a plain load does; `failed` runs when the decoding fails after the
+// layout.
+RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file,
+                                      const std::function<bool(int, int, DecodedLines&)>& layOut,
                                       const std::function<void()>& failed,
-                                      const std::function<void(const unsigned char*, int)>& arrived)
+                                      const std::function<void(DecodedLines&)>& follow)
 {
     typedef std::pair<std::uint32_t, std::uint32_t> Size;
     std::promise<Size> size;
     std::future<Size> sized = size.get_future();
-    // The lines final so far; `finished` once the decoder is done.
-    struct Progress {
-        std::mutex mutex;
-        std::condition_variable moved;
-        const void* pixels = nullptr;
-        std::uint32_t lines = 0;
-        bool finished = false;
-    } progress;
+    DecodedLines progress;
     std::future<RGBAPicture::Raster::Ptr> decoded;
     try {
         decoded = std::async(std::launch::async, [&file, &size, &progress] {
@@ -110,32 +148,15 @@ RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const
                     size.set_value(Size(w, h));
                 }
             };
-            // Every 64 lines, so that the band work is not drowned in calls.
-            auto lines = [&](const void* pixels, std::uint32_t n) {
-                if (n % 64 != 0 && n != height)
-                    return;
-                {
-                    std::lock_guard<std::mutex> lock(progress.mutex);
-                    progress.pixels = pixels;
-                    progress.lines = n;
-                }
-                progress.moved.notify_one();
-            };
-            auto finish = [&] {
-                {
-                    std::lock_guard<std::mutex> lock(progress.mutex);
-                    progress.finished = true;
-                }
-                progress.moved.notify_one();
-            };
+            auto lines = [&](const void* pixels, std::uint32_t n) { progress.tell(pixels, n, height); };
             try {
                 RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell, lines);
                 tell(0, 0);
-                finish();
+                progress.finish();
                 return raster;
             } catch (...) {
                 tell(0, 0);
-                finish();
+                progress.finish();
                 throw;
             }
         });
@@ -144,27 +165,9 @@ RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const
     }
     const Size known = sized.get();
     const bool laidOut = known.first > 0 && known.second > 0 && known.first <= (1u << 30) &&
-        known.second <= (1u << 30) && layOut(static_cast<int>(known.first), static_cast<int>(known.second));
-    if (laidOut && arrived) {
-        for (std::uint32_t taken = 0;;) {
-            const void* pixels = nullptr;
-            std::uint32_t lines = 0;
-            bool finished = false;
-            {
-                std::unique_lock<std::mutex> lock(progress.mutex);
-                progress.moved.wait(lock, [&] { return progress.finished || progress.lines > taken; });
-                pixels = progress.pixels;
-                lines = progress.lines;
-                finished = progress.finished;
-            }
-            if (lines > taken) {
-                arrived(static_cast<const unsigned char*>(pixels), static_cast<int>(lines));
-                taken = lines;
-            }
-            if (finished)
-                break;
-        }
-    }
+        known.second <= (1u << 30) && layOut(static_cast<int>(known.first), static_cast<int>(known.second), progress);
+    if (laidOut && follow)
+        follow(progress);
     try {
         return decoded.get();
     } catch (...) {
@@ -290,69 +293,131 @@ void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t 
 
 // Fills a laid-out mipmap chain whose every level the picture covers
 // whole, band by band, while the picture is decoded from its top line down:
-// each level's rows are reduced as soon as the rows of the level before
-// that they read are final, and every band goes to OpenGL at once, so that
-// the chain is complete soon after the last line. The pixels are those of
-// the build's reduction, which works on the whole picture at once.
+// a thread of its own reduces each level's rows as soon as the rows of the
+// level before that they read are final, from the start of the decoding
+// on, and the thread of the texture's context puts every band into the
+// texture once its storage is laid out, so that the chain is complete soon
+// after the last line. The pixels are those of the build's reduction,
+// which works on the whole picture at once.
 class ChainFill {
 public:
-    ChainFill(unsigned name, int width, int height) : texture(name), levels(mipLevels(width, height, 1.0f, 1.0f))
+    ChainFill(int width, int height, DecodedLines& lines)
+        : source(lines), levels(mipLevels(width, height, 1.0f, 1.0f))
     {
         for (std::size_t i = 0; i < levels.size(); ++i) {
             MipLevel& level = levels[i];
-            low.push_back(level.height);
+            ready.push_back(level.height);
+            uploaded.push_back(level.height);
             if (i == 0)
                 continue; // the picture itself
             const std::size_t bytes = static_cast<std::size_t>(level.width) * level.height * 4;
             level.pixels.reset(new unsigned char[bytes]);
             kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
         }
+        reducer = std::thread(&ChainFill::reduce, this);
     }
+    ~ChainFill()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        // The reducer ends with the decoder at the latest.
+        if (reducer.joinable())
+            reducer.join();
+    }
+    ChainFill(const ChainFill&) = delete;
+    ChainFill& operator=(const ChainFill&) = delete;
 
-    /// The first `lines` lines of the picture from its top are final in
-    /// `image` (row 0 at the bottom).
-    void take(const unsigned char* image, int lines)
+    /// On the context's thread, into the laid-out texture `name`: puts the
+    /// bands into it as they are reduced, until the decoder and the reducer
+    /// are done.
+    void upload(unsigned name)
     {
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        int ready = std::max(0, levels[0].height - lines); // of the level before
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const MipLevel& level = levels[i];
-            int from = low[i];
-            if (i == 0) {
-                from = ready;
-            } else {
-                const MipLevel& before = levels[i - 1];
-                while (from > 0 && firstSourceRow(from - 1, before.height, level.height) >= ready)
-                    --from;
-                resampleRows(i == 1 ? image : before.pixels.get(), before.width, before.height, level.pixels.get(),
-                             level.width, level.height, from, low[i]);
+        for (;;) {
+            std::vector<int> now;
+            const unsigned char* picture = nullptr;
+            bool last = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                reduced.wait(lock, [&] { return done || ready != uploaded; });
+                now = ready;
+                picture = image;
+                last = done;
             }
-            if (from < low[i]) {
-                const unsigned char* pixels = i == 0 ? image : level.pixels.get();
-                glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, from, level.width, low[i] - from, GL_RGBA,
-                                GL_UNSIGNED_BYTE, pixels + static_cast<std::size_t>(from) * level.width * 4);
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                if (now[i] >= uploaded[i])
+                    continue;
+                const MipLevel& level = levels[i];
+                const unsigned char* pixels = i == 0 ? picture : level.pixels.get();
+                glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, now[i], level.width, uploaded[i] - now[i],
+                                GL_RGBA, GL_UNSIGNED_BYTE, pixels + static_cast<std::size_t>(now[i]) * level.width * 4);
+                uploaded[i] = now[i];
             }
-            low[i] = from;
-            ready = from;
+            if (last)
+                break;
         }
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     }
 
-    /// Whether every level is filled.
-    bool complete() const { return std::all_of(low.begin(), low.end(), [](int l) { return l == 0; }); }
+    /// Whether every level is in the texture.
+    bool complete() const { return std::all_of(uploaded.begin(), uploaded.end(), [](int l) { return l == 0; }); }
 
 private:
-    unsigned texture;
-    std::vector<MipLevel> levels;
-    std::vector<int> low; // of each level, the rows from here up are filled
-};
+    void reduce()
+    {
+        std::vector<int> low = ready;
+        const void* pixels = nullptr;
+        std::uint32_t lines = 0;
+        while (source.wait(lines, pixels, lines)) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stop)
+                    break;
+            }
+            const unsigned char* picture = static_cast<const unsigned char*>(pixels);
+            low[0] = std::max(0, levels[0].height - static_cast<int>(lines));
+            for (std::size_t i = 1; i < levels.size(); ++i) {
+                const MipLevel &level = levels[i], &before = levels[i - 1];
+                int from = low[i];
+                while (from > 0 && firstSourceRow(from - 1, before.height, level.height) >= low[i - 1])
+                    --from;
+                resampleRows(i == 1 ? picture : before.pixels.get(), before.width, before.height, level.pixels.get(),
+                             level.width, level.height, from, low[i]);
+                low[i] = from;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                image = picture;
+                ready = low;
+            }
+            reduced.notify_one();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        reduced.notify_one();
+    }
 
+    DecodedLines& source;
+    std::vector<MipLevel> levels;
+    std::mutex mutex;
+    std::condition_variable reduced;
+    const unsigned char* image = nullptr;
+    std::vector<int> ready;    // of each level, the rows from here up are reduced
+    std::vector<int> uploaded; // of each level, the rows from here up are in the texture
+    bool done = false;         // the reducer is done
+    bool stop = false;
+    std::thread reducer;
+};
 
 } // namespace
 
@@ -492,26 +557,29 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
                     chainFilled = false;
                     rgbaImage.reset(new RGBAImage(decodeBeside(
                         file,
-                        [this, &fill](int w, int h) {
-                            int laidOut[2] = {0, 0};
-                            if (!layOutStorage(w, h, laidOut))
-                                return false;
-                            if (laidOut[0] == w && laidOut[1] == h) {
+                        [this, &fill](int w, int h, DecodedLines& lines) {
+                            int size[2] = {0, 0};
+                            textureSizeOf(w, h, internalFormat, pixelType(), size[0], size[1]);
+                            if (size[0] == w && size[1] == h) {
                                 try {
-                                    fill.reset(new ChainFill(textureName, w, h));
+                                    fill.reset(new ChainFill(w, h, lines));
                                 } catch (const std::bad_alloc&) {
                                     // The build fills it from the whole picture.
+                                } catch (const std::system_error&) {
                                 }
                             }
-                            return true;
+                            const bool laidOut = layOutStorage(w, h, size);
+                            if (!laidOut || size[0] != w || size[1] != h)
+                                fill.reset();
+                            return laidOut;
                         },
                         [this] {
                             glDeleteTextures(1, &textureName);
                             textureName = 0;
                         },
-                        [&fill](const unsigned char* pixels, int lines) {
+                        [this, &fill](DecodedLines&) {
                             if (fill)
-                                fill->take(pixels, lines);
+                                fill->upload(textureName);
                         })));
                     chainFilled = fill && fill->complete();
                 } else
