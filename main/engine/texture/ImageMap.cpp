@@ -8,6 +8,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 
 #include <GL/glew.h>
@@ -551,16 +552,18 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
                 // A picture the cache takes in is built only when drawn, and
                 // the cache counts a texture as held: it gets no storage yet.
                 // A chain that the picture covers whole is filled as the
-                // picture comes.
+                // picture comes, where its reader tells its lines (JPEG).
                 if (layOut && useMipmaps && !loadingForCache && haveContext()) {
+                    const bool toldLines = kyrx::image::filetype(file) == "jpeg";
                     std::unique_ptr<ChainFill> fill;
                     chainFilled = false;
                     rgbaImage.reset(new RGBAImage(decodeBeside(
                         file,
-                        [this, &fill](int w, int h, DecodedLines& lines) {
+                        [this, &fill, toldLines](int w, int h, DecodedLines& lines) {
                             int size[2] = {0, 0};
-                            textureSizeOf(w, h, internalFormat, pixelType(), size[0], size[1]);
-                            if (size[0] == w && size[1] == h) {
+                            if (toldLines)
+                                textureSizeOf(w, h, internalFormat, pixelType(), size[0], size[1]);
+                            if (toldLines && size[0] == w && size[1] == h) {
                                 try {
                                     fill.reset(new ChainFill(w, h, lines));
                                 } catch (const std::bad_alloc&) {
