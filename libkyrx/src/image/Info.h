@@ -26,7 +26,9 @@ using SizeKnown = std::function<void(std::uint32_t width, std::uint32_t height)>
 /// is decoded: the first `lines` lines in file order (the top ones, the
 /// raster's last rows) are final in the raster whose row 0 starts at
 /// `pixels`, so that a caller can use them while the rest is decoded. The
-/// load can still fail afterwards.
+/// load can still fail afterwards: then the reader tells no pixels and no
+/// lines before it lets the raster go, and the caller stops using its lines
+/// before it returns.
 using LinesDone = std::function<void(void const* pixels, std::uint32_t lines)>;
 
 } // namespace image

@@ -48,7 +48,8 @@ public:
 
     /// Decodes the started picture into a new raster of the output size
     /// (the file's top line into the last row), whose pixels are the
-    /// output's components; `done`, when set, hears of every line decoded.
+    /// output's components; `done`, when set, hears of every line decoded
+    /// (and, on a failure, of none before the raster goes).
     template <class P>
     typename Raster<P>::Ptr ReadRaster(LinesDone const& done = LinesDone());
 
@@ -90,7 +91,13 @@ typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster(LinesDone const& done)
     const std::size_t bytes = std::size_t(raster->GetColumns()) * height * sizeof(P);
     LargePages::Advise(raster->raw(), bytes);
     PagePrefetch ahead(raster->raw(), bytes);
-    ReadLines(rows.data(), &ahead, done ? &done : nullptr, raster->raw());
+    try {
+        ReadLines(rows.data(), &ahead, done ? &done : nullptr, raster->raw());
+    } catch (...) {
+        if (done)
+            done(nullptr, 0);
+        throw;
+    }
     return raster;
 }
 

@@ -78,11 +78,20 @@ void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type
 
 // The lines of a picture that its decoder has made final so far, told
 // from the decoder's thread (every 64 lines, so that those who wait on
-// them are not woken for each, and the last), until it is finished.
+// them are not woken for each, and the last), until it is finished. Those
+// who read the lines hold them meanwhile: a decoder that fails lets its
+// picture go only once none does, and no one gets them after that.
 class DecodedLines {
 public:
     void tell(const void* pixels, std::uint32_t lines, std::uint32_t height)
     {
+        if (!pixels) {
+            std::unique_lock<std::mutex> lock(mutex);
+            finished = revoked = true;
+            moved.notify_all();
+            released.wait(lock, [&] { return users == 0; });
+            return;
+        }
         if (lines % 64 != 0 && lines != height)
             return;
         {
@@ -101,22 +110,45 @@ public:
         moved.notify_all();
     }
     /// Waits until more than `taken` lines are final, and answers true with
-    /// them, or until the decoder is finished without more: false.
+    /// them, held until release(), or until the decoder is finished without
+    /// more: false.
     bool wait(std::uint32_t taken, const void*& pixels, std::uint32_t& lines)
     {
         std::unique_lock<std::mutex> lock(mutex);
         moved.wait(lock, [&] { return finished || count > taken; });
         pixels = at;
         lines = count;
-        return count > taken;
+        if (revoked || count <= taken)
+            return false;
+        ++users;
+        return true;
+    }
+    /// Holds the lines told so far, unless the decoder let them go.
+    bool hold()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (revoked)
+            return false;
+        ++users;
+        return true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --users;
+        }
+        released.notify_all();
     }
 
 private:
     std::mutex mutex;
-    std::condition_variable moved;
+    std::condition_variable moved, released;
     const void* at = nullptr;
     std::uint32_t count = 0;
     bool finished = false;
+    bool revoked = false;
+    int users = 0;
 };
 
 // Decodes the picture on a thread of its own and, as soon as the decoder
@@ -356,11 +388,17 @@ public:
             for (std::size_t i = 0; i < levels.size(); ++i) {
                 if (now[i] >= uploaded[i])
                     continue;
+                // The picture's own lines only while the decoder keeps them.
+                const bool picturesLines = i == 0;
+                if (picturesLines && !source.hold())
+                    continue;
                 const MipLevel& level = levels[i];
                 const unsigned char* pixels = i == 0 ? picture : level.pixels.get();
                 glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, now[i], level.width, uploaded[i] - now[i],
                                 GL_RGBA, GL_UNSIGNED_BYTE, pixels + static_cast<std::size_t>(now[i]) * level.width * 4);
                 uploaded[i] = now[i];
+                if (picturesLines)
+                    source.release();
             }
             if (last)
                 break;
@@ -380,8 +418,10 @@ private:
         while (source.wait(lines, pixels, lines)) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (stop)
+                if (stop) {
+                    source.release();
                     break;
+                }
             }
             const unsigned char* picture = static_cast<const unsigned char*>(pixels);
             low[0] = std::max(0, levels[0].height - static_cast<int>(lines));
@@ -394,6 +434,7 @@ private:
                              level.width, level.height, from, low[i]);
                 low[i] = from;
             }
+            source.release();
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 image = picture;

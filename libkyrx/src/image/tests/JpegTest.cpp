@@ -230,10 +230,20 @@ TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCom
         EXPECT_TRUE(same) << file;
     }
 
-    // A file that ends early tells the lines it had, then fails.
-    std::uint32_t told = 0;
-    EXPECT_NE(FailureOf([&] { image::JPEG(cut).LoadRGBA8(image::SizeKnown(), [&](void const*, std::uint32_t n) { told = n; }); }),
+    // A file that ends early tells the lines it had, then none and no pixels
+    // before it fails.
+    std::vector<std::uint32_t> told;
+    bool withPixels = true;
+    EXPECT_NE(FailureOf([&] {
+                  image::JPEG(cut).LoadRGBA8(image::SizeKnown(), [&](void const* pixels, std::uint32_t n) {
+                      told.push_back(n);
+                      withPixels = pixels != nullptr;
+                  });
+              }),
               "<no exception>");
-    EXPECT_GT(told, 0u);
-    EXPECT_LT(told, 128u);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_GT(told[told.size() - 2], 0u);
+    EXPECT_LT(told[told.size() - 2], 128u);
+    EXPECT_EQ(told.back(), 0u);
+    EXPECT_FALSE(withPixels);
 }
