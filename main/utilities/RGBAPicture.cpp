@@ -12,10 +12,11 @@
 
 namespace RGBAPicture {
 
-Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec, const kyrx::image::SizeKnown& known)
+Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec, const kyrx::image::SizeKnown& known,
+                 const kyrx::image::LinesDone& lines)
 {
     if (codec == "jpeg")
-        return kyrx::image::JPEG(path).LoadRGBA8(known);
+        return kyrx::image::JPEG(path).LoadRGBA8(known, lines);
     if (codec == "tiff")
         return kyrx::image::Tiff(path).LoadRGBA8(known);
     if (codec == "png") {
@@ -27,9 +28,10 @@ Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec, 
     throw kyrx::Exception("Unknown image file type");
 }
 
-Raster::Ptr load(const boost::filesystem::path& path, const kyrx::image::SizeKnown& known)
+Raster::Ptr load(const boost::filesystem::path& path, const kyrx::image::SizeKnown& known,
+                 const kyrx::image::LinesDone& lines)
 {
-    return load(path, kyrx::image::filetype(path), known);
+    return load(path, kyrx::image::filetype(path), known, lines);
 }
 
 } // namespace RGBAPicture

@@ -21,13 +21,16 @@ typedef kyrx::Raster<kyrx::Pixel<kyrx::RGBA8>> Raster;
 
 /// The picture in a file of the codec ("jpeg", "tiff" or "png"). The JPEG
 /// and TIFF readers tell `known` (if any) the size before they decode the
-/// pixels; the PNG load does not.
+/// pixels; the PNG load does not. The JPEG reader also tells `lines` (if
+/// any) of every line it has decoded; the others do not.
 Raster::Ptr load(const boost::filesystem::path& path, const std::string& codec,
-                 const kyrx::image::SizeKnown& known = kyrx::image::SizeKnown());
+                 const kyrx::image::SizeKnown& known = kyrx::image::SizeKnown(),
+                 const kyrx::image::LinesDone& lines = kyrx::image::LinesDone());
 
 /// The picture, its codec by the file's extension (as the typed load).
 Raster::Ptr load(const boost::filesystem::path& path,
-                 const kyrx::image::SizeKnown& known = kyrx::image::SizeKnown());
+                 const kyrx::image::SizeKnown& known = kyrx::image::SizeKnown(),
+                 const kyrx::image::LinesDone& lines = kyrx::image::LinesDone());
 
 } // namespace RGBAPicture
 

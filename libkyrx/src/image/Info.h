@@ -22,6 +22,15 @@ struct Info {
 /// reader's thread; the load can still fail afterwards.
 using SizeKnown = std::function<void(std::uint32_t width, std::uint32_t height)>;
 
+/// Told by a reader, on its thread, each time one more line of the picture
+/// is decoded: the first `lines` lines in file order (the top ones, the
+/// raster's last rows) are final in the raster whose row 0 starts at
+/// `pixels`, so that a caller can use them while the rest is decoded. The
+/// load can still fail afterwards: then the reader tells no pixels and no
+/// lines before it lets the raster go, and the caller stops using its lines
+/// before it returns.
+using LinesDone = std::function<void(void const* pixels, std::uint32_t lines)>;
+
 } // namespace image
 } // namespace kyrx
 

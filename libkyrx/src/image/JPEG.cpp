@@ -92,7 +92,7 @@ Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
     return Decode<RGB8>(path_, JCS_RGB, "Not an RGB image: ");
 }
 
-Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known) const
+Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone const& lines) const
 {
     // libjpeg-turbo writes grey and colour lines as RGBA; it has no such
     // output for CMYK and YCCK files.
@@ -103,7 +103,7 @@ Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known) const
     context.Start(JCS_EXT_RGBA);
     if (known)
         known(context.info.output_width, context.info.output_height);
-    return context.ReadRaster<Pixel<RGBA8>>();
+    return context.ReadRaster<Pixel<RGBA8>>(lines);
 }
 
 void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const

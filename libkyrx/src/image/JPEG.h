@@ -28,7 +28,7 @@ public:
     /// decoder itself (alpha 255), without a conversion through colours;
     /// others fail with "Unsupported Jpeg format". `known` (if any) is told
     /// the size before the pixels are decoded.
-    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8(SizeKnown const& known = SizeKnown()) const;
+    Raster<Pixel<RGBA8>>::Ptr LoadRGBA8(SizeKnown const& known = SizeKnown(), LinesDone const& lines = LinesDone()) const;
 
     void SaveL8(Raster<Pixel<L8>> const& raster) const;
     void SaveRGB8(Raster<Pixel<RGB8>> const& raster) const;

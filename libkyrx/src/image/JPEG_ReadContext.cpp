@@ -101,7 +101,7 @@ bool JPEG_ReadContext::Begin()
     return true;
 }
 
-bool JPEG_ReadContext::Read(JSAMPROW* rows, PagePrefetch* ahead)
+bool JPEG_ReadContext::Read(JSAMPROW* rows, PagePrefetch* ahead, LinesDone const* done, void const* pixels)
 {
     if (setjmp(errors_.jump))
         return false;
@@ -110,6 +110,8 @@ bool JPEG_ReadContext::Read(JSAMPROW* rows, PagePrefetch* ahead)
             break;
         if (ahead)
             ahead->Reached(rows[info.output_scanline - 1]);
+        if (done && !errors_.prematureEnd)
+            (*done)(pixels, info.output_scanline);
     }
     return true;
 }
@@ -122,9 +124,9 @@ bool JPEG_ReadContext::Finish()
     return true;
 }
 
-void JPEG_ReadContext::ReadLines(JSAMPROW* rows, PagePrefetch* ahead)
+void JPEG_ReadContext::ReadLines(JSAMPROW* rows, PagePrefetch* ahead, LinesDone const* done, void const* pixels)
 {
-    if (!Read(rows, ahead))
+    if (!Read(rows, ahead, done, pixels))
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.message));
     if (errors_.prematureEnd)
         throw Exception(CodecMessage("Error reading image data: ", path_, errors_.ending));

@@ -4,6 +4,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/image/CodecErrors.h"
 #include "kyrx/image/CodecFile.h"
+#include "kyrx/image/Info.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/Raster.h"
@@ -40,21 +41,24 @@ public:
 
     /// Decodes every output line into `rows` (the file's top line into
     /// rows[0]); throws on a decoding error or a picture that ends early.
-    /// `ahead`, when given, hears of every line written.
-    void ReadLines(JSAMPROW* rows, PagePrefetch* ahead = nullptr);
+    /// `ahead`, when given, hears of every line written, and so does `done`
+    /// (with `pixels`) when it is set.
+    void ReadLines(JSAMPROW* rows, PagePrefetch* ahead = nullptr, LinesDone const* done = nullptr,
+                   void const* pixels = nullptr);
 
     /// Decodes the started picture into a new raster of the output size
     /// (the file's top line into the last row), whose pixels are the
-    /// output's components.
+    /// output's components; `done`, when set, hears of every line decoded
+    /// (and, on a failure, of none before the raster goes).
     template <class P>
-    typename Raster<P>::Ptr ReadRaster();
+    typename Raster<P>::Ptr ReadRaster(LinesDone const& done = LinesDone());
 
 private:
     bool Open();
     bool Recalculate(J_COLOR_SPACE space);
     bool Begin();
     void RequireFits();
-    bool Read(JSAMPROW* rows, PagePrefetch* ahead);
+    bool Read(JSAMPROW* rows, PagePrefetch* ahead, LinesDone const* done, void const* pixels);
     bool Finish();
 
     boost::filesystem::path path_;
@@ -65,7 +69,7 @@ private:
 };
 
 template <class P>
-typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster()
+typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster(LinesDone const& done)
 {
     Start();
     if (info.output_components != int(sizeof(P)))
@@ -87,7 +91,13 @@ typename Raster<P>::Ptr JPEG_ReadContext::ReadRaster()
     const std::size_t bytes = std::size_t(raster->GetColumns()) * height * sizeof(P);
     LargePages::Advise(raster->raw(), bytes);
     PagePrefetch ahead(raster->raw(), bytes);
-    ReadLines(rows.data(), &ahead);
+    try {
+        ReadLines(rows.data(), &ahead, done ? &done : nullptr, raster->raw());
+    } catch (...) {
+        if (done)
+            done(nullptr, 0);
+        throw;
+    }
     return raster;
 }
 

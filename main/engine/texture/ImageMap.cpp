@@ -8,6 +8,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 
 #include <GL/glew.h>
@@ -18,11 +19,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <system_error>
 #include <vector>
 
@@ -72,34 +76,120 @@ void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type
         textureHeight = 1;
 }
 
+// The lines of a picture that its decoder has made final so far, told
+// from the decoder's thread (every 64 lines, so that those who wait on
+// them are not woken for each, and the last), until it is finished. Those
+// who read the lines hold them meanwhile: a decoder that fails lets its
+// picture go only once none does, and no one gets them after that.
+class DecodedLines {
+public:
+    void tell(const void* pixels, std::uint32_t lines, std::uint32_t height)
+    {
+        if (!pixels) {
+            std::unique_lock<std::mutex> lock(mutex);
+            finished = revoked = true;
+            moved.notify_all();
+            released.wait(lock, [&] { return users == 0; });
+            return;
+        }
+        if (lines % 64 != 0 && lines != height)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            at = pixels;
+            count = lines;
+        }
+        moved.notify_all();
+    }
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        moved.notify_all();
+    }
+    /// Waits until more than `taken` lines are final, and answers true with
+    /// them, held until release(), or until the decoder is finished without
+    /// more: false.
+    bool wait(std::uint32_t taken, const void*& pixels, std::uint32_t& lines)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        moved.wait(lock, [&] { return finished || count > taken; });
+        pixels = at;
+        lines = count;
+        if (revoked || count <= taken)
+            return false;
+        ++users;
+        return true;
+    }
+    /// Holds the lines told so far, unless the decoder let them go.
+    bool hold()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (revoked)
+            return false;
+        ++users;
+        return true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --users;
+        }
+        released.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable moved, released;
+    const void* at = nullptr;
+    std::uint32_t count = 0;
+    bool finished = false;
+    bool revoked = false;
+    int users = 0;
+};
+
 // Decodes the picture on a thread of its own and, as soon as the decoder
 // knows the size, calls `layOut` with it on this thread: on a software
 // renderer laying out a large texture takes about as long as decoding its
-// picture. The decoder's warnings go out as they would (the report channel
-// takes lines from any thread) and the load ends here, as a plain load
-// does; `failed` runs when the decoding fails after the layout.
-RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const std::function<bool(int, int)>& layOut,
-                                      const std::function<void()>& failed)
+// picture. After the layout `follow` runs here too, with the lines as the
+// decoder makes them final (where it tells them), and returns once it has
+// done what it does with them. The decoder's warnings go out as they would
+// (the report channel takes lines from any thread) and the load ends here,
+// as a plain load does; `failed` runs when the decoding fails after the
+// layout.
+RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file,
+                                      const std::function<bool(int, int, DecodedLines&)>& layOut,
+                                      const std::function<void()>& failed,
+                                      const std::function<void(DecodedLines&)>& follow)
 {
     typedef std::pair<std::uint32_t, std::uint32_t> Size;
     std::promise<Size> size;
     std::future<Size> sized = size.get_future();
+    DecodedLines progress;
     std::future<RGBAPicture::Raster::Ptr> decoded;
     try {
-        decoded = std::async(std::launch::async, [&file, &size] {
+        decoded = std::async(std::launch::async, [&file, &size, &progress] {
             bool told = false;
+            std::uint32_t height = 0;
             auto tell = [&](std::uint32_t w, std::uint32_t h) {
                 if (!told) {
                     told = true;
+                    height = h;
                     size.set_value(Size(w, h));
                 }
             };
+            auto lines = [&](const void* pixels, std::uint32_t n) { progress.tell(pixels, n, height); };
             try {
-                RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell);
+                RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell, lines);
                 tell(0, 0);
+                progress.finish();
                 return raster;
             } catch (...) {
                 tell(0, 0);
+                progress.finish();
                 throw;
             }
         });
@@ -108,7 +198,9 @@ RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file, const
     }
     const Size known = sized.get();
     const bool laidOut = known.first > 0 && known.second > 0 && known.first <= (1u << 30) &&
-        known.second <= (1u << 30) && layOut(static_cast<int>(known.first), static_cast<int>(known.second));
+        known.second <= (1u << 30) && layOut(static_cast<int>(known.first), static_cast<int>(known.second), progress);
+    if (laidOut && follow)
+        follow(progress);
     try {
         return decoded.get();
     } catch (...) {
@@ -132,15 +224,24 @@ bool haveContext()
     return glXGetCurrentContext() != nullptr;
 }
 
-// Area-averaging reduction (or nearest enlargement) of RGBA bytes.
-void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th)
+// The first source row that row y of a resampling from fh rows to th reads:
+// it reads up to the next one's, at least this one.
+int firstSourceRow(int y, int fh, int th)
+{
+    return static_cast<int>(static_cast<long long>(y) * fh / th);
+}
+
+// Area-averaging reduction (or nearest enlargement) of RGBA bytes: rows
+// `begin` to before `end` of the result.
+void resampleRows(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th, int begin, int end)
 {
     if (fw == tw && fh == th) {
-        std::memcpy(to, from, static_cast<std::size_t>(fw) * fh * 4);
+        std::memcpy(to + static_cast<std::size_t>(begin) * fw * 4, from + static_cast<std::size_t>(begin) * fw * 4,
+                    static_cast<std::size_t>(fw) * (end - begin) * 4);
         return;
     }
     if (fw == 2 * tw && fh == 2 * th) {
-        for (int y = 0; y < th; ++y) {
+        for (int y = begin; y < end; ++y) {
             const unsigned char* a = from + static_cast<std::size_t>(2 * y) * fw * 4;
             const unsigned char* b = a + static_cast<std::size_t>(fw) * 4;
             unsigned char* d = to + static_cast<std::size_t>(y) * tw * 4;
@@ -150,9 +251,9 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
         }
         return;
     }
-    for (int y = 0; y < th; ++y) {
-        int y0 = static_cast<int>(static_cast<long long>(y) * fh / th);
-        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * fh / th));
+    for (int y = begin; y < end; ++y) {
+        int y0 = firstSourceRow(y, fh, th);
+        int y1 = std::max(y0 + 1, firstSourceRow(y + 1, fh, th));
         for (int x = 0; x < tw; ++x) {
             int x0 = static_cast<int>(static_cast<long long>(x) * fw / tw);
             int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * fw / tw));
@@ -170,6 +271,195 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
         }
     }
 }
+
+void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th)
+{
+    resampleRows(from, fw, fh, to, tw, th, 0, th);
+}
+
+// One level of a mipmap chain: its size, and its picture part, which lies
+// in the lower-left corner; the rest of the level is transparent black.
+struct MipLevel {
+    int width, height;
+    int pictureWidth, pictureHeight;
+    std::unique_ptr<unsigned char[]> pixels; // null: the image itself
+};
+
+// The levels from the texture's size down to 1 x 1, the picture part of
+// each scaled by the image's share of the texture.
+std::vector<MipLevel> mipLevels(int textureWidth, int textureHeight, float sScale, float tScale)
+{
+    std::vector<MipLevel> levels;
+    for (int w = textureWidth, h = textureHeight;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        MipLevel level;
+        level.width = w;
+        level.height = h;
+        level.pictureWidth = std::max(1, std::min(w, static_cast<int>(w * sScale)));
+        level.pictureHeight = std::max(1, std::min(h, static_cast<int>(h * tScale)));
+        levels.push_back(std::move(level));
+        if (w == 1 && h == 1)
+            return levels;
+    }
+}
+
+// Reduces the pictures of the levels from `first` to before `end`, each
+// from the level before (level 0 from the image), unless it is the image
+// itself. Level buffers are not cleared first: every byte is written.
+void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t end, const unsigned char* image,
+                  int width, int height)
+{
+    for (std::size_t i = first; i < end; ++i) {
+        MipLevel& level = levels[i];
+        const MipLevel* before = i ? &levels[i - 1] : nullptr;
+        const unsigned char* from = before && before->pixels ? before->pixels.get() : image;
+        const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
+        if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
+            continue; // the image itself
+        const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
+        level.pixels.reset(new unsigned char[bytes]);
+        // Once the first level goes into laid-out storage, these are what
+        // the build waits for: their fresh pages on huge pages.
+        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
+        resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
+    }
+}
+
+// Fills a laid-out mipmap chain whose every level the picture covers
+// whole, band by band, while the picture is decoded from its top line down:
+// a thread of its own reduces each level's rows as soon as the rows of the
+// level before that they read are final, from the start of the decoding
+// on, and the thread of the texture's context puts every band into the
+// texture once its storage is laid out, so that the chain is complete soon
+// after the last line. The pixels are those of the build's reduction,
+// which works on the whole picture at once.
+class ChainFill {
+public:
+    ChainFill(int width, int height, DecodedLines& lines)
+        : source(lines), levels(mipLevels(width, height, 1.0f, 1.0f))
+    {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            MipLevel& level = levels[i];
+            ready.push_back(level.height);
+            uploaded.push_back(level.height);
+            if (i == 0)
+                continue; // the picture itself
+            const std::size_t bytes = static_cast<std::size_t>(level.width) * level.height * 4;
+            level.pixels.reset(new unsigned char[bytes]);
+            kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
+        }
+        reducer = std::thread(&ChainFill::reduce, this);
+    }
+    ~ChainFill()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        // The reducer ends with the decoder at the latest.
+        if (reducer.joinable())
+            reducer.join();
+    }
+    ChainFill(const ChainFill&) = delete;
+    ChainFill& operator=(const ChainFill&) = delete;
+
+    /// On the context's thread, into the laid-out texture `name`: puts the
+    /// bands into it as they are reduced, until the decoder and the reducer
+    /// are done.
+    void upload(unsigned name)
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        for (;;) {
+            std::vector<int> now;
+            const unsigned char* picture = nullptr;
+            bool last = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                reduced.wait(lock, [&] { return done || ready != uploaded; });
+                now = ready;
+                picture = image;
+                last = done;
+            }
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                if (now[i] >= uploaded[i])
+                    continue;
+                // The picture's own lines only while the decoder keeps them.
+                const bool picturesLines = i == 0;
+                if (picturesLines && !source.hold())
+                    continue;
+                const MipLevel& level = levels[i];
+                const unsigned char* pixels = i == 0 ? picture : level.pixels.get();
+                glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, now[i], level.width, uploaded[i] - now[i],
+                                GL_RGBA, GL_UNSIGNED_BYTE, pixels + static_cast<std::size_t>(now[i]) * level.width * 4);
+                uploaded[i] = now[i];
+                if (picturesLines)
+                    source.release();
+            }
+            if (last)
+                break;
+        }
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    }
+
+    /// Whether every level is in the texture.
+    bool complete() const { return std::all_of(uploaded.begin(), uploaded.end(), [](int l) { return l == 0; }); }
+
+private:
+    void reduce()
+    {
+        std::vector<int> low = ready;
+        const void* pixels = nullptr;
+        std::uint32_t lines = 0;
+        while (source.wait(lines, pixels, lines)) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stop) {
+                    source.release();
+                    break;
+                }
+            }
+            const unsigned char* picture = static_cast<const unsigned char*>(pixels);
+            low[0] = std::max(0, levels[0].height - static_cast<int>(lines));
+            for (std::size_t i = 1; i < levels.size(); ++i) {
+                const MipLevel &level = levels[i], &before = levels[i - 1];
+                int from = low[i];
+                while (from > 0 && firstSourceRow(from - 1, before.height, level.height) >= low[i - 1])
+                    --from;
+                resampleRows(i == 1 ? picture : before.pixels.get(), before.width, before.height, level.pixels.get(),
+                             level.width, level.height, from, low[i]);
+                low[i] = from;
+            }
+            source.release();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                image = picture;
+                ready = low;
+            }
+            reduced.notify_one();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        reduced.notify_one();
+    }
+
+    DecodedLines& source;
+    std::vector<MipLevel> levels;
+    std::mutex mutex;
+    std::condition_variable reduced;
+    const unsigned char* image = nullptr;
+    std::vector<int> ready;    // of each level, the rows from here up are reduced
+    std::vector<int> uploaded; // of each level, the rows from here up are in the texture
+    bool done = false;         // the reducer is done
+    bool stop = false;
+    std::thread reducer;
+};
 
 } // namespace
 
@@ -302,14 +592,41 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
             } else {
                 // A picture the cache takes in is built only when drawn, and
                 // the cache counts a texture as held: it gets no storage yet.
-                if (layOut && useMipmaps && !loadingForCache && haveContext())
+                // A chain that the picture covers whole is filled as the
+                // picture comes, where its reader tells its lines (JPEG).
+                if (layOut && useMipmaps && !loadingForCache && haveContext()) {
+                    const bool toldLines = kyrx::image::filetype(file) == "jpeg";
+                    std::unique_ptr<ChainFill> fill;
+                    chainFilled = false;
                     rgbaImage.reset(new RGBAImage(decodeBeside(
-                        file, [this](int w, int h) { return layOutStorage(w, h); },
+                        file,
+                        [this, &fill, toldLines](int w, int h, DecodedLines& lines) {
+                            int size[2] = {0, 0};
+                            if (toldLines)
+                                textureSizeOf(w, h, internalFormat, pixelType(), size[0], size[1]);
+                            if (toldLines && size[0] == w && size[1] == h) {
+                                try {
+                                    fill.reset(new ChainFill(w, h, lines));
+                                } catch (const std::bad_alloc&) {
+                                    // The build fills it from the whole picture.
+                                } catch (const std::system_error&) {
+                                }
+                            }
+                            const bool laidOut = layOutStorage(w, h, size);
+                            if (!laidOut || size[0] != w || size[1] != h)
+                                fill.reset();
+                            return laidOut;
+                        },
                         [this] {
                             glDeleteTextures(1, &textureName);
                             textureName = 0;
+                        },
+                        [this, &fill](DecodedLines&) {
+                            if (fill)
+                                fill->upload(textureName);
                         })));
-                else
+                    chainFilled = fill && fill->complete();
+                } else
                     rgbaImage.reset(new RGBAImage(RGBAPicture::load(file)));
             }
         } catch (const std::exception& e) {
@@ -497,6 +814,7 @@ float ImageMap::unload(float, int)
     if (textureName && haveContext())
         glDeleteTextures(1, &textureName);
     textureName = 0;
+    chainFilled = false;
     return 0.0f;
 }
 
@@ -571,10 +889,15 @@ void ImageMap::Build()
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    if (useMipmaps)
+    // A chain filled while the picture was decoded is the one the build
+    // would make: the picture covers its every level.
+    if (chainFilled && useMipmaps && image && colorFormat != 2 && textureWidth == width && textureHeight == height)
+        sScale = tScale = 1.0f;
+    else if (useMipmaps)
         makemipmap();
     else
         maketexture();
+    chainFilled = false;
     if (image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, useMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -613,57 +936,6 @@ void ImageMap::maketexture()
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, textureWidth), std::min(height, textureHeight), GL_RGBA,
                     pixelType(), image);
 }
-
-namespace {
-
-// One level of a mipmap chain: its size, and its picture part, which lies
-// in the lower-left corner; the rest of the level is transparent black.
-struct MipLevel {
-    int width, height;
-    int pictureWidth, pictureHeight;
-    std::unique_ptr<unsigned char[]> pixels; // null: the image itself
-};
-
-// The levels from the texture's size down to 1 x 1, the picture part of
-// each scaled by the image's share of the texture.
-std::vector<MipLevel> mipLevels(int textureWidth, int textureHeight, float sScale, float tScale)
-{
-    std::vector<MipLevel> levels;
-    for (int w = textureWidth, h = textureHeight;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
-        MipLevel level;
-        level.width = w;
-        level.height = h;
-        level.pictureWidth = std::max(1, std::min(w, static_cast<int>(w * sScale)));
-        level.pictureHeight = std::max(1, std::min(h, static_cast<int>(h * tScale)));
-        levels.push_back(std::move(level));
-        if (w == 1 && h == 1)
-            return levels;
-    }
-}
-
-// Reduces the pictures of the levels from `first` to before `end`, each
-// from the level before (level 0 from the image), unless it is the image
-// itself. Level buffers are not cleared first: every byte is written.
-void reduceLevels(std::vector<MipLevel>& levels, std::size_t first, std::size_t end, const unsigned char* image,
-                  int width, int height)
-{
-    for (std::size_t i = first; i < end; ++i) {
-        MipLevel& level = levels[i];
-        const MipLevel* before = i ? &levels[i - 1] : nullptr;
-        const unsigned char* from = before && before->pixels ? before->pixels.get() : image;
-        const int fw = before ? before->pictureWidth : width, fh = before ? before->pictureHeight : height;
-        if (i == 0 && level.pictureWidth == width && level.pictureHeight == height)
-            continue; // the image itself
-        const std::size_t bytes = static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4;
-        level.pixels.reset(new unsigned char[bytes]);
-        // Once the first level goes into laid-out storage, these are what
-        // the build waits for: their fresh pages on huge pages.
-        kyrx::image::LargePages::Advise(level.pixels.get(), bytes);
-        resample(from, fw, fh, level.pixels.get(), level.pictureWidth, level.pictureHeight);
-    }
-}
-
-} // namespace
 
 void ImageMap::makemipmap()
 {
@@ -734,7 +1006,7 @@ void ImageMap::makemipmap()
     }
 }
 
-bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight)
+bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight, int* laidOut)
 {
     if (!useMipmaps || !haveContext())
         return false;
@@ -745,6 +1017,10 @@ bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight)
         return false;
     int w = 0, h = 0;
     textureSizeOf(pictureWidth, pictureHeight, internalFormat, pixelType(), w, h);
+    if (laidOut) {
+        laidOut[0] = w;
+        laidOut[1] = h;
+    }
     const std::vector<MipLevel> levels = mipLevels(w, h, 1.0f, 1.0f);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!textureName)
@@ -901,6 +1177,7 @@ void ImageMap::Destroy()
     raster.Destroy();
     image = nullptr;
     textureWidth = textureHeight = width = height = 0;
+    chainFilled = false;
     built = 0;
     loaded = 0;
     if (Cache* cache = TextureScene::installed().imageCache())

@@ -110,8 +110,9 @@ protected:
     void maketexture();
     /// Lays out the texture's whole mipmap chain for a picture of the size
     /// (nothing without a current context or mipmaps), so that the build
-    /// only fills it; answers whether it did.
-    bool layOutStorage(int pictureWidth, int pictureHeight);
+    /// only fills it; answers whether it did, and tells `laidOut` (if set)
+    /// the width and height of its first level.
+    bool layOutStorage(int pictureWidth, int pictureHeight, int* laidOut = nullptr);
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
@@ -160,6 +161,9 @@ protected:
     /// A failed load, remembered so that the cache does not read the file
     /// again every cycle.
     bool loadFailed;
+    /// The laid-out chain was filled while the picture was decoded: the
+    /// next build only sets its parameters.
+    bool chainFilled = false;
     /// The pixel buffer when the image owns it (stacks, defaults, combined).
     std::vector<unsigned char> ownPixels;
 };

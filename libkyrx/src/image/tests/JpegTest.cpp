@@ -165,8 +165,9 @@ TEST_F(Jpeg, WrittenGreyAndColourFilesReadBack)
 
 // A straight RGBA load tells its size once the header is accepted and
 // before the pixels: also for a file whose coded data is cut, never for one
-// whose header does not read or whose colour space is refused.
-TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixels)
+// whose header does not read or whose colour space is refused. Then it tells
+// each line as it is decoded.
+TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCome)
 {
     fs::path noisy = dir / "noisy.jpg", cut = dir / "cut.jpg", header = dir / "header.jpg";
     ASSERT_EQ(Shell("convert -size 256x128 xc: +noise Random " + Quote(noisy)), 0);
@@ -198,4 +199,51 @@ TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixels)
         EXPECT_EQ(h, c.height) << c.file;
         EXPECT_EQ(loaded, c.loads) << c.file;
     }
+
+    // Every line is told once, in file order, as soon as it is final: the
+    // line copied when it is told is the one the raster ends with.
+    for (fs::path const& file : {colour, noisy}) {
+        std::uint32_t told = 0, height = 0, columns = 0;
+        void const* where = nullptr;
+        bool inOrder = true;
+        std::vector<std::vector<unsigned char>> copies;
+        auto raster = image::JPEG(file).LoadRGBA8(
+            [&](std::uint32_t w, std::uint32_t h) {
+                columns = w;
+                height = h;
+            },
+            [&](void const* pixels, std::uint32_t lines) {
+                inOrder = inOrder && lines == told + 1 && lines <= height && (!where || where == pixels);
+                told = lines;
+                where = pixels;
+                auto const* row = static_cast<unsigned char const*>(pixels) + std::size_t(height - lines) * columns * 4;
+                copies.emplace_back(row, row + std::size_t(columns) * 4);
+            });
+        EXPECT_TRUE(inOrder) << file;
+        EXPECT_EQ(told, raster->GetRows()) << file;
+        EXPECT_EQ(where, raster->raw()) << file;
+        bool same = copies.size() == raster->GetRows();
+        for (std::size_t i = 0; same && i < copies.size(); ++i) {
+            auto const* row = reinterpret_cast<unsigned char const*>(raster->GetRow(raster->GetRows() - 1 - i));
+            same = std::equal(copies[i].begin(), copies[i].end(), row);
+        }
+        EXPECT_TRUE(same) << file;
+    }
+
+    // A file that ends early tells the lines it had, then none and no pixels
+    // before it fails.
+    std::vector<std::uint32_t> told;
+    bool withPixels = true;
+    EXPECT_NE(FailureOf([&] {
+                  image::JPEG(cut).LoadRGBA8(image::SizeKnown(), [&](void const* pixels, std::uint32_t n) {
+                      told.push_back(n);
+                      withPixels = pixels != nullptr;
+                  });
+              }),
+              "<no exception>");
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_GT(told[told.size() - 2], 0u);
+    EXPECT_LT(told[told.size() - 2], 128u);
+    EXPECT_EQ(told.back(), 0u);
+    EXPECT_FALSE(withPixels);
 }

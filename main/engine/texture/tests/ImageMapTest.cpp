@@ -4,6 +4,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Cache.h"
 #include "engine/texture/TextureScene.h"
+#include "utilities/RGBAPicture.h"
 #include "utilities/Report.h"
 
 #include "testsupport/PictureTools.h"
@@ -415,6 +416,62 @@ TEST_F(ImageBuild, PicturesDecodedBesideTheirLayoutBuildTheSameChain)
     std::ifstream in(folder.file("b.jpg"), std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(whole.size(), 1000u);
+    folder.write("cut.jpg", whole.substr(0, whole.size() * 2 / 3));
+    ImageMap cut;
+    cut.SetFilename(folder / "cut.jpg");
+    {
+        ReportCatcher printed;
+        EXPECT_NE(cut.Load(), 0);
+    }
+    EXPECT_EQ(cut.getTextureName(), 0u);
+}
+
+// A JPEG that covers its whole chain (both sides powers of two) has the
+// chain filled band by band while it is decoded, before any build: level by
+// level what a picture of the same pixels built at once gets, also where a
+// level is one texel high. One whose coded data breaks off after some bands
+// leaves no texture behind.
+TEST_F(ImageBuild, PicturesThatCoverTheirChainFillItWhileTheyAreDecoded)
+{
+    if (!need("convert"))
+        return;
+    const int width = 512, height = 256, levels = 10; // more lines than one band
+    picture(folder, "p.jpg", width, height);
+    ImageMap::RGBAImage(RGBAPicture::load(folder / "p.jpg")).Save(folder / "p.png");
+    auto chain = [&](unsigned name) {
+        std::vector<std::vector<unsigned short>> all;
+        glBindTexture(GL_TEXTURE_2D, name);
+        for (int level = 0, lw = width, lh = height; level < levels;
+             ++level, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
+            all.emplace_back(static_cast<std::size_t>(lw) * lh * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_SHORT, all.back().data());
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return all;
+    };
+    ImageMap plain, banded;
+    plain.SetFilename(folder / "p.png");
+    banded.SetFilename(folder / "p.jpg");
+    ASSERT_EQ(plain.Load(), 0);
+    ASSERT_EQ(banded.Load(), 0);
+    ASSERT_NE(banded.getTextureName(), 0u);
+    const auto filled = chain(banded.getTextureName());
+    ASSERT_TRUE(plain.Enable());
+    plain.Disable();
+    const auto expected = chain(plain.getTextureName());
+    for (int level = 0; level < levels; ++level)
+        EXPECT_TRUE(filled[level] == expected[level]) << "level " << level;
+    EXPECT_GT(expected[0][3], 50000); // the picture is there, opaque
+    ASSERT_TRUE(banded.Enable());
+    banded.Disable();
+    EXPECT_TRUE(chain(banded.getTextureName()) == expected);
+    EXPECT_FLOAT_EQ(banded.getSScale(), 1.0f);
+    EXPECT_FLOAT_EQ(banded.getTScale(), 1.0f);
+    EXPECT_EQ(banded.getPixels(), nullptr); // released after the build
+
+    picture(folder, "b.jpg", width, width);
+    std::ifstream in(folder.file("b.jpg"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     folder.write("cut.jpg", whole.substr(0, whole.size() * 2 / 3));
     ImageMap cut;
     cut.SetFilename(folder / "cut.jpg");
