@@ -420,7 +420,8 @@ int kyCommandInterface::SaveObject(int argc, const char** argv)
         return TCL_ERROR;
     }
     if (object->SaveAs(boost::filesystem::path(argv[3])) != 0) {
-        setResult(interp, std::string("Can't save ") + argv[3]);
+        std::string refusal = object->saveRefusal();
+        setResult(interp, refusal.empty() ? std::string("Can't save ") + argv[3] : refusal);
         return TCL_ERROR;
     }
     return emptyAnswer();

@@ -463,8 +463,12 @@ int Object::readFrom(std::FILE*) { return ObjectKeywords(*this).read(); }
 
 int Object::processField(int keyword, char** fields) { return ObjectKeywords(*this).processField(keyword, fields); }
 
+// A type that cannot write its own format must not leave a keyword file
+// under its extension: that would destroy the file it was read from. Its
+// saves are refused before anything is opened, the file name kept.
 int Object::SaveAs(const boost::filesystem::path& path)
 {
+    if (!writesOwnFormat()) return save(path);
     // A save that fails leaves the object named after the file it has, so
     // that a scene saved afterwards still reads its data.
     const boost::filesystem::path previous = GetFilename();
@@ -474,7 +478,20 @@ int Object::SaveAs(const boost::filesystem::path& path)
     return result;
 }
 
-int Object::save(const boost::filesystem::path&) { return ObjectKeywords(*this).save(); }
+int Object::save(const boost::filesystem::path&)
+{
+    if (!writesOwnFormat()) {
+        reportError(saveRefusal());
+        return 1;
+    }
+    return ObjectKeywords(*this).save();
+}
+
+std::string Object::saveRefusal()
+{
+    if (writesOwnFormat()) return std::string();
+    return getClassName() + " objects cannot be saved: the program has no writer for their files";
+}
 
 int Object::writeTo(std::FILE* file) { return ObjectKeywords(*this).write(file); }
 

@@ -88,6 +88,12 @@ public:
     virtual int save(const boost::filesystem::path& path);
     virtual int writeTo(std::FILE* file);
     virtual int SaveObject(int id, const boost::filesystem::path& path);
+    /// Whether the type writes the files it reads. A type that only reads
+    /// its own format answers false: its saves write nothing, leave any file
+    /// as it was, report why (saveRefusal) and answer failure.
+    virtual bool writesOwnFormat() const { return true; }
+    /// Why a save of the object is refused; empty when its type writes.
+    std::string saveRefusal();
 
     /// Stores the label (sanitised) and keeps the address tree in step;
     /// false for an object without a pose.

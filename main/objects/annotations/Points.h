@@ -26,6 +26,8 @@ public:
     /// or its header cannot be read. Records that cannot be read end the
     /// list at the last good one.
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ResetHighRes() override;

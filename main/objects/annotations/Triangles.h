@@ -24,6 +24,8 @@ public:
     /// Reads the strip file; 1, with a message, when its header cannot be
     /// read. A strip that cannot be read whole ends the surface before it.
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ResetHighRes() override;

@@ -40,6 +40,8 @@ public:
     void getHtmlInfo(std::stringstream& out, short level) override;
     /// Reads the cell of the object's file name: 0 done, 1 no name or not opened.
     int Load() override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     /// The common attributes, then publishObjects, encfile and dim.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// One Object element that reads the same cell back with the same settings.

@@ -21,6 +21,8 @@ public:
     /// Reads a block definition from the pair after (0, "BLOCK") through
     /// its ENDBLK record; leaves the next code-0 pair current. 0.
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
 
     void setDXF(DXF* drawing) { this->drawing = drawing; }
     DXF* getDXF() const { return drawing; }

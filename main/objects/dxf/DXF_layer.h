@@ -20,6 +20,8 @@ public:
     /// Reads a LAYER table entry from the pair after (0, "LAYER"); leaves
     /// the next code-0 pair current. 0.
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
 

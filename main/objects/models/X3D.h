@@ -20,6 +20,8 @@ public:
 
     /// Loads the model of the file name; 0, or 1 with a message.
     int Load() override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     void getHtmlInfo(std::stringstream& html, short level) override;

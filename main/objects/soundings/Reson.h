@@ -24,6 +24,8 @@ public:
 
     int Load() override;
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void LoadNext();
     void Idle(double t) override;
     void DrawLowRes(float detail, Window3D* window) override;

@@ -27,6 +27,8 @@ public:
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void Initialize(float resolution, const char* method);
     void InitializeWA(double radius);
     void LoadNext();

@@ -27,6 +27,8 @@ public:
     /// Reads, projects and shades the tile; 0 on success, 1 with a message
     /// for a file that is not a whole tile or whose name gives no corner.
     int Load() override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
 

@@ -26,6 +26,8 @@ public:
 
     /// Posts are not read from files: reports so and fails the load.
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ShowInfo(unsigned* names, int count) override;

@@ -6,6 +6,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <functional>
+
 namespace fs = boost::filesystem;
 
 namespace {
@@ -248,6 +250,60 @@ TEST_F(KeywordObjects, SavingChoosesDefaultNamesAndReadsBack)
     EXPECT_FALSE(fs::exists(dir / "other.marker"));
     EXPECT_EQ(0, copy.SaveObject(copy.GetId(), dir / "other.marker"));
     EXPECT_TRUE(fs::exists(dir / "other.marker"));
+}
+
+// A type that reads a format of its own and has no writer for it.
+class ReadOnlyMarker : public Marker {
+public:
+    bool writesOwnFormat() const override { return false; }
+};
+
+TEST_F(KeywordObjects, ATypeWithoutAWriterRefusesEverySaveAndLeavesTheFilesAlone)
+{
+    const std::string original = "data of a format the program only reads\n";
+    const fs::path own = write("own.marker", original), other = write("other.marker", original);
+    ReadOnlyMarker object;
+    object.SetFilename(own);
+    object.setEditedFlag(1);
+    ReportCatcher caught;
+    const std::string refusal = "Marker objects cannot be saved: the program has no writer for their files";
+    EXPECT_EQ(refusal, object.saveRefusal());
+    struct Save {
+        const char* what;
+        std::function<int()> save;
+    } saves[] = {
+        {"SaveAs its own file", [&] { return object.SaveAs(own); }},
+        {"SaveAs another file", [&] { return object.SaveAs(other); }},
+        {"SaveAs a new file", [&] { return object.SaveAs(dir / "new.marker"); }},
+        {"save", [&] { return object.save(""); }},
+        {"SaveObject", [&] { return object.SaveObject(object.GetId(), other); }},
+    };
+    for (const Save& s : saves) {
+        caught.clear();
+        EXPECT_EQ(1, s.save()) << s.what;
+        EXPECT_NE(std::string::npos, caught.errors.find(refusal)) << s.what << ": " << caught.errors;
+        EXPECT_EQ(original, read(own)) << s.what;
+        EXPECT_EQ(original, read(other)) << s.what;
+        EXPECT_FALSE(fs::exists(dir / "new.marker")) << s.what;
+        EXPECT_EQ(own, object.GetFilename()) << s.what << ": the object keeps its file";
+        EXPECT_TRUE(object.wasEdited()) << s.what;
+    }
+
+    // Among the children of a collection, the others are still saved.
+    ObjectCollection collection(1, 0);
+    auto* readOnly = new ReadOnlyMarker;
+    readOnly->SetFilename(own);
+    auto* keyword = new Marker;
+    keyword->SetFilename(dir / "kept.marker");
+    collection.AddObject(readOnly, 1);
+    collection.AddObject(keyword, 1);
+    readOnly->setEditedFlag(1);
+    keyword->setEditedFlag(1);
+    collection.SaveEditedObjects();
+    EXPECT_EQ(original, read(own));
+    EXPECT_EQ(0u, read(dir / "kept.marker").find("BEGIN MARKER 1.0\n"));
+    EXPECT_FALSE(keyword->wasEdited());
+    EXPECT_TRUE(readOnly->wasEdited());
 }
 
 TEST(ObjectRegistry, CreatesByClassNameAndByExtension)
