@@ -402,6 +402,21 @@ void drawBatch()
 // Keeps the layers of a run as the batch's squares, when the batch is open
 // and every pixel lies inside its viewport; false, with nothing kept,
 // otherwise.
+// The pixels the layers of a run cover together, from their lower-left to
+// beyond their upper-right pixel.
+void layersExtent(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, int& left, int& bottom,
+                  int& right, int& top)
+{
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const int x = static_cast<int>(std::floor(layers[i].x)) + run.left;
+        const int y = static_cast<int>(std::floor(layers[i].y)) + run.bottom;
+        if (i == 0 || x < left) left = x;
+        if (i == 0 || y < bottom) bottom = y;
+        if (i == 0 || x + run.width > right) right = x + run.width;
+        if (i == 0 || y + run.height > top) top = y + run.height;
+    }
+}
+
 // The layers of a run as one image in the batch's sheet: where two layers
 // light a pixel, the first stays or the last (as the depth test keeps one or
 // the other), and the layers are of one colour or dark (black in the
@@ -430,20 +445,17 @@ int placeAsOne(Batch& b, const BitmapText::Run& run, const std::vector<BitmapTex
         return a[0] == c[0] && a[1] == c[1] && a[2] == c[2] && a[3] == c[3];
     };
     int right = 0, top = 0;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (!same(layers[i].colour, colour) && !(dark(layers[i].colour) && layers[i].colour[3] == colour[3]))
+    for (const BitmapText::Layer& l : layers)
+        if (!same(l.colour, colour) && !(dark(l.colour) && l.colour[3] == colour[3]))
             return 0;
-        const int x = static_cast<int>(std::floor(layers[i].x)) + run.left;
-        const int y = static_cast<int>(std::floor(layers[i].y)) + run.bottom;
-        if (i == 0 || x < left) left = x;
-        if (i == 0 || y < bottom) bottom = y;
-        if (i == 0 || x + run.width > right) right = x + run.width;
-        if (i == 0 || y + run.height > top) top = y + run.height;
-    }
+    layersExtent(run, layers, left, bottom, right, top);
     const int w = right - left, h = top - bottom;
     // What makes the image: the run, which layer stays, each layer's place
     // and darkness.
-    std::string key(reinterpret_cast<const char*>(&run), sizeof(&run));
+    // The run by its address: runs live until the bitmaps are forgotten,
+    // and the sheet's images with them.
+    const BitmapText::Run* const address = &run;
+    std::string key(reinterpret_cast<const char*>(&address), sizeof address);
     key += firstStays ? 'f' : 'l';
     for (const BitmapText::Layer& l : layers) {
         const int place[2] = {static_cast<int>(std::floor(l.x)) + run.left - left,
@@ -678,14 +690,7 @@ bool BitmapText::drawLayersAsOne(const Run& run, const std::vector<Layer>& layer
     drawBatch();
 
     int left = 0, bottom = 0, right = 0, top = 0;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const int x = static_cast<int>(std::floor(layers[i].x)) + run.left;
-        const int y = static_cast<int>(std::floor(layers[i].y)) + run.bottom;
-        if (i == 0 || x < left) left = x;
-        if (i == 0 || y < bottom) bottom = y;
-        if (i == 0 || x + run.width > right) right = x + run.width;
-        if (i == 0 || y + run.height > top) top = y + run.height;
-    }
+    layersExtent(run, layers, left, bottom, right, top);
     const int w = right - left, h = top - bottom;
     static std::vector<GLfloat> image;
     image.assign(static_cast<std::size_t>(w) * h * 4, 0.0f);

@@ -432,6 +432,29 @@ TEST_F(WindowText, ABatchOfManyOverlappingLabelsKeepsTheirOrder)
         }
 }
 
+// Outlined labels of different strings whose bitmaps have the same size
+// (the same letters in another order, in a font of fixed width) each show
+// their own letters in a batch.
+TEST_F(WindowText, OutlinedLabelsOfOneSizeShowTheirOwnStringsInABatch)
+{
+    const char* const strings[] = {"ab", "ba", "NW", "WN"};
+    std::vector<unsigned char> colour[2];
+    for (int batched = 0; batched < 2; ++batched) {
+        glClearColor(0.2f, 0.3f, 0.4f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (batched)
+            BitmapText::beginBatch();
+        for (int i = 0; i < 4; ++i) {
+            glColor4f(1.0f, 0.9f, 0.2f, 1.0f);
+            window.printAt(-0.8 + 0.4 * i, 0.1, 0.25, strings[i], 1, GLUT_BITMAP_9_BY_15, 0, 0, false);
+        }
+        if (batched)
+            BitmapText::endBatch();
+        colour[batched] = framebuffer(GL_RGBA, GL_UNSIGNED_BYTE, 4);
+    }
+    EXPECT_TRUE(colour[0] == colour[1]);
+}
+
 // A label centred on a point near the window's left edge, so that its
 // start lies outside the window: the part inside is still drawn.
 TEST_F(WindowText, ALabelStartingLeftOfTheWindowShowsItsVisiblePart)
