@@ -1,8 +1,7 @@
 #include "engine/model/ObjectVisitor.h"
 
+#include "engine/model/ClassCast.h"
 #include "engine/model/ObjectCollection.h"
-
-#include <typeinfo>
 
 ObjectVisitor::ObjectVisitor(Reach reach, Garbage garbage)
     : reach(reach), garbage(garbage), stopped(false), current(nullptr)
@@ -24,24 +23,14 @@ void ObjectVisitor::traverse(ObjectCollection& collection)
     // a walk inside a visit keeps the cursor of the walk around it.
     ObjectCollection* outer = current;
     ObjectCollection::Node* saved = collection.passCursor;
-    // The children of a collection are mostly of one class or a few:
-    // whether a class is a collection's is asked once in a walk, for the
-    // last class found to be one and the last found not to be one.
-    const std::type_info* collectionClass = nullptr;
-    const std::type_info* otherClass = nullptr;
+    // The children of a collection are mostly of one class or a few.
+    ClassCast<ObjectCollection> asCollection;
     for (ObjectCollection::Node* node = collection.head; node && !stopped; node = collection.passCursor) {
         collection.passCursor = node->next;
         Object* child = node->child;
         if (!child || (garbage == Garbage::PassOver && child->IsGarbage())) continue;
         current = &collection;
-        const std::type_info* childClass = &typeid(*child);
-        ObjectCollection* nested = nullptr;
-        if (childClass == collectionClass) {
-            nested = static_cast<ObjectCollection*>(child);
-        } else if (childClass != otherClass) {
-            nested = dynamic_cast<ObjectCollection*>(child);
-            (nested ? collectionClass : otherClass) = childClass;
-        }
+        ObjectCollection* nested = asCollection(child);
         if (nested)
             apply(*nested);
         else

@@ -1,6 +1,8 @@
 #include "objects/charts/S57Layer.h"
 
 #include "objects/charts/S57_LayerInfo.h"
+
+#include "engine/model/ClassCast.h"
 #include "utilities/Report.h"
 
 #include "kyrx/ogr/Envelope.h"
@@ -9,8 +11,6 @@
 #include "kyrx/math/Box.h"
 
 #include <GL/glew.h>
-
-#include <typeinfo>
 
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
     : ObjectCollection(1, 0), objectCount(0)
@@ -108,17 +108,11 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* w
     const bool highRes = pass >= 0;
     int done = 1;
     into.start(window);
-    // A layer's children are of one feature class, or of a few: whether a
-    // class is a feature's is asked once, not for every child.
-    const std::type_info* featureClass = nullptr;
+    // A layer's children are of one feature class, or of a few.
+    ClassCast<S57_object> asFeature;
     forEachChild([&](Object* child) {
         if (skipChild(child, window)) return;
-        S57_object* feature = nullptr;
-        if (&typeid(*child) == featureClass) {
-            feature = static_cast<S57_object*>(child);
-        } else if ((feature = dynamic_cast<S57_object*>(child))) {
-            featureClass = &typeid(*child);
-        }
+        S57_object* feature = asFeature(child);
         if (feature) {
             // A feature done with high resolution draws nothing more.
             if (highRes && feature->isHighResDone()) return;
