@@ -11,10 +11,14 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,112 @@ protected:
     kyrx::test::TempFolder folder{"keyword-files"};
     const boost::filesystem::path& dir = folder.path();
 };
+
+// The first fields of the lines of a keyword file that begin with a word.
+std::set<std::string> keywordsOf(const std::string& text)
+{
+    std::set<std::string> words;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string first;
+        if (fields >> first && std::isupper(static_cast<unsigned char>(first[0]))) words.insert(first);
+    }
+    return words;
+}
+
+// A keyword type saves every keyword its file gave it, so that what it saves
+// loads back as the same object and saves again byte for byte. The header,
+// the keywords that are read but change nothing (SHADOW, SPEED), and those
+// that are taken in while reading (REVERSED_XY swaps the coordinates that
+// are then written) are not written back.
+TEST_F(KeywordFiles, EveryKeywordATypeKeepsIsWrittenBackAndReadsBackTheSame)
+{
+    const std::set<std::string> notKept = {"BEGIN", "PROJECT", "SPATIAL_REFERENCE", "REVERSED_XY", "SHADOW", "SPEED"};
+    struct Case {
+        const char* type;
+        const char* extension;
+        std::string text;
+        std::vector<std::string> lines;  // written as they are
+    } cases[] = {
+        {"BasicVessel", "bvessel",
+         "BEGIN BASICVESSEL 1.0\nBOW_SIZE 4 10 2.5\nHULL_SIZE 30 80 12\nSTERN_SIZE 6 22 14\n"
+         "BRIDGE_SIZE 18 35 16.25\nSHADOW any thing\nDEGRADATION OFF\nLOCAL_ORIGIN 100 200 0\n",
+         {"BOW_SIZE 4 10 2.5", "HULL_SIZE 30 80 12", "STERN_SIZE 6 22 14", "BRIDGE_SIZE 18 35 16.25",
+          "DEGRADATION OFF", "LOCAL_ORIGIN 100.000000 200.000000 0.000000"}},
+        // A hull line with one number: the missing sizes are 0, and stay so.
+        {"BasicVessel", "bvessel", "BEGIN BASICVESSEL 1.0\nHULL_SIZE 30\nLOCAL_ORIGIN 0 0 0\n",
+         {"HULL_SIZE 30 0 0", "BOW_SIZE 2 30 3"}},
+        {"Vessel", "vessel",
+         "BEGIN VESSEL 1.0\nANCHOR_OFFSET 1 2.75\nHULL_SIZE 20 60 10\nBRIDGE_SIZE 0.1 0.2 0.3\n"
+         "LOCAL_ORIGIN 1 2 3\n",
+         {"ANCHOR_OFFSET 1 2.75 0", "HULL_SIZE 20 60 10", "BRIDGE_SIZE 0.100000001 0.200000003 0.300000012"}},
+        {"Vip", "vip", "BEGIN VIP 1.0\nVEHICLE ABE\nNAME boat\nSPEED 3\nLOCAL_ORIGIN 5 6 7\n", {"VEHICLE ABE"}},
+        {"CoordinateGrid", "cga",
+         "BEGIN COORD 1.0\nDIMENSIONS XYZ 1000 500 50\nREFERENCE LOCAL\nBGCOLOR 0 0 0.6\nLINECOLOR 1 1 0\n"
+         "BACKGROUND_OFFSET 1\nBACKGROUND 1 XYMIN\nLOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\n"
+         "TICKS_LABELS X MIN MIN 20 SPACING_EVEN 250\n",
+         {"DIMENSIONS XYZ 1000 500 50", "BACKGROUND 1 XYMIN"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.type) + std::to_string(n++);
+        std::unique_ptr<Object> object(Object::createFromClassname(c.type));
+        ASSERT_NE(object, nullptr) << c.type;
+        ReportCatcher quiet;
+        object->SetFilename(write(name + "." + c.extension, c.text));
+        ASSERT_EQ(object->Load(), 0) << c.type << quiet.errors;
+        const boost::filesystem::path first = dir / (name + "-first." + c.extension);
+        ASSERT_EQ(object->SaveAs(first), 0) << c.type << quiet.errors;
+        const std::string saved = read(first);
+        for (const std::string& keyword : keywordsOf(c.text))
+            if (!notKept.count(keyword))
+                EXPECT_TRUE(keywordsOf(saved).count(keyword)) << c.type << " drops " << keyword << ":\n" << saved;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(saved.find(line + "\n"), std::string::npos) << c.type << ": " << line << "\n" << saved;
+
+        std::unique_ptr<Object> again(Object::createFromClassname(c.type));
+        again->SetFilename(first);
+        ASSERT_EQ(again->Load(), 0) << c.type << ":\n" << saved << quiet.errors;
+        const boost::filesystem::path second = dir / (name + "-second." + c.extension);
+        ASSERT_EQ(again->SaveAs(second), 0) << c.type;
+        EXPECT_EQ(read(second), saved) << c.type;
+    }
+}
+
+// Types that read files they cannot write refuse every save: the file they
+// were read from, and any other, stays as it was, and they keep their name.
+TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
+{
+    struct Case {
+        const char* type;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"Tube", "cable.tube", "BEGIN TUBE 1.0\nN_RECORDS 3\nDIA 2\nSPLINE\nLOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n20 5 0\n"},
+        {"Hugin", "auv.marker", "AUV marker\n10 20 -5\n"},
+        {"NetCDF", "model.nc", std::string("CDF\x01", 4) + std::string(28, '\0')},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Object> object(Object::createFromClassname(c.type));
+        ASSERT_NE(object, nullptr) << c.type;
+        const boost::filesystem::path own = write(c.file, c.text);
+        object->SetFilename(own);
+        ReportCatcher caught;
+        if (std::string(c.type) != "NetCDF") ASSERT_EQ(object->Load(), 0) << c.type << caught.errors;
+        const std::string refusal = std::string(c.type) + " objects cannot be saved: the program has no writer for their files";
+        EXPECT_EQ(object->saveRefusal(), refusal);
+        const boost::filesystem::path copy = dir / (std::string("copy_") + c.file);
+        for (const boost::filesystem::path& target : {own, copy}) {
+            caught.clear();
+            EXPECT_NE(object->SaveAs(target), 0) << c.type << " over " << target;
+            EXPECT_NE(caught.errors.find(refusal), std::string::npos) << c.type << ": " << caught.errors;
+            EXPECT_EQ(read(own), c.text) << c.type;
+            EXPECT_FALSE(boost::filesystem::exists(copy)) << c.type;
+            EXPECT_EQ(object->GetFilename(), own) << c.type;
+        }
+    }
+}
 
 // The types without a keyword name of their own read their files from the
 // first line on, without a BEGIN line.

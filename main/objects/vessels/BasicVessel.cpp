@@ -95,6 +95,16 @@ int BasicVessel::readFrom(std::FILE* file)
     return 0;
 }
 
+// Every size the file reads comes back: a float in nine digits reads back
+// as itself.
+int BasicVessel::writeTo(std::FILE* file)
+{
+    for (int part = 0; part < 4; ++part)
+        std::fprintf(file, "%s %.9g %.9g %.9g\n", Keyword(BowSize + part), static_cast<double>(partWidth[part]),
+                     static_cast<double>(partLength[part]), static_cast<double>(partHeight[part]));
+    return Object::writeTo(file);
+}
+
 int BasicVessel::processField(int keyword, char** fields)
 {
     if (keyword >= BowSize && keyword <= BridgeSize) {

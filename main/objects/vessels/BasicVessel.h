@@ -49,6 +49,8 @@ public:
     int list(Tcl_Interp* interp) override;
     void PoseChanged(PosableStateBase* pose, long mask) override;
     int readFrom(std::FILE* file) override;
+    /// The sizes of the four parts, then the common keywords.
+    int writeTo(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// The hull, offsets, telemetry port and drawing settings, the samples
     /// of the history as Position elements and the children.

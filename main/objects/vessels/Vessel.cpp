@@ -97,6 +97,13 @@ int Vessel::readFrom(std::FILE* file)
     return BasicVessel::readFrom(file) != 0 ? 1 : 0;
 }
 
+int Vessel::writeTo(std::FILE* file)
+{
+    std::fprintf(file, "%s %.9g %.9g %.9g\n", Keyword(anchorOffsetKeyword), static_cast<double>(anchorOffset[0]),
+                 static_cast<double>(anchorOffset[1]), static_cast<double>(anchorOffset[2]));
+    return BasicVessel::writeTo(file);
+}
+
 int Vessel::processField(int keyword, char** fields)
 {
     if (keyword == anchorOffsetKeyword) {

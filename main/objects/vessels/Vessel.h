@@ -57,6 +57,8 @@ public:
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
     int readFrom(std::FILE* file) override;
+    /// The anchor offset, then what the basic vessel writes.
+    int writeTo(std::FILE* file) override;
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// What the vessel reads, then anchor_offset and the Source elements.
     void SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir) override;
