@@ -30,6 +30,9 @@ public:
     /// line). Records that cannot be read end the tube at the last good one.
     int readFrom(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
+    /// Read only: the records are projected and smoothed as they are read,
+    /// and there is no writer for its files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ResetHighRes() override;

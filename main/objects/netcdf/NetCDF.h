@@ -31,6 +31,9 @@ public:
     /// its collection.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     std::string SaveXMLrefusal() const override;
+    /// Read only: there is no writer for netCDF files, and no save may
+    /// name the container after another file.
+    bool writesOwnFormat() const override { return false; }
 
     /// Writes the summary of the file's dimensions and variables.
     void DumpHeader();

@@ -38,6 +38,7 @@ std::vector<Case> cases()
                             "0\nENDSEC\n0\nEOF\n"},
         {"Reson", "survey.pts", resonPoints + "SOL E: 1 N: 1\n"},
         {"SwathStream", "survey.sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n"},
+        {"Tube", "cable.tube", "BEGIN TUBE 1.0\nN_RECORDS 2\nLOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n"},
         {"Points", "marks.point", "BEGIN POINTS 1.0\nN 2\nXYZ\nORIGIN 100 200 -3\n1 2 3\n4 5 6\n"},
         {"Triangles", "roof.strip", "roof\n1\n0 0 0\n0 0 0 10 10 5\n3\n0 0 0\n10 0 0\n10 10 5\n"},
         {"X3D", "cube.x3d", testData("x3d/Figure13.12IndexedFaceSetCube.x3d")},

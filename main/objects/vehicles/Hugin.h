@@ -20,6 +20,8 @@ public:
 
     void PoseChanged(PosableStateBase* pose, long mask) override;
     int readFrom(std::FILE* file) override;
+    /// Read only: there is no writer for its marker files.
+    bool writesOwnFormat() const override { return false; }
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
