@@ -177,10 +177,25 @@ void ObjectCollection::WriteToScene(std::string dir)
     Tcl_Interp* interp = programInterp();
     if (!interp) return;
     forEachChild([&](Object* child) {
-        if (child->GetFilename().empty() || child->wasEdited()) child->save(dir);
+        // The line names the child's file, which brings it back: a child
+        // whose save failed is named only by the file it was read from,
+        // which the refused save left as it was; without one it is left out.
+        const boost::filesystem::path before = child->GetFilename();
+        bool saved = true;
+        if (before.empty() || child->wasEdited()) saved = child->save(dir) == 0;
+        const boost::filesystem::path file = child->GetFilename();
+        boost::system::error_code error;
+        if (!saved && (before.empty() || file != before || !boost::filesystem::is_regular_file(file, error))) {
+            ObjectRegistrationEntry* entry = child->getRegistrationEntry();
+            const std::string refusal = child->saveRefusal();
+            ReportLine(Severity::Error) << "The scene being built lacks " << child->GetLabel() << " ("
+                                        << (entry ? entry->className : std::string("no type")) << "): "
+                                        << (refusal.empty() ? "it could not be saved" : refusal);
+            return;
+        }
         std::string texture = child->GetCustomTexture() ? child->GetCustomTexture()->GetLabel() : "default";
         std::string line = "\t<Object filename=\"" +
-            escapeMarkup((boost::filesystem::path(dir) / child->GetFilename()).string()) +
+            escapeMarkup(SceneFilePaths::SavedFileName(dir, file).string()) +
             "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
             escapeMarkup(texture) + "\"";
         if (child->getTransparencyLevel() != 0)

@@ -553,6 +553,64 @@ TEST_F(SceneXml, WriteToSceneLinesAreLiteral)
     EXPECT_NE(std::string::npos, text.find("label=\"b\" texture=\"default\"/>\n")) << text;
 }
 
+// A type that reads a format of its own and has no writer for it.
+class ReadOnlyMarker : public Marker {
+public:
+    bool writesOwnFormat() const override { return false; }
+};
+
+// A built scene names only files that bring their objects back: a child
+// whose save was refused is named by the file it was read from, which the
+// refusal left alone; a child without one, or whose save failed, is left
+// out and reported.
+TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
+{
+    const std::string marker = "BEGIN MARKER 1.0\nLOCAL_ORIGIN 1 2 3\n";
+    ObjectCollection built(1, 0);
+    struct Child {
+        Object* object;
+        const char* label;
+        boost::filesystem::path file;
+        bool edited;
+    } children[] = {
+        {new ReadOnlyMarker, "kept", write("kept.marker", marker), false},
+        {new ReadOnlyMarker, "edited", write("edited.marker", marker), true},
+        {new ReadOnlyMarker, "fileless", "", false},
+        {new Marker, "unwritable", dir / "no such folder" / "lost.marker", true},
+        {new Marker, "saved", dir / "saved.marker", true},
+    };
+    for (Child& c : children) {
+        c.object->SetLabel(c.label);
+        if (!c.file.empty()) c.object->SetFilename(c.file);
+        built.AddObject(c.object, 0);
+        if (c.edited) static_cast<Marker*>(c.object)->setEditedFlag(1);
+    }
+    Tcl_Eval(interp, ("set outfile [open {" + (dir / "built.kyx").string() + "} w]").c_str());
+    ReportCatcher caught;
+    built.WriteToScene("");
+    Tcl_Eval(interp, "close $outfile");
+    const std::string lines = read(dir / "built.kyx");
+    for (const char* label : {"kept", "edited", "saved"})
+        EXPECT_NE(std::string::npos, lines.find("label=\"" + std::string(label) + "\"")) << label << "\n" << lines;
+    for (const char* label : {"fileless", "unwritable"}) {
+        EXPECT_EQ(std::string::npos, lines.find("label=\"" + std::string(label) + "\"")) << label << "\n" << lines;
+        EXPECT_NE(std::string::npos, caught.errors.find("lacks " + std::string(label) + " (Marker)")) << caught.errors;
+    }
+    EXPECT_NE(std::string::npos, caught.errors.find("Marker objects cannot be saved")) << caught.errors;
+    EXPECT_EQ(marker, read(dir / "edited.marker")) << "the refused save left the file alone";
+
+    // The scene loads back every object it names.
+    write("scene.kyx", "<?xml version=\"1.0\"?>\n<KY>\n" + lines + "</KY>\n");
+    ObjectCollection again(1, 0);
+    again.LoadXML(dir / "scene.kyx");
+    for (const char* label : {"kept", "edited", "saved"}) {
+        Object* o = again.GetObjectPtr(std::string(label));
+        ASSERT_NE(nullptr, o) << label << "\n" << lines << caught.errors;
+        if (std::string(label) != "saved")
+            EXPECT_EQ(kyrx::Point<double>(1, 2, 3), o->getPosable()->getPosition(PoseMask::CurrentPosition)) << label;
+    }
+}
+
 } // namespace
 
 TEST_F(SceneXml, AnimatorElementsSaveThePosesTheyHoldNowInWellFormedXml)
