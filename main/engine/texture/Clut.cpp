@@ -595,6 +595,11 @@ int Clut::Save(const boost::filesystem::path& path)
     if (OpenWrite(path)) return 1;
     std::FILE* f = GetWriteFile();
     std::string text = "clut2.0\n";
+    // The base colour tints the whole table: it is kept, in the bytes it
+    // was read as.
+    if (useBaseColor)
+        text += formatC("base %ld %ld %ld %ld\n", std::lround(baseColor[0] * 255.0), std::lround(baseColor[1] * 255.0),
+                        std::lround(baseColor[2] * 255.0), std::lround(baseColor[3] * 255.0));
     for (clutnode* n = head; n; n = n->next)
         text += valueText(n->value) + formatC(" %i %i %i %i\n", n->color[0], n->color[1], n->color[2], n->color[3]);
     text += "done\n";

@@ -122,10 +122,26 @@ TEST_F(ClutFiles, SaveWritesVersionTwoThatReadsBackExactly)
               0);
     fs::path out = dir / "out.clut";
     ASSERT_EQ(table.Save(out), 0);
-    EXPECT_EQ(read(out), "clut2.0\n-6000.000000 17 10 59 255\n0.123456789 1 2 3 200\ndone\n");
+    EXPECT_EQ(read(out), "clut2.0\nbase 1 2 3 4\n-6000.000000 17 10 59 255\n0.123456789 1 2 3 200\ndone\n");
     Clut again;
     ASSERT_EQ(load(again, out), 0);
     EXPECT_EQ(again.GetNodePtrAtIndex(1)->value, 0.123456789);
+    ASSERT_TRUE(again.UsesBaseColor());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(again.GetBaseColor()[i], table.GetBaseColor()[i]) << i;
+
+    // A table without a base colour writes none, and a clamped one is
+    // written as the bytes it was held to.
+    Clut plain;
+    ASSERT_EQ(load(plain, write("p.clut", "clut2.0\n0 1 2 3 4\ndone\n")), 0);
+    ASSERT_EQ(plain.Save(out), 0);
+    EXPECT_EQ(read(out), "clut2.0\n0.000000 1 2 3 4\ndone\n");
+    Clut wide;
+    {
+        ReportCatcher quiet;
+        ASSERT_EQ(load(wide, write("w.clut", "clut2.0\nbase 400 -1 128 255\n0 1 2 3 4\ndone\n")), 0);
+    }
+    ASSERT_EQ(wide.Save(out), 0);
+    EXPECT_EQ(read(out), "clut2.0\nbase 255 0 128 255\n0.000000 1 2 3 4\ndone\n");
 
     ReportCatcher caught;
     EXPECT_EQ(table.Save(dir / "no" / "such" / "dir.clut"), 1);
