@@ -78,9 +78,13 @@ int XYZStream::readFrom(std::FILE* file)
         if (KeywordLine::number(l, "MAX_DEGRADE", number)) maxDegrade = static_cast<int>(number);
     }
     if (!begun) reportWarning("No BEGIN SOUNDING_STREAM line in " + GetFilename().string() + ": nothing loaded");
+    // A stream named after a data file has loaded only when it reads that
+    // file into a grid: a file that cannot be opened, or a resolution that
+    // makes no grid, is a failed load. Without a data file the stream waits
+    // for soundings from Tcl or packets.
     if (!name.empty()) {
         std::replace(name.begin(), name.end(), '\\', '/');
-        InitFile(SceneFile::Resolve(GetFilename().parent_path(), name), handler, res, rad);
+        if (!InitFile(SceneFile::Resolve(GetFilename().parent_path(), name), handler, res, rad)) return 1;
     }
     return 0;
 }

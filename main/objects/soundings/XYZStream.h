@@ -31,6 +31,9 @@ public:
     static const char* const contextMenu;
 
     // Files
+    /// The keyword lines, then the data file they name: 1 when that file
+    /// cannot be opened or the resolution is not above 0; a file that names
+    /// no data file loads an empty stream.
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
     /// The stream's own id saves its grid as one TARN file.

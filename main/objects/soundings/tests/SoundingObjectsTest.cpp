@@ -90,6 +90,33 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
     EXPECT_EQ(none.getTree(), nullptr);
 }
 
+// A stream whose data file cannot be read into a grid has not loaded; one
+// that names no data file loads empty, for soundings from Tcl or packets.
+TEST_F(SoundingObjects, StreamsWhoseDataCannotBeGriddedFailToLoad)
+{
+    write("d.xyz", "100 200 5\n101 200 5\n");
+    struct Case {
+        const char* keywords;
+        int result;
+        const char* message;
+    } cases[] = {
+        {"FNAME nowhere.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n", 1, "Error opening file: "},
+        {"FNAME d.xyz\nFTYPE utmxyz\nRESOLUTION 0\nHANDLER sa\n", 1, "Invalid sounding stream resolution 0"},
+        {"FNAME d.xyz\nFTYPE utmxyz\nRESOLUTION -2\nHANDLER sa\n", 1, "Invalid sounding stream resolution -2"},
+        {"FNAME d.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n", 0, ""},
+        {"FTYPE utmxyz\nRESOLUTION 0\nHANDLER sa\n", 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        XYZStream stream;
+        stream.SetFilename(write("c" + std::to_string(n++) + ".sss", std::string("BEGIN SOUNDING_STREAM\n") + c.keywords));
+        ReportCatcher caught;
+        EXPECT_EQ(stream.Load(), c.result) << c.keywords << caught.errors;
+        EXPECT_NE(caught.errors.find(c.message), std::string::npos) << c.keywords << caught.errors;
+        EXPECT_EQ(stream.getTree() != nullptr, c.result == 0 && std::string(c.keywords).find("FNAME") == 0) << c.keywords;
+    }
+}
+
 TEST_F(SoundingObjects, StreamWordsInitializeAndAddSoundings)
 {
     XYZStream s;

@@ -110,8 +110,11 @@ TEST(SoundingProgram, StreamsGrowTheirGridFromFilesSceneTclAndPackets)
     run.write("work/scene.kyx", "<KY>\n<Object type=\"XYZStream\" label=\"live\" handler=\"sa\" resolution=\"2\">\n"
                                 "  <Depth position=\"5010 7010 -5\"/>\n  <Depth position=\"5010 oops\"/>\n"
                                 "  <Input type=\"netcdf\" filename=\"fish.nc\"/>\n</Object>\n</KY>\n");
+    run.write("work/missing.sss", "BEGIN SOUNDING_STREAM\nFNAME nowhere.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n");
+    run.write("work/flat.sss", "BEGIN SOUNDING_STREAM\nFNAME survey.xyz\nFTYPE utmxyz\nRESOLUTION 0\nHANDLER sa\n");
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
 whenReady {
+    foreach f {missing.sss flat.sss} { puts "$f [catch {ky loadobject $f} m] $m" }
     ky loadobject survey.sss
     set ::file [lastId]
     puts "after load [soundings $::file]"
@@ -161,6 +164,8 @@ whenReady {
     sender.join();
     ASSERT_EQ(status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("file 250\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("missing.sss 1 Problem loading missing.sss\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("flat.sss 1 Problem loading flat.sss\n"), std::string::npos) << run.out << run.err;
     // Read a hundred lines per idle cycle: not all at once.
     EXPECT_EQ(run.out.find("after load 250\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("reloaded 1\n"), std::string::npos) << run.out << run.err;
