@@ -5,6 +5,7 @@
 #include "engine/pose/PosableStateInfo.h"
 
 #include <cstring>
+#include <string>
 
 const char* const AveragingOverview::AvovNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCAL_ORIGIN", "REVERSED_XY",
                                                     "DEGRADATION", "ON", "OFF", "N_RECORDS", "TRACKING", "AVERAGE",
@@ -226,9 +227,20 @@ int AveragingOverview::processField(int keyword, char** fields)
     }
 }
 
+// The tracked set goes back as the letters that read it (X, Y and Z for T),
+// the mode as its word.
 int AveragingOverview::writeTo(std::FILE* file)
 {
     std::fprintf(file, "%s %d\n", Keyword(NRecords), count);
+    std::string letters;
+    const struct {
+        char letter;
+        long bits;
+    } tracked[] = {{'H', 0x40000}, {'P', 0x10000}, {'R', 0x100000}, {'S', 0x15}, {'X', 0x100}, {'Y', 0x400}, {'Z', 0x1000}};
+    for (const auto& t : tracked)
+        if (twoWayType & t.bits) letters += t.letter;
+    std::fprintf(file, "%s%s%s\n", Keyword(Tracking), letters.empty() ? "" : " ", letters.c_str());
+    std::fprintf(file, "%s %s\n", Keyword(Average), Keyword(meanMode ? Mean : MinMax));
     return CompositeObject::writeTo(file);
 }
 

@@ -197,16 +197,18 @@ TEST_F(Composite, KeywordFilesReadAndWriteTheOperands)
         EXPECT_EQ(messages.count("Warning: could not find posable .Objects.nothing"), 1) << messages.all();
         EXPECT_EQ(messages.count("missing operands"), 1);
         EXPECT_EQ(o.listManaged(), aAddress + " " + bAddress);
-        // Written back: the count, the object's lines, the operands; the
-        // mean mode and the tracking are not kept.
+        // Written back: the count, the tracked set, the mode, the object's
+        // lines, the operands.
         o.setMeanMode(true);
         ASSERT_EQ(o.SaveAs(dir / "saved.avov"), 0);
         const std::string text = read(dir / "saved.avov");
-        EXPECT_EQ(text, "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nLOCAL_ORIGIN 5.000000 2.000000 1.000000\n" + aAddress + "\n" + bAddress + "\n");
+        EXPECT_EQ(text, "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nTRACKING HPSXYZ\nAVERAGE MEAN\n"
+                        "LOCAL_ORIGIN 5.000000 2.000000 1.000000\n" + aAddress + "\n" + bAddress + "\n");
         AveragingOverview back(nullptr);
         back.SetFilename(dir / "saved.avov");
         EXPECT_EQ(back.Load(), 0);
-        EXPECT_FALSE(back.isMeanMode());
+        EXPECT_TRUE(back.isMeanMode());
+        EXPECT_EQ(back.getTracked(), o.getTracked());
         EXPECT_EQ(back.listManaged(), o.listManaged());
     }
     // Counts that cannot be right fail the load instead of sizing the list.
@@ -274,6 +276,22 @@ TEST_F(Composite, AveragingOverviewFollowsTheBoxOrTheMeanOfItsOperands)
     y.SetFilename(write("y.avov", "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 0\nTRACKING Y\nAVERAGE MEAN\nLOCAL_ORIGIN 0 0 0\n"));
     ASSERT_EQ(y.Load(), 0);
     EXPECT_EQ(y.getTracked(), 0x400);
+    {
+        // Saved and read back, it tracks the same and keeps its mode; no
+        // letter reads back as nothing tracked.
+        ASSERT_EQ(y.SaveAs(dir / "y-saved.avov"), 0);
+        AveragingOverview back(nullptr);
+        back.SetFilename(dir / "y-saved.avov");
+        ASSERT_EQ(back.Load(), 0);
+        EXPECT_EQ(back.getTracked(), 0x400) << read(dir / "y-saved.avov");
+        EXPECT_TRUE(back.isMeanMode());
+        AveragingOverview none(nullptr);
+        none.SetFilename(write("none.avov", "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 0\nTRACKING\nLOCAL_ORIGIN 0 0 0\n"));
+        ASSERT_EQ(none.Load(), 0);
+        ASSERT_EQ(none.SaveAs(dir / "none-saved.avov"), 0);
+        EXPECT_NE(read(dir / "none-saved.avov").find("\nTRACKING\nAVERAGE MIN_MAX\n"), std::string::npos)
+            << read(dir / "none-saved.avov");
+    }
     y.manage(pose(a));
     const double scale = y.getPosable()->getScale(0x80003f);
     const Point before = at(y);
