@@ -122,7 +122,8 @@ whenReady {
     EXPECT_NE(out.find("group=0 .Posable.Object.a .Posable.Object.b 3\n"), std::string::npos) << out;
     EXPECT_NE(out.find("save=0 \n"), std::string::npos) << out;
     // The overview sits at the centre of the box around a (30, 0, 0) and b.
-    EXPECT_NE(out.find("file=<<BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nLOCAL_ORIGIN 0.000000 10.000000 2.000000\n"
+    EXPECT_NE(out.find("file=<<BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 2\nTRACKING HPSXYZ\nAVERAGE MIN_MAX\n"
+                       "LOCAL_ORIGIN 0.000000 10.000000 2.000000\n"
                        ".Posable.Object.a\n.Posable.Object.b\n>>"),
               std::string::npos)
         << out;
