@@ -80,6 +80,19 @@ TEST_F(KeywordFiles, EveryKeywordATypeKeepsIsWrittenBackAndReadsBackTheSame)
          "BACKGROUND_OFFSET 1\nBACKGROUND 1 XYMIN\nLOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\n"
          "TICKS_LABELS X MIN MIN 20 SPACING_EVEN 250\n",
          {"DIMENSIONS XYZ 1000 500 50", "BACKGROUND 1 XYMIN"}},
+        {"AveragingOverview", "avov",
+         "BEGIN AVERAGING_OVERVIEW 1.0\nN_RECORDS 0\nTRACKING TS\nAVERAGE MEAN\nLOCAL_ORIGIN 0 0 0\n",
+         {"TRACKING SXYZ", "AVERAGE MEAN"}},
+        {"Boundary", "boundary",
+         "BEGIN BOUNDARY 1.0\nN_RECORDS 0\nSCALE 2\nHEIGHT_RATIO 0.5\nYAW 30\nPITCH 0\nROLL 0\nLOCAL_ORIGIN 0 0 0\n",
+         {"HEIGHT_RATIO 0.500000"}},
+        {"ProximityHighlighter", "proximity",
+         "BEGIN PROXIMITY_HIGHLIGHTER 1.0\nN_RECORDS 0\nTHRESHOLD 60\nTRACKING OFF\nLOCAL_ORIGIN 0 0 0\n",
+         {"THRESHOLD 60.000000", "TRACKING OFF"}},
+        {"DataPoints", "gdp",
+         "BEGIN DATA_POINTS 1.0\nN_RECORDS 2\nGLYPH POINT\nDROP_LINE FRAGILE\nXYZ\nCOLOR ATTRIBUTE 4\n"
+         "SIZE CONSTANT 1\nDATA COLUMN 5 depth\nLOCAL_ORIGIN 0 0 0\n1 2 3 7 -12.5\n4 5 6 8 0.125\n",
+         {"COLOR ATTRIBUTE 4"}},
     };
     int n = 0;
     for (const Case& c : cases) {
