@@ -624,6 +624,10 @@ bool TarnGrid::writeHeader(std::FILE* f) const
     ok = ok && std::fprintf(f, "%s %s\n", TarnNames[SHAPE], TarnNames[shape == FULLGRID ? FULLGRID : PARTIAL]) > 0;
     if (useAlternateData)
         ok = ok && std::fprintf(f, "%s %s %s\n", TarnNames[USE_ALTERNATE_DATA], TarnNames[OFFSET], exactText(alternateOffset).c_str()) > 0;
+    // A shading exaggeration of the grid's own comes back; with the usual
+    // one the header stays as it always was.
+    if (shadeExaggeration != 1.0f)
+        ok = ok && std::fprintf(f, "%s %s\n", TarnNames[SHADE_EXAGGERATION], exactText(shadeExaggeration).c_str()) > 0;
     return ok;
 }
 

@@ -89,6 +89,10 @@ TEST_F(KeywordFiles, EveryKeywordATypeKeepsIsWrittenBackAndReadsBackTheSame)
         {"ProximityHighlighter", "proximity",
          "BEGIN PROXIMITY_HIGHLIGHTER 1.0\nN_RECORDS 0\nTHRESHOLD 60\nTRACKING OFF\nLOCAL_ORIGIN 0 0 0\n",
          {"THRESHOLD 60.000000", "TRACKING OFF"}},
+        {"Tarn", "tarn",
+         "BEGIN TARN 1.1\nCOLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nSHADE_EXAGGERATION 2.5\nLOCAL_ORIGIN 0 0 0\n"
+         "1\n2\n3\n4\n",
+         {"SHADE_EXAGGERATION 2.500000", "COLS_ROWS 2 2"}},
         {"DataPoints", "gdp",
          "BEGIN DATA_POINTS 1.0\nN_RECORDS 2\nGLYPH POINT\nDROP_LINE FRAGILE\nXYZ\nCOLOR ATTRIBUTE 4\n"
          "SIZE CONSTANT 1\nDATA COLUMN 5 depth\nLOCAL_ORIGIN 0 0 0\n1 2 3 7 -12.5\n4 5 6 8 0.125\n",

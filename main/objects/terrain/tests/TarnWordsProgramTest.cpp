@@ -147,8 +147,10 @@ whenReady {
     EXPECT_EQ(a["reloadedHidden"], "-10000000.000000");
     EXPECT_EQ(a["restored"], "-86.000000");
     std::istringstream saved(run.read("work/holed.tarn"));
-    std::string line;
-    for (int i = 0; i < 5; ++i) std::getline(saved, line);
+    std::string line, head;
+    // The header, up to LOCAL_ORIGIN, keeps the shading exaggeration set.
+    while (std::getline(saved, line) && line.compare(0, 12, "LOCAL_ORIGIN") != 0) head += line + "\n";
+    EXPECT_NE(head.find("SHADE_EXAGGERATION 2.000000\n"), std::string::npos) << head;
     std::string negative;
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 8; ++c) {
