@@ -126,8 +126,39 @@ void X3D::Draw()
     renderIn(state);
 }
 
+void X3D::renderNodes(ViewState const& state)
+{
+    glo::PushAttrib attributes(0xFFFFF);
+    glPushMatrix();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    X3DMatrixStack::Reset();
+    try {
+        root.renderIn(state);
+    } catch (...) {
+        glPopMatrix();
+        throw;
+    }
+    glPopMatrix();
+}
+
 void X3D::renderIn(ViewState const& state)
 {
+    // Selection draws the nodes themselves: Mesa's selection path fails on
+    // some of the lists a model records (a cylinder with both caps ends
+    // the process in llvmpipe).
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    if (mode != GL_RENDER) {
+        std::set<X3DNode const*> visited;
+        UploadTextures(&root, visited);
+        renderNodes(state);
+        glo::Error();
+        return;
+    }
     boost::weak_ptr<glo::Context> const key = state.getContext();
     if (!displayLists[key].Call(false)) {
         // Pictures go to OpenGL before the recording starts: an upload
@@ -136,16 +167,7 @@ void X3D::renderIn(ViewState const& state)
         UploadTextures(&root, visited);
         displayLists[key].New();
         try {
-            glo::PushAttrib attributes(0xFFFFF);
-            glPushMatrix();
-            glEnable(GL_LIGHTING);
-            glEnable(GL_COLOR_MATERIAL);
-            glShadeModel(GL_SMOOTH);
-            glEnable(GL_DEPTH_TEST);
-            glEnable(GL_NORMALIZE);
-            X3DMatrixStack::Reset();
-            root.renderIn(state);
-            glPopMatrix();
+            renderNodes(state);
         } catch (...) {
             // Close the recording so that the context is usable; the next
             // draw records again.

@@ -82,7 +82,8 @@ public:
     /// Draws under a default view state, with the list of the empty context.
     void Draw();
     /// Records the model into the list of the state's context on the first
-    /// draw there (and after a load or reset), else only calls the list.
+    /// draw there (and after a load or reset), else only calls the list;
+    /// in selection or feedback mode it draws the nodes without a list.
     void renderIn(ViewState const& state) override;
     /// Events are ignored.
     void Handle(ui::Event& event) override;
@@ -109,6 +110,8 @@ private:
     /// the lists for recording.
     void Finish(Before const& before);
     void RebuildLists();
+    /// Draws the nodes with the model's own lighting and attributes.
+    void renderNodes(ViewState const& state);
     /// Creates and fills the textures of the image-texture nodes in the tree.
     static void UploadTextures(X3DNode* node, std::set<X3DNode const*>& visited);
 

@@ -48,6 +48,14 @@ int intWord(const char* word)
     return static_cast<int>(parseLong(word));
 }
 
+// An object's index word: a whole integer. A word that is not one (a label
+// typed where the index goes) names no object; read as atoi reads it, it
+// would name the scene's own collection, index 0, and so the whole scene.
+bool indexWord(const char* word, int& index)
+{
+    return word && Tcl_GetInt(nullptr, word, &index) == TCL_OK;
+}
+
 double realWord(const char* word)
 {
     return parseDouble(word);
@@ -414,7 +422,8 @@ int kyCommandInterface::SaveObject(int argc, const char** argv)
     // The object of that index anywhere in the scene saves itself; a save
     // that does not happen is reported, and so is an index that names no
     // object.
-    Object* object = scene3D->GetObjectPtr(intWord(argv[2]));
+    int index = 0;
+    Object* object = indexWord(argv[2], index) ? scene3D->GetObjectPtr(index) : nullptr;
     if (!object || object->IsGarbage()) {
         setResult(interp, std::string("No object with index ") + argv[2]);
         return TCL_ERROR;
@@ -445,22 +454,25 @@ int kyCommandInterface::SaveEditedObjects(int, const char**)
 
 int kyCommandInterface::HideObject(int argc, const char** argv)
 {
-    if (scene3D)
-        scene3D->SetInvisible(intWord(argv[2]));
+    int index = 0;
+    if (scene3D && indexWord(argv[2], index))
+        scene3D->SetInvisible(index);
     return emptyAnswer();
 }
 
 int kyCommandInterface::ShowObject(int argc, const char** argv)
 {
-    if (scene3D)
-        scene3D->SetVisible(intWord(argv[2]));
+    int index = 0;
+    if (scene3D && indexWord(argv[2], index))
+        scene3D->SetVisible(index);
     return emptyAnswer();
 }
 
 int kyCommandInterface::DeleteObject(int argc, const char** argv)
 {
-    if (scene3D)
-        if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+    int index = 0;
+    if (scene3D && indexWord(argv[2], index))
+        if (Object* object = scene3D->GetObjectPtr(index))
             object->Unload();
     return emptyAnswer();
 }
@@ -474,8 +486,9 @@ int kyCommandInterface::ReloadObject(int argc, const char** argv)
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)
 {
-    if (scene3D)
-        if (Object* object = scene3D->GetObjectPtr(intWord(argv[2])))
+    int index = 0;
+    if (scene3D && indexWord(argv[2], index))
+        if (Object* object = scene3D->GetObjectPtr(index))
             object->ShowInfo(nullptr, 0);
     return emptyAnswer();
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 unsigned long& ObjectCollection::additionCount = engineContext.lasting.collectionAdditions;
@@ -499,6 +500,8 @@ void ObjectCollection::PostMenu(int id)
     Object::PostMenu(id);
     forEachChild([id](Object* child) { child->PostMenu(id); });
 }
+
+bool ObjectCollection::writesOwnFormat() const { return typeid(*this) != typeid(ObjectCollection); }
 
 int ObjectCollection::SaveObject(int id, const boost::filesystem::path& path)
 {
