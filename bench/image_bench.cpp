@@ -3,9 +3,12 @@
 // LZW TIFF) texture draped on a grid than with the grid alone, beside the
 // tool that decodes the same file (libjpeg-turbo's djpeg, libtiff's tiffcp)
 // and one glTexImage2D of the decoded pixels into a texture of the same
-// internal format, in the same run. Prints a Markdown table.
+// internal format, in the same run. Prints a Markdown table. With
+// --before, an earlier build of the program (a kyronax beside a lib folder
+// with its scripts, as in a build folder) takes turns with this one, run
+// for run, and gets rows of its own.
 //
-//     image_bench [--size 4096] [--runs 5]
+//     image_bench [--size 4096] [--runs 5] [--before path/bin/kyronax]
 //
 // Needs an X display (Xvfb is fine), the built program, djpeg, cjpeg and
 // tiffcp.
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -145,12 +149,15 @@ std::string load()
 int main(int argc, char** argv)
 {
     int n = 4096, runs = 5;
+    std::string before;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--size")
             n = std::atoi(argv[i + 1]);
         else if (option == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--before")
+            before = fs::absolute(argv[i + 1]).string();
     }
     if (!ProgramRun::available()) {
         std::cerr << ProgramRun::missing() << std::endl;
@@ -190,32 +197,50 @@ int main(int argc, char** argv)
     } rows[] = {{"JPEG", "photo.jpg", "jgw.kyx", "djpeg -ppm -outfile /dev/null '" + work + "photo.jpg'"},
                 {"TIFF (LZW)", "photo.tif", "tfw.kyx",
                  "tiffcp -c none '" + work + "photo.tif' '" + work + "out.tif'"}};
-    std::cout << "| picture | file | decode (tool) | one glTexImage2D | decode + upload | start-up without | "
+    // The builds compared: this one, and the earlier one first if given.
+    std::vector<std::pair<std::string, std::string>> builds;
+    if (!before.empty())
+        builds.push_back({"before", before});
+    builds.push_back({before.empty() ? "" : "this build", ""});
+    std::cout << "| picture | " << (before.empty() ? "" : "build | ")
+              << "file | decode (tool) | one glTexImage2D | decode + upload | start-up without | "
                  "start-up with | with − without | ratio | load |\n"
-              << "|---|---|---|---|---|---|---|---|---|---|\n";
+              << (before.empty() ? "" : "|---") << "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
-        std::vector<double> decode, up, without, with;
+        std::vector<double> decode, up;
+        std::vector<std::vector<double>> without(builds.size()), with(builds.size());
         const std::string loadBefore = load();
         for (int i = 0; i < runs; ++i) {
             decode.push_back(timeCommand(r.decode));
             up.push_back(upload(rgba, n));
-            // The two start-ups take turns, so that a change of the
-            // machine's load meets both.
-            if (i % 2) {
-                with.push_back(startUp(run, r.scene));
-                without.push_back(startUp(run, "none.kyx"));
-            } else {
-                without.push_back(startUp(run, "none.kyx"));
-                with.push_back(startUp(run, r.scene));
+            // The builds and the two start-ups take turns, so that a
+            // change of the machine's load meets all of them.
+            for (std::size_t k = 0; k < builds.size(); ++k) {
+                const std::size_t b = (i % 2) ? builds.size() - 1 - k : k;
+                run.binary = builds[b].second;
+                if (i % 2) {
+                    with[b].push_back(startUp(run, r.scene));
+                    without[b].push_back(startUp(run, "none.kyx"));
+                } else {
+                    without[b].push_back(startUp(run, "none.kyx"));
+                    with[b].push_back(startUp(run, r.scene));
+                }
             }
         }
-        const double d = median(decode), u = median(up), a = median(without), b = median(with);
-        char line[512];
-        std::snprintf(line, sizeof line,
-                      "| %s %d² | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %s–%s |\n",
-                      r.kind, n, fs::file_size(work + r.file) / 1e6, d * 1e3, u * 1e3, (d + u) * 1e3, a * 1e3,
-                      b * 1e3, (b - a) * 1e3, (b - a) / (d + u), loadBefore.c_str(), load().c_str());
-        std::cout << line << std::flush;
+        const double d = median(decode), u = median(up);
+        const std::string loadAfter = load();
+        for (std::size_t b = 0; b < builds.size(); ++b) {
+            const double a = median(without[b]), w = median(with[b]);
+            const std::string build = before.empty() ? std::string() : builds[b].first + " | ";
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "| %s %d² | %s%.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | "
+                          "%s–%s |\n",
+                          r.kind, n, build.c_str(), fs::file_size(work + r.file) / 1e6, d * 1e3, u * 1e3,
+                          (d + u) * 1e3, a * 1e3, w * 1e3, (w - a) * 1e3, (w - a) / (d + u), loadBefore.c_str(),
+                          loadAfter.c_str());
+            std::cout << line << std::flush;
+        }
     }
     std::cout << "\nMedians of " << runs << " runs; load: the one-minute load average before and after the row."
               << std::endl;

@@ -173,7 +173,7 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
 {
     const std::string outFile = root + "/stdout.txt";
     const std::string errFile = root + "/stderr.txt";
-    std::vector<std::string> words = {program()};
+    std::vector<std::string> words = {binary.empty() ? program() : binary};
     words.insert(words.end(), args.begin(), args.end());
     std::unique_ptr<PrivateDisplay> display;
     if (ownDisplay) {

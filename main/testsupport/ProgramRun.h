@@ -35,6 +35,8 @@ public:
     /// run keeps the console off, since programs running side by side would
     /// all try to open it on the same default port.
     bool console = false;
+    /// The program to run; empty: the built one (program()).
+    std::string binary;
 
     std::string root;
     std::string home;

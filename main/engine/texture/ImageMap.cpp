@@ -17,6 +17,10 @@
 
 #include <sys/time.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -245,7 +249,30 @@ void resampleRows(const unsigned char* from, int fw, int fh, unsigned char* to, 
             const unsigned char* a = from + static_cast<std::size_t>(2 * y) * fw * 4;
             const unsigned char* b = a + static_cast<std::size_t>(fw) * 4;
             unsigned char* d = to + static_cast<std::size_t>(y) * tw * 4;
-            for (int x = 0; x < tw; ++x, a += 8, b += 8, d += 4)
+            int x = 0;
+#ifdef __SSE2__
+            // Four texels at a time from eight pixels of each row, in
+            // 16-bit sums: the same rounded means as one texel at a time.
+            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            for (; x + 4 <= tw; x += 4, a += 32, b += 32, d += 16) {
+                const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+                const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
+                const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+                const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+                // Pixels 0 and 1, 2 and 3 ... of both rows, summed by column.
+                const __m128i p01 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+                const __m128i p23 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+                const __m128i p45 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+                const __m128i p67 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+                // Each pixel pair added: texels 0 and 1, then 2 and 3.
+                const __m128i t01 = _mm_add_epi16(_mm_unpacklo_epi64(p01, p23), _mm_unpackhi_epi64(p01, p23));
+                const __m128i t23 = _mm_add_epi16(_mm_unpacklo_epi64(p45, p67), _mm_unpackhi_epi64(p45, p67));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                                 _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(t01, two), 2),
+                                                  _mm_srli_epi16(_mm_add_epi16(t23, two), 2)));
+            }
+#endif
+            for (; x < tw; ++x, a += 8, b += 8, d += 4)
                 for (int k = 0; k < 4; ++k)
                     d[k] = static_cast<unsigned char>((a[k] + a[k + 4] + b[k] + b[k + 4] + 2) >> 2);
         }

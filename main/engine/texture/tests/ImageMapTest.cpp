@@ -462,6 +462,26 @@ TEST_F(ImageBuild, PicturesThatCoverTheirChainFillItWhileTheyAreDecoded)
     for (int level = 0; level < levels; ++level)
         EXPECT_TRUE(filled[level] == expected[level]) << "level " << level;
     EXPECT_GT(expected[0][3], 50000); // the picture is there, opaque
+    // Each texel is the rounded mean of the 2 x 2 it covers in the level
+    // above (the 8-bit samples stored as 16-bit ones, times 257); where a
+    // level is one texel high, of the 2 x 1.
+    int mismatches = 0;
+    for (int level = 1, lw = width / 2, lh = height / 2; level < levels;
+         ++level, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
+        const int uw = lw * 2, uh = std::max(1, height >> (level - 1));
+        for (int y = 0; y < lh; ++y)
+            for (int x = 0; x < lw; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    unsigned sum = 0, n = 0;
+                    for (int v = 2 * y; v < std::min(2 * y + 2, uh); ++v)
+                        for (int u = 2 * x; u < 2 * x + 2; ++u, ++n)
+                            sum += filled[level - 1][(static_cast<std::size_t>(v) * uw + u) * 4 + k] / 257u;
+                    const unsigned mean = (sum + n / 2) / n;
+                    if (filled[level][(static_cast<std::size_t>(y) * lw + x) * 4 + k] != mean * 257u && ++mismatches < 5)
+                        ADD_FAILURE() << "level " << level << " texel " << x << "," << y << " channel " << k;
+                }
+    }
+    EXPECT_EQ(mismatches, 0);
     ASSERT_TRUE(banded.Enable());
     banded.Disable();
     EXPECT_TRUE(chain(banded.getTextureName()) == expected);
