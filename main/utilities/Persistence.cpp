@@ -40,15 +40,14 @@ unsigned char toByte(double value)
 } // namespace
 
 Persistence::Persistence()
-    : readFile(nullptr), writeFile(nullptr), progressDisabled(0), keywordTable(nullptr),
-      id(nextid++), binaryFile(0), fields(nullptr), numFields(0), type(nullptr), version(1),
-      revision(0), numKeywords(0), sharing(false)
+    : keywordTable(nullptr), type(nullptr), id(nextid++), progressDisabled(0), version(1), revision(0),
+      numKeywords(0), binaryFile(0)
 {
 }
 
 Persistence::~Persistence()
 {
-    if (sharing) BreakShare();
+    if (files && files->sharing) BreakShare();
     CloseRead();
     CloseWrite();
 }
@@ -121,8 +120,10 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
         return 1;
     }
     CloseRead();
-    readFile = std::fopen(filename.string().c_str(), binaryFile ? "rb" : "r");
-    if (!readFile) {
+    Files& f = ensureFiles();
+    f.readFile = std::fopen(filename.string().c_str(), binaryFile ? "rb" : "r");
+    if (!f.readFile) {
+        releaseIdleFiles();
         ReportLine(Severity::Error) << "Load error, can't open file: " << filename.string();
         return 1;
     }
@@ -138,8 +139,10 @@ int Persistence::OpenWrite(const boost::filesystem::path& path)
         return 1;
     }
     CloseWrite();
-    writeFile = std::fopen(target.string().c_str(), "w");
-    if (!writeFile) {
+    Files& f = ensureFiles();
+    f.writeFile = std::fopen(target.string().c_str(), "w");
+    if (!f.writeFile) {
+        releaseIdleFiles();
         ReportLine(Severity::Error) << "Can't save, error opening file: " << target.string();
         return 1;
     }
@@ -160,44 +163,64 @@ void Persistence::Close()
 
 void Persistence::CloseRead()
 {
-    if (readFile && !sharing) std::fclose(readFile);
-    readFile = nullptr;
+    if (files) {
+        if (files->readFile && !files->sharing) std::fclose(files->readFile);
+        files->readFile = nullptr;
+    }
     DeleteFields();
+    releaseIdleFiles();
 }
 
 void Persistence::CloseWrite()
 {
-    if (writeFile && !sharing) std::fclose(writeFile);
-    writeFile = nullptr;
+    if (files) {
+        if (files->writeFile && !files->sharing) std::fclose(files->writeFile);
+        files->writeFile = nullptr;
+    }
+    releaseIdleFiles();
 }
 
 void Persistence::ShareWith(Persistence* other)
 {
     if (!other || other == this) return;
-    if (!sharing) {
+    if (!files || !files->sharing) {
         CloseRead();
         CloseWrite();
     }
     filename = other->filename;
     saveFilename.reset(other->saveFilename ? new boost::filesystem::path(*other->saveFilename) : nullptr);
     label = other->label;
-    readFile = other->readFile;
-    writeFile = other->writeFile;
-    sharing = true;
+    Files& f = ensureFiles();
+    f.readFile = other->GetReadFile();
+    f.writeFile = other->GetWriteFile();
+    f.sharing = true;
 }
 
 void Persistence::BreakShare()
 {
-    if (!sharing) return;
-    readFile = nullptr;
-    writeFile = nullptr;
-    sharing = false;
+    if (!files || !files->sharing) return;
+    files->readFile = nullptr;
+    files->writeFile = nullptr;
+    files->sharing = false;
+    releaseIdleFiles();
+}
+
+Persistence::Files& Persistence::ensureFiles()
+{
+    if (!files) files.reset(new Files);
+    return *files;
+}
+
+void Persistence::releaseIdleFiles()
+{
+    if (files && !files->readFile && !files->writeFile && !files->fields && !files->sharing) files.reset();
 }
 
 bool Persistence::readLine(std::string& line, bool& failed)
 {
     failed = false;
     line.clear();
+    std::FILE* readFile = GetReadFile();
     if (!readFile) return false;
     static char buffer[lineLength];
     if (!std::fgets(buffer, lineLength, readFile)) {
@@ -217,6 +240,7 @@ int Persistence::SkipToBegin()
         // A type without a name reads from the first line on. Files that
         // earlier builds saved for such a type begin with "BEGIN  v.r" (no
         // name): that line alone is passed over, anything else is kept.
+        std::FILE* readFile = GetReadFile();
         const long start = std::ftell(readFile);
         if (start < 0 || !readLine(line, failed)) {
             if (start >= 0) std::fseek(readFile, start, SEEK_SET);
@@ -250,6 +274,7 @@ int Persistence::SkipToBegin()
 bool Persistence::VerifyTypeAndVersion()
 {
     std::string problem;
+    char** fields = GetFields();
     if (getNumFields() < 2) {
         problem = "Missing file type and/or version after BEGIN";
     } else if (std::strcmp(fields[0], type) != 0) {
@@ -297,16 +322,18 @@ char* Persistence::strdupp(const char* text)
 
 void Persistence::DeleteFields()
 {
-    if (!fields) return;
-    for (int i = 0; i <= maxFields; ++i) std::free(fields[i]);
-    delete[] fields;
-    fields = nullptr;
-    numFields = 0;
+    if (!files || !files->fields) return;
+    for (int i = 0; i <= maxFields; ++i) std::free(files->fields[i]);
+    delete[] files->fields;
+    files->fields = nullptr;
+    files->numFields = 0;
+    releaseIdleFiles();
 }
 
 char* Persistence::ReleaseField(int index)
 {
-    if (!fields || index < 0 || index >= numFields) return nullptr;
+    char** fields = GetFields();
+    if (!fields || index < 0 || index >= files->numFields) return nullptr;
     char* field = fields[index];
     fields[index] = nullptr;
     return field;
@@ -332,6 +359,9 @@ char** Persistence::Parse(const char* text, int& status, unsigned char checkKeyw
 {
     status = 0;
     DeleteFields();
+    Files& state = ensureFiles();
+    char**& fields = state.fields;
+    int& numFields = state.numFields;
     fields = new char*[maxFields + 1]();
     numFields = 0;
 
@@ -418,7 +448,8 @@ char** Persistence::NextLine(unsigned char checkKeyword, unsigned char upcase)
 
 const char* Persistence::fieldText(int index, int skip) const
 {
-    if (!fields || index < 0 || index >= numFields || !fields[index]) return nullptr;
+    char** fields = GetFields();
+    if (!fields || index < 0 || index >= files->numFields || !fields[index]) return nullptr;
     const char* text = fields[index];
     if (skip < 0 || static_cast<size_t>(skip) > std::strlen(text)) return nullptr;
     return text + skip;

@@ -60,8 +60,8 @@ public:
     void Close();
     void CloseRead();
     void CloseWrite();
-    std::FILE* GetReadFile() const { return readFile; }
-    std::FILE* GetWriteFile() const { return writeFile; }
+    std::FILE* GetReadFile() const { return files ? files->readFile : nullptr; }
+    std::FILE* GetWriteFile() const { return files ? files->writeFile : nullptr; }
     int SkipToBegin();
     /// Accepts a version text older than or equal to this reader's.
     bool VersionOK(const char* text) const;
@@ -77,8 +77,8 @@ public:
     /// quoted literal too long, 5 failed to read on.
     char** Parse(const char* text, int& status, unsigned char checkKeyword,
                  unsigned char verbose, unsigned char upcase);
-    int getNumFields() const { return fields ? numFields : 0; }
-    char** GetFields() const { return fields; }
+    int getNumFields() const { return files && files->fields ? files->numFields : 0; }
+    char** GetFields() const { return files ? files->fields : nullptr; }
     /// The keyword index of a word; 0 for a word that begins like a number;
     /// -1 when it is not in the table.
     int Lookup(const char* word, unsigned char verbose, unsigned char ignoreCase) const;
@@ -123,23 +123,32 @@ protected:
     bool VerifyTypeAndVersion();
     std::string progressTitle(const std::string& title) const;
 
-    std::FILE* readFile;
-    std::FILE* writeFile;
-    int progressDisabled;
+    /// The open files and the fields of the line read last, made when a
+    /// file is first opened or a line parsed: most objects never read one.
+    struct Files {
+        std::FILE* readFile = nullptr;
+        std::FILE* writeFile = nullptr;
+        char** fields = nullptr;
+        int numFields = 0;
+        bool sharing = false;
+    };
+    Files& ensureFiles();
+    /// Lets the state go once it holds no file, field or share.
+    void releaseIdleFiles();
+
+    std::unique_ptr<Files> files;
     const char* const* keywordTable;
-    int id;
-    unsigned char binaryFile;
+    const char* type;
     boost::filesystem::path filename;
     /// Where the last save went, once there was one.
     std::unique_ptr<boost::filesystem::path> saveFilename;
     std::string label;
-    char** fields;
-    int numFields;
-    const char* type;
+    int id;
+    int progressDisabled;
     int version;
     int revision;
     int numKeywords;
-    bool sharing;
+    unsigned char binaryFile;
 };
 
 #endif

@@ -603,7 +603,7 @@ void Notes::saveNotesFile(const boost::filesystem::path& path)
     if (OpenWrite(path) != 0)
         return;
     const bool written = writeNotes(GetWriteFile());
-    const bool closed = writeFile && std::ferror(writeFile) == 0;
+    const bool closed = GetWriteFile() && std::ferror(GetWriteFile()) == 0;
     CloseWrite();
     if (!written || !closed)
         reportError("Can't save, error writing file: " + path.string());

@@ -76,8 +76,8 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 Object::Object(unsigned char makePose, int pickMask)
     : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1), garbage(0),
       lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), hud(0), outsideTimeBounds(0),
-      preShowTime(10.0f), postShowTime(10.0f), published(0), originFixed(0), edited(0),
-      geographic(0), reversedXY(0), referable(0), timeIndex(-1), treePath(nullptr),
+      published(0), originFixed(0), edited(0),
+      geographic(0), reversedXY(0), referable(0), timeIndex(-1),
       parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(ObjectKeywords::On),
       highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
       editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
@@ -102,7 +102,6 @@ Object::~Object()
         holder->detachChild(this);
     }
     delete parentLock;
-    std::free(treePath);
 }
 
 namespace {
@@ -607,8 +606,10 @@ int Object::tellSelectedObject(int argc, const char** argv, Tcl_Interp* interp)
 
 void Object::SetTreePath(const char* path)
 {
-    std::free(treePath);
-    treePath = path ? strdup(path) : nullptr;
+    if (!path && !surroundings) return;
+    Surroundings& seldom = ensureSurroundings();
+    std::free(seldom.treePath);
+    seldom.treePath = path ? strdup(path) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

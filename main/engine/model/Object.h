@@ -228,7 +228,7 @@ public:
     boost::shared_ptr<TextureMap> GetCustomTexture() const { return customTexture; }
     int isHighResDone() const { return highResDone; }
     void SetTreePath(const char* path);
-    const char* GetTreePath() const { return treePath; }
+    const char* GetTreePath() const { return surroundings ? surroundings->treePath : nullptr; }
     int getTimeIndex() const { return timeIndex; }
 
     static Object* getSelectedObject() { return selectedObject; }
@@ -381,8 +381,6 @@ protected:
     unsigned char showTimeBounds;
     unsigned char hud;
     int outsideTimeBounds;
-    float preShowTime;
-    float postShowTime;
     int published;
     unsigned char originFixed;
     unsigned char edited;
@@ -391,7 +389,6 @@ protected:
     unsigned char reversedXY;
     unsigned char referable;
     int timeIndex;
-    char* treePath;
     ObjectCollection* parent;
     PosableStateLock* parentLock;
     /// While the coupling to the parent waits to be made (by the parent,
@@ -420,25 +417,39 @@ protected:
     /// Moves the box's time span by the history's time offset (its samples
     /// show that much earlier in scene time).
     void shiftByHistoryOffset(BBox& box) const;
-    /// The texture the next idle gives the object, where a scene file named one.
-    std::unique_ptr<std::string> pendingTextureName;
     /// The packet feed and replay files, made when the object is first
     /// given one: most objects never are.
     std::unique_ptr<ObjectFeed> feed;
     ObjectFeed& ensureFeed();
-    /// The spheroid and acoustic disc drawn around the object, made when it
-    /// is given either.
+    /// What few objects are given, made when the object is first given any
+    /// of it: the spheroid and acoustic disc drawn around it, the show times
+    /// before and after its history, the texture a scene file named and
+    /// its path in the object tree.
     struct Surroundings {
         Surroundings();
         ~Surroundings();
+        Surroundings(const Surroundings&) = delete;
+        Surroundings& operator=(const Surroundings&) = delete;
         unsigned char spheroid = 0;
         float spheroidAxes[3] = {0.0f, 0.0f, 0.0f};
         float spheroidColor[3] = {0.0f, 0.0f, 0.0f};
         std::unique_ptr<MarkerDisc> acousticDisc;
         float acousticRadius = 0.0f;
+        /// Seconds before the history's start and after its end that the
+        /// object still shows.
+        float preShowTime = defaultShowTime;
+        float postShowTime = defaultShowTime;
+        /// The texture the next idle gives the object, where a scene file named one.
+        std::unique_ptr<std::string> pendingTextureName;
+        /// Owned, from strdup; null when none was set.
+        char* treePath = nullptr;
     };
+    static constexpr float defaultShowTime = 10.0f;
     std::unique_ptr<Surroundings> surroundings;
     Surroundings& ensureSurroundings();
+    float preShowTime() const { return surroundings ? surroundings->preShowTime : defaultShowTime; }
+    float postShowTime() const { return surroundings ? surroundings->postShowTime : defaultShowTime; }
+    bool hasPendingTexture() const { return surroundings && surroundings->pendingTextureName; }
     /// The visibility ranges (made when first set: most objects have none)
     /// and the one window the object is drawn in.
     ObjectPresentation presentation;

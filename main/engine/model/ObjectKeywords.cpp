@@ -16,7 +16,7 @@
 int ObjectKeywords::load()
 {
     if (object.Open(boost::filesystem::path())) return 1;
-    int result = object.readFrom(object.readFile);
+    int result = object.readFrom(object.GetReadFile());
     object.Close();
     object.registerLabel();
     return result;
@@ -108,13 +108,13 @@ int ObjectKeywords::save()
         // A type without a name of its own reads its keywords from the
         // first line on (SkipToBegin looks for no BEGIN line): it writes none.
         if (object.GetType() && object.GetType()[0])
-            std::fprintf(object.writeFile, "BEGIN %s %d.%d\n", object.GetType(), object.GetVersion(),
+            std::fprintf(object.GetWriteFile(), "BEGIN %s %d.%d\n", object.GetType(), object.GetVersion(),
                          object.GetRevision());
-        result = object.writeTo(object.writeFile);
+        result = object.writeTo(object.GetWriteFile());
     }
     // A save that could not write everything reports failure.
-    if (std::ferror(object.writeFile)) result = 1;
-    if (std::fflush(object.writeFile) != 0) result = 1;
+    if (std::ferror(object.GetWriteFile())) result = 1;
+    if (std::fflush(object.GetWriteFile()) != 0) result = 1;
     object.CloseWrite();
     if (result == 0) object.setEdited(0);
     return result;

@@ -200,7 +200,7 @@ ObjectFeed& Object::ensureFeed()
 const std::string& Object::getPendingTextureName() const
 {
     static const std::string none;
-    return pendingTextureName ? *pendingTextureName : none;
+    return hasPendingTexture() ? *surroundings->pendingTextureName : none;
 }
 
 const std::list<boost::filesystem::path>& Object::getReplayFiles() const
@@ -243,8 +243,8 @@ void Object::applyHistory(double time)
     if (!history) return;
     const double offset = history->getTimeOffset();
     if (showTimeBounds) {
-        outsideTimeBounds = (history->getStartTime() > time + offset + preShowTime ||
-                             time + offset - postShowTime > history->getEndTime())
+        outsideTimeBounds = (history->getStartTime() > time + offset + preShowTime() ||
+                             time + offset - postShowTime() > history->getEndTime())
             ? 1
             : 0;
     }
@@ -291,9 +291,9 @@ void Object::applyHistory(double time)
 
 void Object::Idle(double time)
 {
-    if (pendingTextureName) {
-        const std::string name = *pendingTextureName;
-        pendingTextureName.reset();
+    if (hasPendingTexture()) {
+        const std::string name = *surroundings->pendingTextureName;
+        surroundings->pendingTextureName.reset();
         boost::shared_ptr<TextureMap> texture = ObjectScene::installed().texture(name);
         SetCustomTexture(texture);
     }

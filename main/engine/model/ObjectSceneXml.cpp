@@ -116,7 +116,10 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     if (!node) return &object;
     XmlAttribute a;
     if ((a = node.GetFirstAttribute("texture")))
-        object.pendingTextureName.reset(a.Value().empty() ? nullptr : new std::string(a.Value()));
+        if (!a.Value().empty())
+            object.ensureSurroundings().pendingTextureName.reset(new std::string(a.Value()));
+        else if (object.surroundings)
+            object.surroundings->pendingTextureName.reset();
     if ((a = node.GetFirstAttribute("usetexture"))) {
         if (kyrx::IsTrue(a.Value()))
             object.UseTextures();
@@ -226,8 +229,10 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             object.ignore(32);
     }
     if ((a = node.GetFirstAttribute("wireframe"))) object.wireframe = kyrx::IsTrue(a.Value()) ? 1 : 0;
-    if ((a = node.GetFirstAttribute("preshowtime")) && readNumber(a, value)) object.preShowTime = value;
-    if ((a = node.GetFirstAttribute("postshowtime")) && readNumber(a, value)) object.postShowTime = value;
+    if ((a = node.GetFirstAttribute("preshowtime")) && readNumber(a, value))
+        object.ensureSurroundings().preShowTime = value;
+    if ((a = node.GetFirstAttribute("postshowtime")) && readNumber(a, value))
+        object.ensureSurroundings().postShowTime = value;
     if ((a = node.GetFirstAttribute("priority")) && readNumber(a, value)) object.priority = value;
     if (object.parent && object.priority == 0.0f) object.priority = object.parent->getPriority();
     for (Object::XmlNode file = node.GetFirstNode("File"); file; file.Next("File"))
@@ -302,8 +307,8 @@ void ObjectSceneXml::writeAttributes(XmlElement& element) const
     }
     if (object.surroundings && object.surroundings->acousticDisc && object.surroundings->acousticRadius > 0)
         element.set("acoustic_signature", object.surroundings->acousticRadius);
-    if (object.preShowTime != 10.0f) element.set("preshowtime", object.preShowTime);
-    if (object.postShowTime != 10.0f) element.set("postshowtime", object.postShowTime);
+    if (object.preShowTime() != Object::defaultShowTime) element.set("preshowtime", object.preShowTime());
+    if (object.postShowTime() != Object::defaultShowTime) element.set("postshowtime", object.postShowTime());
     if (object.priority != 0.0f) element.set("priority", object.priority);
 }
 

@@ -27,6 +27,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 const float Object::palette[12][3] = {
     {0.0f, 0.0f, 0.0f}, {0.1f, 0.5f, 0.1f}, {0.2f, 0.8f, 0.2f}, {0.2f, 0.9f, 0.9f}, {0.3f, 0.3f, 1.0f}, {0.6f, 0.6f, 0.6f}, {0.7f, 0.1f, 0.7f}, {0.8f, 0.6f, 0.2f}, {0.8f, 0.8f, 1.0f}, {0.9f, 1.0f, 0.0f}, {1.0f, 0.2f, 0.2f}, {1.0f, 1.0f, 1.0f}};
@@ -178,7 +179,10 @@ PosableStateLock* Object::getParentLock()
 // Drawing extras
 
 Object::Surroundings::Surroundings() = default;
-Object::Surroundings::~Surroundings() = default;
+Object::Surroundings::~Surroundings()
+{
+    std::free(treePath);
+}
 
 Object::Surroundings& Object::ensureSurroundings()
 {

@@ -319,7 +319,7 @@ void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::Spatia
         vertices.reserve(ringEnds[0]);
         for (std::size_t i = 0; i < ringEnds[0]; ++i) vertices.push_back(offset(i));
         if (ringEnds.size() > 1) {
-            std::vector<std::vector<kyrx::Point<float>>>& interiorRings = ensureExtras().interiorRings;
+            std::vector<std::vector<kyrx::Point<float>>>& interiorRings = ensureRare().interiorRings;
             interiorRings.resize(ringEnds.size() - 1);
             for (std::size_t r = 1; r < ringEnds.size(); ++r) {
                 interiorRings[r - 1].reserve(ringEnds[r] - ringEnds[r - 1]);
@@ -492,11 +492,11 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     if (auto f = feature["HEIGHT"]) height = f.GetValue<double>();
     if (auto f = feature["INFORM"]) {
         std::string text = f.GetValue<std::string>();
-        if (!text.empty()) ensureExtras().inform = std::move(text);
+        if (!text.empty()) ensureRare().inform = std::move(text);
     }
     if (auto f = feature["TXTDSC"]) {
         std::string name = f.GetValue<std::string>();
-        if (!name.empty()) ensureExtras().textDescription = std::move(name);
+        if (!name.empty()) ensureRare().textDescription = std::move(name);
     }
     if (auto f = feature["SCAMIN"]) {
         const int s = f.GetValue<int>();
@@ -504,15 +504,15 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
     }
     static const struct Code {
         const char* name;
-        int Extras::*field;
-    } codes[] = {{"STATUS", &Extras::status},         {"CONVIS", &Extras::visualConspicuity},
-                 {"CONRAD", &Extras::radarConspicuity}, {"CONDTN", &Extras::condition},
-                 {"NATCON", &Extras::construction},     {"PRODCT", &Extras::product},
-                 {"WATLEV", &Extras::waterLevel}};
+        int Rare::*field;
+    } codes[] = {{"STATUS", &Rare::status},         {"CONVIS", &Rare::visualConspicuity},
+                 {"CONRAD", &Rare::radarConspicuity}, {"CONDTN", &Rare::condition},
+                 {"NATCON", &Rare::construction},     {"PRODCT", &Rare::product},
+                 {"WATLEV", &Rare::waterLevel}};
     for (const Code& code : codes)
         if (auto f = feature[code.name]) {
             const int value = f.GetValue<int>();
-            if (value != 0 || extras) ensureExtras().*code.field = value;
+            if (value != 0 || hasRare()) ensureRare().*code.field = value;
         }
 }
 
@@ -545,15 +545,15 @@ void S57_object::setLongName(const std::string& text)
 {
     hasLongNameDigits = hexDigitsOf(text, longNameDigits);
     if (hasLongNameDigits) {
-        if (extras) extras->longName.clear();
-    } else if (!text.empty() || extras) {
-        ensureExtras().longName = text;
+        if (hasRare()) extras->rare->longName.clear();
+    } else if (!text.empty() || hasRare()) {
+        ensureRare().longName = text;
     }
 }
 
 std::string S57_object::getLNAM() const
 {
-    if (!hasLongNameDigits) return extrasOrNone().longName;
+    if (!hasLongNameDigits) return rareOrNone().longName;
     std::string text(16, '0');
     for (int i = 15; i >= 0; --i) text[static_cast<std::size_t>(i)] = upperHexDigits[(longNameDigits >> (4 * (15 - i))) & 0xf];
     return text;
@@ -589,24 +589,37 @@ const S57_object::Extras& S57_object::extrasOrNone() const
     return extras ? *extras : none;
 }
 
+S57_object::Rare& S57_object::ensureRare()
+{
+    Extras& e = ensureExtras();
+    if (!e.rare) e.rare.reset(new Rare);
+    return *e.rare;
+}
+
+const S57_object::Rare& S57_object::rareOrNone() const
+{
+    static const Rare none;
+    return hasRare() ? *extras->rare : none;
+}
+
 const std::vector<std::vector<kyrx::Point<float>>>& S57_object::getInteriorRings() const
 {
-    return extrasOrNone().interiorRings;
+    return rareOrNone().interiorRings;
 }
 
 int S57_object::getStatus() const
 {
-    return extrasOrNone().status;
+    return rareOrNone().status;
 }
 
 const std::string& S57_object::getInform() const
 {
-    return extrasOrNone().inform;
+    return rareOrNone().inform;
 }
 
 const std::string& S57_object::getTextDescription() const
 {
-    return extrasOrNone().textDescription;
+    return rareOrNone().textDescription;
 }
 
 const std::vector<std::string>& S57_object::getLongNameRefs() const
@@ -617,7 +630,7 @@ const std::vector<std::string>& S57_object::getLongNameRefs() const
 void S57_object::resolveReferences(LnamMap&, const boost::filesystem::path& directory)
 {
     if (getTextDescription().empty()) return;
-    std::string& textDescription = extras->textDescription;
+    std::string& textDescription = extras->rare->textDescription;
     std::string text, problem;
     const boost::filesystem::path where = directory / textDescription;
     if (!TextDescription::read(directory, textDescription, text, problem)) {
@@ -694,7 +707,7 @@ void S57_object::ShowS57Info(Scene3D* scene)
         append(scene, "\n");
     }
     if (height > 0.0) append(scene, formatC("Height:\t%0.0f ft (%0.1f m)\n", height * feetPerMetre, height));
-    const Extras& e = extrasOrNone();
+    const Rare& e = rareOrNone();
     appendNamed(scene, "Status:\t%s\n", named(statusName, e.status));
     appendNamed(scene, "Water level effect:\t%s\n", named(waterLevelName, e.waterLevel));
     appendNamed(scene, "Product:\t%s\n", named(productName, e.product));

@@ -169,16 +169,13 @@ protected:
     /// digits (agency, feature number and subdivision), held as the number
     /// they spell; any other long name is kept as text among the extras.
     std::uint64_t longNameDigits = 0;
-    /// What few features carry (holes, remarks, references to others),
-    /// made for the feature that has any of it.
-    struct Extras {
-        std::vector<int> categories;
-        std::vector<int> colours;
+    /// What fewer features still carry (holes, remarks, a long name that is
+    /// not sixteen digits, status and condition codes).
+    struct Rare {
         std::vector<std::vector<kyrx::Point<float>>> interiorRings;
         std::string inform;
         std::string textDescription;
         std::string longName;
-        std::vector<std::string> longNameRefs;
         int status = 0;
         int visualConspicuity = 0;
         int radarConspicuity = 0;
@@ -187,9 +184,20 @@ protected:
         int product = 0;
         int waterLevel = 0;
     };
+    /// What few features carry (categories, colour lists, references to
+    /// others, and the rarer part), made for the feature that has any of it.
+    struct Extras {
+        std::vector<int> categories;
+        std::vector<int> colours;
+        std::vector<std::string> longNameRefs;
+        std::unique_ptr<Rare> rare;
+    };
     std::unique_ptr<Extras> extras;
     Extras& ensureExtras();
     const Extras& extrasOrNone() const;
+    bool hasRare() const { return extras && extras->rare; }
+    Rare& ensureRare();
+    const Rare& rareOrNone() const;
     /// The categories (or colours) become the integers of the comma-separated
     /// list; a feature without any makes no extras for it.
     void setCategories(const std::string& list);

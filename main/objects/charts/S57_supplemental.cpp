@@ -8,6 +8,7 @@
 #include "utilities/DottedAddress.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -215,6 +216,19 @@ void S57_supplemental::InitializeFor(const std::string& acronym)
     }
 }
 
+const S57_supplemental::Texts& S57_supplemental::textsOrNone() const
+{
+    static const Texts none;
+    return texts ? *texts : none;
+}
+
+void S57_supplemental::setText(std::string Texts::*field, std::string text)
+{
+    if (text.empty() && !texts) return;
+    if (!texts) texts.reset(new Texts);
+    (*texts).*field = std::move(text);
+}
+
 void S57_supplemental::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
     S57_object::SetAttributes(feature, row, index);
@@ -244,7 +258,7 @@ void S57_supplemental::SetAttributes(kyrx::ogr::Feature feature, const S57_Layer
         break;
     case racon:
         categoryAttribute = "CATRTB";
-        if (auto f = feature["RADWAL"]) radarWavelength = f.GetValue<std::string>();
+        if (auto f = feature["RADWAL"]) setText(&Texts::radarWavelength, f.GetValue<std::string>());
         sectors = true;
         break;
     default:
@@ -261,8 +275,8 @@ void S57_supplemental::SetAttributes(kyrx::ogr::Feature feature, const S57_Layer
             setCategories(f.GetValue<std::string>());
         }
     if (type == fogSignal || type == light || type == racon) {
-        if (auto f = feature["SIGGRP"]) signalGroup = f.GetValue<std::string>();
-        if (auto f = feature["SIGSEQ"]) signalSequence = f.GetValue<std::string>();
+        if (auto f = feature["SIGGRP"]) setText(&Texts::signalGroup, f.GetValue<std::string>());
+        if (auto f = feature["SIGSEQ"]) setText(&Texts::signalSequence, f.GetValue<std::string>());
         if (auto f = feature["SIGPER"]) signalPeriod = static_cast<float>(f.GetValue<double>());
         if (auto f = feature[type == light ? "VALNMR" : "VALMXR"]) range = static_cast<float>(f.GetValue<double>());
     }
@@ -278,6 +292,9 @@ void S57_supplemental::ShowInfo(unsigned* names, int count)
 
 void S57_supplemental::ShowS57Info(Scene3D* scene)
 {
+    const std::string& signalGroup = textsOrNone().signalGroup;
+    const std::string& signalSequence = textsOrNone().signalSequence;
+    const std::string& radarWavelength = textsOrNone().radarWavelength;
     const char* kindName = lookup(typeName, type);
     if (!kindName) kindName = typeName[0];
     const bool signals = type == fogSignal || type == light || type == racon;

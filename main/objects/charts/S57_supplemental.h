@@ -3,6 +3,7 @@
 
 #include "objects/charts/S57_object.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,17 @@ private:
     int topMarkShape;
     S57_object* parentS57;
     int signalGeneration;
-    std::string signalGroup;
-    std::string signalSequence;
-    std::string radarWavelength;
+    /// The signal's grouping, sequence and radar wavelength texts, made
+    /// for the equipment that has any.
+    struct Texts {
+        std::string signalGroup;
+        std::string signalSequence;
+        std::string radarWavelength;
+    };
+    std::unique_ptr<Texts> texts;
+    const Texts& textsOrNone() const;
+    /// Stores a text of the signal; an empty one makes no texts for it.
+    void setText(std::string Texts::*field, std::string text);
     float signalPeriod;
     float range;
     int lightExhibition;

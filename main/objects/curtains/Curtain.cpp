@@ -175,7 +175,7 @@ bool Curtain::readColumns()
         // Room for as many columns as the file can hold lines, at most.
         long room = nCols;
         struct stat info;
-        if (readFile && fstat(fileno(readFile), &info) == 0)
+        if (GetReadFile() && fstat(fileno(GetReadFile()), &info) == 0)
             room = std::min<long>(room, static_cast<long>(info.st_size) / shortestColumnLine + 1);
         columns.clear();
         columns.reserve(static_cast<std::size_t>(room));

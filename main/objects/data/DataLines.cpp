@@ -113,7 +113,7 @@ void DataLines::readRecordValues(LineRecord& line, int record)
             }
             at += 3;
         } else if (colorMode & CodeColor) {
-            const int code = convertColorCode(at < getNumFields() && fields[at] ? fields[at][0] : 'P');
+            const int code = convertColorCode(at < getNumFields() && GetFields()[at] ? GetFields()[at][0] : 'P');
             ++at;
             if (!line.colorCodes.empty()) line.colorCodes[0] = code;
             if (!line.colors.empty())
@@ -122,12 +122,12 @@ void DataLines::readRecordValues(LineRecord& line, int record)
     }
     if (sizeMode == SizePerRecord && record < static_cast<int>(sizes.size())) sizes[record] = ConvertFloat(at);
     if (textMode == 2 && record < static_cast<int>(texts.size())) {
-        texts[record] = at < getNumFields() && fields[at] ? fields[at] : "";
+        texts[record] = at < getNumFields() && GetFields()[at] ? GetFields()[at] : "";
         ++at;
     }
     for (DataRepository& r : dataRepository) {
         if (r.kind == 2)
-            convertData(fields, r, 0, record, at++);
+            convertData(GetFields(), r, 0, record, at++);
         else if (record < static_cast<int>(r.store.size()))
             r.store[record].resize(static_cast<int>(line.numPoints));
     }
@@ -217,7 +217,7 @@ int DataLines::readFrom(std::FILE* file)
     const int announced = numRecords;
     bool pending = false;
     for (int r = 0; r < announced; ++r) {
-        char** f = pending ? fields : NextLine(0, 0);
+        char** f = pending ? GetFields() : NextLine(0, 0);
         pending = false;
         if (!f) {
             reportError(formatC("Short file.  Truncated number of records to %d", r));

@@ -142,7 +142,7 @@ void DataPoints::readPoint(int i)
     };
     auto text = [this](int slot) -> const char* {
         const int column = columnSlots[slot];
-        return column >= 0 && column < getNumFields() ? fields[column] : nullptr;
+        return column >= 0 && column < getNumFields() ? GetFields()[column] : nullptr;
     };
     for (int k = 0; k < 3; ++k) points[i][k] = columnSlots[k] >= 0 ? static_cast<double>(ConvertFloatAt(columnSlots[k])) : 0.0;
     if (!rgb.empty())
@@ -177,7 +177,7 @@ void DataPoints::readPoint(int i)
                         GetLabel() + ".  Such points are drawn as points.");
         }
     }
-    for (DataRepository& r : dataRepository) convertData(fields, r, 0, i, r.column);
+    for (DataRepository& r : dataRepository) convertData(GetFields(), r, 0, i, r.column);
 }
 
 int DataPoints::readFrom(std::FILE* file)

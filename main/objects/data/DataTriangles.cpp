@@ -77,17 +77,17 @@ void DataTriangles::readRecordValues(TriangleRecord& record, int index)
                 if (!record.colors.empty()) record.colors[0][k] = ConvertFloatAt(at + k);
             at += 3;
         } else if (colorMode & CodeColor) {
-            const int code = convertColorCode(at < getNumFields() && fields[at] ? fields[at][0] : 'P');
+            const int code = convertColorCode(at < getNumFields() && GetFields()[at] ? GetFields()[at][0] : 'P');
             ++at;
             if (!record.codes.empty()) record.codes[0] = code;
             if (!record.colors.empty()) record.colors[0] = kyrx::Vector<float, 3>(Object::palette[code]);
         }
     }
-    if (fill == Kw::PerRecord) record.fill = at < getNumFields() && fields[at] ? Lookup(fields[at++], 1, 0) : -1;
+    if (fill == Kw::PerRecord) record.fill = at < getNumFields() && GetFields()[at] ? Lookup(GetFields()[at++], 1, 0) : -1;
     if (normalsMode == Kw::PerRecord)
-        record.normalsMode = at < getNumFields() && fields[at] ? Lookup(fields[at++], 1, 0) : -1;
+        record.normalsMode = at < getNumFields() && GetFields()[at] ? Lookup(GetFields()[at++], 1, 0) : -1;
     if (sizeMode == SizePerRecord && index < static_cast<int>(sizes.size())) sizes[index] = ConvertFloat(at);
-    if (textMode == 2 && index < static_cast<int>(texts.size())) texts[index] = at < getNumFields() && fields[at] ? fields[at] : "";
+    if (textMode == 2 && index < static_cast<int>(texts.size())) texts[index] = at < getNumFields() && GetFields()[at] ? GetFields()[at] : "";
 }
 
 bool DataTriangles::readRecord(TriangleRecord& record, int index, int count)
@@ -153,7 +153,7 @@ int DataTriangles::readFrom(std::FILE* file)
     const int announced = numRecords;
     bool pending = false;
     for (int i = 0; i < announced; ++i) {
-        char** f = pending ? fields : NextLine(1, 0);
+        char** f = pending ? GetFields() : NextLine(1, 0);
         pending = false;
         if (!f) {
             reportError(formatC("Short file.  Truncated number of records to %d", i));

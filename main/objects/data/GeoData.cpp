@@ -105,11 +105,11 @@ GeoData::~GeoData() = default;
 
 int GeoData::argumentWord(int i)
 {
-    if (i >= getNumFields() || !fields[i]) {
-        reportError(std::string(fields && fields[0] ? fields[0] : "") + " line without its argument.");
+    if (i >= getNumFields() || !GetFields()[i]) {
+        reportError(std::string(GetFields() && GetFields()[0] ? GetFields()[0] : "") + " line without its argument.");
         return -1;
     }
-    return Lookup(fields[i], 1, 0);
+    return Lookup(GetFields()[i], 1, 0);
 }
 
 int GeoData::assignColumn(int& field, int slot, int keyword, int subKeyword)
@@ -628,6 +628,7 @@ void GeoData::allocateRecordArrays()
 
 long GeoData::recordsLeftInFile(int bytesPerRecord) const
 {
+    std::FILE* readFile = GetReadFile();
     if (!readFile) return LONG_MAX;
     struct stat st;
     if (fstat(fileno(readFile), &st) != 0) return LONG_MAX;

@@ -51,7 +51,8 @@ void QuadTreeObject::copyObjectComponents(QuadTreeObject* target, float dx, floa
     target->customTexture = customTexture;
     target->useTextures = useTextures;
     target->clutMode = clutMode;
-    if (pendingTextureName) target->pendingTextureName.reset(new std::string(*pendingTextureName));
+    if (hasPendingTexture())
+        target->ensureSurroundings().pendingTextureName.reset(new std::string(*surroundings->pendingTextureName));
     // The copy is drawn in the same windows.
     target->presentation.setRenderWindow(getRenderWindow());
     if (respondToClick) {
