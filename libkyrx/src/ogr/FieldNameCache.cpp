@@ -37,14 +37,18 @@ int FieldNameCache::indexOf(const char* name)
     const int count = layout_.size();
     if (count != fieldCount_) {
         indices_.clear();
+        byAddress_.clear();
         fieldCount_ = count;
     }
-    auto found = indices_.find(name);
-    if (found != indices_.end())
-        return found->second;
-    const int index = layout->GetFieldIndex(name);
-    indices_.emplace(name, index);
-    return index;
+    AtAddress& known = byAddress_[name];
+    if (known.name.empty() || known.name != name) {
+        auto found = indices_.find(name);
+        if (found == indices_.end())
+            found = indices_.emplace(name, layout->GetFieldIndex(name)).first;
+        known.name = found->first;
+        known.index = found->second;
+    }
+    return known.index;
 }
 
 FieldNameCache* FieldNameCache::of(const OGRFeatureDefn* layout)

@@ -43,6 +43,14 @@ private:
     Feature::Definition layout_;
     int fieldCount_;
     std::unordered_map<std::string, int> indices_;
+    /// The names last asked for at each address, with their indices:
+    /// callers mostly ask with the same literals, and an address is
+    /// quicker to hash than a name (the name is still compared).
+    struct AtAddress {
+        std::string name;
+        int index;
+    };
+    std::unordered_map<const char*, AtAddress> byAddress_;
     /// The cache that was innermost on this thread before this one.
     FieldNameCache* outer_;
 };

@@ -52,6 +52,14 @@ int LineString::size() const
     return line_ ? line_->getNumPoints() : 0;
 }
 
+int LineString::getPoints(double* xs, double* ys, double* zs) const
+{
+    const int n = size();
+    if (n > 0)
+        line_->getPoints(xs, sizeof(double), ys, sizeof(double), zs, sizeof(double));
+    return n;
+}
+
 LineString::const_iterator LineString::begin() const
 {
     return const_iterator(line_, 0);

@@ -51,6 +51,10 @@ public:
 
     /// The number of points; 0 for a view that converts to false.
     int size() const;
+    /// Copies the coordinates of every point, in order, into xs, ys and zs
+    /// (size() values each; z is 0 for a line without heights), without
+    /// making a view per point. Answers size().
+    int getPoints(double* xs, double* ys, double* zs) const;
     const_iterator begin() const;
     const_iterator end() const;
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }

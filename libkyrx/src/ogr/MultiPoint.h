@@ -14,6 +14,21 @@ class MultiPoint : public DerivedGeometryCollection<Point, OGRMultiPoint> {
 public:
     MultiPoint() = default;
     MultiPoint(const Geometry& geometry) : DerivedGeometryCollection<Point, OGRMultiPoint>(geometry) {}
+
+    /// Copies the coordinates of every member, in order, into xs, ys and zs
+    /// (size() values each; z is 0 for a member without height), without
+    /// making a view per member. Answers size().
+    int getPoints(double* xs, double* ys, double* zs) const
+    {
+        const int n = size();
+        for (int i = 0; i < n; ++i) {
+            const OGRPoint* p = derived_->getGeometryRef(i);
+            xs[i] = p->getX();
+            ys[i] = p->getY();
+            zs[i] = p->getZ();
+        }
+        return n;
+    }
 };
 
 } // namespace ogr

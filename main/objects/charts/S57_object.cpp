@@ -174,18 +174,24 @@ struct Gathered {
         z.push_back(pz);
     }
     std::size_t size() const { return x.size(); }
+    // Room for n more points at the end; answers where they start.
+    std::size_t grow(std::size_t n)
+    {
+        const std::size_t start = x.size();
+        x.resize(start + n);
+        y.resize(start + n);
+        z.resize(start + n);
+        return start;
+    }
     kyrx::Point<double> at(std::size_t i) const { return kyrx::Point<double>(x[i], y[i], z[i]); }
 };
 
 // Appends the points of a line with the height rule: z = 0, or -Z of the point.
 void gatherLine(const kyrx::ogr::LineString& line, bool flat, Gathered& points)
 {
-    for (kyrx::ogr::LineString::const_iterator it = line.begin(); it != line.end(); ++it) {
-        // The iterator's point is read at once: it is only valid until the
-        // iterator moves on.
-        const kyrx::ogr::Point p = *it;
-        points.add(p.getX(), p.getY(), flat ? 0.0 : -p.getZ());
-    }
+    const std::size_t start = points.grow(static_cast<std::size_t>(line.size()));
+    line.getPoints(points.x.data() + start, points.y.data() + start, points.z.data() + start);
+    for (std::size_t i = start; i < points.size(); ++i) points.z[i] = flat ? 0.0 : -points.z[i];
 }
 
 ReportOnce unprojectable;
@@ -278,10 +284,9 @@ void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::Spatia
     } else if (kyrx::ogr::MultiPoint group = geometry) {
         if (group.size() > 0) {
             kind = multipoint;
-            for (kyrx::ogr::MultiPoint::const_iterator it = group.begin(); it != group.end(); ++it) {
-                const kyrx::ogr::Point p = *it;
-                points.add(p.getX(), p.getY(), -p.getZ());
-            }
+            const std::size_t start = points.grow(static_cast<std::size_t>(group.size()));
+            group.getPoints(points.x.data() + start, points.y.data() + start, points.z.data() + start);
+            for (std::size_t i = start; i < points.size(); ++i) points.z[i] = -points.z[i];
             points.add(points.x[0], points.y[0], 0.0);
         }
     }

@@ -6,6 +6,7 @@
 #include <ogr_feature.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,18 @@ TEST(FieldNameCache, ACacheServesItsOwnLayoutWhileItLivesAndSeesNewFields)
         made->AddFieldDefn(&later);
         EXPECT_EQ(cache.indexOf("LATER"), 1);
         EXPECT_EQ(cache.indexOf("FIRST"), 0);
+    }
+
+    // One buffer asked with one name after another: each answer is that
+    // name's, whatever the buffer held before.
+    {
+        const ogr::Feature::Definition layout = beacons.GetDefinition();
+        ogr::FieldNameCache cache(layout);
+        char asked[16];
+        for (const char* name : {"BCNSHP", "NOSUCH", "bcnshp", "", "COLOUR", "BCNSHP", "LNAM"}) {
+            std::strcpy(asked, name);
+            EXPECT_EQ(cache.indexOf(asked), const_cast<OGRFeatureDefn*>(layout.get())->GetFieldIndex(name)) << name;
+        }
     }
 
     // An empty handle or a null name never reaches the cache.

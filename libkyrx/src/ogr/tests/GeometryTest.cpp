@@ -251,6 +251,34 @@ TEST_F(OgrGeometry, MultipointsIterateTheirMembers)
     EXPECT_EQ(backward, (std::vector<P>{expected[2], expected[1], expected[0]}));
 }
 
+// The coordinates copied in one go are those the iterators give, heights
+// included (0 where there are none); a view of nothing copies nothing.
+TEST_F(OgrGeometry, PointsCopiedInOneGoMatchIteration)
+{
+    auto copied = [](const auto& view) {
+        const int n = view.size();
+        std::vector<double> x(n + 1, -7.0), y(n + 1, -7.0), z(n + 1, -7.0);
+        EXPECT_EQ(view.getPoints(x.data(), y.data(), z.data()), n);
+        // Nothing is written past the points.
+        EXPECT_EQ(x[n], -7.0);
+        EXPECT_EQ(z[n], -7.0);
+        std::vector<P> result;
+        for (int i = 0; i < n; ++i) result.push_back(P(x[i], y[i], z[i]));
+        return result;
+    };
+    ogr::LineString line = things[1].GetGeometry();
+    EXPECT_EQ(copied(line), points(line));
+    ogr::Polygon polygon = things[2].GetGeometry();
+    EXPECT_EQ(copied(polygon.getExteriorRing()), points(polygon.getExteriorRing()));
+    EXPECT_EQ(copied(polygon.getInteriorRing(0)), points(polygon.getInteriorRing(0)));
+
+    ogr::MultiPoint multipoint = shapes[0].GetGeometry();
+    EXPECT_EQ(copied(multipoint), (std::vector<P>{P(10, 20, 1.5), P(11, 21, 2.5), P(12, 22, 3.5)}));
+
+    EXPECT_TRUE(copied(ogr::LineString(things[0].GetGeometry())).empty());
+    EXPECT_TRUE(copied(ogr::MultiPoint(things[0].GetGeometry())).empty());
+}
+
 TEST_F(OgrGeometry, CollectionsIterateGeometryViews)
 {
     ogr::GeometryCollection mixed = shapes[2].GetGeometry();
