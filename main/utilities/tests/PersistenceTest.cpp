@@ -120,6 +120,44 @@ TEST_F(KeywordFiles, LinesSplitIntoFieldsCommentsAndQuotes)
               lines(r));
 }
 
+// A reader that shares another's file reads on where the other stands;
+// it never closes the file, so the owner reads on after the sharer has
+// closed, broken the share or gone, and a reader that never opened a file
+// has none.
+TEST_F(KeywordFiles, SharedFilesStayWithTheirOwner)
+{
+    fs::path p = write("s.test", "BEGIN TEST 1.0\nCOLOR 1\nCOLOR 2\nCOLOR 3\nCOLOR 4\n");
+    Reader owner;
+    EXPECT_EQ(nullptr, owner.GetReadFile());
+    EXPECT_EQ(nullptr, owner.GetFields());
+    EXPECT_EQ(0, owner.getNumFields());
+    ASSERT_EQ(0, owner.Open(p));
+    ASSERT_NE(nullptr, owner.NextLine());
+    EXPECT_STREQ("1", owner.GetFields()[1]);
+    {
+        Reader sharer;
+        sharer.ShareWith(&owner);
+        EXPECT_EQ(owner.GetReadFile(), sharer.GetReadFile());
+        char** f = sharer.NextLine();
+        ASSERT_NE(nullptr, f);
+        EXPECT_STREQ("2", f[1]);
+        sharer.Close();
+        EXPECT_EQ(nullptr, sharer.GetReadFile());
+        Reader broken;
+        broken.ShareWith(&owner);
+        broken.BreakShare();
+        EXPECT_EQ(nullptr, broken.GetReadFile());
+        Reader gone;
+        gone.ShareWith(&owner);
+    }
+    EXPECT_EQ((std::vector<std::string>{"COLOR|3", "COLOR|4"}), lines(owner));
+    owner.Close();
+    EXPECT_EQ(nullptr, owner.GetReadFile());
+    EXPECT_EQ(0, owner.getNumFields());
+    ASSERT_EQ(0, owner.Open(p));
+    EXPECT_EQ(4u, lines(owner).size());
+}
+
 TEST_F(KeywordFiles, BadLinesEndTheReading)
 {
     std::string many = "COLOR";
