@@ -30,6 +30,7 @@
 #include "utilities/Report.h"
 
 #include <GL/gl.h>
+#include <boost/filesystem/operations.hpp>
 #include <tcl.h>
 
 #ifdef __GLIBC__
@@ -287,6 +288,17 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file)
     return LoadObject(file, programInterp(), nullptr, false, nullptr);
 }
 
+void Scene3D::missingFileProblem(const boost::filesystem::path& file)
+{
+    // A name that names no file at all (a typing slip) is said so, rather
+    // than left to read as a file of the wrong kind.
+    boost::system::error_code error;
+    if (file.empty() || boost::filesystem::exists(file, error) || error != boost::system::errc::no_such_file_or_directory)
+        return;
+    loadProblem = "No such file: " + file.string();
+    reportError(loadProblem);
+}
+
 Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
                             bool sendToSlaves, ObjectCollection* collection)
 {
@@ -332,11 +344,15 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     if (!object) {
         loadProblem = "No object loaded!";
         reportError(loadProblem);
+        // A kind the program reads (a scene, a picture) fails here too when
+        // its file is missing; a kind it does not know stays unknown.
+        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file)) missingFileProblem(file);
         return nullptr;
     }
     if (object->SetFilename(file) != 0 || object->Load() != 0) {
         delete object;
         loadProblem = "Problem loading " + file.string();
+        missingFileProblem(file);
         return nullptr;
     }
     if (label)

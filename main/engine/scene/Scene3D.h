@@ -218,6 +218,8 @@ private:
     };
     std::vector<SubwindowRequest> subwindowRequests;
     std::string loadProblem;
+    /// Makes the load's problem say so when the file does not exist.
+    void missingFileProblem(const boost::filesystem::path& file);
     std::string projectionText;
     ObjectCollection* root;
     /// The root's box as last asked for; the clock's time range.

@@ -65,3 +65,34 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SceneProgram, AFileThatIsNotThereIsSaidToBeMissing)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/junk.kyx", "neither netCDF nor XML <<");
+    run.write("work/junk.tarn", "no grid\n");
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
+whenReady {
+    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn} {
+        puts "$f=[catch {ky loadobject $f} m] $m"
+    }
+    ky exit
+}
+)");
+    // A name slipped on the command line is said to be missing too.
+    ASSERT_EQ(0, run.run({"scenery.kyx"})) << run.out << run.err;
+    const auto lines = namedLines(run.out, '=');
+    for (const char* name : {"harbur.kyx", "harbur.tarn", "harbur.png"})
+        EXPECT_EQ(std::string("1 No such file: ") + name, lines.at(name)) << run.out << run.err;
+    // A kind the program does not read stays the reason, and files that are
+    // there keep the answers that say what they lack.
+    EXPECT_EQ("1 No object loaded!", lines.at("harbur.zzz")) << run.out;
+    EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
+    EXPECT_EQ("1 Problem loading junk.tarn", lines.at("junk.tarn")) << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
+}
+
+} // namespace
