@@ -731,6 +731,7 @@ int ObjectCollection::DrawObjectHighRes(Object* child, int pass, Window3D* windo
 
 void ObjectCollection::DrawLowRes(float detail, Window3D* window)
 {
+    ObjectPresentation::ShownCollection shown(*this, window);
     forEachChild([&](Object* child) { DrawObjectLowRes(child, detail, window); });
 }
 
@@ -738,6 +739,7 @@ int ObjectCollection::DrawHighRes(int pass, Window3D* window)
 {
     if (highResDone) return highResDone;
     highResDone = 1;
+    ObjectPresentation::ShownCollection shown(*this, window);
     forEachChild([&](Object* child) { highResDone &= DrawObjectHighRes(child, pass, window); });
     return highResDone;
 }
