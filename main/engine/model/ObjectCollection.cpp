@@ -734,6 +734,7 @@ int ObjectCollection::DrawObjectHighRes(Object* child, int pass, Window3D* windo
 
 void ObjectCollection::DrawLowRes(float detail, Window3D* window)
 {
+    ObjectPresentation::ShownCollection shown(*this, window);
     forEachChild([&](Object* child) { DrawObjectLowRes(child, detail, window); });
 }
 
@@ -741,6 +742,7 @@ int ObjectCollection::DrawHighRes(int pass, Window3D* window)
 {
     if (highResDone) return highResDone;
     highResDone = 1;
+    ObjectPresentation::ShownCollection shown(*this, window);
     forEachChild([&](Object* child) { highResDone &= DrawObjectHighRes(child, pass, window); });
     return highResDone;
 }

@@ -186,16 +186,38 @@ bool ObjectPresentation::inRanges(const Object& owner, double eyeX, double eyeY,
     return true;
 }
 
+namespace {
+
+// The innermost collection whose visibility is known while it lives.
+thread_local ObjectPresentation::ShownCollection* innermostShown = nullptr;
+
+} // namespace
+
+ObjectPresentation::ShownCollection::ShownCollection(const Object& collection, Window3D* window)
+    : collection_(&collection), window_(window), visible_(ObjectPresentation::isVisible(collection, window)),
+      outer_(innermostShown)
+{
+    innermostShown = this;
+}
+
+ObjectPresentation::ShownCollection::~ShownCollection()
+{
+    innermostShown = outer_;
+}
+
 bool ObjectPresentation::isVisible(const Object& object, Window3D* window)
 {
-    if (!object.visible) return false;
-    const ObjectPresentation& part = object.presentation;
-    if (window && part.renderWindow && part.renderWindow != window) return false;
-    double eyeX, eyeY, scale;
-    if (part.ranges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
-        if (!part.inRanges(object, eyeX, eyeY, scale)) return false;
+    const ShownCollection* shown = innermostShown;
+    for (const Object* o = &object; o; o = o->parent) {
+        if (shown && o == shown->collection_ && window == shown->window_) return shown->visible_;
+        if (!o->visible) return false;
+        const ObjectPresentation& part = o->presentation;
+        if (window && part.renderWindow && part.renderWindow != window) return false;
+        double eyeX, eyeY, scale;
+        if (part.ranges && window && ObjectViews::installed().eyeAndScale(window, eyeX, eyeY, scale)) {
+            if (!part.inRanges(*o, eyeX, eyeY, scale)) return false;
+        }
     }
-    if (object.parent && !object.parent->isVisible(window)) return false;
     return true;
 }
 

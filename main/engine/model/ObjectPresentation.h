@@ -50,6 +50,28 @@ public:
     /// Shown, drawn in the window (any window when null), inside its ranges
     /// seen from the window's eye and under a visible parent.
     static bool isVisible(const Object& object, Window3D* window);
+
+    /// While it lives, the visibility of the collection in the window is
+    /// the one found when it was made: isVisible asked of anything under
+    /// the collection, in that window, takes it instead of going on up from
+    /// the collection. A collection keeps one while it draws its children,
+    /// so that each child costs one look at its own flags; the scopes nest.
+    class ShownCollection {
+    public:
+        ShownCollection(const Object& collection, Window3D* window);
+        ~ShownCollection();
+        ShownCollection(const ShownCollection&) = delete;
+        ShownCollection& operator=(const ShownCollection&) = delete;
+        /// The collection's visibility in the window.
+        bool visible() const { return visible_; }
+
+    private:
+        friend class ObjectPresentation;
+        const Object* collection_;
+        Window3D* window_;
+        bool visible_;
+        ShownCollection* outer_;
+    };
     /// The type, name, file, base position and texture in the information panel.
     static void showInfo(Object& object);
     /// The object's HTML fragment with a heading of the level.

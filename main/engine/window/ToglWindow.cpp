@@ -1132,43 +1132,66 @@ RasterPoint rasterPoint()
     return {pos[0], pos[1], pos[2]};
 }
 
-// Places the raster position at a window point, which also takes the
+// Places the raster position at window points, which also takes the
 // current colour for the bitmaps drawn from there. A point outside the
 // window is reached from the nearest point inside it, so that the raster
-// position stays valid and what lies inside is still drawn.
-void moveRasterTo(RasterPoint target, double dx = 0, double dy = 0)
-{
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] <= 0 || viewport[3] <= 0)
-        return;
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    // Half a pixel in, so that rounding keeps the intended pixel.
-    const double x = target.x + dx + 0.5, y = target.y + dy + 0.5;
-    auto place = [&](double px, double py) {
-        glRasterPos3d(2.0 * (px - viewport[0]) / viewport[2] - 1.0, 2.0 * (py - viewport[1]) / viewport[3] - 1.0,
-                      2.0 * target.z - 1.0);
-    };
-    place(x, y);
-    if (!rasterValid()) {
-        const double inX = std::min(std::max(x, viewport[0] + 0.5), viewport[0] + viewport[2] - 0.5);
-        const double inY = std::min(std::max(y, viewport[1] + 0.5), viewport[1] + viewport[3] - 0.5);
-        place(inX, inY);
-        if (rasterValid())
-            nudgeRaster(x - inX, y - inY);
+// position stays valid and what lies inside is still drawn. While it lives
+// the projection and model-view matrices are the identity (they come back
+// when it goes), so that the placements of one text share one change of
+// the matrices; what is drawn meanwhile must not depend on them.
+class WindowRaster {
+public:
+    WindowRaster()
+    {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[2] <= 0 || viewport[3] <= 0)
+            return;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        pushed = true;
     }
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(static_cast<GLenum>(mode));
-}
+    ~WindowRaster()
+    {
+        if (!pushed)
+            return;
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(mode));
+    }
+    WindowRaster(const WindowRaster&) = delete;
+    WindowRaster& operator=(const WindowRaster&) = delete;
+
+    void moveTo(RasterPoint target, double dx = 0, double dy = 0)
+    {
+        if (!pushed)
+            return;
+        // Half a pixel in, so that rounding keeps the intended pixel.
+        const double x = target.x + dx + 0.5, y = target.y + dy + 0.5;
+        auto place = [&](double px, double py) {
+            glRasterPos3d(2.0 * (px - viewport[0]) / viewport[2] - 1.0, 2.0 * (py - viewport[1]) / viewport[3] - 1.0,
+                          2.0 * target.z - 1.0);
+        };
+        place(x, y);
+        if (!rasterValid()) {
+            const double inX = std::min(std::max(x, viewport[0] + 0.5), viewport[0] + viewport[2] - 0.5);
+            const double inY = std::min(std::max(y, viewport[1] + 0.5), viewport[1] + viewport[3] - 0.5);
+            place(inX, inY);
+            if (rasterValid())
+                nudgeRaster(x - inX, y - inY);
+        }
+    }
+
+private:
+    GLint viewport[4];
+    GLint mode = GL_MODELVIEW;
+    bool pushed = false;
+};
 
 unsigned char* boxBitmap()
 {
@@ -1225,11 +1248,13 @@ private:
 };
 
 // The box or outline behind a text at the point; the raster position is
-// back at the point afterwards.
-void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, int yoff)
+// then at the point, or at `then` when given.
+void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, int yoff,
+                  const RasterPoint* then = nullptr)
 {
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
+    WindowRaster raster;
     if (style == 2) {
         int w = ToglWindow::printingWidth(painter.string(), painter.font()) + 1;
         int h = fontHeight(painter.font());
@@ -1238,18 +1263,18 @@ void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, 
         if (rowBytes * h > 16384)
             h = 16384 / rowBytes;
         glColor4f(0, 0, 0, 0.5f);
-        moveRasterTo(point, xoff, yoff);
+        raster.moveTo(point, xoff, yoff);
         glBitmap(w, h, 0, 0, 0, 0, boxBitmap());
     } else {
         glColor4f(0, 0, 0, colour[3]);
         for (int i = 0; i <= 2; i += 2)
             for (int j = 0; j <= 2; j += 2) {
-                moveRasterTo(point, xoff + i, yoff + j);
+                raster.moveTo(point, xoff + i, yoff + j);
                 painter.text();
             }
     }
     glColor4fv(colour);
-    moveRasterTo(point);
+    raster.moveTo(then ? *then : point);
 }
 
 } // namespace
@@ -1285,8 +1310,7 @@ bool ToglWindow::printAt(double x, double y, double z, const char* text, int sty
             if (depth)
                 painter.text();
             if (style != 0) {
-                drawBackdrop(point, painter, style, xoff, yoff);
-                moveRasterTo(textStart);
+                drawBackdrop(point, painter, style, xoff, yoff, &textStart);
             }
             if (!depth)
                 painter.text();

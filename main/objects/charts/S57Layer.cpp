@@ -3,6 +3,7 @@
 #include "objects/charts/S57_LayerInfo.h"
 
 #include "engine/model/ClassCast.h"
+#include "engine/model/ObjectPresentation.h"
 #include "utilities/Report.h"
 
 #include "kyrx/ogr/Envelope.h"
@@ -108,6 +109,7 @@ int S57Layer::drawFeatures(ChartBatch& into, float detail, int pass, Window3D* w
     const bool highRes = pass >= 0;
     int done = 1;
     into.start(window);
+    ObjectPresentation::ShownCollection shown(*this, window);
     // A layer's children are of one feature class, or of a few.
     ClassCast<S57_object> asFeature;
     forEachChild([&](Object* child) {
