@@ -423,8 +423,14 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
     for (const char* file : {"work/saved.kyx", "work/built.kyx"}) {
         std::string scene = program.run.read(file);
         EXPECT_NE(scene.find("<KY"), std::string::npos) << file << scene;
-        EXPECT_NE(scene.find("harbour"), std::string::npos) << file << scene;
     }
+    // The saved scene holds the collection as a collection; a built scene
+    // names objects only by files that bring them back, and a plain
+    // collection has none, so it is left out and said to be.
+    EXPECT_NE(program.run.read("work/saved.kyx").find("harbour"), std::string::npos);
+    EXPECT_EQ(program.run.read("work/built.kyx").find("harbour"), std::string::npos);
+    EXPECT_NE(program.run.err.find("The scene being built lacks harbour (ObjectCollection)"), std::string::npos)
+        << program.run.err;
 }
 
 TEST(KyCommandProgram, ExitEndsTheProgramAtTheNextIdle)
