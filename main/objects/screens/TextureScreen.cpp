@@ -233,6 +233,9 @@ int TextureScreen::writeTo(std::FILE* file)
         std::fprintf(file, "PANELS %i\n", panels);
     if (panelAngle != 0)
         std::fprintf(file, "PANEL_ANGLE %f\n", panelAngle);
+    // Only a hidden border needs a line: without one the reader shows it.
+    if (!showBorder)
+        std::fprintf(file, "BORDER OFF\n");
     Object::writeTo(file);
     if (texture)
         std::fprintf(file, "%s\n", texture->GetFilename().filename().string().c_str());

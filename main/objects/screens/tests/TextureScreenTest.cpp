@@ -140,7 +140,23 @@ TEST_F(Screens, BordersPanelsAndWritingBack)
     EXPECT_FLOAT_EQ(back.getScreenWidth(), 6);
     EXPECT_FLOAT_EQ(back.getScreenHeight(), 2);
     EXPECT_EQ(back.getPanels(), 3);
-    EXPECT_TRUE(back.showsBorder()); // the writer writes no BORDER line
+    EXPECT_FALSE(back.showsBorder()); // the hidden border comes back hidden
+
+    // A screen that shows its border writes no line for it and reads back
+    // the same.
+    TextureScreen bordered;
+    ASSERT_EQ(loadScreen(bordered, "BORDER ON\nLOCAL_ORIGIN 0 0 0\n"), 0);
+    ASSERT_EQ(bordered.SaveAs(folder / "bordered.screen"), 0);
+    std::ifstream written((folder / "bordered.screen").string());
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("BORDER"), std::string::npos) << text;
+    TextureScreen again;
+    again.SetFilename(folder / "bordered.screen");
+    {
+        ReportCatcher caught;
+        ASSERT_EQ(again.Load(), 0);
+    }
+    EXPECT_TRUE(again.showsBorder());
 }
 
 TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
