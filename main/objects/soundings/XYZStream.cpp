@@ -91,6 +91,12 @@ int XYZStream::readFrom(std::FILE* file)
 
 int XYZStream::writeTo(std::FILE*) { return 0; }
 
+int XYZStream::save(const boost::filesystem::path&)
+{
+    reportError("The sounding stream " + GetLabel() + " cannot be saved over its keyword file; ky saveobject saves its grid");
+    return 1;
+}
+
 int XYZStream::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);

@@ -36,6 +36,10 @@ public:
     /// no data file loads an empty stream.
     int readFrom(std::FILE* file) override;
     int writeTo(std::FILE* file) override;
+    /// Refused: the stream has no writer for its keyword file, which a save
+    /// in place (of an edited stream, or in a scene being built) would
+    /// empty. Its grid is saved under a name of its own by SaveAs.
+    int save(const boost::filesystem::path& path) override;
     /// The stream's own id saves its grid as one TARN file.
     int SaveObject(int id, const boost::filesystem::path& path) override;
     int SaveAs(const boost::filesystem::path& path) override;

@@ -117,6 +117,28 @@ TEST_F(SoundingObjects, StreamsWhoseDataCannotBeGriddedFailToLoad)
     }
 }
 
+// A save without a path (of an edited stream, or of one in a scene being
+// built) leaves the keyword file alone: the stream has no writer for it.
+TEST_F(SoundingObjects, AStreamSavedInPlaceLeavesItsKeywordFileAlone)
+{
+    write("d.xyz", "100 200 5\n101 200 5\n");
+    const std::string keywords = "BEGIN SOUNDING_STREAM\nFNAME d.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n";
+    const boost::filesystem::path file = write("kept.sss", keywords);
+    XYZStream stream;
+    stream.SetFilename(file);
+    ReportCatcher caught;
+    ASSERT_EQ(stream.Load(), 0) << caught.errors;
+    stream.setEdited(1);
+    EXPECT_NE(stream.save(""), 0);
+    EXPECT_EQ(read(file), keywords);
+    EXPECT_NE(caught.errors.find("cannot be saved over its keyword file"), std::string::npos) << caught.errors;
+    EXPECT_TRUE(stream.wasEdited());
+    // Its grid is still saved under a name of its own.
+    EXPECT_EQ(stream.SaveAs(dir / "grid.tarn"), 0);
+    EXPECT_EQ(read(dir / "grid.tarn").compare(0, 10, "BEGIN TARN"), 0);
+    EXPECT_EQ(read(file), keywords);
+}
+
 TEST_F(SoundingObjects, StreamWordsInitializeAndAddSoundings)
 {
     XYZStream s;
