@@ -2,6 +2,7 @@
 
 #include "engine/event/Neighborhood.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/InfoPanel.h"
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
@@ -94,6 +95,7 @@ Object::~Object()
     if (edited) ObjectScene::installed().objectEdited(false);
     if (selectedObject == this) setSelectedObject(nullptr, 1);
     if (frameOfReference == this) frameOfReference = nullptr;
+    InfoPanel::objectDestroyed(*this);
     // No collection may keep a pointer to an object that is gone.
     if (parent) {
         ObjectCollection* holder = parent;
@@ -167,7 +169,7 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"info", 0, -1, "Usage: info",
          [](Object& o, const CommandWords&) {
-             o.ShowInfo(nullptr, 0);
+             InfoPanel::explain(o, nullptr, 0);
              return TCL_OK;
          }},
         {"save", 0, -1, "Usage: save",
@@ -705,6 +707,7 @@ void Object::markGarbage()
 {
     garbage = 1;
     garbageMarked = true;
+    InfoPanel::objectGoing(*this);
 }
 
 bool Object::takeGarbageMarks()
