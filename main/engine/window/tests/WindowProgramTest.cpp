@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -247,6 +248,44 @@ whenReady {
     for (const auto& e : expected) {
         ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
         EXPECT_EQ(said.at(e.first), e.second) << e.first << "\n" << run.out;
+    }
+}
+
+// The status bar's read-outs show the main view's pose from the start, the
+// heading among them, though nothing has turned the view yet: in an empty
+// scene and in one framed for its first object (which moves and pitches the
+// view, but does not turn it).
+TEST(WindowProgram, TheReadOutsShowTheViewFromTheStart)
+{
+    REQUIRE_PROGRAM();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* location;
+        const char* pitch;
+    };
+    const Case cases[] = {
+        {"empty", {}, "0.00, 0.00, 0.00 (", "0.00"},
+        {"grid", {"g.tarn"}, "515.00, 615.00, ", "20.00"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        writeGrid(run);
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    update
+    foreach field {location heading pitch} { puts "$field=[.status.$field cget -text]" }
+    puts "pose=[ky posable get Window.main h]"
+    ky exit
+}
+)");
+        ASSERT_EQ(run.run(c.args, 60), 0) << c.name << "\n" << run.out << run.err;
+        const auto said = namedLines(run.out, '=');
+        ASSERT_TRUE(said.count("heading")) << c.name << "\n" << run.out;
+        EXPECT_EQ(said.at("pose"), "0.000000000000") << c.name;
+        EXPECT_EQ(said.at("heading"), "0.00") << c.name;
+        EXPECT_EQ(said.at("pitch"), c.pitch) << c.name;
+        EXPECT_EQ(said.at("location").rfind(c.location, 0), 0u) << c.name << ": " << said.at("location");
     }
 }
 
