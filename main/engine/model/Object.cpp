@@ -705,9 +705,14 @@ void Object::Unload()
 
 void Object::markGarbage()
 {
+    const bool fresh = !garbage;
     garbage = 1;
     garbageMarked = true;
     InfoPanel::objectGoing(*this);
+    // The views draw again without it at once: the object is only removed
+    // in a cycle that refines nothing, and until then the picture a view
+    // refines would go on showing it.
+    if (fresh) fireObjectChanged();
 }
 
 bool Object::takeGarbageMarks()
