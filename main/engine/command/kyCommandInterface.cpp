@@ -57,17 +57,6 @@ bool indexWord(const char* word, int& index)
     return word && Tcl_GetInt(nullptr, word, &index) == TCL_OK;
 }
 
-void setResult(Tcl_Interp* in, const std::string& text);
-
-// The index word of a subcommand that names an object: a word that is no
-// index is refused with a message naming it, in place of acting on index 0.
-bool objectIndex(Tcl_Interp* in, const char* word, int& index)
-{
-    if (indexWord(word, index)) return true;
-    if (in) setResult(in, std::string("No object with index ") + (word ? word : ""));
-    return false;
-}
-
 double realWord(const char* word)
 {
     return parseDouble(word);
@@ -76,6 +65,15 @@ double realWord(const char* word)
 void setResult(Tcl_Interp* in, const std::string& text)
 {
     Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+}
+
+// The index word of a subcommand that names an object: a word that is no
+// index is refused with a message naming it, in place of acting on index 0.
+bool objectIndex(Tcl_Interp* in, const char* word, int& index)
+{
+    if (indexWord(word, index)) return true;
+    if (in) setResult(in, std::string("No object with index ") + (word ? word : ""));
+    return false;
 }
 
 void appendMessage(const std::string& a, const std::string& b)
