@@ -17,6 +17,7 @@
 
 #include <tcl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -158,6 +159,17 @@ bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values
             }
             if (c == 'S' && value == 0) {
                 fail("A reciprocal scale (S) of 0 has no scale.\n");
+                return false;
+            }
+            // A value that is no finite number, or a scale that is not
+            // positive, would leave the pose unable to place anything (the
+            // view then draws one flat colour): refused, the pose kept.
+            if (!std::isfinite(value)) {
+                fail(std::string("Bad value \"") + w[next] + "\" for " + c + ": values must be finite numbers.\n");
+                return false;
+            }
+            if ((c == 's' || c == 'S') && !(value > 0)) {
+                fail(std::string("Bad scale \"") + w[next] + "\" for " + c + ": a scale must be a positive number.\n");
                 return false;
             }
             component(info, c) = c == 'S' ? 1.0 / value : value;

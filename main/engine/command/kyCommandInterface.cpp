@@ -5,6 +5,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/event/Neighborhood.h"
+#include "engine/model/InfoPanel.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
@@ -64,6 +65,15 @@ double realWord(const char* word)
 void setResult(Tcl_Interp* in, const std::string& text)
 {
     Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+}
+
+// The index word of a subcommand that names an object: a word that is no
+// index is refused with a message naming it, in place of acting on index 0.
+bool objectIndex(Tcl_Interp* in, const char* word, int& index)
+{
+    if (indexWord(word, index)) return true;
+    if (in) setResult(in, std::string("No object with index ") + (word ? word : ""));
+    return false;
 }
 
 void appendMessage(const std::string& a, const std::string& b)
@@ -219,7 +229,11 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
          [](kyCommandInterface& k, const CommandWords& w) { return k.BuildScene(w.argc, w.argv); }},
         {"clearScene", 0, -1, "usage: ky clearScene", [](kyCommandInterface& k, const CommandWords&) { return k.ClearScene(); }},
         {"getobjext", 1, -1, "usage: ky getobjext <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.GetExtension(w.integer(1))); }},
+         [](kyCommandInterface& k, const CommandWords& w) {
+             int index = 0;
+             if (!objectIndex(w.interp, w[1], index)) return TCL_ERROR;
+             return w.answer(k.GetExtension(index));
+         }},
         {"projection", 0, -1, "usage: ky projection <form> [<argument>...]",
          kyWords<&kyCommandInterface::ProjectionCommand>},
         {"time", 0, -1, "usage: ky time <form> [<argument>...]", kyWords<&kyCommandInterface::TimeCommand>},
@@ -249,7 +263,11 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
         {"savescene", 2, -1, "usage: ky savescene <file> <directory>",
          [](kyCommandInterface& k, const CommandWords& w) { return k.SaveScene(w.argc, w.argv); }, nullptr, false},
         {"postobjectmenu", 1, -1, "usage: ky postobjectmenu <index>",
-         [](kyCommandInterface& k, const CommandWords& w) { return w.answer(k.PostObjectMenu(w.integer(1))); },
+         [](kyCommandInterface& k, const CommandWords& w) {
+             int index = 0;
+             if (!objectIndex(w.interp, w[1], index)) return TCL_ERROR;
+             return w.answer(k.PostObjectMenu(index));
+         },
          nullptr, false},
         {"sendkey", 1, -1, "usage: sendkey [Release:] <key>* [:Hold]", kyWords<&kyCommandInterface::SendKey>,
          nullptr, false},
@@ -455,7 +473,9 @@ int kyCommandInterface::SaveEditedObjects(int, const char**)
 int kyCommandInterface::HideObject(int argc, const char** argv)
 {
     int index = 0;
-    if (scene3D && indexWord(argv[2], index))
+    if (!objectIndex(interp, argv[2], index))
+        return TCL_ERROR;
+    if (scene3D)
         scene3D->SetInvisible(index);
     return emptyAnswer();
 }
@@ -463,7 +483,9 @@ int kyCommandInterface::HideObject(int argc, const char** argv)
 int kyCommandInterface::ShowObject(int argc, const char** argv)
 {
     int index = 0;
-    if (scene3D && indexWord(argv[2], index))
+    if (!objectIndex(interp, argv[2], index))
+        return TCL_ERROR;
+    if (scene3D)
         scene3D->SetVisible(index);
     return emptyAnswer();
 }
@@ -471,7 +493,9 @@ int kyCommandInterface::ShowObject(int argc, const char** argv)
 int kyCommandInterface::DeleteObject(int argc, const char** argv)
 {
     int index = 0;
-    if (scene3D && indexWord(argv[2], index))
+    if (!objectIndex(interp, argv[2], index))
+        return TCL_ERROR;
+    if (scene3D)
         if (Object* object = scene3D->GetObjectPtr(index))
             object->Unload();
     return emptyAnswer();
@@ -479,17 +503,24 @@ int kyCommandInterface::DeleteObject(int argc, const char** argv)
 
 int kyCommandInterface::ReloadObject(int argc, const char** argv)
 {
+    // A word that is no index would read as 0 and reload every object of
+    // the scene.
+    int index = 0;
+    if (!objectIndex(interp, argv[2], index))
+        return TCL_ERROR;
     if (scene3D)
-        scene3D->ReloadObject(scene3D->GetObjectPtr(intWord(argv[2])));
+        scene3D->ReloadObject(scene3D->GetObjectPtr(index));
     return emptyAnswer();
 }
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)
 {
     int index = 0;
-    if (scene3D && indexWord(argv[2], index))
+    if (!objectIndex(interp, argv[2], index))
+        return TCL_ERROR;
+    if (scene3D)
         if (Object* object = scene3D->GetObjectPtr(index))
-            object->ShowInfo(nullptr, 0);
+            InfoPanel::explain(*object, nullptr, 0);
     return emptyAnswer();
 }
 

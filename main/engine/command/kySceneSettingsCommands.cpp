@@ -200,7 +200,12 @@ int kyCommandInterface::htmlInfo(int argc, const char** argv)
     Tcl_ResetResult(interp);
     Scene3D* scene = mainScene();
     if (std::strcmp(argv[2], "object") != 0 || !scene) return TCL_ERROR;
-    Object* object = scene->GetObjectPtr(static_cast<int>(parseLong(argv[3])));
+    // A word that is no index names no object (read as atoi reads it, it
+    // would be the scene's own collection).
+    int index = 0;
+    if (Tcl_GetInt(nullptr, argv[3], &index) != TCL_OK)
+        return answer(std::string("No object with index ") + argv[3], TCL_ERROR);
+    Object* object = scene->GetObjectPtr(index);
     if (!object) return TCL_ERROR;
     std::stringstream html;
     object->getHtmlInfo(html, 1);

@@ -2,6 +2,7 @@
 
 #include "engine/event/Neighborhood.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/InfoPanel.h"
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
@@ -94,6 +95,7 @@ Object::~Object()
     if (edited) ObjectScene::installed().objectEdited(false);
     if (selectedObject == this) setSelectedObject(nullptr, 1);
     if (frameOfReference == this) frameOfReference = nullptr;
+    InfoPanel::objectDestroyed(*this);
     // No collection may keep a pointer to an object that is gone.
     if (parent) {
         ObjectCollection* holder = parent;
@@ -167,7 +169,7 @@ const CommandTable<Object>& Object::tellWords()
          }},
         {"info", 0, -1, "Usage: info",
          [](Object& o, const CommandWords&) {
-             o.ShowInfo(nullptr, 0);
+             InfoPanel::explain(o, nullptr, 0);
              return TCL_OK;
          }},
         {"save", 0, -1, "Usage: save",
@@ -703,8 +705,14 @@ void Object::Unload()
 
 void Object::markGarbage()
 {
+    const bool fresh = !garbage;
     garbage = 1;
     garbageMarked = true;
+    InfoPanel::objectGoing(*this);
+    // The views draw again without it at once: the object is only removed
+    // in a cycle that refines nothing, and until then the picture a view
+    // refines would go on showing it.
+    if (fresh) fireObjectChanged();
 }
 
 bool Object::takeGarbageMarks()

@@ -8,6 +8,7 @@
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/EditHandle.h"
+#include "engine/model/InfoPanel.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
@@ -292,7 +293,7 @@ int ObjectPresentation::pickAction(Object& object, unsigned short action, InputI
 {
     if (action == 1 || (action == 2 && object.respondToPress)) {
         if (action == 2) ObjectScene::installed().resetInfo();
-        object.ShowInfo(names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
+        InfoPanel::explain(object, names && count > 0 ? names + 1 : nullptr, names && count > 0 ? static_cast<int>(names[0]) : 0);
         EditHandle* handle = EditHandle::current();
         if (action == 2 && object.selected && handle) return handle->pickAction(action, info, names, count);
         if (action == 1) fire(highLevelEventMediator, Object::objectClickedEvent(), object.posable, reinterpret_cast<void*>(-1L));

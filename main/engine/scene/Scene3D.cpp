@@ -5,6 +5,7 @@
 #include "engine/event/EventType.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
+#include "engine/model/InfoPanel.h"
 #include "engine/model/Object.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectRegistrationEntry.h"
@@ -572,6 +573,7 @@ int Scene3D::setMaxTransparencyLevel(short n)
 
 void Scene3D::resetInfo()
 {
+    InfoPanel::infoCleared();
     if (Tcl_Interp* interp = programInterp())
         evalWords(interp, {"clearObjectInfo"});
 }

@@ -137,7 +137,12 @@ void Clut::Init()
     // table it really used.
     const bool named = !GetFilename().empty();
     if (!named) SetFilename("default.clut");
-    if (Load() != 0) {
+    // No default.clut in the working folder is the usual case and says
+    // nothing; one that is there but cannot be read is reported.
+    boost::system::error_code ignored;
+    const bool absent =
+        !named && boost::filesystem::status(GetFilename(), ignored).type() == boost::filesystem::file_not_found;
+    if (absent || Load() != 0) {
         CreateDefault();
         if (!named) SetFilename(boost::filesystem::path());
     } else if (!named) {

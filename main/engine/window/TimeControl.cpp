@@ -3,7 +3,6 @@
 #include "engine/window/TimeStrip.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
-#include "utilities/Report.h"
 #include "utilities/TclGuard.h"
 
 #include <tcl.h>
@@ -105,7 +104,7 @@ int plain(TimeControl& clock, const CommandWords&)
 const CommandTable<TimeControl>& TimeControl::kytimeWords()
 {
     // Argument counts are of the words after the subcommand. A wrong count
-    // answers TCL_ERROR, with an empty result where the row says so.
+    // answers TCL_ERROR with the row's usage.
     static const CommandTable<TimeControl> table{
         {"timescale", 0, 1, "Usage: kytime timescale [newscale]",
          [](TimeControl& c, const CommandWords& w) {
@@ -129,19 +128,19 @@ const CommandTable<TimeControl>& TimeControl::kytimeWords()
          [](TimeControl& c, const CommandWords& w) {
              c.multiplyScale(leadingDecimal(w[1]));
              return TCL_OK;
-         }, ""},
+         }},
         {"timezone", 1, 1, "Usage: kytime timezone <hours>",
          [](TimeControl& c, const CommandWords& w) {
              c.setTimezone(static_cast<float>(leadingDecimal(w[1])));
              return TCL_OK;
-         }, ""},
+         }},
         {"get", 0, -1, "Usage: kytime get", [](TimeControl&, const CommandWords& w) { return w.answer(formatC("%f", currentKYTime)); }},
         {"set", 1, -1, "Usage: kytime set <time> [<scale>]",
          [](TimeControl& c, const CommandWords& w) {
              const double s = w.count() == 2 ? leadingDecimal(w[2]) : c.scale;
              c.setTimeAndScale(leadingDecimal(w[1]), s);
              return TCL_OK;
-         }, ""},
+         }},
     };
     return table;
 }
@@ -167,8 +166,14 @@ std::string TimeControl::wordChoice()
 int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
 {
     Tcl_ResetResult(in);
-    if (argc < 2)
+    // No subcommand, or one that is none of the words, is an error of the
+    // command, answered with the words there are; a script that misspells
+    // one learns it rather than going on as if the clock had done it.
+    if (argc < 2) {
+        const std::string text = "Usage: kytime <subcommand> [<argument>...]\n" + wordChoice();
+        Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
         return TCL_ERROR;
+    }
     return guardTcl(in, [&] {
         int code = TCL_OK;
         if (kytimeWords().run(*this, argc, argv, 1, in, code)) return code;
@@ -177,7 +182,8 @@ int TimeControl::kytimeCommand(Tcl_Interp* in, int argc, const char** argv)
             line += argv[i];
             line += ' ';
         }
-        reportError(line + "\nnot yet supported\n" + wordChoice() + "\n");
-        return TCL_OK;
+        const std::string text = line + "\nnot yet supported\n" + wordChoice();
+        Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+        return TCL_ERROR;
     });
 }

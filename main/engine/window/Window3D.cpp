@@ -868,6 +868,13 @@ void Window3D::copyFrameToFront()
     glReadBuffer(GL_BACK);
 }
 
+namespace {
+
+// The main window whose read-outs were given its whole view once.
+const Window3D* readoutsShownFor = nullptr;
+
+} // namespace
+
 void Window3D::Idle()
 {
     if (exitFlag) {
@@ -879,6 +886,13 @@ void Window3D::Idle()
     if (notes && notes->isMoving()) {
         notes->move();
         requestUpdate();
+    }
+    // The main view's read-outs (location, heading, pitch) show its pose
+    // from the first cycle on: a change tells only the parts that changed,
+    // and the heading of a view that never turns would stay blank.
+    if (readoutsShownFor != this && scene && viewPose && cast(mainWindow) == this) {
+        readoutsShownFor = this;
+        sendWorkspaceReadouts(PoseMask::Position | PoseMask::Orientation);
     }
     if (refinementDone && !updateRequested)
         return;

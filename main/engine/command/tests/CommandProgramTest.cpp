@@ -450,6 +450,8 @@ TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
     auto client = program.connect();
     ASSERT_TRUE(client) << program.run.err;
 
+    const std::string choice = "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
+                               "loop, dontloop, startloop, multscale, timezone, get, and set.";
     // An empty scene has no time range: the clock shows wall-clock time.
     std::string now = Program::ask(*client, "expr {abs([kytime get] - [clock milliseconds] / 1000.0) < 5}\n");
     EXPECT_EQ(now, "0\n1\n");
@@ -457,9 +459,9 @@ TEST(KytimeProgram, AnswersAndShowsTheWallClockInAnEmptyScene)
                                {"set ioBindAddress", "0\nLOOPBACK\n"},
                                {"kytime timescale", "0\n1.000000\n"},
                                {"kytime timescale 1 2", "1\nUsage: kytime timescale [newscale]\n"},
-                               {"kytime multscale", "1\n\n"},
-                               {"kytime", "1\n\n"},
-                               {"kytime foo 1", "0\n\n"},
+                               {"kytime multscale", "1\nUsage: kytime multscale <factor>\n"},
+                               {"kytime", "1\nUsage: kytime <subcommand> [<argument>...]\n" + choice + "\n"},
+                               {"kytime foo 1", "1\nkytime foo 1 \nnot yet supported\n" + choice + "\n"},
                                {"set KYtime", "0\n1.0\n"},
                                {"expr {$currentKYtime > 1.7e9}", "0\n1\n"},
                                {"regexp {^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]{4}$} $KYtimestr", "0\n1\n"},
@@ -515,7 +517,7 @@ TEST(KytimeProgram, ClockRunsInTheSceneTimeRange)
                                {"kytime multscale 0; kytime timescale", "0\n-0.000001\n"},
                                {"kytime multscale -2; kytime timescale", "0\n0.000002\n"},
                                {"kytime timezone -3.5", "0\n\n"},
-                               {"kytime timezone", "1\n\n"},
+                               {"kytime timezone", "1\nUsage: kytime timezone <hours>\n"},
                                {"kytime set 1300000050 1; kytime get", "0\n1300000050.000000\n"},
                            });
     EXPECT_EQ(program.finish(), 0) << program.run.err;

@@ -1,7 +1,8 @@
 // The ky subcommands that name an object by its index, given a word that is
 // not one (a label typed where the index goes), or the index of the scene's
-// own collection: they act on no object, and a save says so and writes
-// nothing, where the word used to read as 0, the whole scene.
+// own collection: they act on no object and say so, and a save writes
+// nothing, where the word used to read as 0, the whole scene (a reload then
+// reloaded every object).
 #include "testsupport/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,13 @@ whenReady {
     try label {ky saveobject g_tarn [file join [pwd] label.tarn]}
     try zero {ky saveobject 0 [file join [pwd] zero.tarn]}
     try suffix {ky saveobject ${id}x [file join [pwd] suffix.tarn]}
-    # Hiding and deleting by a label leave the grid, and the scene, alone.
-    try hide {ky hideobject g_tarn}
-    try delete {ky deleteobject g_tarn}
-    try explain {ky explainobject g_tarn}
+    # Words that name no object by a label are refused, naming the label,
+    # and leave the grid, and the scene, alone.
+    foreach word {hideobject showobject deleteobject reloadobject explainobject getobjext postobjectmenu} {
+        try $word {ky $word g_tarn}
+        try ${word}Suffix {ky $word ${id}x}
+    }
+    try htmlInfo {ky htmlInfo object g_tarn}
     idles $w 3
     shot $w view.png
     puts "after=[pixel view.png 200 300]"
@@ -57,8 +61,15 @@ whenReady {
     EXPECT_EQ(0u, lines.at("suffix").find("1 No object with index ")) << run.out;
     for (const char* name : {"label.tarn", "zero.tarn", "suffix.tarn"})
         EXPECT_EQ(keep, run.read(std::string("work/") + name)) << name << " was changed";
-    for (const char* name : {"hide", "delete", "explain"})
-        EXPECT_EQ("0 ", lines.at(name)) << name;
+    for (const char* word : {"hideobject", "showobject", "deleteobject", "reloadobject", "explainobject", "getobjext",
+                             "postobjectmenu", "htmlInfo"})
+        EXPECT_EQ("1 No object with index g_tarn", lines.at(word)) << word;
+    for (const char* word : {"hideobject", "showobject", "deleteobject", "reloadobject", "explainobject", "getobjext",
+                             "postobjectmenu"})
+        EXPECT_EQ(0u, lines.at(std::string(word) + "Suffix").find("1 No object with index ")) << word;
+    // Read as index 0, a reload read every object's file again.
+    const std::string loading = "Loading g.tarn ...";
+    EXPECT_EQ(run.out.find(loading), run.out.rfind(loading)) << "the grid was loaded again\n" << run.out;
     EXPECT_NE("#000000", lines.at("before")) << "no grid where it was looked for\n" << run.out;
     EXPECT_EQ(lines.at("before"), lines.at("after")) << "the grid was hidden\n" << run.out;
     EXPECT_EQ("1", lines.at("listed")) << run.out;

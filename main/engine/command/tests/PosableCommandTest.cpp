@@ -149,6 +149,48 @@ TEST_F(KyPosable, ValueDescriptorsSetGetOffsetAndUnset)
     EXPECT_EQ(run("ky posable get " + p + " s"), "2.000000000000");
 }
 
+TEST_F(KyPosable, ValuesThatWouldPoisonThePoseAreRefusedAndThePoseKept)
+{
+    const std::string p = fresh("poison");
+    run("ky posable create .Posable " + p);
+    run("ky posable set " + p + " xyzhprs 1 2 3 40 5 6 2");
+    const std::string before = run("ky posable get " + p + " xyzhprs");
+    const std::string home = run("ky posable get " + p + " Hs");
+    struct Case {
+        const char* words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"set {} s -5", "Bad scale \"-5\" for s: a scale must be a positive number.\n"},
+        {"set {} s 0", "Bad scale \"0\" for s: a scale must be a positive number.\n"},
+        {"set {} s nothing", "Bad scale \"nothing\" for s: a scale must be a positive number.\n"},
+        {"set {} S -0.5", "Bad scale \"-0.5\" for S: a scale must be a positive number.\n"},
+        {"set {} s nan", "Bad value \"nan\" for s: values must be finite numbers.\n"},
+        {"set {} S inf", "Bad value \"inf\" for S: values must be finite numbers.\n"},
+        {"set {} x inf", "Bad value \"inf\" for x: values must be finite numbers.\n"},
+        {"set {} h -inf", "Bad value \"-inf\" for h: values must be finite numbers.\n"},
+        {"set {} z NaN", "Bad value \"NaN\" for z: values must be finite numbers.\n"},
+        // A bad value anywhere refuses the whole command: the good ones
+        // before it are not set either.
+        {"set {} xys 7 8 -1", "Bad scale \"-1\" for s: a scale must be a positive number.\n"},
+        {"set {} Hs -2", "Bad scale \"-2\" for s: a scale must be a positive number.\n"},
+        {"offset {} s 0", "Bad scale \"0\" for s: a scale must be a positive number.\n"},
+        {"offset {} xp 1 nan", "Bad value \"nan\" for p: values must be finite numbers.\n"},
+    };
+    for (const Case& c : cases) {
+        std::string words = c.words;
+        words.replace(words.find("{}"), 2, p);
+        EXPECT_EQ(run("ky posable " + words, TCL_ERROR), c.message) << words;
+        EXPECT_EQ(run("ky posable get " + p + " xyzhprs"), before) << words;
+        EXPECT_EQ(run("ky posable get " + p + " Hs"), home) << words;
+    }
+    // Small and large positive scales are scales.
+    run("ky posable set " + p + " s 0.00025");
+    EXPECT_EQ(run("ky posable get " + p + " s"), "0.000250000000");
+    run("ky posable set " + p + " S 1e6");
+    EXPECT_EQ(run("ky posable get " + p + " S"), "1000000.000000000000");
+}
+
 TEST_F(KyPosable, CouplingTypesParseIntoLockMasks)
 {
     kyCommandInterface::InterpScope scope(in);

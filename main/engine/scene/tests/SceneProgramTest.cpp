@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -93,6 +95,57 @@ whenReady {
     EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
     EXPECT_EQ("1 Problem loading junk.tarn", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
+}
+
+// A chart deleted, or the scene cleared, while the view is still refining
+// its picture: the next cycles draw the view without it. The objects are
+// only removed in a cycle that refines nothing, and the refining passes draw
+// over the picture they started from, which went on showing the chart.
+TEST(SceneProgram, WhatIsDeletedLeavesTheViewAtOnceThoughItIsStillRefining)
+{
+    REQUIRE_PROGRAM();
+    std::ifstream cell(std::string(KYRX_TESTDATA) + "/s57/AA400002.000", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << cell.rdbuf();
+    ASSERT_FALSE(bytes.str().empty());
+    for (const char* command : {"ky clearScene", "ky deleteobject [chartId]"}) {
+        ProgramRun run;
+        run.ownDisplay = true;
+        run.write("work/AA400002.000", bytes.str());
+        run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+proc chartId {} {
+    string range [lindex [$::objframe.objects.listframe.objTree children {}] 0] 3 end
+}
+proc differs {a b} {
+    catch {exec compare -metric AE $a $b null:} count
+    return $count
+}
+whenReady {
+    set w $toglPath(main)
+    # Many refining passes: the view is still refining when the chart goes.
+    ky maxTransparencyLevel 20
+    idles $w 2
+    shot $w empty.png
+    ky loadobject AA400002.000
+    idles $w 3
+    shot $w chart.png
+    puts "chart=[differs chart.png empty.png]"
+    )" + command + R"(
+    # One cycle draws the view anew, the next one after the chart's
+    # removal; twenty more were refining passes over the old picture.
+    idles $w 2
+    shot $w gone.png
+    puts "gone=[differs gone.png empty.png]"
+    ky exit
+    $w idleCallBack
+}
+)");
+        ASSERT_EQ(run.run({}, 60), 0) << command << "\n" << run.out << run.err;
+        const auto said = namedLines(run.out, '=');
+        ASSERT_TRUE(said.count("gone")) << command << "\n" << run.out << run.err;
+        EXPECT_GT(std::stol(said.at("chart")), 1000) << command << ": the chart was not seen";
+        EXPECT_EQ(said.at("gone"), "0") << command;
+    }
 }
 
 } // namespace

@@ -114,6 +114,41 @@ TEST_F(ClutFiles, BadFilesFailAndInitFallsBackToTheDefault)
     EXPECT_EQ(table.GetNumEntries(), 29);
 }
 
+// A table without a file of its own reads default.clut from the working
+// folder. Having none there is the usual start and says nothing; one that is
+// there but is no table is reported, and either way the built-in table
+// stands in.
+TEST_F(ClutFiles, InitIsQuietWithoutADefaultFileAndReportsABadOne)
+{
+    struct Case {
+        const char* name;
+        const char* text; // null: no default.clut
+        const char* message;
+    };
+    const Case cases[] = {
+        {"none", nullptr, ""},
+        {"header", "colour table\n0 1 2 3\n", "Load error, header error!"},
+        {"empty", "", "Load error, can't read file!"},
+        {"no colours", "clut2.0\ndone\n", "Load error, no colours in file!"},
+    };
+    const fs::path start = fs::current_path();
+    for (const Case& c : cases) {
+        kyrx::test::TempFolder work("kyclutwork");
+        if (c.text) work.write("default.clut", c.text);
+        fs::current_path(work.path());
+        ReportCatcher caught;
+        Clut table;
+        table.Init();
+        fs::current_path(start);
+        EXPECT_EQ(table.GetNumEntries(), 29) << c.name;
+        EXPECT_TRUE(table.GetFilename().empty()) << c.name;
+        if (*c.message)
+            EXPECT_NE(caught.errors.find(c.message), std::string::npos) << c.name << ": " << caught.errors;
+        else
+            EXPECT_EQ(caught.errors, "") << c.name;
+    }
+}
+
 TEST_F(ClutFiles, SaveWritesVersionTwoThatReadsBackExactly)
 {
     Clut table;

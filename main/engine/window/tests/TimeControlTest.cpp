@@ -271,27 +271,32 @@ TEST_F(Clock, LinkedVariablesAndTimezone)
     EXPECT_EQ(clock->getTimePieces().getHour(), 3);
 }
 
-TEST_F(Clock, CommandErrorsAndUnknownWords)
+TEST_F(Clock, CommandErrorsAndUnknownWordsAnswerTheirUsage)
 {
-    const std::pair<const char*, const char*> errors[] = {
-        {"kytime", ""},
+    const std::string choice = "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
+                               "loop, dontloop, startloop, multscale, timezone, get, and set.";
+    // Every refusal says what the command takes: no error is silent, and a
+    // word the clock does not know is an error, not a success.
+    const std::pair<const char*, std::string> errors[] = {
+        {"kytime", "Usage: kytime <subcommand> [<argument>...]\n" + choice},
         {"kytime timescale 1 2", "Usage: kytime timescale [newscale]"},
-        {"kytime multscale", ""},
-        {"kytime multscale 1 2", ""},
-        {"kytime timezone", ""},
-        {"kytime set", ""},
+        {"kytime multscale", "Usage: kytime multscale <factor>"},
+        {"kytime multscale 1 2", "Usage: kytime multscale <factor>"},
+        {"kytime timezone", "Usage: kytime timezone <hours>"},
+        {"kytime set", "Usage: kytime set <time> [<scale>]"},
+        {"kytime foo 1", "kytime foo 1 \nnot yet supported\n" + choice},
+        {"kytime Play", "kytime Play \nnot yet supported\n" + choice},
     };
+    clock->play();
+    const double scale = clock->getScale();
+    ReportCatcher caught;
     for (const auto& e : errors) {
         EXPECT_EQ(run(e.first), TCL_ERROR) << e.first;
         EXPECT_EQ(result, e.second) << e.first;
     }
-    ReportCatcher caught;
-    EXPECT_EQ(run("kytime foo 1"), TCL_OK);
-    EXPECT_EQ(result, "");
-    EXPECT_EQ(caught.errors,
-              "kytime foo 1 \nnot yet supported\n"
-              "Choose from timescale, play, stop, rev, repeat, dontrepeat, rt, endloop,\n"
-              "loop, dontloop, startloop, multscale, timezone, get, and set.\n");
+    EXPECT_EQ(clock->getScale(), scale);
+    EXPECT_EQ(clock->isPaused(), 0);
+    EXPECT_EQ(caught.errors, "");
     // Further words of the plain subcommands are ignored.
     EXPECT_EQ(run("kytime stop now please"), TCL_OK);
     EXPECT_EQ(clock->isPaused(), 1);

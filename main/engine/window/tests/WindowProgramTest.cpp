@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +181,112 @@ whenReady {
     ASSERT_EQ(run.run({"g.tarn", "h.tarn"}, 60), 0) << run.out << run.err;
     for (const char* line : {"selected=1 1 0\n", "right-clicked=1 1 0\n", "other=1 0 1\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
+}
+
+// The panel describes no object that is gone: one deleted through its menu
+// or ky deleteobject, or with the whole scene, takes its lines with it; the
+// panel stays as it is when an object it does not show goes.
+TEST(WindowProgram, TheInformationPanelForgetsAnObjectThatIsDeleted)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    for (const char* name : {"work/h.tarn", "work/k.tarn"})
+        run.write(name, run.read("work/g.tarn"));
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc panel {} {
+    set text [.pane.side.info.text get 1.0 end]
+    return "[regexp -all {Type:} $text] [regexp -all {Name:\s+g_tarn} $text] [regexp -all {Name:\s+h_tarn} $text]"
+}
+proc cycles {then} {
+    set w $::toglPath(main)
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    after 100 $then
+}
+proc id {item} { string range $item 3 end }
+whenReady {
+    set ::tree $objframe.objects.listframe.objTree
+    lassign [$::tree children {}] ::g ::h ::k
+    $::tree selection set $::g
+    update
+    puts "shown=[panel]"
+    # Deleted through the object's menu.
+    kyTellMenuObject delete
+    cycles {
+        puts "menu=[panel] [$::tree exists $::g]"
+        # An object the panel does not show goes: the panel stays.
+        $::tree selection set $::h
+        update
+        ky deleteobject [id $::k]
+        cycles {
+            puts "other=[panel] [$::tree exists $::k]"
+            ky deleteobject [id $::h]
+            cycles {
+                puts "deleted=[panel]"
+                # Told to explain itself, then the whole scene cleared.
+                ky loadobject [file join [pwd] g.tarn]
+                cycles {
+                    ky tellObject [id [lindex [$::tree children {}] 0]] info
+                    puts "told=[panel]"
+                    ky clearScene
+                    cycles {
+                        puts "cleared=[panel]"
+                        ky exit
+                    }
+                }
+            }
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn", "h.tarn", "k.tarn"}, 60), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> expected[] = {
+        {"shown", "1 1 0"}, {"menu", "0 0 0 0"}, {"other", "1 0 1 0"},
+        {"deleted", "0 0 0"}, {"told", "1 1 0"}, {"cleared", "0 0 0"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(e.first), e.second) << e.first << "\n" << run.out;
+    }
+}
+
+// The status bar's read-outs show the main view's pose from the start, the
+// heading among them, though nothing has turned the view yet: in an empty
+// scene and in one framed for its first object (which moves and pitches the
+// view, but does not turn it).
+TEST(WindowProgram, TheReadOutsShowTheViewFromTheStart)
+{
+    REQUIRE_PROGRAM();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* location;
+        const char* pitch;
+    };
+    const Case cases[] = {
+        {"empty", {}, "0.00, 0.00, 0.00 (", "0.00"},
+        {"grid", {"g.tarn"}, "515.00, 615.00, ", "20.00"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        writeGrid(run);
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    update
+    foreach field {location heading pitch} { puts "$field=[.status.$field cget -text]" }
+    puts "pose=[ky posable get Window.main h]"
+    ky exit
+}
+)");
+        ASSERT_EQ(run.run(c.args, 60), 0) << c.name << "\n" << run.out << run.err;
+        const auto said = namedLines(run.out, '=');
+        ASSERT_TRUE(said.count("heading")) << c.name << "\n" << run.out;
+        EXPECT_EQ(said.at("pose"), "0.000000000000") << c.name;
+        EXPECT_EQ(said.at("heading"), "0.00") << c.name;
+        EXPECT_EQ(said.at("pitch"), c.pitch) << c.name;
+        EXPECT_EQ(said.at("location").rfind(c.location, 0), 0u) << c.name << ": " << said.at("location");
+    }
 }
 
 } // namespace
