@@ -67,6 +67,8 @@ public:
     /// A keyword file of a flow holds no drogue data: its load fails, said
     /// so, rather than making a flow that draws nothing.
     int Load() override;
+    /// Read only: no file of its own holds a flow's data.
+    bool writesOwnFormat() const override { return false; }
     std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     void Idle(double time) override;

@@ -136,6 +136,8 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
         {"Tube", "cable.tube", "BEGIN TUBE 1.0\nN_RECORDS 3\nDIA 2\nSPLINE\nLOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n20 5 0\n"},
         {"Hugin", "auv.marker", "AUV marker\n10 20 -5\n"},
         {"NetCDF", "model.nc", std::string("CDF\x01", 4) + std::string(28, '\0')},
+        {"Curtain", "wall.ctn", "BEGIN CURTAIN 1.0\nRGB\nNCOLS 2\nZ_STEP 0.5\nLOCAL_ORIGIN 0 0 0\n10 20 -1 2 FF000000FF00\n"
+                                "12 20 -1 2 0000FFFFFFFF\n"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Object> object(Object::createFromClassname(c.type));
@@ -198,6 +200,28 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
     school->SetFilename(write("named.old", "BEGIN FISHSCHOOL 1.0\nLOCAL_ORIGIN 4 5 6\n"));
     EXPECT_NE(school->Load(), 0);
     EXPECT_NE(caught.errors.find("BEGIN"), std::string::npos) << caught.errors;
+}
+
+// Whether a type writes its own files, for every type: the types that only
+// read theirs, or whose data no file of their own holds, and the plain
+// collection say no; every other type writes its keyword file.
+TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
+{
+    const std::set<std::string> readOnly = {
+        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "NetCDF",
+        "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream", "Triangles", "Tube", "X3D"};
+    ObjectRegistrationEntry** registry = Object::getObjectRegistry();
+    std::set<std::string> seen;
+    for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
+        const std::string type = registry[i]->className;
+        std::unique_ptr<Object> object(Object::createFromClassname(type));
+        ASSERT_NE(object, nullptr) << type;
+        EXPECT_EQ(object->writesOwnFormat(), !readOnly.count(registry[i]->aliasTarget.empty() ? type : registry[i]->aliasTarget))
+            << type;
+        EXPECT_EQ(object->saveRefusal().empty(), object->writesOwnFormat()) << type;
+        seen.insert(type);
+    }
+    for (const std::string& type : readOnly) EXPECT_TRUE(seen.count(type)) << type << " is not registered";
 }
 
 // A file that loads nothing fails its load with a message, whatever its
