@@ -59,33 +59,6 @@ Counts count(const Shot& shot)
     return c;
 }
 
-// An uncompressed RGB TIFF of one strip, its directory before its pixels,
-// so that a file cut short keeps a directory that reads and loses pixels.
-std::string stripTiff(int width, int height, const std::vector<unsigned char>& rgb)
-{
-    std::string out("II*\0\x08\0\0\0", 8);
-    const auto put16 = [&out](unsigned v) { out += static_cast<char>(v & 0xff), out += static_cast<char>(v >> 8); };
-    const auto put32 = [&put16](unsigned v) { put16(v & 0xffff), put16(v >> 16); };
-    const unsigned entries = 10, bitsAt = 8 + 2 + entries * 12 + 4, dataAt = bitsAt + 6;
-    const struct {
-        unsigned tag, type, count, value;
-    } fields[] = {{256, 3, 1, unsigned(width)}, {257, 3, 1, unsigned(height)}, {258, 3, 3, bitsAt}, {259, 3, 1, 1},
-                  {262, 3, 1, 2}, {273, 4, 1, dataAt}, {277, 3, 1, 3}, {278, 3, 1, unsigned(height)},
-                  {279, 4, 1, unsigned(rgb.size())}, {284, 3, 1, 1}};
-    put16(entries);
-    for (const auto& f : fields) {
-        put16(f.tag), put16(f.type), put32(f.count);
-        if (f.type == 3 && f.count == 1)
-            put16(f.value), put16(0);
-        else
-            put32(f.value);
-    }
-    put32(0);
-    put16(8), put16(8), put16(8);
-    out.append(reinterpret_cast<const char*>(rgb.data()), rgb.size());
-    return out;
-}
-
 TEST(ImageProgram, PicturesDrapeWhereTheirWorldFileSaysAndBadTexturesAreReported)
 {
     REQUIRE_PROGRAM();
@@ -316,24 +289,29 @@ whenReady {
     EXPECT_NE(run.err.find(refused, first + 1), std::string::npos) << run.err;
 }
 
-// A TIFF cut short, draped on a grid: the codec's error is reported, and
-// the grid stays drawn as it is without the picture.
+// TIFFs cut short, draped on a grid: their directory reads, and strips are
+// cut off (after a third of the file, one byte before its end). libtiff's
+// read error and the texture's refusal are reported, and the grid stays
+// drawn as it is without a texture.
 TEST(ImageProgram, ACutShortTiffDrapedOnAGridIsReportedAndTheGridStaysDrawn)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
     run.write("work/grid.tarn", grid(200, 150, 5, "1000 2000"));
-    std::vector<unsigned char> rgb(100 * 150 * 3, 0);
+    std::string rgb;
     for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 100; ++x) rgb[(y * 100 + x) * 3 + (x < 50 ? 0 : 1)] = 255;
-    // Cut where the last third of the pixels would begin.
-    const std::string whole = stripTiff(100, 150, rgb);
-    run.write("work/cut.tif", whole.substr(0, whole.size() - rgb.size() / 3));
-    run.write("work/cut.tfw", "5\n0\n0\n-5\n1000\n2750\n");
+        for (int x = 0; x < 100; ++x) rgb += x < 50 ? std::string("\xff\x00\x00", 3) : std::string("\x00\xff\x00", 3);
+    const std::string whole = kyrx::test::LyingPictures::CutPackBitsTiff(100, 150, rgb, std::string::npos);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"third", whole.substr(0, whole.size() / 3), "Read error on strip "},
+        {"byte", whole.substr(0, whole.size() - 1), "Read error on strip "},
+    };
     run.write("work/plain.kyx", "<KY>\n<Object filename=\"grid.tarn\"/>\n</KY>\n");
-    run.write("work/cut.kyx", "<KY>\n<Texture filename=\"cut.tfw\" label=\"cut\"/>\n"
-                              "<Object filename=\"grid.tarn\" texture=\"cut\"/>\n</KY>\n");
     const std::string script = whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     for {set i 0} {$i < 20} {incr i} { $::toglPath(main) render; update; after 50 }
@@ -345,17 +323,25 @@ whenReady {
     ASSERT_EQ(run.run({"plain.kyx"}), 0) << run.out << run.err;
     Shot plain;
     ASSERT_NO_THROW(plain.Load(run.path("work/shot.png")));
-    ASSERT_EQ(run.run({"cut.kyx"}), 0) << run.out << run.err;
-    EXPECT_NE(run.err.find("Error loading image cut.tif: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Could not load the texture cut.tfw"), std::string::npos) << run.err;
-    // The grid is drawn as it is without a texture, pixel for pixel.
-    Shot cut;
-    ASSERT_NO_THROW(cut.Load(run.path("work/shot.png")));
-    const auto& a = plain.GetRaster();
-    const auto& b = cut.GetRaster();
-    ASSERT_EQ(a.GetColumns(), b.GetColumns());
-    ASSERT_EQ(a.GetRows(), b.GetRows());
-    EXPECT_EQ(0, std::memcmp(a.raw(), b.raw(), std::size_t(a.GetColumns()) * a.GetRows() * 3)) << run.err;
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        run.write("work/" + name + ".tif", c.bytes);
+        run.write("work/" + name + ".tfw", "5\n0\n0\n-5\n1000\n2750\n");
+        run.write("work/" + name + ".kyx", "<KY>\n<Texture filename=\"" + name + ".tfw\" label=\"drape\"/>\n"
+                                           "<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
+        ASSERT_EQ(run.run({name + ".kyx"}), 0) << run.out << run.err;
+        EXPECT_NE(run.err.find("Error loading image " + name + ".tif: "), std::string::npos) << name << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << name << run.err;
+        EXPECT_NE(run.err.find("Could not load the texture " + name + ".tfw"), std::string::npos) << name << run.err;
+        // The grid is drawn as it is without a texture, pixel for pixel.
+        Shot cut;
+        ASSERT_NO_THROW(cut.Load(run.path("work/shot.png")));
+        const auto& a = plain.GetRaster();
+        const auto& b = cut.GetRaster();
+        ASSERT_EQ(a.GetColumns(), b.GetColumns());
+        ASSERT_EQ(a.GetRows(), b.GetRows());
+        EXPECT_EQ(0, std::memcmp(a.raw(), b.raw(), std::size_t(a.GetColumns()) * a.GetRows() * 3)) << name << run.err;
+    }
 }
 
 } // namespace
