@@ -194,8 +194,11 @@ void ObjectCollection::WriteToScene(std::string dir)
         // A child without a file of its own whose type keeps its data in its
         // scene element, or has no keyword file to name, is written as that
         // element (as a saved scene writes it), so that the scene gives it
-        // back; one that cannot be is left out, with the reason.
-        if (child->GetFilename().empty() && !keywordFileKeepsAll(*child, dir)) {
+        // back; one that cannot be is left out, with the reason. A plain
+        // collection, which would be a Collection element, stays out of a
+        // built scene and is said to.
+        if (child->GetFilename().empty() && typeid(*child) != typeid(ObjectCollection) &&
+            !keywordFileKeepsAll(*child, dir)) {
             XmlElement holder("KY");
             if (!child->SaveXMLelement(holder, dir)) {
                 for (const std::string& unwritten : Object::takeUnwrittenXML())
