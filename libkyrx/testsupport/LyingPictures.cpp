@@ -1,5 +1,8 @@
 #include "kyrx/testsupport/LyingPictures.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <zlib.h>
 
 namespace kyrx {
@@ -85,6 +88,44 @@ std::string LyingPictures::Tiff(std::uint32_t width, std::uint32_t height, std::
     file += LittleEndian(0, 4) + std::string(6, '\0');
     file.resize(bytes, '\x5a');
     return file;
+}
+
+std::string LyingPictures::CutPackBitsTiff(std::uint32_t width, std::uint32_t height, std::string const& rgb,
+                                           std::size_t keep)
+{
+    // Each row a strip of literal runs of at most 128 bytes.
+    std::vector<std::string> strips;
+    const std::size_t row = std::size_t(width) * 3;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::string strip;
+        for (std::size_t x = 0; x < row; x += 128) {
+            const std::string run = rgb.substr(y * row + x, std::min<std::size_t>(128, row - x));
+            strip += char(run.size() - 1) + run;
+        }
+        strips.push_back(strip);
+    }
+    const std::uint32_t entries = 10, bits = 8 + 2 + entries * 12 + 4, offsets = bits + 6,
+                        counts = offsets + 4 * height, data = counts + 4 * height;
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    };
+    const Entry table[] = {
+        {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bits}, {259, 3, 1, 32773}, {262, 3, 1, 2},
+        {273, 4, height, offsets}, {277, 3, 1, 3}, {278, 4, 1, 1}, {279, 4, height, counts}, {284, 3, 1, 1},
+    };
+    std::string file = "II*" + std::string(1, '\0') + LittleEndian(8, 4) + LittleEndian(entries, 2);
+    for (Entry const& e : table) {
+        const bool inline16 = e.type == 3 && e.count == 1;
+        file += LittleEndian(e.tag, 2) + LittleEndian(e.type, 2) + LittleEndian(e.count, 4) +
+            LittleEndian(e.value, inline16 ? 2 : 4) + std::string(inline16 ? 2 : 0, '\0');
+    }
+    file += LittleEndian(0, 4) + LittleEndian(8, 2) + LittleEndian(8, 2) + LittleEndian(8, 2);
+    std::uint32_t at = data;
+    for (std::string const& strip : strips) file += LittleEndian(at, 4), at += std::uint32_t(strip.size());
+    for (std::string const& strip : strips) file += LittleEndian(std::uint32_t(strip.size()), 4);
+    for (std::string const& strip : strips) file += strip;
+    return file.substr(0, keep);
 }
 
 std::string LyingPictures::ClaimingJpeg(std::string jpeg, std::uint16_t width, std::uint16_t height)

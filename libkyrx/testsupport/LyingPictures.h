@@ -25,6 +25,13 @@ public:
     /// `bytes`.
     static std::string Tiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression, std::size_t bytes);
 
+    /// A little-endian TIFF of width x height RGB pixels (rgb: rows of 3 x
+    /// width bytes, top row first), PackBits-coded one row a strip, its
+    /// directory before its pixels; cut after its first `keep` bytes, it
+    /// claims strips the file no longer holds.
+    static std::string CutPackBitsTiff(std::uint32_t width, std::uint32_t height, std::string const& rgb,
+                                       std::size_t keep);
+
     /// The JPEG with the size in its frame header replaced; empty when it
     /// has no frame header of a kind libjpeg reads.
     static std::string ClaimingJpeg(std::string jpeg, std::uint16_t width, std::uint16_t height);

@@ -155,12 +155,18 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     LargePages::Advise(raster->raw(), bytes);
     PagePrefetch ahead(raster->raw(), bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
-    // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips
-    // leave their pixels as they are.
+    // raster row 0 is the bottom row. Stop-on-error is off, so that libtiff
+    // reads what it can; a strip it could not read or decode (a file cut
+    // short, damaged data) fails the load with libtiff's first error, rather
+    // than giving a picture with holes that show as transparent.
+    errors.message.clear();
     if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
                                   static_cast<std::uint32_t*>(raster->raw()),
                                   ORIENTATION_BOTLEFT, 0) == 0)
-        throw Exception("Error reading image data");
+        throw Exception(errors.message.empty() ? std::string("Error reading image data")
+                                               : CodecMessage("Error reading image data: ", path_, errors.message));
+    if (!errors.message.empty())
+        throw Exception(CodecMessage("Error reading image data: ", path_, errors.message));
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);

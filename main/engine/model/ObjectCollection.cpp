@@ -501,8 +501,6 @@ void ObjectCollection::PostMenu(int id)
     forEachChild([id](Object* child) { child->PostMenu(id); });
 }
 
-bool ObjectCollection::writesOwnFormat() const { return typeid(*this) != typeid(ObjectCollection); }
-
 int ObjectCollection::SaveObject(int id, const boost::filesystem::path& path)
 {
     // The one object the id names answers for its save; 1 when it failed.

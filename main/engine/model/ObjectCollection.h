@@ -39,9 +39,9 @@ public:
     void SetInvisible(int id) override;
     void SetVisible(int id) override;
     int SaveObject(int id, const boost::filesystem::path& path) override;
-    /// A collection of this class itself (the scene's, a layer) has no file
-    /// of its own to write; the types built on it write theirs.
-    bool writesOwnFormat() const override;
+    /// A collection (the scene's, a layer) has no file of its own to write;
+    /// a type built on it that writes its files says so.
+    bool writesOwnFormat() const override { return false; }
     void publish(int parentId) override;
     /// Its children that joined before it had an address are filed under
     /// the address it takes.

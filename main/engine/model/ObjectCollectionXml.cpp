@@ -24,6 +24,19 @@ Object* newObjectOfType(const std::string& type)
     return Object::createFromClassname(type);
 }
 
+// Whether a keyword file of the object's type, saved now, would give the
+// object back whole: its type writes one under an extension of its own, and
+// its scene element holds nothing beyond the attributes every object has.
+bool keywordFileKeepsAll(Object& object, const std::string& dir)
+{
+    ObjectRegistrationEntry* entry = object.getRegistrationEntry();
+    if (!object.writesOwnFormat() || !entry || entry->extension.empty()) return false;
+    XmlElement own("Object"), common("Object");
+    object.SaveXMLattributes(own, dir);
+    object.Object::SaveXMLattributes(common, dir);
+    return own.attributes() == common.attributes() && own.children().empty() && own.text().empty();
+}
+
 } // namespace
 
 Object* ObjectCollection::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
@@ -177,6 +190,29 @@ void ObjectCollection::WriteToScene(std::string dir)
     Tcl_Interp* interp = programInterp();
     if (!interp) return;
     forEachChild([&](Object* child) {
+        if (child->isGoing()) return;
+        // A child without a file of its own whose type keeps its data in its
+        // scene element, or has no keyword file to name, is written as that
+        // element (as a saved scene writes it), so that the scene gives it
+        // back; one that cannot be is left out, with the reason. A plain
+        // collection, which would be a Collection element, stays out of a
+        // built scene and is said to.
+        if (child->GetFilename().empty() && typeid(*child) != typeid(ObjectCollection) &&
+            !keywordFileKeepsAll(*child, dir)) {
+            XmlElement holder("KY");
+            if (!child->SaveXMLelement(holder, dir)) {
+                for (const std::string& unwritten : Object::takeUnwrittenXML())
+                    ReportLine(Severity::Error) << "The scene being built lacks " << unwritten;
+                return;
+            }
+            for (const XmlElement& element : holder.children()) {
+                std::string text = element.str();
+                while (!text.empty() && text.back() == '\n') text.pop_back();
+                Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
+                evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", "\t" + text});
+            }
+            return;
+        }
         // The line names the child's file, which brings it back: a child
         // whose save failed is named only by the file it was read from,
         // which the refused save left as it was; without one it is left out.

@@ -16,6 +16,8 @@ public:
 
     explicit AveragingOverview(void* creator);
     ~AveragingOverview() override;
+    /// Writes its keyword file.
+    bool writesOwnFormat() const override { return true; }
 
     static Object* instantiate();
     /// Registers the type "AveragingOverview" (extension "avov"), once.

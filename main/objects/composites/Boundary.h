@@ -28,6 +28,8 @@ public:
 
     explicit Boundary(void* creator);
     ~Boundary() override;
+    /// Writes its keyword file.
+    bool writesOwnFormat() const override { return true; }
 
     static Object* instantiate();
     /// Registers the type "Boundary" (extension "boundary") and its two

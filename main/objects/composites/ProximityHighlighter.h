@@ -24,6 +24,8 @@ public:
 
     explicit ProximityHighlighter(void* creator);
     ~ProximityHighlighter() override;
+    /// Writes its keyword file.
+    bool writesOwnFormat() const override { return true; }
 
     static Object* instantiate();
     /// Registers the type "ProximityHighlighter" (extension "proximity")

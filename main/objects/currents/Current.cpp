@@ -187,6 +187,14 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
     if (getParent()) getParent()->setBBoxStale();
 }
 
+int Current::Load()
+{
+    ReportLine(Severity::Error) << "Current " << GetFilename().string()
+                                << " holds no current model: a model is read from its element of a scene stored "
+                                   "in a netCDF file";
+    return 1;
+}
+
 std::string Current::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
 
 Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)

@@ -29,6 +29,9 @@ public:
     /// Reads the model and its layers. A file that lacks a name the model
     /// needs is reported and the model destroys itself (null).
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// A keyword file of a current model holds none of the model: its load
+    /// fails, said so, rather than making a model without layers.
+    int Load() override;
     std::string SaveXMLrefusal() const override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void Idle(double time) override;

@@ -131,6 +131,14 @@ void CurrentLayer::setChildrenFloaterTailLength()
 
 // ---------------------------------------------------------------- loading
 
+int CurrentLayer::Load()
+{
+    ReportLine(Severity::Error) << "CurrentLayer " << GetFilename().string()
+                                << " holds no velocities: a layer is read with its current model from a scene "
+                                   "stored in a netCDF file";
+    return 1;
+}
+
 std::string CurrentLayer::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
 
 Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)

@@ -60,6 +60,9 @@ public:
     /// the file throws the library's exception, which ends the loading of
     /// the whole model.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// A keyword file of a layer holds none of its velocities: its load
+    /// fails, said so, rather than making a layer without a field.
+    int Load() override;
     std::string SaveXMLrefusal() const override;
     ObjectRegistrationEntry* getRegistrationEntry() override;
     void DrawLowRes(float detail, Window3D* window) override;

@@ -92,12 +92,6 @@ int Curtain::processField(int keyword, char** fields)
     }
 }
 
-int Curtain::save(const boost::filesystem::path&)
-{
-    reportError("Curtain " + GetLabel() + " cannot be saved: curtains are read from their files only.");
-    return 1;
-}
-
 int Curtain::writeTo(std::FILE*) { return 1; }
 
 // ---------------------------------------------------------------- reading

@@ -40,9 +40,9 @@ public:
 
     int readFrom(std::FILE* file) override;
     int processField(int keyword, char** fields) override;
-    /// A curtain is not written back: reports so and fails, before any file
-    /// is opened, so that the file it came from is never overwritten.
-    int save(const boost::filesystem::path& path) override;
+    /// Read only: a curtain is not written back; its saves are refused,
+    /// saying why, before any file is opened.
+    bool writesOwnFormat() const override { return false; }
     int writeTo(std::FILE* file) override;
 
     void DrawLowRes(float detail, Window3D* window) override;

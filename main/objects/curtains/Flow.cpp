@@ -81,6 +81,13 @@ ObjectRegistrationEntry* Flow::getRegistrationEntry() { return ObjectType<Flow>:
 
 // ---------------------------------------------------------------- reading
 
+int Flow::Load()
+{
+    reportError("Flow " + GetFilename().string() +
+                " has no drogue data: a flow is read from its element of a scene stored in a netCDF file");
+    return 1;
+}
+
 std::string Flow::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
 
 Object* Flow::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)

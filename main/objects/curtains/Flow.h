@@ -64,6 +64,11 @@ public:
     /// a netCDF file is reported; the object then destroys itself and
     /// answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// A keyword file of a flow holds no drogue data: its load fails, said
+    /// so, rather than making a flow that draws nothing.
+    int Load() override;
+    /// Read only: no file of its own holds a flow's data.
+    bool writesOwnFormat() const override { return false; }
     std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     void Idle(double time) override;

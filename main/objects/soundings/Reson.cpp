@@ -67,6 +67,18 @@ int Reson::Load()
             SetPosition(e, n, 0);
             break;
         }
+    // A file without a single point line would load nothing: its load
+    // fails. The points are then read from where the header left off.
+    const long start = std::ftell(pointFile);
+    bool points = false;
+    double p[3];
+    while (!points && KeywordLine::read(pointFile, lineLimit, line, tooLong)) points = !tooLong && pointLine(line, p);
+    if (!points || start < 0 || std::fseek(pointFile, start, SEEK_SET) != 0) {
+        reportError("Reson point file " + GetFilename().string() + " holds no point lines: nothing to load");
+        std::fclose(pointFile);
+        pointFile = nullptr;
+        return 1;
+    }
     done = 0;
     registerLabel();
     return 0;

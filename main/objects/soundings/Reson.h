@@ -22,6 +22,9 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
+    /// Opens the file and takes the position of its first survey-line
+    /// header; 1, reported, when the file does not open or has no point
+    /// line after that header.
     int Load() override;
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.

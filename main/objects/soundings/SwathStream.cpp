@@ -80,6 +80,18 @@ ObjectRegistrationEntry* SwathStream::getRegistrationEntry() { return ObjectType
 
 QPN_Quadtree* SwathStream::sharedQuadtree() { return quadtree.get(); }
 
+int SwathStream::Load()
+{
+    const int result = Object::Load();
+    // A stream whose load failed is thrown away: it hands the master mark
+    // back, so that the next stream made draws the shared quadtree.
+    if (result != 0 && master) {
+        master = 0;
+        masterpresent = 0;
+    }
+    return result;
+}
+
 int SwathStream::readFrom(std::FILE* file)
 {
     std::string line, name, method, text;
@@ -98,22 +110,26 @@ int SwathStream::readFrom(std::FILE* file)
         if (KeywordLine::number(l, "RADIUS", number)) radius = number;
         if (KeywordLine::token(l, "HANDLER", 123, text)) method = text;
     }
-    if (name.empty()) return 0;
-    if (method == "swa") InitializeWA(radius);
-    if (!std::isfinite(resolution) || !(resolution > 0)) {
-        reportError(formatC("Invalid swath stream resolution %g: it must be a number above 0", resolution));
-        return 0;
-    }
-    Initialize(static_cast<float>(resolution), method.c_str());
-    if (fileType != "ascii") return 0;
+    // A stream that would set nothing up fails its load before anything
+    // shared is fixed.
+    const auto refuse = [this](const std::string& reason) {
+        reportError("Swath stream " + GetFilename().string() + ": " + reason);
+        return 1;
+    };
+    if (name.empty()) return refuse("no swath file is named (FNAME after a BEGIN SWATH_STREAM line)");
+    if (fileType != "ascii")
+        return refuse("the swath file type \"" + fileType + "\" is not read (FTYPE ascii is)");
+    if (!std::isfinite(resolution) || !(resolution > 0))
+        return refuse(formatC("invalid resolution %g: it must be a number above 0", resolution));
     // As written (from the working folder), else beside the keyword file.
-    swathFile = std::fopen(name.c_str(), "r");
-    if (!swathFile && !boost::filesystem::path(name).is_absolute())
-        swathFile = std::fopen((GetFilename().parent_path() / name).string().c_str(), "r");
-    if (!swathFile) {
-        reportWarning("Cannot open the swath file " + name);
-        return 0;
-    }
+    std::FILE* opened = std::fopen(name.c_str(), "r");
+    if (!opened && !boost::filesystem::path(name).is_absolute())
+        opened = std::fopen((GetFilename().parent_path() / name).string().c_str(), "r");
+    if (!opened) return refuse("cannot open the swath file " + name);
+    if (swathFile) std::fclose(swathFile);
+    swathFile = opened;
+    if (method == "swa") InitializeWA(radius);
+    Initialize(static_cast<float>(resolution), method.c_str());
     CLocaleScope c;
     double e = 0, n = 0;
     if (std::fscanf(swathFile, " Pos: (easting northing) %lf %lf ", &e, &n) == 2 && std::isfinite(e) &&

@@ -26,6 +26,11 @@ public:
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
 
+    /// Reads the keyword file; a stream whose load fails gives up being the
+    /// master.
+    int Load() override;
+    /// 1, reported, when the file names no ascii swath file that opens or
+    /// gives no usable resolution.
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }

@@ -28,6 +28,8 @@ public:
 
     explicit TarnTree(bool useAlternateData);
     ~TarnTree() override;
+    /// Saves its grids (SaveAs).
+    bool writesOwnFormat() const override { return true; }
 
     /// Sets the method and the cell size; false (with a message) for a cell
     /// size that is not a finite number above 0.

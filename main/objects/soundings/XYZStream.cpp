@@ -77,7 +77,11 @@ int XYZStream::readFrom(std::FILE* file)
         if (KeywordLine::number(l, "POSITIVE_DEPTH", number)) positiveDepth = static_cast<int>(number) != 0;
         if (KeywordLine::number(l, "MAX_DEGRADE", number)) maxDegrade = static_cast<int>(number);
     }
-    if (!begun) reportWarning("No BEGIN SOUNDING_STREAM line in " + GetFilename().string() + ": nothing loaded");
+    // Without its BEGIN line the file sets nothing up: the load fails.
+    if (!begun) {
+        reportError("No BEGIN SOUNDING_STREAM line in " + GetFilename().string() + ": nothing loaded");
+        return 1;
+    }
     // A stream named after a data file has loaded only when it reads that
     // file into a grid: a file that cannot be opened, or a resolution that
     // makes no grid, is a failed load. Without a data file the stream waits

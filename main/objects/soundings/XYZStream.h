@@ -24,6 +24,8 @@ public:
 
     XYZStream();
     ~XYZStream() override;
+    /// Saves its grid (SaveAs); the keyword file is refused by save.
+    bool writesOwnFormat() const override { return true; }
 
     /// Registers the type "XYZStream" (extension "sss"), once.
     static void registerType();

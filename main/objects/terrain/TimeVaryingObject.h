@@ -17,6 +17,8 @@ public:
     TimeVaryingObject();
     /// The scene forgets a tide that goes away.
     ~TimeVaryingObject() override;
+    /// Saved as a keyword file of the common keywords.
+    bool writesOwnFormat() const override { return true; }
 
     /// Registers "TimeVaryingObject" with the aliases "TVTarn" and "Tide".
     static void registerType();

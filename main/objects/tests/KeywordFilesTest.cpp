@@ -136,6 +136,8 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
         {"Tube", "cable.tube", "BEGIN TUBE 1.0\nN_RECORDS 3\nDIA 2\nSPLINE\nLOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n20 5 0\n"},
         {"Hugin", "auv.marker", "AUV marker\n10 20 -5\n"},
         {"NetCDF", "model.nc", std::string("CDF\x01", 4) + std::string(28, '\0')},
+        {"Curtain", "wall.ctn", "BEGIN CURTAIN 1.0\nRGB\nNCOLS 2\nZ_STEP 0.5\nLOCAL_ORIGIN 0 0 0\n10 20 -1 2 FF000000FF00\n"
+                                "12 20 -1 2 0000FFFFFFFF\n"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Object> object(Object::createFromClassname(c.type));
@@ -162,7 +164,7 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
 // first line on, without a BEGIN line.
 TEST_F(KeywordFiles, TypesWithoutAKeywordNameWriteNoBeginLine)
 {
-    for (const char* name : {"Current", "CurrentLayer", "FishSchool", "Floater", "Flow"}) {
+    for (const char* name : {"FishSchool", "Floater"}) {
         std::unique_ptr<Object> object(Object::createFromClassname(name));
         ASSERT_NE(object, nullptr) << name;
         ReportCatcher quiet;
@@ -184,7 +186,7 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameWriteNoBeginLine)
 // without a name: it is passed over, and the keywords after it are read.
 TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
 {
-    for (const char* name : {"Current", "CurrentLayer", "FishSchool", "Floater", "Flow"}) {
+    for (const char* name : {"FishSchool", "Floater"}) {
         std::unique_ptr<Object> object(Object::createFromClassname(name));
         ASSERT_NE(object, nullptr) << name;
         ReportCatcher quiet;
@@ -193,11 +195,83 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
         EXPECT_EQ(object->getPosable()->getPosition(PoseMask::CurrentPosition), kyrx::Point<double>(4, 5, 6)) << name;
     }
     // Any other BEGIN line is still a keyword line of the file, and refused.
-    std::unique_ptr<Object> flow(Object::createFromClassname("Flow"));
+    std::unique_ptr<Object> school(Object::createFromClassname("FishSchool"));
     ReportCatcher caught;
-    flow->SetFilename(write("named.old", "BEGIN FLOW 1.0\nLOCAL_ORIGIN 4 5 6\n"));
-    EXPECT_NE(flow->Load(), 0);
+    school->SetFilename(write("named.old", "BEGIN FISHSCHOOL 1.0\nLOCAL_ORIGIN 4 5 6\n"));
+    EXPECT_NE(school->Load(), 0);
     EXPECT_NE(caught.errors.find("BEGIN"), std::string::npos) << caught.errors;
+}
+
+// Whether a type writes its own files, for every type: the types that only
+// read theirs, or whose data no file of their own holds, and the plain
+// collection say no; every other type writes its keyword file.
+TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
+{
+    const std::set<std::string> readOnly = {
+        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "NetCDF",
+        "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream", "Triangles", "Tube", "X3D"};
+    ObjectRegistrationEntry** registry = Object::getObjectRegistry();
+    std::set<std::string> seen;
+    for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
+        const std::string type = registry[i]->className;
+        std::unique_ptr<Object> object(Object::createFromClassname(type));
+        ASSERT_NE(object, nullptr) << type;
+        EXPECT_EQ(object->writesOwnFormat(), !readOnly.count(registry[i]->aliasTarget.empty() ? type : registry[i]->aliasTarget))
+            << type;
+        EXPECT_EQ(object->saveRefusal().empty(), object->writesOwnFormat()) << type;
+        seen.insert(type);
+    }
+    for (const std::string& type : readOnly) EXPECT_TRUE(seen.count(type)) << type << " is not registered";
+}
+
+// A file that loads nothing fails its load with a message, whatever its
+// type: an empty file of every extension, and the files of the types whose
+// header alone (or whose keyword file at all) brings no data.
+TEST_F(KeywordFiles, AFileThatLoadsNothingFailsItsLoadWithAMessage)
+{
+    struct Case {
+        std::string extension;
+        std::string text;
+        std::string message;  // a piece of what is reported
+    };
+    std::vector<Case> cases;
+    // Types whose object is filled after its file (by packets, Tcl or the
+    // parent that reads it), and so loads from a file of common keywords.
+    const std::set<std::string> filledLater = {"fishschool", "floater"};
+    ObjectRegistrationEntry** registry = Object::getObjectRegistry();
+    for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
+        const std::string extension = registry[i]->extension;
+        if (!extension.empty() && registry[i]->aliasTarget.empty() && !filledLater.count(extension))
+            cases.push_back({extension, "", ""});
+    }
+    const std::string bottom = "SOL E: 10 N: 20\n";
+    const std::vector<Case> headers = {
+        {"current", "LOCAL_ORIGIN 1 2 3\n", "holds no current model"},
+        {"currentlayer", "LOCAL_ORIGIN 1 2 3\n", "holds no velocities"},
+        {"flow", "LOCAL_ORIGIN 1 2 3\n", "has no drogue data"},
+        {"flow", "BEGIN  1.0\nLOCAL_ORIGIN 1 2 3\n", "has no drogue data"},
+        {"pts", bottom, "holds no point lines"},
+        {"pts", bottom + "SOL E: 11 N: 21\nnot a point\n", "holds no point lines"},
+        {"pts", "10 20 -5 1\n", "holds no point lines"},  // points before any header are never read
+        {"sws", "BEGIN SWATH_STREAM\n", "no swath file is named"},
+        {"sws", "FNAME survey.swath\nFTYPE ascii\n", "no swath file is named"},  // no BEGIN line
+        {"sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE xtf\n", "is not read"},
+        {"sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 0\n", "invalid resolution"},
+        {"sws", "BEGIN SWATH_STREAM\nFNAME missing.swath\nFTYPE ascii\n", "cannot open the swath file missing.swath"},
+    };
+    cases.insert(cases.end(), headers.begin(), headers.end());
+    write("survey.swath", "Pos: (easting northing) 1 2\nAttitude: (roll pitch heading heave) 0 0 0 0\nSoundings: 0\n");
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "nothing" + std::to_string(n++) + "." + c.extension;
+        std::unique_ptr<Object> object(Object::createFromExtension("." + c.extension));
+        ASSERT_NE(object, nullptr) << c.extension;
+        object->SetFilename(write(name, c.text));
+        ReportCatcher caught;
+        EXPECT_NE(object->Load(), 0) << name << " loads as success:\n" << c.text;
+        EXPECT_FALSE(caught.errors.empty()) << name << " fails without a message";
+        EXPECT_NE(caught.errors.find(c.message), std::string::npos) << name << ": " << caught.errors;
+    }
 }
 
 } // namespace

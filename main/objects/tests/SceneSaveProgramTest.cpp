@@ -123,6 +123,60 @@ TEST(SceneSaveProgram, EveryObjectOfASceneComesBackWithItsTypeAndTheSecondSaveIs
     EXPECT_EQ(saved, again);
 }
 
+// A scene built through Tcl gives back the objects a scene file made: read
+// into a fresh program, it saves the same scene as the one it was built
+// from; an object it cannot give back is left out and named.
+TEST(SceneSaveProgram, ABuiltSceneGivesBackTheObjectsOfTheSceneItWasBuiltFrom)
+{
+    REQUIRE_PROGRAM();
+    std::string scene = "<?xml version=\"1.0\"?>\n<KY>\n";
+    for (const Case& c : cases) scene += std::string(c.element) + "\n";
+    scene += "</KY>\n";
+    const std::string build = "    set outfile [open built.kyx w]\n"
+                              "    puts \"build=[catch {ky buildscene {}} m] $m\"\n"
+                              "    close $outfile\n";
+    ProgramRun first;
+    writeData(first);
+    first.write("work/scene.kyx", scene);
+    first.write("kyronax/KyronaX.conf", saveScript("saved.kyx", build));
+    ASSERT_EQ(0, first.run({"scene.kyx"})) << first.out << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("build=0 \n")) << first.out << first.err;
+    EXPECT_NE(std::string::npos, first.out.find("save=0 \n")) << first.out << first.err;
+    const std::string built = first.read("work/built.kyx");
+    const std::string saved = first.read("work/saved.kyx");
+    EXPECT_EQ(std::string::npos, first.err.find("The scene being built lacks")) << first.err;
+
+    ProgramRun second;
+    writeData(second);
+    second.write("work/built.kyx", built);
+    second.write("kyronax/KyronaX.conf", saveScript("again.kyx"));
+    ASSERT_EQ(0, second.run({"built.kyx"})) << second.out << second.err;
+    EXPECT_NE(std::string::npos, second.out.find("save=0 \n")) << second.out << second.err;
+    std::string again = second.read("work/again.kyx");
+    const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
+    for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
+    EXPECT_EQ(saved, again) << "built:\n" << built << second.err;
+}
+
+// What a built scene cannot give back it leaves out, and says why.
+TEST(SceneSaveProgram, ABuiltSceneLeavesOutWhatItCannotGiveBack)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/scene.kyx", "<KY><Object type=\"Text\" label=\"note\">n</Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n    ky newobject Chart blank\n"
+                                                  "    set outfile [open built.kyx w]\n"
+                                                  "    puts \"build=[catch {ky buildscene {}} m] $m\"\n"
+                                                  "    close $outfile\n    ky exit\n}\n");
+    ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("build=0 \n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("The scene being built lacks blank (Chart): it has no picture and world file"))
+        << run.err;
+    const std::string built = run.read("work/built.kyx");
+    EXPECT_NE(std::string::npos, built.find("\t<Object type=\"Text\" label=\"note\" ")) << built;
+    EXPECT_EQ(std::string::npos, built.find("blank")) << built;
+}
+
 TEST(SceneSaveProgram, ObjectsThatCannotBeWrittenAreNamedInTheAnswer)
 {
     REQUIRE_PROGRAM();

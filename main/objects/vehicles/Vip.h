@@ -36,6 +36,8 @@ public:
     Vip();
     /// Closes the replay and gives the clock back.
     ~Vip() override;
+    /// Writes its keyword file.
+    bool writesOwnFormat() const override { return true; }
     /// Registers "Vip" (extension "vip"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -37,6 +37,8 @@ public:
 
     BasicVessel();
     ~BasicVessel() override;
+    /// Writes its keyword file.
+    bool writesOwnFormat() const override { return true; }
 
     static void registerType();
     static const char* const VesselNames[];

@@ -29,6 +29,8 @@ public:
     NavigationPath();
     /// Destroys every waypoint; the scene forgets the path.
     ~NavigationPath() override;
+    /// Saved as a keyword file of the common keywords.
+    bool writesOwnFormat() const override { return true; }
 
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();

@@ -3,6 +3,7 @@
 #include "kyrx/image/TIFF_WriteContext.h"
 
 #include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/LyingPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +272,19 @@ TEST(Tiff, MissingForeignAndCutFilesFail)
     std::string whole = ReadBytes(cut);
     WriteBytes(cut, whole.substr(0, whole.size() / 2));
     EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); }), "Error opening file: " + cut.native());
+
+    // A file whose directory reads but whose strips are cut off fails with
+    // libtiff's error, as does one whose last strip is short; whole, it loads.
+    std::string rgb;
+    for (int i = 0; i < 30 * 20; ++i) rgb += {char(i), char(i * 7), char(i * 13)};
+    const std::string packed = test::LyingPictures::CutPackBitsTiff(30, 20, rgb, std::string::npos);
+    fs::path strips = dir / "strips.tif";
+    WriteBytes(strips, packed);
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(strips); }), "<no exception>");
+    for (std::size_t keep : {packed.size() * 2 / 3, packed.size() - 1}) {
+        WriteBytes(strips, packed.substr(0, keep));
+        const std::string failure = FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(strips); });
+        EXPECT_EQ(failure.rfind("Error reading image data: " + strips.native() + ": ", 0), 0u) << keep << ": " << failure;
+        EXPECT_NE(failure.find("strip"), std::string::npos) << keep << ": " << failure;
+    }
 }

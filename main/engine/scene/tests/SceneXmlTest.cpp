@@ -561,8 +561,9 @@ public:
 
 // A built scene names only files that bring their objects back: a child
 // whose save was refused is named by the file it was read from, which the
-// refusal left alone; a child without one, or whose save failed, is left
-// out and reported.
+// refusal left alone; a child whose save failed is left out and reported; a
+// child without a file whose type cannot write one is written as its scene
+// element.
 TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
 {
     const std::string marker = "BEGIN MARKER 1.0\nLOCAL_ORIGIN 1 2 3\n";
@@ -590,9 +591,10 @@ TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
     built.WriteToScene("");
     Tcl_Eval(interp, "close $outfile");
     const std::string lines = read(dir / "built.kyx");
-    for (const char* label : {"kept", "edited", "saved"})
+    for (const char* label : {"kept", "edited", "saved", "fileless"})
         EXPECT_NE(std::string::npos, lines.find("label=\"" + std::string(label) + "\"")) << label << "\n" << lines;
-    for (const char* label : {"fileless", "unwritable"}) {
+    EXPECT_NE(std::string::npos, lines.find("\t<Object type=\"Marker\" label=\"fileless\" />\n")) << lines;
+    for (const char* label : {"unwritable"}) {
         EXPECT_EQ(std::string::npos, lines.find("label=\"" + std::string(label) + "\"")) << label << "\n" << lines;
         EXPECT_NE(std::string::npos, caught.errors.find("lacks " + std::string(label) + " (Marker)")) << caught.errors;
     }
@@ -603,10 +605,10 @@ TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
     write("scene.kyx", "<?xml version=\"1.0\"?>\n<KY>\n" + lines + "</KY>\n");
     ObjectCollection again(1, 0);
     again.LoadXML(dir / "scene.kyx");
-    for (const char* label : {"kept", "edited", "saved"}) {
+    for (const char* label : {"kept", "edited", "saved", "fileless"}) {
         Object* o = again.GetObjectPtr(std::string(label));
         ASSERT_NE(nullptr, o) << label << "\n" << lines << caught.errors;
-        if (std::string(label) != "saved")
+        if (std::string(label) == "kept" || std::string(label) == "edited")
             EXPECT_EQ(kyrx::Point<double>(1, 2, 3), o->getPosable()->getPosition(PoseMask::CurrentPosition)) << label;
     }
 }

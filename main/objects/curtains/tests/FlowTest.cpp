@@ -130,17 +130,19 @@ TEST_F(FlowFiles, IdlesRedrawTheWindowsWhileTheSceneTimeMoves)
     EXPECT_EQ(windowTimes(*f), (std::vector<double>{20, 30, 40}));
 }
 
-TEST_F(FlowFiles, AFlowKeywordFileHoldsNoTracksAndStaysQuiet)
+// A keyword file of the extension holds no drogue data: its load fails and
+// says why, and a flow that failed to load draws nothing.
+TEST_F(FlowFiles, AFlowKeywordFileHoldsNoTracksAndFailsItsLoad)
 {
     std::unique_ptr<Object> object(Object::createFromExtension(".flow"));
     Flow* f = dynamic_cast<Flow*>(object.get());
     ASSERT_TRUE(f);
     f->SetFilename(folder.write("empty.flow", "LOCAL_ORIGIN 1 2 3\n"));
     {
-        ReportCatcher quiet;
-        EXPECT_EQ(f->Load(), 0);
+        ReportCatcher caught;
+        EXPECT_EQ(f->Load(), 1);
+        EXPECT_EQ(caught.count("has no drogue data"), 1) << caught.all();
     }
-    EXPECT_DOUBLE_EQ(f->GetPosition(2), 3);
     EventRecorder changes(globalInputMediator);
     f->Idle(100);
     f->DrawLowRes(0, nullptr);

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -285,6 +287,61 @@ whenReady {
     const std::size_t first = run.err.find(refused);
     ASSERT_NE(first, std::string::npos) << run.err;
     EXPECT_NE(run.err.find(refused, first + 1), std::string::npos) << run.err;
+}
+
+// TIFFs cut short, draped on a grid: their directory reads, and strips are
+// cut off (after a third of the file, one byte before its end). libtiff's
+// read error and the texture's refusal are reported, and the grid stays
+// drawn as it is without a texture.
+TEST(ImageProgram, ACutShortTiffDrapedOnAGridIsReportedAndTheGridStaysDrawn)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", grid(200, 150, 5, "1000 2000"));
+    std::string rgb;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 100; ++x) rgb += x < 50 ? std::string("\xff\x00\x00", 3) : std::string("\x00\xff\x00", 3);
+    const std::string whole = kyrx::test::LyingPictures::CutPackBitsTiff(100, 150, rgb, std::string::npos);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"third", whole.substr(0, whole.size() / 3), "Read error on strip "},
+        {"byte", whole.substr(0, whole.size() - 1), "Read error on strip "},
+    };
+    run.write("work/plain.kyx", "<KY>\n<Object filename=\"grid.tarn\"/>\n</KY>\n");
+    const std::string script = whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    for {set i 0} {$i < 20} {incr i} { $::toglPath(main) render; update; after 50 }
+    photograph shot.png
+    ky exit
+}
+)";
+    run.write("kyronax/KyronaX.conf", script);
+    ASSERT_EQ(run.run({"plain.kyx"}), 0) << run.out << run.err;
+    Shot plain;
+    ASSERT_NO_THROW(plain.Load(run.path("work/shot.png")));
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        run.write("work/" + name + ".tif", c.bytes);
+        run.write("work/" + name + ".tfw", "5\n0\n0\n-5\n1000\n2750\n");
+        run.write("work/" + name + ".kyx", "<KY>\n<Texture filename=\"" + name + ".tfw\" label=\"drape\"/>\n"
+                                           "<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
+        ASSERT_EQ(run.run({name + ".kyx"}), 0) << run.out << run.err;
+        EXPECT_NE(run.err.find("Error loading image " + name + ".tif: "), std::string::npos) << name << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << name << run.err;
+        EXPECT_NE(run.err.find("Could not load the texture " + name + ".tfw"), std::string::npos) << name << run.err;
+        // The grid is drawn as it is without a texture, pixel for pixel.
+        Shot cut;
+        ASSERT_NO_THROW(cut.Load(run.path("work/shot.png")));
+        const auto& a = plain.GetRaster();
+        const auto& b = cut.GetRaster();
+        ASSERT_EQ(a.GetColumns(), b.GetColumns());
+        ASSERT_EQ(a.GetRows(), b.GetRows());
+        EXPECT_EQ(0, std::memcmp(a.raw(), b.raw(), std::size_t(a.GetColumns()) * a.GetRows() * 3)) << name << run.err;
+    }
 }
 
 } // namespace

@@ -82,12 +82,15 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
     EXPECT_EQ(stream.getSoundingCount(), 250);
     EXPECT_TRUE(stream.isReading());
 
-    // A BEGIN line with a version after the type does not match.
+    // A BEGIN line with a version after the type does not match: the file
+    // sets nothing up, and its load fails.
     const boost::filesystem::path versioned = write("v.sss", "BEGIN SOUNDING_STREAM 1.0\nFNAME s.xyz\nHANDLER sa\n");
     XYZStream none;
     none.SetFilename(versioned);
-    EXPECT_EQ(none.Load(), 0);
+    messages.clear();
+    EXPECT_EQ(none.Load(), 1);
     EXPECT_EQ(none.getTree(), nullptr);
+    EXPECT_EQ(messages.count("No BEGIN SOUNDING_STREAM line"), 1) << messages.all();
 }
 
 // A stream whose data file cannot be read into a grid has not loaded; one
@@ -351,10 +354,11 @@ TEST_F(SoundingObjects, SwathsGridIntoTheSharedQuadtreeAndBadRecordsAreSkipped)
     ASSERT_NE(tree->GetData(1003, 2003), nullptr);
 
     // A later stream's resolution and method change nothing shared.
-    const boost::filesystem::path other = write("b.sws", "BEGIN SWATH_STREAM\nFNAME none.swath\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n");
+    const boost::filesystem::path other = write(
+        "b.sws", "BEGIN SWATH_STREAM\nFNAME " + (dir / "survey.swath").string() + "\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n");
     SwathStream second;
     second.SetFilename(other);
-    second.Load();
+    EXPECT_EQ(second.Load(), 0) << messages.errors;
     EXPECT_EQ(SwathStream::sharedQuadtree(), tree);
     EXPECT_EQ(SwathStream::sharedMethod(), "sa");
     EXPECT_EQ(second.master, 0);
@@ -371,6 +375,37 @@ TEST_F(SoundingObjects, SwathsGridIntoTheSharedQuadtreeAndBadRecordsAreSkipped)
     EXPECT_EQ(ring.getWrapped(), 1);
     EXPECT_EQ(ring.slot(1).pointCount, 4);
     EXPECT_EQ(ring.slot(0).pointCount, 3);
+}
+
+// A stream whose load fails fixes nothing shared and hands the master mark
+// on: the next stream that loads draws the shared quadtree, with its own
+// method and resolution.
+TEST_F(SoundingObjects, AFailedSwathStreamHandsTheMasterMarkOn)
+{
+    write("survey.swath", "Pos: (easting northing) 10 20\nAttitude: (roll pitch heading heave) 0 0 0 0\nSoundings: 0\n");
+    ReportCatcher messages;
+    {
+        SwathStream lost;
+        ASSERT_EQ(lost.master, 1);
+        lost.SetFilename(write("lost.sws", "BEGIN SWATH_STREAM\nFNAME gone.swath\nFTYPE ascii\nHANDLER swa\nRESOLUTION 9\n"));
+        EXPECT_EQ(lost.Load(), 1);
+        EXPECT_EQ(lost.master, 0);
+        EXPECT_NE(messages.errors.find("cannot open the swath file gone.swath"), std::string::npos) << messages.errors;
+        EXPECT_EQ(SwathStream::sharedQuadtree(), nullptr);
+    }
+    SwathStream missingKeywords;
+    missingKeywords.SetFilename(dir / "no such.sws");
+    EXPECT_EQ(missingKeywords.Load(), 1);
+    EXPECT_EQ(missingKeywords.master, 0) << "a keyword file that does not open fails the same way";
+
+    SwathStream found;
+    EXPECT_EQ(found.master, 1);
+    found.SetFilename(
+        write("found.sws", "BEGIN SWATH_STREAM\nFNAME " + (dir / "survey.swath").string() + "\nFTYPE ascii\nHANDLER sa\n"));
+    ASSERT_EQ(found.Load(), 0) << messages.errors;
+    EXPECT_EQ(found.master, 1);
+    EXPECT_EQ(SwathStream::sharedMethod(), "sa");
+    EXPECT_DOUBLE_EQ(found.GetPosition(0), 10);
 }
 
 TEST_F(SoundingObjects, ResonPointsLoadOneRunPerCycleRelativeToTheFirstHeader)

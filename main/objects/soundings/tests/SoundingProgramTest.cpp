@@ -292,4 +292,46 @@ whenReady {
         << run.out << run.err;
 }
 
+// Files that load nothing are refused by ky loadobject with an error, the
+// reason written to the error stream, and no object is added; a swath stream
+// loaded after a refused one still loads.
+TEST(SoundingProgram, FilesThatLoadNothingAnswerAnError)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/empty.sws", "");
+    run.write("work/header.sws", "BEGIN SWATH_STREAM\nRESOLUTION 1\n");
+    run.write("work/lost.sws", "BEGIN SWATH_STREAM\nFNAME lost.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n");
+    run.write("work/empty.pts", "");
+    run.write("work/header.pts", "SOL E: 1000 N: 2000\n");
+    run.write("work/empty.current", "");
+    run.write("work/header.flow", "LOCAL_ORIGIN 1 2 3\n");
+    run.write("work/survey.swath", "Pos: (easting northing) 1000 2000\nAttitude: (roll pitch heading heave) 1 2 90 0\n"
+                                   "Soundings: 1\n1000 2000 -20\n");
+    run.write("work/survey.sws", "BEGIN SWATH_STREAM\nFNAME survey.swath\nFTYPE ascii\nRESOLUTION 1\nHANDLER sa\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    foreach f {empty.sws header.sws lost.sws empty.pts header.pts empty.current header.flow} {
+        set before [lastId]
+        set code [catch {ky loadobject $f} message]
+        puts "file $f code=$code added=[expr {[lastId] ne $before}] $message"
+    }
+    ky loadobject survey.sws
+    set ::swath [lastId]
+    waitFor {[regexp {Swath count: 1} [objectInfo $::swath]]} {
+        puts "swaths [string map [list \n |] [objectInfo $::swath]]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const char* file : {"empty.sws", "header.sws", "lost.sws", "empty.pts", "header.pts", "empty.current", "header.flow"})
+        EXPECT_NE(run.out.find(std::string("file ") + file + " code=1 added=0 "), std::string::npos)
+            << file << "\n" << run.out << run.err;
+    for (const char* reason : {"no swath file is named", "cannot open the swath file lost.swath", "holds no point lines",
+                               "holds no current model", "has no drogue data"})
+        EXPECT_NE(run.err.find(reason), std::string::npos) << reason << "\n" << run.err;
+    EXPECT_NE(run.out.find("swaths Sounding count: 1|Swath count: 1|"), std::string::npos) << run.out << run.err;
+}
+
 } // namespace
