@@ -1,5 +1,6 @@
 #include "utilities/Report.h"
 #include "utilities/Contract.h"
+#include "utilities/FirstReportedError.h"
 
 #include "kyrx/ogr/GdalMessages.h"
 
@@ -38,6 +39,7 @@ void writeToStreams(Severity severity, const std::string& text, bool whole)
 void write(Severity severity, const std::string& text, bool whole)
 {
     if (severity == Severity::Debug && !debugOn) return;
+    if (severity == Severity::Error && whole) FirstReportedError::hear(text);
     std::lock_guard<std::mutex> guard(lock());
     if (sink()) {
         sink()(severity, text, whole);

@@ -27,6 +27,7 @@
 #include "kyrx/io/UDPSocket.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
+#include "utilities/FirstReportedError.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
@@ -350,9 +351,13 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file)) missingFileProblem(file);
         return nullptr;
     }
+    // The reason of a failed load, as the object reported it, goes with
+    // the answer, so that a program driving the viewer can tell why.
+    FirstReportedError reason;
     if (object->SetFilename(file) != 0 || object->Load() != 0) {
         delete object;
         loadProblem = "Problem loading " + file.string();
+        if (!reason.text().empty()) loadProblem += ": " + reason.text();
         missingFileProblem(file);
         return nullptr;
     }

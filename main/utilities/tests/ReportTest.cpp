@@ -1,4 +1,5 @@
 #include "utilities/Contract.h"
+#include "utilities/FirstReportedError.h"
 #include "utilities/Report.h"
 #include "utilities/ReportCommand.h"
 
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,34 @@ TEST(Report, ACatcherKeepsTheStreamsBytesAndPassesThemOnToTheSinkBeforeIt)
     setReportSink(previous);
     EXPECT_EQ(outer, (std::vector<std::pair<std::string, std::string>>{
                          {"outer", "Resetting"}, {"outer", "."}, {"outer", "Done\n"}, {"outer", ""}, {"outer", "piece"}}));
+}
+
+// A failure's reason is the first error reported while the failing work
+// ran: warnings, notices and pieces of lines are not reasons, nor is what
+// another thread reports; an inner scope hands its reason on to the outer.
+TEST(Report, TheFirstErrorReportedInAScopeIsItsReason)
+{
+    ReportCatcher caught;
+    FirstReportedError outer;
+    report(Severity::Warning, "IO port: 1974");
+    reportPiece(Severity::Error, "loading...");
+    std::thread([] { reportError("another thread's error"); }).join();
+    EXPECT_EQ(outer.text(), "");
+    {
+        FirstReportedError inner;
+        kyrx::Report(Severity::Error, "Error reading image data: cut.tif: Read error on strip 3\n");
+        reportError("a later error");
+        EXPECT_EQ(inner.text(), "Error reading image data: cut.tif: Read error on strip 3");
+        EXPECT_EQ(outer.text(), "");
+    }
+    EXPECT_EQ(outer.text(), "Error reading image data: cut.tif: Read error on strip 3");
+    {
+        FirstReportedError quiet;
+    }
+    EXPECT_EQ(outer.text(), "Error reading image data: cut.tif: Read error on strip 3");
+    // Every message still reaches the channel.
+    EXPECT_NE(caught.errors.find("a later error"), std::string::npos);
+    EXPECT_NE(caught.errors.find("another thread's error"), std::string::npos);
 }
 
 TEST(Report, ScriptsReportThroughTheChannelWithASeverityByName)

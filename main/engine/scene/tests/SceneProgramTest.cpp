@@ -93,7 +93,7 @@ whenReady {
     // there keep the answers that say what they lack.
     EXPECT_EQ("1 No object loaded!", lines.at("harbur.zzz")) << run.out;
     EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
-    EXPECT_EQ("1 Problem loading junk.tarn", lines.at("junk.tarn")) << run.out;
+    EXPECT_EQ("1 Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
 }
 

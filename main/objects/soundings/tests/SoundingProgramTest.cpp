@@ -164,8 +164,8 @@ whenReady {
     sender.join();
     ASSERT_EQ(status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("file 250\n"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("missing.sss 1 Problem loading missing.sss\n"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("flat.sss 1 Problem loading flat.sss\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("missing.sss 1 Problem loading missing.sss: Error opening file: nowhere.xyz\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("flat.sss 1 Problem loading flat.sss: Invalid sounding stream resolution 0: it must be a number above 0\n"), std::string::npos) << run.out << run.err;
     // Read a hundred lines per idle cycle: not all at once.
     EXPECT_EQ(run.out.find("after load 250\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("reloaded 1\n"), std::string::npos) << run.out << run.err;

@@ -1,0 +1,24 @@
+#include "utilities/FirstReportedError.h"
+
+namespace {
+
+thread_local FirstReportedError* listening = nullptr;
+
+} // namespace
+
+FirstReportedError::FirstReportedError() : outer(listening) { listening = this; }
+
+FirstReportedError::~FirstReportedError()
+{
+    listening = outer;
+    if (outer && outer->heard.empty()) outer->heard = heard;
+}
+
+void FirstReportedError::hear(const std::string& text)
+{
+    FirstReportedError* scope = listening;
+    if (!scope || !scope->heard.empty()) return;
+    std::string::size_type end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+    if (end > 0) scope->heard.assign(text, 0, end);
+}
