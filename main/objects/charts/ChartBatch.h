@@ -149,13 +149,13 @@ private:
     };
     /// The indices of a piece of lines or quads: whole lines and quads, in
     /// 16 bits.
-    static constexpr std::size_t pieceIndices = 16384;
+    static constexpr std::size_t pieceIndices = 8192;
     /// The vertices of a piece of lines or quads: a line's or wall's points
     /// fill them as fast as their segments or quads fill the indices.
     static constexpr std::size_t indexedVertices = pieceIndices / 2;
     /// The vertices of a piece of points, which the renderer draws with
     /// less per point than it takes per call: more of them go in a piece.
-    static constexpr std::size_t pointVertices = 32768;
+    static constexpr std::size_t pointVertices = 16384;
     struct Label {
         double x, y, z;
         const char* text;
