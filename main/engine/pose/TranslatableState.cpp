@@ -8,8 +8,8 @@
 
 namespace {
 
-// The home records of the poses that were asked for one. Poses may be
-// made and deleted away from the main thread: the table is locked.
+// The home records of the poses that were asked for one, locked so that
+// poses may come and go on any thread.
 std::mutex homesLock;
 std::unordered_map<const TranslatableState*, PosableStateInfo>& homes()
 {

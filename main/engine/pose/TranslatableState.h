@@ -4,7 +4,6 @@
 #include "engine/pose/PosableStateBase.h"
 #include "kyrx/math/Vector.h"
 
-
 /// A pose that can only be moved: current and home positions.
 class TranslatableState : public virtual PosableStateBase {
 public:
