@@ -69,11 +69,11 @@ unsigned PosableStateBase::PosableDeletedEvent()
 
 PosableStateBase::PosableStateBase(PosableStateUser* u, std::string name)
     : Addressable(static_cast<DottedAddress*>(nullptr)),
-      continuousChangeDepth(0),
-      pendingMask(0),
       accumulating(false),
-      user(u),
+      continuousChangeDepth(0),
       serialNumber(RelationshipManager::instance()->manage(this)),
+      pendingMask(0),
+      user(u),
       minimumPixelsPerMeter(0)
 {
     if (!name.empty())
@@ -82,11 +82,11 @@ PosableStateBase::PosableStateBase(PosableStateUser* u, std::string name)
 
 PosableStateBase::PosableStateBase(PosableStateBase* other)
     : Addressable(static_cast<DottedAddress*>(nullptr)),
-      continuousChangeDepth(0),
-      pendingMask(0),
       accumulating(false),
-      user(nullptr),
+      continuousChangeDepth(0),
       serialNumber(other ? other->getSerialNumber() : RelationshipManager::instance()->manage(this)),
+      pendingMask(0),
+      user(nullptr),
       minimumPixelsPerMeter(0)
 {
 }

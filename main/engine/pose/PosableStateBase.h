@@ -165,13 +165,15 @@ protected:
     /// Storage for writing: pointerForMask asked with askingPointerForSet raised.
     PosableStateInfo* storageForSet(long mask);
 
-    int continuousChangeDepth;
-    long pendingMask;
+    // The flags and the integers follow followersWaiting, so that they
+    // share its word and the next: every object has a pose.
     bool accumulating;
     bool holding = false;
+    int continuousChangeDepth;
+    int serialNumber;
+    long pendingMask;
     long heldMask = 0;
     PosableStateUser* user;
-    int serialNumber;
     double minimumPixelsPerMeter;
     /// The watches of code that announces a change while the pose may be
     /// deleted (its user, or a coupled pose's, may delete it on hearing).

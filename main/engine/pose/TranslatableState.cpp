@@ -3,6 +3,23 @@
 #include "engine/pose/ViewQueries.h"
 #include "kyrx/glo/Immediate.h"
 
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// The home records of the poses that were asked for one, locked so that
+// poses may come and go on any thread.
+std::mutex homesLock;
+std::unordered_map<const TranslatableState*, PosableStateInfo>& homes()
+{
+    // Never destroyed: poses of static objects may go after it.
+    static auto* all = new std::unordered_map<const TranslatableState*, PosableStateInfo>;
+    return *all;
+}
+
+} // namespace
+
 TranslatableState::TranslatableState(PosableStateUser* user, std::string name) : PosableStateBase(user, name) {}
 
 TranslatableState::TranslatableState(PosableStateBase* existing, unsigned char takeOver)
@@ -12,7 +29,18 @@ TranslatableState::TranslatableState(PosableStateBase* existing, unsigned char t
         replace(existing);
 }
 
-TranslatableState::~TranslatableState() = default;
+TranslatableState::~TranslatableState()
+{
+    std::lock_guard<std::mutex> lock(homesLock);
+    homes().erase(this);
+}
+
+PosableStateInfo& TranslatableState::home()
+{
+    // A record of the map stays where it is while others come and go.
+    std::lock_guard<std::mutex> lock(homesLock);
+    return homes()[this];
+}
 
 long TranslatableState::supportMask(long mask)
 {
@@ -30,10 +58,8 @@ PosableStateInfo* TranslatableState::pointerForMask(long mask)
         return nullptr;
     if (mask & PoseMask::Current)
         return &current;
-    if (mask & PoseMask::Home) {
-        if (!home) home.reset(new PosableStateInfo);
-        return home.get();
-    }
+    if (mask & PoseMask::Home)
+        return &home();
     return nullptr;
 }
 

@@ -4,8 +4,6 @@
 #include "engine/pose/PosableStateBase.h"
 #include "kyrx/math/Vector.h"
 
-#include <memory>
-
 /// A pose that can only be moved: current and home positions.
 class TranslatableState : public virtual PosableStateBase {
 public:
@@ -21,10 +19,13 @@ public:
     kyrx::Vector<double, 3> drawTranslation(ViewManager* view);
 
 protected:
-    // Only the positions of these records are used. The home record is made
-    // when first asked for: most poses never are.
+    // Only the position of this record is used.
     PosableStateInfo current;
-    std::unique_ptr<PosableStateInfo> home;
+
+private:
+    /// The pose's home record, made when first asked for and kept beside
+    /// the pose (most poses are never asked, and every object has a pose).
+    PosableStateInfo& home();
 };
 
 #endif

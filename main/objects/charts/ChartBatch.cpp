@@ -37,14 +37,13 @@ void ChartBatch::start(Window3D* window)
 
 void ChartBatch::clear()
 {
+    // The arrays go with what they held; the groups stay, empty, in the
+    // order they were first used.
     for (Group& g : groups_) {
-        for (std::size_t i = 0; i < g.used; ++i) {
-            g.pieces[i].vertices.clear();
-            g.pieces[i].indices.clear();
-        }
+        std::vector<Piece>().swap(g.pieces);
         g.used = 0;
     }
-    labels_.clear();
+    std::vector<Label>().swap(labels_);
     origin_ = nullptr;
     offset_[0] = offset_[1] = offset_[2] = 0.0;
     lift_ = 0.0;

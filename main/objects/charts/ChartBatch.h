@@ -27,7 +27,8 @@ class Window3D;
 ///
 /// The first feature placed is the batch's origin: every later feature is
 /// placed by its offset from it, and the batch is drawn under the origin's
-/// transform. The arrays keep their memory from one drawing to the next.
+/// transform. A drawing gives back the memory of its arrays, so that the
+/// batch holds nothing between drawings.
 class ChartBatch {
 public:
     ChartBatch();
@@ -130,9 +131,10 @@ private:
     /// The primitives of one kind drawn at one size, with or without lighting,
     /// in pieces of at most pointVertices points, or of indexedVertices
     /// vertices and pieceIndices indices each, and a full piece is never
-    /// copied into a larger one as the group grows. Pieces keep their
-    /// memory from one drawing to the next; used counts those that hold
-    /// this drawing's primitives. The renderer is given at most a piece's
+    /// copied into a larger one as the group grows. A drawing frees the
+    /// pieces; the group stays, so that the groups keep the order in which
+    /// they were first used. used counts the pieces that hold this
+    /// drawing's primitives. The renderer is given at most a piece's
     /// worth of primitives at a time (of the piece's kind): what it was
     /// given before is finished first, so that what it holds to draw them
     /// (and keeps for the next frame) stays that of one piece.
@@ -147,13 +149,13 @@ private:
     };
     /// The indices of a piece of lines or quads: whole lines and quads, in
     /// 16 bits.
-    static constexpr std::size_t pieceIndices = 16384;
+    static constexpr std::size_t pieceIndices = 8192;
     /// The vertices of a piece of lines or quads: a line's or wall's points
     /// fill them as fast as their segments or quads fill the indices.
     static constexpr std::size_t indexedVertices = pieceIndices / 2;
     /// The vertices of a piece of points, which the renderer draws with
     /// less per point than it takes per call: more of them go in a piece.
-    static constexpr std::size_t pointVertices = 32768;
+    static constexpr std::size_t pointVertices = 16384;
     struct Label {
         double x, y, z;
         const char* text;

@@ -199,9 +199,8 @@ ReportOnce unprojectable;
 } // namespace
 
 S57_object::S57_object()
-    : Object(1, 0x201), useColour(true), colour{1.0f, 1.0f, 1.0f}, colourCode(0), colourPattern(0),
-      
-      pointSize(1.0), lineWidth(2.0), minScale(0.0f), closed(false), linear(false), height(0.0)
+    : Object(1, 0x201), height(0.0), colour{1.0f, 1.0f, 1.0f}, colourCode(0), colourPattern(0), pointSize(1.0f),
+      lineWidth(2.0f), minScale(0.0f), useColour(true), closed(false), linear(false)
 {
 }
 

@@ -158,12 +158,6 @@ protected:
     static void applyDimmed(const float* rgb);
     void setSelectedFlag(bool on) { selected = on ? 1 : 0; }
 
-    bool useColour;
-    float colour[3];
-    int colourCode;
-    int colourPattern;
-    double pointSize;
-    double lineWidth;
     std::vector<kyrx::Point<float>> vertices;
     /// The long name as S-57 writes it, sixteen upper-case hexadecimal
     /// digits (agency, feature number and subdivision), held as the number
@@ -204,11 +198,19 @@ protected:
     void setColours(const std::string& list);
     void setList(std::vector<int> Extras::*field, const std::string& text);
     void setLongName(const std::string& text);
+    double height;
+    // The fields of four bytes and less last, so that the kinds of feature
+    // begin their own in the words these leave.
+    float colour[3];
+    int colourCode;
+    int colourPattern;
+    float pointSize;
+    float lineWidth;
     float minScale;
+    bool useColour;
     bool closed;
     bool linear;
     bool hasLongNameDigits = false;
-    double height;
 };
 
 #endif

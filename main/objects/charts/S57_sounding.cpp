@@ -70,8 +70,9 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
             depths.push_back(p.getZ());
         }
     }
-    decimetres.assign(vertices.size(), 0);
-    for (std::size_t i = 0; i < vertices.size(); ++i)
+    depthCount = static_cast<std::uint32_t>(vertices.size());
+    decimetres.reset(depthCount ? new int[depthCount] : nullptr);
+    for (std::size_t i = 0; i < depthCount; ++i)
         decimetres[i] = toDecimetres(i < depths.size() ? depths[i] : -static_cast<double>(vertices[i][2]));
 }
 
@@ -79,8 +80,8 @@ std::vector<std::string> S57_sounding::parts(bool whole) const
 {
     std::vector<std::string> written;
     char w[16], t[4];
-    for (int d : decimetres) {
-        figures(d, w, t);
+    for (std::size_t i = 0; i < depthCount; ++i) {
+        figures(decimetres[i], w, t);
         written.emplace_back(whole ? w : t);
     }
     return written;
@@ -108,7 +109,7 @@ void S57_sounding::DrawLowRes(float, Window3D* window)
     glDisable(GL_LIGHTING);
     applyDimmed(colour);
     ToglWindow* printer = window ? window : mainWindow;
-    const std::size_t n = std::min(vertices.size(), decimetres.size());
+    const std::size_t n = std::min<std::size_t>(vertices.size(), depthCount);
     if (printer)
         for (std::size_t i = 0; i < n; ++i) {
             const kyrx::Point<float>& v = vertices[i];

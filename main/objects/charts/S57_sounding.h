@@ -3,6 +3,8 @@
 
 #include "objects/charts/S57_object.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,13 @@ private:
     /// The whole metres of each sounding, or the tenths.
     std::vector<std::string> parts(bool whole) const;
 
+    /// How many depths decimetres holds (the vertices of the group when
+    /// its attributes were read).
+    std::uint32_t depthCount = 0;
     /// Each sounding's depth in whole decimetres, truncated; a drying
-    /// height below zero. The figures are written from these as drawn.
-    std::vector<int> decimetres;
+    /// height below zero: one for each vertex. The figures are written
+    /// from these as drawn.
+    std::unique_ptr<int[]> decimetres;
 };
 
 #endif

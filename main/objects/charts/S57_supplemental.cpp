@@ -160,8 +160,8 @@ void appendLine(Scene3D* scene, const std::string& text)
 } // namespace
 
 S57_supplemental::S57_supplemental()
-    : type(supplemental), topMarkShape(0), parentS57(nullptr), signalGeneration(0), signalPeriod(0.0f),
-      range(0.0f), lightExhibition(0), lightCharacteristic(0), sector1(-1.0f), sector2(-1.0f)
+    : type(supplemental), topMarkShape(0), signalGeneration(0), signalPeriod(0.0f), range(0.0f), lightExhibition(0),
+      lightCharacteristic(0), sector1(-1.0f), sector2(-1.0f), parentS57(nullptr)
 {
 }
 

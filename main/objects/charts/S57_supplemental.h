@@ -63,8 +63,14 @@ protected:
 private:
     int type;
     int topMarkShape;
-    S57_object* parentS57;
     int signalGeneration;
+    float signalPeriod;
+    float range;
+    int lightExhibition;
+    int lightCharacteristic;
+    float sector1;
+    float sector2;
+    S57_object* parentS57;
     /// The signal's grouping, sequence and radar wavelength texts, made
     /// for the equipment that has any.
     struct Texts {
@@ -76,12 +82,6 @@ private:
     const Texts& textsOrNone() const;
     /// Stores a text of the signal; an empty one makes no texts for it.
     void setText(std::string Texts::*field, std::string text);
-    float signalPeriod;
-    float range;
-    int lightExhibition;
-    int lightCharacteristic;
-    float sector1;
-    float sector2;
     std::vector<int> lightVisibility;
     /// Every structure whose list holds the equipment, owning none.
     std::vector<S57_beacon*> structures;

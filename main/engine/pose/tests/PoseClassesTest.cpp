@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 TEST(PoseClasses, EachClassKeepsItsOwnValueClasses)
@@ -49,6 +51,23 @@ TEST(PoseClasses, EachClassKeepsItsOwnValueClasses)
     object.setPosition(1, 2, 3, 0x403f00);
     EXPECT_EQ(object.getPosition(0x803f00), kyrx::Point<double>(0, 0, 0));
     EXPECT_FALSE(PosableStateBase::askingPointerForSet);
+}
+
+TEST(PoseClasses, AMovablePoseHasAHomeOfItsOwn)
+{
+    // Homes are not shared between poses, and a pose made in the place of
+    // a deleted one starts from the natural home, not from the one before.
+    alignas(TranslatableState) unsigned char place[sizeof(TranslatableState)];
+    TranslatableState other(nullptr, "");
+    auto* first = new (place) TranslatableState(nullptr, "");
+    first->setPosition(4, 5, 6, 0x403f00);
+    other.setPosition(7, 8, 9, 0x403f00);
+    EXPECT_EQ(first->getPosition(0x403f00), kyrx::Point<double>(4, 5, 6));
+    first->~TranslatableState();
+    auto* second = new (place) TranslatableState(nullptr, "");
+    EXPECT_EQ(second->getPosition(0x403f00), kyrx::Point<double>(0, 0, 0));
+    EXPECT_EQ(other.getPosition(0x403f00), kyrx::Point<double>(7, 8, 9));
+    second->~TranslatableState();
 }
 
 TEST(PoseClasses, UnsetAnnouncesEvenWhenNothingChanged)

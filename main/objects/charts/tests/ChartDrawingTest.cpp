@@ -686,10 +686,10 @@ TEST_F(ChartDrawing, ABatchOfManyPiecesDrawsEachPrimitiveOnceInItsOrder)
 {
     // A batch holds its primitives in pieces of a fixed size: around a
     // piece's end, over several pieces, and again with fewer after more
-    // (the pieces are kept for the next drawing), every point comes out
+    // (each drawing frees its pieces), every point comes out
     // once, where and in the colour it was added, in the order it was added.
     ChartBatch batch;
-    for (int n : {1, 8191, 8192, 8193, 32767, 32768, 32769, 70000, 40000, 3}) {
+    for (int n : {1, 8191, 8192, 8193, 16383, 16384, 16385, 32767, 32768, 32769, 70000, 40000, 3}) {
         SCOPED_TRACE(n);
         batch.start(&window);
         batch.place(nullptr);
