@@ -7,6 +7,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/window/BitmapText.h"
+#include "engine/window/DeviceCoordinates.h"
 #include "engine/window/WindowInput.h"
 #include "engine/window/WindowLasting.h"
 #include "utilities/AddressLookup.h"
@@ -1031,33 +1032,6 @@ DottedAddress* ToglWindow::windowNeighborhood()
 
 // ---------------------------------------------------------------- text
 
-namespace {
-
-// Saves the projection and model-view matrices and makes both the
-// identity, so that raster positions are given in normalised window
-// coordinates; the model-view matrix is then the current one.
-void pushIdentityMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-// Gives back the matrices pushIdentityMatrices saved; the model-view
-// matrix is then the current one.
-void popIdentityMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-} // namespace
-
 bool ToglWindow::beginRaster2D(double& x, double& y, double& z)
 {
     glRasterPos3d(x, y, z);
@@ -1069,7 +1043,7 @@ bool ToglWindow::beginRaster2D(double& x, double& y, double& z)
     GLint viewport[4];
     glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    pushIdentityMatrices();
+    DeviceCoordinates::push();
     x = viewport[2] > 0 ? 2.0 * pos[0] / viewport[2] - 1.0 : 0.0;
     y = viewport[3] > 0 ? 2.0 * pos[1] / viewport[3] - 1.0 : 0.0;
     z = -1.0;
@@ -1079,14 +1053,14 @@ bool ToglWindow::beginRaster2D(double& x, double& y, double& z)
 
 bool ToglWindow::beginRaster2D(double x, double y)
 {
-    pushIdentityMatrices();
+    DeviceCoordinates::push();
     glRasterPos3d(x, y, -1.0);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     return valid == GL_TRUE;
 }
 
-void ToglWindow::endRaster2D() { popIdentityMatrices(); }
+void ToglWindow::endRaster2D() { DeviceCoordinates::pop(); }
 
 int ToglWindow::printingWidth(const char* text, void* font)
 {
@@ -1158,14 +1132,14 @@ public:
         if (viewport[2] <= 0 || viewport[3] <= 0)
             return;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
-        pushIdentityMatrices();
+        DeviceCoordinates::push();
         pushed = true;
     }
     ~WindowRaster()
     {
         if (!pushed)
             return;
-        popIdentityMatrices();
+        DeviceCoordinates::pop();
         glMatrixMode(static_cast<GLenum>(mode));
     }
     WindowRaster(const WindowRaster&) = delete;

@@ -15,6 +15,7 @@
 #include "engine/pose/WindowPoseState.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/TextureMap.h"
+#include "engine/window/DeviceCoordinates.h"
 #include "engine/window/LinkageCursor.h"
 #include "engine/window/MainWindow.h"
 #include "engine/window/QPN_Light.h"
@@ -850,18 +851,11 @@ void Window3D::copyFrameToFront()
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRasterPos2f(-1, -1);
-    glCopyPixels(0, 0, width, height, GL_COLOR);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    {
+        DeviceCoordinates device;
+        glRasterPos2f(-1, -1);
+        glCopyPixels(0, 0, width, height, GL_COLOR);
+    }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glPopAttrib();
     glDrawBuffer(GL_BACK);

@@ -1,6 +1,7 @@
 #include "objects/annotations/Caption.h"
 
 #include "engine/model/ObjectType.h"
+#include "engine/window/DeviceCoordinates.h"
 #include "engine/window/TimeControl.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
@@ -24,26 +25,6 @@ const TextAnnotation::EntryWords captionWords = {
     "Caption", Caption::Project, Caption::ReversedXY, Caption::Text, Caption::Font, Caption::Color,
     Caption::CaptionWord, Caption::Line, Caption::Background, Caption::OffValue, Caption::Transient,
     Caption::Fragile, Caption::Robust, Caption::Off};
-
-// Identity matrices for drawing in normalised device coordinates.
-struct DeviceCoordinates {
-    DeviceCoordinates()
-    {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-    }
-    ~DeviceCoordinates()
-    {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-    }
-};
 
 } // namespace
 
