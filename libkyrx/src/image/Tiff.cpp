@@ -91,6 +91,36 @@ void KeepStoredColours(TIFF* tiff)
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, marked.data());
 }
 
+/// Whether the file marks its first extra sample as associated alpha: its
+/// colours are stored already multiplied by their alpha.
+bool AssociatedAlpha(TIFF* tiff)
+{
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && count > 0 && kinds &&
+           kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+}
+
+/// libtiff hands associated alpha over as stored, colours multiplied by
+/// their alpha; a raster holds each colour as it is whatever its alpha, so
+/// the product is divided out again (rounded, and no colour above 255 where
+/// a file stores one larger than its alpha). Fully transparent pixels keep
+/// the colour they have, which is black in a well-formed file.
+void DivideOutAlpha(Raster<Pixel<RGBA8>>& raster)
+{
+    const std::size_t count = std::size_t(raster.GetColumns()) * raster.GetRows();
+    unsigned char* p = static_cast<unsigned char*>(raster.raw());
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned alpha = p[3];
+        if (alpha == 0 || alpha == 255)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned value = (unsigned(p[c]) * 255 + alpha / 2) / alpha;
+            p[c] = static_cast<unsigned char>(value > 255 ? 255 : value);
+        }
+    }
+}
+
 } // namespace
 
 Info Tiff::GetInfo() const
@@ -146,6 +176,7 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
+    const bool associated = AssociatedAlpha(tiff.get());
     KeepStoredColours(tiff.get());
     if (known)
         known(width, height);
@@ -165,6 +196,8 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);
 #endif
+    if (associated)
+        DivideOutAlpha(*raster);
     return raster;
 }
 

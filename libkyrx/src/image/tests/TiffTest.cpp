@@ -214,8 +214,8 @@ TEST(Tiff, LaidOutFilesReadBackAndLeaveTheRasterAsItWas)
 }
 
 // Unassociated alpha leaves the colours as they are stored, as GDAL reads
-// them; associated alpha is stored multiplied already and stays so.
-TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
+// them; associated alpha is stored multiplied already, and is divided out.
+TEST(Tiff, ColoursComeAsTheyAreWhateverTheAlpha)
 {
     TempDir dir;
     // Two pixels: a colour under partial alpha, and one under none.
@@ -228,7 +228,10 @@ TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
         return [kind](TIFF* t) { TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind); };
     };
     const std::vector<std::uint8_t> row(stored, stored + 8);
-    WriteFixture(dir / "associated.tif", 2, 1, 4, 8, PHOTOMETRIC_RGB, {row}, marked(EXTRASAMPLE_ASSOCALPHA));
+    // 250 100 50 under an alpha of 51 (a fifth) is stored as 50 20 10; a
+    // stored colour above its alpha gives 255, and no alpha keeps black.
+    WriteFixture(dir / "associated.tif", 4, 1, 4, 8, PHOTOMETRIC_RGB,
+                 {{50, 20, 10, 51, 0, 0, 0, 0, 128, 64, 255, 128, 90, 0, 200, 60}}, marked(EXTRASAMPLE_ASSOCALPHA));
     std::vector<std::uint8_t> deep;
     for (std::uint8_t b : row) {
         deep.push_back(b); // little-endian samples of 257 times the byte
@@ -239,12 +242,26 @@ TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
     WriteFixture(dir / "grey.tif", 1, 1, 2, 8, PHOTOMETRIC_MINISBLACK, {{200, 100}}, marked(EXTRASAMPLE_UNASSALPHA));
 
     const V expected(stored, stored + 8);
-    for (char const* file : {"library.tif", "associated.tif", "deep.tif"}) {
+    for (char const* file : {"library.tif", "deep.tif"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(Bytes(*image::Tiff(dir / file).LoadRGBA8()), expected);
         EXPECT_EQ(Bytes(image::load<TypedImage<Pixel<RGBA8>>>(dir / file).GetRaster()), expected);
     }
     EXPECT_EQ(Bytes(*image::Tiff(dir / "grey.tif").LoadRGBA8()), V({200, 200, 200, 100}));
+    const V straight = {250, 100, 50, 51, 0, 0, 0, 0, 255, 128, 255, 128, 255, 0, 255, 60};
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "associated.tif").LoadRGBA8()), straight);
+    // Into RGB8 the colours are multiplied by their alpha once, not twice.
+    EXPECT_EQ(Bytes(image::load<TypedImage<Pixel<RGB8>>>(dir / "associated.tif").GetRaster()),
+              V({50, 20, 10, 0, 0, 0, 128, 64, 128, 60, 0, 60}));
+
+    // ImageMagick's picture with associated alpha reads as ImageMagick reads it.
+    KYRX_REQUIRE_IMAGEMAGICK();
+    const fs::path magick = dir / "magick.tif";
+    ASSERT_EQ(Shell("convert -size 2x1 'xc:rgba(250,100,50,0.2)' -depth 8 -define tiff:alpha=associated " +
+                    Quote(magick)),
+              0);
+    ASSERT_EQ(Capture("tiffdump " + Quote(magick) + " | grep '^ExtraSamples'"), "ExtraSamples (338) SHORT (3) 1<1>\n");
+    EXPECT_EQ(Bytes(*image::Tiff(magick).LoadRGBA8()), V({250, 100, 50, 51, 250, 100, 50, 51}));
 
     // GDAL's reading of the library's file: the stored values.
     if (Shell("gdallocationinfo --version >/dev/null 2>&1") != 0)
