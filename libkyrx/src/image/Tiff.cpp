@@ -187,11 +187,14 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     PagePrefetch ahead(raster->raw(), bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips
-    // leave their pixels as they are.
+    // leave their pixels as they are. A layout the interface cannot convert
+    // fails with libtiff's reason.
+    errors.message.clear();
     if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
                                   static_cast<std::uint32_t*>(raster->raw()),
                                   ORIENTATION_BOTLEFT, 0) == 0)
-        throw Exception("Error reading image data");
+        throw Exception(errors.message.empty() ? std::string("Error reading image data")
+                                               : "Error reading image data: " + errors.message);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);

@@ -289,3 +289,30 @@ TEST(Tiff, MissingForeignAndCutFilesFail)
     WriteBytes(cut, whole.substr(0, whole.size() / 2));
     EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); }), "Error opening file: " + cut.native());
 }
+
+// Layouts libtiff's RGBA interface cannot convert, made by ImageMagick: the
+// failure carries libtiff's reason.
+TEST(Tiff, LayoutsLibtiffCannotConvertFailWithItsReason)
+{
+    KYRX_REQUIRE_IMAGEMAGICK();
+    TempDir dir;
+    struct Case {
+        char const* file;
+        char const* options;
+        char const* reason;
+    } const cases[] = {
+        {"float.tif", "-depth 32 -define quantum:format=floating-point -compress zip",
+         "Sorry, can not handle images with 32-bit samples"},
+        {"bilevel-alpha.tif", "-alpha set -colorspace Gray -depth 1",
+         "Sorry, can not handle contiguous data with PhotometricInterpretation=1, and Samples/pixel=2 and "
+         "Bits/Sample=1"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        ASSERT_EQ(Shell(std::string("convert -size 3x2 xc:orange ") + c.options + " " + Quote(file)), 0);
+        EXPECT_EQ(FailureOf([&] { image::Tiff(file).LoadRGBA8(); }), std::string("Error reading image data: ") + c.reason);
+        EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(file); }),
+                  std::string("Error reading image data: ") + c.reason);
+    }
+}
