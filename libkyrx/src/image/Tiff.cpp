@@ -98,7 +98,7 @@ bool AssociatedAlpha(TIFF* tiff)
     std::uint16_t count = 0;
     std::uint16_t* kinds = nullptr;
     return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && count > 0 && kinds &&
-           kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+        kinds[0] == EXTRASAMPLE_ASSOCALPHA;
 }
 
 /// libtiff hands associated alpha over as stored, colours multiplied by
