@@ -12,6 +12,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <new>
 #include <string>
 #include <vector>
@@ -121,6 +122,81 @@ void DivideOutAlpha(Raster<Pixel<RGBA8>>& raster)
     }
 }
 
+std::uint32_t Packed(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+
+/// Grey of 16 bits with alpha, stored contiguously: libtiff's own routine
+/// for 16-bit grey drops the alpha sample and makes every pixel opaque.
+/// Samples are reduced to their high byte, as libtiff does for grey.
+void PutGreyAlpha16(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                    std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+{
+    const int samples = img->samplesperpixel;
+    const bool whiteIsZero = img->photometric == PHOTOMETRIC_MINISWHITE;
+    const std::uint16_t* wp = reinterpret_cast<const std::uint16_t*>(pp);
+    for (; h > 0; --h) {
+        for (std::uint32_t x = w; x > 0; --x, wp += samples) {
+            const unsigned grey = whiteIsZero ? 255 - (wp[0] >> 8) : wp[0] >> 8;
+            *cp++ = Packed(grey, grey, grey, wp[1] >> 8);
+        }
+        cp += toskew;
+        wp += std::ptrdiff_t(fromskew) * samples;
+    }
+}
+
+/// CMYK of 8 bits with alpha, stored contiguously: libtiff's own routine
+/// for CMYK drops the alpha sample. The colours are those libtiff derives.
+void PutCMYKAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                   std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+{
+    const int samples = img->samplesperpixel;
+    for (; h > 0; --h) {
+        for (std::uint32_t x = w; x > 0; --x, pp += samples) {
+            const unsigned k = 255 - pp[3];
+            *cp++ = Packed(k * (255 - pp[0]) / 255, k * (255 - pp[1]) / 255, k * (255 - pp[2]) / 255, pp[4]);
+        }
+        cp += toskew;
+        pp += std::ptrdiff_t(fromskew) * samples;
+    }
+}
+
+/// Gives the layouts whose alpha libtiff's conversion drops a routine of
+/// our own that keeps it.
+void KeepAlphaSample(TIFFRGBAImage& img)
+{
+    if (!img.isContig || !img.alpha)
+        return;
+    std::uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(img.tif, TIFFTAG_INKSET, &inks);
+    const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    if (grey && img.bitspersample == 16 && img.samplesperpixel >= 2)
+        img.put.contig = PutGreyAlpha16;
+    else if (img.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK && img.bitspersample == 8 &&
+             img.samplesperpixel >= 5)
+        img.put.contig = PutCMYKAlpha8;
+}
+
+/// TIFFReadRGBAImageOriented with bottom-left rows and stop-on-error off,
+/// keeping the alpha of the layouts whose alpha libtiff drops. A failure
+/// leaves libtiff's reason in the sink.
+bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* pixels, TiffErrorSink& errors)
+{
+    char reason[1024] = "";
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&img, tiff, 0, reason)) {
+        if (errors.message.empty())
+            errors.message = reason;
+        return false;
+    }
+    img.req_orientation = ORIENTATION_BOTLEFT;
+    KeepAlphaSample(img);
+    const int ok = TIFFRGBAImageGet(&img, pixels, width, height);
+    TIFFRGBAImageEnd(&img);
+    return ok != 0;
+}
+
 } // namespace
 
 Info Tiff::GetInfo() const
@@ -190,9 +266,7 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     // leave their pixels as they are. A layout the interface cannot convert
     // fails with libtiff's reason.
     errors.message.clear();
-    if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
-                                  static_cast<std::uint32_t*>(raster->raw()),
-                                  ORIENTATION_BOTLEFT, 0) == 0)
+    if (!ReadRGBA(tiff.get(), width, height, static_cast<std::uint32_t*>(raster->raw()), errors))
         throw Exception(errors.message.empty() ? std::string("Error reading image data")
                                                : "Error reading image data: " + errors.message);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

@@ -9,7 +9,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 using namespace kyrx;
 using namespace kyrx::imagetest;
@@ -315,4 +318,53 @@ TEST(Tiff, LayoutsLibtiffCannotConvertFailWithItsReason)
         EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(file); }),
                   std::string("Error reading image data: ") + c.reason);
     }
+}
+
+// libtiff's conversion drops the alpha of 16-bit grey and of CMYK; pictures
+// made by ImageMagick (tiled, so that tiles overhang the picture, and
+// stored bottom row first) load as ImageMagick reads them.
+TEST(Tiff, AlphaOfDeepGreyAndCmykPicturesIsKept)
+{
+    KYRX_REQUIRE_IMAGEMAGICK();
+    TempDir dir;
+    const std::string source = "-size 20x3 gradient:white-black -alpha set -channel A -fx i/w +channel ";
+    struct Case {
+        char const* file;
+        char const* options;
+        char const* format;
+    } const cases[] = {
+        {"grey16-tiled.tif", "-colorspace Gray -depth 16 -define tiff:tile-geometry=16x16", "LA16"},
+        {"grey16-bottom-up.tif", "-colorspace Gray -depth 16 -orient bottom-left", "LA16"},
+        {"cmyk-tiled.tif", "-colorspace CMYK -depth 8 -define tiff:tile-geometry=16x16", "Unknown8"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        ASSERT_EQ(Shell("convert " + source + c.options + " " + Quote(file)), 0);
+        ASSERT_EQ(image::info(file).format, c.format);
+        const std::string magick =
+            Capture("convert " + Quote(file) + " -auto-orient -colorspace sRGB -depth 8 rgba:- | od -An -v -tu1");
+        std::istringstream values(magick);
+        std::vector<int> expected((std::istream_iterator<int>(values)), std::istream_iterator<int>());
+        ASSERT_EQ(expected.size(), 20u * 3u * 4u);
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
+        ASSERT_EQ(loaded->GetColumns(), 20u);
+        ASSERT_EQ(loaded->GetRows(), 3u);
+        // ImageMagick's rows run top-down, the raster's bottom-up.
+        int worst = 0;
+        for (unsigned y = 0; y < 3; ++y)
+            for (unsigned x = 0; x < 20; ++x)
+                for (unsigned k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(loaded->GetRow(2 - y)[x][k] - expected[(y * 20 + x) * 4 + k]));
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(loaded->GetRow(2)[0][3], 0); // the left edge is transparent
+    }
+
+    // White is zero: 0x4000 under an alpha of 0x8000 is light grey, half seen.
+    WriteFixture(dir / "white-is-zero.tif", 1, 1, 2, 16, PHOTOMETRIC_MINISWHITE, {{0x00, 0x40, 0x00, 0x80}},
+                 [](TIFF* t) {
+                     const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+                     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
+                 });
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "white-is-zero.tif").LoadRGBA8()), V({191, 191, 191, 128}));
 }
