@@ -46,9 +46,17 @@ bool GetSize(TIFF* tiff, std::uint32_t& width, std::uint32_t& height)
 
 /// The fewest bytes a file needs for its pixel data: the bytes of the
 /// samples divided by the most that the file's compression can expand;
-/// 0 for compressions without such a bound (fax codings, JPEG and others).
+/// 0 for compressions without such a bound (fax codings and others).
 std::uint64_t LeastDataBytes(TIFF* tiff, std::uint32_t width, std::uint32_t height)
 {
+    std::uint16_t scheme = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &scheme);
+    if (scheme == COMPRESSION_JPEG) {
+        // Huffman coding spends at least one bit on every block of 8 x 8
+        // samples; counted for one component only, as the others may be
+        // subsampled.
+        return std::uint64_t(width) * height / (64 * 8);
+    }
     std::uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
