@@ -205,6 +205,37 @@ bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32
     return ok != 0;
 }
 
+/// Whether a file of this orientation stores the picture's columns as its
+/// rows (orientations 5 to 8), which libtiff's conversion does not turn: it
+/// only flips rows and columns.
+bool Transposed(std::uint16_t orientation)
+{
+    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+}
+
+/// Puts the stored rows of a transposed file (`stored`: `width` x `height`
+/// words, the file's first row last, as libtiff delivers a top-left file
+/// bottom-left) into the raster of the picture, `height` columns by `width`
+/// rows, bottom row first.
+void Turn(std::uint16_t orientation, std::vector<std::uint32_t> const& stored, std::uint32_t width,
+          std::uint32_t height, Raster<Pixel<RGBA8>>& raster)
+{
+    std::uint32_t* out = static_cast<std::uint32_t*>(raster.raw());
+    // The file's row r is the picture's column x (from the left) and its
+    // column c the picture's row y (from the top), each counted from the
+    // far side where the orientation says so.
+    const bool fromRight = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    const bool fromBottom = orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    for (std::uint32_t r = 0; r < height; ++r) {
+        const std::uint32_t* row = stored.data() + std::size_t(height - 1 - r) * width;
+        const std::uint32_t x = fromRight ? height - 1 - r : r;
+        for (std::uint32_t c = 0; c < width; ++c) {
+            const std::uint32_t y = fromBottom ? width - 1 - c : c;
+            out[std::size_t(width - 1 - y) * height + x] = row[c];
+        }
+    }
+}
+
 } // namespace
 
 Info Tiff::GetInfo() const
@@ -251,32 +282,50 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     std::uint32_t width = 0, height = 0;
     if (!GetSize(tiff.get(), width, height))
         throw Exception("Error determining image size");
-    PictureSizeLimit::Require(path_, width, height, sizeof(Pixel<RGBA8>), LeastDataBytes(tiff.get(), width, height));
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    const bool transposed = Transposed(orientation);
+    // A transposed file is read whole before it is turned into the raster.
+    PictureSizeLimit::Require(path_, width, height, (transposed ? 2 : 1) * sizeof(Pixel<RGBA8>),
+                              LeastDataBytes(tiff.get(), width, height));
     R::Ptr raster;
+    std::vector<std::uint32_t> stored;
     try {
         raster = boost::make_shared<R>();
         // libtiff writes every pixel, also those of strips it cannot decode.
-        raster->Allocate(width, height);
+        if (transposed) {
+            raster->Allocate(height, width);
+            stored.resize(std::size_t(width) * height);
+        } else {
+            raster->Allocate(width, height);
+        }
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
     const bool associated = AssociatedAlpha(tiff.get());
     KeepStoredColours(tiff.get());
+    if (transposed) {
+        // Read as stored, top row first; the turn follows the orientation.
+        TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    }
     if (known)
-        known(width, height);
+        known(raster->GetColumns(), raster->GetRows());
+    std::uint32_t* target = transposed ? stored.data() : static_cast<std::uint32_t*>(raster->raw());
     // libtiff fills the raster in one call, and all of it: its pages come in
     // beside it, with no bound.
     const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
-    LargePages::Advise(raster->raw(), bytes);
-    PagePrefetch ahead(raster->raw(), bytes, bytes);
+    LargePages::Advise(target, bytes);
+    PagePrefetch ahead(target, bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so damaged strips
     // leave their pixels as they are. A layout the interface cannot convert
     // fails with libtiff's reason.
     errors.message.clear();
-    if (!ReadRGBA(tiff.get(), width, height, static_cast<std::uint32_t*>(raster->raw()), errors))
+    if (!ReadRGBA(tiff.get(), width, height, target, errors))
         throw Exception(errors.message.empty() ? std::string("Error reading image data")
                                                : "Error reading image data: " + errors.message);
+    if (transposed)
+        Turn(orientation, stored, width, height, *raster);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);

@@ -128,6 +128,96 @@ TEST(Tiff, BottomLeftStorageLoadsLikeTopLeft)
     EXPECT_EQ(a, V({70, 80, 90, 255, 100, 110, 120, 255, 10, 20, 30, 255, 40, 50, 60, 255}));
 }
 
+// Every orientation of the TIFF standard stores the same picture of 3 x 2
+// pixels (rows from the top, columns from the left) in its own way; all of
+// them load as that picture. Orientations 5 to 8 store its columns as rows.
+TEST(Tiff, EveryOrientationLoadsAsThePictureItShows)
+{
+    TempDir dir;
+    const unsigned W = 3, H = 2;
+    auto shown = [](unsigned x, unsigned y) {
+        return std::vector<std::uint8_t>{std::uint8_t(10 + x), std::uint8_t(20 + y), std::uint8_t(30 + x + 3 * y)};
+    };
+    V expected; // raster rows bottom-up
+    for (unsigned row = 0; row < H; ++row)
+        for (unsigned x = 0; x < W; ++x) {
+            for (std::uint8_t b : shown(x, H - 1 - row))
+                expected.push_back(b);
+            expected.push_back(255);
+        }
+    for (std::uint16_t orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const bool turned = orientation >= ORIENTATION_LEFTTOP;
+        const unsigned width = turned ? H : W, height = turned ? W : H;
+        std::vector<std::vector<std::uint8_t>> rows(height);
+        for (unsigned r = 0; r < height; ++r)
+            for (unsigned c = 0; c < width; ++c) {
+                unsigned x = c, y = r;
+                switch (orientation) {
+                case ORIENTATION_TOPRIGHT:
+                    x = W - 1 - c;
+                    break;
+                case ORIENTATION_BOTRIGHT:
+                    x = W - 1 - c;
+                    y = H - 1 - r;
+                    break;
+                case ORIENTATION_BOTLEFT:
+                    y = H - 1 - r;
+                    break;
+                case ORIENTATION_LEFTTOP:
+                    x = r;
+                    y = c;
+                    break;
+                case ORIENTATION_RIGHTTOP:
+                    x = W - 1 - r;
+                    y = c;
+                    break;
+                case ORIENTATION_RIGHTBOT:
+                    x = W - 1 - r;
+                    y = H - 1 - c;
+                    break;
+                case ORIENTATION_LEFTBOT:
+                    x = r;
+                    y = H - 1 - c;
+                    break;
+                }
+                for (std::uint8_t b : shown(x, y))
+                    rows[r].push_back(b);
+            }
+        const fs::path file = dir / ("oriented" + std::to_string(orientation) + ".tif");
+        WriteFixture(file, width, height, 3, 8, PHOTOMETRIC_RGB, rows,
+                     [orientation](TIFF* t) { TIFFSetField(t, TIFFTAG_ORIENTATION, orientation); });
+        std::uint32_t toldColumns = 0, toldRows = 0;
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8([&](std::uint32_t c, std::uint32_t r) {
+            toldColumns = c;
+            toldRows = r;
+        });
+        EXPECT_EQ(loaded->GetColumns(), W);
+        EXPECT_EQ(loaded->GetRows(), H);
+        EXPECT_EQ(toldColumns, W);
+        EXPECT_EQ(toldRows, H);
+        EXPECT_EQ(Bytes(*loaded), expected);
+    }
+
+    // ImageMagick's picture turned a quarter: as ImageMagick shows it.
+    KYRX_REQUIRE_IMAGEMAGICK();
+    const fs::path magick = dir / "magick.tif";
+    ASSERT_EQ(Shell("convert -size 4x3 gradient:red-blue -fill white -draw 'point 0,0' -depth 8 -orient right-top " +
+                    Quote(magick)),
+              0);
+    const std::string shownByMagick =
+        Capture("convert " + Quote(magick) + " -auto-orient -depth 8 rgba:- | od -An -v -tu1");
+    std::istringstream values(shownByMagick);
+    std::vector<int> top((std::istream_iterator<int>(values)), std::istream_iterator<int>());
+    Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(magick).LoadRGBA8();
+    ASSERT_EQ(loaded->GetColumns(), 3u);
+    ASSERT_EQ(loaded->GetRows(), 4u);
+    V bottomUp;
+    for (unsigned row = 4; row-- > 0;)
+        bottomUp.insert(bottomUp.end(), top.begin() + row * 12, top.begin() + row * 12 + 12);
+    EXPECT_EQ(Bytes(*loaded), bottomUp);
+}
+
 TEST(Tiff, WrittenFilesCarryTheTagsOfTheirFormat)
 {
     TempDir dir;
