@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kyrx {
@@ -243,7 +244,13 @@ Info Tiff::GetInfo() const
     TiffErrorSink errors;
     TiffPtr tiff = OpenForReading(path_, errors);
     Info info;
-    GetSize(tiff.get(), info.width, info.height);
+    if (GetSize(tiff.get(), info.width, info.height)) {
+        // The picture's columns are the file's rows in orientations 5 to 8.
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+        if (Transposed(orientation))
+            std::swap(info.width, info.height);
+    }
     std::uint16_t samples = 0;
     if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples) == 1) {
         switch (samples) {

@@ -196,6 +196,8 @@ TEST(Tiff, EveryOrientationLoadsAsThePictureItShows)
         EXPECT_EQ(loaded->GetRows(), H);
         EXPECT_EQ(toldColumns, W);
         EXPECT_EQ(toldRows, H);
+        EXPECT_EQ(image::info(file).width, W);
+        EXPECT_EQ(image::info(file).height, H);
         EXPECT_EQ(Bytes(*loaded), expected);
     }
 
