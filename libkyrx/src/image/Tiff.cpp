@@ -136,19 +136,26 @@ std::uint32_t Packed(unsigned r, unsigned g, unsigned b, unsigned a)
     return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
 }
 
-/// Grey of 16 bits with alpha, stored contiguously: libtiff's own routine
-/// for 16-bit grey drops the alpha sample and makes every pixel opaque.
-/// Samples are reduced to their high byte, as libtiff does for grey.
-void PutGreyAlpha16(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
-                    std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+/// Grey of 8 or 16 bits, alone or with alpha, stored contiguously.
+/// libtiff's own routines for 16-bit grey and for 8-bit grey with alpha
+/// step over the part of a tile that lies beyond the picture's right edge
+/// by pixels instead of samples, which garbles the last column of tiles,
+/// and the 16-bit one drops the alpha sample. 16-bit samples are reduced
+/// to their high byte, as libtiff does for grey.
+template <class Sample>
+void PutGrey(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w, std::uint32_t h,
+             std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
 {
     const int samples = img->samplesperpixel;
     const bool whiteIsZero = img->photometric == PHOTOMETRIC_MINISWHITE;
-    const std::uint16_t* wp = reinterpret_cast<const std::uint16_t*>(pp);
+    const bool alpha = img->alpha != 0 && samples >= 2;
+    const int shift = sizeof(Sample) == 2 ? 8 : 0;
+    const Sample* wp = reinterpret_cast<const Sample*>(pp);
     for (; h > 0; --h) {
         for (std::uint32_t x = w; x > 0; --x, wp += samples) {
-            const unsigned grey = whiteIsZero ? 255 - (wp[0] >> 8) : wp[0] >> 8;
-            *cp++ = Packed(grey, grey, grey, wp[1] >> 8);
+            const unsigned stored = unsigned(wp[0]) >> shift;
+            const unsigned grey = whiteIsZero ? 255 - stored : stored;
+            *cp++ = Packed(grey, grey, grey, alpha ? unsigned(wp[1]) >> shift : 255);
         }
         cp += toskew;
         wp += std::ptrdiff_t(fromskew) * samples;
@@ -171,24 +178,26 @@ void PutCMYKAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::ui
     }
 }
 
-/// Gives the layouts whose alpha libtiff's conversion drops a routine of
-/// our own that keeps it.
-void KeepAlphaSample(TIFFRGBAImage& img)
+/// Gives the layouts that libtiff's conversion gets wrong (alpha dropped,
+/// partial tiles garbled) a routine of our own.
+void MendConversion(TIFFRGBAImage& img)
 {
-    if (!img.isContig || !img.alpha)
+    if (!img.isContig)
         return;
     std::uint16_t inks = INKSET_CMYK;
     TIFFGetFieldDefaulted(img.tif, TIFFTAG_INKSET, &inks);
     const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
-    if (grey && img.bitspersample == 16 && img.samplesperpixel >= 2)
-        img.put.contig = PutGreyAlpha16;
-    else if (img.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK && img.bitspersample == 8 &&
-             img.samplesperpixel >= 5)
+    if (grey && img.bitspersample == 16)
+        img.put.contig = PutGrey<std::uint16_t>;
+    else if (grey && img.bitspersample == 8 && img.alpha && img.samplesperpixel >= 2)
+        img.put.contig = PutGrey<std::uint8_t>;
+    else if (img.alpha && img.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK &&
+             img.bitspersample == 8 && img.samplesperpixel >= 5)
         img.put.contig = PutCMYKAlpha8;
 }
 
 /// TIFFReadRGBAImageOriented with bottom-left rows and stop-on-error off,
-/// keeping the alpha of the layouts whose alpha libtiff drops. A failure
+/// with our own conversion of the layouts libtiff gets wrong. A failure
 /// leaves libtiff's reason in the sink.
 bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* pixels, TiffErrorSink& errors)
 {
@@ -200,7 +209,7 @@ bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32
         return false;
     }
     img.req_orientation = ORIENTATION_BOTLEFT;
-    KeepAlphaSample(img);
+    MendConversion(img);
     const int ok = TIFFRGBAImageGet(&img, pixels, width, height);
     TIFFRGBAImageEnd(&img);
     return ok != 0;

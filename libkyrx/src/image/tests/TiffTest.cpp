@@ -412,14 +412,17 @@ TEST(Tiff, LayoutsLibtiffCannotConvertFailWithItsReason)
     }
 }
 
-// libtiff's conversion drops the alpha of 16-bit grey and of CMYK; pictures
-// made by ImageMagick (tiled, so that tiles overhang the picture, and
-// stored bottom row first) load as ImageMagick reads them.
-TEST(Tiff, AlphaOfDeepGreyAndCmykPicturesIsKept)
+// libtiff's conversion drops the alpha of 16-bit grey and of CMYK, and
+// garbles the last column of tiles of 16-bit grey and of 8-bit grey with
+// alpha; pictures made by ImageMagick (tiled, so that tiles overhang the
+// picture on the right and at the bottom, and stored bottom row first) load
+// as ImageMagick reads them.
+TEST(Tiff, DeepGreyGreyAlphaAndCmykPicturesLoadAsImageMagickReadsThem)
 {
     KYRX_REQUIRE_IMAGEMAGICK();
     TempDir dir;
-    const std::string source = "-size 20x3 gradient:white-black -alpha set -channel A -fx i/w +channel ";
+    const unsigned W = 37, H = 19;
+    const std::string source = "-size 37x19 gradient:white-black -alpha set -channel A -fx i/w +channel ";
     struct Case {
         char const* file;
         char const* options;
@@ -427,6 +430,8 @@ TEST(Tiff, AlphaOfDeepGreyAndCmykPicturesIsKept)
     } const cases[] = {
         {"grey16-tiled.tif", "-colorspace Gray -depth 16 -define tiff:tile-geometry=16x16", "LA16"},
         {"grey16-bottom-up.tif", "-colorspace Gray -depth 16 -orient bottom-left", "LA16"},
+        {"opaque-grey16-tiled.tif", "-colorspace Gray -depth 16 -alpha off -define tiff:tile-geometry=16x16", "L16"},
+        {"grey8-tiled.tif", "-colorspace Gray -depth 8 -define tiff:tile-geometry=16x16", "LA8"},
         {"cmyk-tiled.tif", "-colorspace CMYK -depth 8 -define tiff:tile-geometry=16x16", "Unknown8"},
     };
     for (Case const& c : cases) {
@@ -438,18 +443,17 @@ TEST(Tiff, AlphaOfDeepGreyAndCmykPicturesIsKept)
             Capture("convert " + Quote(file) + " -auto-orient -colorspace sRGB -depth 8 rgba:- | od -An -v -tu1");
         std::istringstream values(magick);
         std::vector<int> expected((std::istream_iterator<int>(values)), std::istream_iterator<int>());
-        ASSERT_EQ(expected.size(), 20u * 3u * 4u);
+        ASSERT_EQ(expected.size(), W * H * 4u);
         Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
-        ASSERT_EQ(loaded->GetColumns(), 20u);
-        ASSERT_EQ(loaded->GetRows(), 3u);
+        ASSERT_EQ(loaded->GetColumns(), W);
+        ASSERT_EQ(loaded->GetRows(), H);
         // ImageMagick's rows run top-down, the raster's bottom-up.
         int worst = 0;
-        for (unsigned y = 0; y < 3; ++y)
-            for (unsigned x = 0; x < 20; ++x)
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x)
                 for (unsigned k = 0; k < 4; ++k)
-                    worst = std::max(worst, std::abs(loaded->GetRow(2 - y)[x][k] - expected[(y * 20 + x) * 4 + k]));
+                    worst = std::max(worst, std::abs(loaded->GetRow(H - 1 - y)[x][k] - expected[(y * W + x) * 4 + k]));
         EXPECT_LE(worst, 1);
-        EXPECT_EQ(loaded->GetRow(2)[0][3], 0); // the left edge is transparent
     }
 
     // White is zero: 0x4000 under an alpha of 0x8000 is light grey, half seen.
