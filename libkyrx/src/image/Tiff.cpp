@@ -12,8 +12,10 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kyrx {
@@ -45,9 +47,17 @@ bool GetSize(TIFF* tiff, std::uint32_t& width, std::uint32_t& height)
 
 /// The fewest bytes a file needs for its pixel data: the bytes of the
 /// samples divided by the most that the file's compression can expand;
-/// 0 for compressions without such a bound (fax codings, JPEG and others).
+/// 0 for compressions without such a bound (fax codings and others).
 std::uint64_t LeastDataBytes(TIFF* tiff, std::uint32_t width, std::uint32_t height)
 {
+    std::uint16_t scheme = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &scheme);
+    if (scheme == COMPRESSION_JPEG) {
+        // Huffman coding spends at least one bit on every block of 8 x 8
+        // samples; counted for one component only, as the others may be
+        // subsampled.
+        return std::uint64_t(width) * height / (64 * 8);
+    }
     std::uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -91,6 +101,151 @@ void KeepStoredColours(TIFF* tiff)
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, marked.data());
 }
 
+/// Whether the file marks its first extra sample as associated alpha: its
+/// colours are stored already multiplied by their alpha.
+bool AssociatedAlpha(TIFF* tiff)
+{
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && count > 0 && kinds &&
+        kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+}
+
+/// libtiff hands associated alpha over as stored, colours multiplied by
+/// their alpha; a raster holds each colour as it is whatever its alpha, so
+/// the product is divided out again (rounded, and no colour above 255 where
+/// a file stores one larger than its alpha). Fully transparent pixels keep
+/// the colour they have, which is black in a well-formed file.
+void DivideOutAlpha(Raster<Pixel<RGBA8>>& raster)
+{
+    const std::size_t count = std::size_t(raster.GetColumns()) * raster.GetRows();
+    unsigned char* p = static_cast<unsigned char*>(raster.raw());
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned alpha = p[3];
+        if (alpha == 0 || alpha == 255)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned value = (unsigned(p[c]) * 255 + alpha / 2) / alpha;
+            p[c] = static_cast<unsigned char>(value > 255 ? 255 : value);
+        }
+    }
+}
+
+std::uint32_t Packed(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+
+/// Grey of 8 or 16 bits, alone or with alpha, stored contiguously.
+/// libtiff's own routines for 16-bit grey and for 8-bit grey with alpha
+/// step over the part of a tile that lies beyond the picture's right edge
+/// by pixels instead of samples, which garbles the last column of tiles,
+/// and the 16-bit one drops the alpha sample. 16-bit samples are reduced
+/// to their high byte, as libtiff does for grey.
+template <class Sample>
+void PutGrey(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w, std::uint32_t h,
+             std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+{
+    const int samples = img->samplesperpixel;
+    const bool whiteIsZero = img->photometric == PHOTOMETRIC_MINISWHITE;
+    const bool alpha = img->alpha != 0 && samples >= 2;
+    const int shift = sizeof(Sample) == 2 ? 8 : 0;
+    const Sample* wp = reinterpret_cast<const Sample*>(pp);
+    for (; h > 0; --h) {
+        for (std::uint32_t x = w; x > 0; --x, wp += samples) {
+            const unsigned stored = unsigned(wp[0]) >> shift;
+            const unsigned grey = whiteIsZero ? 255 - stored : stored;
+            *cp++ = Packed(grey, grey, grey, alpha ? unsigned(wp[1]) >> shift : 255);
+        }
+        cp += toskew;
+        wp += std::ptrdiff_t(fromskew) * samples;
+    }
+}
+
+/// CMYK of 8 bits with alpha, stored contiguously: libtiff's own routine
+/// for CMYK drops the alpha sample. The colours are those libtiff derives.
+void PutCMYKAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                   std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+{
+    const int samples = img->samplesperpixel;
+    for (; h > 0; --h) {
+        for (std::uint32_t x = w; x > 0; --x, pp += samples) {
+            const unsigned k = 255 - pp[3];
+            *cp++ = Packed(k * (255 - pp[0]) / 255, k * (255 - pp[1]) / 255, k * (255 - pp[2]) / 255, pp[4]);
+        }
+        cp += toskew;
+        pp += std::ptrdiff_t(fromskew) * samples;
+    }
+}
+
+/// Gives the layouts that libtiff's conversion gets wrong (alpha dropped,
+/// partial tiles garbled) a routine of our own.
+void MendConversion(TIFFRGBAImage& img)
+{
+    if (!img.isContig)
+        return;
+    std::uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(img.tif, TIFFTAG_INKSET, &inks);
+    const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    if (grey && img.bitspersample == 16)
+        img.put.contig = PutGrey<std::uint16_t>;
+    else if (grey && img.bitspersample == 8 && img.alpha && img.samplesperpixel >= 2)
+        img.put.contig = PutGrey<std::uint8_t>;
+    else if (img.alpha && img.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK &&
+             img.bitspersample == 8 && img.samplesperpixel >= 5)
+        img.put.contig = PutCMYKAlpha8;
+}
+
+/// TIFFReadRGBAImageOriented with bottom-left rows and stop-on-error off,
+/// with our own conversion of the layouts libtiff gets wrong. A failure
+/// leaves libtiff's reason in the sink.
+bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* pixels, TiffErrorSink& errors)
+{
+    char reason[1024] = "";
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&img, tiff, 0, reason)) {
+        if (errors.message.empty())
+            errors.message = reason;
+        return false;
+    }
+    img.req_orientation = ORIENTATION_BOTLEFT;
+    MendConversion(img);
+    const int ok = TIFFRGBAImageGet(&img, pixels, width, height);
+    TIFFRGBAImageEnd(&img);
+    return ok != 0;
+}
+
+/// Whether a file of this orientation stores the picture's columns as its
+/// rows (orientations 5 to 8), which libtiff's conversion does not turn: it
+/// only flips rows and columns.
+bool Transposed(std::uint16_t orientation)
+{
+    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+}
+
+/// Puts the stored rows of a transposed file (`stored`: `width` x `height`
+/// words, the file's first row last, as libtiff delivers a top-left file
+/// bottom-left) into the raster of the picture, `height` columns by `width`
+/// rows, bottom row first.
+void Turn(std::uint16_t orientation, std::vector<std::uint32_t> const& stored, std::uint32_t width,
+          std::uint32_t height, Raster<Pixel<RGBA8>>& raster)
+{
+    std::uint32_t* out = static_cast<std::uint32_t*>(raster.raw());
+    // The file's row r is the picture's column x (from the left) and its
+    // column c the picture's row y (from the top), each counted from the
+    // far side where the orientation says so.
+    const bool fromRight = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    const bool fromBottom = orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    for (std::uint32_t r = 0; r < height; ++r) {
+        const std::uint32_t* row = stored.data() + std::size_t(height - 1 - r) * width;
+        const std::uint32_t x = fromRight ? height - 1 - r : r;
+        for (std::uint32_t c = 0; c < width; ++c) {
+            const std::uint32_t y = fromBottom ? width - 1 - c : c;
+            out[std::size_t(width - 1 - y) * height + x] = row[c];
+        }
+    }
+}
+
 } // namespace
 
 Info Tiff::GetInfo() const
@@ -98,7 +253,13 @@ Info Tiff::GetInfo() const
     TiffErrorSink errors;
     TiffPtr tiff = OpenForReading(path_, errors);
     Info info;
-    GetSize(tiff.get(), info.width, info.height);
+    if (GetSize(tiff.get(), info.width, info.height)) {
+        // The picture's columns are the file's rows in orientations 5 to 8.
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+        if (Transposed(orientation))
+            std::swap(info.width, info.height);
+    }
     std::uint16_t samples = 0;
     if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples) == 1) {
         switch (samples) {
@@ -137,40 +298,60 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     std::uint32_t width = 0, height = 0;
     if (!GetSize(tiff.get(), width, height))
         throw Exception("Error determining image size");
-    PictureSizeLimit::Require(path_, width, height, sizeof(Pixel<RGBA8>), LeastDataBytes(tiff.get(), width, height));
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    const bool transposed = Transposed(orientation);
+    // A transposed file is read whole before it is turned into the raster.
+    PictureSizeLimit::Require(path_, width, height, (transposed ? 2 : 1) * sizeof(Pixel<RGBA8>),
+                              LeastDataBytes(tiff.get(), width, height));
     R::Ptr raster;
+    std::vector<std::uint32_t> stored;
     try {
         raster = boost::make_shared<R>();
         // libtiff writes every pixel, also those of strips it cannot decode.
-        raster->Allocate(width, height);
+        if (transposed) {
+            raster->Allocate(height, width);
+            stored.resize(std::size_t(width) * height);
+        } else {
+            raster->Allocate(width, height);
+        }
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
+    const bool associated = AssociatedAlpha(tiff.get());
     KeepStoredColours(tiff.get());
+    if (transposed) {
+        // Read as stored, top row first; the turn follows the orientation.
+        TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    }
     if (known)
-        known(width, height);
+        known(raster->GetColumns(), raster->GetRows());
+    std::uint32_t* target = transposed ? stored.data() : static_cast<std::uint32_t*>(raster->raw());
     // libtiff fills the raster in one call, and all of it: its pages come in
     // beside it, with no bound.
     const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
-    LargePages::Advise(raster->raw(), bytes);
-    PagePrefetch ahead(raster->raw(), bytes, bytes);
+    LargePages::Advise(target, bytes);
+    PagePrefetch ahead(target, bytes, bytes);
     // Orientation bottom-left: the first word is the bottom-left pixel, as
     // raster row 0 is the bottom row. Stop-on-error is off, so that libtiff
     // reads what it can; a strip it could not read or decode (a file cut
     // short, damaged data) fails the load with libtiff's first error, rather
-    // than giving a picture with holes that show as transparent.
+    // than giving a picture with holes that show as transparent, and a
+    // layout the interface cannot convert fails with libtiff's reason.
     errors.message.clear();
-    if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
-                                  static_cast<std::uint32_t*>(raster->raw()),
-                                  ORIENTATION_BOTLEFT, 0) == 0)
+    if (!ReadRGBA(tiff.get(), width, height, target, errors))
         throw Exception(errors.message.empty() ? std::string("Error reading image data")
                                                : CodecMessage("Error reading image data: ", path_, errors.message));
     if (!errors.message.empty())
         throw Exception(CodecMessage("Error reading image data: ", path_, errors.message));
+    if (transposed)
+        Turn(orientation, stored, width, height, *raster);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);
 #endif
+    if (associated)
+        DivideOutAlpha(*raster);
     return raster;
 }
 

@@ -16,12 +16,14 @@ class Tiff {
 public:
     explicit Tiff(boost::filesystem::path const& path) : path_(path) {}
 
-    /// Size (0 x 0 unless the file gives both) and the layout from the sample
-    /// count and width alone: "L8", "LA8", "RGB8", "RGBA16", "L1" ...
+    /// Size (0 x 0 unless the file gives both; the picture's, so a file
+    /// stored a quarter turned gives its rows as the height) and the layout
+    /// from the sample count and width alone: "L8", "LA8", "RGB8", "RGBA16",
+    /// "L1" ...
     Info GetInfo() const;
 
-    /// Every picture as RGBA8; `known` (if any) is told the size before the
-    /// pixels are decoded.
+    /// Every picture as RGBA8, upright whatever the file's orientation;
+    /// `known` (if any) is told the size before the pixels are decoded.
     Raster<Pixel<RGBA8>>::Ptr LoadRGBA8(SizeKnown const& known = SizeKnown()) const;
 
     void SaveL8(Raster<Pixel<L8>> const& raster) const;

@@ -3,7 +3,10 @@
 #include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/Library.h"
 
+#include <netcdfcpp.h>
+
 #include <limits>
+#include <string>
 
 namespace kyrx {
 namespace netcdf {
@@ -12,6 +15,15 @@ namespace {
 
 // The class interface reads through five-entry corner and edge arrays.
 const int maxReadDims = 5;
+
+/// "Get failed", followed by the library's reason for the last call when
+/// it gave one (a value out of range of the type read, for example).
+std::string GetFailure()
+{
+    NcError reason(NcError::silent_nonfatal);
+    const int status = reason.get_err();
+    return status == NC_NOERR ? std::string("Get failed") : std::string("Get failed: ") + nc_strerror(status);
+}
 
 } // namespace
 
@@ -101,8 +113,9 @@ void Var::Get(T* values, long e0, long e1, long e2, long e3, long e4) const
     Library::Guard guard;
     if (var->num_dims() > maxReadDims || e0 < 0 || e1 < 0 || e2 < 0 || e3 < 0 || e4 < 0)
         throw Exception("Get failed");
+    NcError::set_err(NC_NOERR);
     if (!var->get(values, e0, e1, e2, e3, e4))
-        throw Exception("Get failed");
+        throw Exception(GetFailure());
 }
 
 template <class T>

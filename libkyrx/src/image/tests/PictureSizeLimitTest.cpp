@@ -1,8 +1,8 @@
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/ImageFile.h"
 
-#include "kyrx/testsupport/AddressSpaceCap.h"
 #include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/AddressSpaceCap.h"
 #include "kyrx/testsupport/LyingPictures.h"
 #include "kyrx/testsupport/PeakMemory.h"
 
@@ -80,6 +80,7 @@ TEST_F(PictureLimit, HeadersClaimingMoreThanTheFileHoldsFailBeforeAllocating)
          "cannot hold 30000 x 30000 pixels"},
         {"plain.tif", Lying::Tiff(30000, 30000, 1, 71 * 1024), "cannot hold 30000 x 30000 pixels"},
         {"lzw.tif", Lying::Tiff(30000, 30000, 5, 71 * 1024), "cannot hold 30000 x 30000 pixels"},
+        {"jpeg.tif", Lying::Tiff(30000, 30000, 7, 71 * 1024), "cannot hold 30000 x 30000 pixels"},
         {"huge.tif", Lying::Tiff(65000, 65000, 1, 71 * 1024), "more than the limit"},
     };
     for (Case const& c : cases) {

@@ -10,7 +10,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 using namespace kyrx;
 using namespace kyrx::imagetest;
@@ -126,6 +129,98 @@ TEST(Tiff, BottomLeftStorageLoadsLikeTopLeft)
     EXPECT_EQ(a, V({70, 80, 90, 255, 100, 110, 120, 255, 10, 20, 30, 255, 40, 50, 60, 255}));
 }
 
+// Every orientation of the TIFF standard stores the same picture of 3 x 2
+// pixels (rows from the top, columns from the left) in its own way; all of
+// them load as that picture. Orientations 5 to 8 store its columns as rows.
+TEST(Tiff, EveryOrientationLoadsAsThePictureItShows)
+{
+    TempDir dir;
+    const unsigned W = 3, H = 2;
+    auto shown = [](unsigned x, unsigned y) {
+        return std::vector<std::uint8_t>{std::uint8_t(10 + x), std::uint8_t(20 + y), std::uint8_t(30 + x + 3 * y)};
+    };
+    V expected; // raster rows bottom-up
+    for (unsigned row = 0; row < H; ++row)
+        for (unsigned x = 0; x < W; ++x) {
+            for (std::uint8_t b : shown(x, H - 1 - row))
+                expected.push_back(b);
+            expected.push_back(255);
+        }
+    for (std::uint16_t orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const bool turned = orientation >= ORIENTATION_LEFTTOP;
+        const unsigned width = turned ? H : W, height = turned ? W : H;
+        std::vector<std::vector<std::uint8_t>> rows(height);
+        for (unsigned r = 0; r < height; ++r)
+            for (unsigned c = 0; c < width; ++c) {
+                unsigned x = c, y = r;
+                switch (orientation) {
+                case ORIENTATION_TOPRIGHT:
+                    x = W - 1 - c;
+                    break;
+                case ORIENTATION_BOTRIGHT:
+                    x = W - 1 - c;
+                    y = H - 1 - r;
+                    break;
+                case ORIENTATION_BOTLEFT:
+                    y = H - 1 - r;
+                    break;
+                case ORIENTATION_LEFTTOP:
+                    x = r;
+                    y = c;
+                    break;
+                case ORIENTATION_RIGHTTOP:
+                    x = W - 1 - r;
+                    y = c;
+                    break;
+                case ORIENTATION_RIGHTBOT:
+                    x = W - 1 - r;
+                    y = H - 1 - c;
+                    break;
+                case ORIENTATION_LEFTBOT:
+                    x = r;
+                    y = H - 1 - c;
+                    break;
+                }
+                for (std::uint8_t b : shown(x, y))
+                    rows[r].push_back(b);
+            }
+        const fs::path file = dir / ("oriented" + std::to_string(orientation) + ".tif");
+        WriteFixture(file, width, height, 3, 8, PHOTOMETRIC_RGB, rows,
+                     [orientation](TIFF* t) { TIFFSetField(t, TIFFTAG_ORIENTATION, orientation); });
+        std::uint32_t toldColumns = 0, toldRows = 0;
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8([&](std::uint32_t c, std::uint32_t r) {
+            toldColumns = c;
+            toldRows = r;
+        });
+        EXPECT_EQ(loaded->GetColumns(), W);
+        EXPECT_EQ(loaded->GetRows(), H);
+        EXPECT_EQ(toldColumns, W);
+        EXPECT_EQ(toldRows, H);
+        EXPECT_EQ(image::info(file).width, W);
+        EXPECT_EQ(image::info(file).height, H);
+        EXPECT_EQ(Bytes(*loaded), expected);
+    }
+
+    // ImageMagick's picture turned a quarter: as ImageMagick shows it.
+    KYRX_REQUIRE_IMAGEMAGICK();
+    const fs::path magick = dir / "magick.tif";
+    ASSERT_EQ(Shell("convert -size 4x3 gradient:red-blue -fill white -draw 'point 0,0' -depth 8 -orient right-top " +
+                    Quote(magick)),
+              0);
+    const std::string shownByMagick =
+        Capture("convert " + Quote(magick) + " -auto-orient -depth 8 rgba:- | od -An -v -tu1");
+    std::istringstream values(shownByMagick);
+    std::vector<int> top((std::istream_iterator<int>(values)), std::istream_iterator<int>());
+    Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(magick).LoadRGBA8();
+    ASSERT_EQ(loaded->GetColumns(), 3u);
+    ASSERT_EQ(loaded->GetRows(), 4u);
+    V bottomUp;
+    for (unsigned row = 4; row-- > 0;)
+        bottomUp.insert(bottomUp.end(), top.begin() + row * 12, top.begin() + row * 12 + 12);
+    EXPECT_EQ(Bytes(*loaded), bottomUp);
+}
+
 TEST(Tiff, WrittenFilesCarryTheTagsOfTheirFormat)
 {
     TempDir dir;
@@ -215,8 +310,8 @@ TEST(Tiff, LaidOutFilesReadBackAndLeaveTheRasterAsItWas)
 }
 
 // Unassociated alpha leaves the colours as they are stored, as GDAL reads
-// them; associated alpha is stored multiplied already and stays so.
-TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
+// them; associated alpha is stored multiplied already, and is divided out.
+TEST(Tiff, ColoursComeAsTheyAreWhateverTheAlpha)
 {
     TempDir dir;
     // Two pixels: a colour under partial alpha, and one under none.
@@ -229,7 +324,10 @@ TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
         return [kind](TIFF* t) { TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind); };
     };
     const std::vector<std::uint8_t> row(stored, stored + 8);
-    WriteFixture(dir / "associated.tif", 2, 1, 4, 8, PHOTOMETRIC_RGB, {row}, marked(EXTRASAMPLE_ASSOCALPHA));
+    // 250 100 50 under an alpha of 51 (a fifth) is stored as 50 20 10; a
+    // stored colour above its alpha gives 255, and no alpha keeps black.
+    WriteFixture(dir / "associated.tif", 4, 1, 4, 8, PHOTOMETRIC_RGB,
+                 {{50, 20, 10, 51, 0, 0, 0, 0, 128, 64, 255, 128, 90, 0, 200, 60}}, marked(EXTRASAMPLE_ASSOCALPHA));
     std::vector<std::uint8_t> deep;
     for (std::uint8_t b : row) {
         deep.push_back(b); // little-endian samples of 257 times the byte
@@ -240,12 +338,26 @@ TEST(Tiff, ColoursComeAsStoredWhateverTheAlpha)
     WriteFixture(dir / "grey.tif", 1, 1, 2, 8, PHOTOMETRIC_MINISBLACK, {{200, 100}}, marked(EXTRASAMPLE_UNASSALPHA));
 
     const V expected(stored, stored + 8);
-    for (char const* file : {"library.tif", "associated.tif", "deep.tif"}) {
+    for (char const* file : {"library.tif", "deep.tif"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(Bytes(*image::Tiff(dir / file).LoadRGBA8()), expected);
         EXPECT_EQ(Bytes(image::load<TypedImage<Pixel<RGBA8>>>(dir / file).GetRaster()), expected);
     }
     EXPECT_EQ(Bytes(*image::Tiff(dir / "grey.tif").LoadRGBA8()), V({200, 200, 200, 100}));
+    const V straight = {250, 100, 50, 51, 0, 0, 0, 0, 255, 128, 255, 128, 255, 0, 255, 60};
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "associated.tif").LoadRGBA8()), straight);
+    // Into RGB8 the colours are multiplied by their alpha once, not twice.
+    EXPECT_EQ(Bytes(image::load<TypedImage<Pixel<RGB8>>>(dir / "associated.tif").GetRaster()),
+              V({50, 20, 10, 0, 0, 0, 128, 64, 128, 60, 0, 60}));
+
+    // ImageMagick's picture with associated alpha reads as ImageMagick reads it.
+    KYRX_REQUIRE_IMAGEMAGICK();
+    const fs::path magick = dir / "magick.tif";
+    ASSERT_EQ(Shell("convert -size 2x1 'xc:rgba(250,100,50,0.2)' -depth 8 -define tiff:alpha=associated " +
+                    Quote(magick)),
+              0);
+    ASSERT_EQ(Capture("tiffdump " + Quote(magick) + " | grep '^ExtraSamples'"), "ExtraSamples (338) SHORT (3) 1<1>\n");
+    EXPECT_EQ(Bytes(*image::Tiff(magick).LoadRGBA8()), V({250, 100, 50, 51, 250, 100, 50, 51}));
 
     // GDAL's reading of the library's file: the stored values.
     if (Shell("gdallocationinfo --version >/dev/null 2>&1") != 0)
@@ -287,4 +399,84 @@ TEST(Tiff, MissingForeignAndCutFilesFail)
         EXPECT_EQ(failure.rfind("Error reading image data: " + strips.native() + ": ", 0), 0u) << keep << ": " << failure;
         EXPECT_NE(failure.find("strip"), std::string::npos) << keep << ": " << failure;
     }
+}
+
+// Layouts libtiff's RGBA interface cannot convert, made by ImageMagick: the
+// failure carries libtiff's reason.
+TEST(Tiff, LayoutsLibtiffCannotConvertFailWithItsReason)
+{
+    KYRX_REQUIRE_IMAGEMAGICK();
+    TempDir dir;
+    struct Case {
+        char const* file;
+        char const* options;
+        char const* reason;
+    } const cases[] = {
+        {"float.tif", "-depth 32 -define quantum:format=floating-point -compress zip",
+         "Sorry, can not handle images with 32-bit samples"},
+        {"bilevel-alpha.tif", "-alpha set -colorspace Gray -depth 1",
+         "Sorry, can not handle contiguous data with PhotometricInterpretation=1, and Samples/pixel=2 and "
+         "Bits/Sample=1"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        ASSERT_EQ(Shell(std::string("convert -size 3x2 xc:orange ") + c.options + " " + Quote(file)), 0);
+        EXPECT_EQ(FailureOf([&] { image::Tiff(file).LoadRGBA8(); }), "Error reading image data: " + file.string() + ": " + c.reason);
+        EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(file); }),
+                  "Error reading image data: " + file.string() + ": " + c.reason);
+    }
+}
+
+// libtiff's conversion drops the alpha of 16-bit grey and of CMYK, and
+// garbles the last column of tiles of 16-bit grey and of 8-bit grey with
+// alpha; pictures made by ImageMagick (tiled, so that tiles overhang the
+// picture on the right and at the bottom, and stored bottom row first) load
+// as ImageMagick reads them.
+TEST(Tiff, DeepGreyGreyAlphaAndCmykPicturesLoadAsImageMagickReadsThem)
+{
+    KYRX_REQUIRE_IMAGEMAGICK();
+    TempDir dir;
+    const unsigned W = 37, H = 19;
+    const std::string source = "-size 37x19 gradient:white-black -alpha set -channel A -fx i/w +channel ";
+    struct Case {
+        char const* file;
+        char const* options;
+        char const* format;
+    } const cases[] = {
+        {"grey16-tiled.tif", "-colorspace Gray -depth 16 -define tiff:tile-geometry=16x16", "LA16"},
+        {"grey16-bottom-up.tif", "-colorspace Gray -depth 16 -orient bottom-left", "LA16"},
+        {"opaque-grey16-tiled.tif", "-colorspace Gray -depth 16 -alpha off -define tiff:tile-geometry=16x16", "L16"},
+        {"grey8-tiled.tif", "-colorspace Gray -depth 8 -define tiff:tile-geometry=16x16", "LA8"},
+        {"cmyk-tiled.tif", "-colorspace CMYK -depth 8 -define tiff:tile-geometry=16x16", "Unknown8"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        ASSERT_EQ(Shell("convert " + source + c.options + " " + Quote(file)), 0);
+        ASSERT_EQ(image::info(file).format, c.format);
+        const std::string magick =
+            Capture("convert " + Quote(file) + " -auto-orient -colorspace sRGB -depth 8 rgba:- | od -An -v -tu1");
+        std::istringstream values(magick);
+        std::vector<int> expected((std::istream_iterator<int>(values)), std::istream_iterator<int>());
+        ASSERT_EQ(expected.size(), W * H * 4u);
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
+        ASSERT_EQ(loaded->GetColumns(), W);
+        ASSERT_EQ(loaded->GetRows(), H);
+        // ImageMagick's rows run top-down, the raster's bottom-up.
+        int worst = 0;
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x)
+                for (unsigned k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(loaded->GetRow(H - 1 - y)[x][k] - expected[(y * W + x) * 4 + k]));
+        EXPECT_LE(worst, 1);
+    }
+
+    // White is zero: 0x4000 under an alpha of 0x8000 is light grey, half seen.
+    WriteFixture(dir / "white-is-zero.tif", 1, 1, 2, 16, PHOTOMETRIC_MINISWHITE, {{0x00, 0x40, 0x00, 0x80}},
+                 [](TIFF* t) {
+                     const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+                     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
+                 });
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "white-is-zero.tif").LoadRGBA8()), V({191, 191, 191, 128}));
 }

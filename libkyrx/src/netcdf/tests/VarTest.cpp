@@ -176,11 +176,11 @@ TEST_F(SampleFile, RefusedCornersAndReadsThrow)
     short values[24];
     // A block that runs past a fixed dimension or past the last record.
     t.SetCur(0, 1, 0);
-    EXPECT_NETCDF_THROW(t.Get(values, 1, 3, 4), "Get failed");
+    EXPECT_NETCDF_THROW(t.Get(values, 1, 3, 4), "Get failed: NetCDF: Start+count exceeds dimension bound");
     t.SetCur(2, 0, 0); // the record dimension can grow, so the corner is accepted
-    EXPECT_NETCDF_THROW(t.Get(values, 1, 3, 4), "Get failed");
+    EXPECT_NETCDF_THROW(t.Get(values, 1, 3, 4), "Get failed: NetCDF: Index exceeds dimension bound");
     t.SetCur(0, 0, 0);
-    EXPECT_NETCDF_THROW(t.Get(values, 3, 3, 4), "Get failed");
+    EXPECT_NETCDF_THROW(t.Get(values, 3, 3, 4), "Get failed: NetCDF: Start+count exceeds dimension bound");
     EXPECT_NETCDF_THROW(t.Get(values, 1, -3, 4), "Get failed");
     // A vector smaller than the block is never written past its end.
     std::vector<double> small(11, 7.0);
@@ -234,4 +234,10 @@ data:
     double big[2];
     file.GetVar("big").Get(big, 2);
     EXPECT_DOUBLE_EQ(5e9, big[1]);
+    // A value that the type read cannot hold fails with the library's reason.
+    signed char bytes[2];
+    EXPECT_NETCDF_THROW(file.GetVar("u").Get(bytes, 2), "Get failed: NetCDF: Numeric conversion not representable");
+    short shorts[2];
+    EXPECT_NETCDF_THROW(file.GetVar("big").Get(shorts, 2), "Get failed: NetCDF: Numeric conversion not representable");
+    EXPECT_NETCDF_THROW(file.GetVar("plain").Get(shorts, 3), "Get failed: NetCDF: Start+count exceeds dimension bound");
 }
