@@ -135,6 +135,14 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
     }
     for (std::size_t i = 0; i < times.size(); ++i) {
         Object* child = Object::createFromClassname(childType == "Tide" ? "Tarn" : childType);
+        // The element's type is this object's own (TVTarn, or the class
+        // itself): its steps are then grids, as by default. A step made as a
+        // time-varying object would read this element again without end.
+        if (dynamic_cast<TimeVaryingObject*>(child)) {
+            delete child;
+            childType = "Tarn";
+            child = Object::createFromClassname(childType);
+        }
         if (!child) break;
         child->setTimeIndex(static_cast<int>(i));
         child = child->LoadXML(node, dir, file);

@@ -8,6 +8,10 @@
 #include "objects/terrain/Tarn.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/netcdf/File.h"
+
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +120,39 @@ TEST_F(TimeVaryingTest, OnlyTheTideAliasMakesATide)
     EXPECT_TRUE(dynamic_cast<TimeVaryingObject*>(tide.get())->isTide());
     EXPECT_FALSE(tide->isVisible());
     EXPECT_EQ(tide->getRegistrationEntry()->className, "TimeVaryingObject");
+}
+
+// From a netCDF file, the element names the variable each step reads and
+// may name the steps' type; where it names the time-varying object itself
+// (its own type, as a scene element of one does), the steps are grids.
+TEST_F(TimeVaryingTest, NetcdfStepsAreGridsWhenTheElementNamesTheObjectItself)
+{
+    const char* cdl = R"(netcdf s {
+dimensions: time = 3 ; row = 2 ; col = 2 ;
+variables:
+  double time(time) ;
+  float steps(time, row, col) ; steps:cellsize = 10.f ;
+data:
+  time = 100, 200, 300 ;
+  steps = 1,1,1,1, 2,2,2,2, 3,3,3,3 ;
+}
+)";
+    write("s.cdl", cdl);
+    const std::string make = "ncgen -o '" + (dir / "s.nc").string() + "' '" + (dir / "s.cdl").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    kyrx::netcdf::File file(dir / "s.nc");
+    ASSERT_TRUE(file);
+    for (const char* type : {"TVTarn", "TimeVaryingObject", "Tide", "Tarn"}) {
+        SCOPED_TRACE(type);
+        doc.Parse(std::string("<KY><Object type=\"") + type + "\" ncvar=\"steps\"/></KY>");
+        std::unique_ptr<TimeVaryingObject> t(new TimeVaryingObject());
+        ReportCatcher caught;
+        ASSERT_EQ(t->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, file), t.get()) << caught.errors;
+        tvo = std::move(t);
+        EXPECT_EQ(starts(), (std::vector<double>{100, 200, 300}));
+        for (Object* child : tvo->getOrder()) EXPECT_NE(dynamic_cast<Tarn*>(child), nullptr);
+        tvo.reset();
+    }
 }
 
 } // namespace
