@@ -142,6 +142,7 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
         // Types whose data comes from their scene elements: a file named for
         // them (a scene's, say) is no file of theirs to overwrite.
         {"NavigationPath", "route.kyx", "<KY>\n</KY>\n", false},
+        {"TimeVaryingObject", "steps.kyx", "<KY>\n</KY>\n", false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Object> object(Object::createFromClassname(c.type));
@@ -212,8 +213,9 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
 TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
 {
     const std::set<std::string> readOnly = {
-        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "NetCDF",
-        "NavigationPath", "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream", "Triangles", "Tube", "X3D"};
+        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "NavigationPath", "NetCDF",
+        "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream", "TimeVaryingObject",
+        "Triangles", "Tube", "X3D"};
     ObjectRegistrationEntry** registry = Object::getObjectRegistry();
     std::set<std::string> seen;
     for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
