@@ -213,9 +213,9 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
 TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
 {
     const std::set<std::string> readOnly = {
-        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "NavigationPath", "NetCDF",
-        "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream", "TimeVaryingObject",
-        "Triangles", "Tube", "X3D"};
+        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "Line",
+        "NavigationPath", "NetCDF", "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream",
+        "TimeVaryingObject", "Triangles", "Tube", "X3D"};
     ObjectRegistrationEntry** registry = Object::getObjectRegistry();
     std::set<std::string> seen;
     for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
