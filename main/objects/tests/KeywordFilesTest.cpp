@@ -213,7 +213,7 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
 TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
 {
     const std::set<std::string> readOnly = {
-        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "Line",
+        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "EK500", "Flow", "Hugin", "Line",
         "NavigationPath", "NetCDF", "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream",
         "TimeVaryingObject", "Triangles", "Tube", "X3D"};
     ObjectRegistrationEntry** registry = Object::getObjectRegistry();
