@@ -213,9 +213,9 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
 TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
 {
     const std::set<std::string> readOnly = {
-        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "DynamicTides", "EK500", "Flow", "Hugin",
-        "Line", "NavigationPath", "NetCDF", "ObjectCollection", "Points", "Reference", "Reson", "RulerPost", "S57",
-        "Sound", "Srtm", "SwathStream", "Text", "TimeVaryingObject", "Triangles", "Tube", "VesselPredictor",
+        "Chart", "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "DynamicTides", "EK500", "Flow",
+        "Hugin", "Line", "NavigationPath", "NetCDF", "ObjectCollection", "Points", "Reference", "Reson", "RulerPost",
+        "S57", "Sound", "Srtm", "SwathStream", "Text", "TimeVaryingObject", "Triangles", "Tube", "VesselPredictor",
         "WhalePath", "X3D"};
     ObjectRegistrationEntry** registry = Object::getObjectRegistry();
     std::set<std::string> seen;
