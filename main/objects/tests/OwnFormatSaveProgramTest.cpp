@@ -85,12 +85,16 @@ TEST(OwnFormatSaveProgram, TypesWithoutAWriterRefuseToSaveAndLeaveTheFilesAsThey
         script += "    check " + c.type + " " + c.file + "\n";
     }
     // Types that read no file at all (a ruler post) or take their data from
-    // their scene elements (a route's waypoints, the steps of a series):
-    // made in the scene, they save nothing either.
+    // their scene elements (a route's waypoints, the steps of a series, a
+    // line's nodes, a reference's target, a chart's picture): made in the
+    // scene, they save nothing either.
     const std::string keep = "data the program did not write\n";
     const std::vector<Case> made = {{"RulerPost", "post.ruler", keep},
                                     {"NavigationPath", "route.path", keep},
-                                    {"TimeVaryingObject", "steps.tv", keep}};
+                                    {"TimeVaryingObject", "steps.tv", keep},
+                                    {"Line", "track.line", keep},
+                                    {"Reference", "copy.ref", keep},
+                                    {"Chart", "map.chart", keep}};
     for (const Case& c : made) {
         run.write("work/" + c.file, keep);
         run.write("work/copy_" + c.file, keep);
