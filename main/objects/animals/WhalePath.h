@@ -23,6 +23,10 @@ public:
 
     WhalePath();
     ~WhalePath() override;
+    /// No file of its own: its track comes from its scene element; a save of
+    /// the object is refused rather than writing a file that brings no track
+    /// back.
+    bool writesOwnFormat() const override { return false; }
     /// Registers "WhalePath" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

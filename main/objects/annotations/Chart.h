@@ -21,6 +21,10 @@ class Chart : public Object {
 public:
     Chart();
     ~Chart() override;
+    /// No file of its own: its picture comes from the files its scene element
+    /// names; a save of the object is refused rather than writing a file that
+    /// brings no picture back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "Chart" (no extension), once.
     static void registerType();

@@ -21,6 +21,10 @@ public:
     Line();
     /// Frees the nodes (and their radii when the line owns them).
     ~Line() override;
+    /// No file of its own: its nodes come from its scene element, Tcl or the
+    /// time line that feeds it; a save of the object is refused rather than
+    /// writing a file that brings no nodes back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "Line" (no extension), once.
     static void registerType();

@@ -17,6 +17,10 @@ class Reference : public Object {
 public:
     Reference();
     ~Reference() override;
+    /// No file of its own: its target comes from its scene element or Tcl; a
+    /// save of the object is refused rather than writing a file that brings no
+    /// target back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "Reference" (no extension), once.
     static void registerType();

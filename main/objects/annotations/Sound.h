@@ -39,6 +39,10 @@ public:
 
     Sound();
     ~Sound() override;
+    /// No file of its own: its interval comes from its scene element or Tcl; a
+    /// save of the object is refused rather than writing a file that brings no
+    /// interval back.
+    bool writesOwnFormat() const override { return false; }
     /// Registers "Sound" (no extension), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

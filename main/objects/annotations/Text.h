@@ -28,6 +28,9 @@ public:
 
     Text();
     ~Text() override;
+    /// No file of its own: its text comes from its scene element; a save of the
+    /// object is refused rather than writing a file that brings no text back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "Text" (no extension), once.
     static void registerType();

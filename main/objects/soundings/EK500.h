@@ -31,6 +31,10 @@ public:
 
     EK500();
     ~EK500() override;
+    /// No file of its own: its targets come from Tcl and the program that feeds
+    /// it; a save of the object is refused rather than writing a file that
+    /// brings no targets back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "EK500" (no extension), once.
     static void registerType();

@@ -37,6 +37,10 @@ public:
 
     DynamicTides();
     ~DynamicTides() override;
+    /// No file of its own: its grid and series come from the files its scene
+    /// element names; a save of the object is refused rather than writing a
+    /// file that brings no grid and series back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "DynamicTides" (no extension), once.
     static void registerType();

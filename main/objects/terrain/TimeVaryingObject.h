@@ -17,8 +17,10 @@ public:
     TimeVaryingObject();
     /// The scene forgets a tide that goes away.
     ~TimeVaryingObject() override;
-    /// Saved as a keyword file of the common keywords.
-    bool writesOwnFormat() const override { return true; }
+    /// Its steps come from the scene's Timestep elements or a netCDF file,
+    /// never from a file of its own: a save of the object is refused rather
+    /// than writing a file that brings no steps back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers "TimeVaryingObject" with the aliases "TVTarn" and "Tide".
     static void registerType();

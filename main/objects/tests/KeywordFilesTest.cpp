@@ -132,12 +132,17 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
         const char* type;
         const char* file;
         std::string text;
+        bool loads;  // whether the object reads the file first
     } cases[] = {
-        {"Tube", "cable.tube", "BEGIN TUBE 1.0\nN_RECORDS 3\nDIA 2\nSPLINE\nLOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n20 5 0\n"},
-        {"Hugin", "auv.marker", "AUV marker\n10 20 -5\n"},
-        {"NetCDF", "model.nc", std::string("CDF\x01", 4) + std::string(28, '\0')},
+        {"Tube", "cable.tube", "BEGIN TUBE 1.0\nN_RECORDS 3\nDIA 2\nSPLINE\nLOCAL_ORIGIN 0 0 0\n0 0 0\n10 0 0\n20 5 0\n", true},
+        {"Hugin", "auv.marker", "AUV marker\n10 20 -5\n", true},
+        {"NetCDF", "model.nc", std::string("CDF\x01", 4) + std::string(28, '\0'), false},
         {"Curtain", "wall.ctn", "BEGIN CURTAIN 1.0\nRGB\nNCOLS 2\nZ_STEP 0.5\nLOCAL_ORIGIN 0 0 0\n10 20 -1 2 FF000000FF00\n"
-                                "12 20 -1 2 0000FFFFFFFF\n"},
+                                "12 20 -1 2 0000FFFFFFFF\n", true},
+        // Types whose data comes from their scene elements: a file named for
+        // them (a scene's, say) is no file of theirs to overwrite.
+        {"NavigationPath", "route.kyx", "<KY>\n</KY>\n", false},
+        {"TimeVaryingObject", "steps.kyx", "<KY>\n</KY>\n", false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Object> object(Object::createFromClassname(c.type));
@@ -145,7 +150,7 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
         const boost::filesystem::path own = write(c.file, c.text);
         object->SetFilename(own);
         ReportCatcher caught;
-        if (std::string(c.type) != "NetCDF") ASSERT_EQ(object->Load(), 0) << c.type << caught.errors;
+        if (c.loads) ASSERT_EQ(object->Load(), 0) << c.type << caught.errors;
         const std::string refusal = std::string(c.type) + " objects cannot be saved: the program has no writer for their files";
         EXPECT_EQ(object->saveRefusal(), refusal);
         const boost::filesystem::path copy = dir / (std::string("copy_") + c.file);
@@ -208,8 +213,10 @@ TEST_F(KeywordFiles, TypesWithoutAKeywordNameReadTheirEarlierFiles)
 TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
 {
     const std::set<std::string> readOnly = {
-        "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "Flow", "Hugin", "NetCDF",
-        "ObjectCollection", "Points", "Reson", "RulerPost", "S57", "Srtm", "SwathStream", "Triangles", "Tube", "X3D"};
+        "Chart", "Current", "CurrentLayer", "Curtain", "DXF", "DXF_BLOCK", "DXF_layer", "DynamicTides", "EK500", "Flow",
+        "Hugin", "Line", "NavigationPath", "NetCDF", "ObjectCollection", "Points", "Reference", "Reson", "RulerPost",
+        "S57", "Sound", "Srtm", "SwathStream", "Text", "TimeVaryingObject", "Triangles", "Tube", "VesselPredictor",
+        "WhalePath", "X3D"};
     ObjectRegistrationEntry** registry = Object::getObjectRegistry();
     std::set<std::string> seen;
     for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {

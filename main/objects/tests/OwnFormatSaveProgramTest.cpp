@@ -84,12 +84,22 @@ TEST(OwnFormatSaveProgram, TypesWithoutAWriterRefuseToSaveAndLeaveTheFilesAsThey
         run.write("work/copy_" + c.file, c.bytes);
         script += "    check " + c.type + " " + c.file + "\n";
     }
-    // A ruler post reads no file at all; made in the scene, it saves nothing
-    // either.
+    // Types that read no file at all (a ruler post) or take their data from
+    // their scene elements (a route's waypoints, the steps of a series, a
+    // line's nodes, a reference's target, a chart's picture): made in the
+    // scene, they save nothing either.
     const std::string keep = "data the program did not write\n";
-    run.write("work/post.ruler", keep);
-    run.write("work/copy_post.ruler", keep);
-    script += "    ky newobject RulerPost post 0 0 0\n    saveBoth RulerPost [lastId] post.ruler\n";
+    const std::vector<Case> made = {{"RulerPost", "post.ruler", keep},
+                                    {"NavigationPath", "route.path", keep},
+                                    {"TimeVaryingObject", "steps.tv", keep},
+                                    {"Line", "track.line", keep},
+                                    {"Reference", "copy.ref", keep},
+                                    {"Chart", "map.chart", keep}};
+    for (const Case& c : made) {
+        run.write("work/" + c.file, keep);
+        run.write("work/copy_" + c.file, keep);
+        script += "    ky newobject " + c.type + " made 0 0 0\n    saveBoth " + c.type + " [lastId] " + c.file + "\n";
+    }
     // A keyword-file type still saves, over an existing file too.
     run.write("work/note.label", "old\n");
     script += "    ky newobject Label note 1 2 3\n"
@@ -99,7 +109,7 @@ TEST(OwnFormatSaveProgram, TypesWithoutAWriterRefuseToSaveAndLeaveTheFilesAsThey
     ASSERT_EQ(0, run.run({})) << run.out << run.err;
 
     std::vector<Case> all = cases();
-    all.push_back({"RulerPost", "post.ruler", keep});
+    all.insert(all.end(), made.begin(), made.end());
     for (const Case& c : all) {
         const std::string refusal = c.type + " objects cannot be saved: the program has no writer for their files";
         const std::string line = "case " + c.type + " own=1 " + refusal + "|copy=1 " + refusal + "\n";

@@ -29,8 +29,10 @@ public:
     NavigationPath();
     /// Destroys every waypoint; the scene forgets the path.
     ~NavigationPath() override;
-    /// Saved as a keyword file of the common keywords.
-    bool writesOwnFormat() const override { return true; }
+    /// A path has no file of its own: its waypoints live in its scene
+    /// element, so a save of the object is refused rather than writing a
+    /// file that brings no route back.
+    bool writesOwnFormat() const override { return false; }
 
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();

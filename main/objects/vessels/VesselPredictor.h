@@ -35,6 +35,10 @@ public:
 
     VesselPredictor(BasicVessel* vessel, int ringSize);
     ~VesselPredictor() override;
+    /// No file of its own: its fixes come from the vessel that feeds it; a save
+    /// of the object is refused rather than writing a file that brings no fixes
+    /// back.
+    bool writesOwnFormat() const override { return false; }
 
     static Object* instantiate();
     static void registerType();
