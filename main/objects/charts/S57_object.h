@@ -42,6 +42,8 @@ public:
 
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;
+    /// A feature lives in its cell, which no writer here can write.
+    bool writesOwnFormat() const override { return false; }
 
     /// Draws the feature as a batch of its own would (see addDrawing).
     void DrawLowRes(float detail, Window3D* window) override;

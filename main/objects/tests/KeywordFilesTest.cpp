@@ -223,8 +223,10 @@ TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
         const std::string type = registry[i]->className;
         std::unique_ptr<Object> object(Object::createFromClassname(type));
         ASSERT_NE(object, nullptr) << type;
-        EXPECT_EQ(object->writesOwnFormat(), !readOnly.count(registry[i]->aliasTarget.empty() ? type : registry[i]->aliasTarget))
-            << type;
+        const std::string target = registry[i]->aliasTarget.empty() ? type : registry[i]->aliasTarget;
+        // A chart cell's features, of every kind, live in the cell.
+        const bool chartFeature = target.compare(0, 4, "S57_") == 0;
+        EXPECT_EQ(object->writesOwnFormat(), !readOnly.count(target) && !chartFeature) << type;
         EXPECT_EQ(object->saveRefusal().empty(), object->writesOwnFormat()) << type;
         seen.insert(type);
     }
