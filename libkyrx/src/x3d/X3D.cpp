@@ -86,6 +86,13 @@ void X3D::ReportSkipped(std::string const& name)
                    "X3D model " + filename.string() + ": " + name + " is not supported here and is skipped.");
 }
 
+void X3D::ReportTexture(boost::filesystem::path const& picture, std::string const& reason)
+{
+    skipped.report("texture " + picture.string(), Severity::Warning,
+                   "X3D texture " + picture.string() + " of model " + filename.string() + ": " + reason +
+                       "; its shapes are drawn without it.");
+}
+
 void X3D::Reset(bool all)
 {
     showNormals = false;

@@ -73,6 +73,10 @@ public:
     /// does not belong): the first time only for one element name in one
     /// file.
     void ReportSkipped(std::string const& name);
+    /// Writes one line to the error stream about a picture an image texture
+    /// could not read (the reason given), the first time only for one
+    /// picture in one file.
+    void ReportTexture(boost::filesystem::path const& picture, std::string const& reason);
 
     SFNode GetGeoNode() const { return geoNode; }
     void SetGeoNode(SFNode const& node) { geoNode = node; }

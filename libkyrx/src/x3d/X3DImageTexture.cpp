@@ -10,7 +10,7 @@
 
 namespace kyrx {
 
-X3DImageTexture::X3DImageTexture() : texture(GL_TEXTURE_2D, GL_RGBA8) {}
+X3DImageTexture::X3DImageTexture() : texture(GL_TEXTURE_2D, GL_RGBA8), unloaded(false) {}
 
 X3DImageTexture::~X3DImageTexture() = default;
 
@@ -21,8 +21,20 @@ void X3DImageTexture::Load(Element element, X3D* model)
     if (urls.empty())
         return;
     boost::filesystem::path const path = model->getFilename().parent_path() / urls.front();
+    std::string format;
     try {
-        std::string const format = image::info(path).format;
+        format = image::info(path).format;
+    } catch (Exception const& e) {
+        // The picture readers' messages need not name the file ("File not
+        // found"); this one does.
+        throw Exception("X3D texture " + path.string() + " of model " + model->getFilename().string() + ": " +
+                        e.what());
+    }
+    // A picture that is there but that the reader refuses (a layout it
+    // cannot convert, damaged data) or whose layout no image here holds
+    // is a texture that did not load: it is reported, and its shapes are
+    // drawn as without a texture.
+    try {
         if (format == "L8" || format == "L16")
             l8.Load(path);
         else if (format == "LA8" || format == "LA16")
@@ -31,17 +43,23 @@ void X3DImageTexture::Load(Element element, X3D* model)
             rgb8.Load(path);
         else if (format == "RGBA8" || format == "RGBA16")
             rgba8.Load(path);
+        else
+            throw Exception("pictures of the layout " + format + " are not read");
     } catch (Exception const& e) {
-        // The picture readers' messages need not name the file ("File not
-        // found"); this one does.
-        throw Exception("X3D texture " + path.string() + " of model " + model->getFilename().string() + ": " +
-                        e.what());
+        l8 = TypedImage<Pixel<L8>>();
+        la8 = TypedImage<Pixel<LA8>>();
+        rgb8 = TypedImage<Pixel<RGB8>>();
+        rgba8 = TypedImage<Pixel<RGBA8>>();
+        unloaded = true;
+        model->ReportTexture(path, e.what());
     }
 }
 
 void X3DImageTexture::renderIn(ViewState const& state)
 {
     if (preDraw(state))
+        return;
+    if (unloaded)
         return;
     glEnable(GL_TEXTURE_2D);
     if (texture) {
@@ -53,7 +71,7 @@ void X3DImageTexture::renderIn(ViewState const& state)
 
 void X3DImageTexture::Upload()
 {
-    if (texture || useTarget)
+    if (texture || useTarget || unloaded)
         return;
     glo::PushAttrib binding(GL_TEXTURE_BIT);
     Fill();

@@ -19,11 +19,14 @@ public:
     X3DImageTexture();
     ~X3DImageTexture() override;
 
-    /// Reads the picture; failures of the picture readers pass out. A
-    /// texture without a url has no picture.
+    /// Reads the picture. A picture that cannot be found or opened fails
+    /// the load; one the reader refuses, or of a layout no image here
+    /// holds, is reported once (X3D::ReportTexture) and leaves the texture
+    /// unloaded. A texture without a url has no picture.
     void Load(Element element, X3D* model) override;
     /// Enables 2-D texturing and binds the texture, creating and filling
-    /// it at the first draw.
+    /// it at the first draw; an unloaded texture changes nothing, so that
+    /// its shapes draw as without one.
     void renderIn(ViewState const& state) override;
     /// Creates and fills the texture when it has no OpenGL name yet; the
     /// binding of the current texture unit is kept. The model calls it
@@ -36,6 +39,8 @@ public:
     TypedImage<Pixel<RGB8>> const& getRGB8() const { return rgb8; }
     TypedImage<Pixel<RGBA8>> const& getRGBA8() const { return rgba8; }
     glo::Texture const& getTexture() const { return texture; }
+    /// Whether the picture was there but could not be read.
+    bool isUnloaded() const { return unloaded; }
 
 private:
     /// Binds a new texture name and uploads the picture.
@@ -47,6 +52,7 @@ private:
     TypedImage<Pixel<RGB8>> rgb8;
     TypedImage<Pixel<RGBA8>> rgba8;
     glo::Texture texture;
+    bool unloaded;
 };
 
 } // namespace kyrx

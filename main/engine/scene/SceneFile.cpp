@@ -172,6 +172,13 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
         try {
             kyrx::netcdf::Att kyx = netcdf.GetAtt("kyx");
             if (!kyx.IsValid()) throw std::runtime_error("no kyx");
+            // The scene is read from a char attribute only; one of another
+            // type (a netCDF-4 string or a number) is there but holds no
+            // scene text this reader takes.
+            if (!kyx.Type<char>()) {
+                ReportLine(Severity::Error) << "kyx attribute is not text in netCDF file: " << file.string();
+                return false;
+            }
             text = kyx.As<std::string>(0);
         } catch (const std::exception&) {
             ReportLine(Severity::Error) << "kyx attribute not found in netCDF file: " << file.string();

@@ -153,9 +153,12 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
         sigmaVar.Get(sigma.data(), numSigma);
     }
     const bool withTides = flagAttribute(node, "hastides");
-    SetPosition(file.GetAtt("localx").As<double>(0), file.GetAtt("localy").As<double>(0),
-                file.GetAtt("localz").As<double>(0));
-    cellSize = file.GetAtt("cellsize").As<float>(0);
+    // One at a time, so that a failure names the first attribute missing.
+    const double x = CurrentField::globalNumber(file, "localx");
+    const double y = CurrentField::globalNumber(file, "localy");
+    const double z = CurrentField::globalNumber(file, "localz");
+    SetPosition(x, y, z);
+    cellSize = static_cast<float>(CurrentField::globalNumber(file, "cellsize"));
     numCols = static_cast<int>(CurrentField::dimensionLength(file, "col"));
     numRows = static_cast<int>(CurrentField::dimensionLength(file, "row"));
     const std::size_t plane = static_cast<std::size_t>(numRows) * static_cast<std::size_t>(numCols);

@@ -3,6 +3,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -13,15 +14,31 @@
 long CurrentField::dimensionLength(const kyrx::netcdf::File& file, const std::string& name)
 {
     kyrx::netcdf::Dim dim = file.GetDim(name);
-    dim.CheckValid();
+    if (!dim.IsValid()) throw kyrx::netcdf::Exception("Invalid Dimension: the model file has no dimension \"" + name + "\"");
     return dim.Size();
+}
+
+double CurrentField::globalNumber(const kyrx::netcdf::File& file, const std::string& name)
+{
+    kyrx::netcdf::Att att = file.GetAtt(name);
+    if (!att.IsValid())
+        throw kyrx::netcdf::Exception("Invalid Component: the model file has no global attribute \"" + name + "\"");
+    // Text would convert character by character into a wrong number.
+    if (att.Type<char>())
+        throw kyrx::netcdf::Exception("Get failed: the global attribute \"" + name + "\" of the model file is text, not a number");
+    try {
+        return att.As<double>(0);
+    } catch (const kyrx::netcdf::Exception& e) {
+        throw kyrx::netcdf::Exception(std::string(e.what()) + ": the global attribute \"" + name +
+                                      "\" of the model file holds no number");
+    }
 }
 
 kyrx::netcdf::Var CurrentField::shapedVariable(const kyrx::netcdf::File& file, const std::string& name,
                                                const std::vector<long>& shape)
 {
     kyrx::netcdf::Var var = file.GetVar(name);
-    var.CheckValid();
+    if (!var.IsValid()) throw kyrx::netcdf::Exception("Invalid variable: the model file has no variable \"" + name + "\"");
     bool fits = var.NumDims() == static_cast<int>(shape.size());
     for (int i = 0; fits && i < var.NumDims(); ++i) fits = var.GetDim(i).Size() == shape[static_cast<std::size_t>(i)];
     if (!fits) {
@@ -43,7 +60,7 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
         timeVar.SetCur(0L);
         timeVar.Get(axis);
     }
-    const float size = file.GetAtt("cellsize").As<float>(0);
+    const float size = static_cast<float>(globalNumber(file, "cellsize"));
     if (!(size > 0) || !std::isfinite(size)) throw kyrx::Exception("the cell size is not a positive number");
     const long cols = dimensionLength(file, "col");
     const long rows = dimensionLength(file, "row");

@@ -45,11 +45,16 @@ public:
     /// range: the step before the first whose time is not below it.
     int bracket(double time) const;
 
-    /// The length of the file's dimension; the netCDF exception when it
-    /// has none of that name.
+    /// The length of the file's dimension; the netCDF exception ("Invalid
+    /// Dimension", naming the dimension) when it has none of that name.
     static long dimensionLength(const kyrx::netcdf::File& file, const std::string& name);
+    /// The first value of the file's numeric global attribute; the netCDF
+    /// exception naming the attribute when it is missing ("Invalid
+    /// Component"), text or unreadable ("Get failed").
+    static double globalNumber(const kyrx::netcdf::File& file, const std::string& name);
     /// The variable, checked to run along exactly these dimension lengths
-    /// (a kyrx::Exception otherwise).
+    /// (a kyrx::Exception otherwise); the netCDF exception ("Invalid
+    /// variable", naming it) when the file has none of that name.
     static kyrx::netcdf::Var shapedVariable(const kyrx::netcdf::File& file, const std::string& name,
                                             const std::vector<long>& shape);
 

@@ -192,8 +192,8 @@ Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
 int CurrentLayer::loadFromNetCDF(const kyrx::netcdf::File& file)
 {
     field.read(file, index);
-    double origin[3] = {file.GetAtt("localx").As<double>(0), file.GetAtt("localy").As<double>(0),
-                        file.GetAtt("localz").As<double>(0)};
+    double origin[3] = {CurrentField::globalNumber(file, "localx"), CurrentField::globalNumber(file, "localy"),
+                        CurrentField::globalNumber(file, "localz")};
     kyrx::netcdf::Var u = file.GetVar("u");
     for (int i = 0; i < u.NumAtts(); ++i) {
         kyrx::netcdf::Att a = u.GetAtt(i);

@@ -410,6 +410,54 @@ TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
     EXPECT_EQ(Read().at(176, 176)[0], 0);
 }
 
+// Pictures that are there but that the reader refuses, or whose layout no
+// texture image holds, made with ImageMagick: the model loads, each picture
+// is reported once with the reader's reason, and the shapes draw exactly as
+// with no texture, lit by their material or unlit white.
+TEST_F(X3DDrawTest, PicturesTheReaderRefusesAreReportedOnceAndDrawAsNoTexture)
+{
+    X3DFolder folder;
+    struct Case {
+        char const* name;
+        char const* convert;
+        char const* reason;
+    } const cases[] = {
+        {"cmyk.tif", "-size 4x4 xc:orange -colorspace CMYK", "Error reading image data: "},
+        {"grey4.tif", "-size 4x4 xc:gray50 -depth 4", "pictures of the layout L4 are not read"},
+        {"greyalpha1.tif", "-size 4x4 xc:white -alpha on -type GrayscaleAlpha -depth 1",
+         "pictures of the layout LA1 are not read"},
+    };
+    std::string const material = "<Material diffuseColor='0 0 0' emissiveColor='1 0 0'/>";
+    auto picture = [&](std::string const& appearance, std::string const& name) {
+        X3D model;
+        EXPECT_TRUE(model.Load(folder.scene("<Shape><Appearance>" + appearance + "</Appearance><Box size='2 2 2'/></Shape>"
+                                            "<Transform translation='0 0 -3'><Shape><Appearance>" + appearance +
+                                                "</Appearance><Box size='3 3 1'/></Shape></Transform>",
+                                            name)));
+        Ortho();
+        model.Draw();
+        return Read().rgb;
+    };
+    std::vector<unsigned char> const lit = picture(material, "lit.x3d"), unlit = picture("", "unlit.x3d");
+    for (Case const& c : cases) {
+        std::string const command =
+            std::string("convert ") + c.convert + " '" + (folder.path() / c.name).string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string const texture = std::string("<ImageTexture url='") + c.name + "'/>";
+        for (bool withMaterial : {true, false}) {
+            CaptureErrors errors;
+            std::string const model = std::string(withMaterial ? "m" : "u") + c.name + ".x3d";
+            std::vector<unsigned char> const drawn = picture((withMaterial ? material : "") + texture, model);
+            EXPECT_TRUE(drawn == (withMaterial ? lit : unlit)) << c.name << " material " << withMaterial;
+            std::string const line = "X3D texture " + (folder.path() / c.name).string() + " of model " +
+                (folder.path() / model).string() + ": ";
+            EXPECT_EQ(errors.lines(), 1) << errors.text();
+            EXPECT_EQ(errors.text().find(line + c.reason), 0u) << errors.text();
+            EXPECT_NE(errors.text().find("; its shapes are drawn without it.\n"), std::string::npos) << errors.text();
+        }
+    }
+}
+
 TEST_F(X3DDrawTest, FaceColoursFollowTheirIndexesOrFallBack)
 {
     // Three unit squares side by side (faces 0, 1, 2 from left to right).

@@ -336,6 +336,46 @@ TEST_F(CurrentModel, TruthWordsSwitchLevelsOnAndAMissingNameFailsTheModel)
     EXPECT_FALSE(load("<Object type='Current' hastides='yes'/>", make(flatModel()))) << "no tides variable";
 }
 
+// Files of other programs lack what a model reads, or hold it in another
+// form: the message starts with the netCDF library's words and names what
+// is missing or wrong.
+TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
+{
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string model = sigmaModel();
+    const struct {
+        const char* what;
+        std::string cdl;
+        const char* element;
+        const char* message;
+    } cases[] = {
+        {"no time dimension", "netcdf g {\ndimensions: n = 1 ;\nvariables: int n(n) ;\ndata: n = 1 ;\n}\n",
+         "<Object type='Current'/>", "Current: Invalid Dimension: the model file has no dimension \"time\""},
+        {"no sigma dimension", flatModel(), "<Object type='Current' hassigma='yes'/>",
+         "Current: Invalid Dimension: the model file has no dimension \"sigma\""},
+        {"no localx", replaced(model, ":localx = 1000. ; ", ""), "<Object type='Current'/>",
+         "Current: Invalid Component: the model file has no global attribute \"localx\""},
+        {"no cellsize", replaced(model, ":cellsize = 100.f ;", ""), "<Object type='Current'/>",
+         "Current: Invalid Component: the model file has no global attribute \"cellsize\""},
+        {"text cellsize", replaced(model, ":cellsize = 100.f ;", ":cellsize = \"100\" ;"), "<Object type='Current'/>",
+         "Current: Get failed: the global attribute \"cellsize\" of the model file is text, not a number"},
+        {"no v", sigmaModel("v"), sigmaElement, "Current: Invalid variable: the model file has no variable \"v\""},
+        {"no surface", model, "<Object type='Current' surface='nothing'/>",
+         "Current: Invalid variable: the model file has no variable \"nothing\""},
+        {"no tides", flatModel(), "<Object type='Current' hastides='yes'/>",
+         "Current: Invalid variable: the model file has no variable \"tides\""},
+    };
+    for (const auto& c : cases) {
+        ReportCatcher said;
+        EXPECT_FALSE(load(c.element, make(c.cdl))) << c.what;
+        EXPECT_NE(said.errors.find(c.message), std::string::npos) << c.what << ": " << said.all();
+    }
+}
+
 TEST_F(CurrentModel, FloatersDriftByForwardEulerStepsThroughTheField)
 {
     Current* model = load("<Object type='Current'><Layer/></Object>", make(flatModel()));
