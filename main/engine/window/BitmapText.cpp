@@ -1,5 +1,6 @@
 #include "engine/window/BitmapText.h"
 
+#include "engine/window/DeviceCoordinates.h"
 #include "engine/window/DrawingPace.h"
 
 #include <GL/glut.h>
@@ -372,12 +373,7 @@ void drawBatch()
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    DeviceCoordinates::push();
     for (GLenum other : {GL_NORMAL_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY, GL_SECONDARY_COLOR_ARRAY,
                          GL_FOG_COORD_ARRAY})
         glDisableClientState(other);
@@ -388,9 +384,7 @@ void drawBatch()
     glTexCoordPointer(2, GL_FLOAT, sizeof(Batch::Corner), &b.corners[0].s);
     glColorPointer(4, GL_FLOAT, sizeof(Batch::Corner), b.corners[0].colour);
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.corners.size()));
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    DeviceCoordinates::pop();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(static_cast<GLenum>(mode));
