@@ -223,6 +223,14 @@ bool Transposed(std::uint16_t orientation)
     return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
 }
 
+/// The file's orientation, top-left where it gives none.
+std::uint16_t Orientation(TIFF* tiff)
+{
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    return orientation;
+}
+
 /// Puts the stored rows of a transposed file (`stored`: `width` x `height`
 /// words, the file's first row last, as libtiff delivers a top-left file
 /// bottom-left) into the raster of the picture, `height` columns by `width`
@@ -255,9 +263,7 @@ Info Tiff::GetInfo() const
     Info info;
     if (GetSize(tiff.get(), info.width, info.height)) {
         // The picture's columns are the file's rows in orientations 5 to 8.
-        std::uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
-        if (Transposed(orientation))
+        if (Transposed(Orientation(tiff.get())))
             std::swap(info.width, info.height);
     }
     std::uint16_t samples = 0;
@@ -298,8 +304,7 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     std::uint32_t width = 0, height = 0;
     if (!GetSize(tiff.get(), width, height))
         throw Exception("Error determining image size");
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    const std::uint16_t orientation = Orientation(tiff.get());
     const bool transposed = Transposed(orientation);
     // A transposed file is read whole before it is turned into the raster.
     PictureSizeLimit::Require(path_, width, height, (transposed ? 2 : 1) * sizeof(Pixel<RGBA8>),

@@ -189,6 +189,11 @@ void ObjectCollection::WriteToScene(std::string dir)
 {
     Tcl_Interp* interp = programInterp();
     if (!interp) return;
+    // Each line is one literal word: nothing in it is substituted.
+    const auto writeLine = [interp](const std::string& line) {
+        Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
+        evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
+    };
     forEachChild([&](Object* child) {
         if (child->isGoing()) return;
         // A child without a file of its own whose type keeps its data in its
@@ -208,8 +213,7 @@ void ObjectCollection::WriteToScene(std::string dir)
             for (const XmlElement& element : holder.children()) {
                 std::string text = element.str();
                 while (!text.empty() && text.back() == '\n') text.pop_back();
-                Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
-                evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", "\t" + text});
+                writeLine("\t" + text);
             }
             return;
         }
@@ -237,8 +241,6 @@ void ObjectCollection::WriteToScene(std::string dir)
         if (child->getTransparencyLevel() != 0)
             line += " transparency=\"" + std::to_string(child->getTransparencyLevel()) + "\"";
         line += "/>";
-        // The line is one literal word: nothing in it is substituted.
-        Tcl_Obj* outfile = Tcl_GetVar2Ex(interp, "outfile", nullptr, TCL_GLOBAL_ONLY);
-        evalWords(interp, {"puts", outfile ? Tcl_GetString(outfile) : "", line});
+        writeLine(line);
     });
 }

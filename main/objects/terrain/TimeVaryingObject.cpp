@@ -132,17 +132,15 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         ObjectRegistrationEntry* entry = Object::getRegistryEntry(type.Value());
         if (!entry) return nullptr;
         childType = entry->className;
+        // The element's type is this object's own (TVTarn, Tide, or the
+        // class itself): its steps are then grids, as by default. A step
+        // made as a time-varying object would read this element again
+        // without end.
+        const std::string& made = entry->aliasTarget.empty() ? entry->className : entry->aliasTarget;
+        if (made == ObjectType<TimeVaryingObject>::entry()->className) childType = "Tarn";
     }
     for (std::size_t i = 0; i < times.size(); ++i) {
         Object* child = Object::createFromClassname(childType == "Tide" ? "Tarn" : childType);
-        // The element's type is this object's own (TVTarn, or the class
-        // itself): its steps are then grids, as by default. A step made as a
-        // time-varying object would read this element again without end.
-        if (dynamic_cast<TimeVaryingObject*>(child)) {
-            delete child;
-            childType = "Tarn";
-            child = Object::createFromClassname(childType);
-        }
         if (!child) break;
         child->setTimeIndex(static_cast<int>(i));
         child = child->LoadXML(node, dir, file);
