@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstddef>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
@@ -136,12 +137,24 @@ std::uint32_t Packed(unsigned r, unsigned g, unsigned b, unsigned a)
     return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
 }
 
+/// The value that makes a stored sample unsigned: signed 16-bit samples run
+/// from -32768 (the darkest) to 32767, and with the sign bit flipped keep
+/// that order from 0 to 65535, as ImageMagick reads them; 0 for samples
+/// that are unsigned already.
+unsigned SignFlip(TIFFRGBAImage const* img)
+{
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(img->tif, TIFFTAG_SAMPLEFORMAT, &format);
+    return format == SAMPLEFORMAT_INT && img->bitspersample == 16 ? 0x8000u : 0u;
+}
+
 /// Grey of 8 or 16 bits, alone or with alpha, stored contiguously.
 /// libtiff's own routines for 16-bit grey and for 8-bit grey with alpha
 /// step over the part of a tile that lies beyond the picture's right edge
 /// by pixels instead of samples, which garbles the last column of tiles,
 /// and the 16-bit one drops the alpha sample. 16-bit samples are reduced
-/// to their high byte, as libtiff does for grey.
+/// to their high byte, as libtiff does for grey, signed ones after their
+/// sign bit is flipped.
 template <class Sample>
 void PutGrey(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w, std::uint32_t h,
              std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
@@ -150,15 +163,55 @@ void PutGrey(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t
     const bool whiteIsZero = img->photometric == PHOTOMETRIC_MINISWHITE;
     const bool alpha = img->alpha != 0 && samples >= 2;
     const int shift = sizeof(Sample) == 2 ? 8 : 0;
+    const unsigned flip = SignFlip(img);
     const Sample* wp = reinterpret_cast<const Sample*>(pp);
     for (; h > 0; --h) {
         for (std::uint32_t x = w; x > 0; --x, wp += samples) {
-            const unsigned stored = unsigned(wp[0]) >> shift;
+            const unsigned stored = (unsigned(wp[0]) ^ flip) >> shift;
             const unsigned grey = whiteIsZero ? 255 - stored : stored;
-            *cp++ = Packed(grey, grey, grey, alpha ? unsigned(wp[1]) >> shift : 255);
+            *cp++ = Packed(grey, grey, grey, alpha ? (unsigned(wp[1]) ^ flip) >> shift : 255);
         }
         cp += toskew;
         wp += std::ptrdiff_t(fromskew) * samples;
+    }
+}
+
+/// Signed 16-bit RGB, alone or with alpha, stored contiguously: libtiff's
+/// routine takes the samples as unsigned.
+void PutSignedRGB16(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                    std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+{
+    const int samples = img->samplesperpixel;
+    const bool alpha = img->alpha != 0 && samples >= 4;
+    const std::uint16_t* wp = reinterpret_cast<const std::uint16_t*>(pp);
+    auto high = [](std::uint16_t v) { return (unsigned(v) ^ 0x8000u) >> 8; };
+    for (; h > 0; --h) {
+        for (std::uint32_t x = w; x > 0; --x, wp += samples)
+            *cp++ = Packed(high(wp[0]), high(wp[1]), high(wp[2]), alpha ? high(wp[3]) : 255);
+        cp += toskew;
+        wp += std::ptrdiff_t(fromskew) * samples;
+    }
+}
+
+/// Signed 16-bit RGB, alone or with alpha, in separate planes.
+void PutSignedRGB16Planes(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                          std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* r,
+                          unsigned char* g, unsigned char* b, unsigned char* a)
+{
+    const std::uint16_t* wr = reinterpret_cast<const std::uint16_t*>(r);
+    const std::uint16_t* wg = reinterpret_cast<const std::uint16_t*>(g);
+    const std::uint16_t* wb = reinterpret_cast<const std::uint16_t*>(b);
+    const std::uint16_t* wa = img->alpha && a ? reinterpret_cast<const std::uint16_t*>(a) : nullptr;
+    auto high = [](std::uint16_t v) { return (unsigned(v) ^ 0x8000u) >> 8; };
+    for (; h > 0; --h) {
+        for (std::uint32_t x = 0; x < w; ++x)
+            *cp++ = Packed(high(wr[x]), high(wg[x]), high(wb[x]), wa ? high(wa[x]) : 255);
+        cp += toskew;
+        wr += w + fromskew;
+        wg += w + fromskew;
+        wb += w + fromskew;
+        if (wa)
+            wa += w + fromskew;
     }
 }
 
@@ -179,14 +232,31 @@ void PutCMYKAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::ui
 }
 
 /// Gives the layouts that libtiff's conversion gets wrong (alpha dropped,
-/// partial tiles garbled) a routine of our own.
-void MendConversion(TIFFRGBAImage& img)
+/// partial tiles garbled, signed samples taken as unsigned) a routine of
+/// our own. Answers false, with the reason, for signed 16-bit samples in a
+/// layout that has none.
+bool MendConversion(TIFFRGBAImage& img, char* reason)
 {
+    const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    if (SignFlip(&img)) {
+        if (grey && img.isContig)
+            img.put.contig = PutGrey<std::uint16_t>;
+        else if (img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 3 && img.isContig)
+            img.put.contig = PutSignedRGB16;
+        else if (img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 3)
+            img.put.separate = PutSignedRGB16Planes;
+        else {
+            std::snprintf(reason, 1024,
+                          "Sorry, can not handle signed 16-bit samples with PhotometricInterpretation=%d",
+                          int(img.photometric));
+            return false;
+        }
+        return true;
+    }
     if (!img.isContig)
-        return;
+        return true;
     std::uint16_t inks = INKSET_CMYK;
     TIFFGetFieldDefaulted(img.tif, TIFFTAG_INKSET, &inks);
-    const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
     if (grey && img.bitspersample == 16)
         img.put.contig = PutGrey<std::uint16_t>;
     else if (grey && img.bitspersample == 8 && img.alpha && img.samplesperpixel >= 2)
@@ -194,6 +264,7 @@ void MendConversion(TIFFRGBAImage& img)
     else if (img.alpha && img.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK &&
              img.bitspersample == 8 && img.samplesperpixel >= 5)
         img.put.contig = PutCMYKAlpha8;
+    return true;
 }
 
 /// TIFFReadRGBAImageOriented with bottom-left rows and stop-on-error off,
@@ -209,7 +280,12 @@ bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32
         return false;
     }
     img.req_orientation = ORIENTATION_BOTLEFT;
-    MendConversion(img);
+    if (!MendConversion(img, reason)) {
+        TIFFRGBAImageEnd(&img);
+        if (errors.message.empty())
+            errors.message = reason;
+        return false;
+    }
     const int ok = TIFFRGBAImageGet(&img, pixels, width, height);
     TIFFRGBAImageEnd(&img);
     return ok != 0;

@@ -480,3 +480,82 @@ TEST(Tiff, DeepGreyGreyAlphaAndCmykPicturesLoadAsImageMagickReadsThem)
                  });
     EXPECT_EQ(Bytes(*image::Tiff(dir / "white-is-zero.tif").LoadRGBA8()), V({191, 191, 191, 128}));
 }
+
+// 16-bit samples stored as signed numbers (GDAL's Int16, ImageMagick's
+// signed quantum format) run from -32768 for the darkest to 32767 for the
+// brightest; at 8 bits a sample keeps that order, as ImageMagick reads it,
+// instead of negative samples turning bright.
+TEST(Tiff, SignedDeepSamplesLoadInTheirOrder)
+{
+    TempDir dir;
+    auto little = [](std::initializer_list<int> values) {
+        std::vector<std::uint8_t> bytes;
+        for (int v : values) {
+            bytes.push_back(std::uint8_t(v & 0xff));
+            bytes.push_back(std::uint8_t((v >> 8) & 0xff));
+        }
+        return bytes;
+    };
+    const auto signedSamples = [](TIFF* t) { TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT); };
+    WriteFixture(dir / "grey.tif", 5, 1, 1, 16, PHOTOMETRIC_MINISBLACK, {little({-32768, -256, -1, 0, 32767})},
+                 signedSamples);
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "grey.tif").LoadRGBA8()),
+              V({0, 0, 0, 255, 127, 127, 127, 255, 127, 127, 127, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
+    WriteFixture(dir / "rgb.tif", 1, 1, 3, 16, PHOTOMETRIC_RGB, {little({-32768, 0, 32767})}, signedSamples);
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "rgb.tif").LoadRGBA8()), V({0, 128, 255, 255}));
+    // A layout without a reading of its signed samples fails, saying why.
+    WriteFixture(dir / "cmyk.tif", 1, 1, 4, 16, PHOTOMETRIC_SEPARATED, {little({0, 0, 0, 0})}, signedSamples);
+    const std::string refusal = FailureOf([&] { image::Tiff(dir / "cmyk.tif").LoadRGBA8(); });
+    EXPECT_EQ(refusal.rfind("Error reading image data: " + (dir / "cmyk.tif").string() + ": Sorry, can not handle", 0),
+              0u)
+        << refusal;
+    // Unsigned samples stay as they were: the high byte.
+    WriteFixture(dir / "unsigned.tif", 2, 1, 1, 16, PHOTOMETRIC_MINISBLACK, {little({0x7fff, 0x8000})});
+    EXPECT_EQ(Bytes(*image::Tiff(dir / "unsigned.tif").LoadRGBA8()), V({127, 127, 127, 255, 128, 128, 128, 255}));
+
+    // GDAL's Int16 pictures of a ramp scaled over the whole range, in every
+    // layout it writes, load as the ramp (ImageMagick reads the contiguous
+    // colour layout as unsigned, so the ramp is the reference).
+    if (Shell("gdal_translate --version >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "GDAL's gdal_translate is needed (package gdal-bin)";
+    const unsigned W = 37, H = 19;
+    auto ramp = [](unsigned x, unsigned y, unsigned band) { return int((x * 7 + y * 3 + band * 50) % 256); };
+    std::string ppm = "P6\n37 19\n255\n";
+    for (unsigned y = 0; y < H; ++y)
+        for (unsigned x = 0; x < W; ++x)
+            for (unsigned c = 0; c < 3; ++c)
+                ppm += char(ramp(x, y, c));
+    WriteBytes(dir / "ramp.ppm", ppm);
+    struct Case {
+        char const* file;
+        char const* options;
+        int greyBand; // -1: colour
+    } const cases[] = {
+        {"gdal-grey.tif", "-b 1", 0},
+        {"gdal-grey-tiled.tif", "-b 2 -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16", 1},
+        {"gdal-rgb.tif", "-co PHOTOMETRIC=RGB -co INTERLEAVE=PIXEL", -1},
+        {"gdal-rgb-planes.tif", "-co PHOTOMETRIC=RGB -co INTERLEAVE=BAND", -1},
+        {"gdal-rgb-deflate.tif", "-co PHOTOMETRIC=RGB -co COMPRESS=DEFLATE -co PREDICTOR=2", -1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        ASSERT_EQ(Shell("gdal_translate -q -ot Int16 -scale 0 255 -32768 32767 " + std::string(c.options) + " " +
+                        Quote(dir / "ramp.ppm") + " " + Quote(file)),
+                  0);
+        // GDAL reads the stored samples as negative numbers.
+        ASSERT_EQ(Capture("gdallocationinfo -valonly " + Quote(file) + " 0 0 2>/dev/null").substr(0, 1), "-");
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
+        ASSERT_EQ(loaded->GetColumns(), W);
+        ASSERT_EQ(loaded->GetRows(), H);
+        int worst = 0;
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x) {
+                Pixel<RGBA8> const& p = loaded->GetRow(H - 1 - y)[x];
+                for (unsigned k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(p[k] - ramp(x, y, c.greyBand < 0 ? k : unsigned(c.greyBand))));
+                worst = std::max(worst, std::abs(p[3] - 255));
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
