@@ -7,6 +7,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -80,10 +81,40 @@ int TiffRecordError(TIFF*, void* user, char const* module, char const* format, v
     return 1; // handled: nothing is printed
 }
 
+/// Whether a warning is libtiff's note that it met one of the tags that
+/// GeoTIFF files carry (the model's scale, tie points and transformation,
+/// the geo keys and their parameters) or that GDAL adds (metadata, no-data
+/// value). Every GeoTIFF has some; the picture reads the same without them.
+bool IsGeoTiffTagNote(char const* text)
+{
+    static char const prefix[] = "Unknown field with tag ";
+    if (std::strncmp(text, prefix, sizeof prefix - 1) != 0)
+        return false;
+    char* end = nullptr;
+    const unsigned long tag = std::strtoul(text + sizeof prefix - 1, &end, 10);
+    if (end == text + sizeof prefix - 1 || *end != ' ')
+        return false;
+    switch (tag) {
+    case 33550: // ModelPixelScale
+    case 33922: // ModelTiepoint
+    case 34264: // ModelTransformation
+    case 34735: // GeoKeyDirectory
+    case 34736: // GeoDoubleParams
+    case 34737: // GeoAsciiParams
+    case 42112: // GDAL_METADATA
+    case 42113: // GDAL_NODATA
+        return true;
+    default:
+        return false;
+    }
+}
+
 int TiffReportWarning(TIFF*, void*, char const* module, char const* format, va_list args)
 {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
+    if (IsGeoTiffTagNote(text))
+        return 1;
     Report(Severity::Warning, (module ? std::string(module) + ": " : std::string()) + "Warning, " + text + ".");
     return 1;
 }

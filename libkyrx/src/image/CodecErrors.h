@@ -59,7 +59,9 @@ struct TiffErrorSink {
 };
 
 /// TIFFOpen with an error handler that records into the sink instead of
-/// printing, and warnings reported; the sink must outlive the handle.
+/// printing, and warnings reported, except libtiff's note on meeting the
+/// GeoTIFF and GDAL tags, which it does not know; the sink must outlive the
+/// handle.
 TIFF* OpenTiff(boost::filesystem::path const& path, char const* mode, TiffErrorSink& sink);
 
 /// "<prefix><path>" followed by ": <detail>" when there is a detail.

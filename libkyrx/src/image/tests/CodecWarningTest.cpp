@@ -107,3 +107,32 @@ TEST_F(CodecWarning, TiffUnknownTagIsReportedAsLibtiffWouldPrintIt)
     std::memcpy(&bytes[ifd + 2 + 12 * (count - 1)], &unknown, 2);
     EXPECT_TRUE(EveryLineIs(WarningsOfLoading(bytes), "TIFFReadDirectory: Warning, Unknown field with tag 65000 (0xfde8) encountered."));
 }
+
+// GeoTIFF files made by GDAL carry the geo-referencing tags, metadata and a
+// no-data value, which libtiff does not know: they load without a word.
+TEST_F(CodecWarning, GeoTiffTagsPassUnreported)
+{
+    if (Shell("gdal_translate --version >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "GDAL's gdal_translate is needed (package gdal-bin)";
+    Made("plain.tif", "gradient:red-blue -compress none");
+    struct Case {
+        char const* name;
+        char const* options;
+    } const cases[] = {
+        {"corners.tif", "-a_srs EPSG:32632 -a_ullr 500000 5600000 500400 5599760"},
+        {"geographic.tif", "-a_srs EPSG:4326 -a_ullr 10 55 11 54 -a_nodata 0 -mo AREA=harbour -co TILED=YES"},
+        {"deflate.tif", "-a_srs EPSG:3857 -a_ullr 0 10 40 -14 -co PROFILE=GeoTIFF -co COMPRESS=DEFLATE"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path geo = dir / c.name;
+        ASSERT_EQ(Shell("gdal_translate -q " + std::string(c.options) + " " + Quote(file) + " " + Quote(geo) +
+                        " 2>/dev/null"),
+                  0);
+        kyrx::test::ReportLog log;
+        TypedImage<Pixel<RGBA8>> picture = image::load<TypedImage<Pixel<RGBA8>>>(geo);
+        EXPECT_TRUE(picture);
+        EXPECT_EQ(log.output(), "");
+        EXPECT_EQ(log.errors(), "");
+    }
+}
