@@ -18,8 +18,11 @@ public:
     /// An invalid attribute.
     Att();
     /// Takes ownership of att (which may be null: an invalid attribute).
+    /// A global attribute.
     Att(NcAtt* att, const boost::shared_ptr<NcFile>& file);
-    Att(NcAtt* att, const boost::weak_ptr<NcFile>& file);
+    /// An attribute of the variable with id holder, NC_GLOBAL (-1) for a
+    /// global one.
+    Att(NcAtt* att, const boost::weak_ptr<NcFile>& file, int holder = -1);
 
 private:
     boost::shared_ptr<NcAtt> att_;

@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -105,6 +106,34 @@ NcValues* Library::ReadValue(const NcFile& file, const NcVar& var, long n)
     }
     return status == NC_NOERR ? value.release() : nullptr;
 }
+
+bool Library::ReadString(const NcFile& file, int holder, const char* name, long n, std::string& text)
+{
+    Guard guard;
+    if (!name || n < 0)
+        return false;
+    const int fileId = file.id();
+    nc_type type = NC_NAT;
+    size_t count = 0;
+    if (nc_inq_att(fileId, holder, name, &type, &count) != NC_NOERR || type != NC_STRING ||
+        static_cast<unsigned long>(n) >= count)
+        return false;
+    std::vector<char*> strings;
+    try {
+        strings.assign(count, nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (nc_get_att_string(fileId, holder, name, strings.data()) != NC_NOERR)
+        return false;
+    const char* chosen = strings[static_cast<size_t>(n)];
+    // An empty string may come back as no string at all.
+    text = chosen ? std::string(chosen) : std::string();
+    nc_free_string(count, strings.data());
+    return true;
+}
+
+bool Library::IsStringType(NcType type) { return static_cast<int>(type) == NC_STRING; }
 
 bool Library::IsClassicType(NcType type)
 {

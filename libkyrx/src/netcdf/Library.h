@@ -4,6 +4,8 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+
 #include <netcdfcpp.h>
 
 namespace kyrx {
@@ -37,6 +39,15 @@ public:
     /// variable, read alone into a one-value block; null when it cannot be
     /// read. The class interface would read the whole variable for it.
     static NcValues* ReadValue(const NcFile& file, const NcVar& var, long n);
+
+    /// The n-th string of the netCDF-4 string attribute of that name of the
+    /// variable with id holder (NC_GLOBAL for a global attribute); false
+    /// when there is no such string or it cannot be read.
+    static bool ReadString(const NcFile& file, int holder, const char* name, long n, std::string& text);
+
+    /// Whether the type is netCDF-4's string type, which the class
+    /// interface knows no values of.
+    static bool IsStringType(NcType type);
 
     /// Whether values of this type can be held by the class interface's
     /// value blocks (the six classic types).

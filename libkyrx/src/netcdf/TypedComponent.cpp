@@ -70,12 +70,31 @@ std::string convert<std::string>(NcValues& values, long n, NcType type)
     return text ? std::string(text.get()) : std::string();
 }
 
+// A netCDF-4 string as the type asked for: text as it is; a string is no
+// number.
+template <class T>
+T fromString(const std::string&)
+{
+    throw Exception("Get failed");
+}
+
+template <>
+std::string fromString<std::string>(const std::string& text)
+{
+    return text;
+}
+
 } // namespace
 
-TypedComponent::TypedComponent() : component_(nullptr) {}
+TypedComponent::TypedComponent() : component_(nullptr), holder_(NC_GLOBAL) {}
 
 TypedComponent::TypedComponent(NcTypedComponent* component, const boost::weak_ptr<NcFile>& file)
-    : component_(component), file_(file)
+    : component_(component), file_(file), holder_(NC_GLOBAL)
+{
+}
+
+TypedComponent::TypedComponent(NcTypedComponent* component, const boost::weak_ptr<NcFile>& file, int holder)
+    : component_(component), file_(file), holder_(holder)
 {
 }
 
@@ -117,12 +136,22 @@ bool TypedComponent::Type() const
     return component_->type() == TypeCode<T>::value;
 }
 
+bool TypedComponent::IsText() const
+{
+    CheckValid();
+    Library::Guard guard;
+    const NcType type = component_->type();
+    return type == ncChar || (Library::IsStringType(type) && !dynamic_cast<const NcVar*>(component_));
+}
+
 template <class T>
 T TypedComponent::As(int n) const
 {
     CheckValid();
     Library::Guard guard;
     const NcType type = component_->type();
+    if (Library::IsStringType(type) && !dynamic_cast<const NcVar*>(component_))
+        return fromString<T>(stringValue(n));
     // The class interface has no value block for the newer netCDF-4 types,
     // and converts without looking at the block's length.
     if (!Library::IsClassicType(type) || n < 0 || n >= component_->num_vals())
@@ -146,6 +175,15 @@ T TypedComponent::As(int n) const
     if (!values || at >= values->num())
         throw Exception("Get failed");
     return convert<T>(*values, at, type);
+}
+
+std::string TypedComponent::stringValue(int n) const
+{
+    const boost::shared_ptr<NcFile> file = file_.lock();
+    std::string text;
+    if (!file || n < 0 || !Library::ReadString(*file, holder_, component_->name(), n, text))
+        throw Exception("Get failed");
+    return text;
 }
 
 template bool TypedComponent::Type<signed char>() const;

@@ -19,6 +19,9 @@ public:
     /// An invalid component.
     TypedComponent();
     TypedComponent(NcTypedComponent* component, const boost::weak_ptr<NcFile>& file);
+    /// An attribute of the variable with that id (NC_GLOBAL, -1, for a
+    /// global attribute), which the library's own calls need to find it.
+    TypedComponent(NcTypedComponent* component, const boost::weak_ptr<NcFile>& file, int holder);
 
     /// The file is still open, the component is set and the library finds
     /// it. Never throws.
@@ -35,11 +38,16 @@ public:
     /// char, short, int, float or double.
     template <class T>
     bool Type() const;
+    /// Whether the values are text: characters, or the strings of a
+    /// netCDF-4 string attribute (ncgen's CDL `string`, netCDF4-python's
+    /// setncattr_string), which read as text with As<std::string>.
+    bool IsText() const;
 
     /// The n-th value converted to T (double, float or std::string) as the
     /// netCDF class interface converts it; fill values come back as that
     /// interface's fill value. The text of a char component is everything
-    /// from the n-th character to the end (or to a NUL). Throws "Get failed"
+    /// from the n-th character to the end (or to a NUL); that of a string
+    /// attribute its n-th string (to a NUL). Throws "Get failed"
     /// when n is not below NumVals(), the values cannot be read, or the type
     /// is one the classic interface cannot convert.
     template <class T>
@@ -47,11 +55,15 @@ public:
 
 protected:
     NcTypedComponent* component() const { return component_; }
+    /// The n-th string of a valid attribute whose values are netCDF-4
+    /// strings; throws "Get failed" when there is none.
+    std::string stringValue(int n) const;
     const boost::weak_ptr<NcFile>& file() const { return file_; }
 
 private:
     NcTypedComponent* component_;
     boost::weak_ptr<NcFile> file_;
+    int holder_;
 };
 
 } // namespace netcdf

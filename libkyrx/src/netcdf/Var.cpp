@@ -67,7 +67,7 @@ Att Var::GetAtt(const std::string& name) const
 {
     NcVar* var = CheckValid();
     Library::Guard guard;
-    return Att(var->get_att(name.c_str()), file());
+    return Att(var->get_att(name.c_str()), file(), var->id());
 }
 
 Att Var::GetAtt(int index) const
@@ -76,7 +76,7 @@ Att Var::GetAtt(int index) const
     Library::Guard guard;
     if (index < 0 || index >= var->num_atts())
         return Att();
-    return Att(var->get_att(index), file());
+    return Att(var->get_att(index), file(), var->id());
 }
 
 void Var::SetCur(long p0, long p1, long p2, long p3, long p4)

@@ -24,7 +24,7 @@ double CurrentField::globalNumber(const kyrx::netcdf::File& file, const std::str
     if (!att.IsValid())
         throw kyrx::netcdf::Exception("Invalid Component: the model file has no global attribute \"" + name + "\"");
     // Text would convert character by character into a wrong number.
-    if (att.Type<char>())
+    if (att.IsText())
         throw kyrx::netcdf::Exception("Get failed: the global attribute \"" + name + "\" of the model file is text, not a number");
     try {
         return att.As<double>(0);

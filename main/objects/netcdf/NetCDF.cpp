@@ -141,6 +141,10 @@ void NetCDF::DumpHeader(const kyrx::netcdf::File& file, std::ostream& out)
             try {
                 if (a.Type<char>()) {
                     out << "\"" << (a.NumVals() > 0 ? a.As<std::string>(0) : std::string()) << "\"";
+                } else if (a.IsText()) {
+                    // netCDF-4 strings, each one quoted.
+                    for (long n = 0; n < a.NumVals(); ++n)
+                        out << (n ? ", " : "") << "\"" << a.As<std::string>(static_cast<int>(n)) << "\"";
                 } else {
                     for (long n = 0; n < a.NumVals(); ++n) out << (n ? ", " : "") << a.As<std::string>(static_cast<int>(n));
                 }

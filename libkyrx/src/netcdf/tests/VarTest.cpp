@@ -226,7 +226,6 @@ data:
         EXPECT_NETCDF_THROW(var.As<double>(0), "Get failed");
         EXPECT_NETCDF_THROW(var.As<std::string>(0), "Get failed");
     }
-    EXPECT_NETCDF_THROW(file.GetVar("u").GetAtt("names").As<std::string>(0), "Get failed");
     // Classic types in a netCDF-4 file read as usual.
     EXPECT_TRUE(file.GetVar("plain").Type<short>());
     EXPECT_DOUBLE_EQ(5, file.GetVar("plain").As<double>(1));
@@ -240,4 +239,69 @@ data:
     short shorts[2];
     EXPECT_NETCDF_THROW(file.GetVar("big").Get(shorts, 2), "Get failed: NetCDF: Numeric conversion not representable");
     EXPECT_NETCDF_THROW(file.GetVar("plain").Get(shorts, 3), "Get failed: NetCDF: Start+count exceeds dimension bound");
+}
+
+// netCDF-4 string attributes (CDL `string`, netCDF4-python's
+// setncattr_string) read as the text they hold, each string by its index,
+// global ones and those of a variable apart even under the same name.
+TEST(NetcdfTypes, StringAttributesReadAsText)
+{
+    kyrx_test::NetcdfFolder folder;
+    const std::string path = folder.generate(R"(netcdf strings {
+dimensions:
+    n = 2 ;
+variables:
+    float depth(n) ;
+        string depth:units = "m" ;
+        string depth:title = "of the variable" ;
+        depth:long_name = "depth below the surface" ;
+        depth:scale = 2.5f ;
+    string s(n) ;
+// global attributes:
+        string :title = "harbour survey" ;
+        string :names = "first", "", "third" ;
+        string :kyx = "<KY><Object type=\"Grid\"/></KY>" ;
+data:
+    depth = 1, 2 ;
+    s = "one", "two" ;
+}
+)",
+                                             "strings.nc", "nc4");
+    ASSERT_FALSE(path.empty());
+    File file(path);
+    ASSERT_TRUE(file);
+    const Var depth = file.GetVar("depth");
+    struct Case {
+        Att att;
+        int index;
+        const char* text;
+    } const cases[] = {
+        {file.GetAtt("title"), 0, "harbour survey"},
+        {file.GetAtt("kyx"), 0, "<KY><Object type=\"Grid\"/></KY>"},
+        {file.GetAtt("names"), 0, "first"},
+        {file.GetAtt("names"), 1, ""},
+        {file.GetAtt("names"), 2, "third"},
+        {depth.GetAtt("units"), 0, "m"},
+        {depth.GetAtt("title"), 0, "of the variable"},
+        {depth.GetAtt(0), 0, "m"},
+        {depth.GetAtt("long_name"), 0, "depth below the surface"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.att) << c.text;
+        EXPECT_TRUE(c.att.IsText()) << c.text;
+        EXPECT_EQ(c.att.As<std::string>(c.index), c.text);
+    }
+    EXPECT_EQ(file.GetAtt("names").NumVals(), 3);
+    // A string is neither a char attribute nor a number, and has no string
+    // beyond its last.
+    EXPECT_FALSE(file.GetAtt("title").Type<char>());
+    EXPECT_NETCDF_THROW(file.GetAtt("title").As<double>(0), "Get failed");
+    EXPECT_NETCDF_THROW(file.GetAtt("names").As<std::string>(3), "Get failed");
+    EXPECT_NETCDF_THROW(file.GetAtt("names").As<std::string>(-1), "Get failed");
+    EXPECT_FALSE(depth.GetAtt("scale").IsText());
+    EXPECT_FALSE(file.GetVar("s").IsText());
+    // Once the file is closed, a string attribute is invalid like any other.
+    Att title = file.GetAtt("title");
+    file.Close();
+    EXPECT_NETCDF_THROW(title.As<std::string>(0), "Invalid Component");
 }

@@ -27,11 +27,11 @@ namespace {
 
 class CurrentModel : public ObjectFixture {
 protected:
-    boost::filesystem::path make(const std::string& cdl)
+    boost::filesystem::path make(const std::string& cdl, const std::string& kind = "classic")
     {
         const boost::filesystem::path source = write("m.cdl", cdl);
         const boost::filesystem::path target = dir / ("m" + std::to_string(++made) + ".nc");
-        const std::string command = "ncgen -o '" + target.string() + "' '" + source.string() + "'";
+        const std::string command = "ncgen -k " + kind + " -o '" + target.string() + "' '" + source.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return target;
     }
@@ -352,6 +352,7 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
         std::string cdl;
         const char* element;
         const char* message;
+        const char* kind = "classic"; // of file (ncgen -k)
     } cases[] = {
         {"no time dimension", "netcdf g {\ndimensions: n = 1 ;\nvariables: int n(n) ;\ndata: n = 1 ;\n}\n",
          "<Object type='Current'/>", "Current: Invalid Dimension: the model file has no dimension \"time\""},
@@ -363,6 +364,9 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
          "Current: Invalid Component: the model file has no global attribute \"cellsize\""},
         {"text cellsize", replaced(model, ":cellsize = 100.f ;", ":cellsize = \"100\" ;"), "<Object type='Current'/>",
          "Current: Get failed: the global attribute \"cellsize\" of the model file is text, not a number"},
+        {"string cellsize", replaced(model, ":cellsize = 100.f ;", "string :cellsize = \"100\" ;"),
+         "<Object type='Current'/>",
+         "Current: Get failed: the global attribute \"cellsize\" of the model file is text, not a number", "nc4"},
         {"no v", sigmaModel("v"), sigmaElement, "Current: Invalid variable: the model file has no variable \"v\""},
         {"no surface", model, "<Object type='Current' surface='nothing'/>",
          "Current: Invalid variable: the model file has no variable \"nothing\""},
@@ -371,7 +375,7 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
     };
     for (const auto& c : cases) {
         ReportCatcher said;
-        EXPECT_FALSE(load(c.element, make(c.cdl))) << c.what;
+        EXPECT_FALSE(load(c.element, make(c.cdl, c.kind))) << c.what;
         EXPECT_NE(said.errors.find(c.message), std::string::npos) << c.what << ": " << said.all();
     }
 }

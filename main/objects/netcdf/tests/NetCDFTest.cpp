@@ -11,11 +11,12 @@ namespace {
 
 class NetCDFContainer : public ObjectFixture {
 protected:
-    // A netCDF file made by ncgen from CDL text.
-    boost::filesystem::path make(const std::string& name, const std::string& cdl)
+    // A netCDF file made by ncgen from CDL text, of the kind given (ncgen
+    // -k; a classic file drops what only netCDF-4 holds).
+    boost::filesystem::path make(const std::string& name, const std::string& cdl, const std::string& kind = "classic")
     {
         boost::filesystem::path source = write(name + ".cdl", cdl), target = dir / name;
-        const std::string command = "ncgen -o '" + target.string() + "' '" + source.string() + "'";
+        const std::string command = "ncgen -k " + kind + " -o '" + target.string() + "' '" + source.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return target;
     }
@@ -76,6 +77,22 @@ TEST_F(NetCDFContainer, TheHeaderSummaryListsDimensionsAndVariables)
                   stars + "\n");
 }
 
+// netCDF-4 string attributes are listed as their text, each string quoted.
+TEST_F(NetCDFContainer, TheHeaderSummaryListsStringAttributesAsText)
+{
+    kyrx::netcdf::File file(make("s.nc", "netcdf s {\ndimensions: n = 2 ;\nvariables:\n  float h(n) ;\n"
+                                         "    string h:units = \"m\" ;\n    string h:names = \"deep\", \"\", \"shallow\" ;\n"
+                                         "    h:note = \"chars\" ;\ndata:\n  h = 1, 2 ;\n}\n",
+                                 "nc4"));
+    ASSERT_TRUE(file);
+    std::ostringstream text;
+    NetCDF::DumpHeader(file, text);
+    EXPECT_NE(text.str().find("\tfloat h(n) ;\n\t\th:units = \"m\" ;\n\t\th:names = \"deep\", \"\", \"shallow\" ;\n"
+                              "\t\th:note = \"chars\" ;\n}\n"),
+              std::string::npos)
+        << text.str();
+}
+
 TEST_F(NetCDFContainer, ObjectsReadTheirArraysFromTheContainersFile)
 {
     make("g.nc", grids);
@@ -120,13 +137,19 @@ TEST_F(NetCDFContainer, LoadReadsTheSceneStoredInTheFile)
 {
     const std::string cdl = std::string(grids).substr(0, std::string(grids).find(":localx"));
     make("with.nc", cdl + ":kyx = \"<KY label='stored'><Object type='Tarn' ncvar='h' label='g'/></KY>\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
-    make("without.nc", cdl + "data:\n h = 1,2,3,4,5,6 ;\n}\n");
+    make("without.nc", cdl + "data:\n h = 1,2,3,4,5,6 ;\n}\n",
+         "nc4");
     make("broken.nc", cdl + ":kyx = \"<KY><Object\" ;\ndata:\n h = 1,2,3,4,5,6 ;\n}\n");
+    // A netCDF-4 file whose scene is a string attribute.
+    make("string.nc", cdl + "string :kyx = \"<KY label='stored'><Object type='Tarn' ncvar='h' label='g'/></KY>\" ;\n"
+                            "data:\n h = 1,2,3,4,5,6 ;\n}\n",
+         "nc4");
     const struct {
         const char* file;
         int answer, objects;
         const char* message;
     } cases[] = {{"with.nc", 0, 1, ""},
+                 {"string.nc", 0, 1, ""},
                  {"without.nc", 0, 0, ""},
                  {"broken.nc", 1, 0, "Error parsing <KY><Object\n"},
                  {"absent.nc", 1, 0, ""}};
