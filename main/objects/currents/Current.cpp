@@ -5,6 +5,7 @@
 #include "engine/scene/Scene3D.h"
 #include "objects/currents/CurrentLayer.h"
 #include "objects/currents/XmlNumber.h"
+#include "objects/netcdf/NetCDFSceneData.h"
 #include "objects/terrain/Tarn.h"
 #include "objects/terrain/TimeVaryingObject.h"
 #include "utilities/CommandTable.h"
@@ -190,15 +191,9 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
     if (getParent()) getParent()->setBBoxStale();
 }
 
-int Current::Load()
-{
-    ReportLine(Severity::Error) << "Current " << GetFilename().string()
-                                << " holds no current model: a model is read from its element of a scene stored "
-                                   "in a netCDF file";
-    return 1;
-}
+int Current::Load() { return NetCDFSceneData::refuseLoad(*this, "holds no current model"); }
 
-std::string Current::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+std::string Current::SaveXMLrefusal() const { return NetCDFSceneData::saveRefusal(); }
 
 Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {

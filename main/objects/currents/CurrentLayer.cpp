@@ -8,6 +8,7 @@
 #include "objects/currents/CurrentArrowImage.h"
 #include "objects/currents/Floater.h"
 #include "objects/currents/XmlNumber.h"
+#include "objects/netcdf/NetCDFSceneData.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
@@ -131,15 +132,9 @@ void CurrentLayer::setChildrenFloaterTailLength()
 
 // ---------------------------------------------------------------- loading
 
-int CurrentLayer::Load()
-{
-    ReportLine(Severity::Error) << "CurrentLayer " << GetFilename().string()
-                                << " holds no velocities: a layer is read with its current model from a scene "
-                                   "stored in a netCDF file";
-    return 1;
-}
+int CurrentLayer::Load() { return NetCDFSceneData::refuseLoad(*this, "holds no velocities"); }
 
-std::string CurrentLayer::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+std::string CurrentLayer::SaveXMLrefusal() const { return NetCDFSceneData::saveRefusal(); }
 
 Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {

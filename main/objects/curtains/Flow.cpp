@@ -8,6 +8,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
+#include "objects/netcdf/NetCDFSceneData.h"
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
@@ -81,14 +82,9 @@ ObjectRegistrationEntry* Flow::getRegistrationEntry() { return ObjectType<Flow>:
 
 // ---------------------------------------------------------------- reading
 
-int Flow::Load()
-{
-    reportError("Flow " + GetFilename().string() +
-                " has no drogue data: a flow is read from its element of a scene stored in a netCDF file");
-    return 1;
-}
+int Flow::Load() { return NetCDFSceneData::refuseLoad(*this, "has no drogue data"); }
 
-std::string Flow::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+std::string Flow::SaveXMLrefusal() const { return NetCDFSceneData::saveRefusal(); }
 
 Object* Flow::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {

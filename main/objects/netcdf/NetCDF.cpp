@@ -1,4 +1,5 @@
 #include "objects/netcdf/NetCDF.h"
+#include "objects/netcdf/NetCDFSceneData.h"
 #include "utilities/Report.h"
 
 #include "engine/model/ObjectType.h"
@@ -46,7 +47,7 @@ ObjectRegistrationEntry* NetCDF::getRegistrationEntry()
     return ObjectType<NetCDF>::entry();
 }
 
-std::string NetCDF::SaveXMLrefusal() const { return "its data lives in the netCDF file of its scene, which a scene file cannot hold"; }
+std::string NetCDF::SaveXMLrefusal() const { return NetCDFSceneData::saveRefusal(); }
 
 Object* NetCDF::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File handed)
 {

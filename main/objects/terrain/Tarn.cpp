@@ -12,6 +12,7 @@
 #include "engine/window/Window3D.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/netcdf/File.h"
+#include "objects/netcdf/NetCDFSceneData.h"
 #include "objects/terrain/RubberbandInteractor.h"
 #include "objects/terrain/TarnStrip.h"
 #include "utilities/EngineContext.h"
@@ -248,7 +249,7 @@ int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heig
     return 0;
 }
 
-std::string Tarn::SaveXMLrefusal() const { return GetFilename().empty() ? "its data lives in the netCDF file of its scene, which a scene file cannot hold" : ""; }
+std::string Tarn::SaveXMLrefusal() const { return GetFilename().empty() ? NetCDFSceneData::saveRefusal() : ""; }
 
 Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
