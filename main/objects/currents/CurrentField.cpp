@@ -23,14 +23,17 @@ double CurrentField::globalNumber(const kyrx::netcdf::File& file, const std::str
     kyrx::netcdf::Att att = file.GetAtt(name);
     if (!att.IsValid())
         throw kyrx::netcdf::Exception("Invalid Component: the model file has no global attribute \"" + name + "\"");
+    return attributeNumber(att, "the global attribute \"" + name + "\"");
+}
+
+double CurrentField::attributeNumber(const kyrx::netcdf::Att& att, const std::string& what)
+{
     // Text would convert character by character into a wrong number.
-    if (att.IsText())
-        throw kyrx::netcdf::Exception("Get failed: the global attribute \"" + name + "\" of the model file is text, not a number");
+    if (att.IsText()) throw kyrx::netcdf::Exception("Get failed: " + what + " of the model file is text, not a number");
     try {
         return att.As<double>(0);
     } catch (const kyrx::netcdf::Exception& e) {
-        throw kyrx::netcdf::Exception(std::string(e.what()) + ": the global attribute \"" + name +
-                                      "\" of the model file holds no number");
+        throw kyrx::netcdf::Exception(std::string(e.what()) + ": " + what + " of the model file holds no number");
     }
 }
 

@@ -52,6 +52,10 @@ public:
     /// exception naming the attribute when it is missing ("Invalid
     /// Component"), text or unreadable ("Get failed").
     static double globalNumber(const kyrx::netcdf::File& file, const std::string& name);
+    /// The first value of a numeric attribute; "Get failed" naming it as
+    /// `what` (such as: the global attribute "localx") when it is text or
+    /// unreadable.
+    static double attributeNumber(const kyrx::netcdf::Att& att, const std::string& what);
     /// The variable, checked to run along exactly these dimension lengths
     /// (a kyrx::Exception otherwise); the netCDF exception ("Invalid
     /// variable", naming it) when the file has none of that name.

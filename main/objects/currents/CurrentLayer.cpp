@@ -193,12 +193,10 @@ int CurrentLayer::loadFromNetCDF(const kyrx::netcdf::File& file)
     for (int i = 0; i < u.NumAtts(); ++i) {
         kyrx::netcdf::Att a = u.GetAtt(i);
         const std::string name = a.Name();
-        if (name == "localx")
-            origin[0] = a.As<double>(0);
-        else if (name == "localy")
-            origin[1] = a.As<double>(0);
-        else if (name == "localz")
-            origin[2] = a.As<double>(0);
+        static const char* const names[] = {"localx", "localy", "localz"};
+        for (int k = 0; k < 3; ++k)
+            if (name == names[k])
+                origin[k] = CurrentField::attributeNumber(a, "the attribute \"" + name + "\" of \"u\"");
         SetPosition(origin);
     }
     if (!field.empty()) {

@@ -157,7 +157,13 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
         }
         timeVar.Get(stepTimes);
     } else {
-        const double interval = drogueVar.GetAtt("Timestep").As<double>(0);
+        const kyrx::netcdf::Att step = drogueVar.GetAtt("Timestep");
+        // Text would read as the code of its first character.
+        if (step && step.IsText()) {
+            reportError("Flow: the attribute Timestep of variable " + drogueVar.Name() + " is text, not a number");
+            return false;
+        }
+        const double interval = step.As<double>(0);
         for (long i = 0; i < times; ++i) stepTimes[i] = i * interval;
     }
     for (long i = 1; i < times; ++i)

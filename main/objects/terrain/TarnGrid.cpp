@@ -1053,7 +1053,8 @@ double TarnGrid::GetHeightNear(double x, double y, float radius, int mode, const
 namespace {
 
 // The origin and cell-size attributes among the attributes of a file or a
-// variable; other names are passed over.
+// variable; other names are passed over. One of them given as text throws:
+// read as a number, text gives its first character's code.
 template <class Holder>
 void originAttributes(const Holder& holder, double origin[3], bool set[3], float& cellSize)
 {
@@ -1062,6 +1063,8 @@ void originAttributes(const Holder& holder, double origin[3], bool set[3], float
         kyrx::netcdf::Att att = holder.GetAtt(i);
         if (!att || att.NumVals() < 1) continue;
         std::string name = att.Name();
+        if ((name == names[0] || name == names[1] || name == names[2] || name == "cellsize") && att.IsText())
+            throw kyrx::Exception("the attribute " + name + " is text, not a number");
         for (int k = 0; k < 3; ++k)
             if (name == names[k]) {
                 origin[k] = att.template As<double>(0);

@@ -235,6 +235,11 @@ TEST_F(FlowFiles, FilesWithoutDrogueTracksAreRefusedWithAMessage)
          "data: Drogues = 1, 2, 3, 4 ;\n}\n",
          "<Object type='Flow'/>", "Flow: Invalid Component"},
         {tracks(3, 1, 2, "0, 20, 10"), "<Object type='Flow'/>", "Flow: the step times do not increase"},
+        // Text would read as the code of its first character.
+        {"netcdf f {\ndimensions: Time = 2 ; Count = 1 ; Coordinate = 2 ;\n"
+         "variables: double Drogues(Time, Count, Coordinate) ; Drogues:Timestep = \"600\" ;\n"
+         "data: Drogues = 1, 2, 3, 4 ;\n}\n",
+         "<Object type='Flow'/>", "Flow: the attribute Timestep of variable Drogues is text, not a number"},
     };
     for (const auto& c : cases) {
         ReportCatcher messages;

@@ -118,3 +118,36 @@ TEST_F(TarnNetcdf, MissingOrMisshapenVariablesFailTheLoadOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Origin and cell-size attributes given as text (by programs that write
+// every attribute as a string) are no numbers: the load fails and names
+// the attribute, rather than taking character codes as coordinates.
+TEST_F(TarnNetcdf, TextOriginAttributesFailTheLoadAndAreNamed)
+{
+    const std::string head = "netcdf g {\ndimensions: row = 2 ; col = 3 ;\nvariables:\n  float h(row, col) ;";
+    const std::string data = "\ndata:\n  h = 1, 2, 3, 4, 5, 6 ;\n}\n";
+    struct {
+        const char* attributes;
+        const char* message;
+    } cases[] = {
+        {" :localx = \"1000\" ; :localy = 2000. ; :cellsize = 5.f ;",
+         "netCDF grid h: the attribute localx is text, not a number"},
+        {" h:localz = \"-30\" ; :cellsize = 5.f ;", "netCDF grid h: the attribute localz is text, not a number"},
+        {" :cellsize = \"25\" ;", "netCDF grid h: the attribute cellsize is text, not a number"},
+    };
+    for (const auto& c : cases) {
+        kyrx::netcdf::File file = make(head + c.attributes + data);
+        ASSERT_TRUE(file) << c.attributes;
+        TarnGrid g(0);
+        double origin[3] = {0, 0, 0};
+        ReportCatcher caught;
+        EXPECT_EQ(g.loadFromNetCDF(file, "h", "", -1, origin), 1) << c.attributes;
+        EXPECT_EQ(caught.errors, std::string(c.message) + "\n") << c.attributes;
+        EXPECT_FALSE(g.hasGrid()) << c.attributes;
+        EXPECT_EQ(origin[0], 0) << c.attributes;
+    }
+}
+
+} // namespace
