@@ -227,6 +227,8 @@ void TarnGrid::resetDataRange()
     dataMax = startMax;
 }
 
+long long TarnGrid::memoryBytes() { return physicalMemory(); }
+
 bool TarnGrid::checkSize(long long dataBytes) const
 {
     if (rows < 1 || cols < 1) {

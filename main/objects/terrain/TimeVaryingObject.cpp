@@ -4,6 +4,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
+#include "objects/terrain/TarnGrid.h"
 #include "utilities/Report.h"
 
 #include "kyrx/FromText.h"
@@ -18,6 +19,11 @@
 namespace {
 
 const double noHeight = -10000000.0;
+
+// What a step made from a netCDF file takes at the least: the bytes of its
+// grid per cell (a height and a normal), and those of the object itself.
+const double stepBytesPerCell = 10;
+const double stepBytes = 4096;
 
 } // namespace
 
@@ -117,6 +123,18 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         kyrx::netcdf::Var var = file.GetVar("time");
         if (!dim || !var || var.NumDims() != 1 || var.GetDim(0).Size() != dim.Size()) {
             reportError("Time-varying object: the netCDF file has no variable \"time\" along a dimension \"time\"");
+            return nullptr;
+        }
+        // Every step becomes a grid of the file's rows and columns, all kept
+        // in memory; a netCDF-4 file stores nothing for steps never written,
+        // so a small file can declare more of them than any memory holds.
+        const kyrx::netcdf::Dim rows = file.GetDim("row"), cols = file.GetDim("col");
+        const double cells = rows && cols ? static_cast<double>(rows.Size()) * static_cast<double>(cols.Size()) : 1;
+        const double perStep = cells * stepBytesPerCell + stepBytes;
+        if (static_cast<double>(dim.Size()) * perStep > static_cast<double>(TarnGrid::memoryBytes())) {
+            ReportLine(Severity::Error) << "Time-varying object: " << dim.Size() << " time steps of "
+                                        << (cols ? cols.Size() : 1) << " x " << (rows ? rows.Size() : 1)
+                                        << " cells do not fit in memory";
             return nullptr;
         }
         times.resize(static_cast<std::size_t>(dim.Size()));

@@ -17,30 +17,27 @@ namespace {
 
 typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> Shot;
 
-// The pixels of the shot that are mostly red, green, dark grey or light
-// grey, and the mean column of the grey ones.
-struct Counts {
-    long red = 0, green = 0, dark = 0, light = 0;
-    double darkX = 0, lightX = 0;
+// How many pixels of the shot pass the test, and their mean column.
+struct Tally {
+    long pixels = 0;
+    double meanX = 0;
 };
 
-Counts count(const Shot& shot)
+template <class Test>
+Tally tally(const Shot& shot, Test test)
 {
-    Counts c;
+    Tally t;
     const auto& raster = shot.GetRaster();
-    const unsigned char* p = static_cast<const unsigned char*>(raster.raw());
     for (unsigned y = 0; y < raster.GetRows(); ++y)
-        for (unsigned x = 0; x < raster.GetColumns(); ++x, p += 3) {
-            if (p[0] > 120 && p[1] < 50 && p[2] < 50) ++c.red;
-            if (p[1] > 120 && p[0] < 50 && p[2] < 50) ++c.green;
-            const bool grey = std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8;
-            if (grey && p[0] > 20 && p[0] < 100) ++c.dark, c.darkX += x;
-            if (grey && p[0] > 140) ++c.light, c.lightX += x;
+        for (unsigned x = 0; x < raster.GetColumns(); ++x) {
+            const auto& p = raster.GetRow(y)[x];
+            if (test(int(p[0]), int(p[1]), int(p[2]))) ++t.pixels, t.meanX += x;
         }
-    if (c.dark) c.darkX /= c.dark;
-    if (c.light) c.lightX /= c.light;
-    return c;
+    if (t.pixels) t.meanX /= t.pixels;
+    return t;
 }
+
+bool grey(int r, int g, int b) { return std::abs(r - g) < 8 && std::abs(g - b) < 8; }
 
 TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
 {
@@ -83,15 +80,19 @@ whenReady {
         EXPECT_EQ(run.err.find("TIFF"), std::string::npos) << run.err;
         Shot shot;
         ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
-        const Counts c = count(shot);
         if (std::string(name) == "colour") {
-            EXPECT_GT(c.red, 2000);
-            EXPECT_GT(c.green, 2000);
+            const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
+            const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
+            EXPECT_GT(red.pixels, 2000);
+            EXPECT_GT(green.pixels, 2000);
+            EXPECT_LT(red.meanX, green.meanX);
         } else {
-            EXPECT_GT(c.dark, 2000) << c.light;
-            EXPECT_GT(c.light, 2000) << c.dark;
+            const Tally dark = tally(shot, [](int r, int g, int b) { return grey(r, g, b) && r > 20 && r < 100; });
+            const Tally light = tally(shot, [](int r, int g, int b) { return grey(r, g, b) && r > 140; });
+            EXPECT_GT(dark.pixels, 2000);
+            EXPECT_GT(light.pixels, 2000);
             // West is left in the framed view.
-            EXPECT_LT(c.darkX, c.lightX);
+            EXPECT_LT(dark.meanX, light.meanX);
         }
     }
 }

@@ -155,4 +155,25 @@ data:
     }
 }
 
+// A netCDF-4 file of a few kilobytes can declare more steps than any memory
+// holds (it stores nothing for steps never written): the load is refused
+// before a step is made.
+TEST_F(TimeVaryingTest, NetcdfStepsThatCannotFitInMemoryAreRefused)
+{
+    write("many.cdl", "netcdf many {\ndimensions: time = 2000000000 ; row = 2 ; col = 2 ;\nvariables:\n"
+                      "  double time(time) ;\n  float steps(time, row, col) ; steps:cellsize = 10.f ;\n}\n");
+    const std::string make =
+        "ncgen -k nc4 -o '" + (dir / "many.nc").string() + "' '" + (dir / "many.cdl").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_LT(boost::filesystem::file_size(dir / "many.nc"), 100000u);
+    kyrx::netcdf::File file(dir / "many.nc");
+    ASSERT_TRUE(file);
+    doc.Parse("<KY><Object type=\"TVTarn\" ncvar=\"steps\"/></KY>");
+    std::unique_ptr<TimeVaryingObject> t(new TimeVaryingObject());
+    ReportCatcher caught;
+    EXPECT_EQ(t->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, file), nullptr);
+    t.release(); // a refused load deletes its object
+    EXPECT_EQ(caught.errors, "Time-varying object: 2000000000 time steps of 2 x 2 cells do not fit in memory\n");
+}
+
 } // namespace
