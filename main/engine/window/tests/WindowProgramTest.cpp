@@ -184,8 +184,9 @@ whenReady {
 }
 
 // The panel describes no object that is gone: one deleted through its menu
-// or ky deleteobject, or with the whole scene, takes its lines with it; the
-// panel stays as it is when an object it does not show goes.
+// or ky deleteobject, or with the whole scene, takes its lines with it and
+// leaves those of the other objects shown; the panel stays as it is when an
+// object it does not show goes.
 TEST(WindowProgram, TheInformationPanelForgetsAnObjectThatIsDeleted)
 {
     REQUIRE_PROGRAM();
@@ -228,10 +229,22 @@ whenReady {
                 cycles {
                     ky tellObject [id [lindex [$::tree children {}] 0]] info
                     puts "told=[panel]"
-                    ky clearScene
+                    # Of two objects shown, the one deleted takes only its
+                    # own lines.
+                    ky loadobject [file join [pwd] h.tarn]
                     cycles {
-                        puts "cleared=[panel]"
-                        ky exit
+                        lassign [$::tree children {}] g h
+                        ky tellObject [id $h] info
+                        puts "both=[panel]"
+                        ky deleteobject [id $g]
+                        cycles {
+                            puts "one of two=[panel]"
+                            ky clearScene
+                            cycles {
+                                puts "cleared=[panel]"
+                                ky exit
+                            }
+                        }
                     }
                 }
             }
@@ -243,7 +256,8 @@ whenReady {
     const auto said = namedLines(run.out, '=');
     const std::pair<const char*, const char*> expected[] = {
         {"shown", "1 1 0"}, {"menu", "0 0 0 0"}, {"other", "1 0 1 0"},
-        {"deleted", "0 0 0"}, {"told", "1 1 0"}, {"cleared", "0 0 0"},
+        {"deleted", "0 0 0"}, {"told", "1 1 0"}, {"both", "2 1 1"}, {"one of two", "1 0 1"},
+        {"cleared", "0 0 0"},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
