@@ -186,7 +186,8 @@ proc appendObjectInfo {text} {
 }
 
 # addOption {} adds a separator.
-# Kinds: cascade (values: label value pairs, as radio buttons), checkbutton,
+# Kinds: cascade (values: label value pairs, as radio buttons; the pairs come
+# as one flat list or as a list of two-element lists), checkbutton,
 # radiobutton (values: the value), command (values: the command).
 # addOption label ?kind values variable? ?onValue offValue group?: an entry
 # of the options menu. A cascade without values and with a variable names a
@@ -208,7 +209,21 @@ proc addOption {label {kind {}} {values {}} {variable {}} args} {
             regsub -all {[^A-Za-z0-9_.]} $sub _ sub
             if {[winfo exists $sub]} { destroy $sub }
             menu $sub -tearoff 0
-            foreach {entry value} $values {
+            # Pairs given as lists of their own (every element a label and
+            # a value) are laid out flat; in a flat list every other element
+            # is a value, a single number.
+            set pairs $values
+            if {[llength $values] > 0} {
+                set nested 1
+                foreach pair $values {
+                    if {[catch {llength $pair} n] || $n != 2} { set nested 0; break }
+                }
+                if {$nested} {
+                    set pairs {}
+                    foreach pair $values { lappend pairs {*}$pair }
+                }
+            }
+            foreach {entry value} $pairs {
                 $sub add radiobutton -label [string trim $entry] -value $value -variable ::$variable
             }
             $m add cascade -label $label -menu $sub
