@@ -265,6 +265,73 @@ whenReady {
     }
 }
 
+// The attribute panel of an object's pose: opened from the object's menu or
+// by its attribute word, it shows every named attribute with its value, and
+// Return in a row writes the row's value; hidden and closed by the word.
+TEST(WindowProgram, TheAttributePanelShowsAndWritesThePosesAttributes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc panelOf {address} { return .attributes[regsub -all {[^A-Za-z0-9_]} $address _] }
+proc rows {w} {
+    set out {}
+    foreach l [lsort -dictionary [winfo children $w.rows]] {
+        if {[winfo class $l] ne "TLabel"} continue
+        set i [string range [winfo name $l] 1 end]
+        lappend out "[$l cget -text]:[$w.rows.e$i get]"
+    }
+    return [join $out " "]
+}
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    set item [lindex [$tree children {}] 0]
+    update
+    lassign [$tree bbox $item] x y
+    event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
+    update
+    set m [kyMenuName Tarn]
+    $m invoke [$m index Attributes]
+    $m unpost
+    update
+    set address .Posable.Object.g_tarn
+    set w [panelOf $address]
+    puts "menu=[winfo exists $w] [wm title $w]"
+    puts "rows=[rows $w]"
+    set e $w.rows.e[ky tellObject g_tarn attribute index wireframe]
+    $e delete 0 end
+    $e insert 0 1
+    focus -force $e
+    event generate $e <Return>
+    update
+    puts "written=[ky tellObject g_tarn attribute value wireframe] [$w.rows.e0 get]"
+    puts "hide=[answer {ky tellObject g_tarn attribute panel hide}] [wm state $w]"
+    puts "show=[answer {ky tellObject g_tarn attribute panel show}] [wm state $w]"
+    puts "close=[answer {ky tellObject g_tarn attribute panel close}] [winfo exists $w]"
+    puts "misused=[answer {ky tellObject g_tarn attribute panel nonsense}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> expected[] = {
+        {"menu", "1 Attributes: .Posable.Object.g_tarn"},
+        {"rows", "wireframe:0 visible:1 clutMode:1 useTextures:1 isEditable:0 respondToPress:0 respondToPress2:0 "
+                 "degradation:ON hud:0"},
+        {"written", "1 1"},
+        {"hide", "0 {} withdrawn"},
+        {"show", "0 {} normal"},
+        {"close", "0 {} 0"},
+        {"misused", "1 {usage: attribute panel {show | hide | close}}"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(e.first), e.second) << e.first;
+    }
+}
+
 // The status bar's read-outs show the main view's pose from the start, the
 // heading among them, though nothing has turned the view yet: in an empty
 // scene and in one framed for its first object (which moves and pitches the
