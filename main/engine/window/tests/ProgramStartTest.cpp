@@ -466,6 +466,42 @@ whenReady {
     }
 }
 
+// The Session menu with no session going changes nothing and raises no
+// error; during a recording its entries pause, resume and stop it.
+TEST(ProgramStart, TheSessionMenuDrivesTheRecorderAndIsQuietWithoutASession)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc choose {label} {
+    set m .menubar.session
+    set code [catch {$m invoke [$m index $label]} message]
+    update
+    return "$code {$message} $::recordingState"
+}
+whenReady {
+    puts "idle stop=[choose Stop]"
+    puts "idle pause=[choose {Pause or Resume}]"
+    $mainWindow recorder record [file join [pwd] session.tcl]
+    puts "pause=[choose {Pause or Resume}]"
+    puts "resume=[choose {Pause or Resume}]"
+    puts "stop=[choose Stop]"
+    puts "errors=[winfo exists .bgerror]"
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> choices[] = {
+        {"idle stop", "0 {} 0"}, {"idle pause", "0 {} 0"}, {"pause", "0 {} 5"},
+        {"resume", "0 {} 1"},    {"stop", "0 {} 0"},       {"errors", "0"},
+    };
+    for (const auto& choice : choices) {
+        ASSERT_TRUE(said.count(choice.first)) << choice.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(choice.first), choice.second) << choice.first;
+    }
+}
+
 // The list takes the announcements in once per idle cycle, or every five
 // hundred, in their order: until then the tree widget itself is untouched,
 // and asking the list answers as if each had been applied at once.
