@@ -361,10 +361,17 @@ proc kyArmTool {key} {
     return
 }
 
-# Navigation read-outs.
-proc setWorkspaceLocation {ident text} { .status.location configure -text $text }
-proc setWorkspaceHeading {ident text} { .status.heading configure -text $text }
-proc setWorkspacePitch {ident text} { .status.pitch configure -text $text }
+# Navigation read-outs. Every view tells its own pose; the status bar shows
+# the main view's, not that of an inset or the overview.
+proc setWorkspaceLocation {ident text} {
+    if {$ident eq "main"} { .status.location configure -text $text }
+}
+proc setWorkspaceHeading {ident text} {
+    if {$ident eq "main"} { .status.heading configure -text $text }
+}
+proc setWorkspacePitch {ident text} {
+    if {$ident eq "main"} { .status.pitch configure -text $text }
+}
 proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
     .status.latlon configure -text "$latText $lonText"
 }

@@ -370,4 +370,46 @@ whenReady {
     }
 }
 
+// The read-outs show the main view's pose alone: the overview, which looks
+// straight down, and an inset moved on its own leave them as they are.
+TEST(WindowProgram, TheReadOutsShowTheMainViewNotItsSubWindows)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc cycles {} {
+    foreach w [array names ::toglPath] {
+        if {[winfo exists $::toglPath($w)] && [winfo class $::toglPath($w)] eq "Togl"} {
+            catch {$::toglPath($w) idleCallBack}
+        }
+    }
+    update
+}
+proc shown {} {
+    return "[.status.location cget -text] | [.status.heading cget -text] | [.status.pitch cget -text]"
+}
+whenReady {
+    set w $toglPath(main)
+    ky posable set Window.main p 35
+    cycles
+    puts "main=[shown]"
+    $w overview
+    $w createSubwindow inset
+    cycles
+    ky posable set Window.inset xyzhp 1 2 3 45 60
+    cycles
+    puts "with insets=[shown]"
+    puts "overview pitch=[format %.2f [ky posable get Window.mainOverview p]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    ASSERT_TRUE(said.count("main") && said.count("with insets")) << run.out << run.err;
+    EXPECT_NE(said.at("main").find("| 0.00 | 35.00"), std::string::npos) << said.at("main");
+    EXPECT_EQ(said.at("with insets"), said.at("main"));
+    EXPECT_NE(said.at("overview pitch"), "35.00") << "the overview's own pose differs from the main view's";
+}
+
 } // namespace
