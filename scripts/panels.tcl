@@ -106,7 +106,7 @@ proc postObjectMenu {where class label x y extra} {
             if {$entry eq "" && $command eq ""} {
                 $m add separator
             } elseif {$command eq "attribute panel show"} {
-                $m add command -label $entry -command [list kyShowAttributes $label]
+                $m add command -label $entry -command [list kyMenuAttributes $label]
             } else {
                 $m add command -label $entry -command [list kyTellMenuObject $command]
             }
@@ -134,8 +134,79 @@ proc kyTellMenuObject {command} {
     if {[catch $call message]} { bgerror $message }
 }
 
-proc kyShowAttributes {label} {
-    .pane.side.info configure -text "Information: $label"
+# The attribute panel of the last menu's object: its pose's address is the
+# object's, which its information page names first; an object listed by
+# its address, or posted by the program, is found by that address or label.
+proc kyMenuAttributes {label} {
+    global kyMenuObjectId
+    set address ""
+    if {[info exists kyMenuObjectId] && [string is integer -strict $kyMenuObjectId]} {
+        if {![catch {ky htmlInfo object $kyMenuObjectId} page]
+            && [regexp {href="/address/([^"]*)"} $page -> address]} {
+            set address [string map {&quot; \" &lt; < &gt; > &amp; &} $address]
+        }
+    } elseif {[info exists kyMenuObjectId]} {
+        set address $kyMenuObjectId
+    }
+    if {$address eq ""} { set address $label }
+    if {[catch {ky tellObject $address attribute panel show} message]} { bgerror $message }
+}
+
+# attributePanel address show|hide|close: the panel of a pose's named
+# attributes, one window for each pose. Each row shows an attribute's value;
+# Return in a row writes what it holds to the attribute, Refresh reads them
+# all again. A value that cannot be read or written says so in its row.
+proc attributePanel {address word} {
+    set w .attributes[regsub -all {[^A-Za-z0-9_]} $address _]
+    switch -- $word {
+        show {
+            if {![winfo exists $w]} {
+                toplevel $w
+                wm title $w "Attributes: $address"
+                ttk::frame $w.rows
+                ttk::frame $w.buttons
+                ttk::button $w.buttons.refresh -text Refresh -command [list kyAttributesRead $w $address]
+                ttk::button $w.buttons.close -text Close -command [list destroy $w]
+                pack $w.buttons.refresh $w.buttons.close -side left
+                pack $w.rows -side top -fill both -expand 1
+                pack $w.buttons -side bottom -fill x
+            }
+            kyAttributesRead $w $address
+            wm deiconify $w
+            raise $w
+        }
+        hide { if {[winfo exists $w]} { wm withdraw $w } }
+        close { destroy $w }
+        default { error "usage: attribute panel {show | hide | close}" }
+    }
+    return
+}
+
+proc kyAttributesRead {w address} {
+    set rows $w.rows
+    foreach child [winfo children $rows] { destroy $child }
+    set count [ky tellObject $address attribute count]
+    for {set i 0} {$i < $count} {incr i} {
+        set name [ky tellObject $address attribute name $i]
+        ttk::label $rows.l$i -text $name
+        ttk::entry $rows.e$i -width 24
+        if {[catch {ky tellObject $address attribute value $i} value]} {
+            set value "($value)"
+        }
+        $rows.e$i insert 0 $value
+        bind $rows.e$i <Return> [list kyAttributeWrite $w $address $i]
+        grid $rows.l$i $rows.e$i -sticky w -padx 2 -pady 1
+    }
+}
+
+proc kyAttributeWrite {w address index} {
+    set entry $w.rows.e$index
+    if {[catch {ky tellObject $address attribute value $index [$entry get]} message]} {
+        $entry delete 0 end
+        $entry insert 0 "($message)"
+        return
+    }
+    kyAttributesRead $w $address
 }
 
 proc kyTreeMenu {tree x y rootX rootY} {
@@ -186,7 +257,8 @@ proc appendObjectInfo {text} {
 }
 
 # addOption {} adds a separator.
-# Kinds: cascade (values: label value pairs, as radio buttons), checkbutton,
+# Kinds: cascade (values: label value pairs, as radio buttons; the pairs come
+# as one flat list or as a list of two-element lists), checkbutton,
 # radiobutton (values: the value), command (values: the command).
 # addOption label ?kind values variable? ?onValue offValue group?: an entry
 # of the options menu. A cascade without values and with a variable names a
@@ -208,7 +280,21 @@ proc addOption {label {kind {}} {values {}} {variable {}} args} {
             regsub -all {[^A-Za-z0-9_.]} $sub _ sub
             if {[winfo exists $sub]} { destroy $sub }
             menu $sub -tearoff 0
-            foreach {entry value} $values {
+            # Pairs given as lists of their own (every element a label and
+            # a value) are laid out flat; in a flat list every other element
+            # is a value, a single number.
+            set pairs $values
+            if {[llength $values] > 0} {
+                set nested 1
+                foreach pair $values {
+                    if {[catch {llength $pair} n] || $n != 2} { set nested 0; break }
+                }
+                if {$nested} {
+                    set pairs {}
+                    foreach pair $values { lappend pairs {*}$pair }
+                }
+            }
+            foreach {entry value} $pairs {
                 $sub add radiobutton -label [string trim $entry] -value $value -variable ::$variable
             }
             $m add cascade -label $label -menu $sub
@@ -275,10 +361,17 @@ proc kyArmTool {key} {
     return
 }
 
-# Navigation read-outs.
-proc setWorkspaceLocation {ident text} { .status.location configure -text $text }
-proc setWorkspaceHeading {ident text} { .status.heading configure -text $text }
-proc setWorkspacePitch {ident text} { .status.pitch configure -text $text }
+# Navigation read-outs. Every view tells its own pose; the status bar shows
+# the main view's, not that of an inset or the overview.
+proc setWorkspaceLocation {ident text} {
+    if {$ident eq "main"} { .status.location configure -text $text }
+}
+proc setWorkspaceHeading {ident text} {
+    if {$ident eq "main"} { .status.heading configure -text $text }
+}
+proc setWorkspacePitch {ident text} {
+    if {$ident eq "main"} { .status.pitch configure -text $text }
+}
 proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
     .status.latlon configure -text "$latText $lonText"
 }

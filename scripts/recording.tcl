@@ -27,7 +27,7 @@ proc kyAddSessionMenu {} {
     $m add command -label "Record..." -command kyRecordSession
     $m add command -label "Pause or Resume" -command kyPauseSession
     $m add command -label "Play..." -command kyPlaySession
-    $m add command -label "Stop" -command { $::mainWindow recorder stop }
+    $m add command -label "Stop" -command kyStopSession
 }
 
 proc kyRecordSession {} {
@@ -45,6 +45,14 @@ proc kyPauseSession {} {
     } elseif {$recordingState == 5} {
         $mainWindow recorder record
     }
+}
+
+# Stops the session being recorded or played; with none there is nothing
+# to stop (the recorder would answer an error without a message).
+proc kyStopSession {} {
+    global recordingState mainWindow
+    if {$recordingState == 0} { return }
+    $mainWindow recorder stop
 }
 
 proc kyPlaySession {} {

@@ -139,22 +139,30 @@ proc subwindowDestroy {ident} {
 }
 
 # The option menu of a view: postSubToglMenu ident x y ?{entryconfigure {label} option value}...?
+# The menu offers the entries the program names, in its order, each in the
+# state given: every view the restoring of its sub-windows, a sub-window
+# the locking of its light to its parent's as well.
 proc postSubToglMenu {ident x y args} {
     global toglPath
     set m .subToglMenu
     destroy $m
     menu $m -tearoff 0
     set w $toglPath($ident)
-    $m add command -label "Restore Subwindows" -command [list $w restore]
-    $m add command -label "Lock Lighting" -command [list $w lighting lock]
-    $m add command -label "Unlock Lighting" -command [list $w lighting unlock]
+    set commands [dict create \
+        "Restore Subwindows" [list $w restoreSubwindows] \
+        "Lock Lighting" [list $w lighting lock] \
+        "Unlock Lighting" [list $w lighting unlock]]
     foreach change $args {
-        set what [lindex $change 0]
-        if {$what ne "entryconfigure"} { continue }
+        if {[lindex $change 0] ne "entryconfigure"} { continue }
         set label [lindex $change 1]
+        if {![dict exists $commands $label]} { continue }
         set state [lindex $change 3]
         if {$state eq "active"} { set state normal }
-        catch {$m entryconfigure $label -state $state}
+        if {$state ni {normal disabled}} { set state normal }
+        $m add command -label $label -command [dict get $commands $label] -state $state
+    }
+    if {[$m index end] eq "none"} {
+        $m add command -label "Restore Subwindows" -command [dict get $commands "Restore Subwindows"]
     }
     tk_popup $m [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
 }

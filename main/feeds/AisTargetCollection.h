@@ -11,6 +11,7 @@ class AisTargetCollection final : public ObjectCollection {
 public:
     AisTargetCollection();
     ~AisTargetCollection() override;
+    bool isPlainGrouping() const override { return false; }
 };
 
 #endif

@@ -42,6 +42,12 @@ public:
     /// A collection (the scene's, a layer) has no file of its own to write;
     /// a type built on it that writes its files says so.
     bool writesOwnFormat() const override { return false; }
+    /// A plain collection only groups its children: it is saved as a
+    /// Collection element holding them (the scene's root as their bare run),
+    /// reads them from its own element, and has no line in a built scene. A
+    /// type built on it keeps more than its children, answers false, and is
+    /// saved as an Object element of its type.
+    virtual bool isPlainGrouping() const { return true; }
     void publish(int parentId) override;
     /// Its children that joined before it had an address are filed under
     /// the address it takes.

@@ -83,7 +83,7 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
         if (ObjectCollection* collection = dynamic_cast<ObjectCollection*>(object)) {
             // A plain collection reads the children of its own element
             // rather than the element again.
-            if (typeid(*collection) == typeid(ObjectCollection)) {
+            if (collection->isPlainGrouping()) {
                 collection->Object::LoadXML(node, dir, file);
                 collection->LoadXML(node.GetFirstNode(), dir, file);
             } else {
@@ -154,7 +154,7 @@ void ObjectCollection::SaveXML(std::FILE* out, const boost::filesystem::path& di
     if (!out) return;
     // Only the scene's root, a plain collection without parent, writes its
     // children without an element of its own.
-    if (parent || typeid(*this) != typeid(ObjectCollection)) {
+    if (parent || !isPlainGrouping()) {
         Object::SaveXML(out, dir);
         return;
     }
@@ -165,7 +165,7 @@ void ObjectCollection::SaveXML(std::FILE* out, const boost::filesystem::path& di
 
 bool ObjectCollection::SaveXMLelement(XmlElement& parentElement, const boost::filesystem::path& dir)
 {
-    if (typeid(*this) != typeid(ObjectCollection)) return Object::SaveXMLelement(parentElement, dir);
+    if (!isPlainGrouping()) return Object::SaveXMLelement(parentElement, dir);
     if (isGoing()) return true;
     // The element reader gives a Collection its label and priority.
     XmlElement element("Collection");
@@ -202,7 +202,8 @@ void ObjectCollection::WriteToScene(std::string dir)
         // back; one that cannot be is left out, with the reason. A plain
         // collection, which would be a Collection element, stays out of a
         // built scene and is said to.
-        if (child->GetFilename().empty() && typeid(*child) != typeid(ObjectCollection) &&
+        const ObjectCollection* collection = dynamic_cast<const ObjectCollection*>(child);
+        if (child->GetFilename().empty() && !(collection && collection->isPlainGrouping()) &&
             !keywordFileKeepsAll(*child, dir)) {
             XmlElement holder("KY");
             if (!child->SaveXMLelement(holder, dir)) {

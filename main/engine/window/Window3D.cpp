@@ -862,13 +862,6 @@ void Window3D::copyFrameToFront()
     glReadBuffer(GL_BACK);
 }
 
-namespace {
-
-// The main window whose read-outs were given its whole view once.
-const Window3D* readoutsShownFor = nullptr;
-
-} // namespace
-
 void Window3D::Idle()
 {
     if (exitFlag) {
@@ -884,8 +877,8 @@ void Window3D::Idle()
     // The main view's read-outs (location, heading, pitch) show its pose
     // from the first cycle on: a change tells only the parts that changed,
     // and the heading of a view that never turns would stay blank.
-    if (readoutsShownFor != this && scene && viewPose && cast(mainWindow) == this) {
-        readoutsShownFor = this;
+    if (!readoutsShown && scene && viewPose && cast(mainWindow) == this) {
+        readoutsShown = true;
         sendWorkspaceReadouts(PoseMask::Position | PoseMask::Orientation);
     }
     if (refinementDone && !updateRequested)

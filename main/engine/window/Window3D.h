@@ -261,6 +261,9 @@ protected:
     WindowNotes* notes;
     kyrx::Color surfaceColor;
     int lastIdleSerial;
+    // The read-outs were given the whole view once, while this was the main
+    // window (later changes send only the parts that changed).
+    bool readoutsShown = false;
 
     // Pointer caches, cleared by every motion event and view change.
     kyrx::Point<double> surfacePoint;

@@ -42,6 +42,7 @@ public:
     int Load() override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
+    bool isPlainGrouping() const override { return false; }
     /// The common attributes, then publishObjects, encfile and dim.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     /// One Object element that reads the same cell back with the same settings.

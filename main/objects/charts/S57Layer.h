@@ -23,6 +23,7 @@ public:
     /// Reads the whole layer; publishFeatures is the cell's publishObjects.
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap);
     ~S57Layer() override;
+    bool isPlainGrouping() const override { return false; }
 
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;

@@ -19,6 +19,7 @@ class Current : public ObjectCollection {
 public:
     Current();
     ~Current() override;
+    bool isPlainGrouping() const override { return false; }
 
     static void registerType();
     /// Triggers objectChanged on the global mediator: every window redraws.

@@ -45,6 +45,7 @@ public:
 
     explicit CurrentLayer(Current* model);
     ~CurrentLayer() override;
+    bool isPlainGrouping() const override { return false; }
 
     static Object* instantiate();
     static void registerType();

@@ -34,6 +34,7 @@ public:
     /// Read only: there is no writer for netCDF files, and no save may
     /// name the container after another file.
     bool writesOwnFormat() const override { return false; }
+    bool isPlainGrouping() const override { return false; }
 
     /// Writes the summary of the file's dimensions and variables.
     void DumpHeader();

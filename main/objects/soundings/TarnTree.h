@@ -30,6 +30,7 @@ public:
     ~TarnTree() override;
     /// Saves its grids (SaveAs).
     bool writesOwnFormat() const override { return true; }
+    bool isPlainGrouping() const override { return false; }
 
     /// Sets the method and the cell size; false (with a message) for a cell
     /// size that is not a finite number above 0.

@@ -26,6 +26,7 @@ public:
     ~XYZStream() override;
     /// Saves its grid (SaveAs); the keyword file is refused by save.
     bool writesOwnFormat() const override { return true; }
+    bool isPlainGrouping() const override { return false; }
 
     /// Registers the type "XYZStream" (extension "sss"), once.
     static void registerType();

@@ -21,6 +21,7 @@ public:
     /// never from a file of its own: a save of the object is refused rather
     /// than writing a file that brings no steps back.
     bool writesOwnFormat() const override { return false; }
+    bool isPlainGrouping() const override { return false; }
 
     /// Registers "TimeVaryingObject" with the aliases "TVTarn" and "Tide".
     static void registerType();

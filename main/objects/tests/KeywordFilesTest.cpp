@@ -1,5 +1,6 @@
 // The keyword files of the object types: what a type saves, it loads back.
 #include "engine/model/Object.h"
+#include "engine/model/ObjectCollection.h"
 #include "engine/pose/PosableStateBase.h"
 
 #include "objects/ObjectTypes.h"
@@ -231,6 +232,26 @@ TEST_F(KeywordFiles, EveryTypeSaysWhetherItWritesItsFiles)
         seen.insert(type);
     }
     for (const std::string& type : readOnly) EXPECT_TRUE(seen.count(type)) << type << " is not registered";
+}
+
+// Of the collection types only the plain collection is saved as the group of
+// its children; every type built on it keeps more and is saved as an element
+// of its own type (a type that answered otherwise would come back from a
+// saved scene as a plain collection).
+TEST_F(KeywordFiles, OnlyThePlainCollectionIsSavedAsTheGroupOfItsChildren)
+{
+    ObjectRegistrationEntry** registry = Object::getObjectRegistry();
+    int collections = 0;
+    for (int i = 0; i < Object::getObjectRegistrySize(); ++i) {
+        const std::string type = registry[i]->className;
+        std::unique_ptr<Object> object(Object::createFromClassname(type));
+        ASSERT_NE(object, nullptr) << type;
+        const auto* collection = dynamic_cast<const ObjectCollection*>(object.get());
+        if (!collection) continue;
+        ++collections;
+        EXPECT_EQ(collection->isPlainGrouping(), type == "ObjectCollection") << type;
+    }
+    EXPECT_GT(collections, 1);
 }
 
 // A file that loads nothing fails its load with a message, whatever its

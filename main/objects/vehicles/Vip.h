@@ -38,6 +38,7 @@ public:
     ~Vip() override;
     /// Writes its keyword file.
     bool writesOwnFormat() const override { return true; }
+    bool isPlainGrouping() const override { return false; }
     /// Registers "Vip" (extension "vip"), once.
     static void registerType();
     ObjectRegistrationEntry* getRegistrationEntry() override;

@@ -39,6 +39,7 @@ public:
     ~BasicVessel() override;
     /// Writes its keyword file.
     bool writesOwnFormat() const override { return true; }
+    bool isPlainGrouping() const override { return false; }
 
     static void registerType();
     static const char* const VesselNames[];

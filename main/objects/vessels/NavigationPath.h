@@ -33,6 +33,7 @@ public:
     /// element, so a save of the object is refused rather than writing a
     /// file that brings no route back.
     bool writesOwnFormat() const override { return false; }
+    bool isPlainGrouping() const override { return false; }
 
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();

@@ -422,6 +422,86 @@ whenReady {
     EXPECT_NE(run.out.find("menu=buoy separator Hide separator Goto\n"), std::string::npos) << run.out << run.err;
 }
 
+// The choices the program puts into the options menu: each cascade offers
+// every choice under its own label, and choosing one sets the variable to
+// its value (a linked variable refuses any other, with a script error).
+TEST(ProgramStart, TheOptionCascadesOfferEachChoiceAndChoosingItSetsItsValue)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc bgerror {message} { puts "script error=$message" }
+whenReady {
+    set m .menubar.options
+    for {set i 0} {$i <= [$m index end]} {incr i} {
+        if {[$m type $i] ne "cascade"} continue
+        set sub [$m entrycget $i -menu]
+        for {set j 0} {$j <= [$sub index end]} {incr j} {
+            if {[$sub type $j] ne "radiobutton"} continue
+            $sub invoke $j
+            update
+            set variable [$sub entrycget $j -variable]
+            puts "[$m entrycget $i -label]: [$sub entrycget $j -label]=[set $variable]"
+        }
+    }
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("script error="), std::string::npos) << run.out;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> choices[] = {
+        {"Interactivity Hint: Best Interactivity", "1.0"},
+        {"Interactivity Hint: High Interactivity", "0.75"},
+        {"Interactivity Hint: Balanced", "0.5"},
+        {"Interactivity Hint: High Resolution", "0.25"},
+        {"Interactivity Hint: Best Resolution", "0.0"},
+        {"Zooming Interface: Use \"Shift\" Key to Zoom Out", "1"},
+        {"Zooming Interface: Throttle Zoom", "2"},
+        {"Zooming Interface: Reverse Throttle Zoom", "4"},
+    };
+    for (const auto& choice : choices) {
+        ASSERT_TRUE(said.count(choice.first)) << choice.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(choice.first), choice.second) << choice.first;
+    }
+}
+
+// The Session menu with no session going changes nothing and raises no
+// error; during a recording its entries pause, resume and stop it.
+TEST(ProgramStart, TheSessionMenuDrivesTheRecorderAndIsQuietWithoutASession)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc choose {label} {
+    set m .menubar.session
+    set code [catch {$m invoke [$m index $label]} message]
+    update
+    return "$code {$message} $::recordingState"
+}
+whenReady {
+    puts "idle stop=[choose Stop]"
+    puts "idle pause=[choose {Pause or Resume}]"
+    $mainWindow recorder record [file join [pwd] session.tcl]
+    puts "pause=[choose {Pause or Resume}]"
+    puts "resume=[choose {Pause or Resume}]"
+    puts "stop=[choose Stop]"
+    puts "errors=[winfo exists .bgerror]"
+    ky exit
+}
+)" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> choices[] = {
+        {"idle stop", "0 {} 0"}, {"idle pause", "0 {} 0"}, {"pause", "0 {} 5"},
+        {"resume", "0 {} 1"},    {"stop", "0 {} 0"},       {"errors", "0"},
+    };
+    for (const auto& choice : choices) {
+        ASSERT_TRUE(said.count(choice.first)) << choice.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(choice.first), choice.second) << choice.first;
+    }
+}
+
 // The list takes the announcements in once per idle cycle, or every five
 // hundred, in their order: until then the tree widget itself is untouched,
 // and asking the list answers as if each had been applied at once.

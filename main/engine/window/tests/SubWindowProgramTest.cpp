@@ -238,4 +238,69 @@ whenReady {
     EXPECT_GT(relocked, 200) << relocked;
 }
 
+// The option menu that a press of button 3 posts over a view: the main view
+// offers to restore its sub-windows, a sub-window to lock its light to its
+// parent's as well; every entry, chosen, does what it says without a script
+// error, and an entry the program disabled stays so.
+TEST(SubWindowProgram, TheOptionMenuOfEveryViewOffersWhatItCanDo)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+set ioPort 0
+proc bgerror {message} { puts "script error=$message" }
+# Each press in a place of its own: a second one in the same place would be
+# a double click.
+proc menuOf {w x} {
+    destroy .subToglMenu
+    event generate $w <ButtonPress-3> -x $x -y 40
+    event generate $w <ButtonRelease-3> -x $x -y 40
+    update
+    set m .subToglMenu
+    set entries {}
+    for {set i 0} {$i <= [$m index end]} {incr i} {
+        set label [$m entrycget $i -label]
+        set state [$m entrycget $i -state]
+        if {$state eq "normal"} {
+            set code [catch {$m invoke $i} result]
+            lappend entries "$label:$code$result"
+        } else {
+            lappend entries "$label:$state"
+        }
+    }
+    $m unpost
+    update
+    return [join $entries ", "]
+}
+whenReady {
+    set w $toglPath(main)
+    puts "main alone=[menuOf $w 30]"
+    $w createSubwindow north
+    $w createSubwindow south
+    update
+    set n $toglPath(north)
+    $toglPath(south) minimize
+    update
+    puts "main minimised=[menuOf $w 120] [winfo ismapped $toglPath(south)]"
+    puts "sub locked=[menuOf $n 30]"
+    puts "sub unlocked=[menuOf $n 90]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("script error="), std::string::npos) << run.out;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> menus[] = {
+        {"main alone", "Restore Subwindows:disabled"},
+        {"main minimised", "Restore Subwindows:0 1"},
+        {"sub locked", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0"},
+        {"sub unlocked", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled"},
+    };
+    for (const auto& menu : menus) {
+        ASSERT_TRUE(said.count(menu.first)) << menu.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(menu.first), menu.second) << menu.first;
+    }
+}
+
 } // namespace

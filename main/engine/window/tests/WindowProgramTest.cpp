@@ -184,8 +184,9 @@ whenReady {
 }
 
 // The panel describes no object that is gone: one deleted through its menu
-// or ky deleteobject, or with the whole scene, takes its lines with it; the
-// panel stays as it is when an object it does not show goes.
+// or ky deleteobject, or with the whole scene, takes its lines with it and
+// leaves those of the other objects shown; the panel stays as it is when an
+// object it does not show goes.
 TEST(WindowProgram, TheInformationPanelForgetsAnObjectThatIsDeleted)
 {
     REQUIRE_PROGRAM();
@@ -228,10 +229,22 @@ whenReady {
                 cycles {
                     ky tellObject [id [lindex [$::tree children {}] 0]] info
                     puts "told=[panel]"
-                    ky clearScene
+                    # Of two objects shown, the one deleted takes only its
+                    # own lines.
+                    ky loadobject [file join [pwd] h.tarn]
                     cycles {
-                        puts "cleared=[panel]"
-                        ky exit
+                        lassign [$::tree children {}] g h
+                        ky tellObject [id $h] info
+                        puts "both=[panel]"
+                        ky deleteobject [id $g]
+                        cycles {
+                            puts "one of two=[panel]"
+                            ky clearScene
+                            cycles {
+                                puts "cleared=[panel]"
+                                ky exit
+                            }
+                        }
                     }
                 }
             }
@@ -243,11 +256,79 @@ whenReady {
     const auto said = namedLines(run.out, '=');
     const std::pair<const char*, const char*> expected[] = {
         {"shown", "1 1 0"}, {"menu", "0 0 0 0"}, {"other", "1 0 1 0"},
-        {"deleted", "0 0 0"}, {"told", "1 1 0"}, {"cleared", "0 0 0"},
+        {"deleted", "0 0 0"}, {"told", "1 1 0"}, {"both", "2 1 1"}, {"one of two", "1 0 1"},
+        {"cleared", "0 0 0"},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
         EXPECT_EQ(said.at(e.first), e.second) << e.first << "\n" << run.out;
+    }
+}
+
+// The attribute panel of an object's pose: opened from the object's menu or
+// by its attribute word, it shows every named attribute with its value, and
+// Return in a row writes the row's value; hidden and closed by the word.
+TEST(WindowProgram, TheAttributePanelShowsAndWritesThePosesAttributes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc panelOf {address} { return .attributes[regsub -all {[^A-Za-z0-9_]} $address _] }
+proc rows {w} {
+    set out {}
+    foreach l [lsort -dictionary [winfo children $w.rows]] {
+        if {[winfo class $l] ne "TLabel"} continue
+        set i [string range [winfo name $l] 1 end]
+        lappend out "[$l cget -text]:[$w.rows.e$i get]"
+    }
+    return [join $out " "]
+}
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    set item [lindex [$tree children {}] 0]
+    update
+    lassign [$tree bbox $item] x y
+    event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
+    update
+    set m [kyMenuName Tarn]
+    $m invoke [$m index Attributes]
+    $m unpost
+    update
+    set address .Posable.Object.g_tarn
+    set w [panelOf $address]
+    puts "menu=[winfo exists $w] [wm title $w]"
+    puts "rows=[rows $w]"
+    set e $w.rows.e[ky tellObject g_tarn attribute index wireframe]
+    $e delete 0 end
+    $e insert 0 1
+    focus -force $e
+    event generate $e <Return>
+    update
+    puts "written=[ky tellObject g_tarn attribute value wireframe] [$w.rows.e0 get]"
+    puts "hide=[answer {ky tellObject g_tarn attribute panel hide}] [wm state $w]"
+    puts "show=[answer {ky tellObject g_tarn attribute panel show}] [wm state $w]"
+    puts "close=[answer {ky tellObject g_tarn attribute panel close}] [winfo exists $w]"
+    puts "misused=[answer {ky tellObject g_tarn attribute panel nonsense}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
+    const auto said = namedLines(run.out, '=');
+    const std::pair<const char*, const char*> expected[] = {
+        {"menu", "1 Attributes: .Posable.Object.g_tarn"},
+        {"rows", "wireframe:0 visible:1 clutMode:1 useTextures:1 isEditable:0 respondToPress:0 respondToPress2:0 "
+                 "degradation:ON hud:0"},
+        {"written", "1 1"},
+        {"hide", "0 {} withdrawn"},
+        {"show", "0 {} normal"},
+        {"close", "0 {} 0"},
+        {"misused", "1 {usage: attribute panel {show | hide | close}}"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
+        EXPECT_EQ(said.at(e.first), e.second) << e.first;
     }
 }
 
@@ -287,6 +368,48 @@ whenReady {
         EXPECT_EQ(said.at("pitch"), c.pitch) << c.name;
         EXPECT_EQ(said.at("location").rfind(c.location, 0), 0u) << c.name << ": " << said.at("location");
     }
+}
+
+// The read-outs show the main view's pose alone: the overview, which looks
+// straight down, and an inset moved on its own leave them as they are.
+TEST(WindowProgram, TheReadOutsShowTheMainViewNotItsSubWindows)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc cycles {} {
+    foreach w [array names ::toglPath] {
+        if {[winfo exists $::toglPath($w)] && [winfo class $::toglPath($w)] eq "Togl"} {
+            catch {$::toglPath($w) idleCallBack}
+        }
+    }
+    update
+}
+proc shown {} {
+    return "[.status.location cget -text] | [.status.heading cget -text] | [.status.pitch cget -text]"
+}
+whenReady {
+    set w $toglPath(main)
+    ky posable set Window.main p 35
+    cycles
+    puts "main=[shown]"
+    $w overview
+    $w createSubwindow inset
+    cycles
+    ky posable set Window.inset xyzhp 1 2 3 45 60
+    cycles
+    puts "with insets=[shown]"
+    puts "overview pitch=[format %.2f [ky posable get Window.mainOverview p]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    const auto said = namedLines(run.out, '=');
+    ASSERT_TRUE(said.count("main") && said.count("with insets")) << run.out << run.err;
+    EXPECT_NE(said.at("main").find("| 0.00 | 35.00"), std::string::npos) << said.at("main");
+    EXPECT_EQ(said.at("with insets"), said.at("main"));
+    EXPECT_NE(said.at("overview pitch"), "35.00") << "the overview's own pose differs from the main view's";
 }
 
 } // namespace
