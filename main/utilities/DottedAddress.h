@@ -17,12 +17,14 @@ class Addressable;
 ///
 /// A node that loses its item while it has no children, or its last child
 /// while it has no item, destroys itself. Nodes therefore live on the heap.
-class DottedAddress {
+/// Every posed object has one, so a node is kept small: no class derives
+/// from it (no table of virtual functions).
+class DottedAddress final {
 public:
     /// A parentless node; binds the item when one is given (the item leaves
     /// any node it had).
     DottedAddress(Addressable* item, const std::string& name);
-    virtual ~DottedAddress();
+    ~DottedAddress();
 
     DottedAddress(const DottedAddress&) = delete;
     DottedAddress& operator=(const DottedAddress&) = delete;

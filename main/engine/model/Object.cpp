@@ -75,12 +75,11 @@ void trigger(InputMediator* mediator, unsigned code, void* first = nullptr, void
 } // namespace
 
 Object::Object(unsigned char makePose, int pickMask)
-    : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1), garbage(0),
-      lastHistoryTime(0.0), historyChanged(false), alongTrack(1), showTimeBounds(1), hud(0), outsideTimeBounds(0),
-      published(0), originFixed(0), edited(0),
-      geographic(0), reversedXY(0), referable(0), timeIndex(-1),
-      parent(nullptr), parentLock(nullptr), fullReload(0), wireframe(0), degradation(ObjectKeywords::On),
-      highResDone(0), transparencyLevel(0), picking(0), priority(0.0f), selected(0),
+    : PosableStateUser(nullptr), Pickable(static_cast<unsigned short>(pickMask)), visible(1), highResDone(0),
+      garbage(0), outsideTimeBounds(0), lastHistoryTime(0.0), historyChanged(false), alongTrack(1),
+      showTimeBounds(1), hud(0), published(0), originFixed(0), edited(0), geographic(0), reversedXY(0),
+      referable(0), fullReload(0), wireframe(0), timeIndex(-1), parent(nullptr), parentLock(nullptr),
+      degradation(ObjectKeywords::On), transparencyLevel(0), picking(0), selected(0), priority(0.0f),
       editable(0), internalHandle(0), pickableWhenSelected(0), allowBaseExternalEdit(1),
       respondToPress(0), respondToPress2(0), respondToClick(1), useTextures(1), clutMode(1)
 {

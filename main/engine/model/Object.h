@@ -370,9 +370,14 @@ public:
     static boost::shared_ptr<boost::shared_ptr<TextureMap>>& defaulttextureptr;
 
 protected:
+    // The fields are ordered so that they pack without holes: every object
+    // has them, and a chart cell makes tens of thousands. Flags that only
+    // ever hold a few values are small.
     BBox bbox;
     int visible;
-    int garbage;
+    short highResDone;
+    signed char garbage;
+    signed char outsideTimeBounds;
     double lastHistoryTime;
     /// A sample arrived since the history was last applied: the next idle
     /// applies it even when the scene time has not moved.
@@ -380,14 +385,16 @@ protected:
     unsigned char alongTrack;
     unsigned char showTimeBounds;
     unsigned char hud;
-    int outsideTimeBounds;
-    int published;
+    /// 1 once announced, 0 not yet, -1 never to be.
+    signed char published;
     unsigned char originFixed;
     unsigned char edited;
-    kyrx::ogr::SpatialReference spatialReference;
     unsigned char geographic;
+    kyrx::ogr::SpatialReference spatialReference;
     unsigned char reversedXY;
     unsigned char referable;
+    unsigned char fullReload;
+    unsigned char wireframe;
     int timeIndex;
     ObjectCollection* parent;
     PosableStateLock* parentLock;
@@ -395,14 +402,11 @@ protected:
     /// when its pose first changes or a relationship is asked for), the
     /// object's place in the parent's list of those waiting; else -1.
     int couplingSlot = -1;
-    unsigned char fullReload;
-    unsigned char wireframe;
     int degradation;
-    int highResDone;
     short transparencyLevel;
     unsigned char picking;
-    float priority;
     unsigned char selected;
+    float priority;
     unsigned char editable;
     unsigned char internalHandle;
     unsigned char pickableWhenSelected;

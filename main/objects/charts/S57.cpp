@@ -150,7 +150,8 @@ int S57::LoadS57(const boost::filesystem::path& cell)
 bool S57::extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap)
 {
     if (!S57_object::getLayerInfo(layer.GetDefinition().GetName()).sceneClass()) return false;
-    std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, lnamMap));
+    std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects));
+    chartLayer->indexFeatures(lnamMap);
     if (chartLayer->GetObjectCount() != 0) AddObject(chartLayer.release(), 1);
     return true;
 }

@@ -14,7 +14,12 @@
 #include <GL/glew.h>
 
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
-    : ObjectCollection(1, 0), objectCount(0)
+    : S57Layer(layer, publishFeatures)
+{
+    indexFeatures(lnamMap);
+}
+
+S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures) : ObjectCollection(1, 0), objectCount(0)
 {
     const int count = layer.size();
     const S57_LayerInfo row = S57_object::getLayerInfo(layer.GetDefinition().GetName());
@@ -54,10 +59,19 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
         object->ProcessGeometry(geometry, spatialReference, layerReference && layer.SharesReferenceWith(geometry));
         object->SetAttributes(feature, row, objectCount);
         AddObject(object, publishFeatures ? 1 : 0);
-        std::string lnam = object->getLNAM();
-        if (!lnam.empty()) lnamMap[std::move(lnam)] = object;
         ++objectCount;
     }
+}
+
+void S57Layer::indexFeatures(S57_object::LnamMap& lnamMap)
+{
+    ClassCast<S57_object> asFeature;
+    forEachChild([&](Object* child) {
+        S57_object* feature = asFeature(child);
+        if (!feature) return;
+        std::string lnam = feature->getLNAM();
+        if (!lnam.empty()) lnamMap[std::move(lnam)] = feature;
+    });
 }
 
 S57Layer::~S57Layer() = default;

@@ -11,8 +11,8 @@
 /// The features of one object class of a chart cell: a collection that
 /// makes one chart-feature object per feature of its layer, of the scene
 /// class the catalogue names for the layer's acronym, and enters each in
-/// the cell's LNAM index. A layer whose class has no scene class stays
-/// empty. Sounding layers start hidden.
+/// the cell's LNAM index (once the layer is read). A layer whose class has
+/// no scene class stays empty. Sounding layers start hidden.
 ///
 /// The layer draws its features in batches: the lines, walls, points and
 /// labels of those that fit a batch are gathered and drawn together under
@@ -22,6 +22,8 @@ class S57Layer : public ObjectCollection {
 public:
     /// Reads the whole layer; publishFeatures is the cell's publishObjects.
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap);
+    /// Reads the whole layer without entering its features anywhere.
+    S57Layer(kyrx::ogr::Layer layer, bool publishFeatures);
     ~S57Layer() override;
     bool isPlainGrouping() const override { return false; }
 
@@ -29,6 +31,12 @@ public:
     int DrawHighRes(int pass, Window3D* window) override;
 
     int GetObjectCount() const { return objectCount; }
+    /// Enters every feature that has a long name in the index, in the
+    /// order read (a later one of the same name takes its place). Done once
+    /// the layer is read, the index's entries lie together rather than
+    /// between the features: what the index held goes back to the system as
+    /// whole pages when the cell no longer needs it.
+    void indexFeatures(S57_object::LnamMap& lnamMap);
     /// Lists the fields of a feature on the error stream (a diagnostic).
     void DumpAttributes(kyrx::ogr::Feature feature) const;
 

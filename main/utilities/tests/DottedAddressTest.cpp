@@ -9,17 +9,6 @@
 
 namespace {
 
-/// A node that records its own destruction.
-class TrackedNode : public DottedAddress {
-public:
-    TrackedNode(Addressable* item, const std::string& name, bool* gone)
-        : DottedAddress(item, name), gone(gone) {}
-    ~TrackedNode() override { *gone = true; }
-
-private:
-    bool* gone;
-};
-
 class Probe : public Addressable {
 public:
     explicit Probe(const std::string& name) : Addressable(name) {}
@@ -115,11 +104,9 @@ TEST_F(AddressTree, ChildListGrowsByFiveAndFillsGapsFromTheEnd)
 
 TEST_F(AddressTree, NodesVanishWithTheirLastChildOrItem)
 {
-    bool innerGone = false;
-    bool outerGone = false;
-    auto* outer = new TrackedNode(nullptr, "outer", &outerGone);
+    auto* outer = new DottedAddress(nullptr, "outer");
     top->addChild(outer);
-    auto* inner = new TrackedNode(nullptr, "inner", &innerGone);
+    auto* inner = new DottedAddress(nullptr, "inner");
     outer->addChild(inner);
     ReportCatcher caught;
     {
@@ -129,11 +116,14 @@ TEST_F(AddressTree, NodesVanishWithTheirLastChildOrItem)
         caught.clear();
     }
     // The item's node went with the item; inner then lost its only child and
-    // outer in turn: each announces it and destroys itself.
+    // outer in turn: each announces it and destroys itself (the sanitizer
+    // build finds a node that stays).
     std::string out = caught.output;
-    EXPECT_TRUE(innerGone);
-    EXPECT_TRUE(outerGone);
-    EXPECT_NE(std::string::npos, out.find("FIX: deleting this!!!! SCARY\n"));
+    const std::string announcement = "FIX: deleting this!!!! SCARY\n";
+    int announced = 0;
+    for (std::size_t at = out.find(announcement); at != std::string::npos; at = out.find(announcement, at + 1))
+        ++announced;
+    EXPECT_EQ(2, announced) << out;
     EXPECT_EQ(0, top->getNumChildren()) << "the anchored neighbourhood survives, empty";
     EXPECT_EQ(top, getRootAddress()->find(".T"));
 }
