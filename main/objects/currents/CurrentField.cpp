@@ -1,4 +1,5 @@
 #include "objects/currents/CurrentField.h"
+#include "objects/terrain/TarnGrid.h"
 
 #include "kyrx/Exception.h"
 #include "kyrx/netcdf/Att.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -58,15 +60,24 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
 {
     const long steps = dimensionLength(file, "time");
     kyrx::netcdf::Var timeVar = shapedVariable(file, "time", {steps});
+    const float size = static_cast<float>(globalNumber(file, "cellsize"));
+    if (!(size > 0) || !std::isfinite(size)) throw kyrx::Exception("the cell size is not a positive number");
+    const long cols = dimensionLength(file, "col");
+    const long rows = dimensionLength(file, "row");
+    // The times and both velocities of every step and cell are kept: a
+    // netCDF-4 file stores nothing for values never written, so a small
+    // file can declare far more than any memory holds.
+    const double bytes = static_cast<double>(steps) *
+        (sizeof(double) + 2.0 * sizeof(float) * static_cast<double>(rows) * static_cast<double>(cols));
+    if (rows > std::numeric_limits<int>::max() || cols > std::numeric_limits<int>::max() ||
+        bytes > static_cast<double>(TarnGrid::memoryBytes()))
+        throw kyrx::Exception("the model's " + std::to_string(steps) + " time steps of " + std::to_string(cols) + " x " +
+                              std::to_string(rows) + " cells do not fit in memory");
     std::vector<double> axis(static_cast<std::size_t>(steps));
     if (steps > 0) {
         timeVar.SetCur(0L);
         timeVar.Get(axis);
     }
-    const float size = static_cast<float>(globalNumber(file, "cellsize"));
-    if (!(size > 0) || !std::isfinite(size)) throw kyrx::Exception("the cell size is not a positive number");
-    const long cols = dimensionLength(file, "col");
-    const long rows = dimensionLength(file, "row");
     std::vector<long> shape{steps, rows, cols};
     if (index >= 0) {
         const long levels = dimensionLength(file, "sigma");

@@ -8,6 +8,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
+#include "objects/terrain/TarnGrid.h"
 #include "objects/netcdf/NetCDFSceneData.h"
 #include "utilities/Report.h"
 
@@ -147,6 +148,16 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
     }
     if (count > std::numeric_limits<int>::max() / 4 / (times > 1 ? 2 : 1)) {
         reportError("Flow: too many drogues in variable " + name);
+        return false;
+    }
+    // Every step keeps its time, and two steps' positions are read at once;
+    // a netCDF-4 file stores nothing for values never written, so a small
+    // file can declare more steps than any memory holds.
+    const double bytes = static_cast<double>(times) * (sizeof(double) + sizeof(TimeStep)) +
+        2.0 * static_cast<double>(count) * coordinateCount * sizeof(double);
+    if (bytes > static_cast<double>(TarnGrid::memoryBytes())) {
+        ReportLine(Severity::Error) << "Flow: " << times << " time steps of " << count
+                                    << " drogues do not fit in memory";
         return false;
     }
     std::vector<double> stepTimes(static_cast<std::size_t>(times));

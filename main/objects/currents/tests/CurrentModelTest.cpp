@@ -370,6 +370,13 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
         {"text localz of u", replaced(flatModel(), "u:localz = 0. ;", "u:localz = \"20\" ;"),
          "<Object type='Current'><Layer/></Object>",
          "Current: Get failed: the attribute \"localz\" of \"u\" of the model file is text, not a number"},
+        // A few kilobytes of netCDF-4 declaring 8e13 bytes of velocities.
+        {"too many cells",
+         "netcdf m {\ndimensions: time = 1000 ; row = 100000 ; col = 100000 ;\nvariables:\n"
+         "  double time(time) ;\n  float u(time, row, col) ;\n  float v(time, row, col) ;\n"
+         ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 100.f ;\n}\n",
+         "<Object type='Current'><Layer/></Object>",
+         "Current: the model's 1000 time steps of 100000 x 100000 cells do not fit in memory", "nc4"},
         {"no v", sigmaModel("v"), sigmaElement, "Current: Invalid variable: the model file has no variable \"v\""},
         {"no surface", model, "<Object type='Current' surface='nothing'/>",
          "Current: Invalid variable: the model file has no variable \"nothing\""},

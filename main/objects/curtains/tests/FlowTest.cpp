@@ -48,12 +48,13 @@ protected:
 
     // The flow of the element over a file made from the CDL (no file when
     // the CDL is empty); null when the flow refused it.
-    Flow* flow(const std::string& cdl, const std::string& element = "<Object type='Flow'/>")
+    Flow* flow(const std::string& cdl, const std::string& element = "<Object type='Flow'/>",
+               const std::string& kind = "classic")
     {
         kyrx::netcdf::File file;
         if (!cdl.empty()) {
             folder.write("f.cdl", cdl);
-            const std::string command = "cd '" + folder.path().string() + "' && ncgen -o f.nc f.cdl";
+            const std::string command = "cd '" + folder.path().string() + "' && ncgen -k " + kind + " -o f.nc f.cdl";
             EXPECT_EQ(std::system(command.c_str()), 0) << cdl;
             file.OpenReadOnly(folder / "f.nc");
         }
@@ -217,7 +218,7 @@ TEST_F(FlowFiles, TheRampRunsFromHeadToTailOverTheDisplayTime)
 TEST_F(FlowFiles, FilesWithoutDrogueTracksAreRefusedWithAMessage)
 {
     const struct {
-        std::string cdl, element, message;
+        std::string cdl, element, message, kind = "classic";
     } cases[] = {
         {tracks(2, 1, 3, "0, 1"), "<Object type='Flow' variable='Floats'/>", "Flow: problem with variable"},
         {"", "<Object type='Flow'/>", "Flow: "},
@@ -240,10 +241,14 @@ TEST_F(FlowFiles, FilesWithoutDrogueTracksAreRefusedWithAMessage)
          "variables: double Drogues(Time, Count, Coordinate) ; Drogues:Timestep = \"600\" ;\n"
          "data: Drogues = 1, 2, 3, 4 ;\n}\n",
          "<Object type='Flow'/>", "Flow: the attribute Timestep of variable Drogues is text, not a number"},
+        // A few kilobytes of netCDF-4 declaring two billion steps.
+        {"netcdf f {\ndimensions: Time = 2000000000 ; Count = 1 ; Coordinate = 2 ;\n"
+         "variables: double Drogues(Time, Count, Coordinate) ; double Time(Time) ;\n}\n",
+         "<Object type='Flow'/>", "Flow: 2000000000 time steps of 1 drogues do not fit in memory", "nc4"},
     };
     for (const auto& c : cases) {
         ReportCatcher messages;
-        Flow* f = flow(c.cdl, c.element);
+        Flow* f = flow(c.cdl, c.element, c.kind);
         if (c.message.empty()) {
             EXPECT_TRUE(f) << c.cdl << messages.all();
             continue;
