@@ -172,10 +172,9 @@ bool SceneFile::LoadXML(const boost::filesystem::path& file, Tcl_Interp*, Object
         try {
             kyrx::netcdf::Att kyx = netcdf.GetAtt("kyx");
             if (!kyx.IsValid()) throw std::runtime_error("no kyx");
-            // The scene is read from a char attribute only; one of another
-            // type (a netCDF-4 string or a number) is there but holds no
-            // scene text this reader takes.
-            if (!kyx.Type<char>()) {
+            // The scene is text: a char attribute or a netCDF-4 string. One of
+            // another type (a number) is there but holds no scene text.
+            if (!kyx.IsText()) {
                 ReportLine(Severity::Error) << "kyx attribute is not text in netCDF file: " << file.string();
                 return false;
             }

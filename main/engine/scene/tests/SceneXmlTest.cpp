@@ -484,15 +484,16 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
     EXPECT_DOUBLE_EQ(9.0, root.GetObjectPtr("from_nc")->GetPosition(0));
     EXPECT_NE(std::string::npos, messages.find("kyx attribute not found in netCDF file: " + without)) << messages;
 
-    // A kyx attribute of another type than char (a netCDF-4 string, a
-    // number) is there: the message says it is no text, not that it is
-    // missing, and nothing is loaded from it.
+    // A netCDF-4 string kyx is the scene's text as a char one is; one of
+    // another type (a number) is there: the message says it is no text,
+    // not that it is missing, and nothing is loaded from it.
     const struct {
         const char* name;
         const char* attribute;
-    } untyped[] = {{"string", "string :kyx = \"<KY><Object filename='a.marker' label='from_string'/></KY>\" ;"},
-                   {"number", ":kyx = 3 ;"}};
-    for (const auto& c : untyped) {
+        bool loads;
+    } typed[] = {{"string", "string :kyx = \"<KY><Object filename='a.marker' label='from_string'/></KY>\" ;", true},
+                 {"number", ":kyx = 3 ;", false}};
+    for (const auto& c : typed) {
         const boost::filesystem::path cdl =
             write(std::string(c.name) + ".cdl", std::string("netcdf x {\ndimensions: n = 1 ;\nvariables: int n(n) ;\n") +
                                                     c.attribute + "\ndata: n = 1 ;\n}\n");
@@ -500,13 +501,13 @@ TEST_F(SceneXml, SceneInsideANetcdfAttribute)
         const std::string command = "ncgen -4 -o '" + kyn.string() + "' '" + cdl.string() + "'";
         ASSERT_EQ(0, std::system(command.c_str())) << command;
         caught.clear();
-        EXPECT_FALSE(SceneFile::LoadXML(kyn, interp, &root)) << c.name;
+        EXPECT_EQ(c.loads, SceneFile::LoadXML(kyn, interp, &root)) << c.name << ": " << caught.errors;
         messages = caught.errors;
-        EXPECT_NE(std::string::npos, messages.find("kyx attribute is not text in netCDF file: " + kyn.string()))
+        EXPECT_EQ(!c.loads, messages.find("kyx attribute is not text in netCDF file: " + kyn.string()) != std::string::npos)
             << c.name << ": " << messages;
         EXPECT_EQ(std::string::npos, messages.find("not found")) << c.name << ": " << messages;
     }
-    EXPECT_EQ(nullptr, root.GetObjectPtr("from_string"));
+    EXPECT_NE(nullptr, root.GetObjectPtr("from_string"));
 
     // A scene file that includes one that is not there says so.
     boost::filesystem::path including = write("including.kyx", "<KY><Object filename='none.kyx'/></KY>");
