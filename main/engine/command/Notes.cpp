@@ -18,6 +18,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <GL/glut.h>
+#include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 #include <tcl.h>
 
@@ -113,10 +114,18 @@ int kyChangeCode(Notes& n, const CommandWords& w)
     n.ChangeCode(integerWord(w[1]), w[2]);
     return TCL_OK;
 }
+// A save or an open that failed answers an error with the reason, which has
+// gone to the error stream as well, so that a caller can tell it from success.
+int failedWith(Tcl_Interp* in, const std::string& failure)
+{
+    if (failure.empty())
+        return TCL_OK;
+    Tcl_SetObjResult(in, Tcl_NewStringObj(failure.c_str(), -1));
+    return TCL_ERROR;
+}
 int kySave(Notes& n, const CommandWords& w)
 {
-    n.Save(w[1]);
-    return TCL_OK;
+    return failedWith(w.interp, n.Save(w[1]));
 }
 int kyAdjust(Notes& n, const CommandWords&)
 {
@@ -125,8 +134,7 @@ int kyAdjust(Notes& n, const CommandWords&)
 }
 int kyOpen(Notes& n, const CommandWords& w)
 {
-    n.Load(w[1]);
-    return TCL_OK;
+    return failedWith(w.interp, n.Open(w[1]));
 }
 
 const CommandTable<Notes>& kynotesWords()
@@ -529,21 +537,23 @@ int Notes::pickAction(unsigned short, InputInfo*, unsigned int* names, int)
 
 // --- files ---------------------------------------------------------------------------
 
-void Notes::Load(const std::string& path)
+std::string Notes::Open(const std::string& path)
 {
     kyrx::xml::Doc doc;
     try {
         doc.ParseFile(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         reportError("Error parsing " + path);
-        return;
+        boost::system::error_code error;
+        const bool there = boost::filesystem::exists(path, error);
+        return "Error parsing " + path + ": " + (there ? std::string(e.what()) : std::string("no such file"));
     }
     // The name is kept once the file has been read, so that a save without
     // a name never overwrites a file that could not be read.
     SetFilename(path);
     kyrx::xml::Doc::NodeCursor root = doc.GetFirstNode("Notes");
     if (!root)
-        return;
+        return std::string();
     for (kyrx::xml::Doc::NodeCursor element = root.GetFirstNode("Note"); element; element.Next("Note")) {
         NoteType note;
         note.description = element.Value();
@@ -569,6 +579,7 @@ void Notes::Load(const std::string& path)
         append(loaded);
         PublishCurrent();
     }
+    return std::string();
 }
 
 bool Notes::writeNotes(std::FILE* out) const
@@ -598,24 +609,28 @@ bool Notes::writeNotes(std::FILE* out) const
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
-void Notes::saveNotesFile(const boost::filesystem::path& path)
+std::string Notes::saveNotesFile(const boost::filesystem::path& path)
 {
     if (OpenWrite(path) != 0)
-        return;
+        return "Can't save, error opening file: " + path.string();
     const bool written = writeNotes(GetWriteFile());
     const bool closed = GetWriteFile() && std::ferror(GetWriteFile()) == 0;
     CloseWrite();
-    if (!written || !closed)
-        reportError("Can't save, error writing file: " + path.string());
+    if (written && closed)
+        return std::string();
+    const std::string failure = "Can't save, error writing file: " + path.string();
+    reportError(failure);
+    return failure;
 }
 
-bool Notes::writeExport(const std::string& name) const
+std::string Notes::writeExport(const std::string& name) const
 {
     const bool csv = name.size() >= 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
     std::ofstream out(name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out) {
-        reportError("Can't save, error opening file: " + name);
-        return false;
+        const std::string failure = "Can't save, error opening file: " + name;
+        reportError(failure);
+        return failure;
     }
     out << "label, code1, code2, code3, x, y, z, time, description\n";
     for (const NoteType* n = first; n; n = n->next) {
@@ -628,29 +643,28 @@ bool Notes::writeExport(const std::string& name) const
     }
     out.flush();
     if (!out) {
-        reportError("Can't save, error writing file: " + name);
-        return false;
+        const std::string failure = "Can't save, error writing file: " + name;
+        reportError(failure);
+        return failure;
     }
-    return true;
+    return std::string();
 }
 
-void Notes::Save(const std::string& name)
+std::string Notes::Save(const std::string& name)
 {
     if (!first)
-        return;
+        return std::string();
     const boost::filesystem::path leaf = boost::filesystem::path(name).filename();
     const std::string extension = leaf.extension().string();
-    if (!name.empty() && (extension == ".txt" || extension == ".csv")) {
-        writeExport(name);
-        return;
-    }
+    if (!name.empty() && (extension == ".txt" || extension == ".csv"))
+        return writeExport(name);
     if (name.empty() && GetFilename().empty()) {
         ToglWindow::Tcl_Eval("savenotesas");
-        return;
+        return std::string();
     }
     if (!name.empty())
         SetFilename(name);
-    saveNotesFile(GetFilename());
+    return saveNotesFile(GetFilename());
 }
 
 void Notes::Backup()

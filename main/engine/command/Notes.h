@@ -49,11 +49,16 @@ public:
     // Files.
     /// Appends the notes of a notes file, each listed, made current and
     /// published; a file that cannot be read or parsed is reported.
-    void Load(const std::string& path) override;
+    void Load(const std::string& path) override { Open(path); }
+    /// Load, answering why the file could not be read or parsed; empty when
+    /// it was read.
+    std::string Open(const std::string& path);
     /// With notes in the store: a text export for a name ending in ".txt"
     /// or ".csv"; otherwise the notes file under the name (the store's own
     /// file name when empty; with neither, the interface is asked for one).
-    void Save(const std::string& name);
+    /// Answers why nothing could be written (reported as well); empty when
+    /// the file was written or there was nothing to write.
+    std::string Save(const std::string& name);
     /// Writes every note to "notes_backup.kynotes"; the store's file name
     /// stays.
     void Backup();
@@ -105,9 +110,11 @@ private:
     static int notesCmd(void* data, Tcl_Interp* interp, int objc, struct Tcl_Obj* const objv[]);
     /// Writes every note as a notes file to the open write file.
     bool writeNotes(std::FILE* out) const;
-    bool writeExport(const std::string& name) const;
-    /// Saves the notes file under the path (the store's name when empty).
-    void saveNotesFile(const boost::filesystem::path& path);
+    /// The failure, or empty when the table was written.
+    std::string writeExport(const std::string& name) const;
+    /// Saves the notes file under the path (the store's name when empty);
+    /// the failure, or empty when it was written.
+    std::string saveNotesFile(const boost::filesystem::path& path);
     void append(NoteType* note);
     NoteType* find(int id) const;
     void listInsert(const NoteType& note);

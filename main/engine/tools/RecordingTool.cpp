@@ -24,8 +24,18 @@ bool RecordingTool::IsCancelAction(int code, InputInfo* info)
 {
     if (!(code & EventCode::KeyDown) || (code & EventCode::Custom) || !info || info->value1.intValue != hotkey)
         return false;
-    if (recorder)
-        recorder->stop();
+    if (!recorder)
+        return true;
+    // A recording stopped elsewhere (the Session menu, "recorder stop") leaves
+    // the tool armed; its hotkey then starts a new recording, as it would
+    // from the palette, instead of only disarming the tool.
+    if (recorder->getRecordingState() == SessionRecorder::Idle) {
+        if (recorder->record(sessionFile) == 0)
+            return false;
+        ToglWindow::showResultAsError();
+        return true;
+    }
+    recorder->stop();
     return true;
 }
 

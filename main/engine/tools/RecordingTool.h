@@ -8,7 +8,8 @@ class SessionRecorder;
 /// The tool "recorder" (hotkey *): armed, it records the session into
 /// "test.tcl" through the session recorder (or resumes a paused recording);
 /// the space bar pauses and resumes; its hotkey stops the recording and
-/// disarms it. It refuses to be armed while a playback runs.
+/// disarms it, or, when the recording was stopped elsewhere, records anew.
+/// It refuses to be armed while a playback runs.
 class RecordingTool : public Tool3D {
 public:
     explicit RecordingTool(SessionRecorder* recorder);

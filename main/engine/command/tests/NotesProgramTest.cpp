@@ -126,6 +126,61 @@ whenReady {
         << csv;
 }
 
+// A save that writes nothing and an open that reads nothing answer an error
+// with the reason, which also goes to the error stream; what works answers 0.
+TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/broken.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n\t<Note label=\"a\">\n</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes add
+    foreach {name script} {
+        saveNoDir    {kynotes save /nonexistent/dir/n.kynotes}
+        exportNoDir  {kynotes save /nonexistent/dir/n.txt}
+        csvNoDir     {kynotes save /nonexistent/dir/n.csv}
+        saveDir      {kynotes save [pwd]}
+        openMissing  {kynotes open /nonexistent.kynotes}
+        openBroken   {kynotes open [file join [pwd] broken.kynotes]}
+        saveGood     {kynotes save [file join [pwd] good.kynotes]}
+        exportGood   {kynotes save [file join [pwd] good.csv]}
+        openGood     {kynotes open [file join [pwd] good.kynotes]}
+    } {
+        puts "$name=[answer $script]"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string work = run.path("work");
+    const struct {
+        const char* name;
+        std::string answer;
+        std::string onErrorStream;
+    } cases[] = {
+        {"saveNoDir", "1 {Can't save, error opening file: /nonexistent/dir/n.kynotes}",
+         "Can't save, error opening file: /nonexistent/dir/n.kynotes"},
+        {"exportNoDir", "1 {Can't save, error opening file: /nonexistent/dir/n.txt}",
+         "Can't save, error opening file: /nonexistent/dir/n.txt"},
+        {"csvNoDir", "1 {Can't save, error opening file: /nonexistent/dir/n.csv}",
+         "Can't save, error opening file: /nonexistent/dir/n.csv"},
+        {"saveDir", "1 {Can't save, error opening file: " + work + "}", "Can't save, error opening file: " + work},
+        {"openMissing", "1 {Error parsing /nonexistent.kynotes: no such file}", "Error parsing /nonexistent.kynotes"},
+        {"openBroken", "1 {Error parsing " + work + "/broken.kynotes: ", "Error parsing " + work + "/broken.kynotes"},
+        {"saveGood", "0 {}", ""},
+        {"exportGood", "0 {}", ""},
+        {"openGood", "0 {}", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(contains(run.out, std::string(c.name) + "=" + c.answer)) << c.name << "\n" << run.out;
+        if (!c.onErrorStream.empty()) {
+            EXPECT_TRUE(contains(run.err, c.onErrorStream)) << c.name << "\n" << run.err;
+        }
+    }
+    EXPECT_EQ(count(run.read("work/good.kynotes"), "<Note "), 1);
+}
+
 TEST(NotesProgram, AFlightTakesThreeQuartersOfASecondAtAnyFrameRateAndTurnsTheShortWay)
 {
     REQUIRE_PROGRAM();

@@ -243,4 +243,39 @@ whenReady {
     EXPECT_EQ(a["unwritable"], "0 0 Can't record the session into test.tcl: Is a directory.");
 }
 
+// A recording stopped by the Session menu or by "recorder stop" leaves the
+// tool armed; the next '*' starts recording again at once, and the one after
+// stops it and disarms the tool.
+TEST(ToolsProgram, AfterARecordingStoppedElsewhereOneStarRecordsAgain)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    set stops {
+        menu    {.menubar.session invoke Stop}
+        command {$::mainWindow recorder stop}
+    }
+    foreach {name stop} $stops {
+        takeFocus $w
+        press $w asterisk
+        set started "$recordingState [armed recorder]"
+        uplevel #0 $stop
+        set stopped "$recordingState [armed recorder]"
+        press $w asterisk
+        set again "$recordingState [armed recorder]"
+        press $w asterisk
+        puts "$name=$started|$stopped|$again|$recordingState [armed recorder]"
+    }
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    for (const char* stop : {"menu", "command"})
+        EXPECT_EQ(a[stop], "1 1|0 1|1 1|0 0") << stop << "\n" << run.out << run.err;
+}
+
 } // namespace
