@@ -290,6 +290,21 @@ std::map<std::string, std::string> namedLines(const std::string& out, char separ
     return found;
 }
 
+std::string unmetNamedLines(const std::string& out,
+                            const std::vector<std::pair<std::string, std::string>>& expected)
+{
+    const std::map<std::string, std::string> said = namedLines(out, '=');
+    std::string unmet;
+    for (const auto& line : expected) {
+        const auto found = said.find(line.first);
+        if (found == said.end())
+            unmet += line.first + ": missing\n";
+        else if (found->second != line.second)
+            unmet += line.first + ": \"" + found->second + "\", expected \"" + line.second + "\"\n";
+    }
+    return unmet;
+}
+
 namespace {
 
 // Ports handed to a test stay its own until its process ends. A port that

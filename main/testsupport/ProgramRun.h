@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// One run of the real program in a fresh temporary folder that holds a
@@ -90,6 +91,11 @@ void copyExampleHarbour(ProgramRun& run);
 
 /// The lines "name<separator>value" of a run's output, by name.
 std::map<std::string, std::string> namedLines(const std::string& out, char separator);
+/// Where the lines "name=value" of a run's output differ from those
+/// expected: a line per name that is missing or has another value; empty
+/// when each expected line is there as given.
+std::string unmetNamedLines(const std::string& out,
+                            const std::vector<std::pair<std::string, std::string>>& expected);
 
 /// A loopback port, free for TCP and UDP, that stays the test's own while
 /// its process lasts: no other test process is handed it.

@@ -449,8 +449,7 @@ whenReady {
 )" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("script error="), std::string::npos) << run.out;
-    const auto said = namedLines(run.out, '=');
-    const std::pair<const char*, const char*> choices[] = {
+    const std::vector<std::pair<std::string, std::string>> expected = {
         {"Interactivity Hint: Best Interactivity", "1.0"},
         {"Interactivity Hint: High Interactivity", "0.75"},
         {"Interactivity Hint: Balanced", "0.5"},
@@ -460,10 +459,7 @@ whenReady {
         {"Zooming Interface: Throttle Zoom", "2"},
         {"Zooming Interface: Reverse Throttle Zoom", "4"},
     };
-    for (const auto& choice : choices) {
-        ASSERT_TRUE(said.count(choice.first)) << choice.first << "\n" << run.out << run.err;
-        EXPECT_EQ(said.at(choice.first), choice.second) << choice.first;
-    }
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 // The Session menu with no session going changes nothing and raises no
@@ -491,15 +487,15 @@ whenReady {
 }
 )" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
-    const auto said = namedLines(run.out, '=');
-    const std::pair<const char*, const char*> choices[] = {
-        {"idle stop", "0 {} 0"}, {"idle pause", "0 {} 0"}, {"pause", "0 {} 5"},
-        {"resume", "0 {} 1"},    {"stop", "0 {} 0"},       {"errors", "0"},
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"idle stop", "0 {} 0"},
+        {"idle pause", "0 {} 0"},
+        {"pause", "0 {} 5"},
+        {"resume", "0 {} 1"},
+        {"stop", "0 {} 0"},
+        {"errors", "0"},
     };
-    for (const auto& choice : choices) {
-        ASSERT_TRUE(said.count(choice.first)) << choice.first << "\n" << run.out << run.err;
-        EXPECT_EQ(said.at(choice.first), choice.second) << choice.first;
-    }
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 // The list takes the announcements in once per idle cycle, or every five

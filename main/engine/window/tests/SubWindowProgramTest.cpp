@@ -290,17 +290,13 @@ whenReady {
 )");
     ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("script error="), std::string::npos) << run.out;
-    const auto said = namedLines(run.out, '=');
-    const std::pair<const char*, const char*> menus[] = {
+    const std::vector<std::pair<std::string, std::string>> expected = {
         {"main alone", "Restore Subwindows:disabled"},
         {"main minimised", "Restore Subwindows:0 1"},
         {"sub locked", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0"},
         {"sub unlocked", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled"},
     };
-    for (const auto& menu : menus) {
-        ASSERT_TRUE(said.count(menu.first)) << menu.first << "\n" << run.out << run.err;
-        EXPECT_EQ(said.at(menu.first), menu.second) << menu.first;
-    }
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 } // namespace

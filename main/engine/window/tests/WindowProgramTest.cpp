@@ -253,16 +253,17 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({"g.tarn", "h.tarn", "k.tarn"}, 60), 0) << run.out << run.err;
-    const auto said = namedLines(run.out, '=');
-    const std::pair<const char*, const char*> expected[] = {
-        {"shown", "1 1 0"}, {"menu", "0 0 0 0"}, {"other", "1 0 1 0"},
-        {"deleted", "0 0 0"}, {"told", "1 1 0"}, {"both", "2 1 1"}, {"one of two", "1 0 1"},
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1 1 0"},
+        {"menu", "0 0 0 0"},
+        {"other", "1 0 1 0"},
+        {"deleted", "0 0 0"},
+        {"told", "1 1 0"},
+        {"both", "2 1 1"},
+        {"one of two", "1 0 1"},
         {"cleared", "0 0 0"},
     };
-    for (const auto& e : expected) {
-        ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
-        EXPECT_EQ(said.at(e.first), e.second) << e.first << "\n" << run.out;
-    }
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 // The attribute panel of an object's pose: opened from the object's menu or
@@ -315,8 +316,7 @@ whenReady {
 )");
     ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
-    const auto said = namedLines(run.out, '=');
-    const std::pair<const char*, const char*> expected[] = {
+    const std::vector<std::pair<std::string, std::string>> expected = {
         {"menu", "1 Attributes: .Posable.Object.g_tarn"},
         {"rows", "wireframe:0 visible:1 clutMode:1 useTextures:1 isEditable:0 respondToPress:0 respondToPress2:0 "
                  "degradation:ON hud:0"},
@@ -326,10 +326,7 @@ whenReady {
         {"close", "0 {} 0"},
         {"misused", "1 {usage: attribute panel {show | hide | close}}"},
     };
-    for (const auto& e : expected) {
-        ASSERT_TRUE(said.count(e.first)) << e.first << "\n" << run.out << run.err;
-        EXPECT_EQ(said.at(e.first), e.second) << e.first;
-    }
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 // The status bar's read-outs show the main view's pose from the start, the
