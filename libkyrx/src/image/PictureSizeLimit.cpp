@@ -1,11 +1,10 @@
 #include "kyrx/image/PictureSizeLimit.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/PhysicalMemory.h"
 #include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
-
-#include <unistd.h>
 
 #include <atomic>
 #include <limits>
@@ -18,11 +17,10 @@ namespace {
 
 std::uint64_t QuarterOfMemory()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
+    const std::uint64_t memory = PhysicalMemory();
+    if (memory == std::numeric_limits<std::uint64_t>::max())
         return std::uint64_t(1) << 30; // unknown: one gigabyte
-    return std::uint64_t(pages) / 4 * std::uint64_t(pageSize);
+    return memory / 4;
 }
 
 std::atomic<std::uint64_t>& Limit()

@@ -1,7 +1,7 @@
 #include "objects/currents/CurrentField.h"
-#include "objects/terrain/TarnGrid.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
@@ -70,7 +70,7 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
     const double bytes = static_cast<double>(steps) *
         (sizeof(double) + 2.0 * sizeof(float) * static_cast<double>(rows) * static_cast<double>(cols));
     if (rows > std::numeric_limits<int>::max() || cols > std::numeric_limits<int>::max() ||
-        bytes > static_cast<double>(TarnGrid::memoryBytes()))
+        bytes > static_cast<double>(kyrx::PhysicalMemory()))
         throw kyrx::Exception("the model's " + std::to_string(steps) + " time steps of " + std::to_string(cols) + " x " +
                               std::to_string(rows) + " cells do not fit in memory");
     std::vector<double> axis(static_cast<std::size_t>(steps));

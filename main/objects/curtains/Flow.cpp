@@ -8,11 +8,11 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
-#include "objects/terrain/TarnGrid.h"
 #include "objects/netcdf/NetCDFSceneData.h"
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/PhysicalMemory.h"
 #include "kyrx/glo/PushAttrib.h"
 #include "kyrx/netcdf/File.h"
 
@@ -155,7 +155,7 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
     // file can declare more steps than any memory holds.
     const double bytes = static_cast<double>(times) * (sizeof(double) + sizeof(TimeStep)) +
         2.0 * static_cast<double>(count) * coordinateCount * sizeof(double);
-    if (bytes > static_cast<double>(TarnGrid::memoryBytes())) {
+    if (bytes > static_cast<double>(kyrx::PhysicalMemory())) {
         ReportLine(Severity::Error) << "Flow: " << times << " time steps of " << count
                                     << " drogues do not fit in memory";
         return false;

@@ -8,6 +8,7 @@
 #include "utilities/SmallMaths.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/File.h"
 
 #include <sys/mman.h>
@@ -43,14 +44,6 @@ const float startMax = -100000000.0f;
 // Bytes a grid may take without its file having to back its size: small
 // grids of files without data rows (a header alone) still load.
 const long long unbackedBytes = 64ll << 20;
-
-long long physicalMemory()
-{
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || size <= 0) return std::numeric_limits<long long>::max();
-    return static_cast<long long>(pages) * size;
-}
 
 bool isLittleEndian()
 {
@@ -227,8 +220,6 @@ void TarnGrid::resetDataRange()
     dataMax = startMax;
 }
 
-long long TarnGrid::memoryBytes() { return physicalMemory(); }
-
 bool TarnGrid::checkSize(long long dataBytes) const
 {
     if (rows < 1 || cols < 1) {
@@ -241,7 +232,7 @@ bool TarnGrid::checkSize(long long dataBytes) const
     }
     double cells = static_cast<double>(rows) * cols;
     double perCell = 10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0);
-    if (cells * perCell > static_cast<double>(physicalMemory())) {
+    if (cells * perCell > static_cast<double>(kyrx::PhysicalMemory())) {
         ReportLine(Severity::Error) << "Grid of " << cols << " x " << rows << " cells does not fit in memory!";
         return false;
     }

@@ -102,9 +102,6 @@ public:
     /// its header (-1: unknown); a size that the data cannot back is
     /// refused. Prints the reason and answers false.
     bool checkSize(long long dataBytes) const;
-    /// The bytes of the machine's memory; a grid that would take more is
-    /// refused before anything is allocated.
-    static long long memoryBytes();
 
     // Header keywords 7 to 15 (and the refusal of PROJECT): 0 go on,
     // 1 error, 2 not a grid keyword.

@@ -4,10 +4,10 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "objects/terrain/TarnGrid.h"
 #include "utilities/Report.h"
 
 #include "kyrx/FromText.h"
+#include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/Var.h"
@@ -131,7 +131,7 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         const kyrx::netcdf::Dim rows = file.GetDim("row"), cols = file.GetDim("col");
         const double cells = rows && cols ? static_cast<double>(rows.Size()) * static_cast<double>(cols.Size()) : 1;
         const double perStep = cells * stepBytesPerCell + stepBytes;
-        if (static_cast<double>(dim.Size()) * perStep > static_cast<double>(TarnGrid::memoryBytes())) {
+        if (static_cast<double>(dim.Size()) * perStep > static_cast<double>(kyrx::PhysicalMemory())) {
             ReportLine(Severity::Error) << "Time-varying object: " << dim.Size() << " time steps of "
                                         << (cols ? cols.Size() : 1) << " x " << (rows ? rows.Size() : 1)
                                         << " cells do not fit in memory";
