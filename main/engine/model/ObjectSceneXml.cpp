@@ -115,11 +115,12 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
 {
     if (!node) return &object;
     XmlAttribute a;
-    if ((a = node.GetFirstAttribute("texture")))
+    if ((a = node.GetFirstAttribute("texture"))) {
         if (!a.Value().empty())
             object.ensureSurroundings().pendingTextureName.reset(new std::string(a.Value()));
         else if (object.surroundings)
             object.surroundings->pendingTextureName.reset();
+    }
     if ((a = node.GetFirstAttribute("usetexture"))) {
         if (kyrx::IsTrue(a.Value()))
             object.UseTextures();

@@ -11,7 +11,16 @@
 ///     if (watch.gone()) return;
 class DeletionWatch {
 public:
+    // A watch lives on its caller's stack and takes itself off the list in
+    // its destructor; GCC sees only the stored address of a local.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     explicit DeletionWatch(DeletionWatch*& head) : head(head), outer(head) { head = this; }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
     ~DeletionWatch()
     {
         if (!deleted) head = outer;

@@ -114,6 +114,7 @@ Object* XYZStream::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
     if (!node) return this;
     // What the attributes set: the stream's own fields, and how it starts.
     struct Start {
+        explicit Start(XYZStream& stream) : stream(stream) {}
         XYZStream& stream;
         double res = 1.0, rad = 0;
         std::string handler, file;
@@ -128,7 +129,7 @@ Object* XYZStream::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
         {"alternateData", [](Start& s, A a) { s.stream.useAlternateData = a.IsTrue(); }},
         {"filestream", [](Start& s, A a) { s.file = a.Value(); }},
     };
-    Start start{*this};
+    Start start(*this);
     for (auto a = node.GetFirstAttribute(); a; a.Next()) attributes.read(start, a.Name(), a);
     double res = start.res, rad = start.rad;
     const std::string& handler = start.handler;

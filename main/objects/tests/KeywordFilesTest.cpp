@@ -110,9 +110,11 @@ TEST_F(KeywordFiles, EveryKeywordATypeKeepsIsWrittenBackAndReadsBackTheSame)
         const boost::filesystem::path first = dir / (name + "-first." + c.extension);
         ASSERT_EQ(object->SaveAs(first), 0) << c.type << quiet.errors;
         const std::string saved = read(first);
-        for (const std::string& keyword : keywordsOf(c.text))
-            if (!notKept.count(keyword))
+        for (const std::string& keyword : keywordsOf(c.text)) {
+            if (!notKept.count(keyword)) {
                 EXPECT_TRUE(keywordsOf(saved).count(keyword)) << c.type << " drops " << keyword << ":\n" << saved;
+            }
+        }
         for (const std::string& line : c.lines)
             EXPECT_NE(saved.find(line + "\n"), std::string::npos) << c.type << ": " << line << "\n" << saved;
 
@@ -151,7 +153,9 @@ TEST_F(KeywordFiles, TypesThatCannotWriteTheirFilesRefuseToSave)
         const boost::filesystem::path own = write(c.file, c.text);
         object->SetFilename(own);
         ReportCatcher caught;
-        if (c.loads) ASSERT_EQ(object->Load(), 0) << c.type << caught.errors;
+        if (c.loads) {
+            ASSERT_EQ(object->Load(), 0) << c.type << caught.errors;
+        }
         const std::string refusal = std::string(c.type) + " objects cannot be saved: the program has no writer for their files";
         EXPECT_EQ(object->saveRefusal(), refusal);
         const boost::filesystem::path copy = dir / (std::string("copy_") + c.file);

@@ -113,7 +113,9 @@ TEST(WGS84Projection, GivesGdalsNumbersToTheLastBitAndRefusesWhatItRefuses)
         const Comparison result = compare(c.target);
         EXPECT_EQ(0, result.differing) << "of " << result.points << ", first " << result.first;
         // Far from its zone a UTM refuses points; GDAL reports them alike.
-        if (c.direct) EXPECT_LT(0, result.refused);
+        if (c.direct) {
+            EXPECT_LT(0, result.refused);
+        }
     }
 }
 

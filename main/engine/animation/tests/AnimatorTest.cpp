@@ -263,7 +263,9 @@ TEST(VectorAnimator, StepsAlongTheDirectionPose)
         idle(a);
         const Point at = mover.at();
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(at[i] - 1, c.step[i], 1e-5) << c.effect << " " << i;
-        if (std::string(c.effect).find('h') != std::string::npos) EXPECT_NEAR(mover.angle(1), c.heading, 1e-4);
+        if (std::string(c.effect).find('h') != std::string::npos) {
+            EXPECT_NEAR(mover.angle(1), c.heading, 1e-4);
+        }
     }
 }
 

@@ -325,8 +325,9 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
         const std::string messages = caught.errors;
         EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
-        if (c.answer == "No object loaded!")
+        if (c.answer == "No object loaded!") {
             EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
+        }
     }
     EXPECT_NE(scene->GetObjectPtr("from_scene"), nullptr);
     EXPECT_NE(scene->GetObjectPtr("partial"), nullptr);

@@ -294,8 +294,11 @@ TEST(PickRegistry, EveryLivePickableIsFoundByItsIdentityAndNoOtherIs)
     for (int i = 0; i < 500; ++i) patches.emplace_back(new Patch("q", 2, 0, 0));
     patches[1]->ignore(1);
     patches[1]->respondTo(4);
-    for (const auto& patch : patches)
-        if (patch) EXPECT_EQ(Pickable::find(static_cast<unsigned>(patch->getPickID())), patch.get());
+    for (const auto& patch : patches) {
+        if (patch) {
+            EXPECT_EQ(Pickable::find(static_cast<unsigned>(patch->getPickID())), patch.get());
+        }
+    }
     for (unsigned id : gone) EXPECT_EQ(Pickable::find(id), nullptr) << id;
     EXPECT_EQ(patches[1]->getPickMask(), 4);
     const unsigned last = static_cast<unsigned>(patches.back()->getPickID());

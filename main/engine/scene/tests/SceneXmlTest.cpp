@@ -634,8 +634,9 @@ TEST_F(SceneXml, WriteToSceneNamesOnlyFilesThatLoadBack)
     for (const char* label : {"kept", "edited", "saved", "fileless"}) {
         Object* o = again.GetObjectPtr(std::string(label));
         ASSERT_NE(nullptr, o) << label << "\n" << lines << caught.errors;
-        if (std::string(label) == "kept" || std::string(label) == "edited")
+        if (std::string(label) == "kept" || std::string(label) == "edited") {
             EXPECT_EQ(kyrx::Point<double>(1, 2, 3), o->getPosable()->getPosition(PoseMask::CurrentPosition)) << label;
+        }
     }
 }
 

@@ -130,11 +130,13 @@ whenReady {
         EXPECT_NE(run.out.find(" loaded=.Posable.Object.g_tarn\n"), std::string::npos) << mode << run.out << run.err;
         // The watermark and compass pictures come from beside the interface
         // (the hb start-up loads them without a word).
-        for (const char* picture : {"watermark.tif", "Compass_rose_pale.tif", "CompassPoints.tif"})
-            if (std::string(mode) != "-hb")
-            EXPECT_NE(run.err.find("/lib/KyronaX/" + std::string(picture) + "\n256x256\n"), std::string::npos)
-                << mode << " " << picture << "\n"
-                << run.out << run.err;
+        for (const char* picture : {"watermark.tif", "Compass_rose_pale.tif", "CompassPoints.tif"}) {
+            if (std::string(mode) != "-hb") {
+                EXPECT_NE(run.err.find("/lib/KyronaX/" + std::string(picture) + "\n256x256\n"), std::string::npos)
+                    << mode << " " << picture << "\n"
+                    << run.out << run.err;
+            }
+        }
     }
     // Without its interface a run says so.
     ProgramRun run;

@@ -223,7 +223,9 @@ whenReady {
     auto glide = values(run.out, "glide");
     // Readings no further apart than 110 ms put one inside the glide's
     // middle 225 ms; a machine too busy for that cannot see the steps.
-    if (glide["gap"] < 110) EXPECT_GE(glide["between"], 1) << run.out;
+    if (glide["gap"] < 110) {
+        EXPECT_GE(glide["between"], 1) << run.out;
+    }
     EXPECT_NEAR(glide["after"], glide["before"] + 1.0, 0.001) << run.out;
 
     auto rate = values(run.out, "rate");

@@ -182,7 +182,9 @@ msp.add_blockref('MARK', (0, 0, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'rotat
     // layer's colour, current when the layer starts.
     for (DXF_LINE* line : entities<DXF_LINE>(*walls)) {
         EXPECT_EQ(line->getHasColor(), line->getEnd()[0] == 4.0f);
-        if (line->getHasColor()) EXPECT_EQ(line->getColor()[1], 1.0f);
+        if (line->getHasColor()) {
+            EXPECT_EQ(line->getColor()[1], 1.0f);
+        }
     }
 
     // The line's box, and the box of the whole drawing: ezdxf writes its
@@ -529,8 +531,12 @@ TEST(DXFReader, ColourNumbersOfEntitiesFollowTheirLayerOrTheTable)
         const int n = static_cast<int>(line->getEnd()[0]);
         SCOPED_TRACE(n);
         EXPECT_EQ(line->getHasColor(), n == 1 || n == 3) << "256 takes the layer's colour; 0 and 999 none";
-        if (n == 1) EXPECT_EQ(line->getColor()[2], 1.0f);
-        if (n == 3) EXPECT_EQ(line->getColor()[0], 1.0f);
+        if (n == 1) {
+            EXPECT_EQ(line->getColor()[2], 1.0f);
+        }
+        if (n == 3) {
+            EXPECT_EQ(line->getColor()[0], 1.0f);
+        }
     }
 }
 

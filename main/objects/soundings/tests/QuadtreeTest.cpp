@@ -105,7 +105,9 @@ TEST(Quadtree, AreaInsertionLeavesNoEmptyCells)
         for (QPN_QuadtreeNode* n = first; n; n = n->nextInRow) {
             ASSERT_NE(n->handler, nullptr);
             EXPECT_FALSE(std::isnan(n->value));
-            if (n->nextInRow) EXPECT_LT(n->centerX, n->nextInRow->centerX);
+            if (n->nextInRow) {
+                EXPECT_LT(n->centerX, n->nextInRow->centerX);
+            }
         }
 }
 
