@@ -438,6 +438,15 @@ void writeGrid(ProgramRun& run)
                              "LOCAL_ORIGIN 500 600 -5\n1 2 3\n4 5 6\n7 8 9\n");
 }
 
+std::string flatGridText(int cols, int rows, int cell, const std::string& origin, const std::string& value)
+{
+    std::string text = "BEGIN TARN 1.1\nCOLS_ROWS " + std::to_string(cols) + " " + std::to_string(rows) +
+        "\nCELLSIZE " + std::to_string(cell) + "\nSHAPE FULLGRID\nLOCAL_ORIGIN " + origin + "\n";
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) text += value + (c + 1 == cols ? "\n" : " ");
+    return text;
+}
+
 void writeFlatGrid(ProgramRun& run)
 {
     std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 500 600 -5\n";

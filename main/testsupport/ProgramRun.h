@@ -84,6 +84,9 @@ std::string drivenProgramScript(int delayMs);
 /// or 11 x 11, flat at height 0 over x 500..600, y 600..700.
 void writeGrid(ProgramRun& run);
 void writeFlatGrid(ProgramRun& run);
+/// The text of a full terrain grid of cols x rows cells of `cell` units,
+/// its local origin "x y z", every cell `value`, a row to a line.
+std::string flatGridText(int cols, int rows, int cell, const std::string& origin, const std::string& value);
 
 /// Copies the example harbour that the build writes (its terrain and its
 /// default colour table) into the run's working folder.

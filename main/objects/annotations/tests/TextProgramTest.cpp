@@ -44,10 +44,7 @@ TEST(TextProgram, TextsArePlacedTurnedAndScaledAndReferencesShowThemAgain)
     run.ownDisplay = true;
     // A flat grid of 100 x 100 units frames the view (the scene's last
     // object does) and is then hidden; the view then looks straight down.
-    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 50 50\nCELLSIZE 2\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -50\n";
-    for (int r = 0; r < 50; ++r)
-        for (int c = 0; c < 50; ++c) grid += std::string("10") + (c == 49 ? "\n" : " ");
-    run.write("work/flat.tarn", grid);
+    run.write("work/flat.tarn", flatGridText(50, 50, 2, "0 0 -50", "10"));
     run.write("work/scene.kyx", R"(<KY>
 <Object type="Text" label="plain" color="1 0 1" local_origin="5 60 0" scale="8">HHH</Object>
 <Object type="Text" label="turned" color="0 1 1" local_origin="80 15 0" yaw="90" scale="8">HHH</Object>

@@ -47,10 +47,7 @@ TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
     ProgramRun run;
     run.ownDisplay = true;
     // A flat grid of 200 x 150 cells of 5 units from (1000, 2000).
-    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 200 150\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
-    for (int r = 0; r < 150; ++r)
-        for (int c = 0; c < 200; ++c) grid += c + 1 == 200 ? "20\n" : "20 ";
-    run.write("work/grid.tarn", grid);
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
     // West half red, east half green; its corners on the grid's.
     std::vector<unsigned char> rgb(100 * 75 * 3, 0);
     for (int y = 0; y < 75; ++y)
