@@ -1080,10 +1080,11 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         return ToglWindow::HandleInput(code, info);
     }
 
-    // Xlib names the button numbers, so the bits are spelt out: a press of button 3.
+    // Xlib names the button numbers, so the bits are spelt out: a press of
+    // button 3 opens the selected object's context menu at the pointer.
     if ((code & 0x1100u) == 0x1100u) {
         if (Object* selected = Object::getSelectedObject())
-            selected->PostMenu(-1);
+            selected->postContextMenu(info);
         else if (info)
             PostOptionMenu(info->x.intValue, info->y.intValue);
         return 1;
