@@ -135,20 +135,17 @@ proc kyTellMenuObject {command} {
 }
 
 # The attribute panel of the last menu's object: its pose's address is the
-# object's, which its information page names first; an object listed by
-# its address, or posted by the program, is found by that address or label.
+# object's name (getName); a menu posted by the program is for the object it
+# has just selected. Only an object that has no address is looked for by its
+# label.
 proc kyMenuAttributes {label} {
     global kyMenuObjectId
-    set address ""
-    if {[info exists kyMenuObjectId] && [string is integer -strict $kyMenuObjectId]} {
-        if {![catch {ky htmlInfo object $kyMenuObjectId} page]
-            && [regexp {href="/address/([^"]*)"} $page -> address]} {
-            set address [string map {&quot; \" &lt; < &gt; > &amp; &} $address]
-        }
-    } elseif {[info exists kyMenuObjectId]} {
-        set address $kyMenuObjectId
+    if {[info exists kyMenuObjectId]} {
+        set call [list ky tellObject $kyMenuObjectId getName]
+    } else {
+        set call [list ky tellSelectedObject getName]
     }
-    if {$address eq ""} { set address $label }
+    if {[catch $call address] || $address eq ""} { set address $label }
     if {[catch {ky tellObject $address attribute panel show} message]} { bgerror $message }
 }
 

@@ -329,6 +329,62 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
+// The attribute panel of an object inside a collection, asked for from its
+// context menu: the one that button 3 opens over the view for the selected
+// object, and the one of its line in the object list. Both show the panel
+// of the object's own pose, whose address is not its bare label.
+TEST(WindowProgram, TheContextMenusOpenTheAttributePanelOfANestedObject)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/g.kyx", "<KY><Object type='ObjectCollection' label='group'>"
+                            "<Object filename='g.tarn' label='inner'/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc attributesFrom {where} {
+    set tree $::objframe.objects.listframe.objTree
+    set item [lindex [$tree children [lindex [$tree children {}] 0]] 0]
+    set m [kyMenuName Tarn]
+    destroy $m
+    if {$where eq "view"} {
+        ky tellObject [string range $item 3 end] select 1
+        set w $::toglPath(main)
+        event generate $w <ButtonPress> -button 3 -x 20 -y 20
+        event generate $w <ButtonRelease> -button 3 -x 20 -y 20
+    } else {
+        $tree see $item
+        update
+        lassign [$tree bbox $item] x y
+        event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
+    }
+    update
+    if {![winfo exists $m]} { return "no menu" }
+    set label [$m entrycget 0 -label]
+    $m invoke [$m index Attributes]
+    $m unpost
+    update
+    set panels {}
+    foreach p [winfo children .] {
+        if {[string match .attributes* $p]} { lappend panels [wm title $p]; destroy $p }
+    }
+    return "$label: $panels"
+}
+whenReady {
+    ky loadobject [file join [pwd] g.kyx]
+    update
+    foreach where {view list} { puts "$where=[attributesFrom $where]" }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"view", "inner: {Attributes: .Posable.Object.group.inner}"},
+        {"list", "inner: {Attributes: .Posable.Object.group.inner}"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 // The status bar's read-outs show the main view's pose from the start, the
 // heading among them, though nothing has turned the view yet: in an empty
 // scene and in one framed for its first object (which moves and pitches the
