@@ -60,10 +60,12 @@ proc kyObjectListUpdate {} {
     # what lies below it), never its parent.
     set lastParent {}
     set parentItem {}
+    set removed 0
     foreach {change where parent id label class} $changes {
         if {$change eq "remove"} {
             if {[$tree exists obj$id]} { $tree delete obj$id }
             set lastParent {}
+            set removed 1
             continue
         }
         if {$parent ne $lastParent} {
@@ -77,6 +79,7 @@ proc kyObjectListUpdate {} {
         if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
         $tree insert $parentItem $where -id obj$id -text $label -values $kyObjectClassName($class) -open 1
     }
+    if {$removed} { kyAttributePanelsForgetGone }
 }
 
 # Makes the tree widget the object list: its command takes in the waiting
@@ -152,9 +155,11 @@ proc kyMenuAttributes {label} {
 # attributePanel address show|hide|close: the panel of a pose's named
 # attributes, one window for each pose. Each row shows an attribute's value;
 # Return in a row writes what it holds to the attribute, Refresh reads them
-# all again. A value that cannot be read or written says so in its row.
+# all again. A value that cannot be read or written says so in its row. A
+# panel closes itself once its pose's address has gone with its object.
+array set kyAttributePanels {}
 proc attributePanel {address word} {
-    set w .attributes[regsub -all {[^A-Za-z0-9_]} $address _]
+    set w [kyAttributePanel $address [expr {$word eq "show"}]]
     switch -- $word {
         show {
             if {![winfo exists $w]} {
@@ -172,11 +177,41 @@ proc attributePanel {address word} {
             wm deiconify $w
             raise $w
         }
-        hide { if {[winfo exists $w]} { wm withdraw $w } }
-        close { destroy $w }
+        hide { if {$w ne ""} { wm withdraw $w } }
+        close { if {$w ne ""} { destroy $w } }
         default { error "usage: attribute panel {show | hide | close}" }
     }
     return
+}
+
+# The panel window of an address: "" when it has none and none is to be
+# made. Each address has a window of its own, also where two addresses
+# spell the same window name.
+proc kyAttributePanel {address make} {
+    global kyAttributePanels
+    if {[info exists kyAttributePanels($address)] && [winfo exists $kyAttributePanels($address)]} {
+        return $kyAttributePanels($address)
+    }
+    unset -nocomplain kyAttributePanels($address)
+    if {!$make} { return "" }
+    set base .attributes[regsub -all {[^A-Za-z0-9_]} $address _]
+    set w $base
+    for {set n 2} {[winfo exists $w]} {incr n} { set w ${base}_$n }
+    set kyAttributePanels($address) $w
+    return $w
+}
+
+# Closes the panels whose address no longer names anything.
+proc kyAttributePanelsForgetGone {} {
+    global kyAttributePanels
+    foreach {address w} [array get kyAttributePanels] {
+        if {![winfo exists $w]} {
+            unset kyAttributePanels($address)
+        } elseif {[catch {ky address exists $address} found] || !$found} {
+            destroy $w
+            unset kyAttributePanels($address)
+        }
+    }
 }
 
 proc kyAttributesRead {w address} {

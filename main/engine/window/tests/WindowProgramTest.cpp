@@ -385,6 +385,50 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
+// Two poses whose addresses spell the same window name each have a panel of
+// their own; a panel closes when its object is deleted, the other stays.
+TEST(WindowProgram, EachPoseHasItsOwnAttributePanelThatGoesWithItsObject)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/two.kyx", "<KY><Object filename='g.tarn' label='p[1]'/><Object filename='g.tarn' label='p_1_'/></KY>");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+proc panels {} {
+    set out {}
+    foreach p [lsort [winfo children .]] {
+        if {[string match .attributes* $p]} { lappend out "[wm title $p] [$p.rows.e0 get]" }
+    }
+    return $out
+}
+whenReady {
+    ky loadobject [file join [pwd] two.kyx]
+    update
+    set tree $objframe.objects.listframe.objTree
+    lassign [$tree children {}] first second
+    set first [string range $first 3 end]
+    set second [string range $second 3 end]
+    ky tellObject $second wireframe 1
+    foreach id [list $first $second] {
+        ky tellObject [ky tellObject $id getName] attribute panel show
+    }
+    puts "both=[panels]"
+    ky deleteobject $first
+    set w $toglPath(main)
+    for {set i 0} {$i < 3} {incr i} { $w idleCallBack; update }
+    puts "left=[panels]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"both", "{Attributes: .Posable.Object.p[1] 0} {Attributes: .Posable.Object.p_1_ 1}"},
+        {"left", "{Attributes: .Posable.Object.p_1_ 1}"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 // The status bar's read-outs show the main view's pose from the start, the
 // heading among them, though nothing has turned the view yet: in an empty
 // scene and in one framed for its first object (which moves and pitches the
