@@ -295,7 +295,9 @@ Outcome runTable(const unsigned* table, bool subFields, Cursor& c, AIS_Packet& o
             table = next;
         } else {
             if (value > static_cast<std::uint32_t>(lastType)) {
-                say("type", "Type " + std::to_string(value) + " encountered");
+                // Once for each type a feed brings, so that every kind left
+                // undecoded is named.
+                say("type " + std::to_string(value), "Type " + std::to_string(value) + " encountered");
                 return Failed;
             }
             type = static_cast<int>(value);

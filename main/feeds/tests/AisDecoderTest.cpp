@@ -83,6 +83,13 @@ TEST(AisDecoder, BadPayloadsAreRefusedWithTheirMessages)
     ReportCatcher quiet;
     for (int i = 0; i < 5; ++i) Ais::convertAisVhf("x", &p, 0, &once);
     EXPECT_EQ(1, quiet.count("Invalid AIS byte"));
+    // Each undecoded type is named once, not only the first one met.
+    for (int i = 0; i < 3; ++i) {
+        Ais::convertAisVhf("G42O55i18tMET00000000000000", &p, 0, &once);
+        Ais::convertAisVhf("H42O55i18tMET00000000000000", &p, 0, &once);
+    }
+    EXPECT_EQ(1, quiet.count("Type 23 encountered"));
+    EXPECT_EQ(1, quiet.count("Type 24 encountered"));
 }
 
 TEST(AisDecoder, TextsEndAtTheirFiller)
