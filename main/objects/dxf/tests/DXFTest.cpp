@@ -552,3 +552,73 @@ TEST(DXFReader, HeaderExtentsStartTheBoundingBox)
     EXPECT_EQ(box.north, 40);
     EXPECT_EQ(box.east, 101) << "merged with the layers' boxes";
 }
+
+TEST_F(DXFDrawing, EveryVersionEzdxfWritesLoadsTheSameDrawing)
+{
+    // One drawing in each version ezdxf writes: a block inside a block,
+    // an entity of a coloured layer with no colour of its own, units in the
+    // header, polylines of each kind and entities the reader passes over.
+    const std::string body = R"(
+doc.header['$INSUNITS'] = 6
+doc.layers.add('WALLS', color=1)
+doc.layers.add('BLUE', color=5)
+mark = doc.blocks.new(name='MARK', base_point=(1, 0, 0))
+mark.add_line((1, 0, 0), (2, 0, 0), dxfattribs={'color': 0})
+outer = doc.blocks.new(name='OUTER')
+outer.add_blockref('MARK', (0, 0))
+msp.add_line((0, 0, 0), (10, 0, 0), dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 0, 0), (0, 10, 0), dxfattribs={'layer': 'BLUE'})
+msp.add_arc((0, 0), 5, 0, 90)
+msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+msp.add_polyline2d([(0, 0), (3, 0), (3, 3)])
+msp.add_polyline3d([(0, 0, 0), (3, 0, 1), (3, 3, 2)])
+m = msp.add_polymesh((2, 2))
+for i in range(2):
+    for k in range(2):
+        m.set_mesh_vertex((i, k), (k, i, 0))
+msp.add_blockref('MARK', (5, 5, 0))
+msp.add_blockref('OUTER', (7, 7, 0))
+msp.add_text('12%%d N', dxfattribs={'layer': 'WALLS'})
+msp.add_circle((0, 0), 2, dxfattribs={'layer': 'WALLS'})
+if doc.dxfversion > 'AC1009':
+    msp.add_lwpolyline([(0, 0), (5, 0), (5, 5)], dxfattribs={'layer': 'WALLS'})
+    msp.add_mtext('line one\\Pline two %%c', dxfattribs={'layer': 'WALLS'})
+)";
+    for (const char* version : {"R12", "R2000", "R2010", "R2018"}) {
+        SCOPED_TRACE(version);
+        Loaded l = load(ezdxf(folder, std::string("all") + version + ".dxf", body, version));
+        ASSERT_EQ(l.result, 0) << l.err;
+        DXF& d = *l.drawing;
+        DXF_layer* walls = layer(d, "WALLS");
+        DXF_layer* blue = layer(d, "BLUE");
+        DXF_layer* zero = layer(d, "0");
+        ASSERT_TRUE(walls && blue && zero);
+        EXPECT_EQ(entities<DXF_LINE>(*walls).size(), 1u);
+        EXPECT_EQ(entities<DXF_LWPOLYLINE>(*walls).size(), std::string(version) == "R12" ? 0u : 1u);
+        EXPECT_EQ(entities<DXF_LINE>(*blue).size(), 1u);
+        EXPECT_EQ(blue->getRGB()[2], 1.0f);
+        EXPECT_EQ(blue->getRGB()[0], 0.0f);
+        EXPECT_EQ(entities<DXF_ARC>(*zero).size(), 1u);
+        EXPECT_EQ(entities<DXF_POLYLINE>(*zero).size(), 3u);
+        std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*zero);
+        ASSERT_EQ(inserts.size(), 2u);
+        for (DXF_INSERT* insert : inserts) EXPECT_TRUE(insert->getBlock()) << insert->getName();
+        EXPECT_TRUE(d.getNullLayer()->IsEmpty());
+        Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+        EXPECT_TRUE(hasLine(s, 0, 0, 10, 0));
+        EXPECT_TRUE(hasLine(s, 5, 5, 6, 5)) << "the block MARK at (5, 5)";
+        EXPECT_TRUE(hasLine(s, 7, 7, 8, 7)) << "MARK inside OUTER at (7, 7)";
+    }
+}
+
+TEST(DXFReader, EmptyDrawingsOfEveryVersionLoadWithTheirLayers)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    for (const char* version : {"R12", "R2000", "R2010", "R2018"}) {
+        SCOPED_TRACE(version);
+        Loaded l = load(ezdxf(folder, std::string("empty") + version + ".dxf", "", version));
+        ASSERT_EQ(l.result, 0) << l.err;
+        EXPECT_TRUE(layer(*l.drawing, "0"));
+        EXPECT_TRUE(l.err.empty()) << l.err;
+    }
+}
