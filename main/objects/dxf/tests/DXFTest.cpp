@@ -622,3 +622,38 @@ TEST(DXFReader, EmptyDrawingsOfEveryVersionLoadWithTheirLayers)
         EXPECT_TRUE(l.err.empty()) << l.err;
     }
 }
+
+TEST(DXFReader, EntitiesWithNumbersOutOfRangeAreLeftOutAndCounted)
+{
+    // Each of these would stretch the drawing's box, and the view framed on
+    // it, past the drawing; a value that is no number reads as 0 and stays.
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n-inf\n9\n$EXTMAX\n10\n40\n20\n40\n0\nENDSEC\n";
+    const std::string bad[] = {
+        "0\nLINE\n10\nnan\n11\n1\n",
+        "0\nLINE\n20\n1e400\n",
+        "0\nLINE\n31\n1e39\n",
+        "0\nARC\n40\ninf\n51\n90\n",
+        "0\nLWPOLYLINE\n10\n0\n20\n0\n10\n-INF\n20\n1\n",
+        "0\nINSERT\n2\nB\n41\nnan\n",
+        "0\n3DFACE\n13\n1e308\n",
+        "0\nLINE\n210\nnan\n11\n1\n",
+        "0\nPOLYLINE\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n10\n0\n0\nVERTEX\n10\ninf\n0\nVERTEX\n20\n1\n"
+        "0\nVERTEX\n10\n1\n20\n1\n0\nSEQEND\n",
+    };
+    std::string pairs = "0\nLINE\n10\n0\n20\n0\n11\n40\n21\n40\n0\nLINE\n10\nabc\n11\n2\n";
+    for (const std::string& b : bad) pairs += b;
+    Loaded l = loadText(folder, "range.dxf", header + entitiesSection(pairs));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<SimpleObject*> kept;
+    l.drawing->getNullLayer()->forEachPiece([&](SimpleObject* p) { kept.push_back(p); });
+    EXPECT_EQ(kept.size(), 2u) << "the two good lines";
+    const BBox box = l.drawing->GetBoundingBox();
+    EXPECT_EQ(box.west, 0);
+    EXPECT_EQ(box.south, 0);
+    EXPECT_EQ(box.east, 40);
+    EXPECT_EQ(box.north, 40);
+    EXPECT_NE(l.err.find("DXF file range.dxf: 9 entities left out: a coordinate or size is not a finite number or too large."),
+              std::string::npos)
+        << l.err;
+}
