@@ -133,6 +133,13 @@ bool DXF_reader::readLine(std::string& line)
     while ((c = std::getc(dxf)) != EOF) {
         any = true;
         if (c == '\n') break;
+        // The carriage return of a CR LF line end is no character of the
+        // line, so a line that fits with LF fits with CR LF too.
+        if (c == '\r') {
+            const int next = std::getc(dxf);
+            if (next == '\n' || next == EOF) break;
+            std::ungetc(next, dxf);
+        }
         if (line.size() >= maxLine) {
             failureText = "Line " + std::to_string(lines + 1) + " is too long.";
             return false;
@@ -140,7 +147,6 @@ bool DXF_reader::readLine(std::string& line)
         line.push_back(static_cast<char>(c));
     }
     if (!any) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lines;
     return true;
 }

@@ -308,6 +308,13 @@ TEST(DXFReader, FilesThatAreNotDxfOrAreCutShortAreRefused)
         EXPECT_EQ(l.result, 1) << c.name;
         EXPECT_NE(l.err.find(c.message), std::string::npos) << c.name << ": " << l.err;
     }
+    // The longest line read fits with either line end.
+    const std::string longest(DXF_reader::maxLine, 'x');
+    for (const char* end : {"\n", "\r\n"}) {
+        Loaded l = loadText(folder, "longest.dxf", "0" + std::string(end) + "SECTION" + end + "2" + end + "ENTITIES" + end + "999" + end +
+                                                       longest + end + "0" + end + "ENDSEC" + end);
+        EXPECT_EQ(l.result, 0) << l.err;
+    }
     // A file with its end-of-file record missing after the last section is whole.
     Loaded whole = loadText(folder, "noeof.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n");
     EXPECT_EQ(whole.result, 0) << whole.err;
