@@ -278,6 +278,7 @@ int DataLines::readFrom(std::FILE* file)
     for (const std::string& name : wrapperNames) wrapperNamePointers.push_back(name.c_str());
     PosableWrapperSupport::attributeNames = wrapperNamePointers.data();
     recomputeBox();
+    reportPointsOutOfBox();
     return 0;
 }
 

@@ -233,6 +233,7 @@ int DataPoints::readFrom(std::FILE* file)
     PosableWrapperSupport::attributeNames = wrapperNamePointers.data();
     setNumLines(1);
     recomputeBox();
+    reportPointsOutOfBox();
     return 0;
 }
 

@@ -189,6 +189,7 @@ int DataTriangles::readFrom(std::FILE* file)
     setGeographic(0);
     if (normalsMode != Kw::XYZColumns) CalcAllNormals();
     recomputeBox();
+    reportPointsOutOfBox();
     return 0;
 }
 

@@ -864,6 +864,12 @@ void GeoData::PoseChanged(PosableStateBase* pose, long mask)
 
 void GeoData::boxAdd(const kyrx::Point<double>& local)
 {
+    // One such point would stretch the box, and the view framed on it,
+    // past every other point.
+    if (!std::isfinite(local[0]) || !std::isfinite(local[1]) || !std::isfinite(local[2])) {
+        ++boxSkipped;
+        return;
+    }
     if (boxEmpty) boxOrigin = GetPosition();
     const kyrx::Point<double> p(local[0] + boxOrigin[0], local[1] + boxOrigin[1], local[2] + boxOrigin[2]);
     if (boxEmpty)
@@ -871,6 +877,15 @@ void GeoData::boxAdd(const kyrx::Point<double>& local)
     else
         bbox.expand(p);
     boxEmpty = false;
+}
+
+void GeoData::reportPointsOutOfBox()
+{
+    if (boxSkipped == 0) return;
+    const bool one = boxSkipped == 1;
+    reportWarning(std::to_string(boxSkipped) + (one ? " point of " : " points of ") + GetLabel() +
+                  (one ? " has a position that is no finite number: it lies" : " have positions that are no finite numbers: they lie") +
+                  " outside the object's extent.");
 }
 
 void GeoData::endBox()

@@ -265,12 +265,20 @@ protected:
 
     /// The bounding box, in scene coordinates: the type adds its points
     /// (local coordinates) with boxAdd after beginBox, then endBox. The box
-    /// moves with the object's position.
+    /// moves with the object's position. A point whose position is no
+    /// finite number lies in no box; boxSkipped counts them.
     virtual void recomputeBox() {}
-    void beginBox() { boxEmpty = true; }
+    void beginBox()
+    {
+        boxEmpty = true;
+        boxSkipped = 0;
+    }
     void boxAdd(const kyrx::Point<double>& local);
     void endBox();
+    /// After reading: says how many points the box left out, if any.
+    void reportPointsOutOfBox();
     bool boxEmpty = true;
+    long boxSkipped = 0;
     kyrx::Point<double> boxOrigin;
 
     float constantColor[3];

@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 
 DXF::DXF() : ObjectCollection(0, 513), blocks(nullptr), color{1.0f, 1.0f, 1.0f}, useColor(1), nullLayer(nullptr)
@@ -126,6 +127,10 @@ int DXF::readFrom(std::FILE* file)
         reportError("Truncated DXF file " + leaf + ": it ends inside the " + truncatedIn + " section.");
         return 1;
     }
+    if (skippedEntities() > 0)
+        reportWarning("DXF file " + leaf + ": " + std::to_string(skippedEntities()) +
+                      (skippedEntities() == 1 ? " entity" : " entities") +
+                      " left out: a coordinate or size is not a finite number or too large.");
     return 0;
 }
 
@@ -139,7 +144,7 @@ void DXF::section(const char* name, Step step)
 void DXF::processHeader()
 {
     readNext();
-    bool ended = false;
+    bool ended = false, unknownExtent = false;
     while (!ended && !atEnd()) {
         if (groupCode == 0) {
             ended = valueString == "ENDSEC";
@@ -150,6 +155,7 @@ void DXF::processHeader()
             readNext();
             while (!atEnd() && groupCode != 9 && groupCode != 0) {
                 const double v = std::atof(valueString.c_str());
+                if (!std::isfinite(v) && groupCode >= 10 && groupCode <= 30) unknownExtent = true;
                 if (groupCode == 10) (minimum ? extraBounds->west : extraBounds->east) = v;
                 if (groupCode == 20) (minimum ? extraBounds->south : extraBounds->north) = v;
                 if (groupCode == 30) (minimum ? extraBounds->bottom : extraBounds->top) = v;
@@ -166,8 +172,9 @@ void DXF::processHeader()
     }
     if (!ended && truncatedIn.empty()) truncatedIn = "HEADER";
     // Writers mark an unknown extent with a minimum above the maximum
-    // (1e20 and -1e20): then the drawing has no extent of its own.
-    if (extraBounds && (extraBounds->west > extraBounds->east || extraBounds->south > extraBounds->north || extraBounds->bottom > extraBounds->top)) {
+    // (1e20 and -1e20): then the drawing has no extent of its own; nor
+    // has it one that is no finite number.
+    if (extraBounds && (unknownExtent || extraBounds->west > extraBounds->east || extraBounds->south > extraBounds->north || extraBounds->bottom > extraBounds->top)) {
         delete extraBounds;
         extraBounds = nullptr;
         setBBoxStale();

@@ -5,6 +5,7 @@
 int DXF_VERTEX::readFrom(std::FILE*)
 {
     while (readNext() == 0 && groupCode != 0) {
+        if (valueOutOfRange()) outOfRange = true;
         if (processEntry()) continue;
         const char* v = valueString.c_str();
         switch (groupCode) {

@@ -16,10 +16,13 @@ public:
     const kyrx::Point<float>& getPoint() const { return point; }
     /// Vertex number k, for k = 1 to 4 (0 for none or another k).
     int getIndex(int k) const { return k >= 1 && k <= 4 ? indices[k - 1] : 0; }
+    /// Whether a real number of the record was out of range.
+    bool hasValueOutOfRange() const { return outOfRange; }
 
 private:
     kyrx::Point<float> point{0.0f, 0.0f, 0.0f};
     std::vector<int> indices = std::vector<int>(4, 0);
+    bool outOfRange = false;
 };
 
 #endif

@@ -110,6 +110,7 @@ void DXF_entity::processVerticies()
     while (groupCode == 0 && valueString == "VERTEX" && !atEnd()) {
         DXF_VERTEX vertex;
         vertex.readFrom(dxf);
+        if (vertex.hasValueOutOfRange()) outOfRange = true;
         vertices.push_back(vertex);
         if (groupCode == 0 && valueString == "SEQEND") readNext();
     }

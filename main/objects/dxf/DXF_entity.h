@@ -38,6 +38,9 @@ public:
     const kyrx::Vector<float, 3>& getExtrusion() const { return extrusion; }
     const std::vector<float>& getOCSMatrix() const { return ocsMatrix; }
     const std::vector<DXF_VERTEX>& getVertices() const { return vertices; }
+    /// Whether a real number of the entity or of its vertices was out of
+    /// range (DXF_reader::valueOutOfRange).
+    bool hasValueOutOfRange() const { return outOfRange; }
     /// The box of the points (in the entity's object coordinate system).
     void boxOf(const std::vector<kyrx::Point<double>>& points);
 
@@ -46,8 +49,10 @@ protected:
     template <class Take>
     void readPairs(Take take)
     {
-        while (readNext() == 0 && groupCode != 0)
+        while (readNext() == 0 && groupCode != 0) {
+            if (valueOutOfRange()) outOfRange = true;
             if (!processEntry()) take(groupCode, valueString.c_str());
+        }
     }
     /// Sets the current colour when the entity has one of its own.
     void applyColor() const;
@@ -61,6 +66,7 @@ protected:
     std::vector<DXF_VERTEX> vertices;
     int firstFace = 0;
     std::vector<float> ocsMatrix;
+    bool outOfRange = false;
 
 private:
     void computeOCS();

@@ -12,8 +12,10 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -28,11 +30,12 @@ struct ReaderState {
     bool ended = false;
     std::string failureText;
     long lines = 0;
+    long skipped = 0;
 
     bool isFresh() const
     {
         return !dxf && groupCode == 0 && valueString.empty() && warnings.empty() && clockwise == 0 && !ended &&
-               failureText.empty() && lines == 0;
+               failureText.empty() && lines == 0 && skipped == 0;
     }
 };
 
@@ -51,6 +54,7 @@ float DXF_reader::blue[256];
 bool& DXF_reader::ended = readerState.values.ended;
 std::string& DXF_reader::failureText = readerState.values.failureText;
 long& DXF_reader::lines = readerState.values.lines;
+long& DXF_reader::skipped = readerState.values.skipped;
 
 namespace {
 
@@ -112,6 +116,7 @@ void DXF_reader::begin(std::FILE* file)
     ended = false;
     failureText.clear();
     lines = 0;
+    skipped = 0;
     groupCode = 0;
     valueString.clear();
     // A drawing without $ANGDIR counts its angles counter-clockwise, as the
@@ -128,6 +133,13 @@ bool DXF_reader::readLine(std::string& line)
     while ((c = std::getc(dxf)) != EOF) {
         any = true;
         if (c == '\n') break;
+        // The carriage return of a CR LF line end is no character of the
+        // line, so a line that fits with LF fits with CR LF too.
+        if (c == '\r') {
+            const int next = std::getc(dxf);
+            if (next == '\n' || next == EOF) break;
+            std::ungetc(next, dxf);
+        }
         if (line.size() >= maxLine) {
             failureText = "Line " + std::to_string(lines + 1) + " is too long.";
             return false;
@@ -135,7 +147,6 @@ bool DXF_reader::readLine(std::string& line)
         line.push_back(static_cast<char>(c));
     }
     if (!any) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lines;
     return true;
 }
@@ -182,6 +193,15 @@ void DXF_reader::restorePosition()
     ended = false;
 }
 
+bool DXF_reader::valueOutOfRange()
+{
+    if (!((groupCode >= 10 && groupCode <= 59) || (groupCode >= 210 && groupCode <= 239))) return false;
+    // Text that is no number reads as 0, as the format's readers do; a
+    // number that overflows or is not finite (inf, nan) cannot be drawn.
+    const double v = std::strtod(valueString.c_str(), nullptr);
+    return !std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max();
+}
+
 bool DXF_reader::colorOf(int number, float rgb[3])
 {
     if (number < 1 || number > 255) return false;
@@ -209,6 +229,13 @@ DXF_entity* DXF_reader::processEntity()
         entity = new DXF_LWPOLYLINE;
     if (entity) {
         entity->readFrom(dxf);
+        if (entity->hasValueOutOfRange()) {
+            // One such number would stretch the drawing's box past every
+            // view of it: the entity is left out and counted.
+            ++skipped;
+            delete entity;
+            return nullptr;
+        }
         return entity;
     }
     if (!warnings.count(type)) {

@@ -27,6 +27,11 @@ public:
     static const std::string& failure() { return failureText; }
     /// The number of lines read from the current file.
     static long lineNumber() { return lines; }
+    /// Whether the current pair is a real number (codes 10 to 59 and 210 to
+    /// 239) whose value is no finite number or too large for a float.
+    static bool valueOutOfRange();
+    /// Entities of the current file left out for such a value.
+    static long skippedEntities() { return skipped; }
 
     void savePosition();
     void restorePosition();
@@ -60,6 +65,7 @@ private:
     static bool& ended;
     static std::string& failureText;
     static long& lines;
+    static long& skipped;
 };
 
 #endif

@@ -15,12 +15,18 @@ bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool&
     while ((c = std::fgetc(f)) != EOF) {
         any = true;
         if (c == '\n') break;
+        // The carriage return of a CR LF line end is no character of the
+        // line: a line that fits with LF fits with CR LF too.
+        if (c == '\r') {
+            const int next = std::fgetc(f);
+            if (next == '\n' || next == EOF) break;
+            std::ungetc(next, f);
+        }
         if (line.size() < limit)
             line.push_back(static_cast<char>(c));
         else
             tooLong = true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
 }
 

@@ -31,6 +31,16 @@ bool finitePosition(double x, double y, double z)
         std::fabs(z) < 1e7;
 }
 
+// Longitudes counted from 0 to 360 eastward (as GMT writes them for such a
+// region) are the same meridians as -180 to 180; the zone of the scene's
+// projection is chosen from the latter.
+double plainLongitude(double longitude)
+{
+    if (longitude > 180) return longitude - 360;
+    if (longitude < -180) return longitude + 360;
+    return longitude;
+}
+
 } // namespace
 
 const char* const XYZStream::contextMenu =
@@ -143,6 +153,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
         if (positiveDepth) p[2] = -p[2];
         if (fileType == "llxyz") {
             setGeographic(1);
+            p[0] = plainLongitude(p[0]);
             autoProjection(p[0], p[1]);
             const kyrx::Point<double> e = project(p[1], p[0]);
             p[0] = e[0];
@@ -186,11 +197,12 @@ bool XYZStream::parseLine(const char* line, double* point, std::string& reason)
         return false;
     }
     if (remus || fileType == "llxyz") {
-        const double lat = remus ? v[0] : v[1], lon = remus ? v[1] : v[0];
-        if (std::fabs(lat) > 90 || std::fabs(lon) > 360) {
+        const double lat = remus ? v[0] : v[1], given = remus ? v[1] : v[0];
+        if (std::fabs(lat) > 90 || std::fabs(given) > 360) {
             reason = "latitude or longitude out of range";
             return false;
         }
+        const double lon = plainLongitude(given);
         if (remus) autoProjection(lon, lat);
         const kyrx::Point<double> e = project(lat, lon);
         if (!std::isfinite(e[0]) || !std::isfinite(e[1])) {
@@ -272,6 +284,7 @@ void XYZStream::AddPoint(double lat, double lon, const kyrx::Point<float>& offse
         return;
     }
     const double reach = r < 0 ? radius : r;
+    lon = plainLongitude(lon);
     autoProjection(lon, lat);
     const kyrx::Point<double> e = project(lat, lon);
     if (!std::isfinite(e[0]) || !std::isfinite(e[1])) return;

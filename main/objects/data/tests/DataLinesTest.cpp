@@ -121,6 +121,21 @@ TEST_F(DataLinesFiles, BodyFaultsTruncateTheRecordsAndTheLoadGoesOn)
     EXPECT_EQ(d->getNumPoints(3), -1);
 }
 
+// A point whose position is no finite number keeps its place in its line
+// but stays out of the extent, which the view is framed on.
+TEST_F(DataLinesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
+{
+    auto d = load<DataLines>("f.gdl", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0\n40 0 0\n40 40 0\n"
+                                              "NEW 2\n1e400 0 0\n1 nan 0\n");
+    ASSERT_EQ(d->getNumRecords(), 2);
+    EXPECT_EQ(d->getNumPoints(1), 2);
+    const BBox box = d->GetBoundingBox();
+    EXPECT_EQ(box.west, 0);
+    EXPECT_EQ(box.east, 40);
+    EXPECT_EQ(box.north, 40);
+    EXPECT_NE(err.find("2 points of f.gdl have positions that are no finite numbers"), std::string::npos) << err;
+}
+
 TEST_F(DataLinesFiles, DifferencesReplaceTheValuesOfEachLine)
 {
     auto d = load<DataLines>("d.gdl", begin + "N_RECORDS 3\nXYZ\nDATA COLUMN 4 speed DIFFERENTIATE\n"

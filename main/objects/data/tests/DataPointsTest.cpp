@@ -49,6 +49,25 @@ TEST_F(DataPointsFiles, AShortBodyKeepsThePointsReadAndHugeCountsAllocateNothing
     EXPECT_NE(err.find("Short file.  Truncated number of records to 1"), std::string::npos) << err;
 }
 
+// A position that is no finite number (or too large for a float) keeps its
+// record but stays out of the extent, which the view is framed on.
+TEST_F(DataPointsFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
+{
+    auto p = load<DataPoints>("f.gdp", begin + "N_RECORDS 5\nXYZ\nLOCAL_ORIGIN 100 200 0\n0 0 0\n40 40 -5\n1e400 nan 0\n"
+                                               "5 inf 0\n7 7 1e39\n");
+    EXPECT_EQ(p->getNumRecords(), 5);
+    const BBox box = p->GetBoundingBox();
+    EXPECT_EQ(box.west, 100);
+    EXPECT_EQ(box.east, 140);
+    EXPECT_EQ(box.south, 200);
+    EXPECT_EQ(box.north, 240);
+    EXPECT_EQ(box.bottom, -5);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_NE(err.find("3 points of f.gdp have positions that are no finite numbers: they lie outside the object's extent."),
+              std::string::npos)
+        << err;
+}
+
 TEST_F(DataPointsFiles, TheSharedHeaderIsWrittenAsTheFormatSaysAndReadsBack)
 {
     auto p = load<DataPoints>("a.gdp", begin + "N_RECORDS 2\nXYZ\nCOLOR ATTRIBUTE 4\nSIZE CONSTANT 1\n"

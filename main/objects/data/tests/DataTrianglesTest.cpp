@@ -72,6 +72,16 @@ TEST_F(DataTrianglesFiles, VertexNormalsFollowTheWindingOfTheStrip)
     t->useNewHeightExaggeration(1);
 }
 
+TEST_F(DataTrianglesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
+{
+    auto t = load<DataTriangles>("f.gdt", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\n" + square + "NEW 3\n0 0 0\n1 0 inf\n0 1e39 0\n");
+    ASSERT_EQ(t->getNumRecords(), 2);
+    const BBox box = t->GetBoundingBox();
+    EXPECT_EQ(box.north, 1);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_NE(err.find("2 points of f.gdt have positions that are no finite numbers"), std::string::npos) << err;
+}
+
 TEST_F(DataTrianglesFiles, TheBodyIsTruncatedAtItsFaults)
 {
     int result = -1;

@@ -308,6 +308,13 @@ TEST(DXFReader, FilesThatAreNotDxfOrAreCutShortAreRefused)
         EXPECT_EQ(l.result, 1) << c.name;
         EXPECT_NE(l.err.find(c.message), std::string::npos) << c.name << ": " << l.err;
     }
+    // The longest line read fits with either line end.
+    const std::string longest(DXF_reader::maxLine, 'x');
+    for (const char* end : {"\n", "\r\n"}) {
+        Loaded l = loadText(folder, "longest.dxf", "0" + std::string(end) + "SECTION" + end + "2" + end + "ENTITIES" + end + "999" + end +
+                                                       longest + end + "0" + end + "ENDSEC" + end);
+        EXPECT_EQ(l.result, 0) << l.err;
+    }
     // A file with its end-of-file record missing after the last section is whole.
     Loaded whole = loadText(folder, "noeof.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n");
     EXPECT_EQ(whole.result, 0) << whole.err;
@@ -551,4 +558,109 @@ TEST(DXFReader, HeaderExtentsStartTheBoundingBox)
     EXPECT_EQ(box.south, -20);
     EXPECT_EQ(box.north, 40);
     EXPECT_EQ(box.east, 101) << "merged with the layers' boxes";
+}
+
+TEST_F(DXFDrawing, EveryVersionEzdxfWritesLoadsTheSameDrawing)
+{
+    // One drawing in each version ezdxf writes: a block inside a block,
+    // an entity of a coloured layer with no colour of its own, units in the
+    // header, polylines of each kind and entities the reader passes over.
+    const std::string body = R"(
+doc.header['$INSUNITS'] = 6
+doc.layers.add('WALLS', color=1)
+doc.layers.add('BLUE', color=5)
+mark = doc.blocks.new(name='MARK', base_point=(1, 0, 0))
+mark.add_line((1, 0, 0), (2, 0, 0), dxfattribs={'color': 0})
+outer = doc.blocks.new(name='OUTER')
+outer.add_blockref('MARK', (0, 0))
+msp.add_line((0, 0, 0), (10, 0, 0), dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 0, 0), (0, 10, 0), dxfattribs={'layer': 'BLUE'})
+msp.add_arc((0, 0), 5, 0, 90)
+msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+msp.add_polyline2d([(0, 0), (3, 0), (3, 3)])
+msp.add_polyline3d([(0, 0, 0), (3, 0, 1), (3, 3, 2)])
+m = msp.add_polymesh((2, 2))
+for i in range(2):
+    for k in range(2):
+        m.set_mesh_vertex((i, k), (k, i, 0))
+msp.add_blockref('MARK', (5, 5, 0))
+msp.add_blockref('OUTER', (7, 7, 0))
+msp.add_text('12%%d N', dxfattribs={'layer': 'WALLS'})
+msp.add_circle((0, 0), 2, dxfattribs={'layer': 'WALLS'})
+if doc.dxfversion > 'AC1009':
+    msp.add_lwpolyline([(0, 0), (5, 0), (5, 5)], dxfattribs={'layer': 'WALLS'})
+    msp.add_mtext('line one\\Pline two %%c', dxfattribs={'layer': 'WALLS'})
+)";
+    for (const char* version : {"R12", "R2000", "R2010", "R2018"}) {
+        SCOPED_TRACE(version);
+        Loaded l = load(ezdxf(folder, std::string("all") + version + ".dxf", body, version));
+        ASSERT_EQ(l.result, 0) << l.err;
+        DXF& d = *l.drawing;
+        DXF_layer* walls = layer(d, "WALLS");
+        DXF_layer* blue = layer(d, "BLUE");
+        DXF_layer* zero = layer(d, "0");
+        ASSERT_TRUE(walls && blue && zero);
+        EXPECT_EQ(entities<DXF_LINE>(*walls).size(), 1u);
+        EXPECT_EQ(entities<DXF_LWPOLYLINE>(*walls).size(), std::string(version) == "R12" ? 0u : 1u);
+        EXPECT_EQ(entities<DXF_LINE>(*blue).size(), 1u);
+        EXPECT_EQ(blue->getRGB()[2], 1.0f);
+        EXPECT_EQ(blue->getRGB()[0], 0.0f);
+        EXPECT_EQ(entities<DXF_ARC>(*zero).size(), 1u);
+        EXPECT_EQ(entities<DXF_POLYLINE>(*zero).size(), 3u);
+        std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*zero);
+        ASSERT_EQ(inserts.size(), 2u);
+        for (DXF_INSERT* insert : inserts) EXPECT_TRUE(insert->getBlock()) << insert->getName();
+        EXPECT_TRUE(d.getNullLayer()->IsEmpty());
+        Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+        EXPECT_TRUE(hasLine(s, 0, 0, 10, 0));
+        EXPECT_TRUE(hasLine(s, 5, 5, 6, 5)) << "the block MARK at (5, 5)";
+        EXPECT_TRUE(hasLine(s, 7, 7, 8, 7)) << "MARK inside OUTER at (7, 7)";
+    }
+}
+
+TEST(DXFReader, EmptyDrawingsOfEveryVersionLoadWithTheirLayers)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    for (const char* version : {"R12", "R2000", "R2010", "R2018"}) {
+        SCOPED_TRACE(version);
+        Loaded l = load(ezdxf(folder, std::string("empty") + version + ".dxf", "", version));
+        ASSERT_EQ(l.result, 0) << l.err;
+        EXPECT_TRUE(layer(*l.drawing, "0"));
+        EXPECT_TRUE(l.err.empty()) << l.err;
+    }
+}
+
+TEST(DXFReader, EntitiesWithNumbersOutOfRangeAreLeftOutAndCounted)
+{
+    // Each of these would stretch the drawing's box, and the view framed on
+    // it, past the drawing; a value that is no number reads as 0 and stays.
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n-inf\n9\n$EXTMAX\n10\n40\n20\n40\n0\nENDSEC\n";
+    const std::string bad[] = {
+        "0\nLINE\n10\nnan\n11\n1\n",
+        "0\nLINE\n20\n1e400\n",
+        "0\nLINE\n31\n1e39\n",
+        "0\nARC\n40\ninf\n51\n90\n",
+        "0\nLWPOLYLINE\n10\n0\n20\n0\n10\n-INF\n20\n1\n",
+        "0\nINSERT\n2\nB\n41\nnan\n",
+        "0\n3DFACE\n13\n1e308\n",
+        "0\nLINE\n210\nnan\n11\n1\n",
+        "0\nPOLYLINE\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n10\n0\n0\nVERTEX\n10\ninf\n0\nVERTEX\n20\n1\n"
+        "0\nVERTEX\n10\n1\n20\n1\n0\nSEQEND\n",
+    };
+    std::string pairs = "0\nLINE\n10\n0\n20\n0\n11\n40\n21\n40\n0\nLINE\n10\nabc\n11\n2\n";
+    for (const std::string& b : bad) pairs += b;
+    Loaded l = loadText(folder, "range.dxf", header + entitiesSection(pairs));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<SimpleObject*> kept;
+    l.drawing->getNullLayer()->forEachPiece([&](SimpleObject* p) { kept.push_back(p); });
+    EXPECT_EQ(kept.size(), 2u) << "the two good lines";
+    const BBox box = l.drawing->GetBoundingBox();
+    EXPECT_EQ(box.west, 0);
+    EXPECT_EQ(box.south, 0);
+    EXPECT_EQ(box.east, 40);
+    EXPECT_EQ(box.north, 40);
+    EXPECT_NE(l.err.find("DXF file range.dxf: 9 entities left out: a coordinate or size is not a finite number or too large."),
+              std::string::npos)
+        << l.err;
 }

@@ -1,8 +1,8 @@
 // DXF drawings and X3D models through the real program: a drawing made
 // with ezdxf shows its layers in their colours, a layer hides through its
 // own subcommand, an X3D model stands where its UTM GeoLocation puts it,
-// and a truncated drawing is refused with a message while the program
-// goes on.
+// a line too long for the drawing is left out with a message, and a
+// truncated drawing is refused with a message while the program goes on.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -79,6 +79,7 @@ doc.layers.add('SQUARE', color=3)
 doc.layers.add('CROSS', color=1)
 msp.add_lwpolyline([(0, 0), (40, 0), (40, 40), (0, 40)], close=True, dxfattribs={'layer': 'SQUARE'})
 msp.add_line((0, 0), (40, 40), dxfattribs={'layer': 'CROSS'})
+msp.add_line((0, 0), (1e300, 0), dxfattribs={'layer': 'CROSS'})
 doc.saveas(sys.argv[1])
 )");
     int status = -1;
@@ -109,6 +110,10 @@ whenReady {
         << run.out;
     EXPECT_NE(run.out.find("refused 1"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Truncated DXF file cut.dxf: it ends inside the ENTITIES section."), std::string::npos)
+        << run.err;
+    // A line out to 1e300 is left out, so that the view frames the square.
+    EXPECT_NE(run.err.find("DXF file plan.dxf: 1 entity left out: a coordinate or size is not a finite number or too large."),
+              std::string::npos)
         << run.err;
 
     const Region square = find(run.path("work/both.png"), Hue::Green);

@@ -93,6 +93,49 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
     EXPECT_EQ(messages.count("No BEGIN SOUNDING_STREAM line"), 1) << messages.all();
 }
 
+// Point files as other programs write them (GMT's tab-separated columns,
+// padded columns, Windows line ends, a header) give every sounding; a line
+// that fits with LF fits with CR LF too.
+TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
+{
+    struct Case {
+        const char* name;
+        const char* format; // of x, y, z
+        const char* header;
+        int skipped;
+    } cases[] = {
+        {"tabs", "%d\t%d\t%d\n", "", 0},
+        {"crlf", "%d\t%d\t%d\r\n", "", 0},
+        {"blanks", "%d %d %d   \n", "", 0},
+        {"padded", "%-199s\n", "", 0},
+        {"paddedcrlf", "%-199s\r\n", "", 0},
+        {"header", "%d %d %d\r\n", "# x y z\r\nx\ty\tz\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = c.header;
+        for (int i = 0; i < 50; ++i) {
+            char line[256];
+            if (std::strstr(c.format, "%-199s")) {
+                const std::string xyz = std::to_string(100 + i % 10) + " " + std::to_string(200 + i / 10) + " 3";
+                std::snprintf(line, sizeof line, c.format, xyz.c_str());
+            } else {
+                std::snprintf(line, sizeof line, c.format, 100 + i % 10, 200 + i / 10, 3);
+            }
+            data += line;
+        }
+        write(std::string(c.name) + ".xyz", data);
+        XYZStream stream;
+        stream.SetFilename(write(std::string(c.name) + ".sss", std::string("BEGIN SOUNDING_STREAM\nFNAME ") + c.name +
+                                     ".xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+        ReportCatcher messages;
+        ASSERT_EQ(stream.Load(), 0) << messages.all();
+        stream.Idle(0);
+        EXPECT_EQ(stream.getSoundingCount(), 50) << messages.all();
+        EXPECT_EQ(messages.count("skipped"), c.skipped) << messages.all();
+    }
+}
+
 // A stream whose data file cannot be read into a grid has not loaded; one
 // that names no data file loads empty, for soundings from Tcl or packets.
 TEST_F(SoundingObjects, StreamsWhoseDataCannotBeGriddedFailToLoad)

@@ -335,3 +335,49 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// A track written by GMT with longitudes counted 0 to 360 eastward lies on
+// the same meridians as one counted -180 to 180: the first stream of the
+// scene picks the UTM zone of those meridians and places its soundings
+// where GMT's own projection puts them.
+TEST(SoundingProgram, LongitudesFrom0To360LieOnTheirMeridians)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v gmt > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs gmt (GMT)";
+    ProgramRun run;
+    // GMT keeps a history file in its working folder: the run's own.
+    const std::string command = "cd '" + run.path("work") +
+        "' && gmt project -C296.5/44.6 -E296.6/44.7 -G0.5 -Q --FORMAT_GEO_OUT=+D > track.xyz"
+        " && gmt mapproject track.xyz -Ju20/1:1 -F -C > track.utm";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream projected(run.path("work/track.utm"));
+    double east = 0, north = 0;
+    ASSERT_TRUE(projected >> east >> north);
+    ASSERT_NE(run.read("work/track.xyz").find("296.5"), std::string::npos) << run.read("work/track.xyz");
+    run.write("work/track.sss", "BEGIN SOUNDING_STREAM\nFNAME track.xyz\nFTYPE llxyz\nRESOLUTION 50\nHANDLER sa\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject track.sss
+    set ::track [lastId]
+    waitFor {[soundings $::track] >= 29} {
+        regexp {Base Position:\t([^,]+), ([^,]+),} [objectInfo $::track] -> x y
+        puts [format "position %.1f %.1f" $x $y]
+        puts "soundings [soundings $::track]"
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("soundings 29\n"), std::string::npos) << run.out << run.err;
+    double x = 0, y = 0;
+    const std::size_t at = run.out.find("position ");
+    ASSERT_NE(at, std::string::npos) << run.out << run.err;
+    std::istringstream(run.out.substr(at + 9)) >> x >> y;
+    // The information panel shows the position to six digits.
+    EXPECT_NEAR(x, east, 1.0) << run.out;
+    EXPECT_NEAR(y, north, 10.0) << run.out;
+}
+
+} // namespace
