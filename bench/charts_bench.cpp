@@ -6,8 +6,9 @@
 // point features beside one glDrawArrays of the same points and an
 // immediate-mode loop of one primitive per point. Prints Markdown tables
 // and the machine's load. With --before, a second program (an earlier
-// build) is timed in the same runs, each run of it straight after the
-// same run of this one, so that both sides meet the same load.
+// build) is timed in the same runs, each run of it beside the same run of
+// this one, the two taking turns at going first, so that both sides meet
+// the same load.
 //
 //     charts_bench [--features n] [--runs n] [--frames n] [--program path] [--before path] [--keep folder]
 //
@@ -436,7 +437,10 @@ int main(int argc, char** argv)
     long read = 0;
     for (int i = 0; i < runs; ++i) {
         reads.push_back(gdalRead(cell, &read));
-        for (Side& side : sides) {
+        // The builds take turns at going first: the second of two runs in a
+        // row comes out faster on this machine, whichever build it is.
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            Side& side = sides[i % 2 == 0 ? k : sides.size() - 1 - k];
             double load = 0, frame = 0, memory = 0, withFrame = 0;
             if (programLoad(side.program, cell, load, frame, memory, withFrame, side.layers, side.kept)) {
                 side.loads.push_back(load);
@@ -478,7 +482,7 @@ int main(int argc, char** argv)
                     side.layers, gdalHeld);
     }
     std::printf("medians of %d runs%s; load average %s before, %s after\n", runs,
-                sides.size() > 1 ? ", the two builds one after the other in each run" : "", loadBefore.c_str(),
+                sides.size() > 1 ? ", the two builds one after the other in each run, taking turns at going first" : "", loadBefore.c_str(),
                 bench::loadAverages().c_str());
     std::fflush(stdout);
 

@@ -34,6 +34,18 @@ proc addobj {where parent id label class} {
     return
 }
 
+# addobjs parentId {id label class ...}: the announcements of many children
+# of one parent at once (a layer's features), each queued as addobj queues it.
+proc addobjs {parent objects} {
+    global kyObjectListChanges
+    foreach {id label class} $objects {
+        if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+        lappend kyObjectListChanges add end $parent $id $label $class
+        if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
+    }
+    return
+}
+
 proc removeobj {id} {
     kyObjectListQueue remove - - $id - -
 }

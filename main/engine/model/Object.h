@@ -36,6 +36,7 @@ struct CommandWords;
 class EventType;
 class InputInfo;
 class MarkerDisc;
+class ObjectAnnouncements;
 class ObjectCollection;
 class ObjectHistory;
 class ObjectSceneXml;
@@ -100,6 +101,9 @@ public:
     bool SetLabel(const std::string& label) override;
 
     virtual void publish(int parentId);
+    /// Announces the object as publish does, among the announcements of its
+    /// siblings; a collection's own children are left to its publish.
+    void publishAmong(ObjectAnnouncements& siblings);
     virtual void setTimeIndex(int index) { timeIndex = index; }
     virtual double getPreferredScale();
     virtual kyrx::Point<double> getPreferredOffset();

@@ -1,7 +1,9 @@
 #include "engine/model/ObjectCollection.h"
 
 #include "engine/event/InputMediator.h"
+#include "engine/model/ClassCast.h"
 #include "engine/model/EditHandle.h"
+#include "engine/model/ObjectAnnouncements.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectType.h"
 #include "engine/model/ObjectViews.h"
@@ -553,7 +555,19 @@ Object* ObjectCollection::GetObjectPtr(const std::string& text)
 void ObjectCollection::publish(int parentId)
 {
     Object::publish(parentId);
-    if (published == 1) forEachChild([this](Object* child) { child->publish(GetId()); });
+    if (published != 1) return;
+    // The children go out together; a nested collection's own children
+    // follow its announcement, after those of the children before it.
+    ObjectAnnouncements children(GetId());
+    ClassCast<ObjectCollection> asCollection;
+    forEachChild([&](Object* child) {
+        if (ObjectCollection* nested = asCollection(child)) {
+            children.flush();
+            nested->publish(GetId());
+        } else {
+            child->publishAmong(children);
+        }
+    });
 }
 
 void ObjectCollection::Idle(double time)

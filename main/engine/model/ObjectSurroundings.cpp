@@ -7,6 +7,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/model/MarkerDisc.h"
+#include "engine/model/ObjectAnnouncements.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/model/ObjectScene.h"
@@ -129,6 +130,16 @@ void Object::publish(int parentId)
     if (!interp) return;
     evalWords(interp, {"addobj", "end", parentId == 0 ? std::string("root") : std::to_string(parentId), std::to_string(GetId()), label, getClassName()});
     published = 1;
+}
+
+void Object::publishAmong(ObjectAnnouncements& siblings)
+{
+    if (published != 0) return;
+    if (ObjectViews::installed().interfaceType() == 1) {
+        published = 1;
+        return;
+    }
+    if (siblings.add(GetId(), label, getClassName())) published = 1;
 }
 
 void Object::setParent(ObjectCollection* collection)

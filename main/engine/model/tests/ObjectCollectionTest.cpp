@@ -74,6 +74,40 @@ TEST_F(Collections, ChildrenArePublishedWithTheirCollection)
     EXPECT_EQ(1, late->getPublished());
 }
 
+TEST_F(Collections, ChildrenGoOutTogetherWhereTheInterfaceTakesThem)
+{
+    Marker first; // the object numbered 0 is the scene's root, published from the start
+    Tcl_Eval(interp, "proc addobjs args {lappend ::calls [list addobjs {*}$args]}");
+    ObjectCollection root(1, 0);
+    root.SetLabel("root");
+    Marker* a = marker("a");
+    Marker* b = marker("[b] {$x}");
+    auto* nested = new ObjectCollection(1, 0);
+    nested->SetLabel("nested");
+    Marker* inner = marker("inner");
+    Marker* last = marker("last");
+    root.AddObject(a, 1);
+    root.AddObject(b, 1);
+    root.AddObject(nested, 1);
+    nested->AddObject(inner, 1);
+    root.AddObject(last, 1);
+    root.publish(0);
+    auto id = [](Object* o) { return std::to_string(o->GetId()); };
+    const std::string r = id(&root), n = id(nested);
+    // In the children's order: a nested collection's announcement and its
+    // own children come after the children before it, and before those after.
+    EXPECT_EQ("{addobj end root " + r + " root ObjectCollection} {addobjs " + r + " {" + id(a) + " a Marker " + id(b) +
+                  " {[b]_{$x}} Marker}} {addobj end " + r + " " + n + " nested ObjectCollection} {addobjs " + n + " {" +
+                  id(inner) + " inner Marker}} {addobjs " + r + " {" + id(last) + " last Marker}}",
+              calls());
+    for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(inner),
+                      static_cast<Object*>(last)})
+        EXPECT_EQ(1, o->getPublished());
+    clearCalls();
+    root.publish(0);
+    EXPECT_EQ("", calls()) << "what was announced is not announced again";
+}
+
 TEST_F(Collections, SweepingDestroysGarbageAndAnnouncesIt)
 {
     CountingScene scene;

@@ -547,6 +547,42 @@ whenReady {
     EXPECT_NE(run.out.find("taken=1000 1200\n"), std::string::npos) << run.out;
 }
 
+// Announcements of many children at once are taken in as the same
+// announcements one by one: the same items, in the same order and pace.
+TEST(ProgramStart, TheObjectListTakesManyChildrenAtOnceAsOneByOne)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"tcl(
+proc walk {tree item} {
+    set out {}
+    foreach c [$tree children $item] {
+        lappend out [list [$tree item $c -text] [$tree item $c -values] [walk $tree $c]]
+    }
+    return $out
+}
+whenReady {
+    addobj end root 1 one S57
+    addobj end root 2 many S57
+    set objects {}
+    for {set i 10} {$i < 1210} {incr i} {
+        addobj end 1 $i "feature {$i}" S57_object
+        lappend objects [expr {$i + 2000}] "feature {$i}" S57_object
+    }
+    update idletasks
+    addobjs 2 $objects
+    puts "taken=[llength [::kyObjectTree children obj2]]"
+    update idletasks
+    set trees [walk ::kyObjectTree {}]
+    puts "same=[expr {[lindex $trees 0 2] eq [lindex $trees 1 2]}] [llength [lindex $trees 1 2]] [lindex $trees 1 2 end]"
+    ky exit
+}
+)tcl" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("taken=1000\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("same=1 1200 {feature {1209}} S57_object {}\n"), std::string::npos) << run.out << run.err;
+}
+
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)
 {
     REQUIRE_PROGRAM();

@@ -1,0 +1,44 @@
+#ifndef KYRX_ENGINE_MODEL_OBJECTANNOUNCEMENTS_H
+#define KYRX_ENGINE_MODEL_OBJECTANNOUNCEMENTS_H
+
+#include <tcl.h>
+
+#include <string>
+
+/// The announcements of the children of one collection to the interface,
+/// in the children's order. Where the interface has the command `addobjs`,
+/// they go out together as `addobjs parent {id label class ...}` (when
+/// flushed, and at the latest when this ends); otherwise each goes out at
+/// once as `addobj end parent id label class`. A parent of 0 is "root".
+/// Without an interpreter nothing is announced.
+class ObjectAnnouncements {
+public:
+    explicit ObjectAnnouncements(int parentId);
+    /// Sends what waits.
+    ~ObjectAnnouncements();
+    ObjectAnnouncements(const ObjectAnnouncements&) = delete;
+    ObjectAnnouncements& operator=(const ObjectAnnouncements&) = delete;
+
+    /// Announces (or queues) one child; false, with nothing done, without
+    /// an interpreter.
+    bool add(int id, const std::string& label, const std::string& className);
+    /// Sends what waits, so that an announcement made otherwise (a nested
+    /// collection's) follows it.
+    void flush();
+
+private:
+    /// The queue goes out once it holds this many children.
+    static const int mostWaiting = 1000;
+
+    Tcl_Interp* interp_;
+    std::string parent_;
+    bool together_;
+    Tcl_Obj* waiting_;
+    int count_;
+    /// The class word of the last child, shared by the children of one
+    /// class that follow it.
+    std::string lastClass_;
+    Tcl_Obj* lastClassWord_;
+};
+
+#endif
