@@ -295,7 +295,15 @@ void Scene3D::missingFileProblem(const boost::filesystem::path& file)
     // A name that names no file at all (a typing slip) is said so, rather
     // than left to read as a file of the wrong kind.
     boost::system::error_code error;
-    if (file.empty() || boost::filesystem::exists(file, error) || error != boost::system::errc::no_such_file_or_directory)
+    if (file.empty())
+        return;
+    // So is a folder named where a file was meant.
+    if (boost::filesystem::is_directory(file, error)) {
+        loadProblem = "A folder, not a file: " + file.string();
+        reportError(loadProblem);
+        return;
+    }
+    if (boost::filesystem::exists(file, error) || error != boost::system::errc::no_such_file_or_directory)
         return;
     loadProblem = "No such file: " + file.string();
     reportError(loadProblem);
@@ -348,7 +356,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         reportError(loadProblem);
         // A kind the program reads (a scene, a picture) fails here too when
         // its file is missing; a kind it does not know stays unknown.
-        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file)) missingFileProblem(file);
+        boost::system::error_code error;
+        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error))
+            missingFileProblem(file);
         return nullptr;
     }
     // The reason of a failed load, as the object reported it, goes with

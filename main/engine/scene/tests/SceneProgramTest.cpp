@@ -76,9 +76,11 @@ TEST(SceneProgram, AFileThatIsNotThereIsSaidToBeMissing)
     ProgramRun run;
     run.write("work/junk.kyx", "neither netCDF nor XML <<");
     run.write("work/junk.tarn", "no grid\n");
+    run.write("work/maps/readme", "a folder of maps\n");
+    run.write("work/old.tarn/readme", "a folder named like a grid\n");
     run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
 whenReady {
-    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn} {
+    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn maps old.tarn} {
         puts "$f=[catch {ky loadobject $f} m] $m"
     }
     ky exit
@@ -95,6 +97,9 @@ whenReady {
     EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
     EXPECT_EQ("1 Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
+    // A folder named where a file was meant is said to be one.
+    EXPECT_EQ("1 A folder, not a file: maps", lines.at("maps")) << run.out << run.err;
+    EXPECT_EQ("1 A folder, not a file: old.tarn", lines.at("old.tarn")) << run.out << run.err;
 }
 
 // A chart deleted, or the scene cleared, while the view is still refining
