@@ -402,11 +402,27 @@ void Scene3D::applyFirstObjectView(Object* object)
     if (view->getScale(PoseMask::CurrentScale) != 1 ||
         !(view->getPosition(PoseMask::CurrentPosition) == kyrx::Point<double>(0, 0, 0)))
         return;
-    const double s = object->getPreferredScale();
+    // A collection is framed by its one child, when it has one, and
+    // otherwise by the middle of what its children cover: its own place is
+    // only the origin of theirs.
+    Object* framed = object;
+    ObjectCollection* group = nullptr;
+    while ((group = dynamic_cast<ObjectCollection*>(framed)) != nullptr && group->Reset() == 0) {
+        Object* only = group->GetObjectPtr();
+        if (group->Next())
+            break;
+        framed = only;
+    }
+    const double s = framed->getPreferredScale();
     if (s == 0)
         return;
     view->setScale(s, PoseMask::CurrentScale);
-    const kyrx::Point<double> offset = object->getPreferredOffset();
+    kyrx::Point<double> offset = framed->getPreferredOffset();
+    if (group && offset.IsValid()) {
+        const BBox box = group->GetBoundingBox();
+        offset = kyrx::Point<double>(offset[0] + (box.east + box.west) / 2, offset[1] + (box.north + box.south) / 2,
+                                     offset[2]);
+    }
     if (offset.IsValid())
         view->setPosition(offset, PoseMask::CurrentPosition);
     view->setOrientation(20, 0, 0x830000);

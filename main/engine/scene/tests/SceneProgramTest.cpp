@@ -102,6 +102,44 @@ whenReady {
     EXPECT_EQ("1 A folder, not a file: old.tarn", lines.at("old.tarn")) << run.out << run.err;
 }
 
+// A scene whose first object is a collection opens on what the collection
+// holds, as the same grids without it do.
+TEST(SceneProgram, ACollectionReadIntoAnEmptySceneIsFramed)
+{
+    REQUIRE_PROGRAM();
+    const std::string a = "<Object filename='a.tarn' label='a'/>";
+    const std::string b = "<Object filename='b.tarn' label='b'/>";
+    const auto group = [](const std::string& inside) {
+        return "<Object type='ObjectCollection' label='group'>" + inside + "</Object>";
+    };
+    struct Case {
+        std::string scene;
+        std::string view;
+    };
+    // a covers x 500..610, y 600..710; b the same 300 m east of it.
+    const std::vector<Case> cases = {
+        {a, "555.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+        {group(a), "555.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+        {group(group(a)), "555.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+        {group(a + b), "705.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.write("work/a.tarn", flatGridText(11, 11, 10, "500 600 -5", "5"));
+        run.write("work/b.tarn", flatGridText(11, 11, 10, "800 600 -5", "5"));
+        run.write("work/scene.kyx", "<KY>" + c.scene + "</KY>\n");
+        run.write("kyronax/KyronaX.conf", std::string(whenReady) + "whenReady {\n"
+                                                                   "    puts \"view=[ky posable get Window.main xyzhp]\"\n"
+                                                                   "    puts \"home=[ky posable get Window.main Hxyzhp]\"\n"
+                                                                   "    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+        const auto lines = namedLines(run.out, '=');
+        ASSERT_TRUE(lines.count("view") && lines.count("home")) << c.scene << "\n" << run.out << run.err;
+        EXPECT_EQ(c.view, lines.at("view") + " ") << c.scene;
+        EXPECT_EQ(lines.at("view"), lines.at("home")) << c.scene;
+    }
+}
+
 // A chart deleted, or the scene cleared, while the view is still refining
 // its picture: the next cycles draw the view without it. The objects are
 // only removed in a cycle that refines nothing, and the refining passes draw
