@@ -402,12 +402,14 @@ void Scene3D::applyFirstObjectView(Object* object)
     if (view->getScale(PoseMask::CurrentScale) != 1 ||
         !(view->getPosition(PoseMask::CurrentPosition) == kyrx::Point<double>(0, 0, 0)))
         return;
-    // A collection is framed by its one child, when it has one, and
+    // A plain grouping is framed by its one child, when it has one, and
     // otherwise by the middle of what its children cover: its own place is
-    // only the origin of theirs.
+    // only the origin of theirs. (Types built on collections, charts and
+    // the like, frame themselves.)
     Object* framed = object;
     ObjectCollection* group = nullptr;
-    while ((group = dynamic_cast<ObjectCollection*>(framed)) != nullptr && group->Reset() == 0) {
+    while ((group = dynamic_cast<ObjectCollection*>(framed)) != nullptr && group->isPlainGrouping() &&
+           group->Reset() == 0) {
         Object* only = group->GetObjectPtr();
         if (group->Next())
             break;
@@ -418,7 +420,7 @@ void Scene3D::applyFirstObjectView(Object* object)
         return;
     view->setScale(s, PoseMask::CurrentScale);
     kyrx::Point<double> offset = framed->getPreferredOffset();
-    if (group && offset.IsValid()) {
+    if (group && group->isPlainGrouping() && offset.IsValid()) {
         const BBox box = group->GetBoundingBox();
         offset = kyrx::Point<double>(offset[0] + (box.east + box.west) / 2, offset[1] + (box.north + box.south) / 2,
                                      offset[2]);
