@@ -310,13 +310,18 @@ double SessionRecorder::getSessionTime()
 int SessionRecorder::selectForPlay(const char* name)
 {
     setSessionFile(name);
+    errno = 0;
     if (hasFile && !fileName.empty())
         in.open(fileName);
     if (!in.is_open()) {
+        const int reason = errno;
         const std::string shown = fileName;
         stop();
+        // The system's reason follows, so that a missing file reads as
+        // missing rather than as one that is there but unreadable.
+        const std::string why = "Error opening " + shown + ". " + std::strerror(reason ? reason : ENOENT) + ".";
         if (Tcl_Interp* interp = ToglWindow::interp)
-            Tcl_AppendResult(interp, "Error opening ", shown.c_str(), ".", (char*)nullptr);
+            Tcl_AppendResult(interp, why.c_str(), (char*)nullptr);
         return 1;
     }
     ++generation;

@@ -295,7 +295,15 @@ void Scene3D::missingFileProblem(const boost::filesystem::path& file)
     // A name that names no file at all (a typing slip) is said so, rather
     // than left to read as a file of the wrong kind.
     boost::system::error_code error;
-    if (file.empty() || boost::filesystem::exists(file, error) || error != boost::system::errc::no_such_file_or_directory)
+    if (file.empty())
+        return;
+    // So is a folder named where a file was meant.
+    if (boost::filesystem::is_directory(file, error)) {
+        loadProblem = "A folder, not a file: " + file.string();
+        reportError(loadProblem);
+        return;
+    }
+    if (boost::filesystem::exists(file, error) || error != boost::system::errc::no_such_file_or_directory)
         return;
     loadProblem = "No such file: " + file.string();
     reportError(loadProblem);
@@ -348,7 +356,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         reportError(loadProblem);
         // A kind the program reads (a scene, a picture) fails here too when
         // its file is missing; a kind it does not know stays unknown.
-        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file)) missingFileProblem(file);
+        boost::system::error_code error;
+        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error))
+            missingFileProblem(file);
         return nullptr;
     }
     // The reason of a failed load, as the object reported it, goes with
@@ -392,11 +402,29 @@ void Scene3D::applyFirstObjectView(Object* object)
     if (view->getScale(PoseMask::CurrentScale) != 1 ||
         !(view->getPosition(PoseMask::CurrentPosition) == kyrx::Point<double>(0, 0, 0)))
         return;
-    const double s = object->getPreferredScale();
+    // A plain grouping is framed by its one child, when it has one, and
+    // otherwise by the middle of what its children cover: its own place is
+    // only the origin of theirs. (Types built on collections, charts and
+    // the like, frame themselves.)
+    Object* framed = object;
+    ObjectCollection* group = nullptr;
+    while ((group = dynamic_cast<ObjectCollection*>(framed)) != nullptr && group->isPlainGrouping() &&
+           group->Reset() == 0) {
+        Object* only = group->GetObjectPtr();
+        if (group->Next())
+            break;
+        framed = only;
+    }
+    const double s = framed->getPreferredScale();
     if (s == 0)
         return;
     view->setScale(s, PoseMask::CurrentScale);
-    const kyrx::Point<double> offset = object->getPreferredOffset();
+    kyrx::Point<double> offset = framed->getPreferredOffset();
+    if (group && group->isPlainGrouping() && offset.IsValid()) {
+        const BBox box = group->GetBoundingBox();
+        offset = kyrx::Point<double>(offset[0] + (box.east + box.west) / 2, offset[1] + (box.north + box.south) / 2,
+                                     offset[2]);
+    }
     if (offset.IsValid())
         view->setPosition(offset, PoseMask::CurrentPosition);
     view->setOrientation(20, 0, 0x830000);

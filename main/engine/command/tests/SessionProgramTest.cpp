@@ -208,7 +208,7 @@ whenReady {
     expectLines(run, {"play=0 {}\n", "paced=yes\n", "state=0 ran=42 0 39 after spread\n", "states=2\n", "errors={boom on purpose}\n",
                       // Stamps give the interface their times to six significant
                       // digits; one without a number gives none.
-                      "times=43 0 0.5 1.5 1.23457e+06 2000\n", "ends=beginPlayback endPlayback\n", "stopped=one state=0\n", "paused=resumed long state=0\n", "unfinished=0 state=0\n", "nothing=0 {} beginPlayback endPlayback state=0\n", "missing=1 {Error opening " + run.path("work/missing.tcl") + ".}\n"});
+                      "times=43 0 0.5 1.5 1.23457e+06 2000\n", "ends=beginPlayback endPlayback\n", "stopped=one state=0\n", "paused=resumed long state=0\n", "unfinished=0 state=0\n", "nothing=0 {} beginPlayback endPlayback state=0\n", "missing=1 {Error opening " + run.path("work/missing.tcl") + ". No such file or directory.}\n"});
     EXPECT_TRUE(contains(run.err, "Incomplete command at the end of the session")) << run.err;
 }
 

@@ -76,9 +76,11 @@ TEST(SceneProgram, AFileThatIsNotThereIsSaidToBeMissing)
     ProgramRun run;
     run.write("work/junk.kyx", "neither netCDF nor XML <<");
     run.write("work/junk.tarn", "no grid\n");
+    run.write("work/maps/readme", "a folder of maps\n");
+    run.write("work/old.tarn/readme", "a folder named like a grid\n");
     run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
 whenReady {
-    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn} {
+    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn maps old.tarn} {
         puts "$f=[catch {ky loadobject $f} m] $m"
     }
     ky exit
@@ -95,6 +97,47 @@ whenReady {
     EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
     EXPECT_EQ("1 Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
+    // A folder named where a file was meant is said to be one.
+    EXPECT_EQ("1 A folder, not a file: maps", lines.at("maps")) << run.out << run.err;
+    EXPECT_EQ("1 A folder, not a file: old.tarn", lines.at("old.tarn")) << run.out << run.err;
+}
+
+// A scene whose first object is a collection opens on what the collection
+// holds, as the same grids without it do.
+TEST(SceneProgram, ACollectionReadIntoAnEmptySceneIsFramed)
+{
+    REQUIRE_PROGRAM();
+    const std::string a = "<Object filename='a.tarn' label='a'/>";
+    const std::string b = "<Object filename='b.tarn' label='b'/>";
+    const auto group = [](const std::string& inside) {
+        return "<Object type='ObjectCollection' label='group'>" + inside + "</Object>";
+    };
+    struct Case {
+        std::string scene;
+        std::string view;
+    };
+    // a covers x 500..610, y 600..710; b the same 300 m east of it.
+    const std::vector<Case> cases = {
+        {a, "555.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+        {group(a), "555.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+        {group(group(a)), "555.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+        {group(a + b), "705.000000000000 655.000000000000 0.000000000000 0.000000000000 20.000000000000 "},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.write("work/a.tarn", flatGridText(11, 11, 10, "500 600 -5", "5"));
+        run.write("work/b.tarn", flatGridText(11, 11, 10, "800 600 -5", "5"));
+        run.write("work/scene.kyx", "<KY>" + c.scene + "</KY>\n");
+        run.write("kyronax/KyronaX.conf", std::string(whenReady) + "whenReady {\n"
+                                                                   "    puts \"view=[ky posable get Window.main xyzhp]\"\n"
+                                                                   "    puts \"home=[ky posable get Window.main Hxyzhp]\"\n"
+                                                                   "    ky exit\n}\n");
+        ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+        const auto lines = namedLines(run.out, '=');
+        ASSERT_TRUE(lines.count("view") && lines.count("home")) << c.scene << "\n" << run.out << run.err;
+        EXPECT_EQ(c.view, lines.at("view") + " ") << c.scene;
+        EXPECT_EQ(lines.at("view"), lines.at("home")) << c.scene;
+    }
 }
 
 // A chart deleted, or the scene cleared, while the view is still refining

@@ -227,9 +227,10 @@ whenReady {
 )");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     auto a = namedLines(run.out, '=');
-    EXPECT_EQ(a["missing"], "0 {Error opening demo.tcl.} 0 0");
-    EXPECT_EQ(a["shown"], "1 Error opening demo.tcl.");
-    EXPECT_NE(run.err.find("Error opening demo.tcl."), std::string::npos) << run.err;
+    // The message says that the file is not there.
+    EXPECT_EQ(a["missing"], "0 {Error opening demo.tcl. No such file or directory.} 0 0");
+    EXPECT_EQ(a["shown"], "1 Error opening demo.tcl. No such file or directory.");
+    EXPECT_NE(run.err.find("Error opening demo.tcl. No such file or directory."), std::string::npos) << run.err;
     EXPECT_EQ(a["recording"], "1 1 1");
     EXPECT_EQ(a["paused"], "5");
     EXPECT_EQ(a["resumed"], "1");
