@@ -2,7 +2,11 @@
 // `ky loadobject` in the running program (the object list filled), its
 // memory per object, its frames and its deletion with `ky clearScene`,
 // beside the same count of Tk canvas text items made, drawn and deleted
-// by a plain Tcl loop in the same program. Prints a Markdown table.
+// by a plain Tcl loop in the same program. Prints a Markdown table, then
+// a second one of single operations in the loaded scene, each the mean
+// of a run of them: an object told something by its index and by its
+// address, hidden and shown again, added with `ky newobject`, and deleted
+// one by one with `ky deleteobject` (and swept in one idle cycle).
 //
 //     mass_bench [--objects n] [--runs n] [--frames n] [--program path]
 //
@@ -50,21 +54,33 @@ void writeScene(const fs::path& path, const fs::path& places, int n)
 // One run: the scene's load, frames and deletion, or the canvas's, each in
 // a program of its own, so that neither takes memory the other freed; each
 // figure as "name value" (microseconds, bytes).
-std::string script(const fs::path& scene, const fs::path& places, int n, int frames, bool canvas)
+// The kinds of run: the scene's, the canvas's, and the single operations
+// in the loaded scene.
+enum class Run { Scene, Canvas, Operations };
+
+std::string script(const fs::path& scene, const fs::path& places, int n, int frames, Run run)
 {
     std::ostringstream s;
-    s << bench::readyScript() << "set n " << n << "\nset frames " << frames << "\nset canvas " << canvas << "\n"
+    s << bench::readyScript() << "set n " << n << "\nset frames " << frames << "\nset canvas "
+      << (run == Run::Canvas) << "\nset operations " << (run == Run::Operations) << "\n"
       << "set scene {" << scene.string() << "}\nset places {" << places.string() << "}\n"
       << R"tcl(
 proc since {t} { return [expr {[clock microseconds] - $t}] }
 proc median {l} { return [lindex [lsort -integer $l] [expr {[llength $l] / 2}]] }
 proc measure {} {
-    global n frames scene places canvas
+    global n frames scene places canvas operations
     set out [open figures.txt w]
     set w $::toglPath(main)
     update
     if {$canvas} {
         canvasSide $out
+        close $out
+        ky exit
+    }
+    if {$operations} {
+        ky loadobject $scene
+        update idletasks
+        operations $out
         close $out
         ky exit
     }
@@ -93,6 +109,35 @@ proc measure {} {
     puts $out "left [llength [$::objframe.objects.listframe.objTree children {}]]"
     close $out
     ky exit
+}
+# Each operation a run of times over the last texts of the scene; the mean
+# in microseconds.
+proc operations {out} {
+    global n
+    set w $::toglPath(main)
+    set ids {}
+    foreach item [$::objframe.objects.listframe.objTree children {}] { lappend ids [string range $item 3 end] }
+    set count 200
+    set last [lrange $ids end-[expr {$count - 1}] end]
+    set t [clock microseconds]
+    foreach id $last { ky tellObject $id transparencyLevel }
+    puts $out "tellIndex [expr {[since $t] / double($count)}]"
+    set t [clock microseconds]
+    for {set i [expr {$n - $count}]} {$i < $n} {incr i} { ky tellObject .Posable.Object.t$i transparencyLevel }
+    puts $out "tellAddress [expr {[since $t] / double($count)}]"
+    set t [clock microseconds]
+    foreach id $last { ky hideobject $id; ky showobject $id }
+    puts $out "hideShow [expr {[since $t] / double($count)}]"
+    set t [clock microseconds]
+    for {set i 0} {$i < $count} {incr i} { ky newobject Text extra$i 0 0 0 }
+    puts $out "newobject [expr {[since $t] / double($count)}]"
+    update idletasks
+    $w idleCallBack
+    set t [clock microseconds]
+    foreach id $last { ky deleteobject $id }
+    $w idleCallBack
+    update idletasks
+    puts $out "deleteEach [expr {[since $t] / double($count)}]"
 }
 # The canvas: the same texts as items made by a loop.
 proc canvasSide {out} {
@@ -166,9 +211,9 @@ int main(int argc, char** argv)
     const std::string before = bench::loadAverages();
     std::map<std::string, std::vector<double>> all;
     for (int i = 0; i < runs; ++i)
-        for (bool canvas : {false, true})
+        for (Run run : {Run::Scene, Run::Canvas, Run::Operations})
             for (const auto& f :
-                 parse(bench::runProgram(program, script(scene, places, objects, frames, canvas), "figures.txt")))
+                 parse(bench::runProgram(program, script(scene, places, objects, frames, run), "figures.txt")))
                 all[f.first].push_back(f.second);
     fs::remove_all(dir);
     if (all["load"].empty()) {
@@ -187,5 +232,10 @@ int main(int argc, char** argv)
     std::printf("\nmedians of %d runs, %d frames each; objects left in the list after the deletion: %.0f; "
                 "load average %s before, %s after\n",
                 runs, frames, m("left"), before.c_str(), bench::loadAverages().c_str());
+    std::printf("\n| %d texts, one operation | tellObject by index | tellObject by address | hideobject + showobject "
+                "| newobject | deleteobject, swept |\n|---|---|---|---|---|---|\n",
+                objects);
+    std::printf("| mean of 200, `ky` in the program | %.1f µs | %.1f µs | %.1f µs | %.1f µs | %.1f µs |\n",
+                m("tellIndex"), m("tellAddress"), m("hideShow"), m("newobject"), m("deleteEach"));
     return 0;
 }

@@ -172,9 +172,51 @@ void ObjectCollection::unlink(Node* node)
         tail = node->previous;
     if (passCursor == node) passCursor = node->next;
     if (iteration == node) iteration = nullptr;
+    unfile(node);
     Object* child = node->child;
     delete node;
     if (!dying && child) childLeft(child);
+}
+
+void ObjectCollection::file(Node* node)
+{
+    if (!node->child) return;
+    node->id = node->child->GetId();
+    childIndex.emplace(node->id, node);
+    if (dynamic_cast<ObjectCollection*>(node->child)) {
+        node->nestedSlot = static_cast<int>(nestedNodes.size());
+        nestedNodes.push_back(node);
+    }
+}
+
+void ObjectCollection::unfile(Node* node)
+{
+    auto range = childIndex.equal_range(node->id);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == node) {
+            childIndex.erase(it);
+            break;
+        }
+    const int slot = node->nestedSlot;
+    if (slot >= 0 && slot < static_cast<int>(nestedNodes.size()) && nestedNodes[slot] == node) {
+        nestedNodes[slot] = nestedNodes.back();
+        nestedNodes[slot]->nestedSlot = slot;
+        nestedNodes.pop_back();
+    }
+    node->nestedSlot = -1;
+}
+
+Object* ObjectCollection::findById(int id)
+{
+    // Identifiers are unique among the objects there are: the child that
+    // has it, or the one object below a nested collection that has it.
+    auto range = childIndex.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->child) return it->second->child;
+    for (Node* node : nestedNodes)
+        if (auto* nested = static_cast<ObjectCollection*>(node->child))
+            if (Object* found = nested->findById(id)) return found;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -195,6 +237,7 @@ int ObjectCollection::AddObject(Object* child, int publishIt)
     else
         head = node;
     tail = node;
+    file(node);
     if (!publishIt)
         child->dontPublish();
     else if (published == 1)
@@ -330,9 +373,12 @@ int ObjectCollection::ReloadObject(Object* child)
         }
         std::string oldLabel = old->GetLabel();
         if (!oldLabel.empty()) fresh->SetLabel(oldLabel);
+        unfile(node);
         node->child = fresh;
         letGo(old);
+        // The fresh object takes the old one's identifier: filed under it.
         fresh->replace(old);
+        file(node);
         rebuilt = true;
     }
     if (rebuilt) fireSceneChanged();
@@ -473,16 +519,20 @@ float ObjectCollection::GetHeightNear(double x, double y, float radius, int mode
 // ---------------------------------------------------------------------------
 // Identifier-addressed requests
 
+// A request for one identifier other than the collection's own reaches the
+// one object that has it, wherever it lies below.
 void ObjectCollection::SetVisible(int id)
 {
     Object::SetVisible(id);
-    if (id != -1 && id != GetId()) forEachChild([id](Object* child) { child->SetVisible(id); });
+    if (id != -1 && id != GetId())
+        if (Object* object = findById(id)) object->SetVisible(id);
 }
 
 void ObjectCollection::SetInvisible(int id)
 {
     Object::SetInvisible(id);
-    if (id != -1 && id != GetId()) forEachChild([id](Object* child) { child->SetInvisible(id); });
+    if (id != -1 && id != GetId())
+        if (Object* object = findById(id)) object->SetInvisible(id);
 }
 
 void ObjectCollection::SetCustomTexture(boost::shared_ptr<TextureMap>& texture)
@@ -500,7 +550,8 @@ void ObjectCollection::SetCustomTexture(int id, boost::shared_ptr<TextureMap>& t
 void ObjectCollection::PostMenu(int id)
 {
     Object::PostMenu(id);
-    forEachChild([id](Object* child) { child->PostMenu(id); });
+    if (id != GetId())
+        if (Object* object = findById(id)) object->PostMenu(id);
 }
 
 int ObjectCollection::SaveObject(int id, const boost::filesystem::path& path)
@@ -540,7 +591,7 @@ Object* findAmongChildren(ObjectCollection& collection, const Key& key)
 Object* ObjectCollection::GetObjectPtr(int id)
 {
     if (Object* self = Object::GetObjectPtr(id)) return self;
-    return findAmongChildren(*this, id);
+    return findById(id);
 }
 
 Object* ObjectCollection::GetObjectPtr(const std::string& text)
@@ -649,8 +700,9 @@ void ObjectCollection::SaveEditedObjects()
 
 std::string ObjectCollection::GetExtension(int id)
 {
-    for (Node* node = head; node; node = node->next)
-        if (node->child && node->child->GetId() == id) return node->child->GetSuffix();
+    auto range = childIndex.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->child) return it->second->child->GetSuffix();
     return std::string();
 }
 

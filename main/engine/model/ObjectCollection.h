@@ -4,6 +4,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectVisitor.h"
 
+#include <unordered_map>
 #include <vector>
 
 /// An object that holds other objects and stands for them: it draws them,
@@ -23,6 +24,10 @@ public:
         Object* child;
         Node* next;
         Node* previous;
+        /// The child's identifier as filed in the collection's index.
+        int id = 0;
+        /// The node's place among those of nested collections, or -1.
+        int nestedSlot = -1;
     };
 
     ObjectCollection(unsigned char makePose, int pickMask);
@@ -150,6 +155,13 @@ protected:
     Object* loadFile(const boost::filesystem::path& path);
     bool skipChild(Object* child, Window3D* window) const;
     void unlink(Node* node);
+    /// Files a node in the index of children by identifier (and among the
+    /// nested collections when its child is one); unfile takes it out.
+    void file(Node* node);
+    void unfile(Node* node);
+    /// The object of the identifier among the children and everything
+    /// below them, found through the indexes (null when none).
+    Object* findById(int id);
     /// Told of every child that leaves the list (taken out, swept or
     /// destroyed elsewhere), after it left; not while the collection itself
     /// is destroyed.
@@ -172,6 +184,11 @@ protected:
 
 private:
     bool dying;
+    /// Every node by its child's identifier, and the nodes whose children
+    /// are collections: a look-up by identifier costs the same however
+    /// many children there are.
+    std::unordered_multimap<int, Node*> childIndex;
+    std::vector<Node*> nestedNodes;
     /// The children that wait to be coupled, and the collection's pose
     /// when the first of them was put in.
     std::vector<Object*> waitingCouplings;

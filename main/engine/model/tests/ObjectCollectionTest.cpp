@@ -250,6 +250,92 @@ TEST_F(Collections, BoundsHeightsAndIdentifierRequests)
                         bid + "/show\">show</a><br>"));
 }
 
+// Look-ups by identifier (tellObject, deleteobject, hideobject with an
+// index) answer what a walk of the whole tree answers, through every change
+// the tree goes through.
+TEST_F(Collections, IdentifierLookUpsAnswerWhatAWalkOfTheTreeFinds)
+{
+    CountingScene scene;
+    ObjectCollection root(1, 0);
+    auto* layer = new ObjectCollection(1, 0);
+    auto* inner = new ObjectCollection(1, 0);
+    root.AddObject(layer, 1);
+    layer->AddObject(inner, 1);
+    std::vector<Marker*> markers;
+    for (int i = 0; i < 9; ++i) {
+        markers.push_back(marker("m" + std::to_string(i)));
+        ObjectCollection& home = i % 3 == 0 ? root : i % 3 == 1 ? *layer : *inner;
+        home.AddObject(markers.back(), 1);
+    }
+    std::vector<int> ids{-1, root.GetId(), layer->GetId(), inner->GetId(), 100000};
+    for (Marker* m : markers) ids.push_back(m->GetId());
+    auto walked = [&root](int id) -> Object* {
+        if (id == -1 || id == root.GetId()) return &root;
+        Object* found = nullptr;
+        auto find = [&](Object* o) {
+            if (!found && o->GetId() == id) found = o;
+        };
+        ObjectVisitor::visit(root, find, ObjectVisitor::Reach::Tree);
+        return found;
+    };
+    auto unmet = [&](const char* step) {
+        std::string text;
+        for (int id : ids)
+            if (root.GetObjectPtr(id) != walked(id)) text += std::string(step) + ": id " + std::to_string(id) + "\n";
+        return text;
+    };
+    EXPECT_EQ("", unmet("filled"));
+
+    EXPECT_EQ(0, root.RemoveObject(markers[0]));
+    EXPECT_EQ("", unmet("taken out by name"));
+    inner->AddObject(markers[0], 1);
+    EXPECT_EQ("", unmet("moved into another collection"));
+    EXPECT_EQ(markers[0], root.GetObjectPtr(markers[0]->GetId()));
+    layer->AddObject(markers[0], 1);
+    EXPECT_EQ(0, layer->RemoveObject(markers[0]));
+    EXPECT_EQ(markers[0], root.GetObjectPtr(markers[0]->GetId())) << "still listed by the other collection";
+
+    markers[4]->Unload();
+    markers[5]->Unload();
+    EXPECT_EQ("", unmet("marked as garbage"));
+    root.sweepGarbage();
+    EXPECT_EQ(nullptr, root.GetObjectPtr(ids[5 + 4]));
+    EXPECT_EQ("", unmet("swept"));
+
+    delete markers[7]; // destroyed elsewhere: it leaves its collection
+    EXPECT_EQ(nullptr, root.GetObjectPtr(ids[5 + 7]));
+    EXPECT_EQ("", unmet("destroyed elsewhere"));
+
+    root.SetInvisible(markers[8]->GetId());
+    EXPECT_FALSE(markers[8]->isVisible()) << "the index reaches two levels down";
+    root.SetVisible(markers[8]->GetId());
+    EXPECT_TRUE(markers[8]->isVisible());
+    EXPECT_EQ(".marker", root.GetExtension(markers[3]->GetId()));
+    EXPECT_EQ("", root.GetExtension(markers[1]->GetId())) << "only direct children";
+
+    // A reload puts a new object in the old one's place, under its number.
+    boost::filesystem::path file = write("i.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 1 1 1\n");
+    auto* loaded = new Marker;
+    loaded->SetFilename(file);
+    ReportCatcher caught;
+    ASSERT_EQ(0, loaded->Load());
+    layer->AddObject(loaded, 1);
+    const int loadedId = loaded->GetId();
+    ids.push_back(loadedId);
+    EXPECT_EQ(0, layer->ReloadObject(loaded));
+    Object* fresh = root.GetObjectPtr(loadedId);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(loadedId, fresh->GetId());
+    EXPECT_EQ(layer, fresh->getParent());
+    EXPECT_EQ("", unmet("reloaded"));
+
+    EXPECT_EQ(0, layer->RemoveObject(inner));
+    EXPECT_EQ("", unmet("a nested collection taken out"));
+    EXPECT_EQ(nullptr, root.GetObjectPtr(markers[2]->GetId()));
+    delete inner;
+    EXPECT_EQ("", unmet("a nested collection destroyed"));
+}
+
 TEST_F(Collections, PassesReachEveryLiveChild)
 {
     ObjectCollection root(1, 0);

@@ -191,4 +191,51 @@ whenReady {
     }
 }
 
+// Objects made one by one in a loop of the script: each command answers
+// nothing and each object is listed, and the view drawn in the next cycle
+// is the one of the same objects read from a scene file.
+TEST(SceneProgram, ObjectsMadeInALoopShowAsTheSameObjectsReadFromAFile)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeFlatGrid(run);
+    std::string scene = "<KY>\n";
+    for (int i = 0; i < 60; ++i)
+        scene += "<Object type=\"RulerPost\" label=\"p" + std::to_string(i) + "\" local_origin=\"" +
+            std::to_string(510 + i % 10 * 8) + " " + std::to_string(610 + i / 10 * 12) + " 10\"/>\n";
+    run.write("work/posts.kyx", scene + "</KY>\n");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+proc differs {a b} {
+    catch {exec compare -metric AE $a $b null:} count
+    return $count
+}
+whenReady {
+    set w $toglPath(main)
+    ky loadobject g.tarn
+    idles $w 3
+    set empty 0
+    for {set i 0} {$i < 60} {incr i} {
+        set answer [ky newobject RulerPost p$i [expr {510 + $i % 10 * 8}] [expr {610 + $i / 10 * 12}] 10]
+        if {$answer eq ""} { incr empty }
+    }
+    idles $w 2
+    shot $w made.png
+    puts "empty=$empty"
+    puts "listed=[llength [$::objframe.objects.listframe.objTree children {}]]"
+    ky clearScene
+    idles $w 3
+    ky loadobject g.tarn
+    ky loadobject posts.kyx
+    idles $w 2
+    shot $w read.png
+    puts "same=[differs made.png read.png]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"empty", "60"}, {"listed", "61"}, {"same", "0"}})) << run.out << run.err;
+}
+
 } // namespace
