@@ -986,7 +986,7 @@ int Window3D::HandleInput(unsigned code, InputInfo* info)
         if (code == Scene3D::addObjectEvent()) {
             refinementDone = 0;
         } else if (code == Scene3D::sceneChangedEvent()) {
-            requestUpdate();
+            Display();
         } else if (code == Scene3D::objectChangedEvent() || code == windowChangedEvent()) {
             requestUpdate();
         } else if (code == ViewManager::viewChangedEvent()) {
