@@ -500,14 +500,9 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
-// The list takes the announcements in once per idle cycle, or every five
-// hundred, in their order: until then the tree widget itself is untouched,
-// and asking the list answers as if each had been applied at once.
-TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOncePerIdleCycle)
-{
-    REQUIRE_PROGRAM();
-    ProgramRun run;
-    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"tcl(
+// Tcl: walk answers a tree widget's items below one item, each as its
+// text, its values and the items below it.
+const char* const walkTree = R"tcl(
 proc walk {tree item} {
     set out {}
     foreach c [$tree children $item] {
@@ -515,6 +510,16 @@ proc walk {tree item} {
     }
     return $out
 }
+)tcl";
+
+// The list takes the announcements in once per idle cycle, or every five
+// hundred, in their order: until then the tree widget itself is untouched,
+// and asking the list answers as if each had been applied at once.
+TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOncePerIdleCycle)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + walkTree + R"tcl(
 whenReady {
     set tree $objframe.objects.listframe.objTree
     addobj end root 1 cell S57
@@ -553,14 +558,7 @@ TEST(ProgramStart, TheObjectListTakesManyChildrenAtOnceAsOneByOne)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"tcl(
-proc walk {tree item} {
-    set out {}
-    foreach c [$tree children $item] {
-        lappend out [list [$tree item $c -text] [$tree item $c -values] [walk $tree $c]]
-    }
-    return $out
-}
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + walkTree + R"tcl(
 whenReady {
     addobj end root 1 one S57
     addobj end root 2 many S57
