@@ -181,38 +181,49 @@ void ObjectCollection::unlink(Node* node)
 void ObjectCollection::file(Node* node)
 {
     if (!node->child) return;
-    node->id = node->child->GetId();
-    childIndex.emplace(node->id, node);
-    if (dynamic_cast<ObjectCollection*>(node->child)) {
-        node->nestedSlot = static_cast<int>(nestedNodes.size());
-        nestedNodes.push_back(node);
-    }
+    if (childIndex) childIndex->emplace(node->child->GetId(), node);
+    if (dynamic_cast<ObjectCollection*>(node->child)) nestedNodes.push_back(node);
 }
 
 void ObjectCollection::unfile(Node* node)
 {
-    auto range = childIndex.equal_range(node->id);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == node) {
-            childIndex.erase(it);
-            break;
-        }
-    const int slot = node->nestedSlot;
-    if (slot >= 0 && slot < static_cast<int>(nestedNodes.size()) && nestedNodes[slot] == node) {
-        nestedNodes[slot] = nestedNodes.back();
-        nestedNodes[slot]->nestedSlot = slot;
+    // The child, even one on its way out of existence, still has its
+    // identifier.
+    if (childIndex && node->child) {
+        auto range = childIndex->equal_range(node->child->GetId());
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == node) {
+                childIndex->erase(it);
+                break;
+            }
+    }
+    auto nested = std::find(nestedNodes.begin(), nestedNodes.end(), node);
+    if (nested != nestedNodes.end()) {
+        *nested = nestedNodes.back();
         nestedNodes.pop_back();
     }
-    node->nestedSlot = -1;
 }
 
 Object* ObjectCollection::findById(int id)
 {
     // Identifiers are unique among the objects there are: the child that
     // has it, or the one object below a nested collection that has it.
-    auto range = childIndex.equal_range(id);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->child) return it->second->child;
+    // The first few searches walk the children; later ones make and use
+    // the index.
+    constexpr unsigned searchesBeforeIndexing = 8;
+    if (!childIndex && ++searchesUnindexed > searchesBeforeIndexing) {
+        childIndex.reset(new std::unordered_multimap<int, Node*>);
+        for (Node* node = head; node; node = node->next)
+            if (node->child) childIndex->emplace(node->child->GetId(), node);
+    }
+    if (childIndex) {
+        auto range = childIndex->equal_range(id);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->child) return it->second->child;
+    } else {
+        for (Node* node = head; node; node = node->next)
+            if (node->child && node->child->GetId() == id) return node->child;
+    }
     for (Node* node : nestedNodes)
         if (auto* nested = static_cast<ObjectCollection*>(node->child))
             if (Object* found = nested->findById(id)) return found;
@@ -700,9 +711,8 @@ void ObjectCollection::SaveEditedObjects()
 
 std::string ObjectCollection::GetExtension(int id)
 {
-    auto range = childIndex.equal_range(id);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->child) return it->second->child->GetSuffix();
+    for (Node* node = head; node; node = node->next)
+        if (node->child && node->child->GetId() == id) return node->child->GetSuffix();
     return std::string();
 }
 

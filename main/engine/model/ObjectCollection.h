@@ -4,6 +4,7 @@
 #include "engine/model/Object.h"
 #include "engine/model/ObjectVisitor.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -24,10 +25,6 @@ public:
         Object* child;
         Node* next;
         Node* previous;
-        /// The child's identifier as filed in the collection's index.
-        int id = 0;
-        /// The node's place among those of nested collections, or -1.
-        int nestedSlot = -1;
     };
 
     ObjectCollection(unsigned char makePose, int pickMask);
@@ -155,8 +152,9 @@ protected:
     Object* loadFile(const boost::filesystem::path& path);
     bool skipChild(Object* child, Window3D* window) const;
     void unlink(Node* node);
-    /// Files a node in the index of children by identifier (and among the
-    /// nested collections when its child is one); unfile takes it out.
+    /// Files a node among the nested collections when its child is one, and
+    /// in the index of children by identifier once there is one; unfile
+    /// takes it out.
     void file(Node* node);
     void unfile(Node* node);
     /// The object of the identifier among the children and everything
@@ -184,10 +182,14 @@ protected:
 
 private:
     bool dying;
-    /// Every node by its child's identifier, and the nodes whose children
-    /// are collections: a look-up by identifier costs the same however
-    /// many children there are.
-    std::unordered_multimap<int, Node*> childIndex;
+    /// Every node by its child's identifier, made once the children have
+    /// been searched by identifier a few times: from then on a look-up
+    /// costs the same however many children there are. A collection that
+    /// is never searched (a chart layer of thousands of features) spends
+    /// no memory on it.
+    std::unique_ptr<std::unordered_multimap<int, Node*>> childIndex;
+    unsigned searchesUnindexed = 0;
+    /// The nodes whose children are collections.
     std::vector<Node*> nestedNodes;
     /// The children that wait to be coupled, and the collection's pose
     /// when the first of them was put in.
