@@ -283,8 +283,10 @@ proc kyTreeSelect {tree} {
     }
 }
 
-# The information panel of the selected object.
+# The information panel of the selected object. The program reads the count
+# of clearings to know that the objects it described are no longer shown.
 proc clearObjectInfo {} {
+    incr ::objectInfoClears
     set t .pane.side.info.text
     $t configure -state normal
     $t delete 1.0 end

@@ -22,6 +22,26 @@ std::vector<Shown>& explained()
     return shown;
 }
 
+// The interface's count of clearings when the note was last brought up to
+// date; a clearing that did not come through the scene (the interface's
+// own, when the object list selects) still empties the note.
+long& clearsNoted()
+{
+    static long clears = 0;
+    return clears;
+}
+
+std::vector<Shown>& shownNow()
+{
+    std::vector<Shown>& shown = explained();
+    const long clears = ObjectScene::installed().infoClears();
+    if (clears != clearsNoted()) {
+        shown.clear();
+        clearsNoted() = clears;
+    }
+    return shown;
+}
+
 bool isOrIsBelow(const Object* o, const Object& ancestor)
 {
     for (; o; o = o->getParent())
@@ -33,7 +53,7 @@ bool isOrIsBelow(const Object* o, const Object& ancestor)
 
 void InfoPanel::explain(Object& object, unsigned* names, int count)
 {
-    std::vector<Shown>& shown = explained();
+    std::vector<Shown>& shown = shownNow();
     const auto same = [&](const Shown& s) { return s.object == &object; };
     std::vector<unsigned> picked;
     if (names && count > 0) picked.assign(names, names + count);
@@ -49,7 +69,7 @@ void InfoPanel::infoCleared() { explained().clear(); }
 
 void InfoPanel::objectGoing(const Object& object)
 {
-    std::vector<Shown>& shown = explained();
+    std::vector<Shown>& shown = shownNow();
     const auto going = [&](const Shown& s) { return isOrIsBelow(s.object, object); };
     if (std::none_of(shown.begin(), shown.end(), going)) return;
     // The panel is written afresh with the lines of the objects that stay,

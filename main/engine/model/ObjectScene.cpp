@@ -52,6 +52,8 @@ void ObjectScene::resetInfo() {}
 
 void ObjectScene::appendInfo(const std::string&, bool) {}
 
+long ObjectScene::infoClears() { return 0; }
+
 void ObjectScene::readTexture(XmlNode, const boost::filesystem::path&, kyrx::netcdf::File) {}
 
 void ObjectScene::readScript(XmlNode, const boost::filesystem::path&, kyrx::netcdf::File) {}

@@ -62,6 +62,9 @@ public:
     virtual boost::shared_ptr<TextureMap> texture(const std::string& label);
     virtual void resetInfo();
     virtual void appendInfo(const std::string& text, bool newline);
+    /// How many times the interface has emptied the information panel,
+    /// whoever asked it to (its own count; 0 where it keeps none).
+    virtual long infoClears();
 
     // The elements of scene files that are not objects.
     virtual void readTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file);

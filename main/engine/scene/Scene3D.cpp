@@ -132,6 +132,15 @@ struct MainSceneForObjects : ObjectScene {
     {
         if (Scene3D::mainScene) Scene3D::mainScene->appendInfo(text, newline);
     }
+    // The interface counts its clearings in objectInfoClears.
+    long infoClears() override
+    {
+        Tcl_Interp* interp = programInterp();
+        Tcl_Obj* count = interp ? Tcl_GetVar2Ex(interp, "objectInfoClears", nullptr, TCL_GLOBAL_ONLY) : nullptr;
+        long clears = 0;
+        if (count && Tcl_GetLongFromObj(nullptr, count, &clears) != TCL_OK) clears = 0;
+        return clears;
+    }
     void readTexture(XmlNode element, const boost::filesystem::path& dir, kyrx::netcdf::File file) override
     {
         SceneFile::LoadXMLTexture(element, dir, file);

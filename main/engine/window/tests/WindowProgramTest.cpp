@@ -18,6 +18,15 @@ set ioPort 0
 }
 )";
 
+// Tcl: panel answers how many objects the information panel describes and
+// how many times it names g_tarn and h_tarn.
+const char* const infoPanelLines = R"(
+proc panel {} {
+    set text [.pane.side.info.text get 1.0 end]
+    return "[regexp -all {Type:} $text] [regexp -all {Name:\s+g_tarn} $text] [regexp -all {Name:\s+h_tarn} $text]"
+}
+)";
+
 TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
 {
     REQUIRE_PROGRAM();
@@ -153,11 +162,7 @@ TEST(WindowProgram, TheInformationPanelShowsTheObjectPickedInTheListOnce)
     ProgramRun run;
     writeGrid(run);
     run.write("work/h.tarn", run.read("work/g.tarn"));
-    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
-proc panel {} {
-    set text [.pane.side.info.text get 1.0 end]
-    return "[regexp -all {Type:} $text] [regexp -all {Name:\s+g_tarn} $text] [regexp -all {Name:\s+h_tarn} $text]"
-}
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + infoPanelLines + R"(
 whenReady {
     set tree $objframe.objects.listframe.objTree
     lassign [$tree children {}] g h
@@ -194,11 +199,7 @@ TEST(WindowProgram, TheInformationPanelForgetsAnObjectThatIsDeleted)
     writeGrid(run);
     for (const char* name : {"work/h.tarn", "work/k.tarn"})
         run.write(name, run.read("work/g.tarn"));
-    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
-proc panel {} {
-    set text [.pane.side.info.text get 1.0 end]
-    return "[regexp -all {Type:} $text] [regexp -all {Name:\s+g_tarn} $text] [regexp -all {Name:\s+h_tarn} $text]"
-}
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + infoPanelLines + R"(
 proc cycles {then} {
     set w $::toglPath(main)
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
@@ -264,6 +265,31 @@ whenReady {
         {"cleared", "0 0 0"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
+// Selecting in the object list shows the selected object alone: when it is
+// deleted, the objects selected before it do not come back into the panel.
+TEST(WindowProgram, TheInformationPanelBringsBackNoObjectSelectedBefore)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/h.tarn", run.read("work/g.tarn"));
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + infoPanelLines + R"(
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    lassign [$tree children {}] g h
+    foreach item [list $g $h $g] { $tree selection set $item; update }
+    puts "selected=[panel]"
+    ky deleteobject [string range $g 3 end]
+    set w $toglPath(main)
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    puts "deleted=[panel]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn", "h.tarn"}, 60), 0) << run.out << run.err;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"selected", "1 1 0"}, {"deleted", "0 0 0"}})) << run.out << run.err;
 }
 
 // The attribute panel of an object's pose: opened from the object's menu or
