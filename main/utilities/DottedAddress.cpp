@@ -5,10 +5,27 @@
 #include "utilities/Report.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 const int childGrowth = 5;
+/// Searches by name of a node's children that walk the list; the next one
+/// makes the node's name index.
+const unsigned searchesBeforeIndexing = 8;
+
+/// Each child name of a node to the first child of that name in list order.
+using NameIndex = std::unordered_map<std::string, DottedAddress*>;
+
+/// The name indexes of the nodes that have one. A node of many children
+/// that is never searched by name (a chart layer of thousands of features)
+/// spends no memory on one, and every other node none on the room for it.
+/// Made on first use and never destroyed, as the root is.
+std::unordered_map<const DottedAddress*, NameIndex>& nameIndexes()
+{
+    static auto* indexes = new std::unordered_map<const DottedAddress*, NameIndex>;
+    return *indexes;
+}
 
 } // namespace
 
@@ -34,6 +51,7 @@ DottedAddress::~DottedAddress()
 {
     KY_CONTRACT(false == inDestructor);
     inDestructor = true;
+    dropNameIndex();
     if (item) {
         Addressable* old = item;
         item = nullptr;
@@ -117,9 +135,69 @@ bool DottedAddress::unlist(DottedAddress* child)
     auto it = std::find(children.begin(), end, child);
     if (it == end) return false;
     --numChildren;
-    *it = children[numChildren];
+    DottedAddress* moved = children[numChildren];
+    *it = moved;
     children[numChildren] = nullptr;
+    if (nameIndexed) {
+        // The first of the child's name may now be a later one; the last
+        // child, moved into the gap, may now come before the first of its.
+        NameIndex& index = nameIndexes()[this];
+        auto entry = index.find(child->name);
+        if (entry != index.end() && entry->second == child) reindexName(child->name);
+        if (moved && moved != child && moved->name != child->name) {
+            entry = index.find(moved->name);
+            if (entry == index.end() || entry->second != moved) reindexName(moved->name);
+        }
+    }
     return true;
+}
+
+DottedAddress* DottedAddress::firstChildNamed(const std::string& childName)
+{
+    if (!nameIndexed && !inDestructor && childCount() > 0 && ++searchesByName > searchesBeforeIndexing)
+        makeNameIndex();
+    if (nameIndexed) {
+        NameIndex& index = nameIndexes()[this];
+        auto entry = index.find(childName);
+        return entry == index.end() ? nullptr : entry->second;
+    }
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
+        if (child && child->name == childName) return child;
+    }
+    return nullptr;
+}
+
+void DottedAddress::makeNameIndex()
+{
+    NameIndex& index = nameIndexes()[this];
+    index.clear();
+    index.reserve(childCount());
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
+        if (child) index.emplace(child->name, child);
+    }
+    nameIndexed = true;
+}
+
+void DottedAddress::reindexName(const std::string& childName)
+{
+    NameIndex& index = nameIndexes()[this];
+    for (int i = 0; i < childCount(); ++i) {
+        DottedAddress* child = branches->children[i];
+        if (child && child->name == childName) {
+            index[childName] = child;
+            return;
+        }
+    }
+    index.erase(childName);
+}
+
+void DottedAddress::dropNameIndex()
+{
+    if (!nameIndexed) return;
+    nameIndexes().erase(this);
+    nameIndexed = false;
 }
 
 void DottedAddress::vanishWhenUnused()
@@ -175,6 +253,8 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
         own.children.resize(own.capacity, nullptr);
     }
     own.children[own.numChildren++] = child;
+    // Last in the list: the first of its name only when it is the only one.
+    if (nameIndexed) nameIndexes()[this].emplace(child->name, child);
     child->noteHolder(this);
     if (!child->parent) {
         child->parent = this;
@@ -221,8 +301,29 @@ void DottedAddress::invalidateFullAddress()
 void DottedAddress::assumeName(const std::string& newName)
 {
     KY_CONTRACT(!newName.empty());
+    if (newName == name) {
+        invalidateFullAddress();
+        return;
+    }
+    const std::string oldName = name;
     name = newName;
     invalidateFullAddress();
+    // Every list that holds this node and has a name index: the old name may
+    // now lead to a later child, the new one to this node.
+    std::vector<DottedAddress*> holders;
+    if (firstHolder) holders.push_back(firstHolder);
+    if (branches) holders.insert(holders.end(), branches->laterHolders.begin(), branches->laterHolders.end());
+    for (DottedAddress* holder : holders) {
+        if (!holder->nameIndexed) continue;
+        NameIndex& index = nameIndexes()[holder];
+        auto entry = index.find(oldName);
+        if (entry != index.end() && entry->second == this) holder->reindexName(oldName);
+        entry = index.find(name);
+        if (entry == index.end())
+            index.emplace(name, this);
+        else if (entry->second != this)
+            holder->reindexName(name);
+    }
 }
 
 void DottedAddress::assumeItem(Addressable* newItem)
@@ -278,20 +379,25 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
 
     if (pattern) return matchPattern(head, hasRest ? &rest : nullptr, results);
 
-    DottedAddress* answer = nullptr;
+    // Without a result list the first child of the name decides, even when
+    // the rest of the address is not found below it.
+    DottedAddress* first = firstChildNamed(head);
+    if (!results) {
+        if (!first || !hasRest) return first;
+        return first->findIn(rest, false, nullptr);
+    }
+    if (!first) return results->empty() ? nullptr : results->front();
+
+    // Collecting: every child of the name, in list order.
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child || child->name != head) continue;
-        if (hasRest) {
-            answer = child->findIn(rest, false, results);
-        } else {
-            answer = child;
-            if (results) results->push_back(child);
-        }
-        if (!results) return answer;
+        if (hasRest)
+            child->findIn(rest, false, results);
+        else
+            results->push_back(child);
     }
-    if (results) return results->empty() ? nullptr : results->front();
-    return answer;
+    return results->empty() ? nullptr : results->front();
 }
 
 DottedAddress* DottedAddress::anyDepth(const std::string& stripped,

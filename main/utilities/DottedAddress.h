@@ -89,6 +89,15 @@ public:
 private:
     DottedAddress* findIn(const std::string& address, bool pattern,
                           std::vector<DottedAddress*>* results);
+    /// The first child of the name in list order, or null: from the name
+    /// index once the children have been searched by name a few times, else
+    /// by a walk of the list.
+    DottedAddress* firstChildNamed(const std::string& childName);
+    void makeNameIndex();
+    /// Sets the index entry of the name to the first child that has it, or
+    /// takes the entry out when none has.
+    void reindexName(const std::string& childName);
+    void dropNameIndex();
     DottedAddress* anyDepth(const std::string& rest, std::vector<DottedAddress*>* results);
     bool isSelfOrAncestor(const DottedAddress* node) const;
     bool unlist(DottedAddress* child);
@@ -123,6 +132,11 @@ private:
     DottedAddress* firstHolder = nullptr;
     std::unique_ptr<Branches> branches;
     bool inDestructor;
+    /// Whether the children are in a name index (kept apart from the node,
+    /// so that a node never searched by name carries nothing for it), and
+    /// how many searches by name the children had before it was made.
+    bool nameIndexed = false;
+    unsigned char searchesByName = 0;
 };
 
 /// The root of the address tree: nameless, bound to rootAddressAnchor. Made

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,124 @@ TEST_F(AddressTree, ExactLookupFollowsTheFirstNameUnlessCollecting)
     EXPECT_EQ(first, top->find("twin.", true)) << "an empty rest is no rest in patterns";
     EXPECT_EQ(first, getRootAddress()->find(".T.twin"));
     EXPECT_EQ(first, getRootAddress()->find("T.twin"));
+}
+
+/// The children of the name in list order, found by walking the list.
+std::vector<DottedAddress*> childrenNamed(DottedAddress* list, const std::string& name)
+{
+    std::vector<DottedAddress*> out;
+    for (int i = 0; i < list->getNumChildren(); ++i)
+        if (list->getChild(i)->getName() == name) out.push_back(list->getChild(i));
+    return out;
+}
+
+// Lists searched often enough to be indexed by name must answer as a walk
+// of their children would after every kind of change: the first child of
+// the name decides, and a result list takes all of them in list order.
+TEST_F(AddressTree, IndexedListsAnswerAsTheirWalkAfterEveryChange)
+{
+    struct Made {
+        DottedAddress* list;
+        DottedAddress* other;
+        DottedAddress* a1;
+        DottedAddress* b1;
+        DottedAddress* a2;
+        DottedAddress* c;
+        DottedAddress* b2;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Made&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"no change: twins as made", [](Made&) {}},
+        {"children added, one more of a name there is",
+         [this](Made& m) {
+             node(m.list, "d");
+             node(m.list, "a");
+             node(m.list, "b");
+         }},
+        {"the first of two of a name removed",
+         [](Made& m) {
+             m.list->removeChild(m.a1);
+             delete m.a1;
+         }},
+        {"the second of two of a name removed",
+         [](Made& m) {
+             m.list->removeChild(m.a2);
+             delete m.a2;
+         }},
+        {"gaps filled from the end: a later twin moves in front",
+         [](Made& m) {
+             m.list->removeChild(m.b1);
+             delete m.b1;
+             m.list->removeChild(m.a1);
+             delete m.a1;
+         }},
+        {"renames to a name there is, away from the first, to the same",
+         [](Made& m) {
+             m.b1->assumeName("a");
+             m.a1->assumeName("d");
+             m.c->assumeName("b");
+             m.b2->assumeName("b");
+         }},
+        {"a child held by two lists renamed",
+         [](Made& m) {
+             m.a2->assumeName("b");
+             m.a2->assumeName("c");
+         }},
+        {"children destroyed, the first of a name and the last",
+         [](Made& m) {
+             delete m.a1;
+             delete m.b2;
+         }},
+        {"a child reparented to the other list",
+         [](Made& m) { m.b1->reparent(m.other); }},
+        {"every child destroyed, then new ones",
+         [this](Made& m) {
+             for (DottedAddress* child : {m.a1, m.b1, m.a2, m.c, m.b2}) delete child;
+             node(m.list, "b");
+             node(m.list, "a");
+             node(m.list, "b");
+         }},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.change);
+        Addressable keepList;
+        Addressable keepOther;
+        Made m{};
+        m.list = node(top, "list", &keepList);
+        m.other = node(top, "other", &keepOther);
+        m.a1 = node(m.list, "a");
+        m.b1 = node(m.list, "b");
+        m.a2 = node(m.list, "a");
+        m.c = node(m.list, "c");
+        m.b2 = node(m.list, "b");
+        node(m.a2, "deep");
+        node(m.other, "own");
+        m.other->addChild(m.a2);
+        // More searches by name than a list walks for before it is indexed.
+        for (int i = 0; i < 12; ++i) {
+            m.list->find("a");
+            m.other->find("a");
+        }
+        kind.apply(m);
+
+        for (DottedAddress* list : {m.list, m.other})
+            for (const std::string name : {"a", "b", "c", "d", "own", "deep"}) {
+                const std::vector<DottedAddress*> walked = childrenNamed(list, name);
+                EXPECT_EQ(walked.empty() ? nullptr : walked.front(), list->find(name))
+                    << list->getName() << " " << name;
+                std::vector<DottedAddress*> found;
+                list->find(name, false, &found);
+                EXPECT_EQ(walked, found) << list->getName() << " " << name;
+            }
+        // The first "a" decides even when only a later one has "deep".
+        const std::vector<DottedAddress*> as = childrenNamed(m.list, "a");
+        EXPECT_EQ(as.empty() ? nullptr : as.front()->find("deep"), m.list->find("a.deep"));
+        delete m.list;
+        delete m.other;
+    }
 }
 
 TEST_F(AddressTree, PatternsMatchPiecesStarsAndHashes)
