@@ -102,7 +102,9 @@ public:
 
     virtual void publish(int parentId);
     /// Announces the object as publish does, among the announcements of its
-    /// siblings; a collection's own children are left to its publish.
+    /// siblings (one by one, through publish, where the interface does not
+    /// take them together); a collection's own children are left to its
+    /// publish.
     void publishAmong(ObjectAnnouncements& siblings);
     virtual void setTimeIndex(int index) { timeIndex = index; }
     virtual double getPreferredScale();
@@ -478,6 +480,9 @@ protected:
     static int& maxEntries;
 
 private:
+    /// Whether the object is still to be announced to the interface; the
+    /// navigation interface lists none, so there it counts as announced.
+    bool announcementDue();
     friend class ObjectCollection;
     friend class ObjectKeywords;
     friend class ObjectPresentation;

@@ -3,7 +3,7 @@
 #include "utilities/ProgramInterp.h"
 
 ObjectAnnouncements::ObjectAnnouncements(int parentId)
-    : interp_(programInterp()), parent_(parentId == 0 ? std::string("root") : std::to_string(parentId)),
+    : interp_(programInterp()), parentId_(parentId), parent_(parentId == 0 ? std::string("root") : std::to_string(parentId)),
       together_(false), waiting_(nullptr), count_(0), lastClassWord_(nullptr)
 {
     Tcl_CmdInfo info;
@@ -18,11 +18,7 @@ ObjectAnnouncements::~ObjectAnnouncements()
 
 bool ObjectAnnouncements::add(int id, const std::string& label, const std::string& className)
 {
-    if (!interp_) return false;
-    if (!together_) {
-        evalWords(interp_, {"addobj", "end", parent_, std::to_string(id), label, className});
-        return true;
-    }
+    if (!together_) return false;
     if (!waiting_) {
         waiting_ = Tcl_NewListObj(0, nullptr);
         Tcl_IncrRefCount(waiting_);

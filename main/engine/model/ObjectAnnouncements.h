@@ -8,9 +8,9 @@
 /// The announcements of the children of one collection to the interface,
 /// in the children's order. Where the interface has the command `addobjs`,
 /// they go out together as `addobjs parent {id label class ...}` (when
-/// flushed, and at the latest when this ends); otherwise each goes out at
-/// once as `addobj end parent id label class`. A parent of 0 is "root".
-/// Without an interpreter nothing is announced.
+/// flushed, and at the latest when this ends); otherwise the children
+/// announce themselves one by one (Object::publish). A parent of 0 is
+/// "root". Without an interpreter nothing is announced.
 class ObjectAnnouncements {
 public:
     explicit ObjectAnnouncements(int parentId);
@@ -19,8 +19,11 @@ public:
     ObjectAnnouncements(const ObjectAnnouncements&) = delete;
     ObjectAnnouncements& operator=(const ObjectAnnouncements&) = delete;
 
-    /// Announces (or queues) one child; false, with nothing done, without
-    /// an interpreter.
+    /// Whether the interface takes the announcements together.
+    bool together() const { return together_; }
+    int parentId() const { return parentId_; }
+    /// Queues one child's announcement; false, with nothing done, where the
+    /// interface does not take them together.
     bool add(int id, const std::string& label, const std::string& className);
     /// Sends what waits, so that an announcement made otherwise (a nested
     /// collection's) follows it.
@@ -31,6 +34,7 @@ private:
     static const int mostWaiting = 1000;
 
     Tcl_Interp* interp_;
+    int parentId_;
     std::string parent_;
     bool together_;
     Tcl_Obj* waiting_;

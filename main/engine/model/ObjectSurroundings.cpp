@@ -119,13 +119,19 @@ void Object::PoseContinuouslyChanging(PosableStateBase* pose, unsigned char chan
 // ---------------------------------------------------------------------------
 // Publication and parent
 
-void Object::publish(int parentId)
+bool Object::announcementDue()
 {
-    if (published != 0) return;
+    if (published != 0) return false;
     if (ObjectViews::installed().interfaceType() == 1) {
         published = 1;
-        return;
+        return false;
     }
+    return true;
+}
+
+void Object::publish(int parentId)
+{
+    if (!announcementDue()) return;
     Tcl_Interp* interp = programInterp();
     if (!interp) return;
     evalWords(interp, {"addobj", "end", parentId == 0 ? std::string("root") : std::to_string(parentId), std::to_string(GetId()), label, getClassName()});
@@ -134,12 +140,11 @@ void Object::publish(int parentId)
 
 void Object::publishAmong(ObjectAnnouncements& siblings)
 {
-    if (published != 0) return;
-    if (ObjectViews::installed().interfaceType() == 1) {
-        published = 1;
+    if (!siblings.together()) {
+        publish(siblings.parentId());
         return;
     }
-    if (siblings.add(GetId(), label, getClassName())) published = 1;
+    if (announcementDue() && siblings.add(GetId(), label, getClassName())) published = 1;
 }
 
 void Object::setParent(ObjectCollection* collection)
