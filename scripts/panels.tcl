@@ -72,6 +72,8 @@ proc kyObjectListUpdate {} {
     # what lies below it), never its parent.
     set lastParent {}
     set parentItem {}
+    set lastClass {}
+    set values {}
     set removed 0
     foreach {change where parent id label class} $changes {
         if {$change eq "remove"} {
@@ -87,9 +89,17 @@ proc kyObjectListUpdate {} {
             }
             set lastParent $parent
         }
-        if {[$tree exists obj$id]} { $tree delete obj$id }
-        if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
-        $tree insert $parentItem $where -id obj$id -text $label -values $kyObjectClassName($class) -open 1
+        if {$class ne $lastClass} {
+            if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
+            set values $kyObjectClassName($class)
+            set lastClass $class
+        }
+        # An object announced again is taken out and put in anew. The list
+        # refuses an identifier it holds before it changes anything.
+        if {[catch {$tree insert $parentItem $where -id obj$id -text $label -values $values -open 1}]} {
+            if {[$tree exists obj$id]} { $tree delete obj$id }
+            $tree insert $parentItem $where -id obj$id -text $label -values $values -open 1
+        }
     }
     if {$removed} { kyAttributePanelsForgetGone }
 }

@@ -4,6 +4,7 @@
 #include <tcl.h>
 
 #include <string>
+#include <vector>
 
 /// The announcements of the children of one collection to the interface,
 /// in the children's order. Where the interface has the command `addobjs`,
@@ -37,8 +38,9 @@ private:
     int parentId_;
     std::string parent_;
     bool together_;
-    Tcl_Obj* waiting_;
-    int count_;
+    /// The words waiting (id, label, class per child), each holding a
+    /// reference; made into one list when they go out.
+    std::vector<Tcl_Obj*> waiting_;
     /// The class word of the last child, shared by the children of one
     /// class that follow it.
     std::string lastClass_;

@@ -61,14 +61,16 @@ void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
 {
     S57_object::SetAttributes(feature, row, index);
     // The depths come from the geometry itself, in double precision; the
-    // stored vertices only hold them as single-precision offsets.
-    static std::vector<double> depths;
+    // stored vertices only hold them as single-precision offsets. They are
+    // copied out in one pass, into buffers that serve every feature.
+    static std::vector<double> xs, ys, depths;
     depths.clear();
     if (kyrx::ogr::MultiPoint group = feature.GetGeometry()) {
-        for (kyrx::ogr::MultiPoint::const_iterator it = group.begin(); it != group.end(); ++it) {
-            const kyrx::ogr::Point p = *it;
-            depths.push_back(p.getZ());
-        }
+        const std::size_t n = static_cast<std::size_t>(group.size());
+        xs.resize(n);
+        ys.resize(n);
+        depths.resize(n);
+        group.getPoints(xs.data(), ys.data(), depths.data());
     }
     depthCount = static_cast<std::uint32_t>(vertices.size());
     decimetres.reset(depthCount ? new int[depthCount] : nullptr);
