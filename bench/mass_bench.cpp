@@ -6,7 +6,9 @@
 // a second one of single operations in the loaded scene, each the mean
 // of a run of them: an object told something by its index and by its
 // address, hidden and shown again, added with `ky newobject`, and deleted
-// one by one with `ky deleteobject` (and swept in one idle cycle).
+// one by one with `ky deleteobject` (and swept in one idle cycle); then,
+// in a third table, an idle cycle with nothing to do and the deletion of
+// event handlers, as many as texts, pushed on one chain.
 //
 //     mass_bench [--objects n] [--runs n] [--frames n] [--program path]
 //
@@ -138,6 +140,20 @@ proc operations {out} {
     $w idleCallBack
     update idletasks
     puts $out "deleteEach [expr {[since $t] / double($count)}]"
+    # An idle cycle that finds nothing to do, once the view is drawn.
+    $w idleCallBack
+    update idletasks
+    set t [clock microseconds]
+    for {set i 0} {$i < $count} {incr i} { $w idleCallBack }
+    puts $out "idleNothing [expr {[since $t] / double($count)}]"
+    # As many event handlers as texts, each pushed on the chain of the
+    # internal events, and the oldest (deepest in the chain) deleted.
+    for {set i 0} {$i < $n} {incr i} {
+        ky tellObject .EventMediator.internal push [ky event handler create listener$i for sceneChanged {return 0}]
+    }
+    set t [clock microseconds]
+    for {set i 0} {$i < $count} {incr i} { ky event handler delete listener$i }
+    puts $out "handlerDelete [expr {[since $t] / double($count)}]"
 }
 # The canvas: the same texts as items made by a loop.
 proc canvasSide {out} {
@@ -237,5 +253,9 @@ int main(int argc, char** argv)
                 objects);
     std::printf("| mean of 200, `ky` in the program | %.1f µs | %.1f µs | %.1f µs | %.1f µs | %.1f µs |\n",
                 m("tellIndex"), m("tellAddress"), m("hideShow"), m("newobject"), m("deleteEach"));
+    std::printf("\n| %d texts, one more operation | idle cycle, nothing to do | event handler delete, %d pushed "
+                "|\n|---|---|---|\n",
+                objects, objects);
+    std::printf("| mean of 200, in the program | %.1f µs | %.1f µs |\n", m("idleNothing"), m("handlerDelete"));
     return 0;
 }

@@ -14,8 +14,15 @@ const int childGrowth = 5;
 /// makes the node's name index.
 const unsigned searchesBeforeIndexing = 8;
 
-/// Each child name of a node to the first child of that name in list order.
-using NameIndex = std::unordered_map<std::string, DottedAddress*>;
+/// A child name of a node: the first child of that name in list order and
+/// how many children have it, so that the last of a name leaves without a
+/// walk of the list.
+struct NameEntry {
+    DottedAddress* first;
+    int count;
+};
+/// Each child name of a node to its entry.
+using NameIndex = std::unordered_map<std::string, NameEntry>;
 
 /// The name indexes of the nodes that have one. A node of many children
 /// that is never searched by name (a chart layer of thousands of features)
@@ -126,27 +133,52 @@ DottedAddress* DottedAddress::takeLastHolder()
     return holder;
 }
 
-bool DottedAddress::unlist(DottedAddress* child)
+int DottedAddress::positionOf(DottedAddress* child)
 {
-    if (!branches) return false;
+    if (!branches) return -1;
     std::vector<DottedAddress*>& children = branches->children;
-    int& numChildren = branches->numChildren;
+    const int numChildren = branches->numChildren;
+    // The place noted in the child (its place in its first holder's list)
+    // answers when this list holds the child there; otherwise the list is
+    // walked.
+    if (child->slot >= 0 && child->slot < numChildren && children[child->slot] == child) return child->slot;
     auto end = children.begin() + numChildren;
     auto it = std::find(children.begin(), end, child);
-    if (it == end) return false;
+    if (it == end) return -1;
+    const int position = static_cast<int>(it - children.begin());
+    if (child->firstHolder == this) child->slot = position;
+    return position;
+}
+
+bool DottedAddress::unlist(DottedAddress* child)
+{
+    const int gap = positionOf(child);
+    if (gap < 0) return false;
+    std::vector<DottedAddress*>& children = branches->children;
+    int& numChildren = branches->numChildren;
     --numChildren;
     DottedAddress* moved = children[numChildren];
-    *it = moved;
+    children[gap] = moved;
     children[numChildren] = nullptr;
+    if (moved && moved->firstHolder == this) moved->slot = gap;
     if (nameIndexed) {
-        // The first of the child's name may now be a later one; the last
-        // child, moved into the gap, may now come before the first of its.
+        // The last of the child's name leaves the index; otherwise the first
+        // of its name may now be a later one. The last child, moved into the
+        // gap, may now come before the first of its name.
         NameIndex& index = nameIndexes()[this];
         auto entry = index.find(child->name);
-        if (entry != index.end() && entry->second == child) reindexName(child->name);
+        if (entry != index.end()) {
+            if (--entry->second.count <= 0)
+                index.erase(entry);
+            else if (entry->second.first == child)
+                reindexName(child->name);
+        }
         if (moved && moved != child && moved->name != child->name) {
             entry = index.find(moved->name);
-            if (entry == index.end() || entry->second != moved) reindexName(moved->name);
+            if (entry == index.end())
+                reindexName(moved->name);
+            else if (entry->second.first != moved && gap < positionOf(entry->second.first))
+                entry->second.first = moved;
         }
     }
     return true;
@@ -159,7 +191,7 @@ DottedAddress* DottedAddress::firstChildNamed(const std::string& childName)
     if (nameIndexed) {
         NameIndex& index = nameIndexes()[this];
         auto entry = index.find(childName);
-        return entry == index.end() ? nullptr : entry->second;
+        return entry == index.end() ? nullptr : entry->second.first;
     }
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
@@ -175,7 +207,9 @@ void DottedAddress::makeNameIndex()
     index.reserve(childCount());
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
-        if (child) index.emplace(child->name, child);
+        if (!child) continue;
+        auto made = index.emplace(child->name, NameEntry{child, 1});
+        if (!made.second) ++made.first->second.count;
     }
     nameIndexed = true;
 }
@@ -183,14 +217,18 @@ void DottedAddress::makeNameIndex()
 void DottedAddress::reindexName(const std::string& childName)
 {
     NameIndex& index = nameIndexes()[this];
+    int count = 0;
+    DottedAddress* first = nullptr;
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
-        if (child && child->name == childName) {
-            index[childName] = child;
-            return;
-        }
+        if (!child || child->name != childName) continue;
+        if (!first) first = child;
+        ++count;
     }
-    index.erase(childName);
+    if (first)
+        index[childName] = NameEntry{first, count};
+    else
+        index.erase(childName);
 }
 
 void DottedAddress::dropNameIndex()
@@ -252,10 +290,15 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
         own.capacity += own.capacity > childGrowth ? own.capacity : childGrowth;
         own.children.resize(own.capacity, nullptr);
     }
-    own.children[own.numChildren++] = child;
+    const int position = own.numChildren++;
+    own.children[position] = child;
     // Last in the list: the first of its name only when it is the only one.
-    if (nameIndexed) nameIndexes()[this].emplace(child->name, child);
+    if (nameIndexed) {
+        auto made = nameIndexes()[this].emplace(child->name, NameEntry{child, 1});
+        if (!made.second) ++made.first->second.count;
+    }
     child->noteHolder(this);
+    if (child->firstHolder == this) child->slot = position;
     if (!child->parent) {
         child->parent = this;
         child->invalidateFullAddress();
@@ -317,12 +360,19 @@ void DottedAddress::assumeName(const std::string& newName)
         if (!holder->nameIndexed) continue;
         NameIndex& index = nameIndexes()[holder];
         auto entry = index.find(oldName);
-        if (entry != index.end() && entry->second == this) holder->reindexName(oldName);
+        if (entry != index.end()) {
+            if (--entry->second.count <= 0)
+                index.erase(entry);
+            else if (entry->second.first == this)
+                holder->reindexName(oldName);
+        }
         entry = index.find(name);
-        if (entry == index.end())
-            index.emplace(name, this);
-        else if (entry->second != this)
-            holder->reindexName(name);
+        if (entry == index.end()) {
+            index.emplace(name, NameEntry{this, 1});
+        } else {
+            ++entry->second.count;
+            if (holder->positionOf(this) < holder->positionOf(entry->second.first)) entry->second.first = this;
+        }
     }
 }
 

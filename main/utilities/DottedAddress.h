@@ -94,12 +94,14 @@ private:
     /// by a walk of the list.
     DottedAddress* firstChildNamed(const std::string& childName);
     void makeNameIndex();
-    /// Sets the index entry of the name to the first child that has it, or
-    /// takes the entry out when none has.
+    /// Sets the index entry of the name to the first child that has it and
+    /// the count of those that have it, or takes the entry out when none has.
     void reindexName(const std::string& childName);
     void dropNameIndex();
     DottedAddress* anyDepth(const std::string& rest, std::vector<DottedAddress*>* results);
     bool isSelfOrAncestor(const DottedAddress* node) const;
+    /// The child's place in this node's list, or -1 when not listed.
+    int positionOf(DottedAddress* child);
     bool unlist(DottedAddress* child);
     void vanishWhenUnused();
     void dropListing(DottedAddress* child);
@@ -137,6 +139,10 @@ private:
     /// how many searches by name the children had before it was made.
     bool nameIndexed = false;
     unsigned char searchesByName = 0;
+    /// The node's place in the list of its first holder when last noted
+    /// there, so that leaving that list needs no walk of it; checked
+    /// against the list before use.
+    int slot = -1;
 };
 
 /// The root of the address tree: nameless, bound to rootAddressAnchor. Made

@@ -115,6 +115,7 @@ InputMediator::~InputMediator()
         delete head;
         head = next;
     }
+    members.clear();
     terminal = nullptr;
     interestsChanged();
     if (interactorEventMediator)
@@ -154,7 +155,9 @@ int InputMediator::PushInteractor(Interactor* interactor, int tag)
 {
     if (!interactor)
         return 0;
-    linkAtHead(new InteractorList{interactor, tag, nullptr, nullptr});
+    auto* node = new InteractorList{interactor, tag, nullptr, nullptr};
+    members[interactor].push_back(node);
+    linkAtHead(node);
     return 1;
 }
 
@@ -203,6 +206,12 @@ int InputMediator::removeListMember(InteractorList* node, bool notify)
         return 0;
     unlink(node);
     Interactor* interactor = node->interactor;
+    auto held = members.find(interactor);
+    if (held != members.end()) {
+        std::vector<InteractorList*>& nodes = held->second;
+        nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
+        if (nodes.empty()) members.erase(held);
+    }
     delete node;
     if (notify)
         interactor->RemovalNotify(this);
@@ -231,12 +240,13 @@ int InputMediator::HandleInput(unsigned code, InputInfo* info)
         interactorDestroyedInputType && code == interactorDestroyedInputType->code) {
         Addressable* gone = info->value1.address;
         // Every node holding the destroyed interactor goes, not just the
-        // newest: a second push would otherwise be left dangling.
-        for (InteractorList* node = head; node;) {
-            InteractorList* next = node->next;
-            if (!isTerminal(node) && static_cast<Addressable*>(node->interactor) == gone)
-                removeListMember(node, false);
-            node = next;
+        // newest: a second push would otherwise be left dangling. The
+        // record of members finds them without a walk of the chain.
+        auto held = members.find(gone);
+        if (held != members.end()) {
+            const std::vector<InteractorList*> nodes = std::move(held->second);
+            members.erase(held);
+            for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) removeListMember(*node, false);
         }
         if (priority && static_cast<Addressable*>(priority) == gone) {
             priority = nullptr;

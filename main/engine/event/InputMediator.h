@@ -4,6 +4,7 @@
 #include "engine/event/Interactor.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 template <class Owner>
@@ -136,6 +137,9 @@ private:
     /// Per custom event index: (interests generation << 1) | taken; an
     /// entry of another generation is not known. Made on first use.
     std::vector<unsigned> taken;
+    /// The nodes before the terminal one of each interactor in the chain,
+    /// in the order pushed.
+    std::unordered_map<const Addressable*, std::vector<InteractorList*>> members;
     bool asking;
 };
 

@@ -186,6 +186,7 @@ void Scene3D::init()
     degradationFactor = 1.0f;
     drewLowRes = 0;
     drewHighRes = 0;
+    additionsSwept = ObjectCollection::getAdditionCount() - 1;
     bufferFactor = 0;
     bufferAmount = 0;
     bufferFront = true;
@@ -739,10 +740,16 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
         hooks.sleep = [](int ms) { Tcl_Sleep(ms); };
         hooks.imageWork = [] { return imageCache && imageCache->processRequest(); };
         hooks.sweep = [this] {
+            // Garbage is in the tree only when objects were marked since
+            // the last sweep, or, at the root, when a child was added
+            // since (a marked object taken in again): a cycle with neither
+            // has nothing to look for.
+            const unsigned long additions = ObjectCollection::getAdditionCount();
             if (Object::takeGarbageMarks())
                 root->sweepGarbage();
-            else
+            else if (additions != additionsSwept)
                 root->RemoveObject(nullptr);
+            additionsSwept = additions;
         };
         frametime = FrameGovernor::endIdle(degradationFactor, drewLowRes != 0, drewHighRes != 0,
                                            root->IsEmpty() != 0, hooks);

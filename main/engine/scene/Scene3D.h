@@ -232,6 +232,8 @@ private:
     float degradationFactor;
     int drewLowRes;
     int drewHighRes;
+    /// The count of children added to collections at the last sweep.
+    unsigned long additionsSwept;
     double bufferFactor;
     double bufferAmount;
     bool bufferFront;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -367,6 +369,103 @@ TEST_F(AddressTree, IndexedListsAnswerAsTheirWalkAfterEveryChange)
         EXPECT_EQ(as.empty() ? nullptr : as.front()->find("deep"), m.list->find("a.deep"));
         delete m.list;
         delete m.other;
+    }
+}
+
+// Lists answer as a plain model of them after a long run of mixed changes:
+// children added, taken out (the last one fills the gap), listed by a
+// second list, reparented, renamed and destroyed. The order of every list,
+// the first child of each name and the children of each name must be the
+// model's after every step, with the lists indexed by name from the start
+// and with the index made part way.
+TEST_F(AddressTree, ListsFollowTheirModelThroughMixedChanges)
+{
+    const std::vector<std::string> pool = {"a", "b", "c", "d"};
+    for (bool indexedFirst : {true, false}) {
+        SCOPED_TRACE(indexedFirst ? "indexed from the start" : "index made part way");
+        Addressable keep[3];
+        std::vector<DottedAddress*> lists;
+        for (int i = 0; i < 3; ++i) lists.push_back(node(top, "list" + std::to_string(i), &keep[i]));
+        if (indexedFirst)
+            for (DottedAddress* list : lists)
+                for (int i = 0; i < 12; ++i) list->find("a");
+        std::vector<std::vector<DottedAddress*>> model(3);
+        std::vector<DottedAddress*> alive;
+        auto listIndex = [&](DottedAddress* list) {
+            return static_cast<int>(std::find(lists.begin(), lists.end(), list) - lists.begin());
+        };
+        auto unlistModel = [&](int l, DottedAddress* child) {
+            std::vector<DottedAddress*>& m = model[l];
+            auto it = std::find(m.begin(), m.end(), child);
+            if (it == m.end()) return;
+            *it = m.back();
+            m.pop_back();
+        };
+        auto holds = [](const std::vector<DottedAddress*>& m, DottedAddress* child) {
+            return std::find(m.begin(), m.end(), child) != m.end();
+        };
+        auto listModel = [&](int l, DottedAddress* child) {
+            std::vector<DottedAddress*>& m = model[l];
+            if (!holds(m, child)) m.push_back(child);
+        };
+        std::mt19937 random(11);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 600; ++step) {
+            const int l = pick(3), other = (l + 1 + pick(2)) % 3;
+            const int kind = alive.empty() ? 0 : pick(6);
+            SCOPED_TRACE("step " + std::to_string(step) + " kind " + std::to_string(kind));
+            if (kind == 0 || alive.size() < 4) {
+                DottedAddress* child = node(lists[l], pool[pick(4)]);
+                alive.push_back(child);
+                listModel(l, child);
+                continue;
+            }
+            DottedAddress* child = alive[pick(static_cast<int>(alive.size()))];
+            if (kind == 1) {
+                // Out of one list that holds it; one held nowhere is destroyed.
+                int from = -1;
+                for (int i = 0; i < 3 && from < 0; ++i)
+                    if (holds(model[(l + i) % 3], child)) from = (l + i) % 3;
+                lists[from]->removeChild(child);
+                unlistModel(from, child);
+                if (!holds(model[0], child) && !holds(model[1], child) && !holds(model[2], child)) {
+                    delete child;
+                    alive.erase(std::find(alive.begin(), alive.end(), child));
+                }
+            } else if (kind == 2) {
+                lists[other]->addChild(child);
+                listModel(other, child);
+            } else if (kind == 3) {
+                if (DottedAddress* parent = child->getParent()) unlistModel(listIndex(parent), child);
+                child->reparent(lists[other]);
+                listModel(other, child);
+            } else if (kind == 4) {
+                child->assumeName(pool[pick(4)]);
+            } else {
+                delete child;
+                alive.erase(std::find(alive.begin(), alive.end(), child));
+                for (int i = 0; i < 3; ++i) unlistModel(i, child);
+            }
+            for (int i = 0; i < 3; ++i) {
+                DottedAddress* list = lists[i];
+                ASSERT_EQ(static_cast<int>(model[i].size()), list->getNumChildren()) << list->getName();
+                for (int c = 0; c < list->getNumChildren(); ++c)
+                    ASSERT_EQ(model[i][c], list->getChild(c)) << list->getName() << " place " << c;
+                for (const std::string& name : pool) {
+                    std::vector<DottedAddress*> named;
+                    for (DottedAddress* n : model[i])
+                        if (n->getName() == name) named.push_back(n);
+                    ASSERT_EQ(named.empty() ? nullptr : named.front(), list->find(name)) << list->getName() << " " << name;
+                    std::vector<DottedAddress*> found;
+                    list->find(name, false, &found);
+                    ASSERT_EQ(named, found) << list->getName() << " " << name;
+                }
+            }
+        }
+        // Children without a parent are no list's to destroy.
+        for (DottedAddress* child : alive)
+            if (!child->getParent()) delete child;
+        for (DottedAddress* list : lists) delete list;
     }
 }
 

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,81 @@ TEST_F(MediatorTest, DestroyedInteractorsLeaveEveryChain)
     delete inner;
     EXPECT_FALSE(holds(other, innerKey));
     EXPECT_FALSE(holds(*interactorEventMediator, innerKey));
+}
+
+// Two chains follow a plain model of them through a long run of pushes
+// (with tags, the same interactor more than once, on both chains), pops,
+// moves to the top, removals and destructions (told from a script, and
+// real ones with new interactors made in their place): after every step
+// each chain holds what the model holds, newest first.
+TEST_F(MediatorTest, ChainsFollowTheirModelThroughMixedChanges)
+{
+    struct Entry {
+        Interactor* interactor;
+        int tag;
+        bool operator==(const Entry& other) const { return interactor == other.interactor && tag == other.tag; }
+    };
+    InputMediator first(1), second(0);
+    InputMediator* chains[2] = {&first, &second};
+    std::vector<Entry> model[2];
+    std::vector<Probe*> probes;
+    int made = 0;
+    auto make = [&] { return new Probe("mixed" + std::to_string(made++), 0); };
+    for (int i = 0; i < 5; ++i) probes.push_back(make());
+    auto matches = [](const Entry& e, Interactor* interactor, int tag) {
+        return e.interactor == interactor && (tag == -1 || e.tag == tag);
+    };
+    auto firstMatch = [&](std::vector<Entry>& m, Interactor* interactor, int tag) {
+        return std::find_if(m.begin(), m.end(), [&](const Entry& e) { return matches(e, interactor, tag); });
+    };
+    auto forget = [&](Interactor* gone) {
+        for (auto& m : model)
+            m.erase(std::remove_if(m.begin(), m.end(), [&](const Entry& e) { return e.interactor == gone; }), m.end());
+    };
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 800; ++step) {
+        const int c = pick(2), kind = pick(7);
+        Probe* probe = probes[pick(static_cast<int>(probes.size()))];
+        const int tag = pick(3) - 1;
+        SCOPED_TRACE("step " + std::to_string(step) + " kind " + std::to_string(kind));
+        std::vector<Entry>& m = model[c];
+        InputMediator& chain = *chains[c];
+        if (kind <= 1) {
+            chain.PushInteractor(probe, tag);
+            m.insert(m.begin(), Entry{probe, tag});
+        } else if (kind == 2) {
+            Interactor* asked = pick(2) ? nullptr : probe;
+            const bool pops = !m.empty() && (!asked || matches(m.front(), asked, tag));
+            EXPECT_EQ(chain.PopInteractor(asked, tag), pops ? 1 : 0);
+            if (pops) m.erase(m.begin());
+        } else if (kind == 3) {
+            auto it = firstMatch(m, probe, tag);
+            EXPECT_EQ(chain.BringInteractorToTop(probe, tag), it == m.end() ? 0 : 1);
+            if (it != m.end()) std::rotate(m.begin(), it, it + 1);
+        } else if (kind == 4) {
+            auto it = firstMatch(m, probe, tag);
+            EXPECT_EQ(chain.RemoveInteractor(probe, tag), it == m.end() ? 0 : 1);
+            if (it != m.end()) m.erase(it);
+        } else if (kind == 5) {
+            interactorEventMediator->Trigger(Interactor::interactorDestroyedType()->code, static_cast<Addressable*>(probe), nullptr);
+            forget(probe);
+        } else {
+            forget(probe);
+            probes.erase(std::find(probes.begin(), probes.end(), probe));
+            delete probe;
+            probes.push_back(make());
+        }
+        for (int k = 0; k < 2; ++k) {
+            std::vector<Entry> held;
+            for (InputMediator::InteractorList* node = chains[k]->getHead(); node && node->next; node = node->next)
+                held.push_back(Entry{node->interactor, node->tag});
+            ASSERT_TRUE(held == model[k]) << "chain " << k << ": " << chains[k]->listOrder();
+        }
+    }
+    for (Probe* probe : probes) delete probe;
+    EXPECT_EQ(first.getHead()->next, nullptr);
+    EXPECT_EQ(second.getHead()->next, nullptr);
 }
 
 TEST_F(MediatorTest, TriggerPacksTypedValues)

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -269,6 +271,82 @@ TEST_F(SceneTest, BeginIdleGivesEveryObjectItsIdleWork)
     globalInputMediator->RemoveInteractor(scene, -1);
     EXPECT_EQ(probe->times.size(), 1u);
     EXPECT_EQ(scene->getDrewLowRes(), 0);
+}
+
+// The idle cycle destroys what was let go, however it came to be waiting,
+// and nothing else: objects marked in the root or in a nested collection,
+// and one marked, taken out of the tree and taken in again by the root
+// cycles later.
+TEST_F(SceneTest, IdleCyclesDestroyWhatWasLetGoAndNothingElse)
+{
+    struct Mortal : ScenePiece {
+        explicit Mortal(std::vector<Mortal*>& gone) : gone(gone) {}
+        ~Mortal() override { gone.push_back(this); }
+        std::vector<Mortal*>& gone;
+    };
+    struct Made {
+        ObjectCollection* root;
+        ObjectCollection* nested;
+        Mortal* a;
+        Mortal* b;
+        Mortal* inner;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Made&, const std::function<void()>&)> apply;
+        std::vector<Mortal* Made::*> gone;
+    };
+    const std::vector<Case> cases = {
+        {"nothing let go", [](Made&, const std::function<void()>&) {}, {}},
+        {"one let go in the root", [](Made& m, const std::function<void()>&) { m.a->markGarbage(); }, {&Made::a}},
+        {"one let go in a nested collection",
+         [](Made& m, const std::function<void()>&) { m.inner->markGarbage(); },
+         {&Made::inner}},
+        {"one let go, out of the tree, then taken in again by the root",
+         [](Made& m, const std::function<void()>& cycle) {
+             m.b->markGarbage();
+             m.root->RemoveObject(m.b);
+             cycle();
+             cycle();
+             m.root->AddObject(m.b, 0);
+         },
+         {&Made::b}},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.change);
+        std::vector<Mortal*> gone;
+        auto cycle = [this] {
+            scene->HandleInput(EventCode::BeginIdle, nullptr);
+            scene->HandleInput(EventCode::EndIdle, nullptr);
+        };
+        Made m{};
+        m.root = scene->getRootCollection();
+        m.nested = new ObjectCollection(1, 0);
+        m.a = new Mortal(gone);
+        m.b = new Mortal(gone);
+        m.inner = new Mortal(gone);
+        m.root->AddObject(m.a, 0);
+        m.root->AddObject(m.b, 0);
+        m.root->AddObject(m.nested, 0);
+        m.nested->AddObject(m.inner, 0);
+        cycle();
+        ASSERT_TRUE(gone.empty());
+
+        kind.apply(m, cycle);
+        cycle();
+        cycle();
+        std::vector<Mortal*> expected;
+        for (Mortal* Made::*member : kind.gone) expected.push_back(m.*member);
+        EXPECT_EQ(gone, expected);
+
+        // What is left goes with the scene's next clearing.
+        const std::size_t left = gone.size();
+        for (Mortal* alive : {m.a, m.b, m.inner})
+            if (std::find(gone.begin(), gone.begin() + left, alive) == gone.begin() + left) alive->markGarbage();
+        m.nested->markGarbage();
+        cycle();
+        EXPECT_EQ(gone.size(), 3u);
+    }
 }
 
 TEST_F(SceneTest, AnEditedColourTableIsAppliedAgainByTheObjectsUsingIt)
