@@ -304,4 +304,50 @@ whenReady {
     EXPECT_FALSE(isBackground(strip, 204));
 }
 
+// A start while a movie is being recorded, to its own file or to another,
+// is refused: the movie goes on and keeps every frame given to it.
+TEST(CaptureProgram, AStartDuringARecordingIsRefusedAndTheMovieGoesOn)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    set v [list $w videoRecorder]
+    {*}$v set preview false
+    {*}$v set width 160
+    {*}$v set height 120
+    {*}$v set filename [file join [pwd] first.avi]
+    {*}$v start
+    for {set i 0} {$i < 6} {incr i} {
+        {*}$v addFrame 1
+        {*}$v recordFrame
+        if {$i == 2} {
+            puts "same=[answer [concat $v start]]"
+            {*}$v set filename [file join [pwd] second.avi]
+            puts "other=[answer [concat $v start]]"
+        }
+    }
+    puts "frame=[answer [concat $v addFrame 1]] [answer [concat $v recordFrame]]"
+    puts "stop=[answer [concat $v stop]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    const std::string refused = "{videoRecorder start: a movie is being recorded into " + run.path("work/first.avi") +
+        "; stop it before starting another.}\n";
+    for (const std::string& line : {"same=1 " + refused, "other=1 " + refused, std::string("frame=0 {} 0 {}\n"),
+                                    std::string("stop=0 {}\n")})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
+    EXPECT_FALSE(std::ifstream(run.path("work/second.avi")).good());
+    const std::string movie = run.path("work/first.avi");
+    EXPECT_EQ(kyrx::test::movieDecodeErrors(movie), "");
+    auto video = kyrx::test::probeMovie(movie, "v:0", "stream=width,height,nb_read_frames");
+    EXPECT_EQ(video["width"], "160");
+    EXPECT_EQ(video["height"], "120");
+    EXPECT_EQ(video["nb_read_frames"], "7");
+}
+
 } // namespace
