@@ -350,4 +350,45 @@ whenReady {
     EXPECT_EQ(video["nb_read_frames"], "7");
 }
 
+// A movie that composes another window goes on once that window is
+// closed: its frames then show the recording view alone.
+TEST(CaptureProgram, AMovieGoesOnWithoutTheWindowItComposedOnceThatWindowIsClosed)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    $w createSubwindow north
+    update
+    set v [list $w videoRecorder]
+    {*}$v set preview false
+    {*}$v set width 160
+    {*}$v set height 480
+    {*}$v set filename [file join [pwd] closed.avi]
+    puts "start=[answer [concat $v start with north]]"
+    {*}$v addFrame 1
+    {*}$v recordFrame
+    destroy $toglPath(north)
+    update
+    puts "after=[answer [concat $v addFrame 1]] [answer [concat $v recordFrame]]"
+    puts "stop=[answer [concat $v stop]]"
+    $w screenShot 160 480 [file join [pwd] alone.png]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"start", "0 {}"}, {"after", "0 {} 0 {}"}, {"stop", "0 {}"}}), "")
+        << run.out << run.err;
+    const std::string movie = run.path("work/closed.avi");
+    EXPECT_EQ(kyrx::test::probeMovie(movie, "v:0", "stream=nb_read_frames")["nb_read_frames"], "2");
+    // The first frame holds the sub-window's picture above the view's, the
+    // second the view alone, as a screenshot of that size shows it.
+    const std::string alone = run.path("work/alone.png");
+    EXPECT_LT(kyrx::test::movieFramePSNR(movie, 0, alone), 25.0);
+    EXPECT_GT(kyrx::test::movieFramePSNR(movie, 1, alone), 30.0);
+}
+
 } // namespace
