@@ -391,4 +391,53 @@ whenReady {
     EXPECT_GT(kyrx::test::movieFramePSNR(movie, 1, alone), 30.0);
 }
 
+// A sub-window's movie with the time strip holds the strip as the main
+// view's does: its scale and buttons in the bottom rows of every frame.
+TEST(CaptureProgram, ASubWindowsMovieComposesTheTimeStripToo)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint position=\"400 700 -40\"/><Waypoint position=\"1400 700 -40\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    ky loadobject [file join [pwd] route.kyx]
+    kytime stop
+    kytime set 1200
+    $w createSubwindow north
+    update
+    foreach {name view} [list main $w north $toglPath(north)] {
+        set v [list $view videoRecorder]
+        {*}$v set preview false
+        {*}$v set width 320
+        {*}$v set height 240
+        {*}$v set filename [file join [pwd] $name.avi]
+        puts "$name=[answer [concat $v start with time]]"
+        for {set i 0} {$i < 2} {incr i} { {*}$v addFrame 1; {*}$v recordFrame }
+        {*}$v stop
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"main", "0 {}"}, {"north", "0 {}"}}), "") << run.out << run.err;
+    for (const char* name : {"main", "north"}) {
+        std::vector<unsigned char> rgb = kyrx::test::movieFrameRGB(run.path(std::string("work/") + name + ".avi"), 1);
+        ASSERT_EQ(rgb.size(), 320u * 240 * 3) << name;
+        // The strip's green scale and buttons in its 40 rows at the bottom.
+        int green = 0;
+        for (int row = 200; row < 240; ++row)
+            for (int x = 0; x < 112; ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(row) * 320 + x) * 3];
+                if (p[1] > 150 && p[0] < 90 && p[2] < 90)
+                    ++green;
+            }
+        EXPECT_GT(green, 150) << name;
+    }
+}
+
 } // namespace
