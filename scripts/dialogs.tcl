@@ -64,7 +64,8 @@ proc Dialog::configure {path args} {
 
 proc kyOpenFile {} {
     global datadir
-    set initial [expr {[info exists datadir] && $datadir ne "" ? $datadir : [pwd]}]
+    set initial [pwd]
+    if {[info exists datadir] && $datadir ne ""} { set initial $datadir }
     set file [tk_getOpenFile -parent . -title "Open" -initialdir $initial]
     if {$file ne ""} {
         if {[catch {ky loadobject $file} message]} { bgerror $message }

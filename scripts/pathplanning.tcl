@@ -51,9 +51,12 @@ proc pathPlanRedraw {} {
     .pathPlanning.view delete [.pathPlanning.view children {}]
     for {set r 1} {$r <= $pathPlan(rows) + 1} {incr r} {
         if {![info exists cells($r,1)]} continue
+        # The cells go in as the path wrote them: taken through expr, text
+        # that reads as a number would be shown reformatted (5.00 as 5.0,
+        # a label 007 as 7).
         set values {}
         for {set c 1} {$c <= 9} {incr c} {
-            lappend values [expr {[info exists cells($r,$c)] ? $cells($r,$c) : ""}]
+            if {[info exists cells($r,$c)]} { lappend values $cells($r,$c) } else { lappend values "" }
         }
         .pathPlanning.view insert {} end -id row$r -values $values \
             -tags [expr {$r % 2 ? "oddRow" : "evenRow"}]
@@ -69,7 +72,8 @@ proc pathPlanEdit {x y} {
     lassign [.pathPlanning.view bbox $item #$column] bx by bw bh
     if {![info exists bw]} return
     upvar #0 $pathPlan(array) cells
-    set ::pathPlanValue [expr {[info exists cells($row,$column)] ? [string trim $cells($row,$column)] : ""}]
+    set ::pathPlanValue ""
+    if {[info exists cells($row,$column)]} { set ::pathPlanValue [string trim $cells($row,$column)] }
     destroy .pathPlanning.view.edit
     entry .pathPlanning.view.edit -textvariable ::pathPlanValue
     place .pathPlanning.view.edit -x $bx -y $by -width $bw -height $bh

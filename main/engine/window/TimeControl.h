@@ -40,6 +40,10 @@ public:
     /// The list of the kytime words that an unknown word is answered with.
     static std::string wordChoice();
 
+    /// Set while another window's movie frame draws the strip into its own
+    /// framebuffer (any window may record, not only the main one).
+    bool composedIntoFrame = false;
+
 protected:
     /// The strip shows the new text at its next drawing.
     void timeTextChanged() override;

@@ -302,7 +302,7 @@ void TimeStrip::open()
 
 bool TimeStrip::capturing() const
 {
-    return clock.isCapturingFrame && clock.isCapturingFrame();
+    return clock.composedIntoFrame || (clock.isCapturingFrame && clock.isCapturingFrame());
 }
 
 void TimeStrip::reshape()

@@ -386,6 +386,9 @@ ToglWindow::~ToglWindow()
         creatingWindow = nullptr;
     if (pointerForRetrieval == this)
         pointerForRetrieval = nullptr;
+    // A movie composing this window goes on without it.
+    if (engineContext.otherMovieWindow == this)
+        engineContext.otherMovieWindow = nullptr;
     if (togl && Togl_GetClientData(togl) == this)
         Togl_SetClientData(togl, nullptr);
     InputMediator* own = mediator;

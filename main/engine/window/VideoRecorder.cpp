@@ -105,6 +105,12 @@ std::string VideoRecorder::getParameter(int, const char**) const
 
 bool VideoRecorder::Init()
 {
+    // A second start would close the movie under way and open its writer
+    // again over it: the frames so far would be lost and the writer left
+    // stopped. The recording goes on untouched instead.
+    if (recording)
+        throw kyrx::Exception("a movie is being recorded into " + recordingFile.string() +
+                              "; stop it before starting another.");
     videoTime = 0;
     audioTime = 0;
     frameCount = 0;
@@ -178,6 +184,7 @@ bool VideoRecorder::Init()
     frameHeight = h;
     frameRate = fps;
     samples = sampleCount;
+    recordingFile = filename;
     recording = true;
     if (main)
         main->ShowWatermark(useWatermark);

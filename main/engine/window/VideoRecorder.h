@@ -44,9 +44,9 @@ public:
 
     /// Prepares a recording: in preview mode only the main window's
     /// watermark; otherwise the framebuffers, the movie file and the pixel
-    /// arrays. Throws kyrx::Exception (an incomplete framebuffer, a movie
-    /// that cannot be opened) and then records nothing. Needs a current
-    /// OpenGL context. True.
+    /// arrays. Throws kyrx::Exception (a recording already under way, an
+    /// incomplete framebuffer, a movie that cannot be opened) and then
+    /// records nothing new. Needs a current OpenGL context. True.
     bool Init();
     /// Binds the framebuffer the window renders into, or unbinds it.
     void bind();
@@ -108,6 +108,7 @@ private:
 
     // The recording under way keeps the size it was prepared with.
     bool recording;
+    boost::filesystem::path recordingFile;
     int frameWidth;
     int frameHeight;
     int frameRate;

@@ -72,11 +72,20 @@ public:
     void drawCompanion(ToglWindow* other, int x, int y, int w, int h)
     {
         companion = other;
-        if (Window3D* other3D = Window3D::cast(other))
+        Window3D* other3D = Window3D::cast(other);
+        // The time strip learns from the flag, not from the main window,
+        // that it draws into this frame: a sub-window may be the one
+        // that records.
+        TimeControl* strip = other3D ? nullptr : dynamic_cast<TimeControl*>(other);
+        if (other3D)
             other3D->setRecordedFrame(true);
+        if (strip)
+            strip->composedIntoFrame = true;
         other->Reshape(x, y, w, h);
         other->Display();
-        if (Window3D* other3D = Window3D::cast(other))
+        if (strip)
+            strip->composedIntoFrame = false;
+        if (other3D)
             other3D->setRecordedFrame(false);
     }
 

@@ -304,4 +304,140 @@ whenReady {
     EXPECT_FALSE(isBackground(strip, 204));
 }
 
+// A start while a movie is being recorded, to its own file or to another,
+// is refused: the movie goes on and keeps every frame given to it.
+TEST(CaptureProgram, AStartDuringARecordingIsRefusedAndTheMovieGoesOn)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    set v [list $w videoRecorder]
+    {*}$v set preview false
+    {*}$v set width 160
+    {*}$v set height 120
+    {*}$v set filename [file join [pwd] first.avi]
+    {*}$v start
+    for {set i 0} {$i < 6} {incr i} {
+        {*}$v addFrame 1
+        {*}$v recordFrame
+        if {$i == 2} {
+            puts "same=[answer [concat $v start]]"
+            {*}$v set filename [file join [pwd] second.avi]
+            puts "other=[answer [concat $v start]]"
+        }
+    }
+    puts "frame=[answer [concat $v addFrame 1]] [answer [concat $v recordFrame]]"
+    puts "stop=[answer [concat $v stop]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    const std::string refused = "{videoRecorder start: a movie is being recorded into " + run.path("work/first.avi") +
+        "; stop it before starting another.}\n";
+    for (const std::string& line : {"same=1 " + refused, "other=1 " + refused, std::string("frame=0 {} 0 {}\n"),
+                                    std::string("stop=0 {}\n")})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
+    EXPECT_FALSE(std::ifstream(run.path("work/second.avi")).good());
+    const std::string movie = run.path("work/first.avi");
+    EXPECT_EQ(kyrx::test::movieDecodeErrors(movie), "");
+    auto video = kyrx::test::probeMovie(movie, "v:0", "stream=width,height,nb_read_frames");
+    EXPECT_EQ(video["width"], "160");
+    EXPECT_EQ(video["height"], "120");
+    EXPECT_EQ(video["nb_read_frames"], "7");
+}
+
+// A movie that composes another window goes on once that window is
+// closed: its frames then show the recording view alone.
+TEST(CaptureProgram, AMovieGoesOnWithoutTheWindowItComposedOnceThatWindowIsClosed)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    $w createSubwindow north
+    update
+    set v [list $w videoRecorder]
+    {*}$v set preview false
+    {*}$v set width 160
+    {*}$v set height 480
+    {*}$v set filename [file join [pwd] closed.avi]
+    puts "start=[answer [concat $v start with north]]"
+    {*}$v addFrame 1
+    {*}$v recordFrame
+    destroy $toglPath(north)
+    update
+    puts "after=[answer [concat $v addFrame 1]] [answer [concat $v recordFrame]]"
+    puts "stop=[answer [concat $v stop]]"
+    $w screenShot 160 480 [file join [pwd] alone.png]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"start", "0 {}"}, {"after", "0 {} 0 {}"}, {"stop", "0 {}"}}), "")
+        << run.out << run.err;
+    const std::string movie = run.path("work/closed.avi");
+    EXPECT_EQ(kyrx::test::probeMovie(movie, "v:0", "stream=nb_read_frames")["nb_read_frames"], "2");
+    // The first frame holds the sub-window's picture above the view's, the
+    // second the view alone, as a screenshot of that size shows it.
+    const std::string alone = run.path("work/alone.png");
+    EXPECT_LT(kyrx::test::movieFramePSNR(movie, 0, alone), 25.0);
+    EXPECT_GT(kyrx::test::movieFramePSNR(movie, 1, alone), 30.0);
+}
+
+// A sub-window's movie with the time strip holds the strip as the main
+// view's does: its scale and buttons in the bottom rows of every frame.
+TEST(CaptureProgram, ASubWindowsMovieComposesTheTimeStripToo)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
+    ProgramRun run;
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint position=\"400 700 -40\"/><Waypoint position=\"1400 700 -40\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", sceneHelper + R"(
+whenReady {
+    set w $toglPath(main)
+    showScene
+    ky loadobject [file join [pwd] route.kyx]
+    kytime stop
+    kytime set 1200
+    $w createSubwindow north
+    update
+    foreach {name view} [list main $w north $toglPath(north)] {
+        set v [list $view videoRecorder]
+        {*}$v set preview false
+        {*}$v set width 320
+        {*}$v set height 240
+        {*}$v set filename [file join [pwd] $name.avi]
+        puts "$name=[answer [concat $v start with time]]"
+        for {set i 0} {$i < 2} {incr i} { {*}$v addFrame 1; {*}$v recordFrame }
+        {*}$v stop
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"main", "0 {}"}, {"north", "0 {}"}}), "") << run.out << run.err;
+    for (const char* name : {"main", "north"}) {
+        std::vector<unsigned char> rgb = kyrx::test::movieFrameRGB(run.path(std::string("work/") + name + ".avi"), 1);
+        ASSERT_EQ(rgb.size(), 320u * 240 * 3) << name;
+        // The strip's green scale and buttons in its 40 rows at the bottom.
+        int green = 0;
+        for (int row = 200; row < 240; ++row)
+            for (int x = 0; x < 112; ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(row) * 320 + x) * 3];
+                if (p[1] > 150 && p[0] < 90 && p[2] < 90)
+                    ++green;
+            }
+        EXPECT_GT(green, 150) << name;
+    }
+}
+
 } // namespace

@@ -1,0 +1,60 @@
+// The path-planning window of the real program: the route table of a
+// navigation path, shown and edited through the interface's window.
+#include "testsupport/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The table shows each cell as the path wrote it into its array, also text
+// that reads as a number (a speed of 5.00, labels such as 007 or 1e3), and
+// the edit field of a cell starts from that same text.
+TEST(PathPlanningProgram, TheTableShowsAndEditsTheCellsAsThePathWroteThem)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFlatGrid(run);
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint label=\"007\" position=\"510 610 -5\"/>"
+                                "<Waypoint label=\"1e3\" position=\"560 610 -5\"/>"
+                                "<Waypoint label=\"0x1F\" position=\"560 660 -5\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+whenReady {
+    ky loadobject [file join [pwd] route.kyx]
+    idles $toglPath(main) 10
+    update
+    upvar #0 $pathPlan(array) cells
+    foreach item [.pathPlanning.view children {}] {
+        set r [string range $item 3 end]
+        foreach c {1 2 5} {
+            set shown [lindex [.pathPlanning.view item $item -values] [expr {$c - 1}]]
+            set written {}
+            if {[info exists cells($r,$c)]} { set written $cells($r,$c) }
+            puts "cell $r,$c=[list $shown] [list $written]"
+        }
+    }
+    lassign [.pathPlanning.view bbox row1 #1] x y
+    pathPlanEdit [expr {$x + 3}] [expr {$y + 3}]
+    puts "edit=$::pathPlanValue"
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"cell 1,1", "007 007"},
+                                        {"cell 1,2", "5.00 5.00"},
+                                        {"cell 1,5", "90.00 90.00"},
+                                        {"cell 2,1", "1e3 1e3"},
+                                        {"cell 3,1", "0x1F 0x1F"},
+                                        {"cell 4,1", "TOTAL TOTAL"},
+                                        {"edit", "007"}}),
+              "")
+        << run.out << run.err;
+}
+
+} // namespace
