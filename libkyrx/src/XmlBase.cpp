@@ -43,6 +43,17 @@ std::string Base<rapidxml::xml_node<char>>::Value() const
     return ptr_ ? std::string(ptr_->value(), ptr_->value_size()) : std::string();
 }
 
+std::string Base<rapidxml::xml_node<char>>::Text() const
+{
+    std::string text;
+    if (!ptr_)
+        return text;
+    for (Node* child = ptr_->first_node(); child; child = child->next_sibling())
+        if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
+            text.append(child->value(), child->value_size());
+    return text;
+}
+
 Base<rapidxml::xml_node<char>>
 Base<rapidxml::xml_node<char>>::GetFirstNode(const std::string& name) const
 {

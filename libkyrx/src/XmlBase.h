@@ -37,6 +37,10 @@ public:
     std::string Name() const;
     /// An element's value: its first run of text, empty when it has none.
     std::string Value() const;
+    /// An element's text content: all of its character data and CDATA
+    /// sections in order (references translated), the text on both sides of
+    /// a comment joined; child elements and comments are left out.
+    std::string Text() const;
 
     /// The first child with exactly that name (case-sensitive); the first
     /// child of any kind when the name is empty.

@@ -267,6 +267,23 @@ bool MendConversion(TIFFRGBAImage& img, char* reason)
     return true;
 }
 
+/// libtiff refuses some layouts (palettes of 16-bit indexes, for one) with
+/// no more than "Sorry, can not handle image"; that reason is completed
+/// with the layout it refused.
+void NameRefusedLayout(TIFF* tiff, std::string& reason)
+{
+    if (reason != "Sorry, can not handle image")
+        return;
+    std::uint16_t photometric = 0, samples = 1, bits = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    reason += " with PhotometricInterpretation=" + std::to_string(photometric) + ", " + std::to_string(samples) +
+        (samples == 1 ? " sample" : " samples") + " of " + std::to_string(bits) + " bits" +
+        (planar == PLANARCONFIG_SEPARATE ? " in separate planes" : "");
+}
+
 /// TIFFReadRGBAImageOriented with bottom-left rows and stop-on-error off,
 /// with our own conversion of the layouts libtiff gets wrong. A failure
 /// leaves libtiff's reason in the sink.
@@ -277,6 +294,7 @@ bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32
     if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&img, tiff, 0, reason)) {
         if (errors.message.empty())
             errors.message = reason;
+        NameRefusedLayout(tiff, errors.message);
         return false;
     }
     img.req_orientation = ORIENTATION_BOTLEFT;

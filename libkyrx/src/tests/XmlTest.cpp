@@ -75,6 +75,36 @@ TEST(XmlDoc, ParseAndWalkNodesInDocumentOrder)
     EXPECT_FALSE(Node(doc).Next()); // the document node has no siblings
 }
 
+// An element's text content, as hand-written files hold it: CDATA sections
+// (the usual way to write text with < and &), text split by a comment,
+// references; the value stays the first run of text.
+TEST(XmlDoc, TextContentJoinsCharacterDataAndCdata)
+{
+    struct {
+        const char* element;
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"<e>plain</e>", "plain", "plain"},
+        {"<e><![CDATA[depth < 5 & rising]]></e>", "depth < 5 & rising", ""},
+        {"<e>a <![CDATA[<b>]]> c</e>", "a <b> c", "a "},
+        {"<e>Harbour<!-- the old name --> North</e>", "Harbour North", "Harbour"},
+        {"<e><!-- note -->after</e>", "after", "after"},
+        {"<e>x &amp; y &#233;<child>inner</child>z</e>", "x & y \xC3\xA9z", "x & y \xC3\xA9"},
+        {"<e/>", "", ""},
+        {"<e><![CDATA[]]></e>", "", ""},
+    };
+    for (const auto& c : cases) {
+        Doc doc;
+        doc.Parse(c.element);
+        Node e = doc.GetFirstNode("e");
+        ASSERT_TRUE(e) << c.element;
+        EXPECT_EQ(e.Text(), c.text) << c.element;
+        EXPECT_EQ(e.Value(), c.value) << c.element;
+    }
+    EXPECT_EQ(Node().Text(), "");
+}
+
 TEST(XmlDoc, AttributesByNameAndInOrder)
 {
     Doc doc;

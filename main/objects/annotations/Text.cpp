@@ -299,7 +299,8 @@ Object* Text::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
     for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) attributes.read(read, a.Name(), a);
     const OrientationInfo& orientation = read.orientation;
     if (posable) posable->setOrientation(orientation, PoseMask::CurrentOrientation);
-    setText(withPlainLineEnds(node.Value()));
+    // The element's text content, CDATA sections included.
+    setText(withPlainLineEnds(node.Text()));
     return this;
 }
 

@@ -425,6 +425,15 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
                     adjustSize(handle);
                 return ok;
             }
+            // The image texture the path is then given refuses such a world
+            // file as well, so the screen shows no picture: say why.
+            if (read < 6)
+                reportError("World file " + path.string() + " holds " + std::to_string(read < 0 ? 0 : read) +
+                            " of its six numbers; the screen shows no picture");
+            else
+                reportError("World file " + path.string() +
+                            " turns its picture (its rotation terms are not 0), which a screen does not do; the "
+                            "screen shows no picture");
             pixelSizeX = pixelSizeY = noNumber;
         }
     }
@@ -499,11 +508,18 @@ bool TextureScreen::loadLeftTexture()
         vertices[i * 3] = x, vertices[i * 3 + 1] = y, vertices[i * 3 + 2] = 0;
         texCoords[i * 2] = s, texCoords[i * 2 + 1] = t;
     };
-    const float tTop = texture ? texture->GetTexT(0) : 1.0f, tBottom = texture ? texture->GetTexT(1) : 0.0f;
-    put(0, left, top, 0, tTop);
-    put(1, left, bottom, 0, tBottom);
-    put(2, right, top, 1, tTop);
-    put(3, right, bottom, 1, tBottom);
+    // The image's first row and first column lie at the origin, where the
+    // world file puts the upper-left pixel; its rows run the way of the
+    // y size (south for an ordinary file, north for a positive size), its
+    // columns the way of the x size.
+    float tTop = texture ? texture->GetTexT(0) : 1.0f, tBottom = texture ? texture->GetTexT(1) : 0.0f;
+    if (pixelSizeY > 0)
+        std::swap(tTop, tBottom);
+    const float sLeft = pixelSizeX > 0 ? 0.0f : 1.0f, sRight = 1.0f - sLeft;
+    put(0, left, top, sLeft, tTop);
+    put(1, left, bottom, sLeft, tBottom);
+    put(2, right, top, sRight, tTop);
+    put(3, right, bottom, sRight, tBottom);
     const kyrx::Point<double> at = posable ? posable->getPosition(PoseMask::CurrentPosition) : GetPosition();
     bbox.north = at[1] + top;
     bbox.south = at[1] + bottom;
@@ -512,13 +528,17 @@ bool TextureScreen::loadLeftTexture()
     bbox.top = bbox.bottom = 0;
     if (roles) {
         const double xm = std::min(left + halfWidth, right), ym = std::max(top - halfHeight, bottom);
-        const float sm = static_cast<float>(std::min(W > 0 ? halfWidth / W : 1.0, 1.0));
+        float sm = static_cast<float>(std::min(W > 0 ? halfWidth / W : 1.0, 1.0));
+        if (sLeft != 0)
+            sm = 1 - sm;
         float tm = static_cast<float>(std::min(H > 0 ? halfHeight / H : 1.0, 1.0));
         if (tTop != 0)
             tm = 1 - tm;
-        put(4, left, top, 0, tTop), put(5, left, ym, 0, tm), put(6, xm, top, sm, tTop), put(7, xm, ym, sm, tm);
-        put(8, right, top, 1, tTop), put(9, right, ym, 1, tm), put(10, left, ym, 0, tm), put(11, left, bottom, 0, tBottom);
-        put(12, xm, ym, sm, tm), put(13, xm, bottom, sm, tBottom), put(14, right, ym, 1, tm), put(15, right, bottom, 1, tBottom);
+        put(4, left, top, sLeft, tTop), put(5, left, ym, sLeft, tm), put(6, xm, top, sm, tTop), put(7, xm, ym, sm, tm);
+        put(8, right, top, sRight, tTop), put(9, right, ym, sRight, tm), put(10, left, ym, sLeft, tm);
+        put(11, left, bottom, sLeft, tBottom);
+        put(12, xm, ym, sm, tm), put(13, xm, bottom, sm, tBottom), put(14, right, ym, sRight, tm);
+        put(15, right, bottom, sRight, tBottom);
     }
     return true;
 }

@@ -11,6 +11,8 @@
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/File.h"
 
+#include <netcdf.h>
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1067,6 +1069,30 @@ void originAttributes(const Holder& holder, double origin[3], bool set[3], float
     }
 }
 
+/// The values by which a height variable marks a cell without data, as the
+/// heights read as floats hold them: its _FillValue and missing_value
+/// attributes and, without a _FillValue, the library's own fill value of
+/// the variable's type, which stands wherever nothing was written. Bytes
+/// have no default fill: every byte is a height.
+std::vector<float> noDataValues(const kyrx::netcdf::Var& var)
+{
+    std::vector<float> values;
+    bool ownFill = false;
+    for (const char* name : {"_FillValue", "missing_value"}) {
+        kyrx::netcdf::Att att = var.GetAtt(name);
+        if (!att || att.IsText()) continue;
+        if (std::string(name) == "_FillValue") ownFill = true;
+        for (long k = 0; k < att.NumVals(); ++k) values.push_back(static_cast<float>(att.As<double>(k)));
+    }
+    if (!ownFill) {
+        if (var.Type<short>()) values.push_back(static_cast<float>(NC_FILL_SHORT));
+        else if (var.Type<int>()) values.push_back(static_cast<float>(NC_FILL_INT));
+        else if (var.Type<float>()) values.push_back(NC_FILL_FLOAT);
+        else if (var.Type<double>()) values.push_back(static_cast<float>(NC_FILL_DOUBLE));
+    }
+    return values;
+}
+
 } // namespace
 
 int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
@@ -1124,9 +1150,14 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
             var.SetCur(t, 0, 0);
             var.Get(heights.get(), 1, r, c);
         }
+        // A cell that holds no number or one of the variable's marks of no
+        // data is empty, not a height (a fill of -9999 would otherwise be a
+        // hidden cell 9999 high, an unwritten one a height of 1e36).
+        const std::vector<float> noData = noDataValues(var);
         std::size_t cells = static_cast<std::size_t>(r) * static_cast<std::size_t>(c);
         for (std::size_t i = 0; i < cells; ++i) {
-            if (!std::isfinite(heights[i])) heights[i] = 0;
+            if (!std::isfinite(heights[i]) || std::find(noData.begin(), noData.end(), heights[i]) != noData.end())
+                heights[i] = 0;
             noteRange(heights[i]);
         }
         setBoxFromRange(origin[0], origin[1]);

@@ -428,6 +428,22 @@ TEST(Tiff, LayoutsLibtiffCannotConvertFailWithItsReason)
     }
 }
 
+// A palette of 16-bit indexes, as GDAL writes one for UInt16 data with a
+// colour table: libtiff refuses it saying only that it cannot handle the
+// image; the failure names the layout.
+TEST(Tiff, RefusedLayoutsAreNamed)
+{
+    TempDir dir;
+    const fs::path file = dir / "palette16.tif";
+    WriteFixture(file, 2, 1, 1, 16, PHOTOMETRIC_PALETTE, {{0, 0, 1, 0}}, [](TIFF* t) {
+        std::vector<std::uint16_t> red(65536, 0), green(65536, 0), blue(65536, 0);
+        TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    });
+    EXPECT_EQ(FailureOf([&] { image::Tiff(file).LoadRGBA8(); }),
+              "Error reading image data: " + file.string() +
+                  ": Sorry, can not handle image with PhotometricInterpretation=3, 1 sample of 16 bits");
+}
+
 // libtiff's conversion drops the alpha of 16-bit grey and of CMYK, and
 // garbles the last column of tiles of 16-bit grey and of 8-bit grey with
 // alpha; pictures made by ImageMagick (tiled, so that tiles overhang the

@@ -260,6 +260,22 @@ TEST(TextElement, ColourJustificationAnglesAndScaleComeFromTheElement)
         EXPECT_EQ(text.getText(), "Two\nlines");
         EXPECT_EQ(text.getLineCount(), 2);
     }
+    // The text content of a hand-written element: a CDATA section (text
+    // with < and &), a comment between its parts.
+    struct {
+        const char* content;
+        const char* text;
+    } contents[] = {
+        {"<![CDATA[Depth < 5 m & falling]]>", "Depth < 5 m & falling"},
+        {"Harbour<!-- its old name -->\r\nNorth <![CDATA[<pier>]]>", "Harbour\nNorth <pier>"},
+    };
+    for (const auto& c : contents) {
+        Text text;
+        kyrx::xml::Doc doc;
+        doc.Parse(std::string("<Object type=\"Text\">") + c.content + "</Object>");
+        text.LoadXML(doc.GetFirstNode(), letters.folder.path(), kyrx::netcdf::File());
+        EXPECT_EQ(text.getText(), c.text) << c.content;
+    }
     // A text is made by class name only: no file is ever read as one.
     ObjectRegistrationEntry* entry = Object::getRegistryEntry("Text");
     ASSERT_NE(entry, nullptr);

@@ -208,6 +208,72 @@ whenReady {
     EXPECT_NE(saved.find("site.pgw"), std::string::npos) << saved;
 }
 
+// GeoTIFFs made by GDAL with their world files, north up and north down (a
+// positive y step, the first row at the southern edge), laid on the ground
+// by screens over a grid: the picture's first rows, blue, lie at the north
+// of the first and at the south of the second. A turned world file says
+// that the screen shows no picture.
+TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("gdal_translate"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", grid(50, 40, 10, "950 1950"));
+    // 40 x 30 pixels: the first three rows blue, the rest red.
+    std::vector<unsigned char> rgb(40 * 30 * 3, 0);
+    for (int i = 0; i < 40 * 30; ++i)
+        rgb[i * 3 + (i < 3 * 40 ? 2 : 0)] = 255;
+    PictureTools::writePPM(run.path("work/band.ppm"), 40, 30, rgb);
+    struct {
+        const char* name;
+        const char* corners;
+        bool blueNorth;
+    } cases[] = {
+        {"up", "1000 2300 1400 2000", true},
+        {"down", "1000 2000 1400 2300", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES -a_ullr ") + c.corners + " " +
+                                      run.path("work/band.ppm") + " " + run.path("work/" + std::string(c.name) + ".tif")));
+        run.write("work/scene.kyx", std::string("<KY><Object type=\"TextureScreen\" texturefile=\"") + c.name +
+                                        ".tfw\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
+        run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    photograph shot.png
+    ky exit
+}
+)");
+        ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+        Shot shot;
+        ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+        // Mean raster rows (row 0 at the bottom of the view) of blue and red.
+        const auto& raster = shot.GetRaster();
+        long blue = 0, red = 0;
+        double blueY = 0, redY = 0;
+        for (unsigned y = 0; y < raster.GetRows(); ++y)
+            for (unsigned x = 0; x < raster.GetColumns(); ++x) {
+                const auto& p = raster.GetRow(y)[x];
+                if (p[2] > 120 && p[0] < 50 && p[1] < 50) ++blue, blueY += y;
+                if (p[0] > 120 && p[1] < 50 && p[2] < 50) ++red, redY += y;
+            }
+        ASSERT_GT(blue, 50) << run.err;
+        ASSERT_GT(red, 500) << run.err;
+        if (c.blueNorth)
+            EXPECT_GT(blueY / blue, redY / red);
+        else
+            EXPECT_LT(blueY / blue, redY / red);
+    }
+    run.write("work/turned.tfw", "10\n0.5\n0.5\n-10\n1005\n2295\n");
+    ASSERT_TRUE(PictureTools::run("cp " + run.path("work/up.tif") + " " + run.path("work/turned.tif")));
+    run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"turned.tfw\" load=\"1\"/>"
+                                "<Object filename=\"grid.tarn\"/></KY>\n");
+    ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("World file turned.tfw turns its picture"), std::string::npos) << run.err;
+}
+
 // Pictures whose headers claim 16000 x 16000 pixels in a few kilobytes, as
 // textures, a chart and an image screen of a scene loaded into the running
 // program: each is refused with a message, the program goes on, and its

@@ -191,6 +191,80 @@ TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
     EXPECT_FLOAT_EQ(upright.getScreenHeight(), 0.5f);
 }
 
+// The image's first row and column lie at the world file's reference point
+// whichever way its pixel sizes run: a north-down file (positive y size)
+// has its first row at the southern edge, a negative x size its first
+// column at the eastern edge. Texture t is 1 at the image's first row
+// (GetTexT(0) of a 256 x 128 image that fills its texture), s is 0 at its
+// first column.
+TEST_F(Screens, WorldFilesOfEveryDirectionPutTheFirstPixelAtTheirPoint)
+{
+    if (!need("convert"))
+        return;
+    image("site.png", 256, 128);
+    struct {
+        const char* world;
+        double x0, y0, x1, y1; // vertices 0 (left, top) and 3 (right, bottom)
+        float s0, t0, s3, t3;
+    } cases[] = {
+        {"0.5\n0\n0\n-0.5\n1000\n2000\n", 0, 0, 128, -64, 0, 1, 1, 0},
+        {"0.5\n0\n0\n0.5\n1000\n2000\n", 0, 64, 128, 0, 0, 0, 1, 1},
+        {"-0.5\n0\n0\n-0.5\n1000\n2000\n", -128, 0, 0, -64, 1, 1, 0, 0},
+        {"-0.5\n0\n0\n0.5\n1000\n2000\n", -128, 64, 0, 0, 1, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        folder.write("site.pgw", c.world);
+        TextureScreen s;
+        ReportCatcher caught;
+        s.loadTexture(folder / "site.pgw");
+        ASSERT_TRUE(s.isGeoreferenced());
+        const std::vector<double>& v = s.getVertices();
+        const std::vector<float>& t = s.getTexCoords();
+        ASSERT_EQ(v.size(), 12u);
+        EXPECT_DOUBLE_EQ(v[0], c.x0);
+        EXPECT_DOUBLE_EQ(v[1], c.y0);
+        EXPECT_DOUBLE_EQ(v[9], c.x1);
+        EXPECT_DOUBLE_EQ(v[10], c.y1);
+        EXPECT_FLOAT_EQ(t[0], c.s0);
+        EXPECT_FLOAT_EQ(t[1], c.t0);
+        EXPECT_FLOAT_EQ(t[6], c.s3);
+        EXPECT_FLOAT_EQ(t[7], c.t3);
+        EXPECT_EQ(caught.errors, "");
+    }
+}
+
+// A world file the screen cannot lay on the ground (turned, or short of
+// numbers) leaves an upright screen whose picture the image texture refuses
+// as well; the screen says why instead of showing nothing without a word.
+TEST_F(Screens, WorldFilesThatCannotLieOnTheGroundSayWhy)
+{
+    if (!need("convert"))
+        return;
+    image("site.png", 200, 100);
+    struct {
+        const char* world;
+        const char* says;
+    } cases[] = {
+        {"0.5\n0.1\n0\n-0.5\n1000\n2000\n", "turns its picture (its rotation terms are not 0)"},
+        {"0.5\n0\n-0.2\n-0.5\n1000\n2000\n", "turns its picture (its rotation terms are not 0)"},
+        {"0.5\n0\n0\n-0.5\n", "holds 4 of its six numbers"},
+        {"", "holds 0 of its six numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        folder.write("site.pgw", c.world);
+        TextureScreen s;
+        ReportCatcher caught;
+        s.loadTexture(folder / "site.pgw");
+        EXPECT_FALSE(s.isGeoreferenced());
+        EXPECT_NE(caught.errors.find("World file " + (folder / "site.pgw").string() + " " + c.says),
+                  std::string::npos)
+            << caught.errors;
+        EXPECT_NE(caught.errors.find("the screen shows no picture"), std::string::npos) << caught.errors;
+    }
+}
+
 TEST_F(Screens, DistortionGridsFollowTheSceneTime)
 {
     if (!need("ncgen"))

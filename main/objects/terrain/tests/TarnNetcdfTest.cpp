@@ -151,3 +151,67 @@ TEST_F(TarnNetcdf, TextOriginAttributesFailTheLoadAndAreNamed)
 }
 
 } // namespace
+
+namespace {
+
+// Cells a variable marks as holding no data (by its _FillValue, its
+// missing_value or, without a _FillValue, the library's fill of its type,
+// which unwritten cells hold) are empty: neither hidden heights of the mark
+// nor heights of 1e36 that stretch the grid's box. Bytes have no default
+// fill, and the numbers of every type read as heights.
+TEST_F(TarnNetcdf, CellsMarkedAsNoDataAreEmpty)
+{
+    kyrx::netcdf::File file = make(R"(netcdf g {
+dimensions: row = 2 ; col = 3 ;
+variables:
+  float filled(row, col) ; filled:_FillValue = -9999.f ;
+  float missing(row, col) ; missing:missing_value = -32768.f, 1.e20f ;
+  float unwritten(row, col) ;
+  double twice(row, col) ;
+  short deep(row, col) ;
+  int whole(row, col) ;
+  byte small(row, col) ;
+  float none(row, col) ; none:_FillValue = -1.f ;
+  float notanumber(row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = -100. ; :cellsize = 10.f ;
+data:
+  filled = 1, _, 3, -9999, 5, 6 ;
+  missing = 1, -32768, 3, 1.e20, 5, 6 ;
+  unwritten = 1, _, 3, _, 5, 6 ;
+  twice = 1, _, 3, 4, 5, 6 ;
+  deep = 1, _, 3, 4, 5, 6 ;
+  whole = 1, _, 3, -4, 5, 6 ;
+  small = -127, -128, 3, 4, 5, 127 ;
+  none = _, _, _, _, _, _ ;
+  notanumber = NaN, 2, 3, 4, NaN, 6 ;
+}
+)");
+    ASSERT_TRUE(file);
+    struct {
+        const char* var;
+        float cells[6];
+        double top, bottom;
+    } cases[] = {
+        {"filled", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
+        {"missing", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
+        {"unwritten", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
+        {"twice", {1, 0, 3, 4, 5, 6}, 6 - 100, 1 - 100},
+        {"deep", {1, 0, 3, 4, 5, 6}, 6 - 100, 1 - 100},
+        {"whole", {1, 0, 3, -4, 5, 6}, 6 - 100, 1 - 100},
+        {"small", {-127, -128, 3, 4, 5, 127}, 128 - 100, 3 - 100},
+        {"none", {0, 0, 0, 0, 0, 0}, -100000000.0 - 100, 100000000.0 - 100},
+        {"notanumber", {0, 2, 3, 4, 0, 6}, 6 - 100, 2 - 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.var);
+        TarnGrid g(0);
+        double origin[3] = {0, 0, 0};
+        ReportCatcher caught;
+        ASSERT_EQ(g.loadFromNetCDF(file, c.var, "", -1, origin), 0) << caught.errors;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(g.GetValue(k % 3, k / 3), c.cells[k]) << "cell " << k;
+        EXPECT_EQ(g.getGridBox().top, c.top);
+        EXPECT_EQ(g.getGridBox().bottom, c.bottom);
+    }
+}
+
+} // namespace
