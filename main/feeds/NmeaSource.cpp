@@ -352,6 +352,17 @@ void NmeaSource::changeInputFile(const std::string& name)
     resetStates();
 }
 
+void NmeaSource::close()
+{
+    socket = kyrx::Socket();
+    peerHost.clear();
+    connecting = false;
+    streamLine.clear();
+    discardingLine = false;
+    closeInput();
+    connected = false;
+}
+
 void NmeaSource::closeInput()
 {
     if (!inputFile) return;

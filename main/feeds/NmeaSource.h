@@ -118,6 +118,10 @@ public:
     void changeLogfile(const boost::filesystem::path& path);
     /// Replays the file from its start (nothing for an empty name).
     void changeInputFile(const std::string& name);
+    /// Lets go of the port or connection and of the replayed file at once:
+    /// the source reads nothing more and connects no more. Its log stays
+    /// open while the source lives.
+    void close();
     /// Logs into other's log (this source's own when null).
     void shareLogfileWith(NmeaSource* other);
 

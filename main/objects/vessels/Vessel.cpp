@@ -88,6 +88,12 @@ Vessel::~Vessel()
     if (dumpLog) std::fclose(dumpLog);
 }
 
+void Vessel::Unload()
+{
+    for (const std::unique_ptr<NmeaSource>& source : ownedSources) source->close();
+    BasicVessel::Unload();
+}
+
 void Vessel::registerType() { ObjectType<Vessel>::registerAs("Vessel", "vessel", defaultContextMenu); }
 
 ObjectRegistrationEntry* Vessel::getRegistrationEntry() { return ObjectType<Vessel>::entry(); }

@@ -50,6 +50,10 @@ public:
 
     Vessel();
     ~Vessel() override;
+    /// Leaving the scene, the vessel lets go of its sources' ports and
+    /// files at once, so that a scene loaded again straight away can open
+    /// them; the sources themselves go with the vessel.
+    void Unload() override;
 
     static void registerType();
     static const char* const VesselNames[];

@@ -454,6 +454,49 @@ whenReady {
     EXPECT_LT(count(run.err, "\n"), 40) << run.err.substr(0, 3000);
 }
 
+// A vessel cleared from the scene, or deleted, lets go of its ports at once:
+// the same scene loaded again straight after, in the same script, opens
+// them and follows its feed.
+TEST(VesselProgram, AVesselLoadedAgainStraightAfterItsClearingFollowsItsFeed)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::vector<int> ports = freeLoopbackUdpPorts(2);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"gps\" udp=\"1\" port=\"" +
+                  std::to_string(ports[0]) + "\"/><Source type=\"ais\" udp=\"1\" port=\"" + std::to_string(ports[1]) + "\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc latitude {} {
+    if {[catch {ky tellObject boat getGPSinfo latitude} l]} { return 0 }
+    return $l
+}
+proc again {how next} {
+    set before [::kyObjectTree children {}]
+    if {$how eq "clear"} { ky clearScene } else { ky tellObject boat delete }
+    ky loadobject scene.kyx
+    # Once the vessel let go of is gone, the one loaded again answers.
+    waitFor "\[llength \[::kyObjectTree children {}\]\] == 1 && \[::kyObjectTree children {}\] ne {$before} && \[latitude\] > 10.0" \
+        "puts \"$how: \[latitude\]\"; $next"
+}
+whenReady {
+    ky loadobject scene.kyx
+    waitFor {[latitude] > 10.0} {
+        puts "first: [latitude]"
+        again clear {again delete {ky exit}}
+    }
+}
+)");
+    Sender sender([&](kyrx::UDPSocket& s, int) {
+        Sender::send(s, ports[0], nmeaSentence("$GPGGA,120001,4807.038,N,01131.000,E,1,08,0.9,5.0,M,,M,,"));
+    });
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const char* seen : {"first: 48.1", "clear: 48.1", "delete: 48.1"})
+        EXPECT_NE(std::string::npos, run.out.find(seen)) << seen << "\n"
+                                                         << run.out << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("gave up")) << run.out << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("cannot open UDP port")) << run.out << run.err;
+}
+
 TEST(VesselProgram, AGpsReplayDrivesTheSceneClockAndReadsOut)
 {
     REQUIRE_PROGRAM();
