@@ -7,8 +7,9 @@
 // of a run of them: an object told something by its index and by its
 // address, hidden and shown again, added with `ky newobject`, and deleted
 // one by one with `ky deleteobject` (and swept in one idle cycle); then,
-// in a third table, an idle cycle with nothing to do and the deletion of
-// event handlers, as many as texts, pushed on one chain.
+// in a third table and a program of its own, an idle cycle with nothing
+// to do and the deletion of event handlers, as many as texts, pushed on
+// one chain.
 //
 //     mass_bench [--objects n] [--runs n] [--frames n] [--program path]
 //
@@ -58,19 +59,20 @@ void writeScene(const fs::path& path, const fs::path& places, int n)
 // figure as "name value" (microseconds, bytes).
 // The kinds of run: the scene's, the canvas's, and the single operations
 // in the loaded scene.
-enum class Run { Scene, Canvas, Operations };
+enum class Run { Scene, Canvas, Operations, MoreOperations };
 
 std::string script(const fs::path& scene, const fs::path& places, int n, int frames, Run run)
 {
     std::ostringstream s;
     s << bench::readyScript() << "set n " << n << "\nset frames " << frames << "\nset canvas "
-      << (run == Run::Canvas) << "\nset operations " << (run == Run::Operations) << "\n"
+      << (run == Run::Canvas) << "\nset operations "
+      << (run == Run::Operations || run == Run::MoreOperations) << "\nset more " << (run == Run::MoreOperations) << "\n"
       << "set scene {" << scene.string() << "}\nset places {" << places.string() << "}\n"
       << R"tcl(
 proc since {t} { return [expr {[clock microseconds] - $t}] }
 proc median {l} { return [lindex [lsort -integer $l] [expr {[llength $l] / 2}]] }
 proc measure {} {
-    global n frames scene places canvas operations
+    global n frames scene places canvas operations more
     set out [open figures.txt w]
     set w $::toglPath(main)
     update
@@ -82,7 +84,7 @@ proc measure {} {
     if {$operations} {
         ky loadobject $scene
         update idletasks
-        operations $out
+        if {$more} { moreOperations $out } else { operations $out }
         close $out
         ky exit
     }
@@ -140,14 +142,21 @@ proc operations {out} {
     $w idleCallBack
     update idletasks
     puts $out "deleteEach [expr {[since $t] / double($count)}]"
-    # An idle cycle that finds nothing to do, once the view is drawn.
+}
+# In a program of its own, once the loaded scene is drawn: an idle cycle
+# that finds nothing to do, and then event handlers, as many as texts,
+# each pushed on the chain of the internal events and the oldest (deepest
+# in the chain) deleted.
+proc moreOperations {out} {
+    global n
+    set w $::toglPath(main)
+    set count 200
     $w idleCallBack
-    update idletasks
+    $w idleCallBack
+    update
     set t [clock microseconds]
     for {set i 0} {$i < $count} {incr i} { $w idleCallBack }
     puts $out "idleNothing [expr {[since $t] / double($count)}]"
-    # As many event handlers as texts, each pushed on the chain of the
-    # internal events, and the oldest (deepest in the chain) deleted.
     for {set i 0} {$i < $n} {incr i} {
         ky tellObject .EventMediator.internal push [ky event handler create listener$i for sceneChanged {return 0}]
     }
@@ -227,7 +236,7 @@ int main(int argc, char** argv)
     const std::string before = bench::loadAverages();
     std::map<std::string, std::vector<double>> all;
     for (int i = 0; i < runs; ++i)
-        for (Run run : {Run::Scene, Run::Canvas, Run::Operations})
+        for (Run run : {Run::Scene, Run::Canvas, Run::Operations, Run::MoreOperations})
             for (const auto& f :
                  parse(bench::runProgram(program, script(scene, places, objects, frames, run), "figures.txt")))
                 all[f.first].push_back(f.second);
