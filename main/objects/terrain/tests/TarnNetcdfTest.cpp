@@ -169,6 +169,7 @@ variables:
   float unwritten(row, col) ;
   double twice(row, col) ;
   short deep(row, col) ;
+  short marked(row, col) ; marked:_FillValue = -32767s ;
   int whole(row, col) ;
   byte small(row, col) ;
   float none(row, col) ; none:_FillValue = -1.f ;
@@ -180,6 +181,7 @@ data:
   unwritten = 1, _, 3, _, 5, 6 ;
   twice = 1, _, 3, 4, 5, 6 ;
   deep = 1, _, 3, 4, 5, 6 ;
+  marked = 1, -32767, 3, 4, 5, 6 ;
   whole = 1, _, 3, -4, 5, 6 ;
   small = -127, -128, 3, 4, 5, 127 ;
   none = _, _, _, _, _, _ ;
@@ -197,6 +199,7 @@ data:
         {"unwritten", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
         {"twice", {1, 0, 3, 4, 5, 6}, 6 - 100, 1 - 100},
         {"deep", {1, 0, 3, 4, 5, 6}, 6 - 100, 1 - 100},
+        {"marked", {1, 0, 3, 4, 5, 6}, 6 - 100, 1 - 100},
         {"whole", {1, 0, 3, -4, 5, 6}, 6 - 100, 1 - 100},
         {"small", {-127, -128, 3, 4, 5, 127}, 128 - 100, 3 - 100},
         {"none", {0, 0, 0, 0, 0, 0}, -100000000.0 - 100, 100000000.0 - 100},

@@ -150,6 +150,48 @@ whenReady {
                                                "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
 }
 
+// A scene's netCDF grid whose cells without data hold the variable's
+// _FillValue, or nothing at all (netCDF's own fill), as programs that write
+// grids leave them: those cells are empty in the running program and in the
+// grid it saves, not heights of -9999 or 1e36.
+TEST(TarnProgram, NetcdfCellsWithoutDataAreEmpty)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    ProgramRun run;
+    run.write("work/scene.cdl", R"(netcdf scene {
+dimensions: row = 2 ; col = 3 ;
+variables:
+  float filled(row, col) ; filled:_FillValue = -9999.f ;
+  float unwritten(row, col) ;
+:localx = 1000. ; :localy = 2000. ; :localz = 0. ; :cellsize = 10.f ;
+:kyx = "<KY><Object type=\"Tarn\" label=\"filled\" ncvar=\"filled\"/><Object type=\"Tarn\" label=\"unwritten\" ncvar=\"unwritten\"/></KY>" ;
+data:
+  filled = 1, -9999, 3, _, 5, 6 ;
+  unwritten = 1, _, 3, _, 5, 6 ;
+}
+)");
+    ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/scene.kyn") + "' '" + run.path("work/scene.cdl") + "'").c_str()), 0);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    ky loadobject scene.kyn
+    set tree $::objframe.objects.listframe.objTree
+    foreach item [$tree children {}] {
+        ky saveobject [string range $item 3 end] saved_[$tree item $item -text].tarn
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const char* name : {"filled", "unwritten"}) {
+        EXPECT_EQ(run.read(std::string("work/saved_") + name + ".tarn"),
+                  "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 10.000000\nSHAPE FULLGRID\n"
+                  "LOCAL_ORIGIN 1000.000000 2000.000000 0.000000\n"
+                  "1.000000\n0.000000\n3.000000\n0.000000\n5.000000\n6.000000\n")
+            << name;
+    }
+}
+
 // Opens the working folder's grid.tarn and photographs the main view.
 void photographGrid(ProgramRun& run, kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>>& shot)
 {
