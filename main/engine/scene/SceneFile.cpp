@@ -246,7 +246,8 @@ bool SceneFile::LoadXMLScript(XmlNode element, const boost::filesystem::path& di
                 ReportLine(Severity::Error) << Tcl_GetStringResult(interp);
         }
     }
-    std::string text = element.Value();
+    // The whole text content: a script holding < or & comes in CDATA.
+    std::string text = element.Text();
     if (!text.empty() && interp) {
         if (Tcl_EvalEx(interp, text.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
             ReportLine(Severity::Error) << Tcl_GetStringResult(interp);

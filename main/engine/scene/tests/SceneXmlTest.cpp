@@ -394,6 +394,31 @@ TEST_F(SceneXml, FilesThatAreNoScenes)
     EXPECT_STREQ("1", Tcl_GetVar(interp, "ran", TCL_GLOBAL_ONLY)) << "the script ran all the same";
 }
 
+// A script element runs its whole text content: character data and CDATA
+// sections in order (a script with < or & is usually written in CDATA).
+TEST_F(SceneXml, ScriptsRunTheirWholeTextContent)
+{
+    struct Case {
+        const char* element;
+        const char* result;
+    } const cases[] = {
+        {"<Script>set ::said plain</Script>", "plain"},
+        {"<Script><![CDATA[if {1 < 2 && 3 > 2} { set ::said cdata }]]></Script>", "cdata"},
+        {"<Script>set ::said [string cat a <![CDATA[<b>]]> c]</Script>", "a<b>c"},
+        {"<Script>set ::said &lt;<!-- a remark -->&amp;</Script>", "<&"},
+    };
+    ObjectCollection root(1, 0);
+    for (const Case& c : cases) {
+        Tcl_UnsetVar(interp, "said", TCL_GLOBAL_ONLY);
+        const boost::filesystem::path scene = write("script.kyx", std::string("<KY>") + c.element + "</KY>");
+        ReportCatcher caught;
+        SceneFile::LoadXML(scene, interp, &root);
+        const char* said = Tcl_GetVar(interp, "said", TCL_GLOBAL_ONLY);
+        EXPECT_STREQ(c.result, said ? said : "(not set)") << c.element << "\n"
+                                                          << caught.errors;
+    }
+}
+
 TEST_F(SceneXml, ScenesThatIncludeThemselvesOrEachOtherAreReadOnce)
 {
     write("a.marker", "BEGIN MARKER 1.0\n");
