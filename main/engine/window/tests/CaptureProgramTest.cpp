@@ -18,6 +18,11 @@ namespace {
 
 typedef kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>> RGBImage;
 
+// A route gives the scene a time range, so that the time strip draws its scale.
+const char* const routeScene = "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                               "<Waypoint position=\"400 700 -40\"/><Waypoint position=\"1400 700 -40\"/>"
+                               "</Object></KY>";
+
 // A terrain of varied heights in front of the view, drawn and refined, and
 // procedures that answer a command's code and result.
 const std::string sceneHelper = whenReadyScript(200) + R"(
@@ -232,10 +237,7 @@ TEST(CaptureProgram, MoviesComposeTheTimeStripBelowOrAnotherWindowAboveTheView)
     REQUIRE_PROGRAM();
     ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
     ProgramRun run;
-    // A route gives the scene a time range, so that the strip draws its scale.
-    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
-                                "<Waypoint position=\"400 700 -40\"/><Waypoint position=\"1400 700 -40\"/>"
-                                "</Object></KY>");
+    run.write("work/route.kyx", routeScene);
     run.write("kyronax/KyronaX.conf", sceneHelper + R"(
 whenReady {
     set w $toglPath(main)
@@ -398,9 +400,7 @@ TEST(CaptureProgram, ASubWindowsMovieComposesTheTimeStripToo)
     REQUIRE_PROGRAM();
     ASSERT_TRUE(kyrx::test::haveFfmpegTools()) << "ffmpeg and ffprobe are needed (package ffmpeg)";
     ProgramRun run;
-    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
-                                "<Waypoint position=\"400 700 -40\"/><Waypoint position=\"1400 700 -40\"/>"
-                                "</Object></KY>");
+    run.write("work/route.kyx", routeScene);
     run.write("kyronax/KyronaX.conf", sceneHelper + R"(
 whenReady {
     set w $toglPath(main)
