@@ -600,6 +600,8 @@ bool ImageMap::readWorldFile()
     pixelSizeY = n[3];
     originX = n[4];
     originY = n[5];
+    rowsNorthward = n[3] > 0.0f;
+    columnsWestward = n[0] < 0.0f;
     if (std::strncmp(word, "REPEAT", 6) == 0)
         repeatTexture = noBorder = 1;
     referenced = true;
@@ -764,6 +766,7 @@ int ImageMap::Load()
     } else if (!referenced) {
         originX = originY = 0.0f;
         pixelSizeX = pixelSizeY = 1.0f;
+        rowsNorthward = columnsWestward = false;
     }
     if (!stack && !readImageFile(imageFileOf(GetFilename()), true))
         deleteImage();
@@ -797,6 +800,7 @@ void ImageMap::SetRef(double x, double y, float dx, float dy)
     extentX = std::fabs(dx) * width;
     extentY = std::fabs(dy) * height;
     referenced = true;
+    rowsNorthward = columnsWestward = false;
 }
 
 // ------------------------------------------------------------ the cache's side
@@ -1107,6 +1111,17 @@ bool ImageMap::Enable(const double* position)
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
+    // The picture's rows lie bottom row first from the south edge; a world
+    // file whose rows run northward, or whose columns run westward, lays
+    // them the other way across the picture's own extent.
+    if (rowsNorthward) {
+        glTranslated(0, extentY / repeatY, 0);
+        glScaled(1, -1, 1);
+    }
+    if (columnsWestward) {
+        glTranslated(extentX / repeatX, 0, 0);
+        glScaled(-1, 1, 1);
+    }
     const double x = position ? position[0] : 0, y = position ? position[1] : 0;
     glTranslated((x - originX) / repeatX, (y - originY) / repeatY, 0);
     glMatrixMode(GL_MODELVIEW);

@@ -147,6 +147,11 @@ protected:
     bool loadingForCache;
     bool enabled;
     bool referenced;
+    /// The world file's rows run northward (a positive y size) or its
+    /// columns westward (a negative x size): the picture's first row lies
+    /// at the south, or its first column at the east.
+    bool rowsNorthward = false;
+    bool columnsWestward = false;
     kyrx::netcdf::File stackFile;
     kyrx::netcdf::Var imagesVar;
     std::vector<double> frameTimes;

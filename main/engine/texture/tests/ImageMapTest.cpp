@@ -534,6 +534,83 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
     map.Disable();
 }
 
+// Draped through its world file, a picture's first pixel lies at the world
+// file's point whichever way its rows and columns run: north-up, north-down,
+// east to west, or both.
+TEST_F(ImageBuild, WorldFilesOfEveryDirectionLayTheFirstPixelAtTheirPoint)
+{
+    if (!need("convert"))
+        return;
+    // Two by two pixels, in the file's order: red, green / blue, white.
+    const std::string ppm = folder.file("quad.ppm");
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n2 2\n255\n";
+        const unsigned char rgb[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+        out.write(reinterpret_cast<const char*>(rgb), sizeof rgb);
+    }
+    run("convert " + ppm + " " + folder.file("quad.png"));
+    struct Case {
+        const char* world;
+        // The colours at the north-west, north-east, south-west and south-east.
+        std::vector<int> nw, ne, sw, se;
+    } const cases[] = {
+        {"10 0 0 -10 1000 2000", {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}},
+        {"10 0 0 10 1000 1980", {0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}},
+        {"-10 0 0 -10 1020 2000", {0, 255, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 255}},
+        {"-10 0 0 10 1020 1980", {255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}},
+    };
+    glViewport(0, 0, 16, 16);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // The picture covers 1000 to 1020 east and 1980 to 2000 north.
+    glOrtho(1000, 1020, 1980, 2000, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    for (const Case& c : cases) {
+        folder.write("quad.pgw", std::string(c.world) + "\n");
+        ImageMap map;
+        map.SetFilename(folder / "quad.pgw");
+        ASSERT_EQ(map.Load(), 0) << c.world;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        // An object at the south-west corner draws around its own origin.
+        double at[3] = {1000, 1980, 0};
+        ASSERT_TRUE(map.Enable(at)) << c.world;
+        glPushMatrix();
+        glTranslated(at[0], at[1], at[2]);
+        glBegin(GL_QUADS);
+        glVertex2d(0, 0);
+        glVertex2d(20, 0);
+        glVertex2d(20, 20);
+        glVertex2d(0, 20);
+        glEnd();
+        glPopMatrix();
+        map.Disable();
+        // Each quarter's middle shows its pixel, give or take the filtering.
+        auto colour = [](int x, int y) {
+            unsigned char px[4];
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            std::vector<int> rounded;
+            for (int i = 0; i < 3; ++i) rounded.push_back(px[i] > 127 ? 255 : 0);
+            return rounded;
+        };
+        EXPECT_EQ(colour(4, 12), c.nw) << c.world;
+        EXPECT_EQ(colour(12, 12), c.ne) << c.world;
+        EXPECT_EQ(colour(4, 4), c.sw) << c.world;
+        EXPECT_EQ(colour(12, 4), c.se) << c.world;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
 TEST_F(ImageBuild, StackFramesFollowTheClockAndFusionMarksCoveredTexels)
 {
     if (!need("ncgen"))
