@@ -594,8 +594,17 @@ bool ImageMap::readWorldFile()
             word[0] = '\0';
     }
     Close();
-    if (read != 6 || n[1] != 0.0f || n[2] != 0.0f)
+    if (read != 6) {
+        reportError("World file " + GetFilename().string() + " holds " + std::to_string(read < 0 ? 0 : read) +
+                    " of its six numbers; the picture is not placed");
         return false;
+    }
+    if (n[1] != 0.0f || n[2] != 0.0f) {
+        reportError("World file " + GetFilename().string() +
+                    " turns its picture (its rotation terms are not 0), which a texture does not do; the picture "
+                    "is not placed");
+        return false;
+    }
     pixelSizeX = n[0];
     pixelSizeY = n[3];
     originX = n[4];

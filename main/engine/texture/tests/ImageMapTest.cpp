@@ -107,16 +107,24 @@ TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
         const char* text;
         int result;
         bool repeat;
-    } cases[] = {{"1 0 0 -1 0 0 REPEATED\n", 0, true},
-                 {"1 0 0 -1 0 0 repeat\n", 0, false},
-                 {"1 0.001 0 -1 0 0\n", 1, false},
-                 {"1 0 0 -1 0\n", 1, false}};
+        // What a refused world file says, after its name.
+        const char* says;
+    } cases[] = {{"1 0 0 -1 0 0 REPEATED\n", 0, true, nullptr},
+                 {"1 0 0 -1 0 0 repeat\n", 0, false, nullptr},
+                 {"1 0.001 0 -1 0 0\n", 1, false, " turns its picture (its rotation terms are not 0)"},
+                 {"1 0 0 -1 0\n", 1, false, " holds 5 of its six numbers; the picture is not placed"}};
     for (const auto& c : cases) {
         folder.write("p.pgw", c.text);
         ImageMap map;
         map.SetFilename(folder / "p.pgw");
+        ReportCatcher caught;
         EXPECT_EQ(map.Load(), c.result) << c.text;
         EXPECT_EQ(map.repeats(), c.repeat) << c.text;
+        if (c.says)
+            EXPECT_NE(caught.errors.find("World file " + (folder / "p.pgw").string() + c.says), std::string::npos)
+                << caught.errors;
+        else
+            EXPECT_EQ(caught.errors.find("World file"), std::string::npos) << caught.errors;
     }
     // Init falls back to the default grey image.
     folder.write("p.pgw", "1 0.001 0 -1 0 0\n");
