@@ -20,8 +20,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -283,8 +285,10 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
 {
     std::FILE* out = std::fopen(fileName.string().c_str(), "w");
     if (!out) {
-        ReportLine(Severity::Error) << "Cannot write scene file " << fileName.string();
-        if (problem) *problem = "Could not write scene file " + fileName.string();
+        // The system's reason goes with it: a missing folder, no permission.
+        const std::string why = std::strerror(errno);
+        ReportLine(Severity::Error) << "Cannot write scene file " << fileName.string() << ": " << why;
+        if (problem) *problem = "Could not write scene file " + fileName.string() + ": " + why;
         return false;
     }
     Object::takeUnwrittenXML();

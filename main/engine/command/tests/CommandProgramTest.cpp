@@ -413,7 +413,7 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky hideobject " + id, "0\n\n"},
                                {"ky savescene saved.kyx", "1\nusage: ky savescene <file> <directory>\n"},
                                {"ky savescene saved.kyx .", "0\n\n"},
-                               {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx\n"},
+                               {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx: No such file or directory\n"},
                                {"set outfile [open built.kyx w]; ky buildscene .; close $outfile", "0\n\n"},
                                {"ky deleteobject " + id, "0\n\n"},
                                {"ky clearScene", "0\n\n"},
