@@ -580,6 +580,13 @@ void ImageMap::InitDims()
     raster.GetSize(file.c_str(), width, height, PKR_AUTODETECT);
 }
 
+std::string ImageMap::worldFileFault(int read, double rotationX, double rotationY)
+{
+    if (read < 6) return "holds " + std::to_string(read < 0 ? 0 : read) + " of its six numbers";
+    if (rotationX != 0 || rotationY != 0) return "turns its picture (its rotation terms are not 0)";
+    return std::string();
+}
+
 bool ImageMap::readWorldFile()
 {
     if (Open(boost::filesystem::path()) != 0)
@@ -594,15 +601,9 @@ bool ImageMap::readWorldFile()
             word[0] = '\0';
     }
     Close();
-    if (read != 6) {
-        reportError("World file " + GetFilename().string() + " holds " + std::to_string(read < 0 ? 0 : read) +
-                    " of its six numbers; the picture is not placed");
-        return false;
-    }
-    if (n[1] != 0.0f || n[2] != 0.0f) {
-        reportError("World file " + GetFilename().string() +
-                    " turns its picture (its rotation terms are not 0), which a texture does not do; the picture "
-                    "is not placed");
+    const std::string fault = worldFileFault(read, n[1], n[2]);
+    if (!fault.empty()) {
+        reportError("World file " + GetFilename().string() + " " + fault + "; the picture is not placed");
         return false;
     }
     pixelSizeX = n[0];

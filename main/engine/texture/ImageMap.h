@@ -94,6 +94,10 @@ public:
 
     /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw .png.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
+    /// Why a world file of which `read` numbers were read, with the two
+    /// rotation terms given, cannot place a picture ("holds 4 of its six
+    /// numbers", "turns its picture ..."); empty when it can.
+    static std::string worldFileFault(int read, double rotationX, double rotationY);
 
     /// Whether OpenGL accepts a texture of the size (the proxy texture by
     /// default; tests stand in for other implementations' limits).

@@ -417,7 +417,8 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
             pixelSizeY = ee;
             pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
             SetPosition(cx, fy, 0);
-            if (read == 6 && d == 0 && b == 0) {
+            const std::string fault = ImageMap::worldFileFault(read, d, b);
+            if (fault.empty()) {
                 georeferenced = true;
                 panels = 1;
                 const bool ok = setTextureFile(path, handle);
@@ -427,13 +428,7 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
             }
             // The image texture the path is then given refuses such a world
             // file as well, so the screen shows no picture: say why.
-            if (read < 6)
-                reportError("World file " + path.string() + " holds " + std::to_string(read < 0 ? 0 : read) +
-                            " of its six numbers; the screen shows no picture");
-            else
-                reportError("World file " + path.string() +
-                            " turns its picture (its rotation terms are not 0), which a screen does not do; the "
-                            "screen shows no picture");
+            reportError("World file " + path.string() + " " + fault + "; the screen shows no picture");
             pixelSizeX = pixelSizeY = noNumber;
         }
     }
