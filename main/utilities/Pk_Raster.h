@@ -79,6 +79,10 @@ public:
     /// Detection from the file's current position, which is rewound to the
     /// start afterwards.
     static PKR_FileType _FindFileType(std::FILE* file);
+    /// Whether the file begins as a BigTIFF file ("II+" or "MM" 0 "+"),
+    /// which the detection does not take for a TIFF file; false when it
+    /// cannot be read.
+    static bool IsBigTiff(const char* path);
 
     /// The largest image, in bytes of RGBA pixels, that a file may make:
     /// the picture size limit of the foundation library's readers, which

@@ -567,7 +567,9 @@ void ImageMap::InitDims()
     }
     cacheable = true;
     const boost::filesystem::path file = imageFileOf(GetFilename());
-    if (hasExtension(".png") || hasExtension(".pgw")) {
+    // The raster probe knows classic TIFF only; a BigTIFF file, which the
+    // picture's own reader reads, is measured by that reader.
+    if (hasExtension(".png") || hasExtension(".pgw") || Pk_Raster::IsBigTiff(file.c_str())) {
         try {
             kyrx::image::Info info = RGBAImage().GetInfo(file);
             width = static_cast<int>(info.width);

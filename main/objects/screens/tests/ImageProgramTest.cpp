@@ -211,8 +211,9 @@ whenReady {
 // GeoTIFFs made by GDAL with their world files, north up and north down (a
 // positive y step, the first row at the southern edge), laid on the ground
 // by screens over a grid: the picture's first rows, blue, lie at the north
-// of the first and at the south of the second. A turned world file says
-// that the screen shows no picture.
+// of the first and at the south of the second; a BigTIFF, which the probe
+// of sizes does not know, lies as its classic twin. A turned world file
+// says that the screen shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
     REQUIRE_PROGRAM();
@@ -230,13 +231,15 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         const char* name;
         const char* corners;
         bool blueNorth;
+        const char* options;
     } cases[] = {
-        {"up", "1000 2300 1400 2000", true},
-        {"down", "1000 2000 1400 2300", false},
+        {"up", "1000 2300 1400 2000", true, ""},
+        {"down", "1000 2000 1400 2300", false, ""},
+        {"big", "1000 2300 1400 2000", true, "-co BIGTIFF=YES "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES -a_ullr ") + c.corners + " " +
+        ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES ") + c.options + "-a_ullr " + c.corners + " " +
                                       run.path("work/band.ppm") + " " + run.path("work/" + std::string(c.name) + ".tif")));
         run.write("work/scene.kyx", std::string("<KY><Object type=\"TextureScreen\" texturefile=\"") + c.name +
                                         ".tfw\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
@@ -247,6 +250,7 @@ whenReady {
 }
 )");
         ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+        EXPECT_EQ(run.err.find("Pk_Raster"), std::string::npos) << run.err;
         Shot shot;
         ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
         // Mean raster rows (row 0 at the bottom of the view) of blue and red.
