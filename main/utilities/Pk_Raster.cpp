@@ -137,6 +137,16 @@ PKR_FileType Pk_Raster::_FindFileType(std::FILE* file)
     return PKR_AUTODETECT;
 }
 
+bool Pk_Raster::DetectsKind(const char* path)
+{
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return true;
+    const PKR_FileType type = _FindFileType(file);
+    std::fclose(file);
+    return type != PKR_AUTODETECT;
+}
+
 bool Pk_Raster::IsBigTiff(const char* path)
 {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;

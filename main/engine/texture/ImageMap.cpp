@@ -567,9 +567,12 @@ void ImageMap::InitDims()
     }
     cacheable = true;
     const boost::filesystem::path file = imageFileOf(GetFilename());
-    // The raster probe knows classic TIFF only; a BigTIFF file, which the
-    // picture's own reader reads, is measured by that reader.
-    if (hasExtension(".png") || hasExtension(".pgw") || Pk_Raster::IsBigTiff(file.c_str())) {
+    // The raster probe knows pictures by their first bytes: classic TIFF
+    // only, and JPEG files that begin with an APP0, APP1 or APP2 marker. A
+    // picture it does not know (a BigTIFF, a JPEG that begins with Adobe's
+    // marker as cjpeg -rgb and CMYK writers make it) is measured by the
+    // reader that reads its pixels.
+    if (hasExtension(".png") || hasExtension(".pgw") || !Pk_Raster::DetectsKind(file.c_str())) {
         try {
             kyrx::image::Info info = RGBAImage().GetInfo(file);
             width = static_cast<int>(info.width);
