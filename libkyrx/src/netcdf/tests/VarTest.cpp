@@ -260,9 +260,12 @@ data:
     double big[2];
     file.GetVar("big").Get(big, 2);
     EXPECT_DOUBLE_EQ(5e9, big[1]);
-    // A value that the type read cannot hold fails with the library's reason.
+    // Unsigned bytes read as signed ones are the stored bytes; any other
+    // value that the type read cannot hold fails with the library's reason.
     signed char bytes[2];
-    EXPECT_NETCDF_THROW(file.GetVar("u").Get(bytes, 2), "Get failed: NetCDF: Numeric conversion not representable");
+    file.GetVar("u").Get(bytes, 2);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 250);
     short shorts[2];
     EXPECT_NETCDF_THROW(file.GetVar("big").Get(shorts, 2), "Get failed: NetCDF: Numeric conversion not representable");
     EXPECT_NETCDF_THROW(file.GetVar("plain").Get(shorts, 3), "Get failed: NetCDF: Start+count exceeds dimension bound");
