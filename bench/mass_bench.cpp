@@ -365,14 +365,17 @@ std::map<std::string, double> parse(const std::string& text)
 // type's run of it beside the same run of this one, the two taking turns
 // at going first.
 int typeTable(const std::string& program, const std::string& before, const fs::path& dir, const std::string& types,
-              int runs, int frames)
+              int runs, int frames, int objects)
 {
+    // Another count than 10,000 scales every type's.
+    std::vector<TypeScene> scaled = typeScenes();
+    for (TypeScene& t : scaled) t.count = std::max(1, static_cast<int>(static_cast<long>(t.count) * objects / 10000));
     std::vector<const TypeScene*> chosen;
-    for (const TypeScene& t : typeScenes())
+    for (const TypeScene& t : scaled)
         if (types == "all" || ("," + types + ",").find("," + t.name + ",") != std::string::npos) chosen.push_back(&t);
     if (chosen.empty()) {
         std::fprintf(stderr, "No type of %s; the types are:", types.c_str());
-        for (const TypeScene& t : typeScenes()) std::fprintf(stderr, " %s,", t.name.c_str());
+        for (const TypeScene& t : scaled) std::fprintf(stderr, " %s,", t.name.c_str());
         std::fprintf(stderr, "\n");
         return 1;
     }
@@ -382,7 +385,7 @@ int typeTable(const std::string& program, const std::string& before, const fs::p
     std::map<std::pair<const TypeScene*, std::size_t>, std::map<std::string, std::vector<double>>> all;
     for (int i = 0; i < runs; ++i)
         for (const TypeScene* t : chosen) {
-            const fs::path folder = dir / ("type" + std::to_string(&*t - &typeScenes()[0]));
+            const fs::path folder = dir / ("type" + std::to_string(t - scaled.data()));
             fs::create_directories(folder);
             const fs::path scene = folder / "scene.kyx";
             if (!fs::exists(scene)) writeTypeScene(*t, folder, scene);
@@ -441,7 +444,7 @@ int main(int argc, char** argv)
     program = fs::absolute(program).string();
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("mass-bench-%%%%");
     fs::create_directories(dir);
-    if (!types.empty()) return typeTable(program, earlier, dir, types, runs, frames);
+    if (!types.empty()) return typeTable(program, earlier, dir, types, runs, frames, objects);
     const fs::path scene = dir / "texts.kyx", places = dir / "places.txt";
     writeScene(scene, places, objects);
 
