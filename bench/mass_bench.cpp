@@ -134,7 +134,7 @@ const std::vector<TypeScene>& typeScenes()
              return format("<Object type=\"Line\" label=\"l%d\" color=\"1 0 0\"><Node>%.1f %.1f 0</Node>"
                            "<Node>%.1f %.1f 0</Node></Object>", i, x, y, x + 5, y + 5);
          }, ""},
-        {"Line, 10 segments", 1000, {}, [](int i, double x, double y) {
+        {"Line of 10 segments", 1000, {}, [](int i, double x, double y) {
              std::string e = format("<Object type=\"Line\" label=\"l%d\" color=\"1 0 0\">", i);
              for (int k = 0; k <= 10; ++k) e += format("<Node>%.1f %.1f 0</Node>", x + k, y + (k % 2) * 3);
              return e + "</Object>";
