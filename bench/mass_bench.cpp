@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -65,6 +66,14 @@ void writeScene(const fs::path& path, const fs::path& places, int n)
     scene << "</KY>\n";
 }
 
+template <class... Values>
+std::string format(const char* pattern, Values... values)
+{
+    char line[1024];
+    std::snprintf(line, sizeof line, pattern, values...);
+    return line;
+}
+
 // A scene of one object type for --types: its name in the table, how
 // many of it, the files it reads beside the scene (name, text), the
 // element of object i at (x, y), and Tcl run before the measurement (in
@@ -73,17 +82,19 @@ struct TypeScene {
     std::string name;
     int count;
     std::vector<std::pair<std::string, std::string>> files;
-    std::string (*element)(int i, double x, double y);
+    std::function<std::string(int i, double x, double y)> element;
     std::string setup;
 };
 
-template <class... Values>
-std::string format(const char* pattern, Values... values)
+// A type read from a keyword file: each element names the one file.
+TypeScene keywordFiles(const std::string& name, int count, const std::string& file, const std::string& text)
 {
-    char line[1024];
-    std::snprintf(line, sizeof line, pattern, values...);
-    return line;
+    return {name, count, {{file, text}}, [file](int i, double x, double y) {
+                return format("<Object filename=\"%s\" label=\"k%d\" local_origin=\"%.1f %.1f 0\"/>", file.c_str(), i,
+                              x, y);
+            }, ""};
 }
+
 
 // A sound of a tenth of a second, 8 kHz mono 16-bit silence.
 std::string silentWave()
@@ -115,21 +126,10 @@ const std::vector<TypeScene>& typeScenes()
              return format("<Object type=\"Text\" label=\"t%d\" color=\"1 1 0\" local_origin=\"%.1f %.1f 0\" "
                            "scale=\"2\">T</Object>", i, x, y);
          }, ""},
-        {"Label", 10000,
-         {{"mark.label", "BEGIN LABEL 1.0\nTEXT \"L\"\nCOLOR 1 1 0\nLOCAL_ORIGIN 0 0 0\n"}},
-         [](int i, double x, double y) {
-             return format("<Object filename=\"mark.label\" label=\"l%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
-         }, ""},
-        {"Caption", 10000,
-         {{"mark.cap", "BEGIN CAPTION 1.0\nTEXT \"C\"\nCOLOR 1 1 0\nLOCAL_ORIGIN 0 0 0\n"}},
-         [](int i, double x, double y) {
-             return format("<Object filename=\"mark.cap\" label=\"c%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
-         }, ""},
-        {"Points", 10000,
-         {{"mark.point", "BEGIN POINTS 1.0\nN 3\nXYZDC\nORIGIN 0 0 0\n0 0 0 2 R\n4 0 0 2 G\n8 0 0 2 B\n"}},
-         [](int i, double x, double y) {
-             return format("<Object filename=\"mark.point\" label=\"p%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
-         }, ""},
+        keywordFiles("Label", 10000, "mark.label", "BEGIN LABEL 1.0\nTEXT \"L\"\nCOLOR 1 1 0\nLOCAL_ORIGIN 0 0 0\n"),
+        keywordFiles("Caption", 10000, "mark.cap", "BEGIN CAPTION 1.0\nTEXT \"C\"\nCOLOR 1 1 0\nLOCAL_ORIGIN 0 0 0\n"),
+        keywordFiles("Points", 10000, "mark.point",
+                     "BEGIN POINTS 1.0\nN 3\nXYZDC\nORIGIN 0 0 0\n0 0 0 2 R\n4 0 0 2 G\n8 0 0 2 B\n"),
         {"Line", 10000, {}, [](int i, double x, double y) {
              return format("<Object type=\"Line\" label=\"l%d\" color=\"1 0 0\"><Node>%.1f %.1f 0</Node>"
                            "<Node>%.1f %.1f 0</Node></Object>", i, x, y, x + 5, y + 5);
@@ -165,12 +165,9 @@ const std::vector<TypeScene>& typeScenes()
          },
          "set p [image create photo -width 16 -height 16]\n$p put #c08040 -to 0 0 16 16\n"
          "$p write [file join $dir pic.png] -format png\nimage delete $p\n"},
-        {"CoordinateGrid", 1000,
-         {{"grid.cga", "BEGIN COORD 1.0\nDIMENSIONS XYZ 10 10 5\nREFERENCE LOCAL\nLINECOLOR 1 1 0\n"
-                       "LOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\nLINES Y MIN_MAX MIN_MAX\n"}},
-         [](int i, double x, double y) {
-             return format("<Object filename=\"grid.cga\" label=\"g%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
-         }, ""},
+        keywordFiles("CoordinateGrid", 1000, "grid.cga",
+                     "BEGIN COORD 1.0\nDIMENSIONS XYZ 10 10 5\nREFERENCE LOCAL\nLINECOLOR 1 1 0\n"
+                     "LOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\nLINES Y MIN_MAX MIN_MAX\n"),
     };
     return scenes;
 }
