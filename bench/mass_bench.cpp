@@ -77,13 +77,15 @@ std::string format(const char* pattern, Values... values)
 // A scene of one object type for --types: its name in the table, how
 // many of it, the files it reads beside the scene (name, text), the
 // element of object i at (x, y), and Tcl run before the measurement (in
-// the scene's folder, as $dir).
+// the scene's folder, as $dir); a file of another kind than a scene file
+// has its own first and last lines and the Tcl that loads it ($scene).
 struct TypeScene {
     std::string name;
     int count;
     std::vector<std::pair<std::string, std::string>> files;
     std::function<std::string(int i, double x, double y)> element;
     std::string setup;
+    std::string head = "<KY>", tail = "</KY>", load = "ky loadobject $scene";
 };
 
 // A type read from a keyword file: each element names the one file.
@@ -168,6 +170,11 @@ const std::vector<TypeScene>& typeScenes()
         keywordFiles("CoordinateGrid", 1000, "grid.cga",
                      "BEGIN COORD 1.0\nDIMENSIONS XYZ 10 10 5\nREFERENCE LOCAL\nLINECOLOR 1 1 0\n"
                      "LOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\nLINES Y MIN_MAX MIN_MAX\n"),
+        // Notes, from a notes file opened with kynotes (ky clearScene
+        // leaves them).
+        {"Notes", 2000, {}, [](int i, double x, double y) {
+             return format("<Note label=\"n%d\" x=\"%.1f\" y=\"%.1f\" z=\"0\" time=\"0\">note %d</Note>", i, x, y, i);
+         }, "", "<?xml version=\"1.0\"?>\n<Notes>", "</Notes>", "kynotes open $scene"},
     };
     return scenes;
 }
@@ -178,12 +185,12 @@ void writeTypeScene(const TypeScene& type, const fs::path& dir, const fs::path& 
     std::ofstream scene(path.string());
     std::mt19937 random(3);
     std::uniform_real_distribution<double> along(0.0, 1000.0);
-    scene << "<KY>\n";
+    scene << type.head << '\n';
     for (int i = 0; i < type.count; ++i) {
         const double x = along(random), y = along(random);
         scene << type.element(i, x, y) << '\n';
     }
-    scene << "</KY>\n";
+    scene << type.tail << '\n';
 }
 
 // One run: the scene's load, frames and deletion, or the canvas's, each in
@@ -194,11 +201,12 @@ void writeTypeScene(const TypeScene& type, const fs::path& dir, const fs::path& 
 enum class Run { Scene, Canvas, Operations, MoreOperations, Type };
 
 std::string script(const fs::path& scene, const fs::path& places, int n, int frames, Run run,
-                   const std::string& setup = "")
+                   const std::string& setup = "", const std::string& load = "ky loadobject $scene")
 {
     std::ostringstream s;
     s << bench::readyScript() << "set typeRun " << (run == Run::Type) << "\nset dir {"
-      << scene.parent_path().string() << "}\nproc setup {} {\n    global dir\n" << setup << "}\nset n " << n << "\nset frames " << frames << "\nset canvas "
+      << scene.parent_path().string() << "}\nproc setup {} {\n    global dir\n" << setup
+      << "}\nproc loadScene {scene} {\n    " << load << "\n}\nset n " << n << "\nset frames " << frames << "\nset canvas "
       << (run == Run::Canvas) << "\nset operations "
       << (run == Run::Operations || run == Run::MoreOperations) << "\nset more " << (run == Run::MoreOperations) << "\n"
       << "set scene {" << scene.string() << "}\nset places {" << places.string() << "}\n"
@@ -226,7 +234,7 @@ proc measure {} {
     # The program: load (the object list filled), frames, deletion.
     set m0 [mem]
     set t [clock microseconds]
-    ky loadobject $scene
+    loadScene $scene
     update idletasks
     puts $out "load [since $t]"
     puts $out "memory [expr {[mem] - $m0}]"
@@ -389,7 +397,7 @@ int typeTable(const std::string& program, const std::string& before, const fs::p
             for (std::size_t k = 0; k < sides.size(); ++k) {
                 const std::size_t side = i % 2 == 0 ? k : sides.size() - 1 - k;
                 for (const auto& f : parse(bench::runProgram(sides[side].second,
-                                                             script(scene, scene, t->count, frames, Run::Type, t->setup),
+                                                             script(scene, scene, t->count, frames, Run::Type, t->setup, t->load),
                                                              "figures.txt")))
                     all[{t, side}][f.first].push_back(f.second);
             }
