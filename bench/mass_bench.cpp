@@ -11,7 +11,18 @@
 // to do and the deletion of event handlers, as many as texts, pushed on
 // one chain.
 //
+// With --types, the same load, memory, frames and deletion (and 20 idle
+// cycles after the frames: the refinement passes they draw, and an idle
+// cycle that has nothing left to refine) for scenes of each object type
+// instead of the tables above, one row per type: 10,000 of each cheap type (1,000 of the big ones),
+// each element of the type's own kind in the scene file (a keyword file,
+// a picture or a sound beside it where the type reads one).
+//
 //     mass_bench [--objects n] [--runs n] [--frames n] [--program path]
+//                [--types all|name,name... [--before path]]
+//
+// With --before, an earlier build's program runs each type's scene too,
+// beside this one's in each run, the two taking turns at going first.
 //
 // Needs an X display (Xvfb is fine).
 
@@ -23,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -54,17 +66,147 @@ void writeScene(const fs::path& path, const fs::path& places, int n)
     scene << "</KY>\n";
 }
 
+template <class... Values>
+std::string format(const char* pattern, Values... values)
+{
+    char line[1024];
+    std::snprintf(line, sizeof line, pattern, values...);
+    return line;
+}
+
+// A scene of one object type for --types: its name in the table, how
+// many of it, the files it reads beside the scene (name, text), the
+// element of object i at (x, y), and Tcl run before the measurement (in
+// the scene's folder, as $dir); a file of another kind than a scene file
+// has its own first and last lines and the Tcl that loads it ($scene).
+struct TypeScene {
+    std::string name;
+    int count;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::function<std::string(int i, double x, double y)> element;
+    std::string setup;
+    std::string head = "<KY>", tail = "</KY>", load = "ky loadobject $scene";
+};
+
+// A type read from a keyword file: each element names the one file.
+TypeScene keywordFiles(const std::string& name, int count, const std::string& file, const std::string& text)
+{
+    return {name, count, {{file, text}}, [file](int i, double x, double y) {
+                return format("<Object filename=\"%s\" label=\"k%d\" local_origin=\"%.1f %.1f 0\"/>", file.c_str(), i,
+                              x, y);
+            }, ""};
+}
+
+
+// A sound of a tenth of a second, 8 kHz mono 16-bit silence.
+std::string silentWave()
+{
+    const int samples = 800, bytes = samples * 2;
+    std::string w = "RIFF";
+    auto word = [&](unsigned v, int n) {
+        for (int k = 0; k < n; ++k) w += static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    word(36 + bytes, 4);
+    w += "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);
+    word(1, 2);
+    word(8000, 4);
+    word(16000, 4);
+    word(2, 2);
+    word(16, 2);
+    w += "data";
+    word(bytes, 4);
+    w += std::string(bytes, '\0');
+    return w;
+}
+
+const std::vector<TypeScene>& typeScenes()
+{
+    static const std::vector<TypeScene> scenes{
+        {"Text", 10000, {}, [](int i, double x, double y) {
+             return format("<Object type=\"Text\" label=\"t%d\" color=\"1 1 0\" local_origin=\"%.1f %.1f 0\" "
+                           "scale=\"2\">T</Object>", i, x, y);
+         }, ""},
+        keywordFiles("Label", 10000, "mark.label", "BEGIN LABEL 1.0\nTEXT \"L\"\nCOLOR 1 1 0\nLOCAL_ORIGIN 0 0 0\n"),
+        keywordFiles("Caption", 10000, "mark.cap", "BEGIN CAPTION 1.0\nTEXT \"C\"\nCOLOR 1 1 0\nLOCAL_ORIGIN 0 0 0\n"),
+        keywordFiles("Points", 10000, "mark.point",
+                     "BEGIN POINTS 1.0\nN 3\nXYZDC\nORIGIN 0 0 0\n0 0 0 2 R\n4 0 0 2 G\n8 0 0 2 B\n"),
+        {"Line", 10000, {}, [](int i, double x, double y) {
+             return format("<Object type=\"Line\" label=\"l%d\" color=\"1 0 0\"><Node>%.1f %.1f 0</Node>"
+                           "<Node>%.1f %.1f 0</Node></Object>", i, x, y, x + 5, y + 5);
+         }, ""},
+        {"Line of 10 segments", 1000, {}, [](int i, double x, double y) {
+             std::string e = format("<Object type=\"Line\" label=\"l%d\" color=\"1 0 0\">", i);
+             for (int k = 0; k <= 10; ++k) e += format("<Node>%.1f %.1f 0</Node>", x + k, y + (k % 2) * 3);
+             return e + "</Object>";
+         }, ""},
+        {"Reference", 10000, {}, [](int i, double x, double y) {
+             if (i == 0)
+                 return format("<Object type=\"Text\" label=\"target\" color=\"1 1 0\" local_origin=\"%.1f %.1f 0\""
+                               ">T</Object>", x, y);
+             return format("<Object type=\"Reference\" label=\"r%d\" reference=\"target\" "
+                           "local_origin=\"%.1f %.1f 0\"/>", i, x, y);
+         }, ""},
+        {"RulerPost", 10000, {}, [](int i, double x, double y) {
+             return format("<Object type=\"RulerPost\" label=\"r%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
+         }, ""},
+        {"BasicVessel", 10000, {}, [](int i, double x, double y) {
+             return format("<Object type=\"BasicVessel\" label=\"v%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
+         }, ""},
+        {"Vessel", 10000, {}, [](int i, double x, double y) {
+             return format("<Object type=\"Vessel\" label=\"v%d\" local_origin=\"%.1f %.1f 0\"/>", i, x, y);
+         }, ""},
+        {"Sound", 10000, {{"tick.wav", silentWave()}}, [](int i, double x, double y) {
+             return format("<Object type=\"Sound\" label=\"s%d\" wavfile=\"tick.wav\" local_origin=\"%.1f %.1f 0\"/>",
+                           i, x, y);
+         }, ""},
+        {"TextureScreen", 1000, {}, [](int i, double x, double y) {
+             return format("<Object type=\"TextureScreen\" label=\"s%d\" texturefile=\"pic.png\" load=\"true\" "
+                           "local_origin=\"%.1f %.1f 0\" screen_width=\"10\" screen_height=\"10\"/>", i, x, y);
+         },
+         "set p [image create photo -width 16 -height 16]\n$p put #c08040 -to 0 0 16 16\n"
+         "$p write [file join $dir pic.png] -format png\nimage delete $p\n"},
+        keywordFiles("CoordinateGrid", 1000, "grid.cga",
+                     "BEGIN COORD 1.0\nDIMENSIONS XYZ 10 10 5\nREFERENCE LOCAL\nLINECOLOR 1 1 0\n"
+                     "LOCAL_ORIGIN 0 0 0\nLINES X MIN_MAX MIN_MAX\nLINES Y MIN_MAX MIN_MAX\n"),
+        // Notes, from a notes file opened with kynotes (ky clearScene
+        // leaves them).
+        {"Notes", 2000, {}, [](int i, double x, double y) {
+             return format("<Note label=\"n%d\" x=\"%.1f\" y=\"%.1f\" z=\"0\" time=\"0\">note %d</Note>", i, x, y, i);
+         }, "", "<?xml version=\"1.0\"?>\n<Notes>", "</Notes>", "kynotes open $scene"},
+    };
+    return scenes;
+}
+
+void writeTypeScene(const TypeScene& type, const fs::path& dir, const fs::path& path)
+{
+    for (const auto& f : type.files) std::ofstream((dir / f.first).string(), std::ios::binary) << f.second;
+    std::ofstream scene(path.string());
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> along(0.0, 1000.0);
+    scene << type.head << '\n';
+    for (int i = 0; i < type.count; ++i) {
+        const double x = along(random), y = along(random);
+        scene << type.element(i, x, y) << '\n';
+    }
+    scene << type.tail << '\n';
+}
+
 // One run: the scene's load, frames and deletion, or the canvas's, each in
 // a program of its own, so that neither takes memory the other freed; each
 // figure as "name value" (microseconds, bytes).
 // The kinds of run: the scene's, the canvas's, and the single operations
 // in the loaded scene.
-enum class Run { Scene, Canvas, Operations, MoreOperations };
+enum class Run { Scene, Canvas, Operations, MoreOperations, Type };
 
-std::string script(const fs::path& scene, const fs::path& places, int n, int frames, Run run)
+std::string script(const fs::path& scene, const fs::path& places, int n, int frames, Run run,
+                   const std::string& setup = "", const std::string& load = "ky loadobject $scene")
 {
     std::ostringstream s;
-    s << bench::readyScript() << "set n " << n << "\nset frames " << frames << "\nset canvas "
+    s << bench::readyScript() << "set typeRun " << (run == Run::Type) << "\nset dir {"
+      << scene.parent_path().string() << "}\nproc setup {} {\n    global dir\n" << setup
+      << "}\nproc loadScene {scene} {\n    " << load << "\n}\nset n " << n << "\nset frames " << frames << "\nset canvas "
       << (run == Run::Canvas) << "\nset operations "
       << (run == Run::Operations || run == Run::MoreOperations) << "\nset more " << (run == Run::MoreOperations) << "\n"
       << "set scene {" << scene.string() << "}\nset places {" << places.string() << "}\n"
@@ -72,10 +214,11 @@ std::string script(const fs::path& scene, const fs::path& places, int n, int fra
 proc since {t} { return [expr {[clock microseconds] - $t}] }
 proc median {l} { return [lindex [lsort -integer $l] [expr {[llength $l] / 2}]] }
 proc measure {} {
-    global n frames scene places canvas operations more
+    global n frames scene places canvas operations more typeRun
     set out [open figures.txt w]
     set w $::toglPath(main)
     update
+    setup
     if {$canvas} {
         canvasSide $out
         close $out
@@ -91,7 +234,7 @@ proc measure {} {
     # The program: load (the object list filled), frames, deletion.
     set m0 [mem]
     set t [clock microseconds]
-    ky loadobject $scene
+    loadScene $scene
     update idletasks
     puts $out "load [since $t]"
     puts $out "memory [expr {[mem] - $m0}]"
@@ -105,6 +248,16 @@ proc measure {} {
         lappend l [since $t]
     }
     puts $out "frame [median $l]"
+    if {$typeRun} {
+        set l {}
+        for {set i 0} {$i < 20} {incr i} {
+            set t [clock microseconds]
+            $w idleCallBack
+            lappend l [since $t]
+        }
+        puts $out "refine [tcl::mathop::+ {*}$l]"
+        puts $out "idle [median $l]"
+    }
     set t [clock microseconds]
     ky clearScene
     $w idleCallBack
@@ -212,13 +365,79 @@ std::map<std::string, double> parse(const std::string& text)
     return figures;
 }
 
+// The --types table: each type's scene loaded, drawn, idled and deleted,
+// the types taking turns in each run; with an earlier build (before), each
+// type's run of it beside the same run of this one, the two taking turns
+// at going first.
+int typeTable(const std::string& program, const std::string& before, const fs::path& dir, const std::string& types,
+              int runs, int frames, int objects)
+{
+    // Another count than 10,000 scales every type's.
+    std::vector<TypeScene> scaled = typeScenes();
+    for (TypeScene& t : scaled) t.count = std::max(1, static_cast<int>(static_cast<long>(t.count) * objects / 10000));
+    std::vector<const TypeScene*> chosen;
+    for (const TypeScene& t : scaled)
+        if (types == "all" || ("," + types + ",").find("," + t.name + ",") != std::string::npos) chosen.push_back(&t);
+    if (chosen.empty()) {
+        std::fprintf(stderr, "No type of %s; the types are:", types.c_str());
+        for (const TypeScene& t : scaled) std::fprintf(stderr, " %s,", t.name.c_str());
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
+    std::vector<std::pair<std::string, std::string>> sides{{"this build", program}};
+    if (!before.empty()) sides.insert(sides.begin(), {"before", fs::absolute(before).string()});
+    const std::string loadBefore = bench::loadAverages();
+    std::map<std::pair<const TypeScene*, std::size_t>, std::map<std::string, std::vector<double>>> all;
+    for (int i = 0; i < runs; ++i)
+        for (const TypeScene* t : chosen) {
+            const fs::path folder = dir / ("type" + std::to_string(t - scaled.data()));
+            fs::create_directories(folder);
+            const fs::path scene = folder / "scene.kyx";
+            if (!fs::exists(scene)) writeTypeScene(*t, folder, scene);
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+                const std::size_t side = i % 2 == 0 ? k : sides.size() - 1 - k;
+                for (const auto& f : parse(bench::runProgram(sides[side].second,
+                                                             script(scene, scene, t->count, frames, Run::Type, t->setup, t->load),
+                                                             "figures.txt")))
+                    all[{t, side}][f.first].push_back(f.second);
+            }
+        }
+    fs::remove_all(dir);
+    std::printf("| type | build | count | load | memory per object | first frame | frame | first 20 idle cycles "
+                "| idle cycle | delete |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    double left = 0;
+    for (const TypeScene* t : chosen)
+        for (std::size_t side = 0; side < sides.size(); ++side) {
+            auto& f = all[{t, side}];
+            auto m = [&](const char* name) { return f[name].empty() ? -1.0 : bench::median(f[name]); };
+            if (f["load"].empty()) {
+                std::printf("| %s | %s | %d | did not run | | | | | | |\n", t->name.c_str(), sides[side].first.c_str(),
+                            t->count);
+                continue;
+            }
+            std::printf("| %s | %s | %d | %.0f ms (%.1f µs each) | %.0f B | %.0f ms | %.1f ms | %.0f ms | %.2f ms "
+                        "| %.0f ms |\n",
+                        t->name.c_str(), sides[side].first.c_str(), t->count, m("load") / 1e3, m("load") / t->count,
+                        m("memory") / t->count, m("first") / 1e3, m("frame") / 1e3, m("refine") / 1e3,
+                        m("idle") / 1e3, m("delete") / 1e3);
+            left = std::max(left, m("left"));
+        }
+    std::printf("\nmedians of %d runs%s, %d frames each; idle cycles after the frames (all 20, their median); "
+                "objects left in the list after the deletion: %.0f at most; load average %s before, %s after\n",
+                runs, sides.size() > 1 ? ", the two builds one after the other, taking turns at going first" : "",
+                frames, left, loadBefore.c_str(), bench::loadAverages().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int objects = 10000, runs = 3, frames = 5;
-    std::string program;
+    std::string program, types, earlier;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--types") types = argv[i + 1];
+        if (std::string(argv[i]) == "--before") earlier = argv[i + 1];
         const std::string key = argv[i];
         if (key == "--objects") objects = std::max(10, std::atoi(argv[i + 1]));
         if (key == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -230,6 +449,7 @@ int main(int argc, char** argv)
     program = fs::absolute(program).string();
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("mass-bench-%%%%");
     fs::create_directories(dir);
+    if (!types.empty()) return typeTable(program, earlier, dir, types, runs, frames, objects);
     const fs::path scene = dir / "texts.kyx", places = dir / "places.txt";
     writeScene(scene, places, objects);
 

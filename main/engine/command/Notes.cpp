@@ -246,14 +246,11 @@ int Notes::kynotesCommand(Tcl_Interp* in, int argc, const char** argv)
 void Notes::append(NoteType* note)
 {
     note->next = nullptr;
-    if (!first) {
+    if (!first)
         first = note;
-    } else {
-        NoteType* last = first;
-        while (last->next)
-            last = last->next;
+    else
         last->next = note;
-    }
+    last = note;
     current = note;
 }
 
@@ -367,6 +364,8 @@ void Notes::Delete()
         previous->next = gone->next;
     else
         first = gone->next;
+    if (last == gone)
+        last = previous;
     if (cursor == gone)
         cursor = gone->next;
     listDelete(gone->id);
@@ -554,6 +553,7 @@ std::string Notes::Open(const std::string& path)
     kyrx::xml::Doc::NodeCursor root = doc.GetFirstNode("Notes");
     if (!root)
         return std::string();
+    bool added = false;
     for (kyrx::xml::Doc::NodeCursor element = root.GetFirstNode("Note"); element; element.Next("Note")) {
         NoteType note;
         note.description = element.Value();
@@ -575,8 +575,13 @@ std::string Notes::Open(const std::string& path)
         NoteType* loaded = new NoteType(note);
         loaded->id = noteCount++;
         listInsert(*loaded);
-        listSelect(loaded->id);
         append(loaded);
+        added = true;
+    }
+    // The last note read is the current one; it is shown, and the backup
+    // written, once for the whole file.
+    if (added) {
+        listSelect(current->id);
         PublishCurrent();
     }
     return std::string();

@@ -125,6 +125,8 @@ private:
 
     Window3D* window;
     NoteType* first;
+    /// The last note of the list, where the next one goes.
+    NoteType* last = nullptr;
     NoteType* current;
     NoteType* flightStart;
     NoteType* cursor;

@@ -11,6 +11,8 @@
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
@@ -35,6 +37,20 @@
 #include <vector>
 
 namespace {
+
+// A picture file of at most this many bytes is decoded, and the smaller
+// mipmap levels of a picture of at most this many pixels are reduced, on
+// the loading thread itself: a thread of their own takes longer to start
+// than that work, and a scene may hold thousands of such pictures.
+const std::uintmax_t smallPictureBytes = 64 * 1024;
+const long smallPicturePixels = 256 * 256;
+
+bool smallPictureFile(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    const std::uintmax_t bytes = boost::filesystem::file_size(file, error);
+    return !error && bytes <= smallPictureBytes;
+}
 
 bool proxyAccepts(int w, int h, unsigned internalFormat, unsigned type)
 {
@@ -163,7 +179,8 @@ private:
 // done what it does with them. The decoder's warnings go out as they would
 // (the report channel takes lines from any thread) and the load ends here,
 // as a plain load does; `failed` runs when the decoding fails after the
-// layout.
+// layout. A small file is decoded on this thread instead, and laid out and
+// followed once it is whole.
 RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file,
                                       const std::function<bool(int, int, DecodedLines&)>& layOut,
                                       const std::function<void()>& failed,
@@ -173,6 +190,23 @@ RGBAPicture::Raster::Ptr decodeBeside(const boost::filesystem::path& file,
     std::promise<Size> size;
     std::future<Size> sized = size.get_future();
     DecodedLines progress;
+    if (smallPictureFile(file)) {
+        // Decoded here, then laid out and followed as a whole.
+        std::uint32_t width = 0, height = 0;
+        auto tell = [&](std::uint32_t w, std::uint32_t h) {
+            if (width == 0 && height == 0) {
+                width = w;
+                height = h;
+            }
+        };
+        auto lines = [&](const void* pixels, std::uint32_t n) { progress.tell(pixels, n, height); };
+        RGBAPicture::Raster::Ptr raster = RGBAPicture::load(file, tell, lines);
+        progress.finish();
+        if (width > 0 && height > 0 && width <= (1u << 30) && height <= (1u << 30) &&
+            layOut(static_cast<int>(width), static_cast<int>(height), progress) && follow)
+            follow(progress);
+        return raster;
+    }
     std::future<RGBAPicture::Raster::Ptr> decoded;
     try {
         decoded = std::async(std::launch::async, [&file, &size, &progress] {
@@ -1033,7 +1067,9 @@ void ImageMap::makemipmap()
         // first goes to OpenGL, which takes longer than reducing them all.
         reduceLevels(levels, 0, 1, image, width, height);
         std::future<void> reduced;
-        if (levels.size() > 1) {
+        if (levels.size() > 1 && static_cast<long>(width) * height <= smallPicturePixels) {
+            reduceLevels(levels, 1, levels.size(), image, width, height);
+        } else if (levels.size() > 1) {
             try {
                 reduced = std::async(std::launch::async, reduceLevels, std::ref(levels), 1, levels.size(), image,
                                      width, height);

@@ -26,10 +26,8 @@ const float stalkEnd = -50.0f;
 } // namespace
 
 Points::Points()
-    : Object(1, 513), nextHighResPoint(0), hasColors(false), hasSizes(false), hasTexts(false), coneVertices(),
-      coneNormals(), count(0)
+    : Object(1, 513), nextHighResPoint(0), hasColors(false), hasSizes(false), hasTexts(false), count(0)
 {
-    makeCone();
 }
 
 Points::~Points() = default;
@@ -38,17 +36,23 @@ void Points::registerType() { ObjectType<Points>::registerAs("Points", "point", 
 
 ObjectRegistrationEntry* Points::getRegistrationEntry() { return ObjectType<Points>::entry(); }
 
-void Points::makeCone()
+Points::Cone::Cone() : vertices(), normals()
 {
     const float r = 2.0f;
     for (int i = 0; i < rimPoints; ++i) {
         const double theta = i * 360.0 / rimPoints * M_PI / 180.0;
-        coneVertices[i] = {static_cast<float>(r * std::sin(theta)), static_cast<float>(r * std::cos(theta)), -0.5f * r};
+        vertices[i] = {static_cast<float>(r * std::sin(theta)), static_cast<float>(r * std::cos(theta)), -0.5f * r};
     }
-    coneVertices[rimPoints] = {0.0f, 0.0f, 0.5f * r};
-    coneVertices[rimPoints + 1] = {0.0f, 0.0f, stalkEnd};
+    vertices[rimPoints] = {0.0f, 0.0f, 0.5f * r};
+    vertices[rimPoints + 1] = {0.0f, 0.0f, stalkEnd};
     for (int i = 0; i < rimPoints; ++i)
-        CalcNormal(coneVertices[rimPoints], coneVertices[(i + 1) % rimPoints], coneVertices[i], coneNormals[i]);
+        CalcNormal(vertices[rimPoints], vertices[(i + 1) % rimPoints], vertices[i], normals[i]);
+}
+
+const Points::Cone& Points::cone()
+{
+    static const Cone shared;
+    return shared;
 }
 
 void Points::CalcNormal(const std::array<float, 3>& apex, const std::array<float, 3>& next,
@@ -158,19 +162,20 @@ void Points::DrawLoresCone() { drawFan(rimPoints / 4); }
 
 void Points::drawFan(int stride)
 {
-    const auto& apex = coneVertices[rimPoints];
+    const Cone& c = cone();
+    const auto& apex = c.vertices[rimPoints];
     glBegin(GL_TRIANGLE_FAN);
     glVertex3fv(apex.data());
     for (int i = 0; i < rimPoints; i += stride) {
-        glNormal3sv(coneNormals[i].data());
-        glVertex3fv(coneVertices[i].data());
+        glNormal3sv(c.normals[i].data());
+        glVertex3fv(c.vertices[i].data());
     }
-    glNormal3sv(coneNormals[0].data());
-    glVertex3fv(coneVertices[0].data());
+    glNormal3sv(c.normals[0].data());
+    glVertex3fv(c.vertices[0].data());
     glEnd();
     glBegin(GL_LINES);
     glVertex3fv(apex.data());
-    glVertex3fv(coneVertices[rimPoints + 1].data());
+    glVertex3fv(c.vertices[rimPoints + 1].data());
     glEnd();
 }
 

@@ -44,12 +44,20 @@ public:
     int getColorIndex(int i) const { return hasColors ? colorIndices[i] : 5; }
     float getSize(int i) const { return hasSizes ? sizes[i] : 1.0f; }
     const std::string& getText(int i) const { return texts[i]; }
-    const std::array<float, 3>& getConeVertex(int i) const { return coneVertices[i]; }
-    const std::array<short, 3>& getConeNormal(int i) const { return coneNormals[i]; }
+    const std::array<float, 3>& getConeVertex(int i) const { return cone().vertices[i]; }
+    const std::array<short, 3>& getConeNormal(int i) const { return cone().normals[i]; }
     int getNextHighResPoint() const { return nextHighResPoint; }
 
 private:
-    void makeCone();
+    /// The cone every marker is drawn with: the rim, the apex and the foot
+    /// of the stalk, and the normal of each side.
+    struct Cone {
+        Cone();
+        std::array<std::array<float, 3>, rimPoints + 2> vertices;
+        std::array<std::array<short, 3>, rimPoints> normals;
+    };
+    /// The one cone of every marker set.
+    static const Cone& cone();
     static void CalcNormal(const std::array<float, 3>& a, const std::array<float, 3>& b,
                            const std::array<float, 3>& c, std::array<short, 3>& out);
     void DrawCone();
@@ -60,8 +68,6 @@ private:
 
     int nextHighResPoint;
     bool hasColors, hasSizes, hasTexts;
-    std::array<std::array<float, 3>, rimPoints + 2> coneVertices;
-    std::array<std::array<short, 3>, rimPoints> coneNormals;
     std::vector<std::array<float, 3>> points;
     std::vector<int> colorIndices;
     std::vector<float> sizes;

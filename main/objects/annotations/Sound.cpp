@@ -198,15 +198,15 @@ void Sound::SaveXMLattributes(XmlElement& element, const boost::filesystem::path
 
 bool Sound::loadSound(const boost::filesystem::path& path)
 {
-    WaveFile wave;
     std::string problem;
-    if (!wave.load(path, problem)) {
+    std::shared_ptr<const std::vector<float>> decoded = WaveFile::loadShared(path, problem);
+    if (!decoded) {
         ReportLine(Severity::Error) << "Sound: " << path.string() << " refused: " << problem << ".";
         return false;
     }
     {
         std::lock_guard<std::mutex> hold(SoundMixer::instance().lock());
-        samples.swap(wave.samples);
+        samples.swap(decoded);
         streamFrame = movieFrame = 0;
     }
     soundFile = path;
@@ -216,7 +216,7 @@ bool Sound::loadSound(const boost::filesystem::path& path)
 
 double Sound::getSoundSeconds() const
 {
-    return static_cast<double>(samples.size() / channels) / WaveFile::rate;
+    return samples ? static_cast<double>(samples->size() / channels) / WaveFile::rate : 0.0;
 }
 
 void Sound::play()
@@ -266,10 +266,10 @@ int Sound::pickAction(unsigned short action, InputInfo* info, unsigned* names, i
 
 void Sound::mix(float* out, std::size_t frames, std::size_t& cursor)
 {
-    if (!playing) return;
-    const std::size_t total = samples.size() / channels;
+    if (!playing || !samples) return;
+    const std::size_t total = samples->size() / channels;
     const std::size_t n = cursor < total ? std::min(frames, total - cursor) : 0;
-    const float* in = samples.data() + cursor * channels;
+    const float* in = samples->data() + cursor * channels;
     for (std::size_t i = 0; i < n * channels; ++i) out[i] += in[i] * volume;
     cursor += frames;
 }

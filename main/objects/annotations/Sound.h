@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,9 @@ private:
     float color[3];
     float volume;
     boost::filesystem::path soundFile;
-    std::vector<float> samples;
+    /// The decoded sound, shared with the other markers of the same file;
+    /// null without one.
+    std::shared_ptr<const std::vector<float>> samples;
     // Frames played of the output stream and of the movie, guarded by the
     // mixer's lock.
     std::size_t streamFrame;

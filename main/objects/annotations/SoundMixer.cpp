@@ -15,21 +15,25 @@ SoundMixer& SoundMixer::instance()
 void SoundMixer::add(Sound* sound)
 {
     std::lock_guard<std::mutex> hold(mutex);
-    if (std::find(sounds.begin(), sounds.end(), sound) == sounds.end()) sounds.push_back(sound);
+    if (!places.count(sound)) places.emplace(sound, sounds.insert(sounds.end(), sound));
     currentSound = this;
 }
 
 void SoundMixer::remove(Sound* sound)
 {
     std::lock_guard<std::mutex> hold(mutex);
-    sounds.erase(std::remove(sounds.begin(), sounds.end(), sound), sounds.end());
+    const auto place = places.find(sound);
+    if (place != places.end()) {
+        sounds.erase(place->second);
+        places.erase(place);
+    }
     if (sounds.empty() && currentSound == this) currentSound = nullptr;
 }
 
 bool SoundMixer::has(const Sound* sound) const
 {
     std::lock_guard<std::mutex> hold(mutex);
-    return std::find(sounds.begin(), sounds.end(), sound) != sounds.end();
+    return places.count(sound) != 0;
 }
 
 void SoundMixer::toShorts(const std::vector<float>& in, std::vector<short>& out)

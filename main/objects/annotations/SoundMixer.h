@@ -3,7 +3,9 @@
 
 #include "engine/window/SoundTrack.h"
 
+#include <list>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class Sound;
@@ -42,7 +44,10 @@ private:
     SoundMixer() = default;
 
     mutable std::mutex mutex;
-    std::vector<Sound*> sounds;
+    /// The markers in the order they were added (the order they are mixed
+    /// in), and the place of each in that list.
+    std::list<Sound*> sounds;
+    std::unordered_map<const Sound*, std::list<Sound*>::iterator> places;
     std::vector<float> movieMix;
 };
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -51,7 +54,10 @@ float sampleAt(const unsigned char* p, const Format& f)
 
 } // namespace
 
-bool WaveFile::load(const boost::filesystem::path& path, std::string& problem)
+namespace {
+
+// The whole file as bytes; false with the reason.
+bool readBytes(const boost::filesystem::path& path, std::string& bytes, std::string& problem)
 {
     boost::system::error_code error;
     const std::uintmax_t size = boost::filesystem::file_size(path, error);
@@ -64,12 +70,54 @@ bool WaveFile::load(const boost::filesystem::path& path, std::string& problem)
         return false;
     }
     std::ifstream in(path.string(), std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
+    bytes.assign(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(&bytes[0], static_cast<std::streamsize>(size))) {
         problem = "cannot read " + path.string();
         return false;
     }
-    return decode(bytes, problem);
+    return true;
+}
+
+// What a path was last decoded from (the bytes' length and hash) and the
+// samples, while someone holds them.
+struct Decoded {
+    std::size_t length = 0, hash = 0;
+    std::weak_ptr<const std::vector<float>> samples;
+};
+
+} // namespace
+
+bool WaveFile::load(const boost::filesystem::path& path, std::string& problem)
+{
+    std::string bytes;
+    return readBytes(path, bytes, problem) && decode(bytes, problem);
+}
+
+std::shared_ptr<const std::vector<float>> WaveFile::loadShared(const boost::filesystem::path& path,
+                                                               std::string& problem)
+{
+    static std::mutex guard;
+    static std::map<std::string, Decoded> decoded;
+    std::string bytes;
+    if (!readBytes(path, bytes, problem)) return nullptr;
+    const std::size_t hash = std::hash<std::string>()(bytes);
+    std::lock_guard<std::mutex> hold(guard);
+    Decoded& entry = decoded[path.string()];
+    if (entry.length == bytes.size() && entry.hash == hash)
+        if (std::shared_ptr<const std::vector<float>> samples = entry.samples.lock()) return samples;
+    WaveFile wave;
+    if (!wave.decode(bytes, problem)) {
+        decoded.erase(path.string());
+        return nullptr;
+    }
+    auto samples = std::make_shared<const std::vector<float>>(std::move(wave.samples));
+    entry.length = bytes.size();
+    entry.hash = hash;
+    entry.samples = samples;
+    // Paths whose samples nobody holds any more are forgotten.
+    for (auto at = decoded.begin(); at != decoded.end();)
+        at = at->second.samples.expired() ? decoded.erase(at) : std::next(at);
+    return samples;
 }
 
 bool WaveFile::decode(const std::string& bytes, std::string& problem)

@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ public:
 
     /// Reads and decodes the file; false with the reason in problem.
     bool load(const boost::filesystem::path& path, std::string& problem);
+    /// The decoded samples of the file, shared by every caller that reads
+    /// the same bytes under the same path while anyone holds them (a file
+    /// whose bytes changed is decoded afresh); null with the reason in
+    /// problem.
+    static std::shared_ptr<const std::vector<float>> loadShared(const boost::filesystem::path& path,
+                                                                std::string& problem);
     /// Decodes the bytes of a whole file.
     bool decode(const std::string& bytes, std::string& problem);
 

@@ -28,28 +28,50 @@ P unit(const P& v)
 
 const double degreesPerRadian = 57.29577951308232;
 
+// The sines and cosines of the ring's points, the first repeated at the
+// end; one table for every wake.
+struct RingTable {
+    float sines[Tail::pointsPerRing + 1];
+    float cosines[Tail::pointsPerRing + 1];
+    RingTable()
+    {
+        const int n = Tail::pointsPerRing;
+        for (int k = 0; k < n; ++k) {
+            sines[k] = static_cast<float>(std::sin(k * 2.0 * M_PI / n));
+            cosines[k] = static_cast<float>(std::cos(k * 2.0 * M_PI / n));
+        }
+        sines[n] = sines[0];
+        cosines[n] = cosines[0];
+    }
+};
+
+const RingTable& ringTable()
+{
+    static const RingTable table;
+    return table;
+}
+
 } // namespace
 
 Tail::Tail(int rings, float tubeRadius)
-    : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)),
-      frames(static_cast<std::size_t>(capacity), Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)}), ringColors(static_cast<std::size_t>(capacity) * 3, 0.0f), side(0, 0, 0), up(0, 0, 0), direction(0, 0, 0),
-      lastPosition(0, 0, 0), positionBefore(0, 0, 0), viewOrigin(0, 0, 0), radius(tubeRadius), ringlessSlot(-1)
+    : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)), side(0, 0, 0), up(0, 0, 0),
+      direction(0, 0, 0), lastPosition(0, 0, 0), positionBefore(0, 0, 0), viewOrigin(0, 0, 0), radius(tubeRadius),
+      ringlessSlot(-1)
 {
-    for (int k = 0; k < pointsPerRing; ++k) {
-        sinTable[k] = static_cast<float>(std::sin(k * 2.0 * M_PI / pointsPerRing));
-        cosTable[k] = static_cast<float>(std::cos(k * 2.0 * M_PI / pointsPerRing));
-    }
-    sinTable[pointsPerRing] = sinTable[0];
-    cosTable[pointsPerRing] = cosTable[0];
+}
+
+std::array<float, 3> Tail::colorOfSegment(int k) const
+{
     // Bands of three dimmed segments and three bright ones, fading from
     // pale yellow at the platform towards blue.
-    for (int k = 0; k < capacity; ++k) {
-        float fade = 1.0f - static_cast<float>(k) / capacity;
-        float dim = (k / 3) % 2 == 0 ? 0.7f : 1.0f;
-        ringColors[3 * k] = fade * dim;
-        ringColors[3 * k + 1] = fade * dim;
-        ringColors[3 * k + 2] = 0.8f * dim;
-    }
+    const float fade = 1.0f - static_cast<float>(k) / capacity;
+    const float dim = (k / 3) % 2 == 0 ? 0.7f : 1.0f;
+    return {fade * dim, fade * dim, 0.8f * dim};
+}
+
+void Tail::ensureFrames()
+{
+    if (frames.empty()) frames.assign(static_cast<std::size_t>(capacity), Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)});
 }
 
 int Tail::slotBefore(int k) const
@@ -73,7 +95,8 @@ kyrx::Point<double> Tail::vertexOf(const Frame& frame, int j, short* normal) con
 {
     float n[3];
     for (int i = 0; i < 3; ++i) {
-        n[i] = sinTable[j] * static_cast<float>(frame.side[i]) + cosTable[j] * static_cast<float>(frame.up[i]);
+        n[i] = ringTable().sines[j] * static_cast<float>(frame.side[i]) +
+            ringTable().cosines[j] * static_cast<float>(frame.up[i]);
         if (normal) normal[i] = static_cast<short>(n[i] * 32767.0f);
     }
     const P& p = frame.position;
@@ -89,6 +112,8 @@ void Tail::buildRing(int slot)
 
 kyrx::Point<double> Tail::ringVertex(int k, int j) const
 {
+    // A wake without frames has every slot's frame at zero.
+    if (frames.empty()) return vertexOf(Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)}, j);
     return vertexOf(frames[slotBefore(k)], j);
 }
 
@@ -114,6 +139,7 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         }
         up = unit(cross(direction, side));
         side = unit(cross(up, direction));
+        ensureFrames();
         frames[head] = Frame{p, side, up};
         if (!ringPoints.empty()) buildRing(head);
         positionBefore = lastPosition;
@@ -161,6 +187,7 @@ void Tail::DrawIn(Window3D* window)
     }
     if (ringPoints.empty()) {
         // First drawn: every slot gets the ring its frame makes.
+        ensureFrames();
         ringPoints.assign(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0));
         ringNormals.assign(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0);
         for (int slot = 0; slot < capacity; ++slot) buildRing(slot);
@@ -174,7 +201,7 @@ void Tail::DrawIn(Window3D* window)
                    static_cast<float>(p[2] - viewOrigin[2]));
     };
     for (int k = 0; k < m - 2; ++k) {
-        glColor3fv(&ringColors[3 * k]);
+        glColor3fv(colorOfSegment(k).data());
         const int s = slotBefore(k), t = slotBefore(k + 1);
         const P* later = &ringPoints[static_cast<std::size_t>(s) * pointsPerRing];
         const P* earlier = &ringPoints[static_cast<std::size_t>(t) * pointsPerRing];

@@ -3,6 +3,7 @@
 
 #include "kyrx/math/Point.h"
 
+#include <array>
 #include <vector>
 
 class PosableStateBase;
@@ -40,7 +41,8 @@ public:
     int segmentsToDraw() const;
     /// Vertex j of the ring k places before the newest (0 the newest).
     kyrx::Point<double> ringVertex(int k, int j) const;
-    const float* colorOfSegment(int k) const { return &ringColors[3 * k]; }
+    /// The colour of the segment k places before the newest.
+    std::array<float, 3> colorOfSegment(int k) const;
 
 private:
     /// What a ring is made of: the position and the ring's frame.
@@ -51,6 +53,8 @@ private:
     };
 
     int slotBefore(int k) const;
+    /// Makes the frames of every slot (all zero) when there are none.
+    void ensureFrames();
     bool ringlessSlotInUse() const;
     /// Vertex j of the ring of the frame, and its normal scaled to 16 bits.
     kyrx::Point<double> vertexOf(const Frame& frame, int j, short* normal = nullptr) const;
@@ -61,15 +65,14 @@ private:
     int count;
     int limit;
     int capacity;
-    float sinTable[pointsPerRing + 1];
-    float cosTable[pointsPerRing + 1];
+    /// The frame of each slot, made when the first ring is (a wake that
+    /// never moves holds none).
     std::vector<Frame> frames;
     /// The ring vertices and normals, made when the wake is first drawn
     /// (a wake that is never drawn holds its frames alone) and from then on
     /// as each position arrives.
     std::vector<kyrx::Point<double>> ringPoints;
     std::vector<short> ringNormals;
-    std::vector<float> ringColors;
     kyrx::Point<double> side;
     kyrx::Point<double> up;
     kyrx::Point<double> direction;

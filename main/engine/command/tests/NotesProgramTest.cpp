@@ -60,6 +60,10 @@ whenReady {
     puts "afterDelete=[field name] [$Notes::left.listScroll.list items]"
     kynotes add
     puts "afterAdd=[field name] [$Notes::left.listScroll.list items]"
+    kynotes selectChanged 3
+    kynotes delete
+    kynotes add
+    puts "lastGone=[field name] [$Notes::left.listScroll.list items]"
     kynotes selectChanged abc
     puts "abc=[field name]"
     kynotes changeCode 4 nothing
@@ -87,6 +91,7 @@ whenReady {
     EXPECT_FALSE(contains(run.out, "asked for a name")) << run.out;
     EXPECT_TRUE(contains(run.out, "afterDelete=2 0 2\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "afterAdd=3 0 2 3\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "lastGone=4 0 2 4\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "abc=0\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "label=first one\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "bogus=1 {Unknown kynotes command.\n}\n")) << run.out;

@@ -397,39 +397,50 @@ TEST_F(ImageBuild, PicturesDecodedBesideTheirLayoutBuildTheSameChain)
 {
     if (!need("convert"))
         return;
-    picture(folder, "a.png", 300, 200);
-    picture(folder, "a.tif", 300, 200);
-    ImageMap plain, laidOut;
-    plain.SetFilename(folder / "a.png");
-    laidOut.SetFilename(folder / "a.tif");
-    ASSERT_EQ(plain.Load(), 0);
-    ASSERT_EQ(laidOut.Load(), 0);
-    EXPECT_EQ(plain.getTextureName(), 0u);
-    ASSERT_NE(laidOut.getTextureName(), 0u);
-    GLint w = 0, h = 0;
-    glBindTexture(GL_TEXTURE_2D, laidOut.getTextureName());
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 9, GL_TEXTURE_HEIGHT, &h);
-    EXPECT_EQ(w, 512);
-    EXPECT_EQ(h, 1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    auto chain = [](ImageMap& map) {
-        std::vector<std::vector<unsigned short>> levels;
-        if (!map.Enable())
+    // A large file is decoded on a thread of its own while its storage is
+    // laid out, a small one on the loading thread before: both build the
+    // chain a plain load builds.
+    struct {
+        int w, h, levels;
+    } cases[] = {{300, 200, 10}, {40, 30, 7}};
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        picture(folder, size + ".png", c.w, c.h);
+        picture(folder, size + ".tif", c.w, c.h);
+        ImageMap plain, laidOut;
+        plain.SetFilename(folder / (size + ".png"));
+        laidOut.SetFilename(folder / (size + ".tif"));
+        ASSERT_EQ(plain.Load(), 0);
+        ASSERT_EQ(laidOut.Load(), 0);
+        EXPECT_EQ(plain.getTextureName(), 0u);
+        ASSERT_NE(laidOut.getTextureName(), 0u) << size;
+        const int tw = 1 << (c.levels - 1), th = tw / 2;
+        GLint w = 0, h = 0;
+        glBindTexture(GL_TEXTURE_2D, laidOut.getTextureName());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, c.levels - 1, GL_TEXTURE_HEIGHT, &h);
+        EXPECT_EQ(w, tw) << size;
+        EXPECT_EQ(h, 1) << size;
+        glBindTexture(GL_TEXTURE_2D, 0);
+        auto chain = [&](ImageMap& map) {
+            std::vector<std::vector<unsigned short>> levels;
+            if (!map.Enable())
+                return levels;
+            for (int level = 0, lw = tw, lh = th; level < c.levels;
+                 ++level, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
+                levels.emplace_back(static_cast<std::size_t>(lw) * lh * 4);
+                glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_SHORT, levels.back().data());
+            }
+            map.Disable();
             return levels;
-        for (int level = 0, lw = 512, lh = 256; level < 10; ++level, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) {
-            levels.emplace_back(static_cast<std::size_t>(lw) * lh * 4);
-            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_SHORT, levels.back().data());
-        }
-        map.Disable();
-        return levels;
-    };
-    const auto expected = chain(plain), built = chain(laidOut);
-    ASSERT_EQ(expected.size(), 10u);
-    ASSERT_EQ(built.size(), 10u);
-    for (std::size_t level = 0; level < expected.size(); ++level)
-        EXPECT_TRUE(built[level] == expected[level]) << "level " << level;
-    EXPECT_GT(expected[3][3], 50000); // the picture is there, opaque
+        };
+        const auto expected = chain(plain), built = chain(laidOut);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.levels));
+        ASSERT_EQ(built.size(), static_cast<std::size_t>(c.levels));
+        for (std::size_t level = 0; level < expected.size(); ++level)
+            EXPECT_TRUE(built[level] == expected[level]) << size << " level " << level;
+        EXPECT_GT(expected[3][3], 50000); // the picture is there, opaque
+    }
 
     // Cut inside the coded data: the header reads, the pixels do not.
     picture(folder, "b.jpg", 300, 200);

@@ -163,6 +163,46 @@ TEST_F(SoundMarkers, BadSoundFilesAreRefusedAndTheMarkerStaysSilent)
     EXPECT_NE(err.find("missing.wav refused: cannot read"), std::string::npos) << err;
 }
 
+TEST_F(SoundMarkers, MarkersOfOneFileShareItsSoundUntilTheFileChanges)
+{
+    folder.write("ping.wav", waveFile(1, 1, 44100, 16, pcm16({16384, 8192})));
+    std::string problem;
+    auto first = WaveFile::loadShared(folder.path() / "ping.wav", problem);
+    auto again = WaveFile::loadShared(folder.path() / "ping.wav", problem);
+    ASSERT_TRUE(first) << problem;
+    EXPECT_EQ(first.get(), again.get()) << "the same bytes are decoded once";
+    EXPECT_EQ(*first, (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f}));
+
+    // Markers read before and after the file changed each play what the
+    // file held when they read it.
+    Sound* before = make("wavfile=\"ping.wav\"");
+    folder.write("ping.wav", waveFile(1, 1, 44100, 16, pcm16({-16384, 8192})));
+    Sound* after = make("wavfile=\"ping.wav\"");
+    auto changed = WaveFile::loadShared(folder.path() / "ping.wav", problem);
+    EXPECT_NE(changed.get(), first.get());
+    EXPECT_EQ(*first, (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f})) << "earlier holders keep theirs";
+    std::vector<float> out(4);
+    before->play();
+    before->fillBuffer(out.data(), 2);
+    EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0.25f, 0.25f}));
+    after->play();
+    after->fillBuffer(out.data(), 2);
+    EXPECT_EQ(out, (std::vector<float>{-0.5f, -0.5f, 0.25f, 0.25f}));
+
+    // The mixer keeps the others, in their order, when one goes.
+    Sound* third = make("wavfile=\"ping.wav\"");
+    run("ky deleteobject " + id(after));
+    EXPECT_TRUE(SoundMixer::instance().has(before));
+    EXPECT_FALSE(SoundMixer::instance().has(after));
+    EXPECT_TRUE(SoundMixer::instance().has(third));
+    before->play();
+    third->play();
+    SoundMixer::instance().fillStream(out.data(), 2);
+    EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f, 0.5f, 0.5f}));
+    EXPECT_FALSE(WaveFile::loadShared(folder.path() / "gone.wav", problem));
+    EXPECT_EQ(problem, "cannot read " + (folder.path() / "gone.wav").string());
+}
+
 TEST(SoundFiles, SampleFormatsChannelsAndRates)
 {
     auto bytesOf = [](std::initializer_list<int> v) {

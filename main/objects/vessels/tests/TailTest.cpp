@@ -14,7 +14,10 @@ typedef kyrx::Point<double> P;
 TEST(Tail, RingsGrowShrinkAndWrap)
 {
     Tail tail(60, 0.5f);
+    // One position makes no ring: every slot stands at the origin.
     tail.newPosition(P(1, 0, 0));
+    EXPECT_EQ(P(0, 0, 0), tail.ringVertex(0, 5));
+    EXPECT_EQ(0.0f, tail.getAverageCourse(3, nullptr));
     tail.newPosition(P(2, 0, 0));
     EXPECT_EQ(0, tail.segmentsToDraw()) << "fewer than three positions draw nothing";
     tail.newPosition(P(3, 0, 0));
