@@ -5,10 +5,13 @@
 # that a failing script never blocks the program or the console.
 proc bgerror {args} {
     set message [join $args " "]
-    if {[info exists ::errorInfo] && $::errorInfo ne ""} {
+    # The trace of the error when it is the trace of this message; a script
+    # that reports a message of its own after catching another error leaves
+    # that other error's trace behind.
+    set detail $message
+    if {[info exists ::errorInfo] && $::errorInfo ne "" &&
+        ($message eq "" || [string first $message $::errorInfo] == 0)} {
         set detail $::errorInfo
-    } else {
-        set detail $message
     }
     ::ky::report error "Error: $message"
     set w .bgerror
