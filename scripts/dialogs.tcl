@@ -111,6 +111,40 @@ proc cluteditor {path} {
     kyBindInput $path.gl
     return $path.gl
 }
+# The entries of a texture's cascade in the Textures menu. The editor's view
+# (.cluted.gl) answers the texture words of the scene; the key's view takes
+# the colour table it shows as the editor's does.
+proc kyTextureMenu {menu id entry} {
+    $menu add command -label "Edit Colour Table..." -command [list kyShowColourTable .cluted .cluted.gl $id $entry]
+    $menu add command -label "Colour Key..." -command [list kyShowColourTable .key .key.innards.togl $id $entry]
+    $menu add command -label "Use as Default" -command [list kyTextureWord defaulttexture $id]
+    $menu add command -label "Save As..." -command [list kySaveTexture $id $entry]
+}
+proc kyTextureWord {args} {
+    if {![winfo exists .cluted.gl]} { return -code error "The colour-table editor is not open" }
+    .cluted.gl {*}$args
+}
+# Shows a colour table in the editor or the key; a texture of another kind
+# is refused with a message.
+proc kyShowColourTable {window view id entry} {
+    if {![winfo exists $view]} {
+        bgerror "The colour-table windows are not open"
+        return
+    }
+    if {[catch {$view editclut $id}]} {
+        bgerror "Texture $entry is not a colour table"
+        return
+    }
+    wm title $window "[expr {$window eq ".key" ? "Colour Key" : "Colour Table Editor"}]: $entry"
+    wm deiconify $window
+    raise $window
+    $view postredisplay
+}
+proc kySaveTexture {id entry} {
+    set file [tk_getSaveFile -parent . -title "Save Texture $entry" \
+                  -initialfile [file tail [join [lrange [split $entry] 2 end]]]]
+    if {$file ne "" && [catch {kyTextureWord savetexture $file $id} message]} { bgerror $message }
+}
 proc colorkey {path} {
     kyColorToplevel $path "Colour Key"
     frame $path.innards
