@@ -485,7 +485,7 @@ proc choose {label} {
     set m .menubar.session
     set code [catch {$m invoke [$m index $label]} message]
     update
-    return "$code {$message} $::recordingState"
+    return "$code {$message} $::recordingState {[.status.session cget -text]}"
 }
 whenReady {
     puts "idle stop=[choose Stop]"
@@ -500,11 +500,11 @@ whenReady {
 )" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"idle stop", "0 {} 0"},
-        {"idle pause", "0 {} 0"},
-        {"pause", "0 {} 5"},
-        {"resume", "0 {} 1"},
-        {"stop", "0 {} 0"},
+        {"idle stop", "0 {} 0 {}"},
+        {"idle pause", "0 {} 0 {}"},
+        {"pause", "0 {} 5 {Recording paused}"},
+        {"resume", "0 {} 1 {Recording}"},
+        {"stop", "0 {} 0 {}"},
         {"errors", "0"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
