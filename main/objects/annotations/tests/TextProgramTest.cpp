@@ -122,3 +122,31 @@ whenReady {
     EXPECT_EQ(find(cleared, true, false, true, middle + 1).count, 0);
     EXPECT_EQ(find(cleared, true, false, true, 0, middle).count, plain.count);
 }
+
+// The navigation start-up leaves the application folder empty; the letters
+// come from beside the interface scripts there too.
+TEST(TextProgram, TheNavigationInterfaceDrawsTextsWithTheProgramsLetters)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/flat.tarn", flatGridText(50, 50, 2, "0 0 -50", "10"));
+    run.write("work/scene.kyx", R"(<KY>
+<Object type="Text" label="plain" color="1 0 1" local_origin="5 40 0" scale="16">HHH</Object>
+<Object filename="flat.tarn"/>
+</KY>
+)");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2000) + PictureTools::photographScript() + R"(
+whenReady {
+    ky tellObjects *flat* hide
+    ky posable set Window.main p 90
+    photograph texts.png
+    puts "appdir={$appdir}"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"-nav", "scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("appdir={}\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("Text::loadLetter"), std::string::npos) << run.err;
+    EXPECT_GT(find(run.path("work/texts.png"), true, false, true).count, 50) << "the magenta text";
+}
