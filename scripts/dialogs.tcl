@@ -5,10 +5,13 @@
 # that a failing script never blocks the program or the console.
 proc bgerror {args} {
     set message [join $args " "]
-    if {[info exists ::errorInfo] && $::errorInfo ne ""} {
+    # The trace of the error when it is the trace of this message; a script
+    # that reports a message of its own after catching another error leaves
+    # that other error's trace behind.
+    set detail $message
+    if {[info exists ::errorInfo] && $::errorInfo ne "" &&
+        ($message eq "" || [string first $message $::errorInfo] == 0)} {
         set detail $::errorInfo
-    } else {
-        set detail $message
     }
     ::ky::report error "Error: $message"
     set w .bgerror
@@ -107,6 +110,40 @@ proc cluteditor {path} {
     pack $path.gl -fill both -expand 1
     kyBindInput $path.gl
     return $path.gl
+}
+# The entries of a texture's cascade in the Textures menu. The editor's view
+# (.cluted.gl) answers the texture words of the scene; the key's view takes
+# the colour table it shows as the editor's does.
+proc kyTextureMenu {menu id entry} {
+    $menu add command -label "Edit Colour Table..." -command [list kyShowColourTable .cluted .cluted.gl $id $entry]
+    $menu add command -label "Colour Key..." -command [list kyShowColourTable .key .key.innards.togl $id $entry]
+    $menu add command -label "Use as Default" -command [list kyTextureWord defaulttexture $id]
+    $menu add command -label "Save As..." -command [list kySaveTexture $id $entry]
+}
+proc kyTextureWord {args} {
+    if {![winfo exists .cluted.gl]} { return -code error "The colour-table editor is not open" }
+    .cluted.gl {*}$args
+}
+# Shows a colour table in the editor or the key; a texture of another kind
+# is refused with a message.
+proc kyShowColourTable {window view id entry} {
+    if {![winfo exists $view]} {
+        bgerror "The colour-table windows are not open"
+        return
+    }
+    if {[catch {$view editclut $id}]} {
+        bgerror "Texture $entry is not a colour table"
+        return
+    }
+    wm title $window "[expr {$window eq ".key" ? "Colour Key" : "Colour Table Editor"}]: $entry"
+    wm deiconify $window
+    raise $window
+    $view postredisplay
+}
+proc kySaveTexture {id entry} {
+    set file [tk_getSaveFile -parent . -title "Save Texture $entry" \
+                  -initialfile [file tail [join [lrange [split $entry] 2 end]]]]
+    if {$file ne "" && [catch {kyTextureWord savetexture $file $id} message]} { bgerror $message }
 }
 proc colorkey {path} {
     kyColorToplevel $path "Colour Key"

@@ -22,8 +22,10 @@ apply {{} {
 
 # The list keeps one item per note, named by the note's id: insert <index>
 # <name> -text <label> -image <image>, delete <name>..., selection set
-# <name>, items.
+# <name>, items. A new label takes the note's item out and puts it back in:
+# the item that was selected is selected again when it comes back.
 proc Notes::listCommand {tree sub args} {
+    variable reselect
     switch -- $sub {
         insert {
             set options [dict merge {-text {} -image {}} [lrange $args 2 end]]
@@ -31,10 +33,16 @@ proc Notes::listCommand {tree sub args} {
             if {[$tree exists $name]} { $tree delete $name }
             $tree insert {} $index -id $name -text [dict get $options -text] \
                 -image [dict get $options -image]
+            if {[info exists reselect] && $reselect eq $name} {
+                unset reselect
+                $tree selection set [list $name]
+            }
         }
         delete {
             foreach name $args {
-                if {[$tree exists $name]} { $tree delete $name }
+                if {![$tree exists $name]} { continue }
+                if {$name in [$tree selection]} { set reselect $name }
+                $tree delete $name
             }
         }
         selection {

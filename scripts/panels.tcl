@@ -384,9 +384,17 @@ proc redisplay {} {
     }
 }
 
-# addtexture "id - label": a texture of the scene.
+# addtexture "id - label": a texture of the scene, as an entry of the
+# Textures menu whose cascade opens a colour table in the colour-table editor
+# or the colour key, makes the texture the default of every object without
+# one of its own, or saves it (kyTextureMenu, dialogs.tcl).
 proc addtexture {entry} {
-    .menubar.textures add command -label $entry -state disabled
+    set id [lindex [split $entry] 0]
+    set sub .menubar.textures.t[regsub -all {[^A-Za-z0-9_]} $id _]
+    destroy $sub
+    menu $sub -tearoff 0
+    kyTextureMenu $sub $id $entry
+    .menubar.textures add cascade -label $entry -menu $sub
     return
 }
 

@@ -18,6 +18,21 @@ proc beginPlayback {} { kySessionStatus "Playing" }
 proc endPlayback {} { kySessionStatus "" }
 proc updatePlaybackTime {t} { kySessionStatus "Playing: $t s" }
 
+# A pause and its end have no procedure of their own: the status follows the
+# recorder's state (5 a paused recording, 6 a paused playback), which the
+# recorder writes at every change, whoever paused (the Session menu or the
+# space key of the recording tool).
+proc kySessionStateChanged {args} {
+    global recordingState
+    if {![info exists recordingState]} { return }
+    switch -- $recordingState {
+        1 { kySessionStatus "Recording" }
+        5 { kySessionStatus "Recording paused" }
+        6 { kySessionStatus "Playback paused" }
+    }
+}
+trace add variable ::recordingState write kySessionStateChanged
+
 # The Session menu of the menu bar.
 proc kyAddSessionMenu {} {
     set m .menubar.session

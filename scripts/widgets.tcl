@@ -141,7 +141,9 @@ proc subwindowDestroy {ident} {
 # The option menu of a view: postSubToglMenu ident x y ?{entryconfigure {label} option value}...?
 # The menu offers the entries the program names, in its order, each in the
 # state given: every view the restoring of its sub-windows, a sub-window
-# the locking of its light to its parent's as well.
+# the locking of its light to its parent's as well. A sub-window (the view
+# whose light can be locked) offers last to minimise itself, so that a zoom
+# window can be put away again; its parent's menu restores it.
 proc postSubToglMenu {ident x y args} {
     global toglPath
     set m .subToglMenu
@@ -163,6 +165,12 @@ proc postSubToglMenu {ident x y args} {
     }
     if {[$m index end] eq "none"} {
         $m add command -label "Restore Subwindows" -command [dict get $commands "Restore Subwindows"]
+    }
+    foreach change $args {
+        if {[lindex $change 0] eq "entryconfigure" && [lindex $change 1] eq "Lock Lighting"} {
+            $m add command -label Minimize -command [list $w minimize]
+            break
+        }
     }
     tk_popup $m [expr {[winfo rootx $w] + $x}] [expr {[winfo rooty $w] + $y}]
 }

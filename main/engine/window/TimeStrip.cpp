@@ -439,6 +439,16 @@ void TimeStrip::display()
             glColor4f(1, 1, 1, 0.5f);
             line(windowCentre, 0, windowCentre, H / 2);
             glDisable(GL_BLEND);
+
+            // The label of a tick just before the range's end reaches past
+            // the slider over the time text: what lies right of the slider
+            // is cleared and the text drawn again.
+            GLfloat background[4];
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, background);
+            glColor4fv(background);
+            rectangle(sliderRight + 1, 0, W, H / 2);
+            glColor3f(1, 1, 1);
+            text(clock, textX, 2, timeText, bigFont);
         }
         secondsPerPixel = std::fabs(clock.scale) / 50;
     }

@@ -41,6 +41,15 @@
 ToglWindow*& mainWindow = engineContext.mainWindow;
 
 Tcl_Interp*& ToglWindow::interp = engineContext.interfaceInterp;
+
+std::string ToglWindow::interfaceFolder()
+{
+    std::string folder = appdir ? appdir : "";
+    if (folder.empty() && interp)
+        if (const char* scripts = Tcl_GetVar(interp, "kyScriptDir", TCL_GLOBAL_ONLY))
+            folder = scripts;
+    return folder;
+}
 int& ToglWindow::tkInitialized = engineContext.lasting.tkInitialized;
 ToglWindow*& ToglWindow::creatingWindow = engineContext.creatingWindow;
 bool& ToglWindow::toglIsValid = engineContext.windowContextValid;

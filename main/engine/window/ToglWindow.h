@@ -166,7 +166,11 @@ public:
     static int printingWidth(const char* text, void* font);
 
     static const char* GetDatadir() { return datadir; }
-    static const char* GetAppdir() { return appdir; }
+    /// The folder of the interface's files (scripts, pictures, letter
+    /// drawings): the application folder, or, where it is empty (the -nav
+    /// start-up's), the folder the interface scripts came from
+    /// (kyScriptDir); empty when neither is known.
+    static std::string interfaceFolder();
     static bool isRTVideoDisabled() { return disableRTVideo != 0; }
     static int getSlavePort() { return slavePort; }
     static int getMasterPort() { return masterPort; }

@@ -417,12 +417,7 @@ void Window3D::publishName(const std::string& name)
 
 void Window3D::loadOverlayPictures()
 {
-    // An empty application folder (the -nav start-up's) means the folder the
-    // interface came from, which its script names.
-    std::string folder = appdir ? appdir : "";
-    if (folder.empty() && interp)
-        if (const char* scripts = Tcl_GetVar(interp, "kyScriptDir", TCL_GLOBAL_ONLY))
-            folder = scripts;
+    std::string folder = interfaceFolder();
     if (!folder.empty())
         folder += "/";
     if (!watermark)

@@ -122,8 +122,10 @@ Text::Text() : Object(0, 513), color{1.0, 1.0, 1.0}, lineCount(0), justification
     setPosable(pose);
     if (!asciiInitialized) {
         asciiInitialized = true;
-        const char* appdir = ToglWindow::GetAppdir();
-        loadLetters(appdir && *appdir ? boost::filesystem::path(appdir) : boost::filesystem::path("."));
+        // Beside the interface scripts also where the application folder is
+        // empty (the -nav start-up's).
+        const std::string folder = ToglWindow::interfaceFolder();
+        loadLetters(!folder.empty() ? boost::filesystem::path(folder) : boost::filesystem::path("."));
     }
 }
 

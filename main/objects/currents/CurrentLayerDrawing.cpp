@@ -15,6 +15,12 @@
 
 void CurrentLayer::DrawLowRes(float detail, Window3D* window)
 {
+    // The material follows every colour set while colours are tracked, lit
+    // or not; popping the current colour does not take it back. The colour
+    // the arrows found is set again before the pop, so that the material
+    // follows it back and what is drawn next keeps its own colours.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -27,6 +33,7 @@ void CurrentLayer::DrawLowRes(float detail, Window3D* window)
         DrawBoringArrows();
     }
     drawPlacementMarkers();
+    glColor4fv(colour);
     glPopAttrib();
     ObjectCollection::DrawLowRes(detail, window);
 }

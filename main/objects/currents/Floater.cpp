@@ -102,6 +102,10 @@ void Floater::Idle(double time)
 
 void Floater::DrawLowRes(float, Window3D*)
 {
+    // The colour found is set again before the pop: the material follows the
+    // floater's colours, and popping the current colour alone leaves it there.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     glPushAttrib(GL_POINT_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
     TrackPoint place;
     int i0 = 0;
@@ -144,5 +148,6 @@ void Floater::DrawLowRes(float, Window3D*)
             glEnd();
         }
     }
+    glColor4fv(colour);
     glPopAttrib();
 }

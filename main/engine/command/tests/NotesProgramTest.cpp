@@ -131,6 +131,33 @@ whenReady {
         << csv;
 }
 
+// A note renamed in the panel (its label entry, Return) keeps its place and
+// its selection in the list.
+TEST(NotesProgram, ANoteRenamedInThePanelStaysSelected)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    set tree $Notes::left.listScroll.tree
+    Notes::show
+    kynotes add; kynotes add; kynotes add
+    $tree selection set 1
+    update
+    set e $Notes::details.name.e
+    $e delete 0 end
+    $e insert 0 "Basin check"
+    takeFocus $e
+    event generate $e <KeyPress> -keysym Return
+    update
+    puts "renamed=[$tree children {}] [$tree item 1 -text] [$tree selection]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "renamed=0 1 2 Basin check 1\n")) << run.out;
+}
+
 // A save that writes nothing and an open that reads nothing answer an error
 // with the reason, which also goes to the error stream; what works answers 0.
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)

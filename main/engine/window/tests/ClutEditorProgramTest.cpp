@@ -124,4 +124,80 @@ whenReady {
     EXPECT_NE(again.out.find("node3=0.000000 0 0 255 255\n"), std::string::npos) << again.out;
 }
 
+// The Textures menu: every texture of the scene has a cascade that opens a
+// colour table in the editor or the key, makes it the objects' default and
+// saves it; a picture is refused by the editor with a message.
+TEST(ClutEditorProgram, TheTexturesMenuEditsShowsUsesAndSavesEachTexture)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 40 30\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 40 * 30; ++i) grid += "20\n";
+    run.write("work/grid.tarn", grid);
+    run.write("work/default.clut", "clut2.0\n-40 255 0 0 255\n0 255 0 0 255\ndone\n");
+    run.write("work/blue.clut", "clut2.0\n-40 0 0 255 255\n5 0 0 255 255\ndone\n");
+    // A picture of 2 x 2 pixels.
+    static const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xc0\x00\xc2\x0c\xff\x81\x00\x00\x1f\xee\x05\xfb\x0b\xd9\x68\x8b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    run.write("work/site.png", std::string(png, sizeof png - 1));
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() + R"(
+proc entries {menu} {
+    set out {}
+    for {set i 0} {$i <= [$menu index end]} {incr i} { lappend out [$menu entrycget $i -label] }
+    return $out
+}
+# The cascade of the texture whose label ends in the name.
+proc cascade {name} {
+    set m .menubar.textures
+    for {set i 0} {$i <= [$m index end]} {incr i} {
+        if {[string match "* - $name" [$m entrycget $i -label]]} { return [$m entrycget $i -menu] }
+    }
+}
+whenReady {
+    ky loadobject blue.clut
+    ky loadobject site.png
+    update
+    set blue [cascade blue.clut]
+    puts "cascade=[.menubar.textures type end] [entries $blue]"
+    photograph before.png
+    $blue invoke 0
+    update
+    puts "editor=[wm state .cluted] [.cluted.gl clutelement end getHeight] {[wm title .cluted]}"
+    $blue invoke 1
+    update
+    puts "key=[wm state .key] [.key.innards.togl clutelement end getHeight]"
+    $blue invoke 2
+    photograph after.png
+    after 200 {
+        set d .__tk_filedialog
+        $d.contents.f2.ent delete 0 end
+        $d.contents.f2.ent insert 0 [file join [pwd] saved.clut]
+        $d.contents.f2.ok invoke
+    }
+    $blue invoke 3
+    puts "saved=[file exists saved.clut]"
+    [cascade site.png] invoke 0
+    update
+    puts "refused=[string trim [.bgerror.text get 1.0 end]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["cascade"], "cascade {Edit Colour Table...} {Colour Key...} {Use as Default} {Save As...}");
+    EXPECT_EQ(a["editor"].substr(0, 16), "normal 5.000000 ") << a["editor"];
+    EXPECT_NE(a["editor"].find("blue.clut"), std::string::npos) << a["editor"];
+    EXPECT_EQ(a["key"], "normal 5.000000");
+    Shot before, after;
+    ASSERT_NO_THROW(before.Load(run.path("work/before.png")));
+    ASSERT_NO_THROW(after.Load(run.path("work/after.png")));
+    EXPECT_GT(count(before).red, 1000);
+    EXPECT_LT(count(before).blue, 50);
+    EXPECT_GT(count(after).blue, 1000) << "the terrain takes the new default table";
+    EXPECT_LT(count(after).red, 50);
+    EXPECT_EQ(a["saved"], "1");
+    EXPECT_EQ(run.read("work/saved.clut").rfind("clut2.0\n", 0), 0u) << run.read("work/saved.clut");
+    EXPECT_NE(a["refused"].find(" - site.png is not a colour table"), std::string::npos) << a["refused"];
+}
+
 } // namespace

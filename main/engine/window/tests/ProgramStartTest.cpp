@@ -399,9 +399,17 @@ whenReady {
     puts "progress=[wm title .objProgress]"
     destroy .objProgress
 
+    # A script that caught another error before shows its own message, not
+    # the trace of the error it caught.
+    catch {error "an earlier error"}
     set started [clock milliseconds]
     bgerror "something failed"
     puts "bgerror=[winfo exists .bgerror] [expr {[clock milliseconds] - $started < 2000}]"
+    puts "shown=[string trim [.bgerror.text get 1.0 end]]"
+    .bgerror.text delete 1.0 end
+    catch {error "a background failure"}
+    bgerror "a background failure"
+    puts "traced=[string match {a background failure*while executing*} [.bgerror.text get 1.0 end]]"
 
     createObjectMenu Probe {{Hide} hide {} {} {Goto} goto}
     catch {postObjectMenu main Probe buoy 10 10 {}}
@@ -421,6 +429,8 @@ whenReady {
     EXPECT_NE(run.out.find("progress=Loading b\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("bgerror=1 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("something failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("shown=something failed\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("traced=1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("menu=buoy separator Hide separator Goto\n"), std::string::npos) << run.out << run.err;
 }
 
@@ -475,7 +485,7 @@ proc choose {label} {
     set m .menubar.session
     set code [catch {$m invoke [$m index $label]} message]
     update
-    return "$code {$message} $::recordingState"
+    return "$code {$message} $::recordingState {[.status.session cget -text]}"
 }
 whenReady {
     puts "idle stop=[choose Stop]"
@@ -490,11 +500,11 @@ whenReady {
 )" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"idle stop", "0 {} 0"},
-        {"idle pause", "0 {} 0"},
-        {"pause", "0 {} 5"},
-        {"resume", "0 {} 1"},
-        {"stop", "0 {} 0"},
+        {"idle stop", "0 {} 0 {}"},
+        {"idle pause", "0 {} 0 {}"},
+        {"pause", "0 {} 5 {Recording paused}"},
+        {"resume", "0 {} 1 {Recording}"},
+        {"stop", "0 {} 0 {}"},
         {"errors", "0"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;

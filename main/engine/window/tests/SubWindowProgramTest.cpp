@@ -240,8 +240,8 @@ whenReady {
 
 // The option menu that a press of button 3 posts over a view: the main view
 // offers to restore its sub-windows, a sub-window to lock its light to its
-// parent's as well; every entry, chosen, does what it says without a script
-// error, and an entry the program disabled stays so.
+// parent's and to minimise itself as well; every entry, chosen, does what it
+// says without a script error, and an entry the program disabled stays so.
 TEST(SubWindowProgram, TheOptionMenuOfEveryViewOffersWhatItCanDo)
 {
     REQUIRE_PROGRAM();
@@ -252,7 +252,8 @@ set ioPort 0
 proc bgerror {message} { puts "script error=$message" }
 # Each press in a place of its own: a second one in the same place would be
 # a double click.
-proc menuOf {w x} {
+# Minimize is chosen only when asked for.
+proc menuOf {w x {minimize 0}} {
     destroy .subToglMenu
     event generate $w <ButtonPress-3> -x $x -y 40
     event generate $w <ButtonRelease-3> -x $x -y 40
@@ -262,7 +263,7 @@ proc menuOf {w x} {
     for {set i 0} {$i <= [$m index end]} {incr i} {
         set label [$m entrycget $i -label]
         set state [$m entrycget $i -state]
-        if {$state eq "normal"} {
+        if {$state eq "normal" && ($label ne "Minimize" || $minimize)} {
             set code [catch {$m invoke $i} result]
             lappend entries "$label:$code$result"
         } else {
@@ -285,6 +286,8 @@ whenReady {
     puts "main minimised=[menuOf $w 120] [winfo ismapped $toglPath(south)]"
     puts "sub locked=[menuOf $n 30]"
     puts "sub unlocked=[menuOf $n 90]"
+    puts "sub minimised=[menuOf $n 150 1] [winfo ismapped $n]"
+    puts "main restores=[menuOf $w 200] [winfo ismapped $n]"
     ky exit
 }
 )");
@@ -293,8 +296,10 @@ whenReady {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"main alone", "Restore Subwindows:disabled"},
         {"main minimised", "Restore Subwindows:0 1"},
-        {"sub locked", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0"},
-        {"sub unlocked", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled"},
+        {"sub locked", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0, Minimize:normal"},
+        {"sub unlocked", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled, Minimize:normal"},
+        {"sub minimised", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0, Minimize:0 0"},
+        {"main restores", "Restore Subwindows:0 1"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }

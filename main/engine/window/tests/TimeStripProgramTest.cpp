@@ -286,6 +286,13 @@ whenReady {
         }
         EXPECT_GE(marked, 2) << "no mark at " << tau << " (x " << x << ")";
     }
+    // The label of the last minute before the range's end (at 1380 s) stays
+    // on the slider: between the slider and the time text (whose room is
+    // 240 pixels at the right end), above the letters, the ground stays dark.
+    for (int x = W - 241; x < W - 230; ++x) {
+        const unsigned char* p = at(strip, x, 23);
+        EXPECT_LT(p[0] + p[1] + p[2], 300) << "x " << x << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    }
 }
 
 } // namespace

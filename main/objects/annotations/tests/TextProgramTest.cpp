@@ -35,6 +35,20 @@ int width(const std::string& png)
     return static_cast<int>(shot.GetRaster().GetColumns());
 }
 
+// A scene of the objects given and a flat grid of 100 x 100 units after
+// them, which frames the view (the scene's last object does); the
+// configuration's script hides the grid, looks straight down and photographs
+// the texts into texts.png, then runs the rest.
+void writeTextScene(ProgramRun& run, const std::string& objects, const std::string& rest)
+{
+    run.write("work/flat.tarn", flatGridText(50, 50, 2, "0 0 -50", "10"));
+    run.write("work/scene.kyx", "<KY>\n" + objects + "<Object filename=\"flat.tarn\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2000) + PictureTools::photographScript() +
+                                          "whenReady {\n    ky tellObjects *flat* hide\n"
+                                          "    ky posable set Window.main p 90\n    photograph texts.png\n" +
+                                          rest + "    ky exit\n}\n");
+}
+
 } // namespace
 
 TEST(TextProgram, TextsArePlacedTurnedAndScaledAndReferencesShowThemAgain)
@@ -42,31 +56,18 @@ TEST(TextProgram, TextsArePlacedTurnedAndScaledAndReferencesShowThemAgain)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    // A flat grid of 100 x 100 units frames the view (the scene's last
-    // object does) and is then hidden; the view then looks straight down.
-    run.write("work/flat.tarn", flatGridText(50, 50, 2, "0 0 -50", "10"));
-    run.write("work/scene.kyx", R"(<KY>
-<Object type="Text" label="plain" color="1 0 1" local_origin="5 60 0" scale="8">HHH</Object>
+    writeTextScene(run, R"(<Object type="Text" label="plain" color="1 0 1" local_origin="5 60 0" scale="8">HHH</Object>
 <Object type="Text" label="turned" color="0 1 1" local_origin="80 15 0" yaw="90" scale="8">HHH</Object>
 <Object type="Text" label="big" color="1 1 0" local_origin="5 10 0" scale="16">HHH</Object>
 <Object type="Text" label="lines" color="0 0 1" local_origin="75 90 0" scale="4" justification="right">Ky
 ronaX</Object>
 <Object type="Reference" label="again" reference="plain" local_origin="55 60 0"/>
-<Object filename="flat.tarn"/>
-</KY>
-)");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2000) + PictureTools::photographScript() + R"(
-whenReady {
-    ky tellObjects *flat* hide
-    ky posable set Window.main p 90
-    photograph texts.png
-    ky posable set .Posable.Object.again s 8
+)",
+                   R"(    ky posable set .Posable.Object.again s 8
     photograph referenced.png
     puts "usage=[catch {ky tellObject again reference} m] $m"
     puts "nosuch=[catch {ky tellObject again reference nosuch} m] $m"
     photograph cleared.png
-    ky exit
-}
 )");
     ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("Text::loadLetter"), std::string::npos) << run.err;
@@ -121,4 +122,19 @@ whenReady {
     const std::string cleared = run.path("work/cleared.png");
     EXPECT_EQ(find(cleared, true, false, true, middle + 1).count, 0);
     EXPECT_EQ(find(cleared, true, false, true, 0, middle).count, plain.count);
+}
+
+// The navigation start-up leaves the application folder empty; the letters
+// come from beside the interface scripts there too.
+TEST(TextProgram, TheNavigationInterfaceDrawsTextsWithTheProgramsLetters)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeTextScene(run, "<Object type=\"Text\" label=\"plain\" color=\"1 0 1\" local_origin=\"5 40 0\" scale=\"16\">HHH</Object>\n",
+                   "    puts \"appdir={$appdir}\"\n");
+    ASSERT_EQ(run.run({"-nav", "scene.kyx"}), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("appdir={}\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("Text::loadLetter"), std::string::npos) << run.err;
+    EXPECT_GT(find(run.path("work/texts.png"), true, false, true).count, 50) << "the magenta text";
 }

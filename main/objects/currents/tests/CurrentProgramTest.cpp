@@ -244,4 +244,67 @@ whenReady {
     EXPECT_EQ(a["tail"], "0 {} 40") << "the layer's tail length reaches its floaters";
 }
 
+// The arrows and the floaters are drawn in colours that the material follows;
+// the example harbour drawn after them keeps the colours of its own table.
+TEST(CurrentProgram, ArrowsAndFloatersLeaveTheTerrainItsOwnColours)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    copyExampleHarbour(run);
+    // Four by four cells of 300 m over the harbour; the flow runs north-east.
+    std::string u, v;
+    for (int i = 0; i < 32; ++i) {
+        u += std::string(i ? ", " : "") + "0.2";
+        v += std::string(i ? ", " : "") + "0.3";
+    }
+    makeScene(run, "tide",
+              "netcdf tide {\ndimensions: time = 2 ; row = 4 ; col = 4 ;\nvariables:\n  double time(time) ;\n"
+              "  float u(time, row, col) ;\n    u:localz = 0. ;\n  float v(time, row, col) ;\n"
+              ":localx = 452000. ; :localy = 5712000. ; :localz = 0. ; :cellsize = 300.f ;\n"
+              ":kyx = \"<KY><Object type='Current' scale='300'><Layer headColor='1 0 0' tailColor='1 1 0'/>"
+              "</Object></KY>\" ;\ndata:\n  time = 0, 1000 ;\n  u = " +
+                  u + " ;\n  v = " + v + " ;\n}\n");
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+# The colour of the sea floor in the middle of the harbour, between the
+# arrows: "blue" when blue outweighs red there.
+proc floor {w name} {
+    idles $w 6
+    shot $w $name
+    lassign [at $w 452450 5712450 -13] x y
+    scan [pixel $name $x $y] #%2x%2x%2x r g b
+    expr {$b > $r + 40 ? "blue" : "$r $g $b"}
+}
+whenReady {
+    set w $toglPath(main)
+    ky widgets off
+    kytime stop
+    kytime set 0
+    for {set i 0} {$i < 100 && ![string match *harbour* [ky posable list Object]]} {incr i} { idles $w 1; after 50 }
+    puts "before=[floor $w before.png]"
+    ky loadobject tide.kyn
+    puts "arrows=[floor $w arrows.png]"
+    ky tellObject Current hide
+    puts "hidden=[floor $w hidden.png]"
+    ky tellObject Current show
+    set layer [lindex [ids [lindex [[tree] children {}] end]] 0]
+    ky tellObject $layer addFloater
+    lassign [at $w 452750 5712750 0] x y
+    event generate $w <Motion> -x $x -y $y -time 1000
+    event generate $w <ButtonPress> -button 1 -x $x -y $y -time 1000
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y -time 1050
+    puts "floaters=[llength [[tree] children obj$layer]]"
+    puts "floater=[floor $w floater.png]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"harbour.tarn"}, 90), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["before"], "blue");
+    EXPECT_EQ(a["arrows"], "blue") << "red and yellow arrows over the harbour";
+    EXPECT_EQ(a["hidden"], "blue") << "and once they are hidden";
+    EXPECT_EQ(a["floaters"], "1");
+    EXPECT_EQ(a["floater"], "blue") << "with a red and yellow floater";
+}
 } // namespace
