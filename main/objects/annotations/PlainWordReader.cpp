@@ -2,6 +2,7 @@
 
 #include "utilities/CLocale.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -28,7 +29,7 @@ bool PlainWordReader::word(std::string& out, std::size_t limit)
 {
     skipSpace();
     if (at >= text.size()) return false;
-    const std::size_t from = at;
+    const std::size_t from = lastWord = at;
     while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
     if (at - from > limit) return false;
     out.assign(text, from, at - from);
@@ -44,6 +45,17 @@ bool PlainWordReader::number(double& value)
     if (end != w.c_str() + w.size() || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+PlainWordReader::FloatNumber PlainWordReader::floatNumber(double& value, std::string& w)
+{
+    if (!word(w, 64) || w.empty()) return Missing;
+    const char* end = nullptr;
+    const double v = parseDouble(w.c_str(), &end);
+    if (end != w.c_str() + w.size()) return Missing;
+    if (!std::isfinite(static_cast<float>(v))) return Unfit;
+    value = v;
+    return Fits;
 }
 
 bool PlainWordReader::integer(long& value)
@@ -84,4 +96,10 @@ bool PlainWordReader::skipTo(const std::string& target)
         while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
         if (text.compare(from, at - from, target) == 0) return true;
     }
+}
+
+int PlainWordReader::lineOfLastWord() const
+{
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(lastWord, text.size()));
+    return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
 }

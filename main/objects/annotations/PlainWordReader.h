@@ -20,6 +20,12 @@ public:
     /// The next word as a finite number; false, with value untouched, when
     /// there is none or the word is not wholly a number (it is used up).
     bool number(double& value);
+    enum FloatNumber { Fits, Unfit, Missing };
+    /// The next word (in word) as a number that a float holds: Fits, with
+    /// the value; Unfit for a number beyond every float, not a number or
+    /// infinite; Missing where the data ends or the word is no number. The
+    /// word is used up; value changes only when it fits.
+    FloatNumber floatNumber(double& value, std::string& word);
     bool integer(long& value);
     /// Skips to the next double quote and takes the text up to the one
     /// after it (line ends included); false when the data ends before the
@@ -29,12 +35,15 @@ public:
     /// the data ends first.
     bool skipTo(const std::string& target);
     bool atEnd();
+    /// The line, counted from 1, that the last word read stands on.
+    int lineOfLastWord() const;
 
 private:
     void skipSpace();
 
     std::string text;
     std::size_t at = 0;
+    std::size_t lastWord = 0;
 };
 
 #endif

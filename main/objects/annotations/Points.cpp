@@ -122,29 +122,49 @@ int Points::readFrom(std::FILE* file)
     texts.clear();
     bbox.reset();
     // Records are kept as they are read, so a count larger than the data
-    // allocates nothing for the records that are not there.
+    // allocates nothing for the records that are not there. A record with a
+    // number that does not fit is left out; one that cannot be read ends the
+    // markers, as the records after it cannot be told apart.
     bool complete = true;
-    for (long i = 0; i < n; ++i) {
+    long i = 0;
+    for (; i < n; ++i) {
         double xyz[3], size = 1;
-        std::string colour, text;
-        if (!in.number(xyz[0]) || !in.number(xyz[1]) || !in.number(xyz[2]) || (hasSizes && !in.number(size)) ||
-            (hasColors && !in.word(colour, colorWordLimit)) || (hasTexts && !in.quoted(text, textLimit))) {
+        std::string colour, text, unfit;
+        const char* unfitAs = nullptr;
+        int unfitLine = 0;
+        bool missing = false;
+        for (int k = 0; k < (hasSizes ? 4 : 3) && !missing; ++k) {
+            std::string word;
+            const auto f = in.floatNumber(k < 3 ? xyz[k] : size, word);
+            missing = f == PlainWordReader::Missing;
+            if (f == PlainWordReader::Unfit && !unfitAs) {
+                unfit = word;
+                unfitAs = k < 3 ? "a coordinate" : "a size";
+                unfitLine = in.lineOfLastWord();
+            }
+        }
+        if (missing || (hasColors && !in.word(colour, colorWordLimit)) || (hasTexts && !in.quoted(text, textLimit))) {
             complete = false;
             break;
+        }
+        if (unfitAs) {
+            ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name << ", line " << unfitLine << ": "
+                                        << unfit << " does not fit " << unfitAs << "; the record is left out.";
+            continue;
         }
         points.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
         if (hasSizes) sizes.push_back(static_cast<float>(size));
         if (hasColors) colorIndices.push_back(colorIndexOf(colour));
         if (hasTexts) texts.push_back(text);
         const kyrx::Point<double> at(origin[0] + xyz[0], origin[1] + xyz[1], origin[2] + xyz[2]);
-        if (i == 0)
+        if (points.size() == 1)
             bbox.set(at);
         else
             bbox.expand(at);
     }
     count = static_cast<int>(points.size());
     if (!complete)
-        ReportLine(Severity::Error) << "Points: record " << count + 1 << " of " << name
+        ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name
                                     << " cannot be read; the markers end at " << count << ".";
     nextHighResPoint = 0;
     highResDone = 0;
