@@ -46,9 +46,14 @@ public:
     /// The layer of exactly that DXF name, or null.
     DXF_layer* getLayer(const std::string& name);
     DXF_layer* getNullLayer() const { return nullLayer; }
-    /// Binds an insert of a block to its block, and gives a by-layer entity
-    /// its layer's colour.
+    /// Gives a by-layer entity of a block its layer's colour.
     void placeInBlock(DXF_entity* entity);
+    /// Binds every insert, of the blocks and of the layers, to the block of
+    /// its name once all are read, each block after those it inserts; an
+    /// insert that would draw a block within itself (directly or round a
+    /// loop of blocks) stays unbound. Answers how many stayed so, and names
+    /// the first in first.
+    long bindInserts(std::string& first);
 
     void dontUseColor() { useColor = 0; }
     void setColor(float r, float g, float b);
