@@ -11,6 +11,17 @@ PlainWordReader::PlainWordReader(std::FILE* file)
     if (!file) return;
     char block[65536];
     std::size_t n;
+    // Lines are counted from the start of the file, so that a reader that
+    // takes over after a header names the lines as the file has them.
+    const long start = std::ftell(file);
+    if (start > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        long left = start;
+        while (left > 0 && (n = std::fread(block, 1, std::min<std::size_t>(sizeof block, left), file)) > 0) {
+            linesBefore += static_cast<int>(std::count(block, block + n, '\n'));
+            left -= static_cast<long>(n);
+        }
+        if (left != 0 || std::fseek(file, start, SEEK_SET) != 0) return;
+    }
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
 }
 
@@ -58,6 +69,21 @@ PlainWordReader::FloatNumber PlainWordReader::floatNumber(double& value, std::st
     return Fits;
 }
 
+bool PlainWordReader::floatNumbers(double* values, int count, UnfitNumber& unfit)
+{
+    for (int k = 0; k < count; ++k) {
+        std::string w;
+        const FloatNumber f = floatNumber(values[k], w);
+        if (f == Missing) return false;
+        if (f == Unfit && unfit.place < 0) {
+            unfit.word = w;
+            unfit.line = lineOfLastWord();
+            unfit.place = k;
+        }
+    }
+    return true;
+}
+
 bool PlainWordReader::integer(long& value)
 {
     std::string w;
@@ -101,5 +127,5 @@ bool PlainWordReader::skipTo(const std::string& target)
 int PlainWordReader::lineOfLastWord() const
 {
     const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(lastWord, text.size()));
-    return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
+    return 1 + linesBefore + static_cast<int>(std::count(text.begin(), end, '\n'));
 }

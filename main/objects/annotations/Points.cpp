@@ -128,35 +128,26 @@ int Points::readFrom(std::FILE* file)
     bool complete = true;
     long i = 0;
     for (; i < n; ++i) {
-        double xyz[3], size = 1;
-        std::string colour, text, unfit;
-        const char* unfitAs = nullptr;
-        int unfitLine = 0;
-        bool missing = false;
-        for (int k = 0; k < (hasSizes ? 4 : 3) && !missing; ++k) {
-            std::string word;
-            const auto f = in.floatNumber(k < 3 ? xyz[k] : size, word);
-            missing = f == PlainWordReader::Missing;
-            if (f == PlainWordReader::Unfit && !unfitAs) {
-                unfit = word;
-                unfitAs = k < 3 ? "a coordinate" : "a size";
-                unfitLine = in.lineOfLastWord();
-            }
-        }
-        if (missing || (hasColors && !in.word(colour, colorWordLimit)) || (hasTexts && !in.quoted(text, textLimit))) {
+        // x, y, z and the size.
+        double numbers[4] = {0, 0, 0, 1};
+        std::string colour, text;
+        PlainWordReader::UnfitNumber unfit;
+        if (!in.floatNumbers(numbers, hasSizes ? 4 : 3, unfit) || (hasColors && !in.word(colour, colorWordLimit)) ||
+            (hasTexts && !in.quoted(text, textLimit))) {
             complete = false;
             break;
         }
-        if (unfitAs) {
-            ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name << ", line " << unfitLine << ": "
-                                        << unfit << " does not fit " << unfitAs << "; the record is left out.";
+        if (unfit.place >= 0) {
+            ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name << ", line " << unfit.line << ": "
+                                        << unfit.word << " does not fit " << (unfit.place < 3 ? "a coordinate" : "a size")
+                                        << "; the record is left out.";
             continue;
         }
-        points.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
-        if (hasSizes) sizes.push_back(static_cast<float>(size));
+        points.push_back({static_cast<float>(numbers[0]), static_cast<float>(numbers[1]), static_cast<float>(numbers[2])});
+        if (hasSizes) sizes.push_back(static_cast<float>(numbers[3]));
         if (hasColors) colorIndices.push_back(colorIndexOf(colour));
         if (hasTexts) texts.push_back(text);
-        const kyrx::Point<double> at(origin[0] + xyz[0], origin[1] + xyz[1], origin[2] + xyz[2]);
+        const kyrx::Point<double> at(origin[0] + numbers[0], origin[1] + numbers[1], origin[2] + numbers[2]);
         if (points.size() == 1)
             bbox.set(at);
         else
