@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -58,13 +59,19 @@ void DXF::setColor(float r, float g, float b)
 void DXF::addBlock(DXF_BLOCK* block)
 {
     blocks = new BlockNode{block, blocks};
+    blockNamed[block->getName()] = block;
+}
+
+void DXF::indexBlocks()
+{
+    blockNamed.clear();
+    for (BlockNode* n = blocks; n; n = n->next) blockNamed.emplace(n->block->getName(), n->block);
 }
 
 DXF_BLOCK* DXF::getBlock(const std::string& name)
 {
-    for (BlockNode* n = blocks; n; n = n->next)
-        if (n->block->getName() == name) return n->block;
-    return nullptr;
+    const auto found = blockNamed.find(name);
+    return found == blockNamed.end() ? nullptr : found->second;
 }
 
 DXF_layer* DXF::getLayer(const std::string& name)
@@ -100,18 +107,10 @@ std::vector<DXF_INSERT*> insertsOf(const SimpleObjectCollection& c)
 
 long DXF::bindInserts(std::string& first)
 {
-    // The first block of each name in the list, as getBlock finds it.
-    std::unordered_map<std::string, DXF_BLOCK*> named;
     std::vector<DXF_BLOCK*> inFileOrder;
-    for (BlockNode* n = blocks; n; n = n->next) {
-        named.emplace(n->block->getName(), n->block);
-        inFileOrder.push_back(n->block);
-    }
+    for (BlockNode* n = blocks; n; n = n->next) inFileOrder.push_back(n->block);
     std::reverse(inFileOrder.begin(), inFileOrder.end());
-    auto blockOf = [&named](DXF_INSERT* insert) {
-        auto found = named.find(insert->getName());
-        return found == named.end() ? nullptr : found->second;
-    };
+    auto blockOf = [this](DXF_INSERT* insert) { return getBlock(insert->getName()); };
     // A block is bound after the blocks it inserts, so that its box holds
     // theirs; an insert of a block that is still being bound closes a loop.
     // The blocks being bound are kept on a list of steps, not on the call
@@ -323,15 +322,21 @@ void DXF::processBlocks()
             savePosition();
             while (readNext() == 0 && groupCode != 2 && groupCode != 0) {
             }
+            // A block of the name read before (from the BLOCK_RECORD table)
+            // takes the definition; a new block goes on the list once it
+            // has its name.
             DXF_BLOCK* block = groupCode == 2 ? getBlock(valueString) : nullptr;
-            if (!block) {
-                block = new DXF_BLOCK;
-                addBlock(block);
-            }
+            std::unique_ptr<DXF_BLOCK> fresh(block ? nullptr : new DXF_BLOCK);
+            if (fresh) block = fresh.get();
+            const std::string name = block->getName();
             block->setDXF(this);
             restorePosition();
             readNext();
             block->readFrom(nullptr);
+            if (fresh)
+                addBlock(fresh.release());
+            else if (block->getName() != name)
+                indexBlocks();
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "objects/dxf/DXF_reader.h"
 
 #include <string>
+#include <unordered_map>
 
 class DXF_BLOCK;
 class DXF_entity;
@@ -41,7 +42,8 @@ public:
     void processBlocks();
     void processEntities();
 
-    /// The first block of the list with exactly that name, or null.
+    /// The newest block with exactly that name (letter case counts), or
+    /// null.
     DXF_BLOCK* getBlock(const std::string& name);
     /// The layer of exactly that DXF name, or null.
     DXF_layer* getLayer(const std::string& name);
@@ -69,13 +71,18 @@ private:
         DXF_BLOCK* block;
         BlockNode* next;
     };
+    /// Puts the block first on the list and, under its name, in the index.
     void addBlock(DXF_BLOCK* block);
+    /// Makes the index again from the list, the newest of each name first.
+    void indexBlocks();
     /// Reads on until the (0, "ENDSEC") pair is current.
     template <class Step>
     void section(const char* name, Step step);
     bool isPair(int code, const char* value) const { return groupCode == code && valueString == value; }
 
     BlockNode* blocks;
+    /// The newest block of each name, for finding blocks by name.
+    std::unordered_map<std::string, DXF_BLOCK*> blockNamed;
     float color[3];
     int useColor;
     DXF_layer* nullLayer;

@@ -543,6 +543,51 @@ msp.add_blockref('OUTER', (100, 100, 0))
     EXPECT_TRUE(hasLine(drawn, 5, 0, 6, 0)) << "the entities come before the blocks";
 }
 
+// Blocks are found by their exact name, letter case included; a BLOCK_RECORD
+// entry takes the definition of its name, and a second definition of a name
+// adds to the first.
+TEST_F(DXFDrawing, BlocksAreFoundByTheirExactName)
+{
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n2\nMark\n"
+                               "0\nENDTAB\n0\nENDSEC\n";
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n"
+                               "0\nBLOCK\n2\nMark\n0\nLINE\n11\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nMARK\n0\nLINE\n21\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nMark\n0\nLINE\n20\n1\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n";
+    Loaded l = loadText(folder, "names.dxf",
+                        tables + blocks +
+                            entitiesSection("0\nINSERT\n2\nMark\n0\nINSERT\n2\nMARK\n10\n10\n"
+                                            "0\nINSERT\n2\nmark\n10\n20\n0\nINSERT\n2\nMArk\n10\n30\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<std::string> names;
+    l.drawing->forEachBlock([&](DXF_BLOCK* b) { names.push_back(b->getName()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"MARK", "Mark"})) << "newest first";
+    ASSERT_TRUE(l.drawing->getBlock("Mark"));
+    EXPECT_EQ(l.drawing->getBlock("Mark")->getName(), "Mark");
+    ASSERT_TRUE(l.drawing->getBlock("MARK"));
+    EXPECT_EQ(l.drawing->getBlock("MARK")->getName(), "MARK");
+    EXPECT_FALSE(l.drawing->getBlock("mark"));
+    EXPECT_FALSE(l.drawing->getBlock(""));
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_TRUE(hasLine(s, 0, 0, 1, 0)) << "Mark";
+    EXPECT_TRUE(hasLine(s, 0, 1, 1, 1)) << "Mark's second definition";
+    EXPECT_TRUE(hasLine(s, 10, 0, 10, 1)) << "MARK";
+    EXPECT_EQ(s.lines.size(), 3u) << "mark and MArk name no block";
+
+    // A definition whose header names its block twice keeps the last name.
+    Loaded renamed = loadText(folder, "renamed.dxf",
+                              "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n2\nA\n"
+                              "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\nB\n0\nLINE\n11\n1\n"
+                              "0\nENDBLK\n0\nENDSEC\n" +
+                                  entitiesSection("0\nINSERT\n2\nB\n0\nINSERT\n2\nA\n10\n10\n"));
+    ASSERT_EQ(renamed.result, 0) << renamed.err;
+    EXPECT_FALSE(renamed.drawing->getBlock("A"));
+    ASSERT_TRUE(renamed.drawing->getBlock("B"));
+    Sent r = capture([&]() { renamed.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_TRUE(hasLine(r, 0, 0, 1, 0));
+    EXPECT_EQ(r.lines.size(), 1u);
+}
+
 // A block that inserts itself, directly or round a loop of blocks, draws
 // once: the insert that closes the loop is left out and said so. Twice
 // inserted into itself, a block no longer draws thousands of times.
