@@ -1,16 +1,21 @@
 # The route table of a navigation path: a window .pathPlanning whose table
-# shows the global array named after the path (elements "row,column"), and
-# the table command .pathPlanning.table that the path drives (insert rows,
-# tag row, set, delete rows). A double click on a cell edits it; the edit
-# goes back to the path with updateFromTable, then refresh. When the path
-# is deleted, the window goes with it.
+# shows the path's array (elements "row,column"), which the path keeps in
+# the namespace ::pathPlanning under a name made from its address, so that
+# no label names a global of the interface; and the table command
+# .pathPlanning.table that the path drives (insert rows, tag row, set,
+# delete rows). A double click on a cell edits it; the edit goes back to
+# the path with updateFromTable, then refresh. When the path is deleted,
+# the window goes with it.
+
+namespace eval ::pathPlanning {}
 
 set pathPlanColumns {# Label Speed(kn) Dist(mi) Time Course Arrival Latitude Longitude Cost}
 
-proc newNavPath {address name} {
+# address: the path's full address; array: the full name of its array.
+proc newNavPath {address array} {
     global pathPlan pathPlanColumns
     set pathPlan(address) $address
-    set pathPlan(array) $name
+    set pathPlan(array) $array
     set pathPlan(rows) 0
     if {![winfo exists .pathPlanning]} {
         toplevel .pathPlanning
@@ -109,7 +114,8 @@ proc pathPlanCommit {row column} {
         pathPlanForgetGone
         return
     }
-    set ::$pathPlan(array)($row,$column) $::pathPlanValue
+    upvar #0 $pathPlan(array) cells
+    set cells($row,$column) $::pathPlanValue
     ky tellObject $pathPlan(address) updateFromTable $pathPlan(array) $row,$column
     ky tellObject $pathPlan(address) refresh
     pathPlanRedraw

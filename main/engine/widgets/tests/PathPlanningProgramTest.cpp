@@ -98,4 +98,36 @@ whenReady {
     EXPECT_EQ(run.err.find("Invalid address"), std::string::npos) << run.err;
 }
 
+// A route labelled like a global of the interface keeps its table to
+// itself: the table shows and edits its rows, and the global is untouched.
+TEST(PathPlanningProgram, ARouteLabelledLikeAnInterfaceGlobalLeavesItAlone)
+{
+    REQUIRE_PROGRAM();
+    for (const char* label : {"toglPath", "pathPlanColumns", "env"}) {
+        ProgramRun run;
+        writeFlatGrid(run);
+        run.write("work/route.kyx", std::string("<KY><Object type=\"NavigationPath\" label=\"") + label +
+                                        "\" startTime=\"1000\"><Waypoint label=\"A\" position=\"510 610 -5\"/>"
+                                        "<Waypoint label=\"B\" position=\"560 610 -5\"/></Object></KY>");
+        run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+whenReady {
+    set columns $pathPlanColumns
+    ky loadobject [file join [pwd] route.kyx]
+    idles $toglPath(main) 10
+    update
+    puts "rows=[llength [.pathPlanning.view children {}]]"
+    puts "globals=[lsearch -all -inline [array names toglPath] *,*] [expr {$pathPlanColumns eq $columns}] [info exists ::env(1,1)]"
+    set ::pathPlanValue 10
+    pathPlanCommit 1 2
+    puts "speed=[lindex [.pathPlanning.view item row1 -values] 1]"
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+        ASSERT_EQ(run.run({"g.tarn"}), 0) << label << "\n" << run.out << run.err;
+        EXPECT_EQ(unmetNamedLines(run.out, {{"rows", "3"}, {"globals", " 1 0"}, {"speed", "10.00"}}), "")
+            << label << "\n" << run.out << run.err;
+    }
+}
+
 } // namespace
