@@ -1,7 +1,8 @@
 // Column data and DXF drawings: the fast drawing pass of plain points
 // beside one glDrawArrays of the same points, of glyph points beside one
 // glDrawElements of the same glyph triangles, and the load of point files and
-// of DXF drawings beside a plain read of the same bytes.
+// of DXF drawings (many lines and inserts, and a long chain of blocks each
+// inserting the next) beside a plain read of the same bytes.
 // Run under xvfb-run -a without a screen; DXF files are made with ezdxf
 // (Debian python3-ezdxf).
 #include "engine/input/InputInstall.h"
@@ -90,6 +91,23 @@ std::pair<double, double> frameTimes(const std::function<void()>& first, const s
             t[k].push_back(bench::now() - a);
         }
     return {bench::median(t[0]), bench::median(t[1])};
+}
+
+// A drawing of n blocks, each inserting the next, the last holding a line,
+// and one insert of the first.
+std::string blockChain(int n)
+{
+    std::string text = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < n; ++i) {
+        text += "0\nBLOCK\n8\n0\n2\nB" + std::to_string(i) + "\n70\n0\n10\n0\n20\n0\n30\n0\n";
+        if (i + 1 < n)
+            text += "0\nINSERT\n8\n0\n2\nB" + std::to_string(i + 1) + "\n10\n1\n20\n0\n30\n0\n";
+        else
+            text += "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+        text += "0\nENDBLK\n8\n0\n";
+    }
+    return text + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n30\n0\n"
+                  "0\nENDSEC\n0\nEOF\n";
 }
 
 long fileSize(const std::string& path)
@@ -203,6 +221,12 @@ int main()
     std::printf("\n| DXF drawing | file | read | load | load rate | read rate |\n|---|---|---|---|---|---|\n");
     std::printf("| 200000 lines, 1000 inserts | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", mb, read * 1e3,
                 load * 1e3, mb / load, mb / read);
+    const std::string chain = folder.write("chain.dxf", blockChain(60000)).string();
+    const double chainLoad = loadTime(chain, ".dxf", drawing);
+    const double chainRead = plainRead(chain);
+    const double chainMb = fileSize(chain) / 1e6;
+    std::printf("| 60000 blocks in a chain | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", chainMb,
+                chainRead * 1e3, chainLoad * 1e3, chainMb / chainLoad, chainMb / chainRead);
     std::printf("\nload average at the end: %s\n", bench::loadAverages().c_str());
     return 0;
 }

@@ -65,7 +65,10 @@ proc kyObjectListUpdate {} {
     # The objects of a class share one value list, the class word in it.
     set changes $kyObjectListChanges
     set kyObjectListChanges {}
-    if {![llength [info commands ::kyObjectTree]]} { return }
+    if {![llength [info commands ::kyObjectTree]]} {
+        if {[lsearch -exact -stride 6 -index 0 $changes remove] >= 0} { kyObjectsGone }
+        return
+    }
     set tree ::kyObjectTree
     # A run of announcements under one parent (a layer's features) looks
     # the parent up once: an addition takes out no item but its own (and
@@ -101,7 +104,13 @@ proc kyObjectListUpdate {} {
             $tree insert $parentItem $where -id obj$id -text $label -values $values -open 1
         }
     }
-    if {$removed} { kyAttributePanelsForgetGone }
+    if {$removed} { kyObjectsGone }
+}
+
+# The windows that show an object close when it has gone.
+proc kyObjectsGone {} {
+    kyAttributePanelsForgetGone
+    pathPlanForgetGone
 }
 
 # Makes the tree widget the object list: its command takes in the waiting

@@ -1,15 +1,21 @@
 # The route table of a navigation path: a window .pathPlanning whose table
-# shows the global array named after the path (elements "row,column"), and
-# the table command .pathPlanning.table that the path drives (insert rows,
-# tag row, set, delete rows). A double click on a cell edits it; the edit
-# goes back to the path with updateFromTable, then refresh.
+# shows the path's array (elements "row,column"), which the path keeps in
+# the namespace ::pathPlanning under a name made from its address, so that
+# no label names a global of the interface; and the table command
+# .pathPlanning.table that the path drives (insert rows, tag row, set,
+# delete rows). A double click on a cell edits it; the edit goes back to
+# the path with updateFromTable, then refresh. When the path is deleted,
+# the window goes with it.
+
+namespace eval ::pathPlanning {}
 
 set pathPlanColumns {# Label Speed(kn) Dist(mi) Time Course Arrival Latitude Longitude Cost}
 
-proc newNavPath {address name} {
+# address: the path's full address; array: the full name of its array.
+proc newNavPath {address array} {
     global pathPlan pathPlanColumns
     set pathPlan(address) $address
-    set pathPlan(array) $name
+    set pathPlan(array) $array
     set pathPlan(rows) 0
     if {![winfo exists .pathPlanning]} {
         toplevel .pathPlanning
@@ -63,8 +69,27 @@ proc pathPlanRedraw {} {
     }
 }
 
+# Whether the path that the table shows is still there.
+proc pathPlanAlive {} {
+    global pathPlan
+    expr {[info exists pathPlan(address)] && ![catch {ky address exists $pathPlan(address)} found] && $found}
+}
+
+# Called when objects have gone: when the path was one of them, its window
+# goes too.
+proc pathPlanForgetGone {} {
+    global pathPlan
+    if {![info exists pathPlan(address)] || [pathPlanAlive]} return
+    destroy .pathPlanning
+    unset pathPlan(address)
+}
+
 proc pathPlanEdit {x y} {
     global pathPlan
+    if {![pathPlanAlive]} {
+        pathPlanForgetGone
+        return
+    }
     set item [.pathPlanning.view identify item $x $y]
     set column [string trimleft [.pathPlanning.view identify column $x $y] #]
     if {$item eq "" || $column eq ""} return
@@ -84,8 +109,13 @@ proc pathPlanEdit {x y} {
 
 proc pathPlanCommit {row column} {
     global pathPlan
-    set ::$pathPlan(array)($row,$column) $::pathPlanValue
     destroy .pathPlanning.view.edit
+    if {![pathPlanAlive]} {
+        pathPlanForgetGone
+        return
+    }
+    upvar #0 $pathPlan(array) cells
+    set cells($row,$column) $::pathPlanValue
     ky tellObject $pathPlan(address) updateFromTable $pathPlan(array) $row,$column
     ky tellObject $pathPlan(address) refresh
     pathPlanRedraw

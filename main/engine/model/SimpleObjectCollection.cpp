@@ -5,6 +5,8 @@
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
 
+#include <vector>
+
 SimpleObjectCollection::SimpleObjectCollection(unsigned char makePose, int pickMask)
     : Object(makePose, pickMask), head(nullptr), resume(nullptr)
 {
@@ -26,6 +28,16 @@ void SimpleObjectCollection::addObject(SimpleObject* piece)
     bbox.merge(piece->getBBox());
     if (parent) parent->setBBoxStale();
     head = new Node{piece, head};
+}
+
+void SimpleObjectCollection::reboxPieces()
+{
+    std::vector<const SimpleObject*> pieces;
+    for (Node* node = head; node; node = node->next) pieces.push_back(node->piece);
+    BBox box;
+    for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) box.merge((*p)->getBBox());
+    bbox = box;
+    if (parent) parent->setBBoxStale();
 }
 
 int SimpleObjectCollection::countPieces() const

@@ -20,6 +20,9 @@ public:
     /// Takes the piece over: its box is merged into the object's and the
     /// piece goes to the head of the list.
     void addObject(SimpleObject* piece);
+    /// Makes the object's box again from its pieces' boxes, merged in the
+    /// order the pieces were added, after the box of a piece changed.
+    void reboxPieces();
     bool IsEmpty() const { return head == nullptr; }
     int countPieces() const;
     /// Calls visit on every piece in list order.

@@ -78,6 +78,10 @@ struct StartupWindowEvents {
 
 int& idleCallTime = engineContext.idleCalls;
 
+// The widgets draw in the nearest part of the depth range, in front of the
+// scene.
+constexpr double widgetDepthLimit = 0.01;
+
 // The passes of one frame: the colour buffers drawn, with the eye index
 // handed to the objects when they refine.
 struct Pass {
@@ -693,6 +697,12 @@ void Window3D::drawLinkageCursor(Draw draw)
 
 void Window3D::drawLowResPass(int buffer, int index)
 {
+    drawLowResScene(buffer, index);
+    drawWidgets(buffer);
+}
+
+void Window3D::drawLowResScene(int buffer, int index)
+{
     transparencyLevel = 0;
     PushTransform(buffer, index != 0, 1);
     if (light)
@@ -719,12 +729,16 @@ void Window3D::drawLowResPass(int buffer, int index)
     DrawSurface();
     PopTransform();
     DrawSubwindows(buffer);
-    drawWidgets(buffer);
+}
+
+bool Window3D::widgetsShown() const
+{
+    return widgets && scene && scene->AreWidgetsVisible();
 }
 
 void Window3D::drawWidgets(int buffer)
 {
-    if (!widgets || !scene || !scene->AreWidgetsVisible())
+    if (!widgetsShown())
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT |
                  GL_LIGHTING_BIT);
@@ -735,7 +749,7 @@ void Window3D::drawWidgets(int buffer)
     glPushMatrix();
     glLoadIdentity();
     // In front of the scene, keeping their own order of depth.
-    glDepthRange(0, 0.01);
+    glDepthRange(0, widgetDepthLimit);
     widgets->DrawWidgets();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -1243,16 +1257,67 @@ bool Window3D::getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, 
 {
     if (!info || !viewManager)
         return false;
-    kyrx::Point<double> windowPoint(info->x.intValue, info->y.intValue, -1);
-    bool found = viewManager->getWorldPoint(windowPoint, point);
-    if (!found && redraw) {
+    double found = -1;
+    bool any = surfacePointAt(info->x.intValue, info->y.intValue, point, found);
+    if (!any && redraw) {
         Display();
-        windowPoint = kyrx::Point<double>(info->x.intValue, info->y.intValue, -1);
-        found = viewManager->getWorldPoint(windowPoint, point);
+        any = surfacePointAt(info->x.intValue, info->y.intValue, point, found);
     }
-    if (found && depth)
-        *depth = windowPoint[2];
-    return found;
+    if (any && depth)
+        *depth = found;
+    return any;
+}
+
+bool Window3D::surfacePointAt(int x, int y, kyrx::Point<double>& point, double& depth)
+{
+    kyrx::Point<double> windowPoint(x, y, -1);
+    if (!viewManager->getWorldPoint(windowPoint, point))
+        return false;
+    depth = windowPoint[2];
+    // So near, the depth may be a widget's: the point is then the scene's
+    // beneath it.
+    if (depth > widgetDepthLimit || !widgetsShown())
+        return true;
+    double beneath = 1;
+    if (!sceneDepthAt(x, y, beneath) || !(beneath < 1))
+        return false;
+    // At the pixel's centre, where the depth was read.
+    windowPoint = kyrx::Point<double>(x + 0.5, y - 0.5, beneath);
+    if (!viewManager->getWorldPoint(windowPoint, point))
+        return false;
+    depth = beneath;
+    return true;
+}
+
+bool Window3D::sceneDepthAt(int x, int y, double& depth)
+{
+    const int* viewport = viewManager->getViewport(true);
+    if (!viewport || recordedFrame || !makeCurrent())
+        return false;
+    // The pixel that the depth buffer is read at for (x, y).
+    const GLint px = x, py = viewport[3] - y;
+    GLfloat shown = 1, beneath = 1;
+    glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &shown);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px, py, 1, 1);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // The depth of the eye drawn last, into the hidden buffer, no colour.
+    GLenum buffer = GL_BACK;
+    if (ToglWindow::stereo_flag == 1)
+        buffer = ToglWindow::dominantEye == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const short level = transparencyLevel;
+    drawLowResScene(buffer, 0);
+    transparencyLevel = level;
+    glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &beneath);
+    glClearDepth(shown);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glPopAttrib();
+    depth = beneath;
+    return true;
 }
 
 kyrx::Point<double> Window3D::getCursorPosOnSurface(bool redraw)

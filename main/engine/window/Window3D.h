@@ -65,6 +65,8 @@ public:
     void enablePicking();
     /// The world point under the record's position, read through the depth
     /// buffer; with redraw, one redraw and a second try when none was found.
+    /// Where the on-screen widgets cover the scene, the point is the
+    /// scene's beneath them (none where no scene lies beneath).
     bool getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, double* depth, bool redraw);
     /// The world point under the pointer (cached until the pointer or the
     /// view moves), or the invalid point.
@@ -231,9 +233,19 @@ protected:
     void copyFrameToFront();
     void drawNotes();
     void drawLowResPass(int buffer, int index);
+    /// The fast pass of everything but the widgets.
+    void drawLowResScene(int buffer, int index);
     /// Draws the on-screen widgets in the eye frame of the buffer's eye,
     /// over the scene, while the scene shows them.
     void drawWidgets(int buffer);
+    bool widgetsShown() const;
+    /// The world point under the window point (x, y) and its depth; false
+    /// where no surface lies there.
+    bool surfacePointAt(int x, int y, kyrx::Point<double>& point, double& depth);
+    /// The depth the scene alone gives the window point (x, y), drawn again
+    /// for that pixel only (the frame on show keeps its depth there); false
+    /// when the window cannot draw.
+    bool sceneDepthAt(int x, int y, double& depth);
     /// Draws the shown 3-D cursor under its own pose.
     template <class Draw>
     void drawLinkageCursor(Draw draw);

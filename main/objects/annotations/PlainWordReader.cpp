@@ -2,6 +2,7 @@
 
 #include "utilities/CLocale.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -10,6 +11,17 @@ PlainWordReader::PlainWordReader(std::FILE* file)
     if (!file) return;
     char block[65536];
     std::size_t n;
+    // Lines are counted from the start of the file, so that a reader that
+    // takes over after a header names the lines as the file has them.
+    const long start = std::ftell(file);
+    if (start > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        long left = start;
+        while (left > 0 && (n = std::fread(block, 1, std::min<std::size_t>(sizeof block, left), file)) > 0) {
+            linesBefore += static_cast<int>(std::count(block, block + n, '\n'));
+            left -= static_cast<long>(n);
+        }
+        if (left != 0 || std::fseek(file, start, SEEK_SET) != 0) return;
+    }
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
 }
 
@@ -28,7 +40,7 @@ bool PlainWordReader::word(std::string& out, std::size_t limit)
 {
     skipSpace();
     if (at >= text.size()) return false;
-    const std::size_t from = at;
+    const std::size_t from = lastWord = at;
     while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
     if (at - from > limit) return false;
     out.assign(text, from, at - from);
@@ -43,6 +55,32 @@ bool PlainWordReader::number(double& value)
     const double v = parseDouble(w.c_str(), &end);
     if (end != w.c_str() + w.size() || !std::isfinite(v)) return false;
     value = v;
+    return true;
+}
+
+PlainWordReader::FloatNumber PlainWordReader::floatNumber(double& value, std::string& w)
+{
+    if (!word(w, 64) || w.empty()) return Missing;
+    const char* end = nullptr;
+    const double v = parseDouble(w.c_str(), &end);
+    if (end != w.c_str() + w.size()) return Missing;
+    if (!std::isfinite(static_cast<float>(v))) return Unfit;
+    value = v;
+    return Fits;
+}
+
+bool PlainWordReader::floatNumbers(double* values, int count, UnfitNumber& unfit)
+{
+    for (int k = 0; k < count; ++k) {
+        std::string w;
+        const FloatNumber f = floatNumber(values[k], w);
+        if (f == Missing) return false;
+        if (f == Unfit && unfit.place < 0) {
+            unfit.word = w;
+            unfit.line = lineOfLastWord();
+            unfit.place = k;
+        }
+    }
     return true;
 }
 
@@ -84,4 +122,10 @@ bool PlainWordReader::skipTo(const std::string& target)
         while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
         if (text.compare(from, at - from, target) == 0) return true;
     }
+}
+
+int PlainWordReader::lineOfLastWord() const
+{
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(lastWord, text.size()));
+    return 1 + linesBefore + static_cast<int>(std::count(text.begin(), end, '\n'));
 }

@@ -10,7 +10,9 @@
 /// than the caller allows.
 class PlainWordReader {
 public:
-    /// Reads the file from its current position to its end.
+    /// Reads the file from its current position to its end; nothing when
+    /// the file cannot be set back to that position after its lines before
+    /// it are counted.
     explicit PlainWordReader(std::FILE* file);
     explicit PlainWordReader(std::string text) : text(std::move(text)) {}
 
@@ -20,6 +22,25 @@ public:
     /// The next word as a finite number; false, with value untouched, when
     /// there is none or the word is not wholly a number (it is used up).
     bool number(double& value);
+    enum FloatNumber { Fits, Unfit, Missing };
+    /// The next word (in word) as a number that a float holds: Fits, with
+    /// the value; Unfit for a number beyond every float, not a number or
+    /// infinite; Missing where the data ends or the word is no number. The
+    /// word is used up; value changes only when it fits.
+    FloatNumber floatNumber(double& value, std::string& word);
+    /// The first number of a record that no float holds: its word, the line
+    /// it stands on and its place among the numbers read (-1: none yet).
+    struct UnfitNumber {
+        std::string word;
+        int line = 0;
+        int place = -1;
+    };
+    /// The next count words as numbers that a float holds, into values:
+    /// false where the data ends or a word is no number (the words after it
+    /// are left unread). A number no float holds leaves its value untouched
+    /// and is noted in unfit when unfit holds none yet, so that a record
+    /// read in several calls keeps its first.
+    bool floatNumbers(double* values, int count, UnfitNumber& unfit);
     bool integer(long& value);
     /// Skips to the next double quote and takes the text up to the one
     /// after it (line ends included); false when the data ends before the
@@ -29,12 +50,17 @@ public:
     /// the data ends first.
     bool skipTo(const std::string& target);
     bool atEnd();
+    /// The line of the file, counted from 1, that the last word read
+    /// stands on.
+    int lineOfLastWord() const;
 
 private:
     void skipSpace();
 
     std::string text;
     std::size_t at = 0;
+    std::size_t lastWord = 0;
+    int linesBefore = 0;
 };
 
 #endif

@@ -126,29 +126,40 @@ int Points::readFrom(std::FILE* file)
     texts.clear();
     bbox.reset();
     // Records are kept as they are read, so a count larger than the data
-    // allocates nothing for the records that are not there.
+    // allocates nothing for the records that are not there. A record with a
+    // number that does not fit is left out; one that cannot be read ends the
+    // markers, as the records after it cannot be told apart.
     bool complete = true;
-    for (long i = 0; i < n; ++i) {
-        double xyz[3], size = 1;
+    long i = 0;
+    for (; i < n; ++i) {
+        // x, y, z and the size.
+        double numbers[4] = {0, 0, 0, 1};
         std::string colour, text;
-        if (!in.number(xyz[0]) || !in.number(xyz[1]) || !in.number(xyz[2]) || (hasSizes && !in.number(size)) ||
-            (hasColors && !in.word(colour, colorWordLimit)) || (hasTexts && !in.quoted(text, textLimit))) {
+        PlainWordReader::UnfitNumber unfit;
+        if (!in.floatNumbers(numbers, hasSizes ? 4 : 3, unfit) || (hasColors && !in.word(colour, colorWordLimit)) ||
+            (hasTexts && !in.quoted(text, textLimit))) {
             complete = false;
             break;
         }
-        points.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
-        if (hasSizes) sizes.push_back(static_cast<float>(size));
+        if (unfit.place >= 0) {
+            ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name << ", line " << unfit.line << ": "
+                                        << unfit.word << " does not fit " << (unfit.place < 3 ? "a coordinate" : "a size")
+                                        << "; the record is left out.";
+            continue;
+        }
+        points.push_back({static_cast<float>(numbers[0]), static_cast<float>(numbers[1]), static_cast<float>(numbers[2])});
+        if (hasSizes) sizes.push_back(static_cast<float>(numbers[3]));
         if (hasColors) colorIndices.push_back(colorIndexOf(colour));
         if (hasTexts) texts.push_back(text);
-        const kyrx::Point<double> at(origin[0] + xyz[0], origin[1] + xyz[1], origin[2] + xyz[2]);
-        if (i == 0)
+        const kyrx::Point<double> at(origin[0] + numbers[0], origin[1] + numbers[1], origin[2] + numbers[2]);
+        if (points.size() == 1)
             bbox.set(at);
         else
             bbox.expand(at);
     }
     count = static_cast<int>(points.size());
     if (!complete)
-        ReportLine(Severity::Error) << "Points: record " << count + 1 << " of " << name
+        ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name
                                     << " cannot be read; the markers end at " << count << ".";
     nextHighResPoint = 0;
     highResDone = 0;

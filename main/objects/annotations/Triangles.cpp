@@ -38,9 +38,16 @@ int Triangles::readFrom(std::FILE* file)
     if (header) ReportLine(Severity::Notice) << word;
     header = header && in.integer(strips);
     for (double& v : origin) header = header && in.number(v);
-    for (double& v : box) header = header && in.number(v);
+    // The box is kept in floats: a number beyond them refuses the file.
+    PlainWordReader::UnfitNumber unfit;
+    header = header && in.floatNumbers(box, 6, unfit);
     if (!header || strips < 0) {
         ReportLine(Severity::Error) << "Triangles: the header of " << name << " cannot be read!";
+        return 1;
+    }
+    if (unfit.place >= 0) {
+        ReportLine(Severity::Error) << "Triangles: the header of " << name << ", line " << unfit.line << ": "
+                                    << unfit.word << " does not fit a coordinate; the surface is not loaded.";
         return 1;
     }
     ReportLine(Severity::Notice) << "Strips " << strips;
@@ -56,29 +63,40 @@ int Triangles::readFrom(std::FILE* file)
     stripVertexCounts.clear();
     bool complete = true;
     // Strips are kept as they are read: counts larger than the data
-    // allocate nothing for what is not there.
-    for (long s = 0; s < strips && complete; ++s) {
+    // allocate nothing for what is not there. A strip with a number that
+    // does not fit a float is left out whole, as a strip without one of its
+    // vertices would join other pairs; one that cannot be read ends the
+    // surface, as the strips after it cannot be told apart.
+    long s = 0;
+    for (; s < strips && complete; ++s) {
         long n = 0;
         if (!in.integer(n) || n < 0) {
             complete = false;
             break;
         }
         std::vector<Vertex> strip;
+        PlainWordReader::UnfitNumber unfitVertex;
         for (long v = 0; v < n; ++v) {
             double xyz[3];
-            if (!in.number(xyz[0]) || !in.number(xyz[1]) || !in.number(xyz[2])) {
+            if (!in.floatNumbers(xyz, 3, unfitVertex)) {
                 complete = false;
                 break;
             }
-            strip.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
+            if (unfitVertex.place < 0)
+                strip.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
         }
         if (!complete) break;
+        if (unfitVertex.place >= 0) {
+            ReportLine(Severity::Error) << "Triangles: strip " << s + 1 << " of " << name << ", line " << unfitVertex.line
+                                        << ": " << unfitVertex.word << " does not fit a coordinate; the strip is left out.";
+            continue;
+        }
         stripVertexCounts.push_back(static_cast<int>(strip.size()));
         stripVertices.push_back(std::move(strip));
     }
     stripCount = static_cast<int>(stripVertices.size());
     if (!complete)
-        ReportLine(Severity::Error) << "Triangles: strip " << stripCount + 1 << " of " << name
+        ReportLine(Severity::Error) << "Triangles: strip " << s + 1 << " of " << name
                                     << " cannot be read; the surface ends at " << stripCount << " strips.";
     ReportLine(Severity::Notice) << "\nDone loading.";
     ReportLine(Severity::Notice) << "Calculating normals...";

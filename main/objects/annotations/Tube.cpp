@@ -102,30 +102,41 @@ int Tube::readFrom(std::FILE* file)
     colors.clear();
     diameters.clear();
     // Records are kept as they are read: a count larger than the data
-    // allocates nothing for the records that are not there.
-    int n = 0;
-    for (; n < recordCount; ++n) {
-        double xyz[3], fraction = 0, diameter = 0;
-        if (!in.number(xyz[0]) || !in.number(xyz[1]) || !in.number(xyz[2]) ||
-            (extraColumns > 0 && !in.number(fraction)) || (extraColumns > 1 && !in.number(diameter)))
-            break;
+    // allocates nothing for the records that are not there. A record with a
+    // number that does not fit a float is left out; one that cannot be read
+    // ends the tube, as the records after it cannot be told apart.
+    static const char* const numberNames[] = {"a coordinate", "a coordinate", "a coordinate", "a colour fraction",
+                                              "a diameter"};
+    int n = 0, record = 0;
+    for (; record < recordCount; ++record) {
+        // x, y, z, the colour fraction and the diameter.
+        double numbers[5] = {0, 0, 0, 0, 0};
+        PlainWordReader::UnfitNumber unfit;
+        if (!in.floatNumbers(numbers, 3 + std::min(extraColumns, 2), unfit)) break;
         // Columns past the two the tube uses are read over, so that every
         // record starts where its line does.
         double unused;
         bool whole = true;
         for (int k = 2; k < extraColumns && whole; ++k) whole = in.number(unused);
         if (!whole) break;
-        if (reversedXY) std::swap(xyz[0], xyz[1]);
-        centerLine.emplace_back(xyz[0], xyz[1], xyz[2]);
+        if (unfit.place >= 0) {
+            ReportLine(Severity::Error) << "Tube: record " << record + 1 << " of " << leafName() << ", line "
+                                        << unfit.line << ": " << unfit.word << " does not fit "
+                                        << numberNames[unfit.place] << "; the record is left out.";
+            continue;
+        }
+        if (reversedXY) std::swap(numbers[0], numbers[1]);
+        centerLine.emplace_back(numbers[0], numbers[1], numbers[2]);
         if (extraColumns > 0) {
-            const float f = static_cast<float>(fraction);
+            const float f = static_cast<float>(numbers[3]);
             colors.push_back({colorB[0] * (1 - f) + colorA[0] * f, colorB[1] * (1 - f) + colorA[1] * f,
                               colorB[2] * (1 - f) + colorA[2] * f});
         }
-        if (extraColumns > 1) diameters.push_back(static_cast<float>(diameterFactor * diameter));
+        if (extraColumns > 1) diameters.push_back(static_cast<float>(diameterFactor * numbers[4]));
+        ++n;
     }
-    if (n < recordCount)
-        ReportLine(Severity::Error) << "Tube: record " << n + 1 << " of " << leafName()
+    if (record < recordCount)
+        ReportLine(Severity::Error) << "Tube: record " << record + 1 << " of " << leafName()
                                     << " cannot be read; the tube ends at " << n << " records.";
     records = n;
     recordCount = n;

@@ -11,8 +11,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 DXF::DXF() : ObjectCollection(0, 513), blocks(nullptr), color{1.0f, 1.0f, 1.0f}, useColor(1), nullLayer(nullptr)
 {
@@ -55,13 +59,19 @@ void DXF::setColor(float r, float g, float b)
 void DXF::addBlock(DXF_BLOCK* block)
 {
     blocks = new BlockNode{block, blocks};
+    blockNamed[block->getName()] = block;
+}
+
+void DXF::indexBlocks()
+{
+    blockNamed.clear();
+    for (BlockNode* n = blocks; n; n = n->next) blockNamed.emplace(n->block->getName(), n->block);
 }
 
 DXF_BLOCK* DXF::getBlock(const std::string& name)
 {
-    for (BlockNode* n = blocks; n; n = n->next)
-        if (n->block->getName() == name) return n->block;
-    return nullptr;
+    const auto found = blockNamed.find(name);
+    return found == blockNamed.end() ? nullptr : found->second;
 }
 
 DXF_layer* DXF::getLayer(const std::string& name)
@@ -75,10 +85,81 @@ DXF_layer* DXF::getLayer(const std::string& name)
 
 void DXF::placeInBlock(DXF_entity* entity)
 {
-    if (DXF_INSERT* insert = dynamic_cast<DXF_INSERT*>(entity)) insert->setBlock(getBlock(insert->getName()));
     if (entity->isByLayer())
         if (DXF_layer* layer = entity->getLayer().empty() ? nullptr : getLayer(entity->getLayer()))
             entity->takeLayerColor(layer->getRGB());
+}
+
+namespace {
+
+// The inserts of a block or a layer, in the order they were read.
+std::vector<DXF_INSERT*> insertsOf(const SimpleObjectCollection& c)
+{
+    std::vector<DXF_INSERT*> inserts;
+    c.forEachPiece([&](SimpleObject* p) {
+        if (DXF_INSERT* insert = dynamic_cast<DXF_INSERT*>(p)) inserts.push_back(insert);
+    });
+    std::reverse(inserts.begin(), inserts.end());
+    return inserts;
+}
+
+} // namespace
+
+long DXF::bindInserts(std::string& first)
+{
+    std::vector<DXF_BLOCK*> inFileOrder;
+    for (BlockNode* n = blocks; n; n = n->next) inFileOrder.push_back(n->block);
+    std::reverse(inFileOrder.begin(), inFileOrder.end());
+    auto blockOf = [this](DXF_INSERT* insert) { return getBlock(insert->getName()); };
+    // A block is bound after the blocks it inserts, so that its box holds
+    // theirs; an insert of a block that is still being bound closes a loop.
+    // The blocks being bound are kept on a list of steps, not on the call
+    // stack, however deep the blocks nest.
+    enum State { Unbound, Binding, Bound };
+    struct Step {
+        DXF_BLOCK* block;
+        std::vector<DXF_INSERT*> inserts;
+        std::size_t next;
+    };
+    std::unordered_map<DXF_BLOCK*, State> state;
+    long leftOut = 0;
+    for (DXF_BLOCK* start : inFileOrder) {
+        if (state[start] != Unbound) continue;
+        state[start] = Binding;
+        std::vector<Step> path{{start, insertsOf(*start), 0}};
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.inserts.size()) {
+                step.block->reboxPieces();
+                state[step.block] = Bound;
+                path.pop_back();
+                continue;
+            }
+            DXF_INSERT* insert = step.inserts[step.next];
+            DXF_BLOCK* target = blockOf(insert);
+            if (target && state[target] == Unbound) {
+                state[target] = Binding;
+                path.push_back({target, insertsOf(*target), 0});
+                continue;
+            }
+            ++step.next;
+            if (target && state[target] == Binding) {
+                insert->setBlock(nullptr);
+                if (leftOut++ == 0) first = "block " + target->getName() + " inside block " + step.block->getName();
+            } else {
+                insert->setBlock(target);
+            }
+        }
+    }
+    for (Node* n = head; n; n = n->next) {
+        DXF_layer* layer = dynamic_cast<DXF_layer*>(n->child);
+        if (!layer) continue;
+        const std::vector<DXF_INSERT*> inserts = insertsOf(*layer);
+        for (DXF_INSERT* insert : inserts) insert->setBlock(blockOf(insert));
+        if (!inserts.empty()) layer->reboxPieces();
+    }
+    setBBoxStale();
+    return leftOut;
 }
 
 // ---------------------------------------------------------------------------
@@ -127,6 +208,11 @@ int DXF::readFrom(std::FILE* file)
         reportError("Truncated DXF file " + leaf + ": it ends inside the " + truncatedIn + " section.");
         return 1;
     }
+    std::string first;
+    if (const long loops = bindInserts(first))
+        reportWarning("DXF file " + leaf + ": " + std::to_string(loops) + (loops == 1 ? " insert" : " inserts") +
+                      " left out, which would draw a block within itself (" + (loops == 1 ? "" : "the first: ") +
+                      first + ").");
     if (skippedEntities() > 0)
         reportWarning("DXF file " + leaf + ": " + std::to_string(skippedEntities()) +
                       (skippedEntities() == 1 ? " entity" : " entities") +
@@ -236,15 +322,21 @@ void DXF::processBlocks()
             savePosition();
             while (readNext() == 0 && groupCode != 2 && groupCode != 0) {
             }
+            // A block of the name read before (from the BLOCK_RECORD table)
+            // takes the definition; a new block goes on the list once it
+            // has its name.
             DXF_BLOCK* block = groupCode == 2 ? getBlock(valueString) : nullptr;
-            if (!block) {
-                block = new DXF_BLOCK;
-                addBlock(block);
-            }
+            std::unique_ptr<DXF_BLOCK> fresh(block ? nullptr : new DXF_BLOCK);
+            if (fresh) block = fresh.get();
+            const std::string name = block->getName();
             block->setDXF(this);
             restorePosition();
             readNext();
             block->readFrom(nullptr);
+            if (fresh)
+                addBlock(fresh.release());
+            else if (block->getName() != name)
+                indexBlocks();
         }
     });
 }
@@ -259,7 +351,6 @@ void DXF::processEntities()
         }
         DXF_entity* entity = processEntity();
         if (!entity) return;
-        if (DXF_INSERT* insert = dynamic_cast<DXF_INSERT*>(entity)) insert->setBlock(getBlock(insert->getName()));
         DXF_layer* layer = entity->getLayer().empty() ? nullptr : getLayer(entity->getLayer());
         if (!layer) layer = nullLayer;
         entity->takeLayerColor(layer->getRGB());

@@ -5,6 +5,7 @@
 #include "objects/dxf/DXF_reader.h"
 
 #include <string>
+#include <unordered_map>
 
 class DXF_BLOCK;
 class DXF_entity;
@@ -41,14 +42,20 @@ public:
     void processBlocks();
     void processEntities();
 
-    /// The first block of the list with exactly that name, or null.
+    /// The newest block with exactly that name (letter case counts), or
+    /// null.
     DXF_BLOCK* getBlock(const std::string& name);
     /// The layer of exactly that DXF name, or null.
     DXF_layer* getLayer(const std::string& name);
     DXF_layer* getNullLayer() const { return nullLayer; }
-    /// Binds an insert of a block to its block, and gives a by-layer entity
-    /// its layer's colour.
+    /// Gives a by-layer entity of a block its layer's colour.
     void placeInBlock(DXF_entity* entity);
+    /// Binds every insert, of the blocks and of the layers, to the block of
+    /// its name once all are read, each block after those it inserts; an
+    /// insert that would draw a block within itself (directly or round a
+    /// loop of blocks) stays unbound. Answers how many stayed so, and names
+    /// the first in first.
+    long bindInserts(std::string& first);
 
     void dontUseColor() { useColor = 0; }
     void setColor(float r, float g, float b);
@@ -64,13 +71,18 @@ private:
         DXF_BLOCK* block;
         BlockNode* next;
     };
+    /// Puts the block first on the list and, under its name, in the index.
     void addBlock(DXF_BLOCK* block);
+    /// Makes the index again from the list, the newest of each name first.
+    void indexBlocks();
     /// Reads on until the (0, "ENDSEC") pair is current.
     template <class Step>
     void section(const char* name, Step step);
     bool isPair(int code, const char* value) const { return groupCode == code && valueString == value; }
 
     BlockNode* blocks;
+    /// The newest block of each name, for finding blocks by name.
+    std::unordered_map<std::string, DXF_BLOCK*> blockNamed;
     float color[3];
     int useColor;
     DXF_layer* nullLayer;

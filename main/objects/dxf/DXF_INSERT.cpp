@@ -35,7 +35,7 @@ int DXF_INSERT::readFrom(std::FILE*)
         }
     });
     clockwiseAngles = clockwise != 0;
-    bbox.set(toWorld(kyrx::Point<double>(insertionPoint[0], insertionPoint[1], insertionPoint[2])));
+    setBlock(nullptr);
     return 0;
 }
 
@@ -52,6 +52,7 @@ kyrx::Point<double> DXF_INSERT::place(const kyrx::Point<double>& p) const
 void DXF_INSERT::setBlock(DXF_BLOCK* b)
 {
     block = b;
+    bbox.set(toWorld(kyrx::Point<double>(insertionPoint[0], insertionPoint[1], insertionPoint[2])));
     if (!block) return;
     const BBox box = block->GetBoundingBox();
     if (!box.hasVolume() && block->IsEmpty()) return;

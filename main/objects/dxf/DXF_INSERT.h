@@ -8,15 +8,16 @@ class DXF_BLOCK;
 /// An INSERT: draws its block (named by group 2) with the block's base
 /// point at the insertion point (groups 10, 20, 30), scaled (41, 42, 43)
 /// and turned about z by the rotation (50, degrees; clockwise when the
-/// drawing counts angles clockwise). Inserts nest at most maxDepth deep, so
-/// a block that inserts itself draws a bounded number of times.
+/// drawing counts angles clockwise). Inserts nest at most maxDepth deep;
+/// the drawing binds no insert that would draw a block within itself.
 class DXF_INSERT : public DXF_entity {
 public:
     static constexpr int maxDepth = 16;
 
     int readFrom(std::FILE* file) override;
     void Draw(float detail, Window3D* window) override;
-    /// Binds the block (none when null) and takes the box of the placed block.
+    /// Binds the block and takes the box of the placed block; without a
+    /// block (null) the box is the insertion point.
     void setBlock(DXF_BLOCK* block);
     DXF_BLOCK* getBlock() const { return block; }
     /// Where a point of the block lands in the drawing.

@@ -209,6 +209,7 @@ int Tarn::readFrom(std::FILE* file)
     updateTitle("Calculating normals...");
     CalculateNormals(normalExaggeration(), 80, progress);
     killProgress();
+    reportIfNoSurface(leafName());
     return 0;
 }
 
@@ -246,6 +247,7 @@ int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heig
     SetPosition(origin[0], origin[1], origin[2]);
     syncBox();
     calculateCenter();
+    reportIfNoSurface("netCDF variable " + heightVar);
     return 0;
 }
 
@@ -290,6 +292,14 @@ void Tarn::Initialize(int r, int c, double size, bool alternate)
     syncBox();
     CalculateNormals(normalExaggeration(), 80);
     if (ObjectCollection* p = getParent()) p->setBBoxStale();
+}
+
+void Tarn::reportIfNoSurface(const std::string& source) const
+{
+    if (!hasGrid() || (rows >= 2 && cols >= 2)) return;
+    ReportLine(Severity::Warning) << source << ": a grid of " << cols << " x " << rows
+                                  << " cells (columns x rows) shows no surface: a surface needs at least 2 columns "
+                                     "and 2 rows.";
 }
 
 void Tarn::calculateCenter()

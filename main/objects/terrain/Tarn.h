@@ -53,6 +53,9 @@ public:
     bool LoadBag(const char*) { return false; }
     /// An empty FULLGRID grid at the object's current position.
     void Initialize(int rows, int cols, double cellSize, bool useAlternateData);
+    /// Says, naming the source, that a grid of a single row or column
+    /// shows nothing: its surface is drawn between rows and columns.
+    void reportIfNoSurface(const std::string& source) const;
 
     // Place and heights
     kyrx::Point<double> getPreferredOffset() override;

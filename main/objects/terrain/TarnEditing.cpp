@@ -174,6 +174,7 @@ Tarn* Tarn::createCopy(int c1, int r1, int c2, int r2)
     copy->CalculateNormals(normalExaggeration(), 80);
     std::string name = getAddress() ? getAddress()->getName() : GetLabel();
     copy->SetLabel(formatC("%s_copy_%d_%d", name.c_str(), c1, r1));
+    copy->reportIfNoSurface(copy->GetLabel());
     if (Scene3D* scene = Scene3D::mainScene) {
         scene->AddObject(copy, programInterp());
         boost::shared_ptr<TextureMap> texture = scene->GetTexturePtr("default");

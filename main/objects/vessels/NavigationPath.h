@@ -19,8 +19,9 @@ class Vessel;
 /// the file in the Tcl global "vesselFile") moves along the route at the
 /// planned times. The scene keeps one path; terrain asks it at what time the
 /// route passes a point. Its route table lives in the interface scripts
-/// (newNavPath and the widget .pathPlanning.table), which show the global
-/// array named after the path and report edits with "updateFromTable".
+/// (newNavPath and the widget .pathPlanning.table), which show the path's
+/// array in the namespace ::pathPlanning and report edits with
+/// "updateFromTable".
 ///
 /// Distances are plane distances in scene coordinates (metres of the
 /// scene's projection, e.g. UTM), not geodesic ones.
@@ -87,6 +88,11 @@ public:
     // The route table
     bool tellTclWeExist(Tcl_Interp* interp);
     bool fillTclArray(Tcl_Interp* interp);
+    /// The name of the path's route array: ::pathPlanning:: and the path's
+    /// full address, each character other than a letter, a digit, '_' or
+    /// '.' written as %XX, so that no address names a variable outside the
+    /// namespace.
+    std::string tableArray();
     bool insertRow(Tcl_Interp* interp, WaypointNode* waypoint);
     bool deleteRow(Tcl_Interp* interp, int row);
     bool updateFromTclTable(Tcl_Interp* interp, const char* arrayName, const char* index);

@@ -1,6 +1,6 @@
-// The route table of a navigation path (the global array named after the
-// path, shown by the interface's .pathPlanning.table) and the path's Tcl
-// words.
+// The route table of a navigation path (an array named after the path's
+// address in the namespace ::pathPlanning, shown by the interface's
+// .pathPlanning.table) and the path's Tcl words.
 #include "objects/vessels/NavigationPath.h"
 
 #include "engine/scene/Scene3D.h"
@@ -14,6 +14,7 @@
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ namespace {
 constexpr double knotsPerMetrePerSecond = 1.945945946;
 constexpr double metresPerMile = 1609.344;
 const char* const table = ".pathPlanning.table";
+const char* const tableNamespace = "::pathPlanning";
 
 void setCell(Tcl_Interp* interp, const std::string& array, int row, int column, const std::string& value)
 {
@@ -65,14 +67,27 @@ bool NavigationPath::evalTable(Tcl_Interp* interp, const std::vector<std::string
     return interp && evalWords(interp, command) == TCL_OK;
 }
 
+std::string NavigationPath::tableArray()
+{
+    DottedAddress* address = getAddress();
+    const std::string full = address ? address->getAddress() : GetLabel();
+    std::string name = std::string(tableNamespace) + "::";
+    for (const char c : full) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')
+            name += c;
+        else
+            name += formatC("%%%02X", static_cast<unsigned char>(c));
+    }
+    return name;
+}
+
 bool NavigationPath::tellTclWeExist(Tcl_Interp* interp)
 {
     if (!tableInterp) tableInterp = interp;
     if (!interp) return false;
     DottedAddress* address = getAddress();
     const std::string full = address ? address->getAddress() : GetLabel();
-    const std::string name = address ? address->getName() : GetLabel();
-    if (evalWords(interp, {"newNavPath", full, name}) != TCL_OK) {
+    if (evalWords(interp, {"newNavPath", full, tableArray()}) != TCL_OK) {
         reportError("Unable to create NavPath window properly");
         return false;
     }
@@ -103,8 +118,10 @@ bool NavigationPath::fillTclArray(Tcl_Interp* interp)
 {
     if (!interp) interp = tableInterp;
     if (!interp) return false;
-    DottedAddress* address = getAddress();
-    const std::string array = address ? address->getName() : GetLabel();
+    const std::string array = tableArray();
+    if (!Tcl_FindNamespace(interp, tableNamespace, nullptr, 0) &&
+        !Tcl_CreateNamespace(interp, tableNamespace, nullptr, nullptr))
+        return false;
     int r = 1;
     for (TimeSequenceNode* node = seqHead(); node; node = node->next, ++r) {
         WaypointNode* w = waypointOf(node);

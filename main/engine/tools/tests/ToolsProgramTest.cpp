@@ -113,6 +113,49 @@ whenReady {
     EXPECT_EQ(a["post"], "1 0") << "the white post rises over the point, and nothing beside it";
 }
 
+// The widgets' cross lines pass over the middle of the view, drawn in front
+// of the scene; a press on them stands the post on the scene beneath, not
+// on the lines.
+TEST(ToolsProgram, TheRulerOnTheWidgetsCrossLinesStandsOnTheSceneBeneath)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeFlatGrid(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    $w bgcolor #000040
+    ky posable set Window.main xyz 550 650 0
+    idles $w 6
+    takeFocus $w
+    set x [expr {[winfo width $w] / 2}]
+    set y [expr {[winfo height $w] / 2}]
+    shot $w lines.png
+    puts "line=[pixel lines.png [expr {$x + 30}] $y]"
+    lassign [$w plotPoint world 550 650 0] px py
+    puts "grid=[expr {abs($px - $x) < 2 && abs($py - $y) < 2}]"
+    press $w r
+    event generate $w <ButtonPress> -button 1 -x [expr {$x + 30}] -y $y -time 5000
+    event generate $w <ButtonRelease> -button 1 -x [expr {$x + 30}] -y $y -time 5100
+    puts "disarmed=[expr {![armed ruler]}]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["grid"], "1") << run.out;
+    EXPECT_EQ(a["line"], "#C8C8C8") << "the press lands on the grey cross line";
+    EXPECT_EQ(a["disarmed"], "1");
+    std::smatch m;
+    const std::regex line(R"(Position ruler  \(\s+(\S+),\s+(\S+),\s+(\S+)\))");
+    ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+    EXPECT_NEAR(std::stod(m[2]), 650, 1.5) << run.out;
+    EXPECT_NEAR(std::stod(m[3]), 0, 0.1) << "the post stands on the grid\n" << run.out;
+}
+
 TEST(ToolsProgram, TheZoomWindowOpensASubWindowOnTheClickedPoint)
 {
     REQUIRE_PROGRAM();

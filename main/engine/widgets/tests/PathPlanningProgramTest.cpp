@@ -57,4 +57,77 @@ whenReady {
         << run.out << run.err;
 }
 
+// A route deleted while its table shows takes the table window with it, an
+// edit open in it included; an edit committed after the deletion reaches
+// no object and answers no error.
+TEST(PathPlanningProgram, ADeletedRouteLeavesTheWindowAndNoEditReachesIt)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFlatGrid(run);
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint label=\"A\" position=\"510 610 -5\"/>"
+                                "<Waypoint label=\"B\" position=\"560 610 -5\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+proc bgerror {message} { puts "bgerror=$message" }
+whenReady {
+    ky loadobject [file join [pwd] route.kyx]
+    idles $toglPath(main) 10
+    update
+    set address $pathPlan(address)
+    puts "shown=[winfo exists .pathPlanning] [llength [.pathPlanning.view children {}]]"
+    lassign [.pathPlanning.view bbox row1 #2] x y
+    pathPlanEdit [expr {$x + 3}] [expr {$y + 3}]
+    ky tellObject $address delete
+    idles $toglPath(main) 4
+    update
+    puts "gone=[ky address exists $address] [winfo exists .pathPlanning]"
+    # The commit of the edit that was open when the route went.
+    set ::pathPlanValue 10
+    puts "commit=[catch {pathPlanCommit 1 2} result] $result"
+    update
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"shown", "1 3"}, {"gone", "0 0"}, {"commit", "0 "}}), "")
+        << run.out << run.err;
+    EXPECT_EQ(run.out.find("bgerror="), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("Invalid address"), std::string::npos) << run.err;
+}
+
+// A route labelled like a global of the interface keeps its table to
+// itself: the table shows and edits its rows, and the global is untouched.
+TEST(PathPlanningProgram, ARouteLabelledLikeAnInterfaceGlobalLeavesItAlone)
+{
+    REQUIRE_PROGRAM();
+    for (const char* label : {"toglPath", "pathPlanColumns", "env"}) {
+        ProgramRun run;
+        writeFlatGrid(run);
+        run.write("work/route.kyx", std::string("<KY><Object type=\"NavigationPath\" label=\"") + label +
+                                        "\" startTime=\"1000\"><Waypoint label=\"A\" position=\"510 610 -5\"/>"
+                                        "<Waypoint label=\"B\" position=\"560 610 -5\"/></Object></KY>");
+        run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+whenReady {
+    set columns $pathPlanColumns
+    ky loadobject [file join [pwd] route.kyx]
+    idles $toglPath(main) 10
+    update
+    puts "rows=[llength [.pathPlanning.view children {}]]"
+    puts "globals=[lsearch -all -inline [array names toglPath] *,*] [expr {$pathPlanColumns eq $columns}] [info exists ::env(1,1)]"
+    set ::pathPlanValue 10
+    pathPlanCommit 1 2
+    puts "speed=[lindex [.pathPlanning.view item row1 -values] 1]"
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+        ASSERT_EQ(run.run({"g.tarn"}), 0) << label << "\n" << run.out << run.err;
+        EXPECT_EQ(unmetNamedLines(run.out, {{"rows", "3"}, {"globals", " 1 0"}, {"speed", "10.00"}}), "")
+            << label << "\n" << run.out << run.err;
+    }
+}
+
 } // namespace

@@ -149,6 +149,20 @@ TEST(MarkerProgram, TubesFollowTheirRecordsAlongASpline)
     EXPECT_GT(s.hues.blue, 300) << "the blue end";
 }
 
+TEST(MarkerProgram, ATubeRecordBeyondAFloatIsLeftOutAndTheTubeStaysInView)
+{
+    REQUIRE_PROGRAM();
+    const Shown s = show("pipe.tube", "BEGIN TUBE 1.0\nN_RECORDS 6\nSPLINE\nDIA 3\nXYZ 1\nCOLOR 1 0 0 0 0 1\n"
+                                      "LOCAL_ORIGIN 0 0 0\n0 0 0 1\n30 10 0 1\n60 30 0 0.5\n80 1e39 0 0\n80 60 0 0\n"
+                                      "90 100 0 0\n",
+                         "BEGIN TUBE 1.0\nN_RECORDS 2\nLOCAL_ORIGIN 0 0 0\n0 0 0\n");
+    EXPECT_NE(s.err.find("Tube: record 4 of pipe.tube, line 11: 1e39 does not fit a coordinate; the record is left out."),
+              std::string::npos)
+        << s.err;
+    EXPECT_GT(s.hues.red, 300) << "the red end";
+    EXPECT_GT(s.hues.blue, 300) << "the blue end";
+}
+
 TEST(MarkerProgram, AMovieAcrossASoundMarkerCarriesItsSound)
 {
     REQUIRE_PROGRAM();

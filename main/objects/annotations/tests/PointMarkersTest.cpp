@@ -86,7 +86,7 @@ TEST_F(PointMarkers, BadFilesAreRefusedOrEndAtTheirLastGoodRecord)
         {"BEGIN P 1\nN 2\nXYZDCT\nO 0 0 0\n1 2 3 1 R \"ok\"\n4 5 6 1 R \"never closed\n", 0, 1, "record 2 of"},
         {"BEGIN P 1\nN 2\nXYZDCT\nO 0 0 0\n1 2 3 1 R \"" + longText + "\"\n", 0, 0, "record 1 of"},
         {"BEGIN P 1\nN 2\nXYZC\nO 0 0 0\n1 2 3 Redderer\n", 0, 0, "record 1 of"},
-        {"BEGIN P 1\nN 1\nXYZ\nO 0 0 0\n1 2 nan\n", 0, 0, "record 1 of"},
+        {"BEGIN P 1\nN 1\nXYZ\nO 0 0 0\n1 2 nan\n", 0, 0, "record 1 of b.point, line 5: nan does not fit"},
     };
     for (const auto& c : cases) {
         int result = -1;
@@ -96,6 +96,42 @@ TEST_F(PointMarkers, BadFilesAreRefusedOrEndAtTheirLastGoodRecord)
         EXPECT_NE(err.find(c.message), std::string::npos) << c.text << "\n"
                                                           << err;
     }
+}
+
+// A number that no float holds is refused with its file and line, and only
+// its record is left out: the records after it load.
+TEST_F(PointMarkers, NumbersBeyondAFloatLeaveOutTheirRecordOnly)
+{
+    struct {
+        const char* record;
+        const char* message;
+    } cases[] = {
+        {"1e39 5 6 1", "Points: record 2 of f.point, line 6: 1e39 does not fit a coordinate; the record is left out."},
+        {"4 5\n-1e39 1", "Points: record 2 of f.point, line 7: -1e39 does not fit a coordinate; the record is left out."},
+        {"4 5 6 1e39", "Points: record 2 of f.point, line 6: 1e39 does not fit a size; the record is left out."},
+        {"4 5 1e400 1", "line 6: 1e400 does not fit a coordinate"},
+        {"4 inf 6 1", "line 6: inf does not fit a coordinate"},
+        {"nan 5 6 1", "line 6: nan does not fit a coordinate"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("BEGIN P 1\nN 3\nXYZDC\nO 100 0 0\n1 2 3 1 R\n") + c.record +
+            " G\n7 8 9 2 B\n";
+        int result = -1;
+        auto p = load<Points>("f.point", text, &result);
+        EXPECT_EQ(result, 0) << c.record;
+        ASSERT_EQ(p->getCount(), 2) << c.record << "\n" << err;
+        EXPECT_EQ(p->getPoint(1), (std::array<float, 3>{7, 8, 9})) << c.record;
+        EXPECT_FLOAT_EQ(p->getSize(1), 2) << c.record;
+        EXPECT_EQ(p->getColorIndex(1), 2) << c.record;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.record << "\n" << err;
+        const BBox box = p->GetBoundingBox();
+        EXPECT_DOUBLE_EQ(box.east, 107) << c.record;
+        EXPECT_DOUBLE_EQ(box.top, 9) << c.record;
+    }
+    // The largest float is kept.
+    auto largest = load<Points>("l.point", "BEGIN P 1\nN 1\nXYZ\nO 0 0 0\n3.4028234e38 0 0\n");
+    ASSERT_EQ(largest->getCount(), 1) << err;
+    EXPECT_FLOAT_EQ(largest->getPoint(0)[0], 3.4028234e38f);
 }
 
 TEST_F(PointMarkers, TheConeStandsOnItsStalk)

@@ -125,6 +125,40 @@ TEST_F(StripsAndTubes, BadStripFilesAreRefusedOrEndAtTheirLastWholeStrip)
     }
 }
 
+// A number that no float holds leaves out its strip, with its file and
+// line, and the strips after it load; in the box of the header it refuses
+// the file.
+TEST_F(StripsAndTubes, NumbersBeyondAFloatLeaveOutTheirStripOnly)
+{
+    struct {
+        const char* vertex;
+        const char* message;
+    } cases[] = {
+        {"1e39 0 0", "Triangles: strip 2 of f.strip, line 9: 1e39 does not fit a coordinate; the strip is left out."},
+        {"0 -1e39\n0", "Triangles: strip 2 of f.strip, line 9: -1e39 does not fit a coordinate; the strip is left out."},
+        {"0 0 1e400", "line 9: 1e400 does not fit a coordinate"},
+        {"nan 0 0", "line 9: nan does not fit a coordinate"},
+        {"0 inf 0", "line 9: inf does not fit a coordinate"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("m\n3\n0 0 0\n0 0 0 20 10 0\n4\n0 0 0 0 10 0 10 0 0 10 10 0\n4\n0 0 0\n") +
+            c.vertex + "\n0 0 0 0 0 0\n4\n10 0 0 10 10 0 20 0 0 20 10 5\n";
+        int result = -1;
+        auto t = load<Triangles>("f.strip", text, &result);
+        EXPECT_EQ(result, 0) << c.vertex;
+        ASSERT_EQ(t->getStripCount(), 2) << c.vertex << "\n" << err;
+        EXPECT_EQ(t->getStrip(1)[3], (Triangles::Vertex{20, 10, 5})) << c.vertex;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.vertex << "\n" << err;
+        EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawShadedStrip(1, 1); })), 2u) << c.vertex;
+    }
+    int result = -1;
+    auto boxed = load<Triangles>("b.strip", "m\n1\n0 0 0\n0 0 0\n20 1e39 0\n2\n0 0 0 1 1 1\n", &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(err.find("Triangles: the header of b.strip, line 5: 1e39 does not fit a coordinate; the surface is not loaded."),
+              std::string::npos)
+        << err;
+}
+
 TEST_F(StripsAndTubes, TubeColoursAndRadii)
 {
     // Without colour fractions the segments alternate, the second colour first.
@@ -223,6 +257,40 @@ TEST_F(StripsAndTubes, ASplineGivesNinePointsARecord)
     EXPECT_EQ(triangleCount(captureShapes([&] { t->DrawLowRes(0, nullptr); })), 44u * 20 * 2);
     auto straightOn = load<Tube>("ns.tube", tubeFile("N_RECORDS 5\nSPLINE\nNO_SPLINE\n", straight(5)));
     EXPECT_EQ(straightOn->getRecordCount(), 5);
+}
+
+// A number that no float holds leaves out its record, with its file and
+// line, and the records after it load.
+TEST_F(StripsAndTubes, NumbersBeyondATubeFloatLeaveOutTheirRecordOnly)
+{
+    struct {
+        const char* record;
+        const char* message;
+    } cases[] = {
+        {"1e39 0 0 1 1", "Tube: record 2 of f.tube, line 8: 1e39 does not fit a coordinate; the record is left out."},
+        {"5 0\n-1e39 1 1", "Tube: record 2 of f.tube, line 9: -1e39 does not fit a coordinate; the record is left out."},
+        {"5 0 0 1e39 1", "Tube: record 2 of f.tube, line 8: 1e39 does not fit a colour fraction; the record is left out."},
+        {"5 0 0 1 1e39", "Tube: record 2 of f.tube, line 8: 1e39 does not fit a diameter; the record is left out."},
+        {"5 nan 0 1 1", "line 8: nan does not fit a coordinate"},
+        {"5 0 0 inf 1", "line 8: inf does not fit a colour fraction"},
+    };
+    for (const auto& c : cases) {
+        const std::string records = std::string("0 0 0 1 1\n") + c.record + "\n10 0 0 0 2\n20 0 0 0 3\n";
+        int result = -1;
+        auto t = load<Tube>("f.tube", tubeFile("N_RECORDS 4\nXYZ 2\nDIA 1\nCOLOR 1 0 0 0 0 1\n", records), &result);
+        EXPECT_EQ(result, 0) << c.record;
+        ASSERT_EQ(t->getRecordCount(), 3) << c.record << "\n" << err;
+        EXPECT_EQ(t->getCenterLine()[1], kyrx::Point<double>(10, 0, 0)) << c.record;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.record << "\n" << err;
+        EXPECT_EQ(t->segmentColor(1), (Tube::Vertex{0, 0, 1})) << c.record;
+        EXPECT_DOUBLE_EQ(ringRadius(*t, 2), 3) << c.record;
+        for (int ring = 0; ring < 3; ++ring)
+            for (const Tube::Vertex& v : t->getRing(ring))
+                EXPECT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) << c.record;
+        const BBox box = t->GetBoundingBox();
+        EXPECT_DOUBLE_EQ(box.east, 20) << c.record;
+        EXPECT_DOUBLE_EQ(box.north, 0) << c.record;
+    }
 }
 
 TEST_F(StripsAndTubes, BadTubeFilesAreRefusedOrEndAtTheirLastGoodRecord)

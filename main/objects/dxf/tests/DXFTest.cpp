@@ -511,15 +511,122 @@ p.append_face([(0, 0, 0), (10, 10, 0), (0, 10, 0), (-5, 5, 0)])
     EXPECT_TRUE(faces);
 }
 
-TEST_F(DXFDrawing, ABlockThatInsertsItselfDrawsABoundedNumberOfTimes)
+// Inserts find their blocks by name once every block is read: a block may
+// insert one defined after it, and the entities may come before the blocks.
+TEST_F(DXFDrawing, InsertsFindBlocksDefinedAfterThem)
 {
-    Loaded l = loadText(folder, "loop.dxf",
-                        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSELF\n0\nLINE\n11\n1\n0\nINSERT\n2\nSELF\n10\n1\n"
-                        "0\nENDBLK\n0\nENDSEC\n" +
-                            std::string("0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n0\nENDSEC\n0\nEOF\n"));
+    const std::string path = ezdxf(folder, "forward.dxf", R"(
+outer = doc.blocks.new(name='OUTER')
+outer.add_blockref('INNER', (10, 0, 0))
+outer.add_line((0, 0, 0), (1, 0, 0))
+inner = doc.blocks.new(name='INNER')
+inner.add_line((0, 0, 0), (0, 2, 0))
+msp.add_blockref('OUTER', (100, 100, 0))
+)",
+                                   "R12");
+    Loaded l = load(path);
     ASSERT_EQ(l.result, 0) << l.err;
     Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
-    EXPECT_EQ(static_cast<int>(s.lines.size()), DXF_INSERT::maxDepth);
+    EXPECT_TRUE(hasLine(s, 100, 100, 101, 100));
+    EXPECT_TRUE(hasLine(s, 110, 100, 110, 102)) << "the inner block, defined after the outer one";
+    EXPECT_EQ(s.lines.size(), 2u);
+    const BBox box = l.drawing->GetBoundingBox();
+    EXPECT_DOUBLE_EQ(box.north, 102) << "the box holds the inner block";
+    EXPECT_DOUBLE_EQ(box.east, 110);
+    EXPECT_EQ(l.err, "");
+
+    Loaded late = loadText(folder, "late.dxf",
+                           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nLATE\n10\n5\n0\nENDSEC\n"
+                           "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLATE\n0\nLINE\n11\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(late.result, 0) << late.err;
+    Sent drawn = capture([&]() { late.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_TRUE(hasLine(drawn, 5, 0, 6, 0)) << "the entities come before the blocks";
+}
+
+// Blocks are found by their exact name, letter case included; a BLOCK_RECORD
+// entry takes the definition of its name, and a second definition of a name
+// adds to the first.
+TEST_F(DXFDrawing, BlocksAreFoundByTheirExactName)
+{
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n2\nMark\n"
+                               "0\nENDTAB\n0\nENDSEC\n";
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n"
+                               "0\nBLOCK\n2\nMark\n0\nLINE\n11\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nMARK\n0\nLINE\n21\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nMark\n0\nLINE\n20\n1\n11\n1\n21\n1\n0\nENDBLK\n0\nENDSEC\n";
+    Loaded l = loadText(folder, "names.dxf",
+                        tables + blocks +
+                            entitiesSection("0\nINSERT\n2\nMark\n0\nINSERT\n2\nMARK\n10\n10\n"
+                                            "0\nINSERT\n2\nmark\n10\n20\n0\nINSERT\n2\nMArk\n10\n30\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    std::vector<std::string> names;
+    l.drawing->forEachBlock([&](DXF_BLOCK* b) { names.push_back(b->getName()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"MARK", "Mark"})) << "newest first";
+    ASSERT_TRUE(l.drawing->getBlock("Mark"));
+    EXPECT_EQ(l.drawing->getBlock("Mark")->getName(), "Mark");
+    ASSERT_TRUE(l.drawing->getBlock("MARK"));
+    EXPECT_EQ(l.drawing->getBlock("MARK")->getName(), "MARK");
+    EXPECT_FALSE(l.drawing->getBlock("mark"));
+    EXPECT_FALSE(l.drawing->getBlock(""));
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_TRUE(hasLine(s, 0, 0, 1, 0)) << "Mark";
+    EXPECT_TRUE(hasLine(s, 0, 1, 1, 1)) << "Mark's second definition";
+    EXPECT_TRUE(hasLine(s, 10, 0, 10, 1)) << "MARK";
+    EXPECT_EQ(s.lines.size(), 3u) << "mark and MArk name no block";
+
+    // A definition whose header names its block twice keeps the last name.
+    Loaded renamed = loadText(folder, "renamed.dxf",
+                              "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n2\nA\n"
+                              "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\nB\n0\nLINE\n11\n1\n"
+                              "0\nENDBLK\n0\nENDSEC\n" +
+                                  entitiesSection("0\nINSERT\n2\nB\n0\nINSERT\n2\nA\n10\n10\n"));
+    ASSERT_EQ(renamed.result, 0) << renamed.err;
+    EXPECT_FALSE(renamed.drawing->getBlock("A"));
+    ASSERT_TRUE(renamed.drawing->getBlock("B"));
+    Sent r = capture([&]() { renamed.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_TRUE(hasLine(r, 0, 0, 1, 0));
+    EXPECT_EQ(r.lines.size(), 1u);
+}
+
+// A block that inserts itself, directly or round a loop of blocks, draws
+// once: the insert that closes the loop is left out and said so. Twice
+// inserted into itself, a block no longer draws thousands of times.
+TEST_F(DXFDrawing, ABlockThatInsertsItselfDrawsOnce)
+{
+    const std::string self = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSELF\n0\nLINE\n11\n1\n0\nINSERT\n2\nSELF\n10\n1\n"
+                             "0\nINSERT\n2\nSELF\n20\n1\n0\nENDBLK\n0\nENDSEC\n";
+    Loaded l = loadText(folder, "self.dxf", self + entitiesSection("0\nINSERT\n2\nSELF\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    Sent s = capture([&]() { l.drawing->DrawLowRes(0, nullptr); });
+    EXPECT_EQ(s.lines.size(), 1u);
+    EXPECT_NE(l.err.find("DXF file self.dxf: 2 inserts left out, which would draw a block within itself (the "
+                         "first: block SELF inside block SELF)."),
+              std::string::npos)
+        << l.err;
+
+    const std::string path = ezdxf(folder, "loop.dxf", R"(
+a = doc.blocks.new(name='A')
+a.add_line((0, 0, 0), (1, 0, 0))
+a.add_blockref('B', (0, 10, 0))
+b = doc.blocks.new(name='B')
+b.add_line((0, 0, 0), (0, 1, 0))
+b.add_blockref('A', (10, 0, 0))
+msp.add_blockref('A', (0, 0, 0))
+msp.add_blockref('B', (50, 0, 0))
+)",
+                                   "R12");
+    Loaded loop = load(path);
+    ASSERT_EQ(loop.result, 0) << loop.err;
+    Sent round = capture([&]() { loop.drawing->DrawLowRes(0, nullptr); });
+    // Read in file order, A holds B, and B's insert of A closes the loop.
+    EXPECT_TRUE(hasLine(round, 0, 0, 1, 0));
+    EXPECT_TRUE(hasLine(round, 0, 10, 0, 11));
+    EXPECT_TRUE(hasLine(round, 50, 0, 50, 1));
+    EXPECT_EQ(round.lines.size(), 3u);
+    EXPECT_NE(loop.err.find("DXF file loop.dxf: 1 insert left out, which would draw a block within itself (block A "
+                            "inside block B)."),
+              std::string::npos)
+        << loop.err;
 }
 
 TEST(DXFReader, ColourNumbersOfEntitiesFollowTheirLayerOrTheTable)

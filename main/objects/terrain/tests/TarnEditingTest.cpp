@@ -3,6 +3,7 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "objects/ObjectTypes.h"
+#include "testsupport/ReportCatcher.h"
 #include "utilities/DottedAddress.h"
 
 #include <gtest/gtest.h>
@@ -138,10 +139,17 @@ TEST(TarnEditing, CopiesIncludeTheFarColumnAndRowAndKeepHiddenCells)
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->cols, 7);
     EXPECT_EQ(whole->rows, 5);
+    ReportCatcher caught;
     std::unique_ptr<Tarn> tail(t->createCopy(5, 3, 100, 100));
     ASSERT_TRUE(tail);
     EXPECT_EQ(tail->cols, 2);
     EXPECT_EQ(tail->rows, 2);
+    EXPECT_EQ(caught.errors, "");
+    // A copy of a single row has no surface to show, and says so.
+    std::unique_ptr<Tarn> row(t->createCopy(1, 4, 3, 4));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(caught.errors, "bay_copy_1_4: a grid of 3 x 1 cells (columns x rows) shows no surface: a surface "
+                             "needs at least 2 columns and 2 rows.\n");
     for (auto range : {std::vector<int>{-5, 0, 3, 3}, {0, -1, 3, 3}, {7, 0, -1, -1}, {4, 0, 2, 3}, {0, 5, 3, 9}})
         EXPECT_EQ(t->createCopy(range[0], range[1], range[2], range[3]), nullptr)
             << range[0] << " " << range[1] << " " << range[2] << " " << range[3];

@@ -113,6 +113,51 @@ whenReady {
         << run.read("work/saved_columns.tarn");
 }
 
+// A grid of one row or one column has no surface between rows and columns
+// to draw: it loads, from a TARN file or from netCDF, and the user is told
+// why it shows nothing.
+TEST(TarnProgram, GridsTooThinForASurfaceSayWhyTheyShowNothing)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    ProgramRun run;
+    run.write("work/row.tarn", flatGridText(5, 1, 10, "0 0 0", "5"));
+    run.write("work/column.tarn", flatGridText(1, 5, 10, "0 0 0", "5"));
+    run.write("work/cell.tarn", flatGridText(1, 1, 10, "0 0 0", "5"));
+    run.write("work/square.tarn", flatGridText(2, 2, 10, "0 0 0", "5"));
+    run.write("work/line.cdl", R"(netcdf line {
+dimensions: row = 1 ; col = 3 ;
+variables:
+  float depth(row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 25.f ;
+:kyx = "<KY><Object type=\"Tarn\" label=\"line\" ncvar=\"depth\"/></KY>" ;
+data:
+  depth = 1, 2, 3 ;
+}
+)");
+    ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/line.kyn") + "' '" + run.path("work/line.cdl") + "'").c_str()), 0);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    foreach f {row.tarn column.tarn cell.tarn square.tarn line.kyn} {
+        puts "$f=[catch {ky loadobject $f}]"
+    }
+    puts "listed=[llength [$::objframe.objects.listframe.objTree children {}]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"row.tarn", "0"}, {"column.tarn", "0"}, {"cell.tarn", "0"},
+                                        {"square.tarn", "0"}, {"line.kyn", "0"}, {"listed", "5"}}),
+              "")
+        << run.out << run.err;
+    for (const char* said : {"row.tarn: a grid of 5 x 1 cells (columns x rows) shows no surface: a surface needs "
+                             "at least 2 columns and 2 rows.",
+                             "column.tarn: a grid of 1 x 5 cells", "cell.tarn: a grid of 1 x 1 cells",
+                             "netCDF variable depth: a grid of 3 x 1 cells"})
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+    EXPECT_EQ(run.err.find("square.tarn: a grid"), std::string::npos) << run.err;
+}
+
 TEST(TarnProgram, GridsComeFromNetcdfVariablesNamedInTheScene)
 {
     REQUIRE_PROGRAM();

@@ -38,10 +38,13 @@ protected:
         NavigationPath* p = add<NavigationPath>(label);
         return p;
     }
-    std::string cell(const std::string& array, int r, int c)
+    // A cell of the scene's path's route array.
+    std::string cell(int r, int c)
     {
-        const char* v = Tcl_GetVar2(interp, array.c_str(), (std::to_string(r) + "," + std::to_string(c)).c_str(),
-                                    TCL_GLOBAL_ONLY);
+        NavigationPath* path = scene->GetNavPath();
+        if (!path) return "<no path>";
+        const char* v = Tcl_GetVar2(interp, path->tableArray().c_str(),
+                                    (std::to_string(r) + "," + std::to_string(c)).c_str(), TCL_GLOBAL_ONLY);
         return v ? v : "<unset>";
     }
     // A waypoint after the last one (planned times outrun the times given).
@@ -75,19 +78,19 @@ TEST_F(RoutePath, TwoWaypointsAThousandMetresApartAreTimedCostedAndTabled)
     EXPECT_NE(tableCalls().find("{insert rows 2 1} {tag row evenRow 2} {set 2,0 2}"), std::string::npos)
         << tableCalls();
     ASSERT_EQ(run("ky tellObject route refresh"), TCL_OK) << result;
-    EXPECT_EQ(cell("route", 1, 2), "5.00");
-    EXPECT_EQ(cell("route", 1, 3), "0.62");
-    EXPECT_EQ(cell("route", 1, 4), "  000:06:29");
-    EXPECT_EQ(cell("route", 1, 5), "90.00");
-    EXPECT_EQ(cell("route", 1, 9), " $  160.80");
-    EXPECT_EQ(cell("route", 2, 3), "");
-    EXPECT_EQ(cell("route", 2, 5), "");
-    EXPECT_EQ(cell("route", 3, 1), "TOTAL");
-    EXPECT_EQ(cell("route", 3, 3), "0.62");
-    EXPECT_EQ(cell("route", 3, 9), " $  160.80");
+    EXPECT_EQ(cell(1, 2), "5.00");
+    EXPECT_EQ(cell(1, 3), "0.62");
+    EXPECT_EQ(cell(1, 4), "  000:06:29");
+    EXPECT_EQ(cell(1, 5), "90.00");
+    EXPECT_EQ(cell(1, 9), " $  160.80");
+    EXPECT_EQ(cell(2, 3), "");
+    EXPECT_EQ(cell(2, 5), "");
+    EXPECT_EQ(cell(3, 1), "TOTAL");
+    EXPECT_EQ(cell(3, 3), "0.62");
+    EXPECT_EQ(cell(3, 9), " $  160.80");
     // Without a projection y and x are the latitude and the longitude.
-    EXPECT_EQ(cell("route", 2, 7), "00`00'00.00\"N");
-    EXPECT_EQ(cell("route", 2, 8), "1000`00'00.00\"E");
+    EXPECT_EQ(cell(2, 7), "00`00'00.00\"N");
+    EXPECT_EQ(cell(2, 8), "1000`00'00.00\"E");
 
     ASSERT_EQ(run("ky tellObject route dayRate"), TCL_OK);
     EXPECT_EQ(result, "0.3472");
@@ -107,6 +110,40 @@ TEST_F(RoutePath, TwoWaypointsAThousandMetresApartAreTimedCostedAndTabled)
     ASSERT_EQ(run("ky tellObject route list"), TCL_OK);
     EXPECT_NE(result.find("connectToTable updateFromTable refresh dayRate fuelRate startTime corridor "), std::string::npos)
         << result;
+}
+
+// The route array is the path's own, in the table's namespace, whatever
+// its label: a path labelled like a global of the interface writes nothing
+// there, and no label names a variable outside the namespace.
+TEST_F(RoutePath, TheRouteArrayIsThePathsOwnWhateverItsLabel)
+{
+    run("set toglPath(main) .main; set mainWindow .main");
+    NavigationPath* path = newPath("toglPath");
+    append(path, 0, 0);
+    append(path, 1000, 0);
+    ASSERT_EQ(run("ky tellObject toglPath refresh"), TCL_OK) << result;
+    ASSERT_EQ(run("array names toglPath"), TCL_OK);
+    EXPECT_EQ(result, "main");
+    const std::string array = path->tableArray();
+    EXPECT_EQ(array.rfind("::pathPlanning::", 0), 0u) << array;
+    EXPECT_NE(tableCalls().find("newNavPath " + path->getAddress()->getAddress() + " " + array), std::string::npos)
+        << tableCalls();
+    EXPECT_EQ(cell(1, 2), "5.00");
+    EXPECT_EQ(cell(3, 1), "TOTAL");
+
+    for (const char* label : {"mainWindow", "a::b(c) d", "::env", "%41"}) {
+        path->SetLabel(label);
+        const std::string named = path->tableArray();
+        EXPECT_EQ(named.find_first_of("():% ", 16), named.find('%')) << named;
+        ASSERT_TRUE(path->fillTclArray(interp)) << label;
+        ASSERT_EQ(run("namespace eval ::pathPlanning {info vars}"), TCL_OK);
+        EXPECT_NE(result.find(named.substr(16)), std::string::npos) << label << ": " << result;
+        EXPECT_EQ(cell(1, 1), "") << label;
+        EXPECT_EQ(cell(3, 1), "TOTAL") << label;
+    }
+    EXPECT_NE(path->tableArray(), "::pathPlanning::%41") << "the % is written as %25";
+    ASSERT_EQ(run("list $mainWindow [info exists ::env(1,1)] [array names toglPath]"), TCL_OK);
+    EXPECT_EQ(result, ".main 0 main");
 }
 
 TEST_F(RoutePath, PlannedTimesAtPointsFollowTheCorridorRectangles)
@@ -226,10 +263,10 @@ TEST_F(RoutePath, TableEditsComeBackThroughUpdateFromTable)
     append(path, 0, 1000);
     append(path, 1000, 1000);
     ASSERT_EQ(run("ky tellObject route refresh"), TCL_OK);
-    EXPECT_EQ(cell("route", 1, 5), "0.00");
-    EXPECT_EQ(cell("route", 2, 5), "90.00");
-    EXPECT_EQ(cell("route", 4, 1), "TOTAL");
-    EXPECT_EQ(cell("route", 3, 3), "");
+    EXPECT_EQ(cell(1, 5), "0.00");
+    EXPECT_EQ(cell(2, 5), "90.00");
+    EXPECT_EQ(cell(4, 1), "TOTAL");
+    EXPECT_EQ(cell(3, 3), "");
     struct Case {
         const char* index;
         const char* value;
@@ -248,9 +285,9 @@ TEST_F(RoutePath, TableEditsComeBackThroughUpdateFromTable)
     ASSERT_EQ(run("ky tellObject route updateFromTable edit 3,7"), TCL_OK);
     EXPECT_EQ(path->waypointAt(3)->y(), 250);
     ASSERT_EQ(run("ky tellObject route refresh"), TCL_OK);
-    EXPECT_EQ(cell("route", 1, 1), "start");
-    EXPECT_EQ(cell("route", 2, 2), "10.00");
-    EXPECT_EQ(cell("route", 1, 5), "0.00") << "refresh recomputes headings from the positions";
+    EXPECT_EQ(cell(1, 1), "start");
+    EXPECT_EQ(cell(2, 2), "10.00");
+    EXPECT_EQ(cell(1, 5), "0.00") << "refresh recomputes headings from the positions";
 }
 
 TEST_F(RoutePath, FormatsOfTheTable)
@@ -265,8 +302,8 @@ TEST_F(RoutePath, FormatsOfTheTable)
     append(path, -1000, 1000);
     append(path, -1000, 1000 + 1609.344);
     ASSERT_EQ(run("ky tellObject route refresh"), TCL_OK);
-    EXPECT_EQ(cell("route", 1, 5), "315.00");
-    EXPECT_EQ(cell("route", 2, 3), "1.00");
+    EXPECT_EQ(cell(1, 5), "315.00");
+    EXPECT_EQ(cell(2, 3), "1.00");
     EXPECT_EQ(path->getWaypointLabel(path->waypointAt(2)), "2");
 }
 
@@ -349,8 +386,8 @@ TEST_F(RoutePath, GeographicLegsAgreeWithTheGeodesicWithinTheProjection)
             ASSERT_EQ(run("ky tellObject geo updateFromTable geo " + index), TCL_OK);
         }
     ASSERT_EQ(run("ky tellObject geo refresh"), TCL_OK);
-    EXPECT_EQ(cell("geo", 2, 7), "41`36'00.00\"N");
-    EXPECT_EQ(cell("geo", 2, 8), "070`30'00.00\"W");
+    EXPECT_EQ(cell(2, 7), "41`36'00.00\"N");
+    EXPECT_EQ(cell(2, 8), "070`30'00.00\"W");
     for (int k = 0; k < 2; ++k) {
         std::ostringstream line;
         line.precision(10);

@@ -85,7 +85,8 @@ whenReady {
     kytime stop
     after 1500 {
         puts "window [winfo exists .pathPlanning]"
-        foreach cell {1,2 1,3 1,4 1,9 3,1 3,9} { puts "cell $cell {$::route($cell)}" }
+        upvar #0 $::pathPlan(array) route
+        foreach cell {1,2 1,3 1,4 1,9 3,1 3,9} { puts "cell $cell {$route($cell)}" }
         puts "dayRate [ky tellObject route dayRate]"
         puts "corridor [ky tellObject route corridor 50]"
         puts "startTime [ky tellObject route startTime]"
