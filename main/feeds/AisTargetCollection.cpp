@@ -11,3 +11,8 @@ AisTargetCollection::~AisTargetCollection()
 {
     Ais::targetsGone(this);
 }
+
+bool AisTargetCollection::SaveXMLelement(XmlElement&, const boost::filesystem::path&)
+{
+    return true;
+}

@@ -12,6 +12,11 @@ public:
     AisTargetCollection();
     ~AisTargetCollection() override;
     bool isPlainGrouping() const override { return false; }
+    /// Writes nothing and answers true: the receivers of the vessels that a
+    /// scene file brings back make the collection and its targets again
+    /// from their reports, and an element of it read back as a second,
+    /// empty collection of the same name beside theirs.
+    bool SaveXMLelement(XmlElement& parent, const boost::filesystem::path& dir) override;
 };
 
 #endif

@@ -10,9 +10,19 @@
 
 double interpolateDegrees(double a, double b, double f)
 {
-    while (a < b - 180.0) a += 360.0;
-    while (a > b + 180.0) a -= 360.0;
+    if (std::isfinite(a) && std::isfinite(b)) {
+        // Far apart, a takes its place in the turn beside b's.
+        if (std::fabs(a - b) > 3600.0) a = b + (std::fmod(a, 360.0) - std::fmod(b, 360.0));
+        while (a < b - 180.0) a += 360.0;
+        while (a > b + 180.0) a -= 360.0;
+    }
     return a + (b - a) * f;
+}
+
+double fewerTurns(double degrees)
+{
+    if (std::isfinite(degrees) && std::fabs(degrees) > 3600.0) return std::fmod(degrees, 360.0);
+    return degrees;
 }
 
 double interpolateValues(double a, double b, double f)

@@ -4,8 +4,15 @@
 #include <string>
 
 /// The angle (degrees) between a and b at fraction f along the shorter arc;
-/// not reduced to any range.
+/// not reduced to any range. With an angle that is not finite the answer
+/// is not a number or infinite.
 double interpolateDegrees(double a, double b, double f);
+/// An angle in degrees less whole turns when it is so large that taking
+/// them off one at a time would never end (360 is lost in its rounding) or
+/// take too long: its place in the turn is kept exactly. NaN and the
+/// infinities come back as they are; a loop that wraps must not run on
+/// them.
+double fewerTurns(double degrees);
 double interpolateValues(double a, double b, double f);
 /// The text, lower-cased but not trimmed, is "true", "yes", "on", "1", "t"
 /// or "y": kyrx::IsTrue of a text without blanks at its ends.

@@ -9,6 +9,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
+#include "utilities/SmallMaths.h"
 
 #include <tcl.h>
 
@@ -28,6 +29,8 @@ int usage(Tcl_Interp* interp, const char* text, int code)
 // An angle difference brought into [-180, 180].
 double wrapDegrees(double a)
 {
+    if (!std::isfinite(a)) return a;
+    a = fewerTurns(a);
     while (a > 180) a -= 360;
     while (a < -180) a += 360;
     return a;

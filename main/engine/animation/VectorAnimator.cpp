@@ -4,6 +4,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateInfo.h"
 #include "utilities/CommandTable.h"
+#include "utilities/SmallMaths.h"
 
 #include <tcl.h>
 
@@ -72,8 +73,9 @@ int VectorAnimator::animate()
     if (M & PoseMask::Position) resultant->offsetPoseInfoBy(v, (M & PoseMask::Position) | PoseMask::Current);
     if (M & PoseMask::Orientation) {
         double& heading = v.orientation.axis[1];
-        while (heading > 180) heading -= 360;
-        while (heading < -180) heading += 360;
+        heading = fewerTurns(heading);
+        while (std::isfinite(heading) && heading > 180) heading -= 360;
+        while (std::isfinite(heading) && heading < -180) heading += 360;
         resultant->setOrientation(v.orientation, M);
     }
     resultant->ResumeSingularNotification(false);

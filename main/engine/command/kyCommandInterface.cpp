@@ -503,13 +503,17 @@ int kyCommandInterface::DeleteObject(int argc, const char** argv)
 
 int kyCommandInterface::ReloadObject(int argc, const char** argv)
 {
-    // A word that is no index would read as 0 and reload every object of
-    // the scene.
+    // An index that names no object is refused: the scene, given no
+    // object, reloads every object and loses what was changed since.
     int index = 0;
     if (!objectIndex(interp, argv[2], index))
         return TCL_ERROR;
-    if (scene3D)
-        scene3D->ReloadObject(scene3D->GetObjectPtr(index));
+    if (!scene3D)
+        return emptyAnswer();
+    Object* object = scene3D->GetObjectPtr(index);
+    if (!object)
+        return answer(std::string("No object with index ") + argv[2], TCL_ERROR);
+    scene3D->ReloadObject(object);
     return emptyAnswer();
 }
 

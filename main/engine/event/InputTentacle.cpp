@@ -15,6 +15,24 @@ namespace {
 const char* const tentacleUsage = "usage:\nowner <interactor>\nfilter {set | add | remove} <basic-event>\n"
                                   "ignore <serial-number>\n";
 
+// Forwards in progress, of all tentacles: an owner that hands an event
+// back (a tentacle that forwards to this one, a mediator that holds it)
+// would recurse without end, so past this depth nothing is handed on.
+int nestedForwards = 0;
+const int maxNestedForwards = 64;
+
+// Whether the candidate owner is the tentacle or forwards to it through a
+// chain of tentacles.
+bool leadsBackTo(const InputTentacle& tentacle, Interactor* candidate)
+{
+    for (int steps = 0; candidate && steps < 1000; ++steps) {
+        if (candidate == &tentacle) return true;
+        auto* next = dynamic_cast<InputTentacle*>(candidate);
+        candidate = next ? next->getOwner() : nullptr;
+    }
+    return candidate != nullptr;
+}
+
 } // namespace
 
 InputTentacle::InputTentacle(std::string name)
@@ -29,17 +47,28 @@ int InputTentacle::HandleInput(unsigned code, InputInfo* info)
     if (!owner)
         return 0;
     if (code == EventCode::Idle)
-        return forwardIdle ? owner->HandleInput(code, info) : 0;
+        return forwardIdle ? forward(code, info) : 0;
     if (code & EventCode::Custom) {
         if ((filter & EventCode::Custom) &&
             (filter & EventCode::CustomIndexMask) == (code & EventCode::CustomIndexMask))
-            return owner->HandleInput(code, info);
+            return forward(code, info);
         return 0;
     }
     // Sharing only value-type bits is no match.
     if ((filter & code) > EventCode::ValueTypeMask)
-        return owner->HandleInput(code, info);
+        return forward(code, info);
     return 0;
+}
+
+int InputTentacle::forward(unsigned code, InputInfo* info)
+{
+    if (nestedForwards >= maxNestedForwards)
+        return 0;
+    // The owner may delete this tentacle: nothing of it is touched after.
+    ++nestedForwards;
+    const int answer = owner->HandleInput(code, info);
+    --nestedForwards;
+    return answer;
 }
 
 bool InputTentacle::takesEvent(unsigned code)
@@ -74,7 +103,10 @@ const CommandTable<InputTentacle>& InputTentacle::tentacleWords()
              if (code != TCL_OK) return code;
              // Anything but an interactor leaves the tentacle without an
              // owner; its address stays where it is.
-             t.owner = dynamic_cast<Interactor*>(found);
+             Interactor* candidate = dynamic_cast<Interactor*>(found);
+             if (leadsBackTo(t, candidate))
+                 return w.error("A tentacle cannot hand its events back to itself: " + std::string(w[1]));
+             t.owner = candidate;
              interestsChanged();
              return TCL_OK;
          }},

@@ -38,6 +38,8 @@ public:
     long getIgnoreBefore() const { return ignoreBeforeSerial; }
 
 private:
+    /// The owner's answer, unless too many forwards are nested already.
+    int forward(unsigned code, InputInfo* info);
 
     Interactor* owner;
     unsigned filter;

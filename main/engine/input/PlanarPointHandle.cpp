@@ -99,6 +99,10 @@ int PlanarPointHandle::list(Tcl_Interp* interp)
 float PlanarPointHandle::toolUnitFor(double viewScale)
 {
     float ratio = static_cast<float>(0.03 / (viewScale != 0 ? viewScale : 1.0));
+    // A scale so large or small that the ratio is no finite, positive
+    // float would be halved or doubled for ever: such a view has the unit 1.
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        return 1.0f;
     float factor = 1.0f;
     while (ratio > 2) {
         ratio /= 2;
@@ -135,11 +139,13 @@ void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<do
         pushed = true;
         glColor3f(0.7f, 0.7f, 0.7f);
         glLineWidth(2);
+        // Eleven lines each way, counted: far from the origin (a UTM
+        // northing) a float stepped by a small unit does not move.
         glBegin(GL_LINES);
-        for (float y = lowY; y < highY; y += u)
-            line(lowX, y, highX, y, pz);
-        for (float x = lowX; x < highX; x += u)
-            line(x, lowY, x, highY, pz);
+        for (int i = 0; i <= 10; ++i) {
+            line(lowX, lowY + i * u, highX, lowY + i * u, pz);
+            line(lowX + i * u, lowY, lowX + i * u, highY, pz);
+        }
         glEnd();
     }
     if (drawMode & 0x3) {

@@ -94,6 +94,9 @@ Object::~Object()
     if (edited) ObjectScene::installed().objectEdited(false);
     if (selectedObject == this) setSelectedObject(nullptr, 1);
     if (frameOfReference == this) frameOfReference = nullptr;
+    // The scene clock must not keep reading a real-time source that is gone.
+    if (SceneClock* clock = SceneClock::current())
+        if (clock->getRTsource() == this) clock->setRTsource(nullptr);
     InfoPanel::objectDestroyed(*this);
     // No collection may keep a pointer to an object that is gone.
     if (parent) {

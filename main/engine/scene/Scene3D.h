@@ -175,6 +175,7 @@ public:
     int DrawAllOrtho();
     int ResetAllHighRes();
     void setGlobalWindowContext(Window3D* window) { globalWindowContext = window; }
+    Window3D* getGlobalWindowContext() const { return globalWindowContext; }
     void VisChange() { degradationFactor = 1.0f; }
     bool AssertLockHighRes(Window3D* who);
     bool UnlockHighRes(Window3D* who);

@@ -162,7 +162,9 @@ void ClutEditor::select(clutnode* node)
 
 void ClutEditor::keepSelection()
 {
-    // A change of the table may have freed the selected node.
+    // A change of the table, here or in another view of the same table
+    // (the colour key and the editor share it), may have freed the
+    // selected node.
     if (!current || clut->GetIndexOf(current) < 0)
         select(clut->GetNodePtrAtIndex(0));
     else
@@ -365,6 +367,7 @@ void ClutEditor::Display()
 {
     if (!togl)
         return;
+    keepSelection();
     Togl_MakeCurrent(togl);
     const int w = width, h = height;
     glViewport(0, 0, w, h);
@@ -605,6 +608,7 @@ void ClutEditor::Mouse(bool pressed, int x, int tkRow)
         draggingZoom = draggingRed = draggingGreen = draggingBlue = draggingHueSat = draggingValue = 0;
         return;
     }
+    keepSelection();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const int y = height - tkRow;
     refreshExtent();
@@ -667,6 +671,7 @@ void ClutEditor::Mouse(bool pressed, int x, int tkRow)
 
 void ClutEditor::Motion(int x, int tkRow)
 {
+    keepSelection();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const int y = height - tkRow;
     refreshExtent();
@@ -863,6 +868,7 @@ int ClutEditor::SubCommand(int argc, const char** argv)
     if (argc < 2 || !editorWords().find(argv[1])) return ToglWindow::SubCommand(argc, argv);
     Tcl_Interp* in = widgetInterp();
     if (in) Tcl_ResetResult(in);
+    keepSelection();
     int code = TCL_OK;
     editorWords().run(*this, argc, argv, 1, in, code);
     return code;

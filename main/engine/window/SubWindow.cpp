@@ -83,6 +83,20 @@ SubWindow::~SubWindow()
     parent->triggerWindowChanged();
 }
 
+std::string SubWindow::nameRefusal(const std::string& wanted) const
+{
+    if (wanted.find('.') != std::string::npos)
+        return "A sub-window's name cannot hold a dot: " + wanted;
+    if (DottedAddress* windows = interactorWindowNeighborhood())
+        for (int i = 0; i < windows->getNumChildren(); ++i) {
+            DottedAddress* child = windows->getChild(i);
+            Addressable* item = child->getItem();
+            if (child->getName() == wanted && item != this && !dynamic_cast<SubWindow*>(item))
+                return wanted + " is the name of a view that is not a sub-window";
+        }
+    return std::string();
+}
+
 void SubWindow::construct(const std::string& requested)
 {
     // Called with a leading NUL by the centred constructor, which sets the
@@ -98,6 +112,16 @@ void SubWindow::construct(const std::string& requested)
         name = "sub" + std::to_string(totalSubwindowCount);
     else
         name = requested + (overview ? "Overview" : "");
+    // The name is the window's address, its widget's path and the
+    // interface's name for the view: a dot would file it elsewhere and the
+    // interface would take its last part for the view's name, and the name
+    // of a view that is no sub-window would take that view's place.
+    problem = nameRefusal(name);
+    if (!problem.empty()) {
+        if (creatingWindow == this)
+            creatingWindow = nullptr;
+        return;
+    }
 
     publishName(name);
     if (getAddress())

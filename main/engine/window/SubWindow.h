@@ -76,6 +76,8 @@ public:
 
 private:
     void construct(const std::string& requested);
+    /// Why the name cannot be a sub-window's ("" when it can).
+    std::string nameRefusal(const std::string& wanted) const;
     int lockWord(const CommandWords& words, bool& stored, long mask);
     int viewWord(const char* word);
 

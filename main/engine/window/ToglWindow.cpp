@@ -328,6 +328,15 @@ int parseInt(const char* text)
     return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
 }
 
+// A pointer coordinate, read as strtol reads it and held to the range of
+// the X protocol's window coordinates, so that the interactors' sums of
+// pixel positions cannot overflow.
+int pointerCoordinate(const char* text)
+{
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return static_cast<int>(std::clamp(value, -32768L, 32767L));
+}
+
 int usage(Tcl_Interp* in, const char* path, const char* words)
 {
     if (in) {
@@ -526,8 +535,8 @@ int ToglWindow::Keyboard(int argc, const char** argv)
         Togl_MakeCurrent(togl);
     unsigned code = (parseInt(argv[6]) == 1 ? EventCode::KeyUp : EventCode::KeyDown) + EventCode::IntValue;
     InputInfo info(this, static_cast<int>(code), 0, 0);
-    info.x.intValue = parseInt(argv[2]);
-    info.y.intValue = parseInt(argv[3]);
+    info.x.intValue = pointerCoordinate(argv[2]);
+    info.y.intValue = pointerCoordinate(argv[3]);
     int keynum = parseInt(argv[7]);
     info.value1.intValue = keynum > 256 ? keynum : static_cast<unsigned char>(argv[5][0]);
     info.value2.intValue = parseInt(argv[4]);
@@ -546,8 +555,8 @@ int ToglWindow::Mouse(int argc, const char** argv)
     unsigned code = ((button >= 1 && button <= 3) ? (0x20u << button) : 0u) +
         (static_cast<unsigned>(EventCode::ButtonDown) << action) + EventCode::IntValue;
     InputInfo info(this, static_cast<int>(code), 0, 0);
-    info.x.intValue = parseInt(argv[2]);
-    info.y.intValue = parseInt(argv[3]);
+    info.x.intValue = pointerCoordinate(argv[2]);
+    info.y.intValue = pointerCoordinate(argv[3]);
     info.value1.intValue = button;
     info.value2.intValue = parseInt(argv[4]);
     InputCallback(code, &info);
@@ -559,8 +568,8 @@ int ToglWindow::Motion(int argc, const char** argv)
     int mode = parseInt(argv[5]);
     unsigned code = mode == 1 ? 0x601u : (mode == -1 ? 0xA01u : 0x201u);
     InputInfo info(this, static_cast<int>(code), 0, 0);
-    info.x.intValue = parseInt(argv[2]);
-    info.y.intValue = parseInt(argv[3]);
+    info.x.intValue = pointerCoordinate(argv[2]);
+    info.y.intValue = pointerCoordinate(argv[3]);
     info.value2.intValue = parseInt(argv[4]);
     InputCallback(code, &info);
     return TCL_OK;

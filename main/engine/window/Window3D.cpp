@@ -270,6 +270,15 @@ Window3D::~Window3D()
 {
     if (scene)
         scene->forgetSubwindowRequests(this);
+    // Views that draw as this one (debugWindow) and a scene drawn in its
+    // context (ky setGlobalWindowContext) go back to their own.
+    if (DottedAddress* windows = interactorWindowNeighborhood())
+        for (int i = 0; i < windows->getNumChildren(); ++i)
+            if (auto* other = dynamic_cast<Window3D*>(windows->getChild(i)->getItem()))
+                if (other->drawingWindow == this)
+                    other->drawingWindow = other;
+    if (scene && scene->getGlobalWindowContext() == this)
+        scene->setGlobalWindowContext(nullptr);
     // The sub-windows go with their parent: their widgets are destroyed
     // through the interface, which deletes them; one without a widget is
     // deleted here.

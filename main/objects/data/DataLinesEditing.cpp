@@ -383,7 +383,7 @@ struct DataLinesWords {
     }
     static int init(DataLines& d, const CommandWords& w)
     {
-        if (w.count() < 1) return TCL_ERROR;
+        if (w.count() < 1 || !GeoData::initCountAllowed(w, w.integer(1))) return TCL_ERROR;
         return d.Init(w.integer(1)) == 0 ? TCL_OK : TCL_ERROR;
     }
     static int position(DataLines& d, const CommandWords& w)

@@ -339,6 +339,7 @@ struct DataPointsWords {
     {
         const int count = w.integer(1);
         if (w.count() < 1 || p.numRecords > 0 || count < 1) return TCL_ERROR;
+        if (!GeoData::initCountAllowed(w, count)) return TCL_ERROR;
         p.numRecords = count;
         p.init(-1);
         return TCL_OK;

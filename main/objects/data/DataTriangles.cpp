@@ -355,6 +355,7 @@ struct DataTrianglesWords {
     {
         const int n = w.integer(1);
         if (w.count() < 1 || t.numRecords > 0 || n < 0) return TCL_ERROR;
+        if (!GeoData::initCountAllowed(w, n)) return TCL_ERROR;
         t.colorMode = GeoData::PerPointColor | GeoData::RGBColor | GeoData::OwnedRGB;
         t.normalsMode = DataTriangles::Tw::RightHanded;
         t.numRecords = n;

@@ -774,6 +774,13 @@ void GeoData::moveTrailingIndexes(const float* values, int n)
 // ---------------------------------------------------------------------------
 // Tcl, picking and the scene
 
+bool GeoData::initCountAllowed(const CommandWords& w, int count)
+{
+    if (count <= maxInitRecords) return true;
+    w.error("init: a data set is made with at most " + std::to_string(maxInitRecords) + " records, not " + w[1]);
+    return false;
+}
+
 int GeoData::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

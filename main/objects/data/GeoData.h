@@ -202,6 +202,14 @@ public:
 
     static const float white[3];
 
+    /// The most records the Tcl word init makes: each is then filled by a
+    /// call of its own, and a count far beyond (a typo, 2000000000) took
+    /// all the machine's memory before the word returned.
+    static constexpr int maxInitRecords = 1000000;
+    /// Whether init may make that many records; when not, the word's error
+    /// says so.
+    static bool initCountAllowed(const CommandWords& w, int count);
+
 protected:
     /// The time of the scene in units of the time attribute.
     double attributeTime() const;

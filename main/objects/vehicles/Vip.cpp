@@ -57,7 +57,6 @@ Vip::Vip()
 Vip::~Vip()
 {
     if (dataStream) std::fclose(dataStream);
-    if (Scene3D::timeControl && Scene3D::timeControl->getRTsource() == this) Scene3D::timeControl->setRTsource(nullptr);
 }
 
 void Vip::registerType() { ObjectType<Vip>::registerAs("Vip", "vip", defaultContextMenu); }

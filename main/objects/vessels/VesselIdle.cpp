@@ -11,6 +11,7 @@
 #include "objects/vessels/VesselHistory.h"
 #include "objects/vessels/VesselPredictor.h"
 #include "feeds/Gps.h"
+#include "utilities/SmallMaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ const double predictorInterval = 0.25;
 
 float wrapDegrees(float d)
 {
+    if (!std::isfinite(d)) return d;
+    d = static_cast<float>(fewerTurns(d));
     while (d > 180.0f) d -= 360.0f;
     while (d <= -180.0f) d += 360.0f;
     return d;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,23 @@ TEST(SmallMaths, AnglesInterpolateAcrossNorth)
     EXPECT_DOUBLE_EQ(2.5, interpolateValues(2, 3, 0.5));
     EXPECT_TRUE(isEven(-4));
     EXPECT_FALSE(isEven(-3));
+}
+
+// Angles too large to be turned back one turn at a time, or not finite,
+// come back without an endless loop: the turn loops never ended for them.
+TEST(SmallMaths, HugeAndInfiniteAnglesInterpolateWithoutEndlessTurns)
+{
+    EXPECT_DOUBLE_EQ(280.0, interpolateDegrees(1e20, 350, 0)) << "1e20 lies 280 degrees into a turn";
+    EXPECT_DOUBLE_EQ(80.0, interpolateDegrees(-1e20, 10, 0));
+    EXPECT_DOUBLE_EQ(1e20, interpolateDegrees(10, 1e20, 1)) << "at b's own turn";
+    for (double a : {double(INFINITY), 10.0, double(NAN)})
+        for (double b : {-double(INFINITY), double(NAN)})
+            EXPECT_FALSE(std::isfinite(interpolateDegrees(a, b, 0.5))) << a << " " << b;
+    EXPECT_FALSE(std::isfinite(interpolateDegrees(INFINITY, 10, 0.5)));
+    EXPECT_DOUBLE_EQ(280.0, fewerTurns(1e20));
+    EXPECT_DOUBLE_EQ(-280.0, fewerTurns(-1e20));
+    EXPECT_DOUBLE_EQ(3000.5, fewerTurns(3000.5)) << "small enough for the loops, left as it is";
+    EXPECT_EQ(INFINITY, fewerTurns(INFINITY));
 }
 
 TEST(SmallMaths, TruthWordsAreNotTrimmed)

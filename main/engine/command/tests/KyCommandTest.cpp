@@ -334,6 +334,25 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
     EXPECT_STREQ(Tcl_GetVar(interp, "scripted", TCL_GLOBAL_ONLY), "1");
 }
 
+// An index that names no object reloads nothing: the scene used to read
+// every object's file again, losing what was changed since.
+TEST_F(Ky, ReloadingAnIndexThatNamesNoObjectReloadsNothing)
+{
+    kyrx::test::TempFolder folder("ky-reload");
+    folder.write("grid.piece", "2\n");
+    folder.write("scene.kyx", "<KY><Object filename='grid.piece' label='grid'/></KY>");
+    ASSERT_EQ(run("ky loadobject {" + folder.file("scene.kyx") + "}"), TCL_OK);
+    Object* loaded = scene->GetObjectPtr("grid");
+    ASSERT_NE(loaded, nullptr);
+    for (const char* index : {"99999", "2147483648"}) {
+        EXPECT_EQ(run(std::string("ky reloadobject ") + index), TCL_ERROR) << index;
+        EXPECT_EQ(result, std::string("No object with index ") + index);
+        EXPECT_EQ(scene->GetObjectPtr("grid"), loaded) << "reloaded by " << index;
+    }
+    EXPECT_EQ(run("ky reloadobject " + id(loaded)), TCL_OK);
+    EXPECT_NE(scene->GetObjectPtr("grid"), loaded) << "the object itself is read again";
+}
+
 TEST_F(Ky, SaveObjectReportsASaveThatFails)
 {
     Teller* buoy = add("buoy");

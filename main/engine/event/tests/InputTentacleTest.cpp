@@ -174,6 +174,31 @@ TEST_F(TentacleTest, TclSubcommands)
     EXPECT_EQ(result().rfind("owner filter ignore ", 0), 0u) << result();
 }
 
+// A tentacle whose owner hands its events back to it would forward each
+// event without end: the owner word refuses itself and tentacles that lead
+// back, and a loop made another way (a mediator that holds the tentacle)
+// stops after a bounded number of nested forwards.
+TEST_F(TentacleTest, OwnersThatHandTheEventsBackAreRefusedOrCutShort)
+{
+    Owner owner("tentacleOwner4", 1);
+    InputTentacle first("grabberD"), second("grabberE");
+    const std::string self = first.getAddress()->getAddress();
+    EXPECT_EQ(tell(first, {"owner", self.c_str()}), TCL_ERROR);
+    EXPECT_EQ(result(), "A tentacle cannot hand its events back to itself: " + self);
+    EXPECT_EQ(first.getOwner(), nullptr);
+    const std::string other = second.getAddress()->getAddress();
+    EXPECT_EQ(tell(first, {"owner", other.c_str()}), TCL_OK);
+    EXPECT_EQ(tell(second, {"owner", self.c_str()}), TCL_ERROR) << "through the other tentacle";
+    EXPECT_EQ(second.getOwner(), nullptr);
+
+    InputMediator chain(0);
+    chain.PushInteractor(&second, 0);
+    second.setOwner(&chain);
+    second.setFilter(0x200, 0);
+    EXPECT_EQ(offer(second, 0x201), 0) << "the loop through the mediator ends";
+    chain.RemoveInteractor(&second, 0);
+}
+
 // Collects the click events triggered on "internal" with their records.
 class ClickLog : public Interactor {
 public:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 
@@ -66,6 +67,23 @@ TEST(ObjectHistory, ScaleAndAnglesInterpolateBetweenSnapshots)
     h.insert(110, 9, 9, 9, angles(0, 0, 0), 1.0f);
     ASSERT_TRUE(h.getPositionOrientation(7.5, p, o, scale));
     EXPECT_EQ(p, Point(8, 8, 8));
+}
+
+// A heading told as 1e400 (infinite) or too large to turn back is played
+// without an endless loop: the idle that played it never ended.
+TEST(ObjectHistory, InfiniteAndHugeHeadingsPlayWithoutEndlessTurns)
+{
+    registerTestTypes();
+    for (double heading : {double(INFINITY), -1e300}) {
+        ObjectHistory h(nullptr);
+        h.insert(0, 0, 0, 0, angles(0, 10, 0), 1.0f);
+        h.insert(10, 10, 0, 0, angles(0, heading, 0), 1.0f);
+        Point p;
+        OrientationInfo o;
+        double scale = 0;
+        ASSERT_TRUE(h.getPositionOrientation(5, p, o, scale)) << heading;
+        EXPECT_EQ(p, Point(5, 0, 0)) << heading;
+    }
 }
 
 TEST(ObjectHistory, InformationPageFormsAreWellFormed)

@@ -1,5 +1,6 @@
 #include "testsupport/ObjectTestSupport.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/model/ObjectHistory.h"
 #include "engine/pose/PosableStateBase.h"
 
@@ -273,6 +274,20 @@ TEST_F(ObjectTell, GeographicPositionsGoThroughTheScenesReference)
     EXPECT_LT(m.sample[1], 5000000.0);
     EXPECT_DOUBLE_EQ(m.sample[2], -5.0);
     EXPECT_DOUBLE_EQ(m.heading, 90.0);
+}
+
+// An object the scene clock reads its real time from leaves the clock when
+// it is deleted: the clock read the freed object at the next idle.
+TEST_F(ObjectTell, AnObjectThatDrivesTheClockLeavesItWhenDeleted)
+{
+    SceneClock clock;
+    auto* driver = new Marker;
+    EXPECT_EQ(tell(*driver, {"setRT"}), TCL_OK);
+    EXPECT_EQ(clock.getRTsource(), static_cast<RTSource*>(driver));
+    EXPECT_TRUE(clock.isRT());
+    delete driver;
+    EXPECT_EQ(clock.getRTsource(), nullptr);
+    clock.updateCurrentTime(1);
 }
 
 } // namespace

@@ -96,6 +96,28 @@ TEST_F(Editor, TableChangesNeverLeaveTheSelectionOnAFreedNode)
     EXPECT_EQ(word({"savetexture", "x.clut"}).substr(0, 9), "1 usage: ");
 }
 
+// The colour key shares the editor's table: a node deleted through one is
+// not kept selected by the other, whose mouse, words and drawing would
+// write to or read the freed node.
+TEST_F(Editor, ANodeDeletedThroughTheKeyIsNoLongerTheEditorsSelection)
+{
+    ClutEditor key("TestSharedKey", interp, table, true);
+    auto deleteTheEditorsSelectionThroughTheKey = [&] {
+        const std::string index = std::to_string(table->GetIndexOf(editor->getCurrent()));
+        ASSERT_NE(index, "-1");
+        std::vector<const char*> words = {".key.innards.togl", "clutelement", index.c_str(), "delete"};
+        ASSERT_EQ(key.SubCommand(static_cast<int>(words.size()), words.data()), TCL_OK);
+    };
+    deleteTheEditorsSelectionThroughTheKey();
+    editor->Mouse(true, static_cast<int>(0.425 * 400), 200 - 140); // red slider
+    editor->Mouse(false, 0, 0);
+    EXPECT_GE(table->GetIndexOf(editor->getCurrent()), 0);
+
+    deleteTheEditorsSelectionThroughTheKey();
+    EXPECT_EQ(word({"clutelement", "end", "setHeight", "9500"}), "0 9500.000000");
+    EXPECT_GE(table->GetIndexOf(editor->getCurrent()), 0);
+}
+
 TEST_F(Editor, KeySettingsAndKeys)
 {
     EXPECT_EQ(word({"keydisplay", "max", "50"}), "0 50.000000");

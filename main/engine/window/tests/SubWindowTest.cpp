@@ -121,6 +121,28 @@ TEST_F(SubWindows, CreateSubwindowNamesItsViewAndStartsItAtTheParents)
     EXPECT_EQ(2, parent->getVisibleSubwindowCount());
 }
 
+// A name with a dot, or the name of a view that is no sub-window, would
+// take that view's place in the interface (the main view's name went to the
+// sub-window, or was dropped when its widget could not be made): refused
+// before any widget is asked for.
+TEST_F(SubWindows, NamesWithADotOrOfAViewThatIsNoSubWindowAreRefused)
+{
+    const std::pair<const char*, std::string> refused[] = {
+        {"x.main", "A sub-window's name cannot hold a dot: x.main"},
+        {".pane.view.main", "A sub-window's name cannot hold a dot: .pane.view.main"},
+        {"main", "main is the name of a view that is not a sub-window"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(TCL_ERROR, say(parent, {"createSubwindow", r.first})) << r.first;
+        EXPECT_EQ(result(), r.second);
+    }
+    EXPECT_EQ(calls(), "") << "no widget was asked for";
+    EXPECT_EQ(0, parent->getSubwindowCount());
+    // A sub-window's own name may be given again.
+    ASSERT_EQ(TCL_OK, say(parent, {"createSubwindow", "north"}));
+    ASSERT_EQ(TCL_OK, say(parent, {"createSubwindow", "north"})) << result();
+}
+
 TEST_F(SubWindows, OneOverviewLooksStraightDownOnAWiderArea)
 {
     ASSERT_EQ(TCL_OK, say(parent, {"overview"}));

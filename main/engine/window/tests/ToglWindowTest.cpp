@@ -107,6 +107,26 @@ TEST_F(WindowTest, InputSubcommandsBecomeEventRecords)
     EXPECT_TRUE(recorder.seen.empty());
 }
 
+// Coordinates no window can have arrive held to the X protocol's range, so
+// that the interactors' sums of positions cannot overflow (a drag in the
+// colour-table editor or a double-click test subtracted them).
+TEST_F(WindowTest, PointerCoordinatesBeyondTheDisplaysRangeArriveHeldToIt)
+{
+    ToglWindow window("farW");
+    Recorder recorder;
+    for (std::vector<const char*> words : {std::vector<const char*>{"keyboard", "X", "Y", "0", "a", "0", "97"},
+                                           {"mouse", "X", "Y", "0", "1", "0"},
+                                           {"motion", "X", "Y", "0", "0"}}) {
+        words[1] = "2147483648";
+        words[2] = "-99999999999";
+        recorder.seen.clear();
+        EXPECT_EQ(sub(window, words), TCL_OK) << words[0];
+        ASSERT_EQ(recorder.seen.size(), 1u) << words[0];
+        EXPECT_EQ(recorder.seen[0].x, 32767) << words[0];
+        EXPECT_EQ(recorder.seen[0].y, -32768) << words[0];
+    }
+}
+
 TEST_F(WindowTest, IdleCycleRunsBeginIdleIdleAndEndIdleOnTheGlobalMediator)
 {
     ToglWindow window("idleW");

@@ -145,6 +145,22 @@ TEST_F(TwoStageDrawing, OnlyOneWindowRefinesAtATime)
     delete a;
 }
 
+// A view that draws as another (debugWindow) or a scene drawn in another
+// view's context (ky setGlobalWindowContext) is not left with that view
+// once it is destroyed: the next drawing read the freed window.
+TEST_F(TwoStageDrawing, AWindowThatOthersDrawAsIsForgottenWhenDestroyed)
+{
+    Window3D* a = makeWindow("drawsAsOther");
+    Window3D* b = makeWindow("drawnAs");
+    a->setDrawingWindow(b);
+    scene->setGlobalWindowContext(b);
+    delete b;
+    EXPECT_EQ(a->getDrawingWindow(), a);
+    EXPECT_EQ(scene->getGlobalWindowContext(), nullptr);
+    a->Display();
+    delete a;
+}
+
 TEST_F(TwoStageDrawing, ChangeEventsMakeTheNextIdleRedraw)
 {
     Window3D* w = makeWindow("changes");

@@ -3,6 +3,7 @@
 // wrappers that stand on points, move them and insert and delete them.
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
+#include "objects/data/DataTriangles.h"
 
 #include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateInfo.h"
@@ -44,6 +45,27 @@ protected:
     std::string result() const { return Tcl_GetStringResult(interp); }
     Tcl_Interp* interp = nullptr;
 };
+
+// init makes the records at once: a count far beyond what a data set made
+// through Tcl holds (99999999999 reads as 1215752191) took all the
+// machine's memory before the word returned. It is refused, and the data
+// set can still be made.
+TEST_F(GeoDataObject, InitRefusesCountsBeyondTheMostRecordsAndMakesNone)
+{
+    DataPoints points;
+    DataLines lines;
+    DataTriangles triangles;
+    const std::string refusal = "init: a data set is made with at most 1000000 records, not ";
+    for (GeoData* data : std::vector<GeoData*>{&points, &lines, &triangles}) {
+        for (const char* count : {"99999999999", "2000000000", "1000001"}) {
+            EXPECT_EQ(tell(*data, {"init", count}), TCL_ERROR) << count;
+            EXPECT_EQ(result(), refusal + count);
+            EXPECT_EQ(data->getNumRecords(), 0) << count;
+        }
+        EXPECT_EQ(tell(*data, {"init", "1000000"}), TCL_OK) << result();
+        EXPECT_EQ(data->getNumRecords(), 1000000);
+    }
+}
 
 TEST_F(GeoDataObject, TimeAttributeAndTrailingSectionWords)
 {

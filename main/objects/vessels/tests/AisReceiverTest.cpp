@@ -10,6 +10,7 @@
 #include "engine/pose/RelationshipManager.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "feeds/Ais.h"
+#include "utilities/XmlElement.h"
 
 #include <cmath>
 #include <vector>
@@ -127,6 +128,20 @@ TEST_F(AisReceiverTest, AReportOfATargetDeletedInTheSceneMakesItAgain)
     delete kept;
     EXPECT_EQ(made, Ais::getTargets());
     EXPECT_NE(nullptr, target("371798000"));
+}
+
+// The targets come back from the receivers of a saved scene's vessels: the
+// collection writes no element, which read back as a second, empty
+// collection beside the one they make.
+TEST_F(AisReceiverTest, TheTargetsCollectionWritesNothingIntoAScene)
+{
+    Receiver ais;
+    ais.feed(nmeaSentence("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"));
+    ASSERT_NE(nullptr, Ais::getTargets());
+    XmlElement holder("KY");
+    EXPECT_TRUE(Ais::getTargets()->SaveXMLelement(holder, boost::filesystem::path()));
+    EXPECT_TRUE(holder.children().empty()) << holder.str();
+    EXPECT_TRUE(Object::takeUnwrittenXML().empty()) << "nothing is lost";
 }
 
 TEST_F(AisReceiverTest, ATargetShowsItsAisIdentity)
