@@ -446,6 +446,16 @@ void NmeaSource::handleText(char* text, std::size_t length)
     char* end = text + length;
     char* p = text;
     while (p < end) {
+        // A tag block (\s:station,c:1700000000*hh\ before a sentence, as
+        // NMEA 4 receivers and their logs write it) is no sentence: the
+        // sentence after it is read on its own.
+        if (*p == '\\') {
+            char* close = static_cast<char*>(std::memchr(p + 1, '\\', static_cast<std::size_t>(end - p - 1)));
+            if (close) {
+                p = close + 1;
+                continue;
+            }
+        }
         // A sentence runs to the next start character or line end.
         char* q = p + 1;
         while (q < end && *q != '$' && *q != '!' && *q != '\r' && *q != '\n') ++q;

@@ -56,7 +56,9 @@ void panel(const std::string& script)
 }
 
 // A field of the text export: as it is in a ".txt" table; in a ".csv" one
-// quoted when it holds a separator, a quote or a line end.
+// quoted when it holds a separator, a quote or a line end. The ".csv"
+// table separates its fields by a bare comma, so that a quoted field
+// starts right after it, as spreadsheets read quoted fields.
 std::string exportField(const std::string& text, bool csv)
 {
     if (!csv || text.find_first_of(",\"\r\n") == std::string::npos)
@@ -637,13 +639,17 @@ std::string Notes::writeExport(const std::string& name) const
         reportError(failure);
         return failure;
     }
-    out << "label, code1, code2, code3, x, y, z, time, description\n";
+    const char* const separator = csv ? "," : ", ";
+    const char* const names[9] = {"label", "code1", "code2", "code3", "x", "y", "z", "time", "description"};
+    for (int i = 0; i < 9; ++i)
+        out << (i ? separator : "") << names[i];
+    out << "\n";
     for (const NoteType* n = first; n; n = n->next) {
         const std::string fields[9] = {n->label, n->codes[0], n->codes[1],
                                        n->codes[2], number(n->position[0]), number(n->position[1]),
                                        number(n->position[2]), number(n->time), n->description};
         for (int i = 0; i < 9; ++i)
-            out << (i ? ", " : "") << exportField(fields[i], csv);
+            out << (i ? separator : "") << exportField(fields[i], csv);
         out << "\n";
     }
     out.flush();

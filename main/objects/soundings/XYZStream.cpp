@@ -49,7 +49,7 @@ const char* const XYZStream::contextMenu =
 XYZStream::XYZStream()
     : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      lineNumber(0), badLines(0)
+      lineNumber(0), badLines(0), placed(false)
 {
 }
 
@@ -141,28 +141,29 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     dataFile = f;
     dataName = path.filename().string();
     lineNumber = 0;
+    placed = false;
     if (fileType == "Remus") {
         setGeographic(1);
         return true;
     }
-    std::string line;
+    if (fileType == "llxyz") setGeographic(1);
+    // The stream stands at the file's first sounding: header lines before
+    // it (GMT's "#" and ">" lines, column names) are passed over. A file
+    // with none yet, still being written, places the stream when its first
+    // sounding is read.
+    std::string line, reason;
     bool tooLong = false;
     double p[3];
-    if (KeywordLine::read(f, 199, line, tooLong) && KeywordLine::numbers(line.c_str(), p, 3, false) &&
-        finitePosition(p[0], p[1], p[2])) {
-        if (positiveDepth) p[2] = -p[2];
-        if (fileType == "llxyz") {
-            setGeographic(1);
-            p[0] = plainLongitude(p[0]);
-            autoProjection(p[0], p[1]);
-            const kyrx::Point<double> e = project(p[1], p[0]);
-            p[0] = e[0];
-            p[1] = e[1];
-        }
-        if (std::isfinite(p[0]) && std::isfinite(p[1])) SetPosition(p[0], p[1], p[2]);
-    }
+    for (int n = 0; n < linesPerIdle && !placed && KeywordLine::read(f, 199, line, tooLong); ++n)
+        if (!tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
     std::rewind(f);
     return true;
+}
+
+void XYZStream::placeAt(const double* point)
+{
+    SetPosition(point[0], point[1], point[2]);
+    placed = true;
 }
 
 bool XYZStream::Initialize(double res, const std::string& handler, double rad)
@@ -203,7 +204,8 @@ bool XYZStream::parseLine(const char* line, double* point, std::string& reason)
             return false;
         }
         const double lon = plainLongitude(given);
-        if (remus) autoProjection(lon, lat);
+        // The first sounding gives the scene its projection when it has none.
+        if (remus || !placed) autoProjection(lon, lat);
         const kyrx::Point<double> e = project(lat, lon);
         if (!std::isfinite(e[0]) || !std::isfinite(e[1])) {
             reason = "the position cannot be projected";
@@ -256,6 +258,7 @@ void XYZStream::LoadNext()
             badLine(reason);
             continue;
         }
+        if (!placed && fileType != "Remus") placeAt(p);
         if (addToGrid(p, radius, NaN, std::numeric_limits<float>::quiet_NaN())) added = true;
     }
     if (added && !timePaused()) changed();

@@ -98,12 +98,16 @@ private:
     /// One data line into a scene sounding; false with the reason.
     bool parseLine(const char* line, double* point, std::string& reason);
     void badLine(const std::string& reason);
+    /// Stands the stream at the first sounding of its data file.
+    void placeAt(const double* point);
     void changed();
 
     SceneProjector projector;
     std::string dataName;
     long lineNumber;
     long badLines;
+    /// Whether the stream stands at its data file's first sounding.
+    bool placed;
 };
 
 #endif

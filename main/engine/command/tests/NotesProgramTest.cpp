@@ -68,6 +68,7 @@ whenReady {
     puts "abc=[field name]"
     kynotes changeCode 4 nothing
     kynotes changeCode 2 kelp
+    kynotes changeCode 3 {x, "y"}
     kynotes changeLabel {first one}
     puts "label=[$Notes::left.listScroll.list itemcget 0 -text]"
     puts "bogus=[answer {kynotes bogus}]"
@@ -123,12 +124,23 @@ whenReady {
     EXPECT_EQ(count(run.read("work/upper.CSV"), "<Note "), 4);
 
     const std::string table = run.read("work/table.txt");
-    EXPECT_EQ(table.rfind("label, code1, code2, code3, x, y, z, time, description\nfirst one, , kelp, , ", 0), 0u) << table;
+    EXPECT_EQ(table.rfind("label, code1, code2, code3, x, y, z, time, description\nfirst one, , kelp, x, \"y\", ", 0), 0u) << table;
     EXPECT_TRUE(contains(table, "\" & < [ $ }, a, , , 1234567.25, 0, 0, 1234567890.123456, line [1] & $x\nline 2\n"))
         << table;
+    // The ".csv" table as spreadsheets read it: bare commas between the
+    // fields, so that a quoted field starts right after one.
     const std::string csv = run.read("work/table.csv");
-    EXPECT_TRUE(contains(csv, "\"\"\" & < [ $ }\", a, , , 1234567.25, 0, 0, 1234567890.123456, \"line [1] & $x\nline 2\"\n"))
+    EXPECT_EQ(csv.rfind("label,code1,code2,code3,x,y,z,time,description\nfirst one,,kelp,\"x, \"\"y\"\"\",", 0), 0u) << csv;
+    EXPECT_TRUE(contains(csv, "\"\"\" & < [ $ }\",a,,,1234567.25,0,0,1234567890.123456,\"line [1] & $x\nline 2\"\n"))
         << csv;
+    // GDAL's CSV reader gives back every field as it was.
+    int status = -1;
+    const std::string read = kyrx::test::commandOutput("ogrinfo -ro -al -q '" + run.path("work/table.csv") + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << read;
+    for (const char* field : {"  label (String) = first one\n", "  code3 (String) = x, \"y\"\n", "  x (String) = 1234567.25\n",
+                              "  label (String) = \" & < [ $ }\n", "  code1 (String) = a\n",
+                              "  description (String) = line [1] & $x\nline 2\n"})
+        EXPECT_TRUE(contains(read, field)) << field << read;
 }
 
 // A note renamed in the panel (its label entry, Return) keeps its place and

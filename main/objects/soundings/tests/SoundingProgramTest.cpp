@@ -381,3 +381,57 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// A geographic file as GMT writes it with its header line, and one that is
+// still empty when the stream opens it: each stream stands at the first
+// sounding and grids every one.
+TEST(SoundingProgram, GeographicFilesPlaceTheirStreamAtTheFirstSoundingPastAHeader)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::ifstream in(std::string(KYRX_TESTDATA) + "/xyz/header-ll.xyz", std::ios::binary);
+    std::stringstream gmt;
+    gmt << in.rdbuf();
+    ASSERT_EQ(gmt.str().compare(0, 2, "# "), 0) << gmt.str();
+    run.write("work/header.xyz", gmt.str());
+    run.write("work/header.sss", "BEGIN SOUNDING_STREAM\nFNAME header.xyz\nFTYPE llxyz\nRESOLUTION 50\nHANDLER sa\n");
+    run.write("work/live.xyz", "");
+    run.write("work/live.sss", "BEGIN SOUNDING_STREAM\nFNAME live.xyz\nFTYPE llxyz\nRESOLUTION 50\nHANDLER sa\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc position {id} {
+    regexp {Base Position:\t([^,]+), ([^,]+),} [objectInfo $id] -> x y
+    return "$x $y"
+}
+whenReady {
+    ky loadobject header.sss
+    set ::header [lastId]
+    puts "header at [position $::header]"
+    waitFor {[soundings $::header] >= 9} {
+        puts "header soundings [soundings $::header]"
+        ky loadobject live.sss
+        set ::live [lastId]
+        set f [open live.xyz a]
+        puts $f "# written while the stream reads\n-63.29 44.61 -18.68\n-63.3 44.6 -18.7"
+        close $f
+        waitFor {[soundings $::live] >= 2} {
+            puts "live soundings [soundings $::live]"
+            puts "live at [position $::live]"
+            ky exit
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    // cs2cs +proj=longlat +datum=WGS84 +to +proj=utm +zone=20: the first
+    // sounding, -63.3 44.62, at 476199.644 4940782.393; -63.29 44.61 at
+    // 476989.040 4939668.726 (the panel shows six digits).
+    EXPECT_NE(run.out.find("header at 476200 4.94078e+06\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("header soundings 9\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("live soundings 2\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("live at 476989 4.93967e+06\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.err.find("cannot be projected"), std::string::npos) << run.err;
+}
+
+} // namespace

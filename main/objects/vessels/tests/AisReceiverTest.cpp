@@ -13,6 +13,9 @@
 #include "utilities/XmlElement.h"
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,6 +203,54 @@ TEST_F(AisReceiverTest, PartsAreJoinedByTheirSequenceAndChannelInOrder)
     const std::string long3 = nmeaSentence("!AIVDM,3,3,7,A," + std::string(20, '0') + ",0");
     ais.feed(long1 + long2 + long3);
     EXPECT_EQ(1, messages.count("longer than 171"));
+}
+
+// A receiver's log in the forms of NMEA 4 (tag blocks before the
+// sentences, other talkers, lowercase and missing checksums, a static
+// report in two parts between others) decodes as gpsdecode decodes it,
+// and a tag block is no sentence the receiver complains of.
+TEST_F(AisReceiverTest, TagBlockedLogsDecodeAsTheReferenceDecodes)
+{
+    ReportCatcher messages;
+    Receiver ais;
+    const std::string data = std::string(KYRX_TESTDATA) + "/feeds/tag-blocks.aivdm";
+    std::ifstream log(data, std::ios::binary);
+    std::string line;
+    int lines = 0;
+    while (std::getline(log, line)) {
+        ais.feed(line + "\n");
+        ++lines;
+    }
+    ASSERT_EQ(6, lines) << data;
+    EXPECT_EQ(5, ais.getMessagesDecoded());
+    EXPECT_EQ(0, ais.getBadChecksums());
+    EXPECT_EQ(0, messages.count("ignores sentences")) << messages.all();
+    // gpsdecode -j < tag-blocks.aivdm: the last position report of each ship.
+    std::ifstream json(data + ".json");
+    std::map<std::string, std::string> last;
+    while (std::getline(json, line)) {
+        auto value = [&line](const std::string& name) {
+            const std::size_t at = line.find("\"" + name + "\":");
+            return at == std::string::npos ? std::string() : line.substr(at + name.size() + 3, line.find_first_of(",}", at) - at - name.size() - 3);
+        };
+        if (value("type") == "1") last[value("mmsi")] = line;
+    }
+    ASSERT_EQ(4u, last.size());
+    for (const auto& [mmsi, report] : last) {
+        SCOPED_TRACE(report);
+        BasicAisVessel* ship = target(mmsi.c_str());
+        ASSERT_NE(nullptr, ship);
+        auto number = [&report](const std::string& name) {
+            const std::size_t at = report.find("\"" + name + "\":");
+            return std::stod(report.substr(at + name.size() + 3));
+        };
+        EXPECT_NEAR(number("lat"), ship->latitude, 1e-6);
+        EXPECT_NEAR(number("lon"), ship->longitude, 1e-6);
+        EXPECT_NEAR(number("speed"), ship->speedOverGround, 1e-5);
+        EXPECT_NEAR(number("course"), ship->courseOverGround, 1e-4);
+    }
+    EXPECT_EQ("EVER DIADEM", target("351759000")->getAisName());
+    EXPECT_EQ("NEW YORK", target("351759000")->getDestination());
 }
 
 TEST_F(AisReceiverTest, BadSentencesAndPayloadsAreRefusedOncePerKind)
