@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,9 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
             return -1;
         }
     }
+    // The script's own guard gives up a little before the run is killed, so
+    // that a run cut short still says so.
+    const std::string guardMs = std::to_string(std::max(1000L, std::lround(timeoutSeconds * 1000) - 2000));
     pid_t child = ::fork();
     if (child == 0) {
         // A group of its own, so that a run that has to be killed takes
@@ -195,6 +199,7 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
             ::setenv("DISPLAY", display->name.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("KYRONAX", kyronax.c_str(), 1);
+        ::setenv("KYRX_RUN_GUARD_MS", guardMs.c_str(), 1);
         for (const auto& e : env)
             ::setenv(e.first.c_str(), e.second.c_str(), 1);
         int in = ::open("/dev/null", O_RDONLY);
@@ -240,7 +245,8 @@ std::string whenReadyScript(int delayMs)
                                   "        after 50 [list whenReady $script]\n"
                                   "    }\n"
                                   "}\n"
-                                  "after 50000 {puts \"run did not finish\"; exit 3}\n"
+                                  "after [expr {[info exists ::env(KYRX_RUN_GUARD_MS)] ? $::env(KYRX_RUN_GUARD_MS) : 50000}] "
+                                  "{puts \"run did not finish\"; exit 3}\n"
                                   // Key events reach only the window with the focus, and a busy
                                   // display may take a while to hand it over.
                                   "proc takeFocus {w} {\n"

@@ -63,8 +63,9 @@ private:
 
 /// Tcl for a configuration file: the procedure whenReady, which runs its
 /// script delayMs after the interface has made the main view, and a guard
-/// that ends a run which does not finish within 50 s; and takeFocus, which
-/// waits until a window holds the keyboard focus.
+/// that ends a run which does not finish 2 s before the time run() gives it
+/// (within 50 s when the program was started some other way); and
+/// takeFocus, which waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a

@@ -97,28 +97,69 @@ TEST(RealRand, DrawsAreUniformAndNormalAndReproducibleFromASeed)
     EXPECT_EQ(after, RealRand::gauss(0, 1, 111));
 }
 
+// Seconds on the steady clock, against which the watch's readings are held.
+double steadyNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Expects a reading to lie between the least and the most time that can
+// have passed: the system clock the watch reads is cut to milliseconds.
+void expectBetween(double reading, double least, double most, const char* what)
+{
+    const double slack = 0.002;
+    EXPECT_GE(reading, least - slack) << what;
+    EXPECT_LE(reading, most + slack) << what;
+}
+
 TEST(Stopwatch, MeasuresWallClockTimeWithoutThePauses)
 {
+    // Each reading is held against the steady clock read just before and
+    // after the calls it spans, so that a busy machine waking the test late
+    // moves the expected time with it.
     using std::chrono::milliseconds;
     Stopwatch w;
     EXPECT_EQ(w.read(), -1);
     EXPECT_EQ(w.sinceLastRead(1), -1);
+    const double goBefore = steadyNow();
     w.go();
+    const double goAfter = steadyNow();
     std::this_thread::sleep_for(milliseconds(200));
-    EXPECT_NEAR(w.stop(), 0.2, 0.06);
+    const double stopBefore = steadyNow();
+    const double ran = w.stop();
+    const double stopAfter = steadyNow();
+    EXPECT_GE(ran, 0.2 - 0.002);
+    expectBetween(ran, stopBefore - goAfter, stopAfter - goBefore, "the running time");
     std::this_thread::sleep_for(milliseconds(400));
-    EXPECT_NEAR(w.read(), 0.2, 0.06) << "a stopped watch keeps its time";
-    EXPECT_NEAR(w.sinceLastRead(1), 0.2, 0.06);
+    EXPECT_EQ(w.read(), ran) << "a stopped watch keeps its time";
+    EXPECT_EQ(w.sinceLastRead(1), ran);
+
+    const double resumeBefore = steadyNow();
     w.go();
-    EXPECT_NEAR(w.read(), 0.2, 0.06) << "the pause is left out";
+    const double resumeAfter = steadyNow();
+    const double resumed = w.read();
+    expectBetween(resumed - ran, 0, steadyNow() - resumeBefore, "the pause is left out");
     std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_NEAR(w.read(), 0.3, 0.06);
+    const double readBefore = steadyNow();
+    const double reading = w.read();
+    const double readAfter = steadyNow();
+    expectBetween(reading - ran, readBefore - resumeAfter, readAfter - resumeBefore, "the time since resuming");
     std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_NEAR(w.sinceLastRead(0), 0.1, 0.05);
-    EXPECT_NEAR(w.sinceLastRead(1), 0.1, 0.05);
-    EXPECT_NEAR(w.sinceLastRead(1), 0.0, 0.03);
+    // The reading moved the mark.
+    const double sinceBefore = steadyNow();
+    const double since = w.sinceLastRead(0);
+    const double sinceMarked = w.sinceLastRead(1);
+    const double sinceAfter = steadyNow();
+    EXPECT_GE(since, 0.1 - 0.002);
+    expectBetween(since, sinceBefore - readAfter, sinceAfter - readBefore, "the time since the reading");
+    expectBetween(sinceMarked, sinceBefore - readAfter, sinceAfter - readBefore, "the time since the reading");
+    const double sinceNext = w.sinceLastRead(1);
+    expectBetween(sinceNext, 0, steadyNow() - sinceBefore, "the time since the marking read");
+
+    const double startBefore = steadyNow();
     w.start();
-    EXPECT_NEAR(w.read(), 0.0, 0.03);
+    const double restarted = w.read();
+    expectBetween(restarted, 0, steadyNow() - startBefore, "a restarted watch");
 }
 
 } // namespace

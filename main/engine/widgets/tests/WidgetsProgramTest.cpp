@@ -17,7 +17,7 @@ namespace {
 const std::string helpers = drivenProgramScript(200) + R"(
 # The box (x y w h) of the pixels of a shot for which the expression holds.
 proc box {name expr} {
-    set found [exec -ignorestderr convert [file join [pwd] $name] -fx "($expr) ? 1 : 0" -format %@ info:]
+    set found [exec -ignorestderr convert [file join [pwd] $name] -channel R -fx "($expr) ? 1 : 0" -separate -format %@ info:]
     if {![regexp {^(\d+)x(\d+)\+(-?\d+)\+(-?\d+)$} $found -> w h x y] || $w == 0 || $h == 0} {
         return {}
     }
