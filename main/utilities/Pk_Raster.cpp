@@ -137,6 +137,28 @@ PKR_FileType Pk_Raster::_FindFileType(std::FILE* file)
     return PKR_AUTODETECT;
 }
 
+bool Pk_Raster::DetectsKind(const char* path)
+{
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return true;
+    const PKR_FileType type = _FindFileType(file);
+    std::fclose(file);
+    return type != PKR_AUTODETECT;
+}
+
+bool Pk_Raster::IsBigTiff(const char* path)
+{
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return false;
+    unsigned char b[4] = {0};
+    const std::size_t n = std::fread(b, 1, 4, file);
+    std::fclose(file);
+    static const unsigned char little[4] = {0x49, 0x49, 0x2B, 0x00}, big[4] = {0x4D, 0x4D, 0x00, 0x2B};
+    return n == 4 && (std::memcmp(b, little, 4) == 0 || std::memcmp(b, big, 4) == 0);
+}
+
 PKR_FileType Pk_Raster::FindRasterType(const char* path)
 {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
@@ -204,6 +226,8 @@ const Kind* kindOf(PKR_FileType type, const char* operation, const char* path)
         reportError(prefix + "GIF support compiled out.");
     else if (type == PKR_TDRSCALAR)
         reportError(prefix + "TDR Scalar support compiled out.");
+    else if (Pk_Raster::IsBigTiff(path))
+        reportError(prefix + path + " is a BigTIFF file, which is not read here.");
     else
         reportError(prefix + "Unknown file type for " + path);
     return nullptr;

@@ -79,6 +79,14 @@ public:
     /// Detection from the file's current position, which is rewound to the
     /// start afterwards.
     static PKR_FileType _FindFileType(std::FILE* file);
+    /// Whether the detection finds a kind for the file (any kind, read here
+    /// or not); true as well when the file cannot be opened, which the
+    /// readers report themselves.
+    static bool DetectsKind(const char* path);
+    /// Whether the file begins as a BigTIFF file ("II+" or "MM" 0 "+"),
+    /// which the detection does not take for a TIFF file; false when it
+    /// cannot be read.
+    static bool IsBigTiff(const char* path);
 
     /// The largest image, in bytes of RGBA pixels, that a file may make:
     /// the picture size limit of the foundation library's readers, which

@@ -49,6 +49,59 @@ void closeFile(NcFile* file)
     delete file;
 }
 
+// Whether a type code is one of the numeric types netCDF-4 added.
+bool newerNumberCode(int code)
+{
+    switch (code) {
+    case NC_UBYTE:
+    case NC_USHORT:
+    case NC_UINT:
+    case NC_INT64:
+    case NC_UINT64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Room for every value of the attribute of that name of the variable with
+// id holder, when it has an n-th value and a type the test accepts; false
+// otherwise or when there is no room.
+template <class Value, class TypeTest>
+bool roomForAttribute(int fileId, int holder, const char* name, long n, TypeTest accepted, std::vector<Value>& values)
+{
+    nc_type type = NC_NAT;
+    size_t count = 0;
+    if (!name || n < 0 || nc_inq_att(fileId, holder, name, &type, &count) != NC_NOERR || !accepted(type) ||
+        static_cast<unsigned long>(n) >= count)
+        return false;
+    try {
+        values.assign(count, Value());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The position of the n-th value (in file order) of a variable, one entry
+// per dimension (one for a scalar); false when it lies outside.
+bool indexOf(const NcVar& var, long n, std::vector<size_t>& index)
+{
+    if (n < 0)
+        return false;
+    const int dims = var.num_dims();
+    index.assign(dims > 0 ? dims : 1, 0);
+    for (int i = dims; i-- > 0;) {
+        const NcDim* dim = var.get_dim(i);
+        const long size = dim ? dim->size() : 0;
+        if (size <= 0)
+            return false;
+        index[i] = static_cast<size_t>(n % size);
+        n /= size;
+    }
+    return n == 0;
+}
+
 } // namespace
 
 Library::Guard::Guard() : error_(NcError::silent_nonfatal) {}
@@ -63,19 +116,8 @@ boost::shared_ptr<NcFile> Library::OpenReadOnly(const boost::filesystem::path& p
 NcValues* Library::ReadValue(const NcFile& file, const NcVar& var, long n)
 {
     Guard guard;
-    if (n < 0)
-        return nullptr;
-    const int dims = var.num_dims();
-    std::vector<size_t> index(dims > 0 ? dims : 1, 0);
-    for (int i = dims; i-- > 0;) {
-        const NcDim* dim = var.get_dim(i);
-        const long size = dim ? dim->size() : 0;
-        if (size <= 0)
-            return nullptr;
-        index[i] = static_cast<size_t>(n % size);
-        n /= size;
-    }
-    if (n != 0)
+    std::vector<size_t> index;
+    if (!indexOf(var, n, index))
         return nullptr;
     const int fileId = file.id(), varId = var.id();
     std::unique_ptr<NcValues> value;
@@ -107,33 +149,43 @@ NcValues* Library::ReadValue(const NcFile& file, const NcVar& var, long n)
     return status == NC_NOERR ? value.release() : nullptr;
 }
 
+bool Library::ReadNumber(const NcFile& file, const NcVar& var, long n, double& value)
+{
+    Guard guard;
+    std::vector<size_t> index;
+    if (!IsNewerNumberType(var.type()) || !indexOf(var, n, index))
+        return false;
+    return nc_get_var1_double(file.id(), var.id(), index.data(), &value) == NC_NOERR;
+}
+
+bool Library::ReadNumber(const NcFile& file, int holder, const char* name, long n, double& value)
+{
+    Guard guard;
+    std::vector<double> values;
+    if (!roomForAttribute(file.id(), holder, name, n, newerNumberCode, values) ||
+        nc_get_att_double(file.id(), holder, name, values.data()) != NC_NOERR)
+        return false;
+    value = values[static_cast<size_t>(n)];
+    return true;
+}
+
 bool Library::ReadString(const NcFile& file, int holder, const char* name, long n, std::string& text)
 {
     Guard guard;
-    if (!name || n < 0)
-        return false;
-    const int fileId = file.id();
-    nc_type type = NC_NAT;
-    size_t count = 0;
-    if (nc_inq_att(fileId, holder, name, &type, &count) != NC_NOERR || type != NC_STRING ||
-        static_cast<unsigned long>(n) >= count)
-        return false;
     std::vector<char*> strings;
-    try {
-        strings.assign(count, nullptr);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (nc_get_att_string(fileId, holder, name, strings.data()) != NC_NOERR)
+    if (!roomForAttribute(file.id(), holder, name, n, [](int code) { return code == NC_STRING; }, strings) ||
+        nc_get_att_string(file.id(), holder, name, strings.data()) != NC_NOERR)
         return false;
     const char* chosen = strings[static_cast<size_t>(n)];
     // An empty string may come back as no string at all.
     text = chosen ? std::string(chosen) : std::string();
-    nc_free_string(count, strings.data());
+    nc_free_string(strings.size(), strings.data());
     return true;
 }
 
 bool Library::IsStringType(NcType type) { return static_cast<int>(type) == NC_STRING; }
+
+bool Library::IsNewerNumberType(NcType type) { return newerNumberCode(static_cast<int>(type)); }
 
 bool Library::IsClassicType(NcType type)
 {

@@ -40,6 +40,15 @@ public:
     /// read. The class interface would read the whole variable for it.
     static NcValues* ReadValue(const NcFile& file, const NcVar& var, long n);
 
+    /// The n-th value of a variable of one of the numeric types netCDF-4
+    /// added (unsigned bytes, shorts and ints, 64-bit integers), converted
+    /// to double by the library; false when it cannot be read.
+    static bool ReadNumber(const NcFile& file, const NcVar& var, long n, double& value);
+    /// The n-th value of the numeric attribute of that name of the variable
+    /// with id holder (NC_GLOBAL for a global attribute), converted to
+    /// double; false when there is none or it cannot be read.
+    static bool ReadNumber(const NcFile& file, int holder, const char* name, long n, double& value);
+
     /// The n-th string of the netCDF-4 string attribute of that name of the
     /// variable with id holder (NC_GLOBAL for a global attribute); false
     /// when there is no such string or it cannot be read.
@@ -52,6 +61,10 @@ public:
     /// Whether values of this type can be held by the class interface's
     /// value blocks (the six classic types).
     static bool IsClassicType(NcType type);
+
+    /// Whether the type is one of the numeric types netCDF-4 added, whose
+    /// values only the library's own calls read.
+    static bool IsNewerNumberType(NcType type);
 };
 
 } // namespace netcdf

@@ -3,41 +3,39 @@
 #include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/Library.h"
 
+#include <netcdf.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace kyrx {
 namespace netcdf {
 
 namespace {
 
+// The library's code of each type a value can be stored as; the class
+// interface names the classic ones only, and hands the others out under
+// their library code.
 template <class T>
-struct TypeCode;
-template <>
-struct TypeCode<signed char> {
-    static constexpr NcType value = ncByte;
-};
-template <>
-struct TypeCode<char> {
-    static constexpr NcType value = ncChar;
-};
-template <>
-struct TypeCode<short> {
-    static constexpr NcType value = ncShort;
-};
-template <>
-struct TypeCode<int> {
-    static constexpr NcType value = ncInt;
-};
-template <>
-struct TypeCode<float> {
-    static constexpr NcType value = ncFloat;
-};
-template <>
-struct TypeCode<double> {
-    static constexpr NcType value = ncDouble;
-};
+constexpr int typeCode()
+{
+    if constexpr (std::is_same<T, signed char>::value) return NC_BYTE;
+    else if constexpr (std::is_same<T, char>::value) return NC_CHAR;
+    else if constexpr (std::is_same<T, short>::value) return NC_SHORT;
+    else if constexpr (std::is_same<T, int>::value) return NC_INT;
+    else if constexpr (std::is_same<T, float>::value) return NC_FLOAT;
+    else if constexpr (std::is_same<T, double>::value) return NC_DOUBLE;
+    else if constexpr (std::is_same<T, unsigned char>::value) return NC_UBYTE;
+    else if constexpr (std::is_same<T, unsigned short>::value) return NC_USHORT;
+    else if constexpr (std::is_same<T, unsigned int>::value) return NC_UINT;
+    else if constexpr (std::is_same<T, long long>::value) return NC_INT64;
+    else {
+        static_assert(std::is_same<T, unsigned long long>::value, "no netCDF type");
+        return NC_UINT64;
+    }
+}
 
 template <class T>
 T convert(NcValues& values, long n, NcType type);
@@ -82,6 +80,20 @@ template <>
 std::string fromString<std::string>(const std::string& text)
 {
     return text;
+}
+
+// A value of a newer netCDF-4 numeric type, which the library read as a
+// double, as the type asked for; such numbers have no text here.
+template <class T>
+T fromNumber(double value)
+{
+    return static_cast<T>(value);
+}
+
+template <>
+std::string fromNumber<std::string>(double)
+{
+    throw Exception("Get failed");
 }
 
 } // namespace
@@ -133,7 +145,7 @@ bool TypedComponent::Type() const
 {
     CheckValid();
     Library::Guard guard;
-    return component_->type() == TypeCode<T>::value;
+    return static_cast<int>(component_->type()) == typeCode<T>();
 }
 
 bool TypedComponent::IsText() const
@@ -154,12 +166,22 @@ T TypedComponent::As(int n) const
         return fromString<T>(stringValue(n));
     // The class interface has no value block for the newer netCDF-4 types,
     // and converts without looking at the block's length.
-    if (!Library::IsClassicType(type) || n < 0 || n >= component_->num_vals())
+    if (n < 0 || n >= component_->num_vals())
+        throw Exception("Get failed");
+    const NcVar* var = dynamic_cast<const NcVar*>(component_);
+    const boost::shared_ptr<NcFile> file = file_.lock();
+    if (Library::IsNewerNumberType(type)) {
+        double value = 0;
+        const bool read = file && (var ? Library::ReadNumber(*file, *var, n, value)
+                                       : Library::ReadNumber(*file, holder_, component_->name(), n, value));
+        if (!read)
+            throw Exception("Get failed");
+        return fromNumber<T>(value);
+    }
+    if (!Library::IsClassicType(type))
         throw Exception("Get failed");
     // A numeric variable's value is read alone; attributes and text come
     // whole, text because it runs from the n-th character to the end.
-    const NcVar* var = dynamic_cast<const NcVar*>(component_);
-    const boost::shared_ptr<NcFile> file = file_.lock();
     long at = n;
     std::unique_ptr<NcValues> values;
     try {
@@ -192,6 +214,11 @@ template bool TypedComponent::Type<short>() const;
 template bool TypedComponent::Type<int>() const;
 template bool TypedComponent::Type<float>() const;
 template bool TypedComponent::Type<double>() const;
+template bool TypedComponent::Type<unsigned char>() const;
+template bool TypedComponent::Type<unsigned short>() const;
+template bool TypedComponent::Type<unsigned int>() const;
+template bool TypedComponent::Type<long long>() const;
+template bool TypedComponent::Type<unsigned long long>() const;
 
 template double TypedComponent::As<double>(int) const;
 template float TypedComponent::As<float>(int) const;

@@ -35,7 +35,9 @@ public:
     long NumVals() const;
 
     /// Whether the stored type is the netCDF type of T: signed char (byte),
-    /// char, short, int, float or double.
+    /// char, short, int, float or double, or one of the types netCDF-4
+    /// added: unsigned char (ubyte), unsigned short, unsigned int, long long
+    /// (int64) and unsigned long long (uint64).
     template <class T>
     bool Type() const;
     /// Whether the values are text: characters, or the strings of a
@@ -45,11 +47,13 @@ public:
 
     /// The n-th value converted to T (double, float or std::string) as the
     /// netCDF class interface converts it; fill values come back as that
-    /// interface's fill value. The text of a char component is everything
-    /// from the n-th character to the end (or to a NUL); that of a string
-    /// attribute its n-th string (to a NUL). Throws "Get failed"
+    /// interface's fill value. Values of the numeric types netCDF-4 added
+    /// are converted by the library itself (an unsigned value stays
+    /// positive) and have no text. The text of a char component is
+    /// everything from the n-th character to the end (or to a NUL); that of
+    /// a string attribute its n-th string (to a NUL). Throws "Get failed"
     /// when n is not below NumVals(), the values cannot be read, or the type
-    /// is one the classic interface cannot convert.
+    /// is one that cannot be converted to T.
     template <class T>
     T As(int n) const;
 

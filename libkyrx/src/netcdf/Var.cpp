@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace kyrx {
 namespace netcdf {
@@ -114,8 +115,16 @@ void Var::Get(T* values, long e0, long e1, long e2, long e3, long e4) const
     if (var->num_dims() > maxReadDims || e0 < 0 || e1 < 0 || e2 < 0 || e3 < 0 || e4 < 0)
         throw Exception("Get failed");
     NcError::set_err(NC_NOERR);
-    if (!var->get(values, e0, e1, e2, e3, e4))
-        throw Exception(GetFailure());
+    if (var->get(values, e0, e1, e2, e3, e4))
+        return;
+    // The reason first: every call into the library sets it anew.
+    const std::string failure = GetFailure();
+    const bool outOfRange = NcError(NcError::silent_nonfatal).get_err() == NC_ERANGE;
+    // Bytes of a netCDF-4 unsigned byte variable come over as they are
+    // stored; the library only reports those above 127 as out of range.
+    if (outOfRange && std::is_same<T, signed char>::value && static_cast<int>(var->type()) == NC_UBYTE)
+        return;
+    throw Exception(failure);
 }
 
 template <class T>

@@ -47,7 +47,8 @@ public:
     /// have); the caller's buffer must hold the block. Throws "Get failed"
     /// when the library refuses (block outside the variable, wrong number
     /// of edges, a variable of more than five dimensions). T is signed
-    /// char, short, int, float or double.
+    /// char, short, int, float or double. Signed chars of a netCDF-4
+    /// unsigned byte variable are its bytes as stored (200 reads as -56).
     template <class T>
     void Get(T* values, long e0 = 0, long e1 = 0, long e2 = 0, long e3 = 0, long e4 = 0) const;
     /// Reads as many values along the first dimension as the vector holds.

@@ -567,7 +567,12 @@ void ImageMap::InitDims()
     }
     cacheable = true;
     const boost::filesystem::path file = imageFileOf(GetFilename());
-    if (hasExtension(".png") || hasExtension(".pgw")) {
+    // The raster probe knows pictures by their first bytes: classic TIFF
+    // only, and JPEG files that begin with an APP0, APP1 or APP2 marker. A
+    // picture it does not know (a BigTIFF, a JPEG that begins with Adobe's
+    // marker as cjpeg -rgb and CMYK writers make it) is measured by the
+    // reader that reads its pixels.
+    if (hasExtension(".png") || hasExtension(".pgw") || !Pk_Raster::DetectsKind(file.c_str())) {
         try {
             kyrx::image::Info info = RGBAImage().GetInfo(file);
             width = static_cast<int>(info.width);

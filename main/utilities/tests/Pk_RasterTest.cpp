@@ -362,7 +362,7 @@ TEST_F(RasterFiles, SizesComeFromJpegAndTiffHeadersOnly)
         return;
     const std::string ppm = base(40, 30);
     ASSERT_TRUE(run("cjpeg " + ppm + " > " + file("s.jpg") + " && convert " + ppm + " " + file("s.tif") +
-                    " && convert " + ppm + " " + file("s.png")));
+                    " && convert " + ppm + " " + file("s.png") + " && convert " + ppm + " TIFF64:" + file("big.tif")));
     Pk_Raster r;
     int w = 0, h = 0;
     EXPECT_TRUE(r.GetSize(file("s.jpg").c_str(), w, h, PKR_AUTODETECT));
@@ -376,6 +376,13 @@ TEST_F(RasterFiles, SizesComeFromJpegAndTiffHeadersOnly)
     EXPECT_FALSE(r.GetSize(ppm.c_str(), w, h, PKR_AUTODETECT));
     EXPECT_NE(m.all().find("Pk_Raster::GetSize() - Unknown file type for "), std::string::npos);
     EXPECT_NE(m.all().find("Pk_Raster::_sizePPM6 not yet implemented!"), std::string::npos);
+    EXPECT_FALSE(r.ImageLoaded());
+    // BigTIFF is not among the kinds, and is named as what it is.
+    ReportCatcher big;
+    EXPECT_FALSE(r.GetSize(file("big.tif").c_str(), w, h, PKR_AUTODETECT));
+    EXPECT_EQ(r.LoadFromFile(file("big.tif").c_str(), PKR_AUTODETECT), -1);
+    EXPECT_EQ(big.errors, "Pk_Raster::GetSize() - " + file("big.tif") + " is a BigTIFF file, which is not read here.\n" +
+                              "Pk_Raster::LoadFromFile() - " + file("big.tif") + " is a BigTIFF file, which is not read here.\n");
     EXPECT_FALSE(r.ImageLoaded());
 }
 

@@ -195,7 +195,7 @@ TEST_F(SampleFile, RefusedCornersAndReadsThrow)
     EXPECT_NETCDF_THROW(file.GetVar("six").Get(sixValues, 1, 1, 1, 1, 1), "Get failed");
 }
 
-TEST(NetcdfTypes, NewerNetcdf4TypesAreNoneOfTheClassicOnesAndDoNotConvert)
+TEST(NetcdfTypes, NewerNetcdf4TypesAreTheirOwnAndConvertAsTheLibraryDoes)
 {
     kyrx_test::NetcdfFolder folder;
     const std::string path = folder.generate(R"(netcdf four {
@@ -204,13 +204,22 @@ dimensions:
 variables:
     ubyte u(n) ;
         string u:names = "a", "b" ;
+        u:_FillValue = 254ub ;
     string s(n) ;
     int64 big(n) ;
+        big:valid_max = 9000000000ll ;
+    uint64 huge(n) ;
+    ushort us(n) ;
+    uint ui(n) ;
+        ui:_FillValue = 4294967294u ;
     short plain(n) ;
 data:
     u = 1, 250 ;
     s = "one", "two" ;
     big = 1, 5000000000 ;
+    huge = 1, _ ;
+    us = 65000, _ ;
+    ui = 1, _ ;
     plain = 4, 5 ;
 }
 )",
@@ -218,14 +227,32 @@ data:
     ASSERT_FALSE(path.empty());
     File file(path);
     ASSERT_TRUE(file);
-    for (const char* name : {"u", "s", "big"}) {
+    for (const char* name : {"u", "s", "big", "huge", "us", "ui"}) {
         const Var var = file.GetVar(name);
         ASSERT_TRUE(var) << name;
         EXPECT_FALSE(var.Type<signed char>() || var.Type<char>() || var.Type<short>() || var.Type<int>() || var.Type<float>() || var.Type<double>())
             << name;
-        EXPECT_NETCDF_THROW(var.As<double>(0), "Get failed");
         EXPECT_NETCDF_THROW(var.As<std::string>(0), "Get failed");
     }
+    // Each newer type is told apart, and its values and attributes read as
+    // numbers, an unsigned one never negative.
+    EXPECT_TRUE(file.GetVar("u").Type<unsigned char>());
+    EXPECT_TRUE(file.GetVar("us").Type<unsigned short>());
+    EXPECT_TRUE(file.GetVar("ui").Type<unsigned int>());
+    EXPECT_TRUE(file.GetVar("big").Type<long long>());
+    EXPECT_TRUE(file.GetVar("huge").Type<unsigned long long>());
+    EXPECT_FALSE(file.GetVar("ui").Type<int>() || file.GetVar("ui").Type<unsigned short>());
+    EXPECT_DOUBLE_EQ(250, file.GetVar("u").As<double>(1));
+    EXPECT_DOUBLE_EQ(5e9, file.GetVar("big").As<double>(1));
+    EXPECT_FLOAT_EQ(65000, file.GetVar("us").As<float>(0));
+    EXPECT_DOUBLE_EQ(65535, file.GetVar("us").As<double>(1)); // the library's fill of ushort
+    EXPECT_DOUBLE_EQ(4294967294.0, file.GetVar("ui").As<double>(1));
+    EXPECT_DOUBLE_EQ(254, file.GetVar("u").GetAtt("_FillValue").As<double>(0));
+    EXPECT_DOUBLE_EQ(4294967294.0, file.GetVar("ui").GetAtt("_FillValue").As<double>(0));
+    EXPECT_DOUBLE_EQ(9e9, file.GetVar("big").GetAtt("valid_max").As<double>(0));
+    EXPECT_NETCDF_THROW(file.GetVar("ui").As<double>(2), "Get failed");
+    EXPECT_NETCDF_THROW(file.GetVar("ui").GetAtt("_FillValue").As<double>(1), "Get failed");
+    EXPECT_NETCDF_THROW(file.GetVar("s").As<double>(0), "Get failed");
     // Classic types in a netCDF-4 file read as usual.
     EXPECT_TRUE(file.GetVar("plain").Type<short>());
     EXPECT_DOUBLE_EQ(5, file.GetVar("plain").As<double>(1));
@@ -233,9 +260,12 @@ data:
     double big[2];
     file.GetVar("big").Get(big, 2);
     EXPECT_DOUBLE_EQ(5e9, big[1]);
-    // A value that the type read cannot hold fails with the library's reason.
+    // Unsigned bytes read as signed ones are the stored bytes; any other
+    // value that the type read cannot hold fails with the library's reason.
     signed char bytes[2];
-    EXPECT_NETCDF_THROW(file.GetVar("u").Get(bytes, 2), "Get failed: NetCDF: Numeric conversion not representable");
+    file.GetVar("u").Get(bytes, 2);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 250);
     short shorts[2];
     EXPECT_NETCDF_THROW(file.GetVar("big").Get(shorts, 2), "Get failed: NetCDF: Numeric conversion not representable");
     EXPECT_NETCDF_THROW(file.GetVar("plain").Get(shorts, 3), "Get failed: NetCDF: Start+count exceeds dimension bound");

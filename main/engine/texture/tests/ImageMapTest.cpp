@@ -191,6 +191,18 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
     EXPECT_FALSE(still.IsPlaying());
     EXPECT_EQ(still.usesMipmaps(), 1);
 
+    // netCDF-4 writers keep pixels as unsigned bytes: they come as stored.
+    folder.write("unsigned.cdl", "netcdf u {\ndimensions: frame = 1 ; row = 1 ; column = 2 ; channel = 4 ;\n"
+                                 "variables: ubyte images(frame, row, column, channel) ;\n"
+                                 "data: images = 200, 0, 128, 255, 0, 127, 255, 1 ;\n}\n");
+    ASSERT_TRUE(run("ncgen -k nc4 -o " + folder.file("unsigned.nc") + " " + folder.file("unsigned.cdl")));
+    ImageMap wide;
+    wide.SetFilename(folder / "unsigned.nc");
+    ASSERT_EQ(wide.Load(), 0);
+    ASSERT_TRUE(wide.getPixels());
+    const unsigned char stored[8] = {200, 0, 128, 255, 0, 127, 255, 1};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<unsigned char>(wide.getPixels()[i]), stored[i]) << i;
+
     folder.write("bad.cdl", "netcdf bad {\ndimensions:\n row = 2 ;\n column = 3 ;\nvariables:\n int x ;\n}\n");
     ASSERT_TRUE(run("ncgen -o " + folder.file("bad.nc") + " " + folder.file("bad.cdl")));
     ReportCatcher m;

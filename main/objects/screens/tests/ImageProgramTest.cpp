@@ -211,12 +211,14 @@ whenReady {
 // GeoTIFFs made by GDAL with their world files, north up and north down (a
 // positive y step, the first row at the southern edge), laid on the ground
 // by screens over a grid: the picture's first rows, blue, lie at the north
-// of the first and at the south of the second. A turned world file says
-// that the screen shows no picture.
+// of the first and at the south of the second; a BigTIFF and a JPEG that
+// begins with Adobe's marker (cjpeg -rgb), which the probe of sizes does
+// not know, lie as their twins. A turned world file says that the screen
+// shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
     REQUIRE_PROGRAM();
-    if (!PictureTools::need("gdal_translate"))
+    if (!PictureTools::need("gdal_translate") || !PictureTools::need("cjpeg"))
         return;
     ProgramRun run;
     run.ownDisplay = true;
@@ -230,16 +232,25 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         const char* name;
         const char* corners;
         bool blueNorth;
+        const char* options;
     } cases[] = {
-        {"up", "1000 2300 1400 2000", true},
-        {"down", "1000 2000 1400 2300", false},
+        {"up", "1000 2300 1400 2000", true, ""},
+        {"down", "1000 2000 1400 2300", false, ""},
+        {"big", "1000 2300 1400 2000", true, "-co BIGTIFF=YES "},
+        {"adobe", "", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES -a_ullr ") + c.corners + " " +
-                                      run.path("work/band.ppm") + " " + run.path("work/" + std::string(c.name) + ".tif")));
-        run.write("work/scene.kyx", std::string("<KY><Object type=\"TextureScreen\" texturefile=\"") + c.name +
-                                        ".tfw\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
+        const std::string name = c.name;
+        if (name == "adobe") {
+            ASSERT_TRUE(PictureTools::run("cjpeg -rgb " + run.path("work/band.ppm") + " > " + run.path("work/adobe.jpg")));
+            run.write("work/adobe.jgw", "10\n0\n0\n-10\n1005\n2295\n");
+        } else {
+            ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES ") + c.options + "-a_ullr " + c.corners +
+                                          " " + run.path("work/band.ppm") + " " + run.path("work/" + name + ".tif")));
+        }
+        run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name +
+                                        (name == "adobe" ? ".jgw" : ".tfw") + "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
         run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     photograph shot.png
@@ -247,6 +258,7 @@ whenReady {
 }
 )");
         ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+        EXPECT_EQ(run.err.find("Pk_Raster"), std::string::npos) << run.err;
         Shot shot;
         ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
         // Mean raster rows (row 0 at the bottom of the view) of blue and red.

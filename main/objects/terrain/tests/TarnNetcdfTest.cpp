@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,12 +20,13 @@ namespace {
 
 class TarnNetcdf : public ::testing::Test {
 protected:
-    // A netCDF file made by ncgen from CDL text.
-    kyrx::netcdf::File make(const std::string& cdl)
+    // A netCDF file made by ncgen from CDL text, of the kind ncgen's -k
+    // names (classic unless given).
+    kyrx::netcdf::File make(const std::string& cdl, const std::string& kind = "classic")
     {
         fs::path source = dir / "g.cdl", target = dir / ("g" + std::to_string(++count) + ".nc");
         std::ofstream(source.string()) << cdl;
-        std::string command = "ncgen -o '" + target.string() + "' '" + source.string() + "'";
+        std::string command = "ncgen -k " + kind + " -o '" + target.string() + "' '" + source.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return kyrx::netcdf::File(target);
     }
@@ -154,6 +157,30 @@ TEST_F(TarnNetcdf, TextOriginAttributesFailTheLoadAndAreNamed)
 
 namespace {
 
+// A variable of a file read as a grid of 3 x 2 cells, the values it should
+// hold and its box's top and bottom.
+struct GridCase {
+    const char* var;
+    float cells[6];
+    double top, bottom;
+};
+
+template <std::size_t n>
+void expectGrids(const kyrx::netcdf::File& file, const GridCase (&cases)[n])
+{
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.var);
+        TarnGrid g(0);
+        double origin[3] = {0, 0, 0};
+        ReportCatcher caught;
+        ASSERT_EQ(g.loadFromNetCDF(file, c.var, "", -1, origin), 0) << caught.errors;
+        EXPECT_EQ(caught.errors, "");
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(g.GetValue(k % 3, k / 3), c.cells[k]) << "cell " << k;
+        EXPECT_EQ(g.getGridBox().top, c.top);
+        EXPECT_EQ(g.getGridBox().bottom, c.bottom);
+    }
+}
+
 // Cells a variable marks as holding no data (by its _FillValue, its
 // missing_value or, without a _FillValue, the library's fill of its type,
 // which unwritten cells hold) are empty: neither hidden heights of the mark
@@ -189,11 +216,7 @@ data:
 }
 )");
     ASSERT_TRUE(file);
-    struct {
-        const char* var;
-        float cells[6];
-        double top, bottom;
-    } cases[] = {
+    const GridCase cases[] = {
         {"filled", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
         {"missing", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
         {"unwritten", {1, 0, 3, 0, 5, 6}, 6 - 100, 1 - 100},
@@ -205,15 +228,90 @@ data:
         {"none", {0, 0, 0, 0, 0, 0}, -100000000.0 - 100, 100000000.0 - 100},
         {"notanumber", {0, 2, 3, 4, 0, 6}, 6 - 100, 2 - 100},
     };
+    expectGrids(file, cases);
+}
+
+} // namespace
+
+namespace {
+
+// The integer types netCDF-4 added hold heights as their values say (an
+// unsigned value is never negative), and their cells left unwritten (the
+// library's fill of the type, 4294967295 for an unsigned int) or marked by
+// a _FillValue of the type are empty, as ncdump shows them ("_").
+TEST_F(TarnNetcdf, NetcdfFourIntegerGridsKeepTheirValuesAndFills)
+{
+    kyrx::netcdf::File file = make(R"(netcdf g {
+dimensions: row = 2 ; col = 3 ;
+variables:
+  uint u(row, col) ;
+  uint marked(row, col) ; marked:_FillValue = 7u ;
+  ushort us(row, col) ;
+  ubyte ub(row, col) ;
+  int64 i64(row, col) ;
+  uint64 u64(row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+data:
+  u = 1, _, 3, 4, 5, 4000000 ;
+  marked = 1, 7, 3, 4, 5, 6 ;
+  us = 1, _, 3, 4, 5, 60000 ;
+  ub = 1, 255, 3, 4, 5, 200 ;
+  i64 = 1, _, 3, -4, 5, 6 ;
+  u64 = 1, _, 3, 4, 5, 6 ;
+}
+)",
+                                   "nc4");
+    ASSERT_TRUE(file);
+    const GridCase cases[] = {
+        {"u", {1, 0, 3, 4, 5, 4000000}, 4000000, 1}, {"marked", {1, 0, 3, 4, 5, 6}, 6, 1},
+        {"us", {1, 0, 3, 4, 5, 60000}, 60000, 1},    {"ub", {1, 255, 3, 4, 5, 200}, 255, 1},
+        {"i64", {1, 0, 3, -4, 5, 6}, 6, 1},          {"u64", {1, 0, 3, 4, 5, 6}, 6, 1},
+    };
+    expectGrids(file, cases);
+}
+
+// A grid packed into shorts by GMT (grdconvert to =ns+s0.01+o100, its
+// dimensions renamed col and row for the grid reader; tests/data/netcdf)
+// holds stored x scale_factor + add_offset, and its _FillValue marks the
+// stored value of an empty cell. The heights are those gmt grd2xyz gives.
+TEST_F(TarnNetcdf, PackedGridsAreUnpackedAsGmtReadsThem)
+{
+    kyrx::netcdf::File file(fs::path(KYRX_TESTDATA) / "netcdf" / "gmt_packed.kyn");
+    ASSERT_TRUE(file);
+    TarnGrid g(0);
+    double origin[3] = {0, 0, 0};
+    ReportCatcher caught;
+    ASSERT_EQ(g.loadFromNetCDF(file, "z", "", -1, origin), 0) << caught.errors;
+    // gmt grd2xyz, row 0 the southern one (y = 0).
+    const double gmt[3][4] = {{12.34, 15.5, 20.01, 0}, {30, 31.25, 42.42, 50.5}, {60.07, 75, 88.88, 99.99}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(g.GetValue(c, r), gmt[r][c], 1e-4) << c << ", " << r;
+    EXPECT_NEAR(g.getGridBox().top, 99.99, 1e-4);
+    EXPECT_NEAR(g.getGridBox().bottom, 12.34, 1e-4);
+
+    // ncgen's packed bytes and a float that only carries an offset; a
+    // missing_value in stored units.
+    kyrx::netcdf::File made = make(R"(netcdf g {
+dimensions: row = 1 ; col = 3 ;
+variables:
+  byte b(row, col) ; b:scale_factor = 0.5f ; b:add_offset = 10.f ; b:missing_value = -100b ;
+  float f(row, col) ; f:add_offset = -1000. ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+data:
+  b = -100, 0, 4 ;
+  f = 1001, 1002.5, 1003 ;
+}
+)");
+    ASSERT_TRUE(made);
+    struct {
+        const char* var;
+        float cells[3];
+    } cases[] = {{"b", {0, 10, 12}}, {"f", {1, 2.5, 3}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.var);
-        TarnGrid g(0);
-        double origin[3] = {0, 0, 0};
-        ReportCatcher caught;
-        ASSERT_EQ(g.loadFromNetCDF(file, c.var, "", -1, origin), 0) << caught.errors;
-        for (int k = 0; k < 6; ++k) EXPECT_EQ(g.GetValue(k % 3, k / 3), c.cells[k]) << "cell " << k;
-        EXPECT_EQ(g.getGridBox().top, c.top);
-        EXPECT_EQ(g.getGridBox().bottom, c.bottom);
+        TarnGrid p(0);
+        ASSERT_EQ(p.loadFromNetCDF(made, c.var, "", -1, origin), 0) << caught.errors;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(p.GetValue(k, 0), c.cells[k]) << "cell " << k;
     }
 }
 

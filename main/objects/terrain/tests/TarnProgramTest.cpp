@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,21 @@ whenReady {
                                                "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
 }
 
+// A configuration that loads the scene files and saves every object of the
+// scene as saved_<its label>.tarn.
+std::string savingEveryObject(const std::vector<std::string>& scenes)
+{
+    std::string loads;
+    for (const std::string& scene : scenes) loads += "    ky loadobject " + scene + "\n";
+    return whenReadyScript(200) + "whenReady {\n" + loads + R"(    set tree $::objframe.objects.listframe.objTree
+    foreach item [$tree children {}] {
+        ky saveobject [string range $item 3 end] saved_[$tree item $item -text].tarn
+    }
+    ky exit
+}
+)";
+}
+
 // A scene's netCDF grid whose cells without data hold the variable's
 // _FillValue, or nothing at all (netCDF's own fill), as programs that write
 // grids leave them: those cells are empty in the running program and in the
@@ -172,16 +190,7 @@ data:
 }
 )");
     ASSERT_EQ(std::system(("ncgen -o '" + run.path("work/scene.kyn") + "' '" + run.path("work/scene.cdl") + "'").c_str()), 0);
-    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
-whenReady {
-    ky loadobject scene.kyn
-    set tree $::objframe.objects.listframe.objTree
-    foreach item [$tree children {}] {
-        ky saveobject [string range $item 3 end] saved_[$tree item $item -text].tarn
-    }
-    ky exit
-}
-)");
+    run.write("kyronax/KyronaX.conf", savingEveryObject({"scene.kyn"}));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     for (const char* name : {"filled", "unwritten"}) {
         EXPECT_EQ(run.read(std::string("work/saved_") + name + ".tarn"),
@@ -190,6 +199,47 @@ whenReady {
                   "1.000000\n0.000000\n3.000000\n0.000000\n5.000000\n6.000000\n")
             << name;
     }
+}
+
+// Grids that other programs write in netCDF: GMT's packed shorts (the
+// fixture in tests/data/netcdf) load as the heights gmt grd2xyz gives, and
+// a netCDF-4 unsigned grid keeps its unwritten cells empty, not 4294967295
+// high, in the running program and in the grid it saves.
+TEST(TarnProgram, PackedAndUnsignedNetcdfGridsReadAsTheirMakersDo)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    ProgramRun run;
+    std::ifstream fixture(std::string(KYRX_TESTDATA) + "/netcdf/gmt_packed.kyn", std::ios::binary);
+    run.write("work/packed.kyn", std::string(std::istreambuf_iterator<char>(fixture), {}));
+    run.write("work/four.cdl", R"(netcdf four {
+dimensions: row = 2 ; col = 3 ;
+variables:
+  uint depth(row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+:kyx = "<KY><Object type=\"Tarn\" label=\"four\" ncvar=\"depth\"/></KY>" ;
+data:
+  depth = 1, _, 3, 4, 5, 3000000000 ;
+}
+)");
+    ASSERT_EQ(std::system(("ncgen -k nc4 -o '" + run.path("work/four.kyn") + "' '" + run.path("work/four.cdl") + "'").c_str()), 0);
+    run.write("kyronax/KyronaX.conf", savingEveryObject({"packed.kyn", "four.kyn"}));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_EQ(run.read("work/saved_four.tarn"), "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 10.000000\nSHAPE FULLGRID\n"
+                                                "LOCAL_ORIGIN 0.000000 0.000000 0.000000\n"
+                                                "1.000000\n0.000000\n3.000000\n4.000000\n5.000000\n3000000000.000000\n");
+    const std::string saved = run.read("work/saved_packed.tarn");
+    const std::string head = "BEGIN TARN 1.1\nCOLS_ROWS 4 3\nCELLSIZE 1.000000\nSHAPE FULLGRID\n";
+    ASSERT_EQ(saved.compare(0, head.size(), head), 0) << saved;
+    // gmt grd2xyz of the grid before its dimensions were renamed, south row
+    // first; its empty cell (NaN) an empty one.
+    const double gmt[] = {12.3400039673, 15.5, 20.0100021362, 0,  30, 31.25, 42.4200019836, 50.5,
+                          60.0699996948, 75,   88.8799972534, 99.9899978638};
+    std::vector<double> read;
+    std::istringstream rows(saved.substr(saved.find('\n', saved.find("LOCAL_ORIGIN")) + 1));
+    for (double v; rows >> v;) read.push_back(v);
+    ASSERT_EQ(read.size(), 12u) << saved;
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(read[i], gmt[i], 1e-4) << "cell " << i;
 }
 
 // Opens the working folder's grid.tarn and photographs the main view.
