@@ -5,6 +5,7 @@
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -105,17 +106,19 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
             vVar.Get(vTo, 1, 1, rows, cols);
         }
     }
-    // -999 marks a cell without data; so does a value that is no number (a
-    // _FillValue of NaN leaves every unwritten cell so), which is counted.
+    // A stored value that is no number is a cell without data, and counted
+    // (a _FillValue of NaN leaves every unwritten cell so); so are those the
+    // variable marks as without data (its fills and missing values) and a
+    // velocity of -999. The others of a packed variable are unpacked.
     std::size_t nan = 0;
-    for (std::vector<float>* grid : {&us, &vs})
-        for (float& value : *grid)
-            if (value == noData) {
-                value = 0;
-            } else if (std::isnan(value)) {
-                value = 0;
-                ++nan;
-            }
+    const std::pair<std::vector<float>*, kyrx::netcdf::Packing> grids[] = {{&us, kyrx::netcdf::Packing(uVar)},
+                                                                         {&vs, kyrx::netcdf::Packing(vVar)}};
+    for (const auto& grid : grids)
+        for (float& value : *grid.first) {
+            if (std::isnan(value)) ++nan;
+            const float velocity = grid.second.Unpack(value);
+            value = std::isnan(velocity) || velocity == noData ? 0 : velocity;
+        }
     assign(std::move(axis), static_cast<int>(rows), static_cast<int>(cols), size, std::move(us), std::move(vs));
     notNumbers = nan;
 }

@@ -251,6 +251,35 @@ TEST_F(CurrentModel, VelocitiesThatAreNoNumbersAreCellsWithoutDataWithOneMessage
     EXPECT_EQ(quiet.all().find("are not numbers"), std::string::npos) << quiet.all();
 }
 
+// A model packed into shorts as CF writers pack them (tests/data/netcdf,
+// made with ncgen from the CDL beside it): its velocities are those GDAL
+// unpacks (gdal_translate -unscale), and the cells its _FillValue and
+// missing_value mark are without data, as are the unwritten cells of v,
+// which has no _FillValue and so holds the library's fill of shorts there
+// (GDAL, which knows only the missing_value, reads those as -16.6335).
+TEST_F(CurrentModel, PackedVelocitiesUnpackAndTheirFillsAreCellsWithoutData)
+{
+    ReportCatcher said;
+    Current* model = load("<Object type='Current'><Layer/></Object>",
+                          boost::filesystem::path(KYRX_TESTDATA) / "netcdf" / "packed_current.kyn");
+    ASSERT_TRUE(model) << said.all();
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 1u);
+    const CurrentField& f = found[0]->getField();
+    // [step][row][column]; 0 where the cell has no data.
+    const double u[2][3][4] = {{{0.25, 0.25, 0.25, 0.25}, {0.25, 0.25, 0, 0}, {0, 0, 0, 0}},
+                               {{0.3, -0.125, 1.5, 0}, {0.3, -0.125, 0, 0}, {0, 0, 0, 0}}};
+    const double v[2][3][4] = {{{0.1, 0.1, 0.1, 0.1}, {0.1, 0.1, 0, 0}, {0, 0, 0, 0}},
+                               {{1.19e-8, -0.25, 0.25, 0.05}, {1.19e-8, -0.25, 0, 0}, {0, 0, 0, 0}}};
+    for (int t = 0; t < 2; ++t)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(f.uAt(t, r, c), u[t][r][c], 1e-6) << "u " << t << " " << r << " " << c;
+                EXPECT_NEAR(f.vAt(t, r, c), v[t][r][c], 1e-6) << "v " << t << " " << r << " " << c;
+            }
+    EXPECT_EQ(said.all().find("are not numbers"), std::string::npos) << said.all();
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;
