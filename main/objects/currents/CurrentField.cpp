@@ -55,6 +55,18 @@ kyrx::netcdf::Var CurrentField::shapedVariable(const kyrx::netcdf::File& file, c
     return var;
 }
 
+std::size_t CurrentField::unpack(const kyrx::netcdf::Var& var, std::vector<float>& values)
+{
+    const kyrx::netcdf::Packing packing(var);
+    std::size_t nan = 0;
+    for (float& value : values) {
+        if (std::isnan(value)) ++nan;
+        const float unpacked = packing.Unpack(value);
+        value = std::isnan(unpacked) ? 0 : unpacked;
+    }
+    return nan;
+}
+
 CurrentField::CurrentField() : numRows(0), numCols(0), cellSize(1), notNumbers(0) {}
 
 void CurrentField::read(const kyrx::netcdf::File& file, int index)
@@ -106,19 +118,11 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
             vVar.Get(vTo, 1, 1, rows, cols);
         }
     }
-    // A stored value that is no number is a cell without data, and counted
-    // (a _FillValue of NaN leaves every unwritten cell so); so are those the
-    // variable marks as without data (its fills and missing values) and a
-    // velocity of -999. The others of a packed variable are unpacked.
-    std::size_t nan = 0;
-    const std::pair<std::vector<float>*, kyrx::netcdf::Packing> grids[] = {{&us, kyrx::netcdf::Packing(uVar)},
-                                                                         {&vs, kyrx::netcdf::Packing(vVar)}};
-    for (const auto& grid : grids)
-        for (float& value : *grid.first) {
-            if (std::isnan(value)) ++nan;
-            const float velocity = grid.second.Unpack(value);
-            value = std::isnan(velocity) || velocity == noData ? 0 : velocity;
-        }
+    // -999 marks a cell without data as well.
+    const std::size_t nan = unpack(uVar, us) + unpack(vVar, vs);
+    for (std::vector<float>* grid : {&us, &vs})
+        for (float& value : *grid)
+            if (value == noData) value = 0;
     assign(std::move(axis), static_cast<int>(rows), static_cast<int>(cols), size, std::move(us), std::move(vs));
     notNumbers = nan;
 }

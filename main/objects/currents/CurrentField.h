@@ -59,6 +59,12 @@ public:
     /// `what` (such as: the global attribute "localx") when it is text or
     /// unreadable.
     static double attributeNumber(const kyrx::netcdf::Att& att, const std::string& what);
+    /// Turns the values read from the variable into what they stand for
+    /// (kyrx::netcdf::Packing): those it marks as without data, and those
+    /// that are no numbers, become 0, the others of a packed variable are
+    /// unpacked. Answers how many were no numbers (NaN); the netCDF
+    /// exception when a packing attribute cannot be read.
+    static std::size_t unpack(const kyrx::netcdf::Var& var, std::vector<float>& values);
     /// The variable, checked to run along exactly these dimension lengths
     /// (a kyrx::Exception otherwise); the netCDF exception ("Invalid
     /// variable", naming it) when the file has none of that name.
