@@ -169,6 +169,7 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
         if (!tides.empty()) {
             tideVar.SetCur(0, 0, 0);
             tideVar.Get(tides.data(), numTimes, numRows, numCols);
+            CurrentField::unpack(tideVar, tides);
         }
     }
     if (auto a = node.GetFirstAttribute("surface")) {
@@ -177,6 +178,7 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
         if (!surface.empty()) {
             bottom.SetCur(0, 0);
             bottom.Get(surface.data(), numRows, numCols);
+            CurrentField::unpack(bottom, surface);
         }
     }
     if (auto a = node.GetFirstAttribute("vsurface")) vsurfaceName = a.Value();

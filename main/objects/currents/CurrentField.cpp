@@ -5,6 +5,7 @@
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -52,6 +53,18 @@ kyrx::netcdf::Var CurrentField::shapedVariable(const kyrx::netcdf::File& file, c
         throw kyrx::Exception("variable " + name + " (" + dims + ") does not have the model's shape");
     }
     return var;
+}
+
+std::size_t CurrentField::unpack(const kyrx::netcdf::Var& var, std::vector<float>& values)
+{
+    const kyrx::netcdf::Packing packing(var);
+    std::size_t nan = 0;
+    for (float& value : values) {
+        if (std::isnan(value)) ++nan;
+        const float unpacked = packing.Unpack(value);
+        value = std::isnan(unpacked) ? 0 : unpacked;
+    }
+    return nan;
 }
 
 CurrentField::CurrentField() : numRows(0), numCols(0), cellSize(1), notNumbers(0) {}
@@ -105,17 +118,11 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
             vVar.Get(vTo, 1, 1, rows, cols);
         }
     }
-    // -999 marks a cell without data; so does a value that is no number (a
-    // _FillValue of NaN leaves every unwritten cell so), which is counted.
-    std::size_t nan = 0;
+    // -999 marks a cell without data as well.
+    const std::size_t nan = unpack(uVar, us) + unpack(vVar, vs);
     for (std::vector<float>* grid : {&us, &vs})
         for (float& value : *grid)
-            if (value == noData) {
-                value = 0;
-            } else if (std::isnan(value)) {
-                value = 0;
-                ++nan;
-            }
+            if (value == noData) value = 0;
     assign(std::move(axis), static_cast<int>(rows), static_cast<int>(cols), size, std::move(us), std::move(vs));
     notNumbers = nan;
 }

@@ -24,10 +24,13 @@ public:
 
     /// Reads the time axis, the cell size, the grid size and the grids of
     /// "u" and "v" (level index of a (time, sigma, row, col) pair, or the
-    /// (time, row, col) pair when index < 0). Cells holding exactly -999
-    /// read as 0, and so do values that are no numbers (counted in
-    /// notNumberCount). Throws the netCDF exception for a missing name, and a
-    /// kyrx::Exception when the shapes do not fit the grid.
+    /// (time, row, col) pair when index < 0). Packed grids are unpacked
+    /// (kyrx::netcdf::Packing). Cells without data read as 0: those the
+    /// variables mark so (fills and missing values), velocities of exactly
+    /// -999, and values that are no numbers (counted in notNumberCount).
+    /// Throws the netCDF exception for a missing name or an unreadable
+    /// packing attribute, and a kyrx::Exception when the shapes do not fit
+    /// the grid.
     void read(const kyrx::netcdf::File& file, int index);
     /// Takes the grids as they are (tests and benchmarks): u and v hold
     /// times.size() × rows × cols values each.
@@ -56,6 +59,12 @@ public:
     /// `what` (such as: the global attribute "localx") when it is text or
     /// unreadable.
     static double attributeNumber(const kyrx::netcdf::Att& att, const std::string& what);
+    /// Turns the values read from the variable into what they stand for
+    /// (kyrx::netcdf::Packing): those it marks as without data, and those
+    /// that are no numbers, become 0, the others of a packed variable are
+    /// unpacked. Answers how many were no numbers (NaN); the netCDF
+    /// exception when a packing attribute cannot be read.
+    static std::size_t unpack(const kyrx::netcdf::Var& var, std::vector<float>& values);
     /// The variable, checked to run along exactly these dimension lengths
     /// (a kyrx::Exception otherwise); the netCDF exception ("Invalid
     /// variable", naming it) when the file has none of that name.

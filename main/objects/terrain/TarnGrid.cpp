@@ -10,8 +10,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/File.h"
-
-#include <netcdf.h>
+#include "kyrx/netcdf/Packing.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -1069,53 +1068,6 @@ void originAttributes(const Holder& holder, double origin[3], bool set[3], float
     }
 }
 
-/// The values by which a height variable marks a cell without data, as the
-/// heights read as floats hold them: its _FillValue and missing_value
-/// attributes and, without a _FillValue, the library's own fill value of
-/// the variable's type, which stands wherever nothing was written. Bytes,
-/// signed or not, have no default fill: every byte is a height. The marks
-/// of a packed variable are stored values, compared before unpacking.
-std::vector<float> noDataValues(const kyrx::netcdf::Var& var)
-{
-    std::vector<float> values;
-    bool ownFill = false;
-    for (const char* name : {"_FillValue", "missing_value"}) {
-        kyrx::netcdf::Att att = var.GetAtt(name);
-        if (!att || att.IsText()) continue;
-        if (std::string(name) == "_FillValue") ownFill = true;
-        for (long k = 0; k < att.NumVals(); ++k) values.push_back(static_cast<float>(att.As<double>(k)));
-    }
-    if (!ownFill) {
-        if (var.Type<short>()) values.push_back(static_cast<float>(NC_FILL_SHORT));
-        else if (var.Type<int>()) values.push_back(static_cast<float>(NC_FILL_INT));
-        else if (var.Type<float>()) values.push_back(NC_FILL_FLOAT);
-        else if (var.Type<double>()) values.push_back(static_cast<float>(NC_FILL_DOUBLE));
-        else if (var.Type<unsigned short>()) values.push_back(static_cast<float>(NC_FILL_USHORT));
-        else if (var.Type<unsigned int>()) values.push_back(static_cast<float>(NC_FILL_UINT));
-        else if (var.Type<long long>()) values.push_back(static_cast<float>(NC_FILL_INT64));
-        else if (var.Type<unsigned long long>()) values.push_back(static_cast<float>(NC_FILL_UINT64));
-    }
-    return values;
-}
-
-/// How a packed height variable's stored values become heights, as CF and
-/// GMT pack them: stored x scale_factor + add_offset (1 and 0 for those it
-/// lacks). Answers false for a variable that carries neither (or only as
-/// text), whose values are heights as they are.
-bool packing(const kyrx::netcdf::Var& var, double& scale, double& offset)
-{
-    scale = 1;
-    offset = 0;
-    bool packed = false;
-    for (const char* name : {"scale_factor", "add_offset"}) {
-        kyrx::netcdf::Att att = var.GetAtt(name);
-        if (!att || att.IsText() || att.NumVals() < 1) continue;
-        (std::string(name) == "scale_factor" ? scale : offset) = att.As<double>(0);
-        packed = true;
-    }
-    return packed;
-}
-
 } // namespace
 
 int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heightVar,
@@ -1177,17 +1129,11 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         // data is empty, not a height (a fill of -9999 would otherwise be a
         // hidden cell 9999 high, an unwritten one a height of 1e36). The
         // others of a packed variable are unpacked.
-        const std::vector<float> noData = noDataValues(var);
-        double scale, offset;
-        const bool packed = packing(var, scale, offset);
+        const kyrx::netcdf::Packing packing(var);
         std::size_t cells = static_cast<std::size_t>(r) * static_cast<std::size_t>(c);
         for (std::size_t i = 0; i < cells; ++i) {
-            if (!std::isfinite(heights[i]) || std::find(noData.begin(), noData.end(), heights[i]) != noData.end())
-                heights[i] = 0;
-            else if (packed) {
-                const float height = static_cast<float>(heights[i] * scale + offset);
-                heights[i] = std::isfinite(height) ? height : 0;
-            }
+            const float height = packing.Unpack(heights[i]);
+            heights[i] = std::isnan(height) ? 0 : height;
             noteRange(heights[i]);
         }
         setBoxFromRange(origin[0], origin[1]);

@@ -251,6 +251,76 @@ TEST_F(CurrentModel, VelocitiesThatAreNoNumbersAreCellsWithoutDataWithOneMessage
     EXPECT_EQ(quiet.all().find("are not numbers"), std::string::npos) << quiet.all();
 }
 
+// A model packed into shorts as CF writers pack them (tests/data/netcdf,
+// made with ncgen from the CDL beside it): its velocities are those GDAL
+// unpacks (gdal_translate -unscale), and the cells its _FillValue and
+// missing_value mark are without data, as are the unwritten cells of v,
+// which has no _FillValue and so holds the library's fill of shorts there
+// (GDAL, which knows only the missing_value, reads those as -16.6335).
+TEST_F(CurrentModel, PackedVelocitiesUnpackAndTheirFillsAreCellsWithoutData)
+{
+    ReportCatcher said;
+    Current* model = load("<Object type='Current'><Layer/></Object>",
+                          boost::filesystem::path(KYRX_TESTDATA) / "netcdf" / "packed_current.kyn");
+    ASSERT_TRUE(model) << said.all();
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 1u);
+    const CurrentField& f = found[0]->getField();
+    // [step][row][column]; 0 where the cell has no data.
+    const double u[2][3][4] = {{{0.25, 0.25, 0.25, 0.25}, {0.25, 0.25, 0, 0}, {0, 0, 0, 0}},
+                               {{0.3, -0.125, 1.5, 0}, {0.3, -0.125, 0, 0}, {0, 0, 0, 0}}};
+    const double v[2][3][4] = {{{0.1, 0.1, 0.1, 0.1}, {0.1, 0.1, 0, 0}, {0, 0, 0, 0}},
+                               {{1.19e-8, -0.25, 0.25, 0.05}, {1.19e-8, -0.25, 0, 0}, {0, 0, 0, 0}}};
+    for (int t = 0; t < 2; ++t)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(f.uAt(t, r, c), u[t][r][c], 1e-6) << "u " << t << " " << r << " " << c;
+                EXPECT_NEAR(f.vAt(t, r, c), v[t][r][c], 1e-6) << "v " << t << " " << r << " " << c;
+            }
+    EXPECT_EQ(said.all().find("are not numbers"), std::string::npos) << said.all();
+}
+
+// Tides and a bottom grid packed into shorts place the levels at their
+// unpacked heights; their filled and unwritten cells lie at the model's
+// height (0).
+TEST_F(CurrentModel, PackedTidesAndBottomsGiveTheLevelsTheirHeights)
+{
+    Current* model = load("<Object type='Current' hassigma='yes' hastides='yes' surface='depth'>"
+                          "<Layer index='0'/><Layer index='1'/></Object>",
+                          make(R"(netcdf levels {
+dimensions: time = 2 ; sigma = 2 ; row = 2 ; col = 2 ;
+variables:
+  double time(time) ;
+  float sigma(sigma) ;
+  short tides(time, row, col) ; tides:scale_factor = 0.01 ; tides:_FillValue = -32767s ;
+  short depth(row, col) ; depth:scale_factor = 0.1 ; depth:add_offset = -100. ;
+  float u(time, sigma, row, col) ;
+  float v(time, sigma, row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+data:
+  time = 0, 600 ;
+  sigma = 0, 1 ;
+  tides = 150, -25, _, 100, 200, -50, _, 0 ;
+  depth = 500, 250, _, 0 ;
+  u = 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1 ;
+  v = 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ;
+}
+)"));
+    ASSERT_TRUE(model);
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 2u);
+    struct {
+        int layer, row, col, step;
+        float z;
+    } cases[] = {
+        {0, 0, 0, 0, 1.5f}, {0, 0, 1, 0, -0.25f}, {0, 1, 0, 0, 0}, {0, 1, 1, 0, 1}, {0, 0, 0, 1, 2},
+        {1, 0, 0, 0, -50},  {1, 0, 1, 1, -75},    {1, 1, 0, 0, 0}, {1, 1, 1, 0, -100},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(found[c.layer]->getZ(c.row, c.col, c.step), c.z, 1e-5)
+            << "level " << c.layer << ", " << c.row << " " << c.col << " " << c.step;
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -43,6 +45,16 @@ proc near {name x y r g b} {
         if {abs($pr - $r) < 60 && abs($pg - $g) < 60 && abs($pb - $b) < 60} { return 1 }
     }
     return 0
+}
+# With the clock stopped at 0, photographs the view from above (x, y) at
+# the scale 0.0015.
+proc shootFromAbove {w x y name} {
+    kytime stop
+    kytime set 0
+    ky posable set Window.main xyz $x $y 0
+    ky posable set Window.main s 0.0015
+    idles $w 3
+    shot $w $name
 }
 proc at {w x y z} {
     lassign [$w plotPoint world $x $y $z] px py
@@ -139,12 +151,7 @@ TEST(CurrentProgram, AModelWithVelocitiesThatAreNoNumbersShowsTheOthers)
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
-    kytime stop
-    kytime set 0
-    ky posable set Window.main xyz 150 150 0
-    ky posable set Window.main s 0.0015
-    idles $w 3
-    shot $w arrows.png
+    shootFromAbove $w 150 150 arrows.png
     ky exit
     $w idleCallBack
 }
@@ -156,6 +163,41 @@ whenReady {
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << run.err;
     EXPECT_GT(countPixels(run, "arrows.png", "$3 > 150 && $4 < 80 && $5 < 80"), 50);
+}
+
+// A model packed into shorts as CF writers pack them (the fixture in
+// tests/data/netcdf): its arrows are as long as the unpacked velocities
+// make them, and the cells its _FillValue and missing_value mark, or that
+// were never written, show no arrow.
+TEST(CurrentProgram, APackedModelShowsItsVelocitiesUnpackedAndItsFillsEmpty)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::ifstream fixture(std::string(KYRX_TESTDATA) + "/netcdf/packed_current.kyn", std::ios::binary);
+    run.write("work/packed.kyn", std::string(std::istreambuf_iterator<char>(fixture), {}));
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    shootFromAbove $w 150 100 arrows.png
+    # Row 1, column 0 flows at (0.25, 0.1): 400 times that from (0, 100).
+    lassign [at $w 0 100 0] tx ty
+    lassign [at $w 100 140 0] hx hy
+    puts "tail=[near arrows.png $tx $ty 255 0 0]"
+    puts "head=[near arrows.png $hx $hy 255 0 0]"
+    # Row 2, column 3 holds the fills of both grids.
+    lassign [at $w 300 200 0] fx fy
+    puts "filled=[near arrows.png $fx $fy 255 0 0]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"packed.kyn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["tail"], "1") << run.err;
+    EXPECT_EQ(a["head"], "1") << "the arrow ends where the unpacked velocity takes it";
+    EXPECT_EQ(a["filled"], "0") << "a filled cell draws no arrow";
+    EXPECT_EQ(run.err.find("are not numbers"), std::string::npos) << run.err;
 }
 
 TEST(CurrentProgram, ClicksReleaseFloatersThatDriftAlongTheLayer)

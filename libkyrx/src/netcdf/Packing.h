@@ -1,0 +1,48 @@
+#ifndef KYRX_NETCDF_PACKING_H
+#define KYRX_NETCDF_PACKING_H
+
+#include "kyrx/netcdf/Var.h"
+
+#include <vector>
+
+namespace kyrx {
+namespace netcdf {
+
+/// What the stored values of a numeric variable stand for, as the netCDF
+/// conventions and CF write them (GMT, GDAL and the ocean models' writers
+/// among others). Some stored values mark a value without data: those of
+/// the variable's _FillValue and missing_value attributes and, without a
+/// _FillValue, the library's own fill value of the variable's type, which
+/// stands wherever nothing was written (bytes, signed or not, have none:
+/// every byte is a value). The others are packed: each stands for stored x
+/// scale_factor + add_offset, 1 and 0 for the attribute the variable lacks.
+/// The marks are stored values, compared before unpacking. Attributes given
+/// as text are passed over.
+class Packing {
+public:
+    /// Values as they are stored: no marks, nothing packed.
+    Packing();
+    /// Reads the marks and the packing of the variable; throws the netCDF
+    /// exception when one of their attributes cannot be read.
+    explicit Packing(const Var& var);
+
+    /// Whether a stored value, as read into a float, is no number, infinite
+    /// or one of the marks.
+    bool IsEmpty(float stored) const;
+    /// The value a stored one stands for; NaN for an empty one and for one
+    /// whose unpacked value lies beyond the range of a float.
+    float Unpack(float stored) const;
+    /// Whether the variable carries a scale_factor or an add_offset.
+    bool IsPacked() const { return packed_; }
+
+private:
+    std::vector<float> marks_;
+    double scale_;
+    double offset_;
+    bool packed_;
+};
+
+} // namespace netcdf
+} // namespace kyrx
+
+#endif
