@@ -233,6 +233,12 @@ TEST_F(AisReceiverTest, TagBlockedLogsDecodeAsTheReferenceDecodes)
         EXPECT_NEAR(number("lon"), ship->longitude, 1e-6);
         EXPECT_NEAR(number("speed"), ship->speedOverGround, 1e-5);
         EXPECT_NEAR(number("course"), ship->courseOverGround, 1e-4);
+        // The information text shows the speed in knots, as gpsdecode does.
+        clearCalls();
+        ship->ShowInfo(nullptr, 0);
+        const std::size_t sog = info().find("\nSOG:\t");
+        ASSERT_NE(std::string::npos, sog) << info();
+        EXPECT_NEAR(number("speed"), std::stod(info().substr(sog + 6)), 1e-5) << info();
     }
     EXPECT_EQ("EVER DIADEM", target("351759000")->getAisName());
     EXPECT_EQ("NEW YORK", target("351759000")->getDestination());
@@ -296,7 +302,7 @@ TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPo
     ship->Idle(0);
     EXPECT_DOUBLE_EQ(90, angles(ship->getPosable())[1]) << "no heading: the course stands in";
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
-    EXPECT_EQ("SOG:\t50.000000\nCOG:\t90.000000\n", shown(ship));
+    EXPECT_EQ("SOG:\t5.000000\nCOG:\t90.000000\n", shown(ship));
     // A report without a position changes nothing of the ship.
     report(181, 91, 1023, 3600, 511);
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);

@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -298,6 +300,7 @@ whenReady {
             waitFor {[ky tellObject boat getGPSinfo latitude] >= 47.58} {
                 puts "latitude: [ky tellObject boat getGPSinfo latitude dms]"
                 puts "sog: [ky tellObject boat getGPSinfo sog]"
+                puts "boat: [objectInfo boat]"
                 puts "clock: [expr {round([kytime get])}]"
                 after 1500 {
                     ky tellObject boat dumplog -
@@ -337,7 +340,19 @@ whenReady {
     EXPECT_NEAR(target[0], x, 0.5);
     EXPECT_NEAR(target[1], y, 0.5);
     EXPECT_NE(std::string::npos, run.out.find("vdo: 1 ")) << "this station's own reports make no target" << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("moved: ")) << run.out;
+    const std::size_t movedAt = run.out.find("moved: ");
+    ASSERT_NE(std::string::npos, movedAt) << run.out;
+    // The target's speed in knots as its reports give it (0, then 5), and
+    // the vessel's own, 3 knots from its GPS.
+    auto shownSpeed = [&run](std::size_t from) {
+        const std::size_t at = run.out.find("SOG:\t", from);
+        return at == std::string::npos ? NAN : std::atof(run.out.c_str() + at + 5);
+    };
+    EXPECT_DOUBLE_EQ(0, shownSpeed(ais)) << run.out;
+    EXPECT_DOUBLE_EQ(5, shownSpeed(movedAt)) << run.out;
+    const std::size_t boat = run.out.find("boat: ");
+    ASSERT_NE(std::string::npos, boat) << run.out;
+    EXPECT_NEAR(3, shownSpeed(boat), 1e-5) << run.out;
     // The GPS: the fix read back, the speed in knots, the scene clock on
     // GPS time (4 July 2010, 12:00 and some seconds).
     EXPECT_NE(std::string::npos, run.out.find("latitude: 47\xC2\xB0")) << run.out;
