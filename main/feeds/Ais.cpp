@@ -329,7 +329,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
         shownHeading = pose ? pose->getOrientationAxis(PoseMask::CurrentOrientation)[1] : 0.0;
         if (std::isnan(shownHeading)) shownHeading = 0.0;
     }
-    // The move and the turn to the course reach the ship's wake and its
+    // The move and the turn to the heading reach the ship's wake and its
     // followers as one change of its pose; the course-made-good line then
     // takes the course and the speed. What all of it changes of a known
     // ship's course made good is announced once.
@@ -337,8 +337,6 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
     place(target, latitude, longitude, shownHeading, now);
-    if (pose && !std::isnan(target->courseOverGround))
-        pose->setOrientation(0.0, target->courseOverGround, PoseMask::CurrentOrientation);
     if (pose) pose->ResumeSingularNotification(false);
     if (isNew) {
         collection->AddObject(object, 1);

@@ -321,6 +321,44 @@ TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPo
     EXPECT_EQ(2, messages.count("without a position"));
 }
 
+// A ship heads as its true heading says, and its course-made-good line
+// and information text show its course over ground, from the report on,
+// while it follows its history and after it moved; without a true heading
+// (511) the course stands in.
+TEST_F(AisReceiverTest, ATargetHeadsAsItsTrueHeadingAndShowsItsCourse)
+{
+    Receiver ais;
+    struct Case {
+        unsigned mmsi, heading;
+        double shownHeading;
+    };
+    for (const Case& c : {Case{501, 181, 181}, Case{502, 511, 51}}) {
+        SCOPED_TRACE(c.mmsi);
+        auto report = [&](double longitude, double time) {
+            TimeControl::currentKYTime = time;
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(c.mmsi, longitude, 43, 100, 510, c.heading) + ",0"));
+        };
+        report(-70, 7000);
+        BasicAisVessel* ship = target(std::to_string(c.mmsi).c_str());
+        ASSERT_NE(nullptr, ship);
+        auto expectHeadingAndCourse = [&](const char* when) {
+            EXPECT_DOUBLE_EQ(c.shownHeading, angles(ship->getPosable())[1]) << when;
+            EXPECT_DOUBLE_EQ(51, angles(ship->getCmgPose())[1]) << when;
+            clearCalls();
+            ship->ShowInfo(nullptr, 0);
+            EXPECT_NE(std::string::npos, info().find("\nCOG:\t51.000000\n")) << when << info();
+        };
+        expectHeadingAndCourse("at the report");
+        ship->Idle(7000);
+        expectHeadingAndCourse("following its history");
+        report(-69.999, 7001);
+        expectHeadingAndCourse("at the second report");
+        ship->Idle(7001);
+        ship->Idle(7001.5);
+        expectHeadingAndCourse("after it moved");
+    }
+}
+
 TEST_F(AisReceiverTest, AStaticReportBeforeTheFirstPositionNamesTheShipOnceItIsATarget)
 {
     Receiver ais;
