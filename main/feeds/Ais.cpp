@@ -321,6 +321,8 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     target->rateOfTurn = turn * turn;
     const double now = TimeControl::getKYTime();
     target->reportTime = now;
+    if (!replayingText)
+        if (SceneClock* clock = SceneClock::current()) clock->liveSampleAt(now);
     // Without a true heading the course stands in; without either the ship
     // keeps the heading it has.
     double shownHeading = heading < 360 ? static_cast<double>(heading) : target->courseOverGround;

@@ -4,12 +4,14 @@
 #include "objects/vessels/tests/VesselFixture.h"
 #include "testsupport/NmeaSentence.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/EventHandler.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/pose/RelationshipManager.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "feeds/Ais.h"
+#include "utilities/BBox.h"
 
 #include <cmath>
 #include <fstream>
@@ -356,6 +358,36 @@ TEST_F(AisReceiverTest, ATargetHeadsAsItsTrueHeadingAndShowsItsCourse)
         ship->Idle(7001);
         ship->Idle(7001.5);
         expectHeadingAndCourse("after it moved");
+    }
+}
+
+// Reports heard live are stamped with the time of their arrival, and the
+// scene clock runs on past the newest of them; a replayed log's reports
+// leave the clock wrapping round at the end of their range, as ever.
+TEST_F(AisReceiverTest, OnlyReportsHeardLiveKeepTheSceneClockRunningPastThem)
+{
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "replayed");
+        double now = 9000;
+        SceneClock clock;
+        clock.clockSource = [&now] { return now; };
+        BBox box;
+        clock.setBBox(&box);
+        box.expandTime(8990);
+        clock.updateCurrentTime(0);
+        if (live) {
+            Receiver ais;
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(601, -70, 43, 50, 900, 90) + ",0"));
+        } else {
+            Ais ais(boost::filesystem::path(KYRX_TESTDATA) / "feeds/tag-blocks.aivdm");
+            for (int line = 0; line < 10; ++line) ais.Idle(0);
+            EXPECT_EQ(5, ais.getMessagesDecoded());
+        }
+        box.expandTime(SceneClock::getKYTime());
+        now += 5;
+        clock.updateCurrentTime(0);
+        EXPECT_DOUBLE_EQ(live ? 9005 : 8990, SceneClock::getKYTime());
+        clock.setBBox(nullptr);
     }
 }
 

@@ -377,6 +377,45 @@ whenReady {
     EXPECT_GT(beam.pixels, 8);
 }
 
+// AIS reports heard live are stamped with the scene time of their arrival:
+// the scene clock runs on past the newest of them, never back to the
+// start of the time range they make.
+TEST(VesselProgram, LiveAisReportsLeaveTheSceneClockRunningOn)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::vector<int> ports = freeLoopbackUdpPorts(1);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\"><Source type=\"ais\" udp=\"1\" port=\"" +
+                                    std::to_string(ports[0]) + "\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc sample {n last backwards} {
+    set t [kytime get]
+    if {$t < $last} {incr backwards}
+    if {$n == 0} {
+        puts "targets: [llength [ky posable list Object.AIS_Targets]]"
+        puts "backwards: $backwards"
+        ky exit
+        return
+    }
+    after 100 [list sample [expr {$n - 1}] $t $backwards]
+}
+whenReady {
+    ky loadobject scene.kyx
+    waitFor {![catch {objectInfo AIS_Targets.401}]} {sample 30 0 0}
+}
+)");
+    // A report of a ship under way every 0.3 s.
+    Sender sender(
+        [&](kyrx::UDPSocket& s, int round) {
+            Sender::send(s, ports[0],
+                         nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(401, -70 + round * 1e-4, 43, 50, 900, 90) + ",0"));
+        },
+        300);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("targets: 1\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("backwards: 0\n")) << run.out;
+}
+
 TEST(VesselProgram, FeedsThatFloodSendGarbageOrCloseLeaveTheProgramServing)
 {
     REQUIRE_PROGRAM();
