@@ -56,6 +56,19 @@ const std::size_t maxJoining = 4;
 // No position: longitude 181 and latitude 91 degrees in 1/10000 minutes.
 const long noLongitude = 181 * 600000L, noLatitude = 91 * 600000L;
 
+// Degrees per minute, to starboard when positive, of a report's signed
+// rate of turn: the square of the value / 4.733, with the value's sign;
+// infinite with that sign when the value is 127 or -127 (turning faster
+// than 5 degrees in 30 seconds, with no turn indicator), NaN for -128
+// (not available).
+float rateOfTurnOf(long turn)
+{
+    if (turn == -128) return NAN;
+    if (turn == 127 || turn == -127) return std::copysign(INFINITY, static_cast<float>(turn));
+    const float root = static_cast<float>(turn) / 4.733f;
+    return std::copysign(root * root, root);
+}
+
 } // namespace
 
 Ais::Ais(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
@@ -317,8 +330,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     const std::uint32_t speed = packet.number(5), course = packet.number(9), heading = packet.number(10);
     target->speedOverGround = speed == 1023 ? NAN : static_cast<float>(speed) * 0.1f;
     target->courseOverGround = course >= 3600 ? NAN : static_cast<float>(course) * 0.1f;
-    const float turn = static_cast<float>(packet.number(4)) / 4.733f;
-    target->rateOfTurn = turn * turn;
+    target->rateOfTurn = rateOfTurnOf(convertAisSigned(packet.number(4), 8));
     const double now = TimeControl::getKYTime();
     target->reportTime = now;
     if (!replayingText)

@@ -323,6 +323,32 @@ TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPo
     EXPECT_EQ(2, messages.count("without a position"));
 }
 
+// The rate of turn in degrees per minute keeps the sign of the report's
+// value (negative: to port), as gpsdecode -u reads it; 127 and -127 turn
+// faster than 5 degrees in 30 seconds without saying how fast, and -128
+// is not available.
+TEST_F(AisReceiverTest, TheRateOfTurnKeepsItsDirection)
+{
+    Receiver ais;
+    const struct {
+        int sent;
+        double degreesPerMinute;
+    } cases[] = {{0, 0}, {1, 0.0446403}, {20, 17.856115}, {-20, -17.856115}, {126, 708.70922},
+                 {-126, -708.70922}, {127, INFINITY}, {-127, -INFINITY}, {-128, NAN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(801, -70, 43, 50, 900, 90, c.sent) + ",0"));
+        BasicAisVessel* ship = target("801");
+        ASSERT_NE(nullptr, ship);
+        if (std::isnan(c.degreesPerMinute))
+            EXPECT_TRUE(std::isnan(ship->rateOfTurn)) << ship->rateOfTurn;
+        else if (std::isinf(c.degreesPerMinute))
+            EXPECT_EQ(c.degreesPerMinute, ship->rateOfTurn);
+        else
+            EXPECT_NEAR(c.degreesPerMinute, ship->rateOfTurn, 1e-4);
+    }
+}
+
 // A ship heads as its true heading says, and its course-made-good line
 // and information text show its course over ground, from the report on,
 // while it follows its history and after it moved; without a true heading
