@@ -8,6 +8,7 @@
 #include "feeds/AisTarget.h"
 #include "feeds/AisTargetCollection.h"
 #include "utilities/EngineContext.h"
+#include "utilities/ShownText.h"
 
 #include <cmath>
 #include <cstring>
@@ -194,10 +195,19 @@ int Ais::process(char* sentence)
 {
     int r = NmeaSource::process(sentence);
     if (r == -1) {
-        // The sentence is shown as far as it is printable text.
+        // The sentence is shown as text (a log that is not UTF-8 read as
+        // ISO 8859-1), its first 82 characters, control characters as '?'.
+        const std::string text = shownText(sentence);
         std::string shown;
-        for (const char* c = sentence; *c && shown.size() < 82; ++c)
-            shown += (*c >= ' ' && *c <= '~') ? *c : '?';
+        for (std::size_t i = 0, characters = 0; i < text.size() && characters < 82; ++characters) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const std::size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+            if (c < ' ' || c == 0x7f)
+                shown += '?';
+            else
+                shown.append(text, i, length);
+            i += length;
+        }
         faults.report("unmatched", Severity::Warning,
                       describe() + " ignores sentences other than AIS messages, such as " + shown);
         return r;

@@ -7,6 +7,7 @@
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/Report.h"
+#include "utilities/ShownText.h"
 
 #include <GL/glew.h>
 
@@ -135,7 +136,7 @@ int Points::readFrom(std::FILE* file)
         points.push_back({static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
         if (hasSizes) sizes.push_back(static_cast<float>(size));
         if (hasColors) colorIndices.push_back(colorIndexOf(colour));
-        if (hasTexts) texts.push_back(text);
+        if (hasTexts) texts.push_back(shownText(text));
         const kyrx::Point<double> at(origin[0] + xyz[0], origin[1] + xyz[1], origin[2] + xyz[2]);
         if (i == 0)
             bbox.set(at);

@@ -270,6 +270,19 @@ TEST_F(AisReceiverTest, BadSentencesAndPayloadsAreRefusedOncePerKind)
     EXPECT_EQ(nullptr, target("477553000"));
 }
 
+// A sentence the receiver ignores is shown as the text it is, read as
+// ISO 8859-1 (Latin-1) when it is not UTF-8, control characters as '?'.
+TEST_F(AisReceiverTest, AnIgnoredSentenceIsShownAsItsText)
+{
+    for (const std::string& sentence : {std::string("$GPTXT,01,01,02,Skib \xf8st\x01 caf\xe9"),
+                                        std::string("$GPTXT,01,01,02,Skib \xc3\xb8st\x01 caf\xc3\xa9")}) {
+        ReportCatcher messages;
+        Receiver ais;
+        ais.feed(nmeaSentence(sentence));
+        EXPECT_EQ(1, messages.count("such as $GPTXT,01,01,02,Skib \xc3\xb8st? caf\xc3\xa9")) << messages.all();
+    }
+}
+
 TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPositionSkipped)
 {
     ReportCatcher messages;
