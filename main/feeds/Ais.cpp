@@ -8,6 +8,7 @@
 #include "feeds/AisTarget.h"
 #include "feeds/AisTargetCollection.h"
 #include "utilities/EngineContext.h"
+#include "utilities/ShownText.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,6 +56,19 @@ NmeaSource::NMEA_ValueType VDOM_types[6] = {NmeaSource::NMEA_INT, NmeaSource::NM
 const std::size_t maxJoining = 4;
 // No position: longitude 181 and latitude 91 degrees in 1/10000 minutes.
 const long noLongitude = 181 * 600000L, noLatitude = 91 * 600000L;
+
+// Degrees per minute, to starboard when positive, of a report's signed
+// rate of turn: the square of the value / 4.733, with the value's sign;
+// infinite with that sign when the value is 127 or -127 (turning faster
+// than 5 degrees in 30 seconds, with no turn indicator), NaN for -128
+// (not available).
+float rateOfTurnOf(long turn)
+{
+    if (turn == -128) return NAN;
+    if (turn == 127 || turn == -127) return std::copysign(INFINITY, static_cast<float>(turn));
+    const float root = static_cast<float>(turn) / 4.733f;
+    return std::copysign(root * root, root);
+}
 
 } // namespace
 
@@ -181,10 +195,19 @@ int Ais::process(char* sentence)
 {
     int r = NmeaSource::process(sentence);
     if (r == -1) {
-        // The sentence is shown as far as it is printable text.
+        // The sentence is shown as text (a log that is not UTF-8 read as
+        // ISO 8859-1), its first 82 characters, control characters as '?'.
+        const std::string text = shownText(sentence);
         std::string shown;
-        for (const char* c = sentence; *c && shown.size() < 82; ++c)
-            shown += (*c >= ' ' && *c <= '~') ? *c : '?';
+        for (std::size_t i = 0, characters = 0; i < text.size() && characters < 82; ++characters) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const std::size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+            if (c < ' ' || c == 0x7f)
+                shown += '?';
+            else
+                shown.append(text, i, length);
+            i += length;
+        }
         faults.report("unmatched", Severity::Warning,
                       describe() + " ignores sentences other than AIS messages, such as " + shown);
         return r;
@@ -317,10 +340,11 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     const std::uint32_t speed = packet.number(5), course = packet.number(9), heading = packet.number(10);
     target->speedOverGround = speed == 1023 ? NAN : static_cast<float>(speed) * 0.1f;
     target->courseOverGround = course >= 3600 ? NAN : static_cast<float>(course) * 0.1f;
-    const float turn = static_cast<float>(packet.number(4)) / 4.733f;
-    target->rateOfTurn = turn * turn;
+    target->rateOfTurn = rateOfTurnOf(convertAisSigned(packet.number(4), 8));
     const double now = TimeControl::getKYTime();
     target->reportTime = now;
+    if (!replayingText)
+        if (SceneClock* clock = SceneClock::current()) clock->liveSampleAt(now);
     // Without a true heading the course stands in; without either the ship
     // keeps the heading it has.
     double shownHeading = heading < 360 ? static_cast<double>(heading) : target->courseOverGround;
@@ -329,7 +353,7 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
         shownHeading = pose ? pose->getOrientationAxis(PoseMask::CurrentOrientation)[1] : 0.0;
         if (std::isnan(shownHeading)) shownHeading = 0.0;
     }
-    // The move and the turn to the course reach the ship's wake and its
+    // The move and the turn to the heading reach the ship's wake and its
     // followers as one change of its pose; the course-made-good line then
     // takes the course and the speed. What all of it changes of a known
     // ship's course made good is announced once.
@@ -337,8 +361,6 @@ void Ais::handleMessage(int id, const char* payload, int fillBits)
     if (!isNew) target->beginReport();
     if (pose) pose->AccumulateNotifications();
     place(target, latitude, longitude, shownHeading, now);
-    if (pose && !std::isnan(target->courseOverGround))
-        pose->setOrientation(0.0, target->courseOverGround, PoseMask::CurrentOrientation);
     if (pose) pose->ResumeSingularNotification(false);
     if (isNew) {
         collection->AddObject(object, 1);

@@ -36,7 +36,9 @@ public:
     /// (setSpeed and setCourse are then given NaN too).
     float speedOverGround = 0;
     float courseOverGround = 0;
-    /// Degrees per minute, from the unsigned report value.
+    /// Degrees per minute, to starboard when positive; infinite (with its
+    /// sign) for a turn faster than 5 degrees in 30 seconds that the ship
+    /// gives no rate for, NaN where the report says not available.
     float rateOfTurn = 0;
     /// Scene time of the last position report.
     double reportTime = 0;

@@ -32,7 +32,7 @@ public:
     double getCOG() const { return courseOverGround; }
     /// Metres per second.
     double getSOG() const { return speedOverGround; }
-    double getSOGinKnots() const { return speedOverGround * 1.9438445; }
+    double getSOGinKnots() const { return speedOverGround * knotsPerMetrePerSecond; }
     double getAltitude() const { return altitude; }
     int haveHeading() const { return haveHeadingFlag; }
     int haveCog() const { return haveCogFlag; }
@@ -45,6 +45,8 @@ public:
     /// Knots to metres per second, in the single precision the receivers'
     /// speeds have always been converted with.
     static const float knotsToMetresPerSecond;
+    /// Metres per second to knots, as speeds are read back.
+    static constexpr double knotsPerMetrePerSecond = 1.9438445;
 
 private:
     void init();

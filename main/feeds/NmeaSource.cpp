@@ -427,7 +427,11 @@ void NmeaSource::replay(int paced)
         if (read) {
             std::size_t n = std::strlen(line.c_str());
             line.resize(n);
-            if (n > 0) handleText(&line[0], n);
+            if (n > 0) {
+                replayingText = true;
+                handleText(&line[0], n);
+                replayingText = false;
+            }
         }
         if (!replayBytesWait()) {
             closeInput();

@@ -151,6 +151,9 @@ protected:
     double replayTime;
     double timeOffset;
     int writeTimeStamps;
+    /// Set while the text handled is a line of the replay file: text from
+    /// the port or connection is live.
+    bool replayingText = false;
     /// The one report of each kind of fault of this source.
     ReportOnce faults;
     /// What the source reads from, for messages ("UDP port 5000", a file).

@@ -17,9 +17,10 @@ inline std::string nmeaSentence(const std::string& body, bool lineEnd = true)
 }
 
 /// The armoured payload of a type 1 position report with these fields
-/// (speed in 1/10 knot, course in 1/10 degree, heading in degrees).
+/// (speed in 1/10 knot, course in 1/10 degree, heading in degrees, rate
+/// of turn as sent, -128 to 127).
 inline std::string aisPositionReport(unsigned mmsi, double longitude, double latitude, unsigned speed, unsigned course,
-                                     unsigned heading)
+                                     unsigned heading, int turn = 0)
 {
     std::string bits;
     auto put = [&bits](long value, int width) {
@@ -29,7 +30,7 @@ inline std::string aisPositionReport(unsigned mmsi, double longitude, double lat
     put(0, 2);
     put(mmsi, 30);
     put(0, 4);
-    put(0, 8);
+    put(turn, 8);
     put(speed, 10);
     put(0, 1);
     put(std::lround(longitude * 600000), 28);

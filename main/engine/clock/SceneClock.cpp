@@ -34,7 +34,7 @@ double limitScale(double s)
 SceneClock::SceneClock()
     : scrubX(-1), sliderDragX(-1), timePieces(new TimePieces(NAN)), sysTime(0), lastSysTime(0), lastKYTime(0),
       scale(1.0), offset(0.0), frameTime(0), bbox(nullptr), rtSource(nullptr), useRealTime(0), loopStart(0),
-      loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0)
+      loopEnd(0), looping(0), repeating(1), paused(0), timezone(0), recording(0), liveSample(NAN)
 {
     timePieces->decompose(0, 0);
     if (!KYtimestr) {
@@ -105,7 +105,10 @@ void SceneClock::applyRange(double t)
         offset = 0;
         scale = 1;
     } else {
-        if (t > max) {
+        // Past the newest live sample scene time runs on: the feed stamps
+        // its next samples later.
+        const bool waitingForLive = max == liveSample;
+        if (t > max && !waitingForLive) {
             if (repeating) {
                 offset = min - scale * sysTime;
             } else {
@@ -148,6 +151,11 @@ void SceneClock::publish()
     }
     if (tcl)
         linkedVarChanged("currentKYtime");
+}
+
+void SceneClock::liveSampleAt(double t)
+{
+    if (!(t <= liveSample)) liveSample = t;
 }
 
 void SceneClock::setKYTime(double t, int normalised)

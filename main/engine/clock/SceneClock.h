@@ -65,6 +65,12 @@ public:
     /// Hours added to scene time for its calendar fields and text.
     void setTimezone(float hours);
     float getTimezone() const { return timezone; }
+    /// A live feed stamped a sample with scene time t (the time now).
+    /// While the time range ends with the latest such sample, scene time
+    /// that runs past the range end runs on instead of wrapping round or
+    /// stopping there: the feed's next samples are on their way, and going
+    /// back would stamp them before the ones it holds.
+    void liveSampleAt(double t);
     void setBBox(BBox* box) { bbox = box; }
     BBox* getBBox() const { return bbox; }
     void setRecording(int on) { recording = on; }
@@ -140,6 +146,9 @@ protected:
 private:
     void applyRange(double t);
     void publish();
+
+    /// The latest sample a live feed stamped (NaN: none).
+    double liveSample;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/ShownText.h"
 #include "utilities/SmallMaths.h"
 #include "utilities/Stopwatch.h"
 
@@ -159,6 +160,8 @@ const CommandTable<Notes>& kynotesWords()
 [[maybe_unused]] const bool kynotesWordsListed = enrolWords("kynotes", &kynotesWords);
 
 // The attributes of a Note element; a number that does not read throws.
+// Texts that are not UTF-8 are read as ISO 8859-1, as older notes files
+// were written.
 using NoteAttribute = kyrx::xml::Doc::AttributeCursor;
 using Note = Notes::NoteType;
 
@@ -177,13 +180,13 @@ void readOrientation(Note& n, const NoteAttribute& a)
 template <int code>
 void readCode(Note& n, const NoteAttribute& a)
 {
-    n.codes[code] = a.Value();
+    n.codes[code] = shownText(a.Value());
 }
 
 const AttributeTable<Note, NoteAttribute>& noteAttributes()
 {
     static const AttributeTable<Note, NoteAttribute> table{
-        {"label", [](Note& n, const NoteAttribute& a) { n.label = a.Value(); }},
+        {"label", [](Note& n, const NoteAttribute& a) { n.label = shownText(a.Value()); }},
         {"code1", readCode<0>},
         {"code2", readCode<1>},
         {"code3", readCode<2>},
@@ -558,7 +561,7 @@ std::string Notes::Open(const std::string& path)
     bool added = false;
     for (kyrx::xml::Doc::NodeCursor element = root.GetFirstNode("Note"); element; element.Next("Note")) {
         NoteType note;
-        note.description = element.Value();
+        note.description = shownText(element.Value());
         std::string failed;
         for (kyrx::xml::Doc::AttributeCursor a = element.GetFirstAttribute(); a; ++a) {
             const std::string name = a.Name();

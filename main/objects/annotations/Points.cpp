@@ -7,6 +7,7 @@
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/Report.h"
+#include "utilities/ShownText.h"
 
 #include <GL/glew.h>
 
@@ -150,7 +151,7 @@ int Points::readFrom(std::FILE* file)
         points.push_back({static_cast<float>(numbers[0]), static_cast<float>(numbers[1]), static_cast<float>(numbers[2])});
         if (hasSizes) sizes.push_back(static_cast<float>(numbers[3]));
         if (hasColors) colorIndices.push_back(colorIndexOf(colour));
-        if (hasTexts) texts.push_back(text);
+        if (hasTexts) texts.push_back(shownText(text));
         const kyrx::Point<double> at(origin[0] + numbers[0], origin[1] + numbers[1], origin[2] + numbers[2]);
         if (points.size() == 1)
             bbox.set(at);

@@ -1,5 +1,7 @@
 #include "objects/charts/TextDescription.h"
 
+#include "utilities/ShownText.h"
+
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
 
@@ -8,45 +10,6 @@
 namespace fs = boost::filesystem;
 
 namespace {
-
-bool isUtf8(const std::string& s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t more = 0;
-        if (c < 0x80)
-            more = 0;
-        else if ((c & 0xe0) == 0xc0 && c >= 0xc2)
-            more = 1;
-        else if ((c & 0xf0) == 0xe0)
-            more = 2;
-        else if ((c & 0xf8) == 0xf0 && c <= 0xf4)
-            more = 3;
-        else
-            return false;
-        for (std::size_t k = 1; k <= more; ++k)
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
-std::string fromLatin1(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
-    for (char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xc0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
 
 std::string plainLineEnds(const std::string& s)
 {
@@ -99,6 +62,6 @@ bool TextDescription::read(const fs::path& directory, const std::string& name, s
     in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     bytes = plainLineEnds(bytes);
-    text = isUtf8(bytes) ? bytes : fromLatin1(bytes);
+    text = shownText(bytes);
     return true;
 }

@@ -131,9 +131,10 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
     bowReach = partLength[Bow] + partLength[Hull];
 }
 
-void BasicVessel::setSpeed(float speed)
+void BasicVessel::setSpeed(float speed, double knotsPerUnit)
 {
     speedAvailable = std::isfinite(speed);
+    speedInKnots = static_cast<float>(speed * knotsPerUnit);
     cmgPose->setScale(speedAvailable ? 10.0 * speed : 0.0, PoseMask::CurrentScale);
     speedFromWake = false;
 }

@@ -71,8 +71,10 @@ public:
     /// good to the vessel; runs once the sizes are known.
     void calculateOffsets(float bridgeNudge);
     /// The course-made-good line becomes ten times the speed long; a speed
-    /// that is no number is not available (no line, and so shown).
-    void setSpeed(float speed);
+    /// that is no number is not available (no line, and so shown). The
+    /// information text shows it in knots: knotsPerUnit converts it (1 for
+    /// a speed in knots, as AIS reports give it).
+    void setSpeed(float speed, double knotsPerUnit = 1.0);
     /// Turns the course made good, and first the vessel when alsoVessel; a
     /// course that is no number is not available: nothing turns, and the
     /// course is so shown.
@@ -169,6 +171,8 @@ protected:
     /// The last speed and course given were numbers.
     bool speedAvailable;
     bool courseAvailable;
+    /// The last speed given, in knots.
+    float speedInKnots = 0;
     PosableStateBase* gpsPose;
     PosableStateBase* bridgePose;
     PosableStateBase* sternPose;

@@ -168,8 +168,11 @@ void BasicVessel::ShowInfo(unsigned*, int)
     }
     if (!callsign.empty()) scene->appendInfo("Callsgn:" + callsign + "\n", false);
     if (!destination.empty()) scene->appendInfo("Dest.:\t" + destination + "\n", false);
-    scene->appendInfo(speedAvailable ? formatC("SOG:\t%f\n", cmgPose->getScale(PoseMask::CurrentScale))
-                                     : std::string("SOG:\tnot available\n"),
+    // A speed given is shown in knots; one that only the wake gives is the
+    // line's length.
+    const double shownSpeed =
+        speedFromWake ? cmgPose->getScale(PoseMask::CurrentScale) : static_cast<double>(speedInKnots);
+    scene->appendInfo(speedAvailable ? formatC("SOG:\t%f\n", shownSpeed) : std::string("SOG:\tnot available\n"),
                       false);
     scene->appendInfo(courseAvailable
                           ? formatC("COG:\t%f\n", cmgPose->getOrientationAxis(PoseMask::CurrentOrientation)[1])

@@ -73,7 +73,7 @@ void Vessel::recordFix(Gps& gps)
             lastSpeed = sog;
             speed = sog;
         }
-        setSpeed(speed);
+        setSpeed(speed, Gps::knotsPerMetrePerSecond);
     }
     const kyrx::Point<double> p = project(gps.getLat(), gps.getLon());
     if (!p.IsValid()) return;
@@ -159,7 +159,7 @@ void Vessel::Idle(double time)
     float course = 0, speed = 0;
     vesselHistory->getInterpolatedCourseAndSpeed(time, course, speed);
     setCourse(course, false);
-    setSpeed(speed);
+    setSpeed(speed, Gps::knotsPerMetrePerSecond);
     if (rudder && predictor && (time - predictorTime >= predictorInterval || time < predictorTime)) {
         predictorTime = time;
         const float shownHeading = static_cast<float>(posable->getOrientationAxis(PoseMask::CurrentOrientation)[1]);

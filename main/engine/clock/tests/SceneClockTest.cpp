@@ -41,4 +41,42 @@ TEST(SceneClock, TheClockMadeIsTheOneTheLowerLayersReachUntilItGoes)
     EXPECT_TRUE(engineContext.isFresh());
 }
 
+// A live feed stamps its samples with scene time: a clock that wrapped
+// round past the newest would play the scene backwards and stamp the next
+// samples before those it has. Past a range that ends with a live sample,
+// scene time runs on, with repeat on or off; a range that ends otherwise
+// keeps its rules.
+TEST(SceneClock, PastTheNewestLiveSampleTheClockRunsOn)
+{
+    double now = 2000.0;
+    for (bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "repeat" : "no repeat");
+        SceneClock clock;
+        clock.clockSource = [&now] { return now; };
+        if (!repeat) clock.dontRepeat();
+        BBox box;
+        clock.setBBox(&box);
+        // Reports a second apart, each stamped with the time then.
+        double last = 0;
+        for (int report = 0; report < 4; ++report) {
+            clock.updateCurrentTime(0);
+            EXPECT_GE(SceneClock::getKYTime(), last) << "report " << report;
+            last = SceneClock::getKYTime();
+            clock.liveSampleAt(last);
+            box.expandTime(last);
+            now += 0.5;
+            clock.updateCurrentTime(0);
+            EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), last + 0.5) << "report " << report;
+            now += 0.5;
+        }
+        EXPECT_FALSE(clock.isPaused());
+        // A range that ends after the live samples wraps (or stops) as ever.
+        box.expandTime(box.end + 10);
+        now += 20;
+        clock.updateCurrentTime(0);
+        EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), repeat ? box.start : box.end);
+        clock.setBBox(nullptr);
+    }
+}
+
 } // namespace

@@ -38,6 +38,34 @@ int count(const std::string& text, const std::string& part)
     return n;
 }
 
+// A notes file written in ISO 8859-1 (Latin-1) shows its names as written
+// and is saved as the UTF-8 notes files are.
+TEST(NotesProgram, LatinOneNotesAreReadAsTheirLetters)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/old.kynotes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Notes>\n"
+                                  "\t<Note label=\"Sk\xe6r \xf8st\" code1=\"Bl\xe5\" x=\"1\">caf\xe9 du port</Note>\n"
+                                  "</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes open [file join [pwd] old.kynotes]
+    set name [field name]
+    puts "name=[string length $name] [scan [string index $name 2] %c] [scan [string index $name 5] %c]"
+    kynotes save [file join [pwd] saved.kynotes]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "name=8 230 248\n")) << run.out;
+    const std::string saved = run.read("work/saved.kynotes");
+    EXPECT_TRUE(contains(saved, "label=\"Sk\xc3\xa6r \xc3\xb8st\" code1=\"Bl\xc3\xa5\"")) << saved;
+    EXPECT_TRUE(contains(saved, ">caf\xc3\xa9 du port</Note>")) << saved;
+    int status = -1;
+    const std::string lint = kyrx::test::commandOutput("xmllint --noout '" + run.path("work/saved.kynotes") + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+}
+
 TEST(NotesProgram, EditingKeepsIdsAndTheFilesKeepEveryCharacterAndDigit)
 {
     REQUIRE_PROGRAM();

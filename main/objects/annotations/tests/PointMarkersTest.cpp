@@ -59,12 +59,16 @@ TEST_F(PointMarkers, FormatsColoursSizesAndTexts)
     EXPECT_FLOAT_EQ(sized->getSize(0), 3);
     EXPECT_EQ(sized->getColorIndex(1), 9);
 
-    auto texts = load<Points>("t.point", "BEGIN P 1\nN 3\nXYZDCT\nO 0 0 0\n"
-                                         "1 2 3 1 D \"a buoy, lit\"\n4 5 6 2 C \"two\nlines\"\n7 8 9 1 R \"\"\n");
-    ASSERT_EQ(texts->getCount(), 3) << err;
+    // Names in UTF-8 as they are, in ISO 8859-1 (Latin-1) as Tcl keeps text.
+    auto texts = load<Points>("t.point", "BEGIN P 1\nN 5\nXYZDCT\nO 0 0 0\n"
+                                         "1 2 3 1 D \"a buoy, lit\"\n4 5 6 2 C \"two\nlines\"\n7 8 9 1 R \"\"\n"
+                                         "1 1 1 1 R \"Sk\xe6r \xf8st, caf\xe9\"\n2 2 2 1 R \"Sk\xc3\xa6r \xc3\xb8st\"\n");
+    ASSERT_EQ(texts->getCount(), 5) << err;
     EXPECT_EQ(texts->getText(0), "a buoy, lit");
     EXPECT_EQ(texts->getText(1), "two\nlines");
     EXPECT_EQ(texts->getText(2), "");
+    EXPECT_EQ(texts->getText(3), "Sk\xc3\xa6r \xc3\xb8st, caf\xc3\xa9");
+    EXPECT_EQ(texts->getText(4), "Sk\xc3\xa6r \xc3\xb8st");
     EXPECT_EQ(texts->getColorIndex(0), 8);
 }
 

@@ -4,12 +4,14 @@
 #include "objects/vessels/tests/VesselFixture.h"
 #include "testsupport/NmeaSentence.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/event/EventHandler.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
 #include "engine/pose/RelationshipManager.h"
 #include "objects/vessels/BasicAisVessel.h"
 #include "feeds/Ais.h"
+#include "utilities/BBox.h"
 #include "utilities/XmlElement.h"
 
 #include <cmath>
@@ -248,6 +250,12 @@ TEST_F(AisReceiverTest, TagBlockedLogsDecodeAsTheReferenceDecodes)
         EXPECT_NEAR(number("lon"), ship->longitude, 1e-6);
         EXPECT_NEAR(number("speed"), ship->speedOverGround, 1e-5);
         EXPECT_NEAR(number("course"), ship->courseOverGround, 1e-4);
+        // The information text shows the speed in knots, as gpsdecode does.
+        clearCalls();
+        ship->ShowInfo(nullptr, 0);
+        const std::size_t sog = info().find("\nSOG:\t");
+        ASSERT_NE(std::string::npos, sog) << info();
+        EXPECT_NEAR(number("speed"), std::stod(info().substr(sog + 6)), 1e-5) << info();
     }
     EXPECT_EQ("EVER DIADEM", target("351759000")->getAisName());
     EXPECT_EQ("NEW YORK", target("351759000")->getDestination());
@@ -275,6 +283,19 @@ TEST_F(AisReceiverTest, BadSentencesAndPayloadsAreRefusedOncePerKind)
     EXPECT_EQ(1, messages.count("$GPGGA,1,2,3")) << "the first sentence it does not know is shown";
     EXPECT_EQ(0, ais.getMessagesDecoded());
     EXPECT_EQ(nullptr, target("477553000"));
+}
+
+// A sentence the receiver ignores is shown as the text it is, read as
+// ISO 8859-1 (Latin-1) when it is not UTF-8, control characters as '?'.
+TEST_F(AisReceiverTest, AnIgnoredSentenceIsShownAsItsText)
+{
+    for (const std::string& sentence : {std::string("$GPTXT,01,01,02,Skib \xf8st\x01 caf\xe9"),
+                                        std::string("$GPTXT,01,01,02,Skib \xc3\xb8st\x01 caf\xc3\xa9")}) {
+        ReportCatcher messages;
+        Receiver ais;
+        ais.feed(nmeaSentence(sentence));
+        EXPECT_EQ(1, messages.count("such as $GPTXT,01,01,02,Skib \xc3\xb8st? caf\xc3\xa9")) << messages.all();
+    }
 }
 
 TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPositionSkipped)
@@ -311,7 +332,7 @@ TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPo
     ship->Idle(0);
     EXPECT_DOUBLE_EQ(90, angles(ship->getPosable())[1]) << "no heading: the course stands in";
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
-    EXPECT_EQ("SOG:\t50.000000\nCOG:\t90.000000\n", shown(ship));
+    EXPECT_EQ("SOG:\t5.000000\nCOG:\t90.000000\n", shown(ship));
     // A report without a position changes nothing of the ship.
     report(181, 91, 1023, 3600, 511);
     EXPECT_FLOAT_EQ(5, ship->speedOverGround);
@@ -328,6 +349,100 @@ TEST_F(AisReceiverTest, ValuesThatMeanNotAvailableAreShownSoAndReportsWithoutAPo
     Receiver other;
     other.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(222, 181, 91, 50, 900, 45) + ",0"));
     EXPECT_EQ(2, messages.count("without a position"));
+}
+
+// The rate of turn in degrees per minute keeps the sign of the report's
+// value (negative: to port), as gpsdecode -u reads it; 127 and -127 turn
+// faster than 5 degrees in 30 seconds without saying how fast, and -128
+// is not available.
+TEST_F(AisReceiverTest, TheRateOfTurnKeepsItsDirection)
+{
+    Receiver ais;
+    const struct {
+        int sent;
+        double degreesPerMinute;
+    } cases[] = {{0, 0}, {1, 0.0446403}, {20, 17.856115}, {-20, -17.856115}, {126, 708.70922},
+                 {-126, -708.70922}, {127, INFINITY}, {-127, -INFINITY}, {-128, NAN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(801, -70, 43, 50, 900, 90, c.sent) + ",0"));
+        BasicAisVessel* ship = target("801");
+        ASSERT_NE(nullptr, ship);
+        if (std::isnan(c.degreesPerMinute))
+            EXPECT_TRUE(std::isnan(ship->rateOfTurn)) << ship->rateOfTurn;
+        else if (std::isinf(c.degreesPerMinute))
+            EXPECT_EQ(c.degreesPerMinute, ship->rateOfTurn);
+        else
+            EXPECT_NEAR(c.degreesPerMinute, ship->rateOfTurn, 1e-4);
+    }
+}
+
+// A ship heads as its true heading says, and its course-made-good line
+// and information text show its course over ground, from the report on,
+// while it follows its history and after it moved; without a true heading
+// (511) the course stands in.
+TEST_F(AisReceiverTest, ATargetHeadsAsItsTrueHeadingAndShowsItsCourse)
+{
+    Receiver ais;
+    struct Case {
+        unsigned mmsi, heading;
+        double shownHeading;
+    };
+    for (const Case& c : {Case{501, 181, 181}, Case{502, 511, 51}}) {
+        SCOPED_TRACE(c.mmsi);
+        auto report = [&](double longitude, double time) {
+            TimeControl::currentKYTime = time;
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(c.mmsi, longitude, 43, 100, 510, c.heading) + ",0"));
+        };
+        report(-70, 7000);
+        BasicAisVessel* ship = target(std::to_string(c.mmsi).c_str());
+        ASSERT_NE(nullptr, ship);
+        auto expectHeadingAndCourse = [&](const char* when) {
+            EXPECT_DOUBLE_EQ(c.shownHeading, angles(ship->getPosable())[1]) << when;
+            EXPECT_DOUBLE_EQ(51, angles(ship->getCmgPose())[1]) << when;
+            clearCalls();
+            ship->ShowInfo(nullptr, 0);
+            EXPECT_NE(std::string::npos, info().find("\nCOG:\t51.000000\n")) << when << info();
+        };
+        expectHeadingAndCourse("at the report");
+        ship->Idle(7000);
+        expectHeadingAndCourse("following its history");
+        report(-69.999, 7001);
+        expectHeadingAndCourse("at the second report");
+        ship->Idle(7001);
+        ship->Idle(7001.5);
+        expectHeadingAndCourse("after it moved");
+    }
+}
+
+// Reports heard live are stamped with the time of their arrival, and the
+// scene clock runs on past the newest of them; a replayed log's reports
+// leave the clock wrapping round at the end of their range, as ever.
+TEST_F(AisReceiverTest, OnlyReportsHeardLiveKeepTheSceneClockRunningPastThem)
+{
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "replayed");
+        double now = 9000;
+        SceneClock clock;
+        clock.clockSource = [&now] { return now; };
+        BBox box;
+        clock.setBBox(&box);
+        box.expandTime(8990);
+        clock.updateCurrentTime(0);
+        if (live) {
+            Receiver ais;
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(601, -70, 43, 50, 900, 90) + ",0"));
+        } else {
+            Ais ais(boost::filesystem::path(KYRX_TESTDATA) / "feeds/tag-blocks.aivdm");
+            for (int line = 0; line < 10; ++line) ais.Idle(0);
+            EXPECT_EQ(5, ais.getMessagesDecoded());
+        }
+        box.expandTime(SceneClock::getKYTime());
+        now += 5;
+        clock.updateCurrentTime(0);
+        EXPECT_DOUBLE_EQ(live ? 9005 : 8990, SceneClock::getKYTime());
+        clock.setBBox(nullptr);
+    }
 }
 
 TEST_F(AisReceiverTest, AStaticReportBeforeTheFirstPositionNamesTheShipOnceItIsATarget)

@@ -4,6 +4,7 @@
 #include "objects/vessels/tests/VesselFixture.h"
 
 #include "engine/model/ObjectHistory.h"
+#include "feeds/Gps.h"
 #include "objects/vessels/BasicVessel.h"
 #include "testsupport/ReportCatcher.h"
 
@@ -232,9 +233,17 @@ TEST_F(BasicVesselTest, TheInformationTextNamesTheShipOrItsAisIdentity)
     v->setCourse(30, false);
     clearCalls();
     v->ShowInfo(nullptr, 0);
-    EXPECT_EQ("Type:\tBasicVessel\nName:\tship\nSOG:\t20.000000\nCOG:\t30.000000\nLast Pos:1.000000, 2.000000, 3.000000\n"
+    // The speed in knots, while the course-made-good line is ten times it.
+    EXPECT_EQ("Type:\tBasicVessel\nName:\tship\nSOG:\t2.000000\nCOG:\t30.000000\nLast Pos:1.000000, 2.000000, 3.000000\n"
               "--------------------\n",
               info());
+    EXPECT_DOUBLE_EQ(20, v->getCmgPose()->getScale(PoseMask::CurrentScale));
+    // A speed in metres per second shows in knots too.
+    v->setSpeed(1.5f, Gps::knotsPerMetrePerSecond);
+    clearCalls();
+    v->ShowInfo(nullptr, 0);
+    EXPECT_NE(std::string::npos, info().find("\nSOG:\t2.915767\n")) << info();
+    EXPECT_DOUBLE_EQ(15, v->getCmgPose()->getScale(PoseMask::CurrentScale));
     v->setAisName("EVER DIADEM");
     v->setCallsign("3FOF8");
     v->setDestination("NEW YORK");

@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -298,6 +300,7 @@ whenReady {
             waitFor {[ky tellObject boat getGPSinfo latitude] >= 47.58} {
                 puts "latitude: [ky tellObject boat getGPSinfo latitude dms]"
                 puts "sog: [ky tellObject boat getGPSinfo sog]"
+                puts "boat: [objectInfo boat]"
                 puts "clock: [expr {round([kytime get])}]"
                 after 1500 {
                     ky tellObject boat dumplog -
@@ -337,7 +340,19 @@ whenReady {
     EXPECT_NEAR(target[0], x, 0.5);
     EXPECT_NEAR(target[1], y, 0.5);
     EXPECT_NE(std::string::npos, run.out.find("vdo: 1 ")) << "this station's own reports make no target" << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("moved: ")) << run.out;
+    const std::size_t movedAt = run.out.find("moved: ");
+    ASSERT_NE(std::string::npos, movedAt) << run.out;
+    // The target's speed in knots as its reports give it (0, then 5), and
+    // the vessel's own, 3 knots from its GPS.
+    auto shownSpeed = [&run](std::size_t from) {
+        const std::size_t at = run.out.find("SOG:\t", from);
+        return at == std::string::npos ? NAN : std::atof(run.out.c_str() + at + 5);
+    };
+    EXPECT_DOUBLE_EQ(0, shownSpeed(ais)) << run.out;
+    EXPECT_DOUBLE_EQ(5, shownSpeed(movedAt)) << run.out;
+    const std::size_t boat = run.out.find("boat: ");
+    ASSERT_NE(std::string::npos, boat) << run.out;
+    EXPECT_NEAR(3, shownSpeed(boat), 1e-5) << run.out;
     // The GPS: the fix read back, the speed in knots, the scene clock on
     // GPS time (4 July 2010, 12:00 and some seconds).
     EXPECT_NE(std::string::npos, run.out.find("latitude: 47\xC2\xB0")) << run.out;
@@ -360,6 +375,45 @@ whenReady {
     EXPECT_GT(hull.pixels, 100);
     Patch beam = find(shot, [](int r, int g, int b) { return r > 180 && g > 150 && g < 225 && b < 110; });
     EXPECT_GT(beam.pixels, 8);
+}
+
+// AIS reports heard live are stamped with the scene time of their arrival:
+// the scene clock runs on past the newest of them, never back to the
+// start of the time range they make.
+TEST(VesselProgram, LiveAisReportsLeaveTheSceneClockRunningOn)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::vector<int> ports = freeLoopbackUdpPorts(1);
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\"><Source type=\"ais\" udp=\"1\" port=\"" +
+                                    std::to_string(ports[0]) + "\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc sample {n last backwards} {
+    set t [kytime get]
+    if {$t < $last} {incr backwards}
+    if {$n == 0} {
+        puts "targets: [llength [ky posable list Object.AIS_Targets]]"
+        puts "backwards: $backwards"
+        ky exit
+        return
+    }
+    after 100 [list sample [expr {$n - 1}] $t $backwards]
+}
+whenReady {
+    ky loadobject scene.kyx
+    waitFor {![catch {objectInfo AIS_Targets.401}]} {sample 30 0 0}
+}
+)");
+    // A report of a ship under way every 0.3 s.
+    Sender sender(
+        [&](kyrx::UDPSocket& s, int round) {
+            Sender::send(s, ports[0],
+                         nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(401, -70 + round * 1e-4, 43, 50, 900, 90) + ",0"));
+        },
+        300);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("targets: 1\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("backwards: 0\n")) << run.out;
 }
 
 TEST(VesselProgram, FeedsThatFloodSendGarbageOrCloseLeaveTheProgramServing)
