@@ -44,6 +44,7 @@ const bool viewsInstalled = (ViewQueries::install(new Views), true);
 float& ViewManager::heightExaggeration = engineContext.heightExaggeration;
 int& ViewManager::viewMovesWithWindow = engineContext.viewMovesWithWindow;
 const double ViewManager::radiusOfWorkspaceCenter = 0.25;
+const double ViewManager::widgetDepthRange = 0.01;
 EventType*& ViewManager::viewChangedInputType = engineContext.lasting.viewChangedType;
 EventType*& ViewManager::viewStabilizedInputType = engineContext.lasting.viewStabilizedType;
 EventType*& ViewManager::spaceWarpedInputType = engineContext.lasting.spaceWarpedType;
@@ -629,7 +630,7 @@ bool ViewManager::getWindowPoint(kyrx::Point<double>& p, kyrx::Point<double>& wo
         pushView(true);
         glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         popView();
-        if (depth >= 1)
+        if (depth >= 1 || depth <= widgetDepthRange)
             return false;
         p[2] = depth;
     }

@@ -109,6 +109,7 @@ public:
     const int* getViewport(bool update);
     /// A window point (pixels, y downwards; z a depth in 0..1, or outside it
     /// to read the depth buffer) to a point relative to the reference point.
+    /// False where the depth read is the background's or a widget's.
     bool getWindowPoint(kyrx::Point<double>& windowPoint, kyrx::Point<double>& worldOut);
     bool getWorldPoint(kyrx::Point<double>& windowPoint, kyrx::Point<double>& worldOut);
     bool getWorldPoint(const kyrx::Point<double>& windowPoint, kyrx::Point<double>& worldOut)
@@ -198,6 +199,9 @@ public:
     /// Sub-windows follow their position on the screen (Tcl "viewMovesWithWindow").
     static int& viewMovesWithWindow;
     static const double radiusOfWorkspaceCenter;
+    /// The widgets are drawn in front of the scene, in the depth range from
+    /// 0 to this: a depth read there is a widget's, not the scene's.
+    static const double widgetDepthRange;
 
 private:
     void updateExtraViewInfo();

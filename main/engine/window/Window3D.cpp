@@ -735,7 +735,7 @@ void Window3D::drawWidgets(int buffer)
     glPushMatrix();
     glLoadIdentity();
     // In front of the scene, keeping their own order of depth.
-    glDepthRange(0, 0.01);
+    glDepthRange(0, ViewManager::widgetDepthRange);
     widgets->DrawWidgets();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
