@@ -445,8 +445,15 @@ proc setWorkspaceHeading {ident text} {
 proc setWorkspacePitch {ident text} {
     if {$ident eq "main"} { .status.pitch configure -text $text }
 }
+# The pointer (or, in the hb interface, the view) in degrees; where the scene
+# has no geographic reference the program sends no texts, and the numbers
+# are the scene coordinates y and x, shown as x, y.
 proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
-    .status.latlon configure -text "$latText $lonText"
+    if {$latText eq "" && $lonText eq ""} {
+        .status.latlon configure -text [format "%.2f, %.2f" $lon $lat]
+    } else {
+        .status.latlon configure -text "$latText $lonText"
+    }
 }
 foreach readout {updateDepth updateDistance updateBearing updaterBearing updateETR} {
     proc $readout {text} "set ::kyReadout($readout) \$text"

@@ -9,9 +9,12 @@ namespace glo {
 /// Keeps the current colour (and the rest of the current attributes) for
 /// the guard's scope. While colours are tracked (GL_COLOR_MATERIAL), the
 /// colour left behind also becomes the material of what is drawn next.
-/// Popping the current attributes alone does not bring the colour back on
-/// every GL: where the drawing pushed and popped the lighting attributes in
-/// between, its last colour may stay. So the colour is also set back.
+/// Popping the current attributes alone does not bring the material back on
+/// every GL: Mesa restores the colour but leaves the tracked material at the
+/// drawing's last colour, and setting a colour equal to the current one does
+/// not update the material either. So the colour is set back and, while it
+/// is tracked, the tracking is switched off and on, which makes the colour
+/// the material at once.
 /// Not for a drawing that is being compiled into a display list.
 class KeepColour {
 public:
@@ -24,6 +27,10 @@ public:
     {
         glPopAttrib();
         glColor4fv(colour_);
+        if (glIsEnabled(GL_COLOR_MATERIAL)) {
+            glDisable(GL_COLOR_MATERIAL);
+            glEnable(GL_COLOR_MATERIAL);
+        }
     }
     KeepColour(KeepColour const&) = delete;
     KeepColour& operator=(KeepColour const&) = delete;

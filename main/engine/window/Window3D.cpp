@@ -1132,26 +1132,48 @@ void evalWords(const std::vector<std::string>& words)
 }
 
 // Latitude and longitude of a scene point: through the scene's reference
-// when it is a projected one, otherwise x and y themselves.
-void toLatLon(Scene3D* scene, double x, double y, double& lat, double& lon)
+// when it is a projected one, otherwise x and y themselves. True when they
+// are degrees: the scene has a geographic reference, or a projected one
+// that took the point back to WGS84.
+bool toLatLon(Scene3D* scene, double x, double y, double& lat, double& lon)
 {
     lat = y;
     lon = x;
     if (!scene)
-        return;
+        return false;
     kyrx::ogr::SpatialReference reference = scene->getSpatialReference();
-    if (!reference || reference.IsGeographic())
-        return;
+    if (!reference)
+        return false;
+    if (reference.IsGeographic())
+        return true;
     kyrx::ogr::SpatialReference wgs84;
     wgs84.SetWellKnownGeogCS("WGS84");
     kyrx::geo::Projection projection(wgs84, reference);
     if (!projection)
-        return;
+        return false;
     kyrx::geo::Position<double> p = projection.inverse(x, y);
-    if (std::isfinite(p[0]) && std::isfinite(p[1])) {
-        lat = p[0];
-        lon = p[1];
-    }
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+        return false;
+    lat = p[0];
+    lon = p[1];
+    return true;
+}
+
+// The words of "updateLatLon" for a scene point. Where the scene has no
+// geographic meaning the two texts are empty: the numbers are the point's
+// y and x in scene coordinates, not degrees.
+std::vector<std::string> latLonWords(Scene3D* scene, double x, double y, const char* separator, bool withDegrees)
+{
+    double lat, lon;
+    const bool degrees = toLatLon(scene, x, y, lat, lon);
+    DecimalDegrees text(lat, lon, separator, withDegrees);
+    return {"updateLatLon",
+            formatC("%d", static_cast<int>(lat)),
+            degrees ? text.latitudeText : std::string(),
+            formatC("%d", static_cast<int>(lon)),
+            degrees ? text.longitudeText : std::string(),
+            formatC("%.6f", lat),
+            formatC("%6f", lon)};
 }
 
 } // namespace
@@ -1176,12 +1198,8 @@ void Window3D::sendWorkspaceReadouts(long mask)
         toLatLon(scene, p[0], p[1], lat, lon);
         evalWords({"setWorkspaceLocation", ident,
                    formatC("%.2f, %.2f, %.2f (%f, %f)", p[0], p[1], p[2], lat, lon)});
-        if (MainWindow::getInterfaceType() == 2) {
-            DecimalDegrees text(lat, lon, "\"", false);
-            evalWords({"updateLatLon", formatC("%d", static_cast<int>(lat)), text.latitudeText,
-                       formatC("%d", static_cast<int>(lon)), text.longitudeText, formatC("%.6f", lat),
-                       formatC("%6f", lon)});
-        }
+        if (MainWindow::getInterfaceType() == 2)
+            evalWords(latLonWords(scene, p[0], p[1], "\"", false));
     }
     if (mask & PoseMask::Orientation) {
         kyrx::Point<double> angles = viewPose->getOrientationAxis(PoseMask::CurrentOrientation);
@@ -1198,12 +1216,7 @@ void Window3D::sendPointerReadouts(InputInfo* info)
 {
     double px = 0, py = 0;
     bool onPlane = getCursorPosOnPlane(px, py, 0);
-    double lat, lon;
-    toLatLon(scene, px, py, lat, lon);
-    DecimalDegrees text(lat, lon, "\"", true);
-    evalWords({"updateLatLon", formatC("%d", static_cast<int>(lat)), text.latitudeText,
-               formatC("%d", static_cast<int>(lon)), text.longitudeText, formatC("%.6f", lat),
-               formatC("%6f", lon)});
+    evalWords(latLonWords(scene, px, py, "\"", true));
 
     kyrx::Point<double> surface;
     bool found = getSelectedLocation(info, surface, nullptr, false);

@@ -10,6 +10,8 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/Window3D.h"
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
 #include "objects/glyphs/Solids.h"
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
@@ -252,6 +254,10 @@ void WhalePath::DrawLowRes(float, Window3D* window)
 {
     const int n = count;
     if (n == 0) return;
+    // The colours, the lighting switch, the emission and the shading set
+    // here stay with the whale.
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT);
     glColor3f(1, 1, 0);
     if (cursor >= 0 && cursor < n) {
         glPushMatrix();

@@ -52,19 +52,24 @@ std::map<std::string, std::string> stateNow(std::string (*errorName)(GLenum))
     glGetFloatv(GL_CURRENT_COLOR, v);
     state["colour"] = floats(v, 4);
     state["error"] = errorName(glGetError());
-    // While colours are tracked, the tracked material is the colour (and
-    // what GL answers for it may lag behind).
+    // While colours are tracked, the tracked material is the colour: a
+    // material left at another colour tints what is drawn next.
     const bool tracked = glIsEnabled(GL_COLOR_MATERIAL);
     GLint trackedFace = 0, trackedParts = 0;
     glGetIntegerv(GL_COLOR_MATERIAL_FACE, &trackedFace);
     glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &trackedParts);
     state["tracked material"] = std::to_string(trackedFace) + " " + std::to_string(trackedParts);
+    const std::string colour = state["colour"];
+    auto material = [&](const GLfloat* m) {
+        const std::string value = floats(m, 4);
+        return tracked && value == colour ? std::string("the colour") : value;
+    };
     for (GLenum face : {GL_FRONT, GL_BACK}) {
         const std::string side = face == GL_FRONT ? "front " : "back ";
         glGetMaterialfv(face, GL_AMBIENT, v);
-        state[side + "ambient"] = tracked ? "the colour" : floats(v, 4);
+        state[side + "ambient"] = material(v);
         glGetMaterialfv(face, GL_DIFFUSE, v);
-        state[side + "diffuse"] = tracked ? "the colour" : floats(v, 4);
+        state[side + "diffuse"] = material(v);
         glGetMaterialfv(face, GL_SPECULAR, v);
         state[side + "specular"] = floats(v, 4);
         glGetMaterialfv(face, GL_EMISSION, v);
@@ -312,6 +317,19 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
          [](DrawingState& t, Scene3D&) {
              t.file("slope.tarn", slope());
              return "<Object filename='slope.tarn'/>";
+         }},
+        {"WhalePath",
+         [](DrawingState&, Scene3D&) {
+             std::string whale = "<Object type='WhalePath'>";
+             for (int k = 0; k < 12; ++k)
+                 whale += "<Position position='" + std::to_string(4 * k) + " 25 -5' orientation='" +
+                     std::to_string(k % 3) + " 2 90'/>";
+             return whale + "</Object>";
+         }},
+        {"NavigationPath",
+         [](DrawingState&, Scene3D&) {
+             return "<Object type='NavigationPath' corridorWidth='10'><Waypoint position='0 0 1' label='a'/>"
+                    "<Waypoint position='20 30 1'/><Waypoint position='50 30 1'/></Object>";
          }},
     };
     for (const Case& c : cases) {

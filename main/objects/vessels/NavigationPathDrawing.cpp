@@ -14,6 +14,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
+#include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
 #include "objects/vessels/Vessel.h"
 
@@ -78,7 +79,10 @@ void NavigationPath::startCorridorDrag(float angle, InputInfo* info)
 void NavigationPath::DrawLowRes(float detail, Window3D* window)
 {
     {
-        kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+        // The colour is kept apart from the lighting attributes: popped
+        // together, the material may stay at the last colour drawn.
+        kyrx::glo::KeepColour colour;
+        kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
         if (corridorDragged) {
             updateCorridor(nullptr, nullptr);
             updatePath(seqTail());

@@ -234,13 +234,17 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         }
         watch(type, record);
         // A preloaded file is read whole from its first line, every fix
-        // recorded; another is primed, and its fix so far places the
-        // vessel (a file without one leaves it where it is).
+        // recorded; another is primed, each fix of its first lines
+        // recorded too, and its fix so far places the vessel (a file
+        // without one leaves it where it is).
         if (record.preload) {
             preload(type, record);
             continue;
         }
-        for (int i = 0; i < primingLines; ++i) record.source->Idle(0);
+        for (int i = 0; i < primingLines; ++i) {
+            record.source->Idle(0);
+            if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+        }
         if (gps && gps->getFixCount() > 0) {
             const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());
             if (p.IsValid()) SetPosition(p[0], p[1], 0);

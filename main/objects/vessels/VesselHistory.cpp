@@ -3,11 +3,19 @@
 #include "utilities/SmallMaths.h"
 
 #include <cmath>
+#include <iterator>
 
 VesselHistory::VesselHistory(Object* owner) : ObjectHistory(owner), last(nullptr), current(nullptr) {}
 
 void VesselHistory::insert(double time, float x, float y, float z, OrientationInfo& orientation)
 {
+    // A fix at the time of an earlier sample is that sample again (a track
+    // loaded with the scene, replayed): it keeps its place in the track.
+    auto known = snapshots.find(time);
+    if (known != snapshots.end() && std::next(known) != snapshots.end()) {
+        last = known->second.get();
+        return;
+    }
     if (snapshots.empty() || snapshots.rbegin()->first != time) {
         std::unique_ptr<VesselSnapshotNode>& slot = snapshots[time];
         if (!slot) slot.reset(new VesselSnapshotNode);

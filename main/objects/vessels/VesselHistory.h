@@ -17,7 +17,8 @@ public:
     explicit VesselHistory(Object* owner);
 
     /// A fix at the time: a second fix at the newest sample's time fills
-    /// that sample again.
+    /// that sample again; one at the time of an older sample leaves that
+    /// sample as it is and makes it the latest insert.
     void insert(double time, float x, float y, float z, OrientationInfo& orientation);
     /// The snapshot of the latest insert (null before any).
     VesselSnapshotNode* getLast() const { return last; }

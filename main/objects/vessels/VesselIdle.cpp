@@ -5,7 +5,9 @@
 // reference path.
 #include "objects/vessels/Vessel.h"
 
+#include "engine/model/LineNodeType.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PoseSnapshotNode.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/data/DataLines.h"
 #include "objects/vessels/VesselHistory.h"
@@ -99,7 +101,19 @@ void Vessel::recordFix(Gps& gps)
 void Vessel::SetVesselPositionOrientation(double x, double y, double z, OrientationInfo orientation, double time)
 {
     if (!vesselHistory) {
-        vesselHistory.reset(new VesselHistory(this));
+        // The track the vessel was loaded with opens the history of its
+        // fixes: the first fix does not throw it away.
+        boost::shared_ptr<VesselHistory> fixes(new VesselHistory(this));
+        if (ObjectHistory* loaded = getHistory())
+            for (TimeSequence::TimeSequenceNode* n = loaded->getHead(); n; n = n->next) {
+                const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(n->payload);
+                if (!sample || !sample->lineNode) continue;
+                const kyrx::Point<double>& at = sample->lineNode->position;
+                OrientationInfo turned = sample->orientation;
+                fixes->insert(n->time, static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]),
+                              turned);
+            }
+        vesselHistory = fixes;
         history = vesselHistory;
     }
     // Fixes carry the vessel's heading: it turns by them, not along its track.

@@ -121,4 +121,49 @@ whenReady {
     EXPECT_EQ(a["dragged"], "1 1 1") << run.out;
 }
 
+// Button 2 held still glides the view to the point under the pointer: on
+// the harbour, or on the plane of the view's centre where the pointer is
+// over the widgets drawn in front of it (the cross at the centre, the
+// vertical scale bar, the compass ring), never towards the eye.
+TEST(HarbourNavigationProgram, ButtonTwoGlidesToThePointUnderThePointer)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    copyExampleHarbour(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    loaded $w
+    set p0 [ky posable get Window.main xyzphrs]
+    set cx [expr {[winfo width $w] / 2}]
+    set cy [expr {[winfo height $w] / 2}]
+    foreach {place dx dy} {harbour 90 30 centre 0 0 scale 0 60 compass 0 -155} {
+        ky posable set Window.main xyzphrs {*}$p0
+        idles $w 3
+        set x [expr {$cx + $dx}]
+        set y [expr {$cy + $dy}]
+        event generate $w <Motion> -x $x -y $y
+        idles $w 1
+        event generate $w <ButtonPress> -button 2 -x $x -y $y
+        idles $w 60
+        event generate $w <ButtonRelease> -button 2 -x $x -y $y
+        set reached [ky posable get Window.main xyz]
+        # Where the view went, seen from where it started.
+        ky posable set Window.main xyzphrs {*}$p0
+        idles $w 2
+        lassign [$w plotPoint world {*}$reached] px py
+        puts "$place=[expr {abs($px - $x) < 2 && abs($py - $y) < 2}] [expr {[lindex $reached 2] > -20 && [lindex $reached 2] < 10}]"
+    }
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"harbour.tarn"}, 90), 0) << run.out << run.err;
+    // Each: under the pressed pixel, and on the harbour's heights.
+    EXPECT_EQ(unmetNamedLines(run.out, {{"harbour", "1 1"}, {"centre", "1 1"}, {"scale", "1 1"}, {"compass", "1 1"}}),
+              "")
+        << run.out << run.err;
+}
+
 } // namespace

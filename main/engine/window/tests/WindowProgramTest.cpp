@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -533,6 +534,43 @@ whenReady {
     EXPECT_NE(said.at("main").find("| 0.00 | 35.00"), std::string::npos) << said.at("main");
     EXPECT_EQ(said.at("with insets"), said.at("main"));
     EXPECT_NE(said.at("overview pitch"), "35.00") << "the overview's own pose differs from the main view's";
+}
+
+// In the navigation interface the pointer read-out tells where the pointer
+// meets the plane at height 0: in degrees where the scene has a
+// geographic meaning, as the scene's x and y where it has none.
+TEST(WindowProgram, ThePointerReadOutShowsDegreesOnlyForAGeoreferencedScene)
+{
+    REQUIRE_PROGRAM();
+    const struct {
+        const char* name;
+        const char* reference;
+        const char* shown;
+    } cases[] = {
+        {"no reference", "", R"(^51[45]\.\d\d, 61[45]\.\d\d$)"},
+        {"UTM zone 19", "+proj=utm +zone=19 +datum=WGS84 +units=m +no_defs",
+         R"(^00`00'\d\d\.\d\d"N 073`29'\d\d\.\d\d"W$)"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        writeGrid(run);
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + "set reference {" + c.reference + "}\n" + R"(
+whenReady {
+    set w $toglPath(main)
+    if {$reference ne ""} { ky projection setCurrent $reference }
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    lassign [$w plotPoint world 515 615 0] x y
+    event generate $w <Motion> -x [expr {int($x)}] -y [expr {int($y)}]
+    update
+    puts "pointer=[.status.latlon cget -text]"
+    ky exit
+}
+)");
+        ASSERT_EQ(run.run({"-nav", "g.tarn"}, 60), 0) << c.name << "\n" << run.out << run.err;
+        const auto said = namedLines(run.out, '=');
+        ASSERT_TRUE(said.count("pointer")) << c.name << "\n" << run.out << run.err;
+        EXPECT_TRUE(std::regex_search(said.at("pointer"), std::regex(c.shown))) << c.name << ": " << said.at("pointer");
+    }
 }
 
 } // namespace

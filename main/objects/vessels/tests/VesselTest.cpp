@@ -240,6 +240,44 @@ TEST_F(VesselTest, AReplayFileIsPrimedAndAPreloadedOneReadWhole)
     EXPECT_NEAR(2, speed, 1e-4);
 }
 
+// A replayed track keeps every fix of its file, those of the lines read
+// while it was primed among them; saved and loaded back, the vessel has the
+// whole track at once, and replaying its file again adds no fix twice.
+TEST_F(VesselTest, AReplayedTrackSavedAndLoadedBackKeepsEveryFix)
+{
+    std::string log = nmeaSentence("$GPZDA,120000,04,07,2010,00,00");
+    const int fixes = 121;
+    for (int i = 1; i <= fixes; ++i) {
+        char time[16], lat[24];
+        std::snprintf(time, sizeof time, "12%02d%02d", i / 60, i % 60);
+        std::snprintf(lat, sizeof lat, "4430.%03d,N", 5 * i);
+        log += vtg(0, 2) + gga(time, lat);
+    }
+    folder.write("track.nmea", log);
+    auto replayed = [](Vessel* v) {
+        for (int i = 0; i < 2 * fixes + 10; ++i) v->Idle(0);
+        return v->getHistory() ? v->getHistory()->size() : 0u;
+    };
+    Vessel* first = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' filename='track.nmea'/></Object>");
+    EXPECT_EQ(static_cast<std::size_t>(fixes), replayed(first));
+
+    const boost::filesystem::path saved = folder.path() / "saved.kyx";
+    std::FILE* out = std::fopen(saved.string().c_str(), "w");
+    ASSERT_NE(nullptr, out);
+    first->SaveXML(out, folder.path());
+    std::fclose(out);
+    const std::string text = readFile(saved);
+    std::size_t positions = 0;
+    for (std::size_t at = text.find("<Position"); at != std::string::npos; at = text.find("<Position", at + 1)) ++positions;
+    EXPECT_EQ(static_cast<std::size_t>(fixes), positions);
+
+    Vessel* again = loadXml<Vessel>(text);
+    ASSERT_NE(nullptr, again->getHistory());
+    EXPECT_EQ(static_cast<std::size_t>(fixes), again->getHistory()->size()) << "the saved track, from the start";
+    EXPECT_DOUBLE_EQ(first->getHistory()->getStartTime(), again->getHistory()->getStartTime());
+    EXPECT_EQ(static_cast<std::size_t>(fixes), replayed(again)) << "its file replayed again";
+}
+
 TEST_F(VesselTest, TheCrosstrackErrorFollowsThePath)
 {
     Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'/>");
