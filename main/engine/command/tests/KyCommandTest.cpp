@@ -100,7 +100,7 @@ TEST_F(Ky, TellObjectByIndexThenByAddress)
     EXPECT_EQ(run("ky tellObject nowhere say x"), TCL_ERROR);
     EXPECT_EQ(result, "Invalid address: nowhere");
     EXPECT_EQ(run("ky tellObject {} say x"), TCL_ERROR);
-    EXPECT_EQ(result, "");
+    EXPECT_EQ(result, "Invalid address: ");
     EXPECT_EQ(run("ky tellObject buoy fail"), TCL_ERROR);
     EXPECT_EQ(result, "failed here");
 }
@@ -145,7 +145,13 @@ TEST_F(Ky, LookupsNameTheKindOfThingFound)
         const char* message;
     };
     const Case cases[] = {
-        {[&] { return kyCommandInterface::findObject("", found, object, 1); }, TCL_ERROR, ""},
+        // An empty name names nothing, as any name that is not there.
+        {[&] { return kyCommandInterface::findObject("", found, object, 1); }, TCL_ERROR, "Invalid address: "},
+        {[&] { return kyCommandInterface::findWindow("", found, win, 0); }, TCL_ERROR, "Invalid address: "},
+        {[&] {
+             return kyCommandInterface::findPosable("", found, pose, 0, PosableStateBase::posableNeighborhood());
+         },
+         TCL_ERROR, "Invalid address: "},
         {[&] { return kyCommandInterface::findObject("buoy", found, object, 1); }, TCL_OK, ""},
         {[&] { return kyCommandInterface::findObject("Window.kyview", found, object, 1); }, TCL_ERROR,
          "Invalid object: Window.kyview"},
@@ -177,6 +183,8 @@ TEST_F(Ky, LookupsNameTheKindOfThingFound)
         EXPECT_STREQ(Tcl_GetStringResult(interp), c.message) << i;
         ++i;
     }
+    EXPECT_EQ(run("ky tellObject {} getName"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid address: ");
     EXPECT_EQ(kyCommandInterface::findObject("buoy", found, object, 1), TCL_OK);
     EXPECT_EQ(object, buoy);
     EXPECT_EQ(kyCommandInterface::findObject("Window.kyview", found, object, 0), TCL_OK);
