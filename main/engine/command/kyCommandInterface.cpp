@@ -180,6 +180,7 @@ const char* const kyCommandInterface::newObjectUsage =
     "is found, indicating the object will take care of initializing its position.";
 const char* const kyCommandInterface::tarnBaseColorUsage = "usage: ky tarnBaseColor [<red> [<green> [<blue> [<alpha>]]]]";
 const char* const kyCommandInterface::defaultTidesUsage = "usage: ky defaultTides [<object>]";
+const char* const kyCommandInterface::htmlInfoUsage = "usage: ky htmlInfo object <index>";
 
 CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
 {
@@ -197,7 +198,7 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
         {"animator", 0, -1, "usage: ky animator <form> [<argument>...]",
          kyWords<&kyCommandInterface::AnimatorCommand>},
         {"address", 0, -1, "usage: ky address <form> [<argument>...]", kyWords<&kyCommandInterface::AddressCommand>},
-        {"htmlInfo", 2, 2, "usage: ky htmlInfo object <index>", kyWords<&kyCommandInterface::htmlInfo>, ""},
+        {"htmlInfo", 2, 2, htmlInfoUsage, kyWords<&kyCommandInterface::htmlInfo>},
         {"newobject", 2, 5, newObjectUsage,
          [](kyCommandInterface& k, const CommandWords& w) { return k.NewObject(w.argc, w.argv); }},
         {"loadobject", 1, -1, "usage: ky loadobject <file>",

@@ -301,6 +301,26 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     EXPECT_TRUE(kept->IsGarbage());
 }
 
+TEST_F(Ky, HtmlInfoRefusalsSayWhy)
+{
+    Object* buoy = add("buoy");
+    EXPECT_EQ(run("ky htmlInfo object " + id(buoy)), TCL_OK);
+    EXPECT_NE(result, "");
+    const std::string usage = "usage: ky htmlInfo object <index>";
+    const std::pair<std::string, std::string> refused[] = {
+        {"ky htmlInfo", usage},
+        {"ky htmlInfo object", usage},
+        {"ky htmlInfo object 1 2", usage},
+        {"ky htmlInfo thing " + id(buoy), usage},
+        {"ky htmlInfo object 99999", "No object with index 99999"},
+        {"ky htmlInfo object buoy", "No object with index buoy"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.first), TCL_ERROR) << r.first;
+        EXPECT_EQ(result, r.second) << r.first;
+    }
+}
+
 TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
 {
     kyrx::test::TempFolder folder("ky-load");
