@@ -585,8 +585,15 @@ int kyCommandInterface::MaxTransparencyLevelCommand(int argc, const char** argv)
 {
     if (!scene3D)
         return TCL_OK;
-    if (argc >= 3)
-        return scene3D->setMaxTransparencyLevel(static_cast<short>(intWord(argv[2]) & 0xffff));
+    if (argc >= 3) {
+        // The level is the low 16 bits of the word, as a signed number; a
+        // negative one is refused and the level kept.
+        const short level = static_cast<short>(intWord(argv[2]) & 0xffff);
+        if (scene3D->setMaxTransparencyLevel(level) == 0) return TCL_OK;
+        setResult(interp, formatC("Transparency level %d is negative; the level stays %d.", level,
+                                  scene3D->getMaxTransparencyLevel()));
+        return TCL_ERROR;
+    }
     setResult(interp, formatC("%d", scene3D->getMaxTransparencyLevel()));
     return TCL_OK;
 }

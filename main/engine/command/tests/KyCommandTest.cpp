@@ -275,7 +275,9 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
     EXPECT_EQ(result, "1");
     EXPECT_EQ(run("ky maxTransparencyLevel -1"), TCL_ERROR);
-    EXPECT_EQ(result, "");
+    EXPECT_EQ(result, "Transparency level -1 is negative; the level stays 1.");
+    EXPECT_EQ(run("ky maxTransparencyLevel 65535"), TCL_ERROR);
+    EXPECT_EQ(result, "Transparency level -1 is negative; the level stays 1.");
     EXPECT_EQ(run("ky maxTransparencyLevel 65537"), TCL_OK);
     EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
     EXPECT_EQ(result, "1");
