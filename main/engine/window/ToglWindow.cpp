@@ -248,12 +248,25 @@ Togl* toglFromArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     return togl;
 }
 
-// The widget callbacks; what they throw is answered as a Tcl error.
+int refuse(Tcl_Interp* in, const std::string& text)
+{
+    Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+    return TCL_ERROR;
+}
+
+// The widget callbacks; what they throw is answered as a Tcl error. The
+// widget calls toglCreate once, when it is made: a view that has its
+// command already is left as it is.
 int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
+    if (objc < 2)
+        return refuse(in, "usage: ::ky::toglCreate <togl>");
     Togl* togl = toglFromArgs(in, objc, objv);
+    const std::string named = Tcl_GetString(objv[objc - 1]);
     if (!togl)
-        return TCL_ERROR;
+        return refuse(in, named + " is not a Togl widget.");
+    if (widgetPaths().count(togl))
+        return refuse(in, "The view " + named + " is made already.");
     installWidgetCommand(in, togl);
     return guardTcl(in, [&] {
         ToglWindow::InitToglCallBack(togl);

@@ -89,6 +89,33 @@ whenReady {
                                                      << out << run.err;
 }
 
+// The widget's own callbacks, called by hand: they say what they refuse,
+// and the main view goes on as it was.
+TEST(WindowProgram, TheWidgetCallbacksRefuseCallsTheWidgetDidNotMake)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "createBare=[answer ::ky::toglCreate]"
+    puts "createNone=[answer {::ky::toglCreate 1}]"
+    puts "createAgain=[answer [list ::ky::toglCreate $w]]"
+    $w idleCallBack
+    puts "still=[winfo exists $w] [answer [list $w getHeightExaggeration]] [answer {ky tellObject .Posable.Window.main getName}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    for (const char* line : {
+             "createBare=1 {usage: ::ky::toglCreate <togl>}\n",
+             "createNone=1 {1 is not a Togl widget.}\n",
+             "createAgain=1 {The view .pane.view.main is made already.}\n",
+             "still=1 0 {1.000000} 0 {.Posable.Window.main}\n",
+         })
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
+}
+
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
     REQUIRE_PROGRAM();
