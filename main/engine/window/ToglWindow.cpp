@@ -292,9 +292,20 @@ int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     });
 }
 
+// The widget calls toglDestroy while Tk destroys it; a widget that lives on
+// keeps its view (destroying the widget is what closes a view).
+bool beingDestroyed(Togl* togl)
+{
+    Tk_Window tkwin = Togl_TkWin(togl);
+    return !tkwin || (reinterpret_cast<Tk_FakeWin*>(tkwin)->flags & TK_ALREADY_DEAD) != 0;
+}
+
 int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     if (Togl* togl = toglFromArgs(in, objc, objv)) {
+        if (!beingDestroyed(togl))
+            return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) +
+                                  " is not being destroyed: destroy its widget to close it.");
         int code = guardTcl(in, [&] {
             ToglWindow::ZapCallBack(togl);
             return TCL_OK;

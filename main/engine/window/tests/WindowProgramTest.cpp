@@ -101,6 +101,7 @@ whenReady {
     puts "createBare=[answer ::ky::toglCreate]"
     puts "createNone=[answer {::ky::toglCreate 1}]"
     puts "createAgain=[answer [list ::ky::toglCreate $w]]"
+    puts "destroyLive=[answer [list ::ky::toglDestroy $w]]"
     $w idleCallBack
     puts "still=[winfo exists $w] [answer [list $w getHeightExaggeration]] [answer {ky tellObject .Posable.Window.main getName}]"
     ky exit
@@ -111,6 +112,7 @@ whenReady {
              "createBare=1 {usage: ::ky::toglCreate <togl>}\n",
              "createNone=1 {1 is not a Togl widget.}\n",
              "createAgain=1 {The view .pane.view.main is made already.}\n",
+             "destroyLive=1 {The view .pane.view.main is not being destroyed: destroy its widget to close it.}\n",
              "still=1 0 {1.000000} 0 {.Posable.Window.main}\n",
          })
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
