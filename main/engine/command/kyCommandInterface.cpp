@@ -152,9 +152,23 @@ using KyEntry = CommandEntry<kyCommandInterface>;
 
 int kyPing(kyCommandInterface&, const CommandWords& w) { return w.answer("pong"); }
 
+// The main view's next idle cycle ends the program. Without a main view
+// (its widget destroyed) no cycle runs, and a check every little while
+// ends the program instead.
+constexpr int mainViewCheckMs = 500;
+
+void exitWithoutMainView(ClientData)
+{
+    if (!mainWindow) Window3D::exitNow();
+    Tcl_CreateTimerHandler(mainViewCheckMs, exitWithoutMainView, nullptr);
+}
+
 int kyExit(kyCommandInterface&, const CommandWords&)
 {
     Window3D::exitNextIdle();
+    static bool checking = false;
+    if (!checking) Tcl_CreateTimerHandler(mainViewCheckMs, exitWithoutMainView, nullptr);
+    checking = true;
     return TCL_OK;
 }
 

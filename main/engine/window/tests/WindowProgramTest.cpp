@@ -118,6 +118,24 @@ whenReady {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
 }
 
+// With its main view's widget destroyed the program runs no idle cycle, and
+// ky exit still ends it.
+TEST(WindowProgram, KyExitEndsTheProgramWhoseMainViewIsDestroyed)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    destroy $toglPath(main)
+    update
+    puts "gone=[winfo exists .pane.view.main] [info exists toglPath(main)]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 30), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("gone=0 0\n"), std::string::npos) << run.out << run.err;
+}
+
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
     REQUIRE_PROGRAM();
