@@ -10,8 +10,10 @@ Tcl_Interp*& AddressLookup::interp = engineContext.addressInterp;
 int AddressLookup::findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
                                  DottedAddress* alsoWhere)
 {
-    if (name.empty())
+    if (name.empty()) {
+        appendMessage("Invalid address: ", name);
         return TCL_ERROR;
+    }
     Addressable* item = nullptr;
     if (name[0] == '.') {
         item = getRootAddress()->findItem(name, false);

@@ -12,9 +12,9 @@ class DottedAddress;
 /// the `ky` command answers in).
 class AddressLookup {
 public:
-    /// Empty name: 1, no message. A name beginning with "." is searched from
-    /// the root, any other under `where` and then `alsoWhere`. 0 with found
-    /// set, or 1 with "Invalid address: <name>" appended.
+    /// A name beginning with "." is searched from the root, any other under
+    /// `where` and then `alsoWhere`. 0 with found set, or 1 with "Invalid
+    /// address: <name>" appended (an empty name names nothing).
     static int findAddressIn(std::string name, DottedAddress* where, Addressable*& found,
                              DottedAddress* alsoWhere);
     /// Appends the texts to the result of `interp`, when there is one.

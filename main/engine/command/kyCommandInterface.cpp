@@ -152,9 +152,23 @@ using KyEntry = CommandEntry<kyCommandInterface>;
 
 int kyPing(kyCommandInterface&, const CommandWords& w) { return w.answer("pong"); }
 
+// The main view's next idle cycle ends the program. Without a main view
+// (its widget destroyed) no cycle runs, and a check every little while
+// ends the program instead.
+constexpr int mainViewCheckMs = 500;
+
+void exitWithoutMainView(ClientData)
+{
+    if (!mainWindow) Window3D::exitNow();
+    Tcl_CreateTimerHandler(mainViewCheckMs, exitWithoutMainView, nullptr);
+}
+
 int kyExit(kyCommandInterface&, const CommandWords&)
 {
     Window3D::exitNextIdle();
+    static bool checking = false;
+    if (!checking) Tcl_CreateTimerHandler(mainViewCheckMs, exitWithoutMainView, nullptr);
+    checking = true;
     return TCL_OK;
 }
 
@@ -180,6 +194,7 @@ const char* const kyCommandInterface::newObjectUsage =
     "is found, indicating the object will take care of initializing its position.";
 const char* const kyCommandInterface::tarnBaseColorUsage = "usage: ky tarnBaseColor [<red> [<green> [<blue> [<alpha>]]]]";
 const char* const kyCommandInterface::defaultTidesUsage = "usage: ky defaultTides [<object>]";
+const char* const kyCommandInterface::htmlInfoUsage = "usage: ky htmlInfo object <index>";
 
 CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
 {
@@ -197,7 +212,7 @@ CommandTable<kyCommandInterface>& kyCommandInterface::subcommands()
         {"animator", 0, -1, "usage: ky animator <form> [<argument>...]",
          kyWords<&kyCommandInterface::AnimatorCommand>},
         {"address", 0, -1, "usage: ky address <form> [<argument>...]", kyWords<&kyCommandInterface::AddressCommand>},
-        {"htmlInfo", 2, 2, "usage: ky htmlInfo object <index>", kyWords<&kyCommandInterface::htmlInfo>, ""},
+        {"htmlInfo", 2, 2, htmlInfoUsage, kyWords<&kyCommandInterface::htmlInfo>},
         {"newobject", 2, 5, newObjectUsage,
          [](kyCommandInterface& k, const CommandWords& w) { return k.NewObject(w.argc, w.argv); }},
         {"loadobject", 1, -1, "usage: ky loadobject <file>",
@@ -584,8 +599,15 @@ int kyCommandInterface::MaxTransparencyLevelCommand(int argc, const char** argv)
 {
     if (!scene3D)
         return TCL_OK;
-    if (argc >= 3)
-        return scene3D->setMaxTransparencyLevel(static_cast<short>(intWord(argv[2]) & 0xffff));
+    if (argc >= 3) {
+        // The level is the low 16 bits of the word, as a signed number; a
+        // negative one is refused and the level kept.
+        const short level = static_cast<short>(intWord(argv[2]) & 0xffff);
+        if (scene3D->setMaxTransparencyLevel(level) == 0) return TCL_OK;
+        setResult(interp, formatC("Transparency level %d is negative; the level stays %d.", level,
+                                  scene3D->getMaxTransparencyLevel()));
+        return TCL_ERROR;
+    }
     setResult(interp, formatC("%d", scene3D->getMaxTransparencyLevel()));
     return TCL_OK;
 }

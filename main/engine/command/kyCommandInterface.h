@@ -52,10 +52,11 @@ public:
     /// made from the table's listed rows.
     static std::string optionsList();
 
-    /// The usages of newobject and of the terrain family's subcommands.
+    /// The usages of newobject, htmlInfo and of the terrain family's subcommands.
     static const char* const newObjectUsage;
     static const char* const tarnBaseColorUsage;
     static const char* const defaultTidesUsage;
+    static const char* const htmlInfoUsage;
 
     // ---- look-ups by address ----
 

@@ -198,15 +198,14 @@ int kyCommandInterface::Widgets(int argc, const char** argv)
 int kyCommandInterface::htmlInfo(int argc, const char** argv)
 {
     Tcl_ResetResult(interp);
+    if (std::strcmp(argv[2], "object") != 0) return answer(htmlInfoUsage, TCL_ERROR);
     Scene3D* scene = mainScene();
-    if (std::strcmp(argv[2], "object") != 0 || !scene) return TCL_ERROR;
+    if (!scene) return answer("No scene for the HTML information.", TCL_ERROR);
     // A word that is no index names no object (read as atoi reads it, it
     // would be the scene's own collection).
     int index = 0;
-    if (Tcl_GetInt(nullptr, argv[3], &index) != TCL_OK)
-        return answer(std::string("No object with index ") + argv[3], TCL_ERROR);
-    Object* object = scene->GetObjectPtr(index);
-    if (!object) return TCL_ERROR;
+    Object* object = Tcl_GetInt(nullptr, argv[3], &index) == TCL_OK ? scene->GetObjectPtr(index) : nullptr;
+    if (!object) return answer(std::string("No object with index ") + argv[3], TCL_ERROR);
     std::stringstream html;
     object->getHtmlInfo(html, 1);
     return answer(html.str(), TCL_OK);

@@ -86,7 +86,8 @@ ObjectCollection* collectionAt(const std::string& address)
 {
     Addressable* found = nullptr;
     PosableStateBase* pose = nullptr;
-    if (PosableStateBase::findPosable(address, found, pose, 0, nullptr) != 0 || !found) return nullptr;
+    if (address.empty() || PosableStateBase::findPosable(address, found, pose, 0, nullptr) != 0 || !found)
+        return nullptr;
     if (!pose) pose = dynamic_cast<PosableStateBase*>(found);
     if (!pose) return nullptr;
     return dynamic_cast<ObjectCollection*>(pose->getUser());

@@ -90,11 +90,14 @@ int indexWord(PosableStateWrapper& wrapper, const CommandWords& w)
     return appendError(w, indexUsage);
 }
 
-// Empty result and the support's answer as the code.
-int supportAnswer(const CommandWords& w, int code)
+// Empty result when the support did it; otherwise TCL_ERROR with a message
+// that says whether the wrapper has no support or the support refused.
+int supportAnswer(PosableStateWrapper& wrapper, const CommandWords& w, int code)
 {
     Tcl_ResetResult(w.interp);
-    return code == 0 ? TCL_OK : TCL_ERROR;
+    if (code == 0) return TCL_OK;
+    const std::string word = w[0];
+    return appendError(w, word + (wrapper.isAttached() ? ": the wrapper's data refused it" : ": the wrapper is attached to no data"));
 }
 
 int insertWord(PosableStateWrapper& wrapper, const CommandWords& w)
@@ -110,7 +113,7 @@ int insertWord(PosableStateWrapper& wrapper, const CommandWords& w)
         if (!isDimension(w[at])) return appendError(w, "usage: insert [after] [<dimension>]\n");
         d = dimensionOf(w[at]);
     }
-    return supportAnswer(w, wrapper.insertValue(before, d));
+    return supportAnswer(wrapper, w, wrapper.insertValue(before, d));
 }
 
 int deleteWord(PosableStateWrapper& wrapper, const CommandWords& w)
@@ -120,7 +123,7 @@ int deleteWord(PosableStateWrapper& wrapper, const CommandWords& w)
         if (!isDimension(w[1])) return appendError(w, "usage: delete [<dimension>]\n");
         d = dimensionOf(w[1]);
     }
-    return supportAnswer(w, wrapper.deleteValue(d));
+    return supportAnswer(wrapper, w, wrapper.deleteValue(d));
 }
 
 // attachTo and detachFrom: the support is the user of the named pose.

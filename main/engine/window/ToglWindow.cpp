@@ -257,12 +257,25 @@ Togl* toglFromArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     return togl;
 }
 
-// The widget callbacks; what they throw is answered as a Tcl error.
+int refuse(Tcl_Interp* in, const std::string& text)
+{
+    Tcl_SetObjResult(in, Tcl_NewStringObj(text.c_str(), -1));
+    return TCL_ERROR;
+}
+
+// The widget callbacks; what they throw is answered as a Tcl error. The
+// widget calls toglCreate once, when it is made: a view that has its
+// command already is left as it is.
 int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
+    if (objc < 2)
+        return refuse(in, "usage: ::ky::toglCreate <togl>");
     Togl* togl = toglFromArgs(in, objc, objv);
+    const std::string named = Tcl_GetString(objv[objc - 1]);
     if (!togl)
-        return TCL_ERROR;
+        return refuse(in, named + " is not a Togl widget.");
+    if (widgetPaths().count(togl))
+        return refuse(in, "The view " + named + " is made already.");
     installWidgetCommand(in, togl);
     return guardTcl(in, [&] {
         ToglWindow::InitToglCallBack(togl);
@@ -288,9 +301,20 @@ int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
     });
 }
 
+// The widget calls toglDestroy while Tk destroys it; a widget that lives on
+// keeps its view (destroying the widget is what closes a view).
+bool beingDestroyed(Togl* togl)
+{
+    Tk_Window tkwin = Togl_TkWin(togl);
+    return !tkwin || (reinterpret_cast<Tk_FakeWin*>(tkwin)->flags & TK_ALREADY_DEAD) != 0;
+}
+
 int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
     if (Togl* togl = toglFromArgs(in, objc, objv)) {
+        if (!beingDestroyed(togl))
+            return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) +
+                                  " is not being destroyed: destroy its widget to close it.");
         int code = guardTcl(in, [&] {
             ToglWindow::ZapCallBack(togl);
             return TCL_OK;

@@ -880,12 +880,16 @@ void Window3D::copyFrameToFront()
     glReadBuffer(GL_BACK);
 }
 
+void Window3D::exitNow()
+{
+    ToglWindow::Tcl_Eval("exit 0");
+    std::exit(0);
+}
+
 void Window3D::Idle()
 {
-    if (exitFlag) {
-        ToglWindow::Tcl_Eval("exit 0");
-        std::exit(0);
-    }
+    if (exitFlag)
+        exitNow();
     // A flight to a note moves the view; every window may run its step,
     // which follows from the clock alone.
     if (notes && notes->isMoving()) {

@@ -206,6 +206,8 @@ public:
     /// by the first window.
     static LinkageCursor*& linkageCursor;
     static void exitNextIdle() { exitFlag = true; }
+    /// Ends the program now, through Tcl's exit.
+    [[noreturn]] static void exitNow();
     /// Shows the bridge pane (true) or the path-planning pane of the
     /// navigation interface.
     static void setBridgeView(bool bridge);

@@ -8,6 +8,7 @@
 #include "engine/event/Interactor.h"
 #include "engine/model/ObjectType.h"
 #include "engine/pose/PosableStateBase.h"
+#include "engine/pose/PoseDeletedWatch.h"
 #include "engine/scene/Scene3D.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
@@ -30,31 +31,6 @@ const long CurrentPosition = 0x803f00;
 const double radiansPerDegree = 0.017453292519943295;
 
 } // namespace
-
-// The surface is another object: when its pose is deleted (the object is
-// gone) the boundary forgets it.
-class Boundary::SurfaceWatch : public Interactor {
-public:
-    SurfaceWatch(Boundary* b, PosableStateBase* p) : Interactor(0), boundary(b), pose(p)
-    {
-        if (globalInputMediator) globalInputMediator->PushInteractor(this, PosableStateBase::PosableDeletedEvent());
-    }
-    ~SurfaceWatch() override
-    {
-        if (globalInputMediator) globalInputMediator->RemoveInteractor(this, PosableStateBase::PosableDeletedEvent());
-    }
-    int HandleInput(unsigned code, InputInfo* info) override
-    {
-        if (code == PosableStateBase::PosableDeletedEvent() && info &&
-            info->value1.address == static_cast<Addressable*>(pose))
-            boundary->surface = nullptr;
-        return 0;
-    }
-
-private:
-    Boundary* boundary;
-    PosableStateBase* pose;
-};
 
 Boundary::Boundary(void* creator)
     : CompositeObject(creator, 0x201, 1), suspended(0), heightRatio(0), sinHeading(0), cosHeading(1), sinPitch(0),
@@ -99,7 +75,9 @@ void Boundary::setSurface(Object* object, bool notAbove)
 {
     surfaceWatch.reset();
     surface = object && object->getPosable() ? object : nullptr;
-    if (surface) surfaceWatch.reset(new SurfaceWatch(this, surface->getPosable()));
+    // The surface is another object: when its pose is deleted (the object
+    // is gone) the boundary forgets it.
+    if (surface) surfaceWatch = std::make_unique<PoseDeletedWatch>(surface->getPosable(), [this] { surface = nullptr; });
     insideWhenNotAbove = notAbove ? 1 : 0;
 }
 

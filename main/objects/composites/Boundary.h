@@ -7,6 +7,7 @@
 #include <vector>
 
 class EventType;
+class PoseDeletedWatch;
 
 /// A composite object that watches its operands cross a plane through its
 /// own position, turned by its own heading and pitch: an operand that moves
@@ -65,8 +66,6 @@ public:
     int getStoredSide(int index) const { return index >= 0 && index < getSidesCapacity() ? sides[index] : 0; }
 
 private:
-    class SurfaceWatch;
-
     unsigned char suspended;
     std::vector<int> sides;
     float heightRatio;
@@ -77,7 +76,7 @@ private:
     Object* surface;
     unsigned char insideWhenNotAbove;
     /// Clears the surface when its pose is deleted.
-    std::unique_ptr<SurfaceWatch> surfaceWatch;
+    std::unique_ptr<PoseDeletedWatch> surfaceWatch;
 };
 
 #endif

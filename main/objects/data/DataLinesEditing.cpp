@@ -381,16 +381,18 @@ struct DataLinesWords {
         d.applyTransformsToPoints();
         return TCL_OK;
     }
+    static int noLine(DataLines& d, const CommandWords& w) { return GeoData::noRecord(w, "line", d.numRecords); }
     static int init(DataLines& d, const CommandWords& w)
     {
-        if (w.count() < 1 || !GeoData::initCountAllowed(w, w.integer(1))) return TCL_ERROR;
+        if (d.numRecords != 0) return GeoData::refuseWord(w, "the set has " + std::to_string(d.numRecords) + " lines already");
+        if (!GeoData::initCountAllowed(w, w.integer(1))) return TCL_ERROR;
         return d.Init(w.integer(1)) == 0 ? TCL_OK : TCL_ERROR;
     }
     static int position(DataLines& d, const CommandWords& w)
     {
-        if (w.count() < 7 || !validLine(d, w)) return TCL_ERROR;
+        if (!validLine(d, w)) return noLine(d, w);
         LineRecord& line = *d.lines[w.integer(1)];
-        if (line.numPoints < 2) return TCL_ERROR;
+        if (line.numPoints < 2) return GeoData::refuseWord(w, std::string("line ") + w[1] + " has fewer than two points");
         for (int k = 0; k < 2; ++k) {
             line.points[k] = kyrx::Point<double>(w.real(2 + 3 * k), w.real(3 + 3 * k), w.real(4 + 3 * k));
             d.boxAdd(line.points[k]);
@@ -400,17 +402,19 @@ struct DataLinesWords {
     }
     static int color(DataLines& d, const CommandWords& w)
     {
-        if (w.count() < 4 || !validLine(d, w)) return TCL_ERROR;
+        if (!validLine(d, w)) return noLine(d, w);
         LineRecord& line = *d.lines[w.integer(1)];
         // Only a triple of the line's own changes; palette entries and table
         // colours are shared.
-        if (!(d.colorMode & GeoData::OwnedRGB) || line.colors.empty()) return TCL_ERROR;
+        if (!(d.colorMode & GeoData::OwnedRGB) || line.colors.empty())
+            return GeoData::refuseWord(w, "the lines have no colours of their own");
         line.colors[0] = kyrx::Vector<float, 3>(static_cast<float>(w.real(2)), static_cast<float>(w.real(3)), static_cast<float>(w.real(4)));
         return TCL_OK;
     }
     static int size(DataLines& d, const CommandWords& w)
     {
-        if (w.count() < 2 || !validLine(d, w) || w.integer(1) >= static_cast<int>(d.sizes.size())) return TCL_ERROR;
+        if (!validLine(d, w)) return noLine(d, w);
+        if (w.integer(1) >= static_cast<int>(d.sizes.size())) return GeoData::refuseWord(w, "the lines have no sizes of their own");
         d.sizes[w.integer(1)] = static_cast<float>(w.real(2));
         return TCL_OK;
     }
@@ -419,10 +423,10 @@ struct DataLinesWords {
     {
         static const CommandTable<DataLines> words{
             {"applyTransforms", 0, -1, "usage: applyTransforms", applyTransforms},
-            {"init", 1, -1, "usage: init <n>", init, ownCount},
-            {"position", 7, -1, "usage: position <line> <x0> <y0> <z0> <x1> <y1> <z1>", position, ownCount},
-            {"color", 4, -1, "usage: color <line> <r> <g> <b>", color, ownCount},
-            {"size", 2, -1, "usage: size <line> <s>", size, ownCount},
+            {"init", 1, -1, "usage: init <n>", init},
+            {"position", 7, -1, "usage: position <line> <x0> <y0> <z0> <x1> <y1> <z1>", position},
+            {"color", 4, -1, "usage: color <line> <r> <g> <b>", color},
+            {"size", 2, -1, "usage: size <line> <s>", size},
         };
         return words;
     }

@@ -334,11 +334,13 @@ int DataPoints::writeTo(std::FILE* file)
 
 struct DataPointsWords {
     static bool validPoint(DataPoints& p, const CommandWords& w) { return w.integer(1) >= 0 && w.integer(1) < p.numRecords; }
+    static int noPoint(DataPoints& p, const CommandWords& w) { return GeoData::noRecord(w, "point", p.numRecords); }
 
     static int init(DataPoints& p, const CommandWords& w)
     {
         const int count = w.integer(1);
-        if (w.count() < 1 || p.numRecords > 0 || count < 1) return TCL_ERROR;
+        if (p.numRecords > 0) return GeoData::refuseWord(w, "the set has " + std::to_string(p.numRecords) + " points already");
+        if (count < 1) return GeoData::refuseWord(w, std::string("the count ") + w[1] + " is less than 1");
         if (!GeoData::initCountAllowed(w, count)) return TCL_ERROR;
         p.numRecords = count;
         p.init(-1);
@@ -346,7 +348,7 @@ struct DataPointsWords {
     }
     static int position(DataPoints& p, const CommandWords& w)
     {
-        if (w.count() < 4 || !validPoint(p, w)) return TCL_ERROR;
+        if (!validPoint(p, w)) return noPoint(p, w);
         p.points[w.integer(1)] = kyrx::Point<double>(w.real(2), w.real(3), w.real(4));
         p.boxAdd(p.points[w.integer(1)]);
         p.endBox();
@@ -354,14 +356,16 @@ struct DataPointsWords {
     }
     static int color(DataPoints& p, const CommandWords& w)
     {
-        if (w.count() < 4 || !validPoint(p, w) || !p.ownsColors() || p.rgb.empty()) return TCL_ERROR;
+        if (!validPoint(p, w)) return noPoint(p, w);
+        if (!p.ownsColors() || p.rgb.empty()) return GeoData::refuseWord(w, "the points have no colours of their own");
         for (int k = 0; k < 3; ++k) p.rgb[w.integer(1)][k] = static_cast<float>(w.real(2 + k));
         return TCL_OK;
     }
     static int size(DataPoints& p, const CommandWords& w)
     {
-        if (w.count() < 2 || !validPoint(p, w) || !p.hasSizes || static_cast<int>(p.sizes.size()) <= w.integer(1))
-            return TCL_ERROR;
+        if (!validPoint(p, w)) return noPoint(p, w);
+        if (!p.hasSizes || static_cast<int>(p.sizes.size()) <= w.integer(1))
+            return GeoData::refuseWord(w, "the points have no sizes of their own");
         p.sizes[w.integer(1)] = static_cast<float>(w.real(2));
         return TCL_OK;
     }
@@ -381,10 +385,10 @@ struct DataPointsWords {
     static const CommandTable<DataPoints>& table()
     {
         static const CommandTable<DataPoints> words{
-            {"init", 1, -1, "usage: init <count>", init, ownCount},
-            {"position", 4, -1, "usage: position <i> <x> <y> <z>", position, ownCount},
-            {"color", 4, -1, "usage: color <i> <r> <g> <b>", color, ownCount},
-            {"size", 2, -1, "usage: size <i> <s>", size, ownCount},
+            {"init", 1, -1, "usage: init <count>", init},
+            {"position", 4, -1, "usage: position <i> <x> <y> <z>", position},
+            {"color", 4, -1, "usage: color <i> <r> <g> <b>", color},
+            {"size", 2, -1, "usage: size <i> <s>", size},
             {"dropline", 1, -1, "usage: dropline <flag>", dropline, ownCount},
             {"showpoint", 1, -1, "usage: showpoint <flag>", showpoint, ownCount},
         };

@@ -351,10 +351,13 @@ int DataTriangles::writeTo(std::FILE* file)
 struct DataTrianglesWords {
     static bool validRecord(DataTriangles& t, const CommandWords& w) { return w.integer(1) >= 0 && w.integer(1) < t.numRecords; }
 
+    static int noRecord(DataTriangles& t, const CommandWords& w) { return GeoData::noRecord(w, "record", t.numRecords); }
+
     static int init(DataTriangles& t, const CommandWords& w)
     {
         const int n = w.integer(1);
-        if (w.count() < 1 || t.numRecords > 0 || n < 0) return TCL_ERROR;
+        if (t.numRecords > 0) return GeoData::refuseWord(w, "the set has " + std::to_string(t.numRecords) + " records already");
+        if (n < 0) return GeoData::refuseWord(w, std::string("the count ") + w[1] + " is negative");
         if (!GeoData::initCountAllowed(w, n)) return TCL_ERROR;
         t.colorMode = GeoData::PerPointColor | GeoData::RGBColor | GeoData::OwnedRGB;
         t.normalsMode = DataTriangles::Tw::RightHanded;
@@ -377,7 +380,8 @@ struct DataTrianglesWords {
     }
     static int position(DataTriangles& t, const CommandWords& w)
     {
-        if (w.count() < 13 || !validRecord(t, w) || !quad(t, w.integer(1), false)) return TCL_ERROR;
+        if (!validRecord(t, w)) return noRecord(t, w);
+        if (!quad(t, w.integer(1), false)) return GeoData::refuseWord(w, std::string("record ") + w[1] + " is not of four points");
         TriangleRecord& r = *t.triangles[w.integer(1)];
         for (int k = 0; k < 4; ++k) r.points[k] = kyrx::Point<double>(w.real(2 + 3 * k), w.real(3 + 3 * k), w.real(4 + 3 * k));
         t.CalcAllNormals();
@@ -386,7 +390,9 @@ struct DataTrianglesWords {
     }
     static int color(DataTriangles& t, const CommandWords& w)
     {
-        if (w.count() < 13 || !validRecord(t, w) || !quad(t, w.integer(1), true)) return TCL_ERROR;
+        if (!validRecord(t, w)) return noRecord(t, w);
+        if (!quad(t, w.integer(1), true))
+            return GeoData::refuseWord(w, std::string("record ") + w[1] + " has no four colours of its own");
         TriangleRecord& r = *t.triangles[w.integer(1)];
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 3; ++c) r.colors[k][c] = static_cast<float>(w.real(2 + 3 * k + c));
@@ -394,7 +400,8 @@ struct DataTrianglesWords {
     }
     static int size(DataTriangles& t, const CommandWords& w)
     {
-        if (w.count() < 2 || !validRecord(t, w) || w.integer(1) >= static_cast<int>(t.sizes.size())) return TCL_ERROR;
+        if (!validRecord(t, w)) return noRecord(t, w);
+        if (w.integer(1) >= static_cast<int>(t.sizes.size())) return GeoData::refuseWord(w, "the records have no sizes of their own");
         t.sizes[w.integer(1)] = static_cast<float>(w.real(2));
         return TCL_OK;
     }
@@ -402,10 +409,10 @@ struct DataTrianglesWords {
     static const CommandTable<DataTriangles>& table()
     {
         static const CommandTable<DataTriangles> words{
-            {"init", 1, -1, "usage: init <n>", init, ownCount},
-            {"position", 13, -1, "usage: position <r> <x0> <y0> <z0> <x1> <y1> <z1> <x2> <y2> <z2> <x3> <y3> <z3>", position, ownCount},
-            {"color", 13, -1, "usage: color <r> <r0> <g0> <b0> <r1> <g1> <b1> <r2> <g2> <b2> <r3> <g3> <b3>", color, ownCount},
-            {"size", 2, -1, "usage: size <r> <s>", size, ownCount},
+            {"init", 1, -1, "usage: init <n>", init},
+            {"position", 13, -1, "usage: position <r> <x0> <y0> <z0> <x1> <y1> <z1> <x2> <y2> <z2> <x3> <y3> <z3>", position},
+            {"color", 13, -1, "usage: color <r> <r0> <g0> <b0> <r1> <g1> <b1> <r2> <g2> <b2> <r3> <g3> <b3>", color},
+            {"size", 2, -1, "usage: size <r> <s>", size},
         };
         return words;
     }

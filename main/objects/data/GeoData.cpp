@@ -781,6 +781,13 @@ bool GeoData::initCountAllowed(const CommandWords& w, int count)
     return false;
 }
 
+int GeoData::refuseWord(const CommandWords& w, const std::string& why) { return w.error(std::string(w[0]) + ": " + why); }
+
+int GeoData::noRecord(const CommandWords& w, const char* noun, int count)
+{
+    return refuseWord(w, std::string("no ") + noun + " " + w[1] + "; the set has " + std::to_string(count));
+}
+
 int GeoData::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

@@ -209,6 +209,11 @@ public:
     /// Whether init may make that many records; when not, the word's error
     /// says so.
     static bool initCountAllowed(const CommandWords& w, int count);
+    /// A data-set word refused: TCL_ERROR with "<word>: <why>".
+    static int refuseWord(const CommandWords& w, const std::string& why);
+    /// The word's first argument names no record: "<word>: no <noun> <i>;
+    /// the set has <count>".
+    static int noRecord(const CommandWords& w, const char* noun, int count);
 
 protected:
     /// The time of the scene in units of the time attribute.

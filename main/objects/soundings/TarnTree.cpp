@@ -191,6 +191,24 @@ Tarn* TarnTree::AddTarn(double x, double y)
     return tarn;
 }
 
+void TarnTree::childLeft(Object* child)
+{
+    const double side = 100 * cellSize;
+    for (auto at = tiles.begin(); at != tiles.end();) {
+        if (at->tarn != child) {
+            ++at;
+            continue;
+        }
+        const double ox = at->x, oy = at->y;
+        at = tiles.erase(at);
+        const Tile* west = findTile(ox - 0.5 * side, oy + 0.5 * side);
+        const Tile* south = findTile(ox + 0.5 * side, oy - 0.5 * side);
+        if (west) west->tarn->SetEast(nullptr);
+        if (south) south->tarn->SetNorth(nullptr);
+    }
+    tileCursor = tiles.end();
+}
+
 int TarnTree::SaveObject(int id, const boost::filesystem::path& path)
 {
     if (id != GetId()) return ObjectCollection::SaveObject(id, path);

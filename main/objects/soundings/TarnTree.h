@@ -59,6 +59,12 @@ public:
     std::size_t tileCount() const { return tiles.size(); }
     std::size_t handlerCount() const { return handlers.size(); }
 
+protected:
+    /// A tile deleted or taken out on its own leaves the lattice, and its
+    /// neighbours to the west and south forget it; the next sounding there
+    /// makes the tile again.
+    void childLeft(Object* child) override;
+
 private:
     struct Tile {
         Tarn* tarn;

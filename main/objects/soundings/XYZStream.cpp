@@ -183,6 +183,11 @@ bool XYZStream::Initialize(double res, const std::string& handler, double rad)
     return tree != nullptr;
 }
 
+void XYZStream::childLeft(Object* child)
+{
+    if (child == tree) tree = nullptr;
+}
+
 kyrx::Point<double> XYZStream::project(double lat, double lon) { return projector(spatialReference, lat, lon); }
 
 bool XYZStream::parseLine(const char* line, double* point, std::string& reason)

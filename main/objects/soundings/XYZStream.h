@@ -92,6 +92,11 @@ public:
     unsigned char degradation;
     int maxDegrade;
 
+protected:
+    /// The grid, deleted or taken out on its own, is forgotten: the stream
+    /// has no grid until it is initialized again.
+    void childLeft(Object* child) override;
+
 private:
     /// (lat, lon) in the scene's reference; Invalid() when it cannot be.
     kyrx::Point<double> project(double lat, double lon);

@@ -251,7 +251,11 @@ int Tarn::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& heig
     return 0;
 }
 
-std::string Tarn::SaveXMLrefusal() const { return GetFilename().empty() ? NetCDFSceneData::saveRefusal() : ""; }
+std::string Tarn::SaveXMLrefusal() const
+{
+    if (!GetFilename().empty()) return "";
+    return gridFromSceneData ? NetCDFSceneData::saveRefusal() : "it was made in memory and has no file";
+}
 
 Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
@@ -268,6 +272,7 @@ Object* Tarn::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
         delete this;
         return nullptr;
     }
+    gridFromSceneData = true;
     return this;
 }
 

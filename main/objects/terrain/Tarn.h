@@ -45,6 +45,8 @@ public:
     /// Without ncvar, or when the grid does not load, the object destroys
     /// itself and answers null.
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
+    /// Without a file a grid cannot be saved: it was read from the netCDF
+    /// file of its scene or made in memory.
     std::string SaveXMLrefusal() const override;
     /// Reads the grid from netCDF (see TarnGrid::loadFromNetCDF) and places
     /// the object at its origin; 0 on success.
@@ -184,6 +186,9 @@ private:
     RubberBandObject* rubberband = nullptr;
     /// Whether the header read last ended at its LOCAL_ORIGIN line.
     bool originRead = false;
+    /// Whether the grid was read from the netCDF file of its scene (not made
+    /// in memory, as copies and tiles are).
+    bool gridFromSceneData = false;
     TarnFootprint::Grid footprintGrid() const;
     void syncBox();
     /// The strips' colouring, enabled once around a pass's strips.

@@ -8,6 +8,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/pose/ObjectPoseState.h"
 #include "engine/pose/PosableStateLock.h"
+#include "engine/pose/PoseDeletedWatch.h"
 #include "engine/pose/RelationshipManager.h"
 #include "engine/pose/RelationshipQueryResult.h"
 #include "utilities/DottedAddress.h"
@@ -69,6 +70,14 @@ BasicVessel::BasicVessel()
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4;
     bowReach = partLength[Bow] + partLength[Hull];
+}
+
+void BasicVessel::setShadowObject(Object* object)
+{
+    shadowWatch.reset();
+    shadowObject = object && object->getPosable() ? object : nullptr;
+    if (shadowObject)
+        shadowWatch = std::make_unique<PoseDeletedWatch>(shadowObject->getPosable(), [this] { shadowObject = nullptr; });
 }
 
 BasicVessel::~BasicVessel()

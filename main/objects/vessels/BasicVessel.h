@@ -10,12 +10,14 @@
 #include "kyrx/io/Socket.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class PosableStateBase;
 class PosableStateLock;
+class PoseDeletedWatch;
 
 /// The scene object of a ship: a schematic hull of four sections (a
 /// tapering bow, a box hull, a tapering stern and a box bridge) or a
@@ -99,6 +101,9 @@ public:
     void DrawAsFlatIcon(Window3D* window, float alpha, bool keepScreenSize);
     /// The only window in which a child model is drawn (null: all).
     void setModelWindow(Window3D* window);
+    /// The object the hull's shadow falls on (null, or an object without a
+    /// pose: none); forgotten when the object is deleted.
+    void setShadowObject(Object* object);
 
     const std::string& getAisName() const { return aisName; }
     const std::string& getCallsign() const { return callsign; }
@@ -152,6 +157,8 @@ protected:
     float bridgePosition;
     Window3D* modelWindow;
     Object* shadowObject;
+    /// Clears the shadow's object when its pose is deleted.
+    std::unique_ptr<PoseDeletedWatch> shadowWatch;
     float bowReach;
     float targetInnerSize;
     float targetOuterSize;

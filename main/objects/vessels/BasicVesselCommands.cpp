@@ -98,13 +98,13 @@ struct BasicVesselWords {
     {
         if (w.count() >= 1) {
             if (w[1][0] == '-') {
-                v.shadowObject = nullptr;
+                v.setShadowObject(nullptr);
             } else {
                 Addressable* found = nullptr;
                 Object* object = nullptr;
                 int code = kyCommandInterface::findObject(w[1], found, object, 1);
                 if (code != TCL_OK) return code;
-                v.shadowObject = object;
+                v.setShadowObject(object);
             }
             redraw();
         }

@@ -119,6 +119,13 @@ void NavigationPath::loadVesselFile()
     vessel = dynamic_cast<Vessel*>(vesselObject);
 }
 
+void NavigationPath::childLeft(Object* child)
+{
+    if (child != vesselObject) return;
+    vesselObject = nullptr;
+    vessel = nullptr;
+}
+
 // ---------------------------------------------------------------- waypoints
 
 int NavigationPath::waypointCount() const

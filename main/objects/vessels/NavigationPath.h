@@ -131,6 +131,9 @@ public:
 
 protected:
     void forgetNode(TimeSequenceNode* node) override;
+    /// The vessel, deleted or taken out on its own, is forgotten: the path
+    /// shows its marker again.
+    void childLeft(Object* child) override;
     /// The first and last waypoints' sequence nodes (the collection has a
     /// head and a tail of its own).
     TimeSequenceNode* seqHead() const { return TimeSequence::head; }

@@ -390,7 +390,7 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky defaultTides harbour", "1\nharbour is not of type DynamicTides.  Discarding.\n"},
                                {"ky defaultTides {{}}", "0\n{}\n"},
                                {"ky maxTransparencyLevel", "0\n1\n"},
-                               {"ky maxTransparencyLevel -1", "1\n\n"},
+                               {"ky maxTransparencyLevel -1", "1\nTransparency level -1 is negative; the level stays 1.\n"},
                                {"ky maxTransparencyLevel 65537", "0\n\n"},
                                {"ky maxTransparencyLevel", "0\n1\n"},
                                {"ky setGlobalWindowContext main", "0\n\n"},

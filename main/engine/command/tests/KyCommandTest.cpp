@@ -100,7 +100,7 @@ TEST_F(Ky, TellObjectByIndexThenByAddress)
     EXPECT_EQ(run("ky tellObject nowhere say x"), TCL_ERROR);
     EXPECT_EQ(result, "Invalid address: nowhere");
     EXPECT_EQ(run("ky tellObject {} say x"), TCL_ERROR);
-    EXPECT_EQ(result, "");
+    EXPECT_EQ(result, "Invalid address: ");
     EXPECT_EQ(run("ky tellObject buoy fail"), TCL_ERROR);
     EXPECT_EQ(result, "failed here");
 }
@@ -145,7 +145,13 @@ TEST_F(Ky, LookupsNameTheKindOfThingFound)
         const char* message;
     };
     const Case cases[] = {
-        {[&] { return kyCommandInterface::findObject("", found, object, 1); }, TCL_ERROR, ""},
+        // An empty name names nothing, as any name that is not there.
+        {[&] { return kyCommandInterface::findObject("", found, object, 1); }, TCL_ERROR, "Invalid address: "},
+        {[&] { return kyCommandInterface::findWindow("", found, win, 0); }, TCL_ERROR, "Invalid address: "},
+        {[&] {
+             return kyCommandInterface::findPosable("", found, pose, 0, PosableStateBase::posableNeighborhood());
+         },
+         TCL_ERROR, "Invalid address: "},
         {[&] { return kyCommandInterface::findObject("buoy", found, object, 1); }, TCL_OK, ""},
         {[&] { return kyCommandInterface::findObject("Window.kyview", found, object, 1); }, TCL_ERROR,
          "Invalid object: Window.kyview"},
@@ -177,6 +183,8 @@ TEST_F(Ky, LookupsNameTheKindOfThingFound)
         EXPECT_STREQ(Tcl_GetStringResult(interp), c.message) << i;
         ++i;
     }
+    EXPECT_EQ(run("ky tellObject {} getName"), TCL_ERROR);
+    EXPECT_EQ(result, "Invalid address: ");
     EXPECT_EQ(kyCommandInterface::findObject("buoy", found, object, 1), TCL_OK);
     EXPECT_EQ(object, buoy);
     EXPECT_EQ(kyCommandInterface::findObject("Window.kyview", found, object, 0), TCL_OK);
@@ -267,7 +275,9 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
     EXPECT_EQ(result, "1");
     EXPECT_EQ(run("ky maxTransparencyLevel -1"), TCL_ERROR);
-    EXPECT_EQ(result, "");
+    EXPECT_EQ(result, "Transparency level -1 is negative; the level stays 1.");
+    EXPECT_EQ(run("ky maxTransparencyLevel 65535"), TCL_ERROR);
+    EXPECT_EQ(result, "Transparency level -1 is negative; the level stays 1.");
     EXPECT_EQ(run("ky maxTransparencyLevel 65537"), TCL_OK);
     EXPECT_EQ(run("ky maxTransparencyLevel"), TCL_OK);
     EXPECT_EQ(result, "1");
@@ -291,6 +301,26 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     Object* kept = scene->GetObjectPtr("selfplaced");
     EXPECT_EQ(run("ky clearScene"), TCL_OK);
     EXPECT_TRUE(kept->IsGarbage());
+}
+
+TEST_F(Ky, HtmlInfoRefusalsSayWhy)
+{
+    Object* buoy = add("buoy");
+    EXPECT_EQ(run("ky htmlInfo object " + id(buoy)), TCL_OK);
+    EXPECT_NE(result, "");
+    const std::string usage = "usage: ky htmlInfo object <index>";
+    const std::pair<std::string, std::string> refused[] = {
+        {"ky htmlInfo", usage},
+        {"ky htmlInfo object", usage},
+        {"ky htmlInfo object 1 2", usage},
+        {"ky htmlInfo thing " + id(buoy), usage},
+        {"ky htmlInfo object 99999", "No object with index 99999"},
+        {"ky htmlInfo object buoy", "No object with index buoy"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.first), TCL_ERROR) << r.first;
+        EXPECT_EQ(result, r.second) << r.first;
+    }
 }
 
 TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)

@@ -391,7 +391,7 @@ whenReady {
                          "setCurrent=0 {} +proj=utm +zone=31",
                          "widgets=0 {0\n}0 {0\n}0 {1\n}1 {Usage: ky widgets [on/off]\n}\n",
                          "html=0 {<h1>",
-                         "htmlBad=1 {} 1 {}\n",
+                         "htmlBad=1 {No object with index 999} 1 {usage: ky htmlInfo object <index>}\n",
                      });
 
     // Both directions agree with PROJ's own tool to a millimetre.

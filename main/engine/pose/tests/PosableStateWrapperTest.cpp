@@ -428,7 +428,8 @@ TEST(PosableStateWrapper, TclWordsSetAndReadTheIndex)
 
     EXPECT_EQ(say({"insert", "after", "x"}, TCL_ERROR), "usage: insert [after] [<dimension>]\n");
     EXPECT_EQ(say({"delete", "-1"}, TCL_ERROR), "usage: delete [<dimension>]\n");
-    EXPECT_EQ(say({"insert"}, TCL_ERROR), ""); // detached: nothing to insert into
+    EXPECT_EQ(say({"insert"}, TCL_ERROR), "insert: the wrapper is attached to no data");
+    EXPECT_EQ(say({"delete", "0"}, TCL_ERROR), "delete: the wrapper is attached to no data");
     EXPECT_EQ(say({"objectType"}), "TranslatableWrapper");
     EXPECT_EQ(say({"list"}).rfind("attachTo detachFrom index insert delete freeze thaw objectType continuousChange ", 0), 0u);
     Tcl_DeleteInterp(interp);
@@ -457,6 +458,9 @@ TEST(PosableStateWrapper, TclWordsAttachFreezeAndThaw)
     EXPECT_EQ(say({"attachTo", "wordPoints"}), "");
     EXPECT_EQ(w.getSupport(), &points);
     EXPECT_EQ(w.getPosition(0x803f00), kyrx::Point<double>(2, 20, 0));
+    // The list takes no values in and gives none up.
+    EXPECT_EQ(say({"insert", "after"}, TCL_ERROR), "insert: the wrapper's data refused it");
+    EXPECT_EQ(say({"delete"}, TCL_ERROR), "delete: the wrapper's data refused it");
 
     // Frozen, index changes wait; thaw 256 (0 in eight bits) does not re-read.
     const int before = points.updates;

@@ -90,6 +90,53 @@ whenReady {
                                                      << out << run.err;
 }
 
+// The widget's own callbacks, called by hand: they say what they refuse,
+// and the main view goes on as it was.
+TEST(WindowProgram, TheWidgetCallbacksRefuseCallsTheWidgetDidNotMake)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    puts "createBare=[answer ::ky::toglCreate]"
+    puts "createNone=[answer {::ky::toglCreate 1}]"
+    puts "createAgain=[answer [list ::ky::toglCreate $w]]"
+    puts "destroyLive=[answer [list ::ky::toglDestroy $w]]"
+    $w idleCallBack
+    puts "still=[winfo exists $w] [answer [list $w getHeightExaggeration]] [answer {ky tellObject .Posable.Window.main getName}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    for (const char* line : {
+             "createBare=1 {usage: ::ky::toglCreate <togl>}\n",
+             "createNone=1 {1 is not a Togl widget.}\n",
+             "createAgain=1 {The view .pane.view.main is made already.}\n",
+             "destroyLive=1 {The view .pane.view.main is not being destroyed: destroy its widget to close it.}\n",
+             "still=1 0 {1.000000} 0 {.Posable.Window.main}\n",
+         })
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
+}
+
+// With its main view's widget destroyed the program runs no idle cycle, and
+// ky exit still ends it.
+TEST(WindowProgram, KyExitEndsTheProgramWhoseMainViewIsDestroyed)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    destroy $toglPath(main)
+    update
+    puts "gone=[winfo exists .pane.view.main] [info exists toglPath(main)]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 30), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("gone=0 0\n"), std::string::npos) << run.out << run.err;
+}
+
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
     REQUIRE_PROGRAM();

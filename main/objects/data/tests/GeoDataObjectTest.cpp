@@ -17,6 +17,7 @@
 
 #include <tcl.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -64,6 +65,62 @@ TEST_F(GeoDataObject, InitRefusesCountsBeyondTheMostRecordsAndMakesNone)
         }
         EXPECT_EQ(tell(*data, {"init", "1000000"}), TCL_OK) << result();
         EXPECT_EQ(data->getNumRecords(), 1000000);
+    }
+}
+
+// The words that fill a data set made through Tcl say why they refuse.
+TEST_F(GeoDataObject, FillingWordsSayWhyTheyRefuse)
+{
+    DataPoints points;
+    DataLines lines;
+    DataTriangles triangles;
+    auto palette = load<DataPoints>("p.gdp", "BEGIN DATA_POINTS 1.0\nN_RECORDS 2\nXYZ\nCOLOR CODE 4\nLOCAL_ORIGIN 0 0 0\n"
+                                             "1 2 3 R\n4 5 6 G\n");
+    auto three = load<DataTriangles>("t.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nLOCAL_ORIGIN 0 0 0\n"
+                                              "NEW 3\n0 0 0\n1 0 0\n0 1 0\n");
+    ASSERT_TRUE(palette && three);
+    const char* quad[] = {"0", "0", "0", "0", "1", "0", "0", "0", "1", "0", "1", "1", "0"};
+    auto withQuad = [&](const char* word, const char* record) {
+        std::vector<const char*> words{word, record};
+        words.insert(words.end(), std::begin(quad) + 1, std::end(quad));
+        return words;
+    };
+    struct Case {
+        Object* object;
+        std::vector<const char*> words;
+        const char* answer;
+    } cases[] = {
+        {&points, {"init"}, "usage: init <count>"},
+        {&points, {"init", "0"}, "init: the count 0 is less than 1"},
+        {&points, {"position", "0", "1", "2", "3"}, "position: no point 0; the set has 0"},
+        {&points, {"init", "2"}, ""},
+        {&points, {"init", "3"}, "init: the set has 2 points already"},
+        {&points, {"position", "1", "9", "8"}, "usage: position <i> <x> <y> <z>"},
+        {&points, {"position", "2", "1", "2", "3"}, "position: no point 2; the set has 2"},
+        {&points, {"color", "-1", "1", "1", "1"}, "color: no point -1; the set has 2"},
+        {&points, {"size", "5", "1"}, "size: no point 5; the set has 2"},
+        {palette.get(), {"color", "0", "1", "1", "1"}, "color: the points have no colours of their own"},
+        {palette.get(), {"size", "0", "3"}, "size: the points have no sizes of their own"},
+        {&lines, {"init"}, "usage: init <n>"},
+        {&lines, {"init", "3"}, ""},
+        {&lines, {"init", "3"}, "init: the set has 3 lines already"},
+        {&lines, {"position", "3", "0", "0", "0", "10", "0", "0"}, "position: no line 3; the set has 3"},
+        {&lines, {"color", "1", "1"}, "usage: color <line> <r> <g> <b>"},
+        {&lines, {"size", "5", "2"}, "size: no line 5; the set has 3"},
+        {&triangles, {"init", "-1"}, "init: the count -1 is negative"},
+        {&triangles, {"init", "2"}, ""},
+        {&triangles, {"init", "2"}, "init: the set has 2 records already"},
+        {&triangles, withQuad("position", "2"), "position: no record 2; the set has 2"},
+        {&triangles, {"color", "0", "1", "0", "0"},
+         "usage: color <r> <r0> <g0> <b0> <r1> <g1> <b1> <r2> <g2> <b2> <r3> <g3> <b3>"},
+        {&triangles, {"size", "2", "3"}, "size: no record 2; the set has 2"},
+        {three.get(), withQuad("position", "0"), "position: record 0 is not of four points"},
+        {three.get(), withQuad("color", "0"), "color: record 0 has no four colours of its own"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.words[0] + std::string(" ") + (c.words.size() > 1 ? c.words[1] : "");
+        EXPECT_EQ(tell(*c.object, c.words), *c.answer ? TCL_ERROR : TCL_OK) << shown;
+        EXPECT_EQ(result(), c.answer) << shown;
     }
 }
 

@@ -111,6 +111,7 @@ TEST_F(NetCDFContainer, ObjectsReadTheirArraysFromTheContainersFile)
     Object* grid = c->GetObjectPtr("grid");
     ASSERT_NE(nullptr, grid) << err;
     EXPECT_DOUBLE_EQ(grid->GetBoundingBox().top, 6) << "the highest value of the grid, read from the file";
+    EXPECT_EQ(grid->SaveXMLrefusal(), "its data lives in the netCDF file of its scene, which a scene file cannot hold");
     EXPECT_NE(nullptr, c->GetObjectPtr("texture_named"));
     EXPECT_EQ(nullptr, c->GetObjectPtr("skipped"));
 

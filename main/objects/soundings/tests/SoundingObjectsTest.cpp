@@ -206,6 +206,26 @@ TEST_F(SoundingObjects, StreamWordsInitializeAndAddSoundings)
     EXPECT_EQ(result.rfind("showquad hidequad pause unpause ", 0), 0u) << result;
 }
 
+// The stream's grid deleted on its own (told "delete", then swept) leaves
+// the stream without a grid, as before its first initialize.
+TEST_F(SoundingObjects, AStreamWhoseGridIsDeletedHasNoGridUntilInitialized)
+{
+    XYZStream s;
+    s.SetLabel("live");
+    ASSERT_EQ(tell(s, {"initialize", "2"}), TCL_OK);
+    ASSERT_NE(s.getTree(), nullptr);
+    EXPECT_EQ(tell(*s.getTree(), {"delete"}), TCL_OK);
+    s.RemoveObject(nullptr);
+    EXPECT_EQ(s.getTree(), nullptr);
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_EQ(tell(s, {"addPoint", "10", "20", "-3", "0"}), TCL_ERROR);
+    EXPECT_EQ(result, "The sounding stream live has no grid yet: initialize it first");
+    EXPECT_EQ(tell(s, {"initialize", "2"}), TCL_OK);
+    ASSERT_NE(s.getTree(), nullptr);
+    EXPECT_EQ(tell(s, {"addPoint", "10", "20", "-3", "0"}), TCL_OK);
+    EXPECT_EQ(s.getSoundingCount(), 1);
+}
+
 // A target file written with ncgen.
 boost::filesystem::path targetFile(const boost::filesystem::path& dir, const std::string& name, int targetSize,
                                    const std::vector<float>& times)

@@ -72,6 +72,35 @@ TEST(TarnTree, FirstSoundingFixesTheLatticeAndNeighboursShareAColumn)
     EXPECT_NEAR(heightAt(first, 51, 50), -8000, 1e-2);
 }
 
+// A tile deleted on its own (told "delete", then swept) leaves the lattice;
+// the next sounding there makes the tile again, linked to its neighbour.
+TEST(TarnTree, ADeletedTileLeavesTheLatticeAndGrowsAgain)
+{
+    installObjectTypes();
+    TarnTree tree(false);
+    ASSERT_TRUE(tree.Initialize("sa", 1.0));
+    const double west[3] = {1000, 2000, -7}, east[3] = {1060, 2000, -9};
+    tree.AddPoint(west, 0, NAN, NAN);
+    tree.AddPoint(east, 0, NAN, NAN);
+    ASSERT_EQ(tree.tileCount(), 2u);
+    Tarn* first = tree.GetTarn(1000, 2000, 1);
+    Tarn* gone = tree.GetTarn(1100, 2000, 1);
+    ASSERT_TRUE(first && gone && gone != first);
+    gone->Unload();
+    tree.RemoveObject(nullptr);
+    EXPECT_EQ(tree.tileCount(), 1u);
+    EXPECT_EQ(tree.GetTarn(1100, 2000, 1), nullptr);
+    tree.Idle(0);
+    EXPECT_NEAR(heightAt(first, 50, 50), -7, 1e-3);
+
+    tree.AddPoint(east, 0, NAN, NAN);
+    ASSERT_EQ(tree.tileCount(), 2u);
+    Tarn* again = tree.GetTarn(1100, 2000, 1);
+    ASSERT_NE(again, nullptr);
+    tree.Idle(0);
+    EXPECT_NEAR(heightAt(again, 10, 50), -9, 1e-3);
+}
+
 TEST(TarnTree, MethodsRadiusAndBadSoundings)
 {
     installObjectTypes();

@@ -120,6 +120,7 @@ TEST(TarnEditing, CopiesIncludeTheFarColumnAndRowAndKeepHiddenCells)
     EXPECT_EQ(copy->cols, 4);
     EXPECT_EQ(copy->rows, 3);
     EXPECT_EQ(copy->GetLabel(), "bay_copy_2_1");
+    EXPECT_EQ(copy->SaveXMLrefusal(), "it was made in memory and has no file") << "a scene file cannot hold it";
     EXPECT_EQ(copy->cellSize, 2.0f);
     EXPECT_EQ(copy->GetPosition(0), 104);
     EXPECT_EQ(copy->GetPosition(1), 202);

@@ -226,6 +226,20 @@ TEST_F(BasicVesselTest, TclWordsAnswerAndSet)
     EXPECT_EQ(std::string::npos, answer.find("callsign"));
 }
 
+// The object the shadow falls on, deleted, leaves no pointer behind: the
+// vessel casts no shadow and answers "-".
+TEST_F(BasicVesselTest, TheShadowsObjectDeletedLeavesNoShadow)
+{
+    BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship'/>");
+    BasicVessel* ground = loadXml<BasicVessel>("<Object type='BasicVessel' label='ground'/>");
+    ASSERT_EQ(tell(v, {"shadowOver", "ground"}), TCL_OK);
+    EXPECT_NE(answer, "-");
+    ground->Unload();
+    scene->getRootCollection()->RemoveObject(nullptr);
+    EXPECT_EQ(tell(v, {"shadowOver"}), TCL_OK);
+    EXPECT_EQ(answer, "-");
+}
+
 TEST_F(BasicVesselTest, TheInformationTextNamesTheShipOrItsAisIdentity)
 {
     BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='1 2 3'/>");

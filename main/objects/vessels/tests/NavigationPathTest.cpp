@@ -307,6 +307,28 @@ TEST_F(RoutePath, FormatsOfTheTable)
     EXPECT_EQ(path->getWaypointLabel(path->waypointAt(2)), "2");
 }
 
+// The vessel the path moves (from the file in vesselFile), deleted on its
+// own, is forgotten: the path shows its marker again.
+TEST_F(RoutePath, AVesselDeletedFromThePathIsForgotten)
+{
+    const std::string boat = (dir.path / "boat.kyx").string();
+    {
+        std::FILE* f = std::fopen(boat.c_str(), "w");
+        std::fputs("<KY><Object type=\"Vessel\" label=\"planned\"/></KY>", f);
+        std::fclose(f);
+    }
+    Tcl_SetVar(interp, "vesselFile", boat.c_str(), TCL_GLOBAL_ONLY);
+    NavigationPath* path = newPath();
+    Tcl_UnsetVar(interp, "vesselFile", TCL_GLOBAL_ONLY);
+    Object* vessel = path->getVesselObject();
+    ASSERT_NE(vessel, nullptr);
+    EXPECT_EQ(vessel->GetLabel(), "planned");
+    vessel->Unload();
+    path->RemoveObject(nullptr);
+    EXPECT_TRUE(path->IsEmpty());
+    EXPECT_EQ(path->getVesselObject(), nullptr);
+}
+
 TEST_F(RoutePath, SavedRoutesLoadBackWithTheirAttributesAndLabels)
 {
     const std::string scenePath = (dir.path / "route.kyx").string();
