@@ -18,6 +18,7 @@
 
 #include "kyrx/geo/Projection.h"
 #include "kyrx/ogr/CoordinateTransformation.h"
+#include "kyrx/ogr/FieldName.h"
 #include "kyrx/ogr/LineString.h"
 #include "kyrx/ogr/LinearRing.h"
 #include "kyrx/ogr/MultiPoint.h"
@@ -37,6 +38,25 @@ const char* const S57_object::colorName[14] = {"<none>", "White", "Black", "Red"
 const double S57_object::feetPerMetre = 3.2808399;
 
 namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName COLOUR("COLOUR");
+const kyrx::ogr::FieldName COLPAT("COLPAT");
+const kyrx::ogr::FieldName CONDTN("CONDTN");
+const kyrx::ogr::FieldName CONRAD("CONRAD");
+const kyrx::ogr::FieldName CONVIS("CONVIS");
+const kyrx::ogr::FieldName HEIGHT("HEIGHT");
+const kyrx::ogr::FieldName INFORM("INFORM");
+const kyrx::ogr::FieldName LNAM("LNAM");
+const kyrx::ogr::FieldName LNAM_REFS("LNAM_REFS");
+const kyrx::ogr::FieldName NATCON("NATCON");
+const kyrx::ogr::FieldName OBJNAM("OBJNAM");
+const kyrx::ogr::FieldName PRODCT("PRODCT");
+const kyrx::ogr::FieldName SCAMIN("SCAMIN");
+const kyrx::ogr::FieldName STATUS("STATUS");
+const kyrx::ogr::FieldName TXTDSC("TXTDSC");
+const kyrx::ogr::FieldName WATLEV("WATLEV");
 
 const char* const colorPatternName[] = {"<none>", "Horizontal stripes", "Vertical stripes",
                                         "Diagonal stripes", "Squared", "Stripes (direction unknown)",
@@ -469,12 +489,12 @@ void S57_object::parseIntList(const std::string& text, std::vector<int>& list)
 
 void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
-    if (auto f = feature["LNAM"]) setLongName(f.GetValue<std::string>());
-    if (auto f = feature["LNAM_REFS"]) {
+    if (auto f = feature[LNAM]) setLongName(f.GetValue<std::string>());
+    if (auto f = feature[LNAM_REFS]) {
         std::vector<std::string> references = f.GetValue<std::vector<std::string>>();
         if (!references.empty()) ensureExtras().longNameRefs = std::move(references);
     }
-    kyrx::ogr::Feature::Field colourField = feature["COLOUR"];
+    kyrx::ogr::Feature::Field colourField = feature[COLOUR];
     if (colourField) {
         colourCode = colourField.GetValue<int>();
         if (colourCode != 0) {
@@ -483,36 +503,36 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
             SetColour(rgb);
         }
     }
-    if (auto f = feature["COLPAT"]) {
+    if (auto f = feature[COLPAT]) {
         colourPattern = std::atoi(f.GetValue<std::string>().c_str());
         if (colourPattern != 0 && colourField) {
             setColours(colourField.GetValue<std::string>());
         }
     }
-    if (auto f = feature["OBJNAM"])
+    if (auto f = feature[OBJNAM])
         SetLabel(f.GetValue<std::string>());
     else if (!row.defaultLabel.empty())
         SetLabel(row.defaultLabel + "_" + std::to_string(index));
-    if (auto f = feature["HEIGHT"]) height = f.GetValue<double>();
-    if (auto f = feature["INFORM"]) {
+    if (auto f = feature[HEIGHT]) height = f.GetValue<double>();
+    if (auto f = feature[INFORM]) {
         std::string text = f.GetValue<std::string>();
         if (!text.empty()) ensureRare().inform = std::move(text);
     }
-    if (auto f = feature["TXTDSC"]) {
+    if (auto f = feature[TXTDSC]) {
         std::string name = f.GetValue<std::string>();
         if (!name.empty()) ensureRare().textDescription = std::move(name);
     }
-    if (auto f = feature["SCAMIN"]) {
+    if (auto f = feature[SCAMIN]) {
         const int s = f.GetValue<int>();
         minScale = s > 0 ? 0.9999f / static_cast<float>(s) : 0.0f;
     }
     static const struct Code {
-        const char* name;
+        const kyrx::ogr::FieldName& name;
         int Rare::*field;
-    } codes[] = {{"STATUS", &Rare::status},         {"CONVIS", &Rare::visualConspicuity},
-                 {"CONRAD", &Rare::radarConspicuity}, {"CONDTN", &Rare::condition},
-                 {"NATCON", &Rare::construction},     {"PRODCT", &Rare::product},
-                 {"WATLEV", &Rare::waterLevel}};
+    } codes[] = {{STATUS, &Rare::status},         {CONVIS, &Rare::visualConspicuity},
+                 {CONRAD, &Rare::radarConspicuity}, {CONDTN, &Rare::condition},
+                 {NATCON, &Rare::construction},     {PRODCT, &Rare::product},
+                 {WATLEV, &Rare::waterLevel}};
     for (const Code& code : codes)
         if (auto f = feature[code.name]) {
             const int value = f.GetValue<int>();
