@@ -14,6 +14,8 @@
 
 #include <GL/glew.h>
 
+#include <iterator>
+
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
     : S57Layer(layer, publishFeatures)
 {
@@ -126,11 +128,17 @@ void S57Layer::readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartP
 void S57Layer::indexFeatures(S57_object::LnamMap& lnamMap)
 {
     ClassCast<S57_object> asFeature;
+    // A layer's long names mostly come in their order: each is looked for
+    // after the one before, and found there in a step or two.
+    auto next = lnamMap.end();
     forEachChild([&](Object* child) {
         S57_object* feature = asFeature(child);
         if (!feature) return;
         std::string lnam = feature->getLNAM();
-        if (!lnam.empty()) lnamMap[std::move(lnam)] = feature;
+        if (lnam.empty()) return;
+        auto entry = lnamMap.emplace_hint(next, std::move(lnam), feature);
+        entry->second = feature;
+        next = std::next(entry);
     });
 }
 
