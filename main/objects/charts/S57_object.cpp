@@ -258,9 +258,14 @@ ChartProjector::Shape S57_object::gatherGeometry(const kyrx::ogr::Geometry& geom
     // The points in the source's order, then the position (always at
     // height 0).
     points.clear();
-    if (kyrx::ogr::Polygon area = geometry) {
-        kyrx::ogr::LinearRing outer = area.getExteriorRing();
-        if (outer.size() > 0) {
+    // The usual kinds are told by their type; any other is tried as each
+    // kind in turn (a kind derived from one of these is taken as it).
+    const OGRwkbGeometryType type = geometry.flatType();
+    const bool other = type != wkbPolygon && type != wkbPoint && type != wkbLineString && type != wkbMultiPoint;
+    if (other || type == wkbPolygon)
+        if (kyrx::ogr::Polygon area = geometry) {
+            kyrx::ogr::LinearRing outer = area.getExteriorRing();
+            if (outer.size() == 0) return Shape::none;
             gatherLine(outer, true, points);
             points.ringEnds.push_back(static_cast<std::uint32_t>(points.size()));
             for (int i = 0; i < area.getNumInteriorRings(); ++i) {
@@ -270,24 +275,27 @@ ChartProjector::Shape S57_object::gatherGeometry(const kyrx::ogr::Geometry& geom
             points.add(points.x[0], points.y[0], 0.0);
             return Shape::polygon;
         }
-    } else if (kyrx::ogr::Point single = geometry) {
-        points.add(single.getX(), single.getY(), 0.0);
-        return Shape::point;
-    } else if (kyrx::ogr::LineString path = geometry) {
-        if (path.size() > 0) {
+    if (other || type == wkbPoint)
+        if (kyrx::ogr::Point single = geometry) {
+            points.add(single.getX(), single.getY(), 0.0);
+            return Shape::point;
+        }
+    if (other || type == wkbLineString)
+        if (kyrx::ogr::LineString path = geometry) {
+            if (path.size() == 0) return Shape::none;
             gatherLine(path, false, points);
             points.add(points.x[0], points.y[0], 0.0);
             return Shape::line;
         }
-    } else if (kyrx::ogr::MultiPoint group = geometry) {
-        if (group.size() > 0) {
+    if (other || type == wkbMultiPoint)
+        if (kyrx::ogr::MultiPoint group = geometry) {
+            if (group.size() == 0) return Shape::none;
             const std::size_t start = points.grow(static_cast<std::size_t>(group.size()));
             group.getPoints(points.x.data() + start, points.y.data() + start, points.z.data() + start);
             for (std::size_t i = start; i < points.size(); ++i) points.z[i] = -points.z[i];
             points.add(points.x[0], points.y[0], 0.0);
             return Shape::multipoint;
         }
-    }
     // Anything else (multi-line strings, multipolygons, collections, empty or
     // missing geometries) is not stored: the feature stays a point at its
     // pose's first position.
