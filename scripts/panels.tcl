@@ -24,24 +24,35 @@ set kyObjectListChanges {}
 # padded with dashes), so that queuing one makes no list of its own (a
 # large cell makes tens of thousands); a long run of them (a large cell's
 # features) is taken in every five hundred, so that what waits stays small.
+# The announcements waiting are counted in kyObjectListWaiting.
+set kyObjectListWaiting 0
 proc addobj {where parent id label class} {
     # Queued here rather than through kyObjectListQueue: a large cell makes
     # tens of thousands of these calls.
-    global kyObjectListChanges
+    global kyObjectListChanges kyObjectListWaiting
     if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
     lappend kyObjectListChanges add $where $parent $id $label $class
-    if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
+    if {[incr kyObjectListWaiting] >= 500} { kyObjectListUpdate }
     return
 }
 
 # addobjs parentId {id label class ...}: the announcements of many children
-# of one parent at once (a layer's features), each queued as addobj queues it.
+# of one parent at once (a layer's features), taken in as the same
+# announcements one by one would be. They are queued as runs of six words,
+# "adds end parent {id label class ...} - -", each run ending where the
+# list would take in what waits.
 proc addobjs {parent objects} {
-    global kyObjectListChanges
-    foreach {id label class} $objects {
+    global kyObjectListChanges kyObjectListWaiting
+    set count [expr {[llength $objects] / 3}]
+    for {set at 0} {$at < $count} {incr at $run} {
         if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
-        lappend kyObjectListChanges add end $parent $id $label $class
-        if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
+        set run [expr {min(500 - $kyObjectListWaiting, $count - $at)}]
+        if {$run == $count} {
+            lappend kyObjectListChanges adds end $parent $objects - -
+        } else {
+            lappend kyObjectListChanges adds end $parent [lrange $objects [expr {3 * $at}] [expr {3 * ($at + $run) - 1}]] - -
+        }
+        if {[incr kyObjectListWaiting $run] >= 500} { kyObjectListUpdate }
     }
     return
 }
@@ -51,20 +62,20 @@ proc removeobj {id} {
 }
 
 proc kyObjectListQueue {change where parent id label class} {
-    global kyObjectListChanges
+    global kyObjectListChanges kyObjectListWaiting
     if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
     lappend kyObjectListChanges $change $where $parent $id $label $class
-    if {[llength $kyObjectListChanges] >= 3000} { kyObjectListUpdate }
+    if {[incr kyObjectListWaiting] >= 500} { kyObjectListUpdate }
     return
 }
 
 # Applies the announcements made since the last idle cycle to the list.
 proc kyObjectListUpdate {} {
-    global kyObjectListChanges kyObjectClassName
+    global kyObjectListChanges kyObjectListWaiting
     if {![llength $kyObjectListChanges]} { return }
-    # The objects of a class share one value list, the class word in it.
     set changes $kyObjectListChanges
     set kyObjectListChanges {}
+    set kyObjectListWaiting 0
     if {![llength [info commands ::kyObjectTree]]} {
         if {[lsearch -exact -stride 6 -index 0 $changes remove] >= 0} { kyObjectsGone }
         return
@@ -75,8 +86,6 @@ proc kyObjectListUpdate {} {
     # what lies below it), never its parent.
     set lastParent {}
     set parentItem {}
-    set lastClass {}
-    set values {}
     set removed 0
     foreach {change where parent id label class} $changes {
         if {$change eq "remove"} {
@@ -92,6 +101,23 @@ proc kyObjectListUpdate {} {
             }
             set lastParent $parent
         }
+        if {$change eq "adds"} {
+            kyObjectListInsert $tree $parentItem $where $id
+        } else {
+            kyObjectListInsert $tree $parentItem $where [list $id $label $class]
+        }
+    }
+    if {$removed} { kyObjectsGone }
+}
+
+# Puts the objects {id label class ...} into the list under the item (the
+# top level for {}) at the place.
+proc kyObjectListInsert {tree parentItem where objects} {
+    global kyObjectClassName
+    # The objects of a class share one value list, the class word in it.
+    set lastClass {}
+    set values {}
+    foreach {id label class} $objects {
         if {$class ne $lastClass} {
             if {![info exists kyObjectClassName($class)]} { set kyObjectClassName($class) [list $class] }
             set values $kyObjectClassName($class)
@@ -104,7 +130,6 @@ proc kyObjectListUpdate {} {
             $tree insert $parentItem $where -id obj$id -text $label -values $values -open 1
         }
     }
-    if {$removed} { kyObjectsGone }
 }
 
 # The windows that show an object close when it has gone.

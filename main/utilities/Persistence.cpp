@@ -91,8 +91,8 @@ int Persistence::SetFilename(const boost::filesystem::path& path)
 
 void Persistence::SanitizeLabel()
 {
-    std::replace(label.begin(), label.end(), '.', '_');
-    std::replace(label.begin(), label.end(), ' ', '_');
+    for (char& c : label)
+        if (c == '.' || c == ' ') c = '_';
 }
 
 std::string Persistence::leafName() const

@@ -120,6 +120,15 @@ Feature::Field Feature::operator[](const char* name) const
     return Field(feature_, feature_->GetFieldIndex(name));
 }
 
+Feature::Field Feature::operator[](const FieldName& name) const
+{
+    if (!feature_)
+        return Field(feature_, -1);
+    if (FieldNameCache* cache = FieldNameCache::of(feature_->GetDefnRef()))
+        return Field(feature_, cache->indexOf(name));
+    return Field(feature_, feature_->GetFieldIndex(name.text()));
+}
+
 bool Feature::operator==(const Feature& other) const
 {
     if (!feature_ || !other.feature_)

@@ -15,6 +15,8 @@ class OGRFeatureDefn;
 namespace kyrx {
 namespace ogr {
 
+class FieldName;
+
 /// One record of a layer, owned by its handles. Attributes are read by
 /// name or index through Field; the geometry through GetGeometry.
 class Feature {
@@ -36,6 +38,9 @@ public:
     /// A field that converts to false when the feature has no such field.
     Field operator[](const std::string& name) const;
     Field operator[](const char* name) const;
+    /// The same for a name made ahead (quicker while a FieldNameCache of
+    /// the feature's layout lives).
+    Field operator[](const FieldName& name) const;
     bool operator==(const Feature& other) const;
 
     /// A view of the feature's geometry that keeps the feature alive.

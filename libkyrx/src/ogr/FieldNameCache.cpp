@@ -34,12 +34,7 @@ int FieldNameCache::indexOf(const char* name)
     const OGRFeatureDefn* layout = layout_.get();
     if (!name || !layout)
         return -1;
-    const int count = layout_.size();
-    if (count != fieldCount_) {
-        indices_.clear();
-        byAddress_.clear();
-        fieldCount_ = count;
-    }
+    startAgainIfGrown();
     AtAddress& known = byAddress_[name];
     if (known.name.empty() || known.name != name) {
         auto found = indices_.find(name);
@@ -49,6 +44,32 @@ int FieldNameCache::indexOf(const char* name)
         known.index = found->second;
     }
     return known.index;
+}
+
+int FieldNameCache::indexOf(const FieldName& name)
+{
+    if (!layout_.get())
+        return -1;
+    startAgainIfGrown();
+    const std::size_t n = name.number();
+    if (n < byNumber_.size() && byNumber_[n] >= -1)
+        return byNumber_[n];
+    const int index = indexOf(name.text());
+    if (n >= byNumber_.size())
+        byNumber_.resize(n + 1, unknown);
+    byNumber_[n] = index;
+    return index;
+}
+
+void FieldNameCache::startAgainIfGrown()
+{
+    const int count = layout_.size();
+    if (count == fieldCount_)
+        return;
+    indices_.clear();
+    byAddress_.clear();
+    byNumber_.clear();
+    fieldCount_ = count;
 }
 
 FieldNameCache* FieldNameCache::of(const OGRFeatureDefn* layout)

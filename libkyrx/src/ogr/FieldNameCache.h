@@ -2,9 +2,11 @@
 #define KYRX_OGR_FIELDNAMECACHE_H
 
 #include "kyrx/ogr/Feature.h"
+#include "kyrx/ogr/FieldName.h"
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class OGRFeatureDefn;
 
@@ -35,11 +37,17 @@ public:
     /// The index OGR gives the name in the layout (-1 for none, and for a
     /// null name or an empty layout).
     int indexOf(const char* name);
+    /// The same for a name made ahead, found by its number once known.
+    int indexOf(const FieldName& name);
 
     /// The cache in force on this thread for the layout, or null.
     static FieldNameCache* of(const OGRFeatureDefn* layout);
 
 private:
+    /// Forgets every answer when the layout's field count has changed.
+    void startAgainIfGrown();
+    static constexpr int unknown = -2;
+
     Feature::Definition layout_;
     int fieldCount_;
     std::unordered_map<std::string, int> indices_;
@@ -51,6 +59,8 @@ private:
         int index;
     };
     std::unordered_map<const char*, AtAddress> byAddress_;
+    /// The indices of names made ahead, by their numbers (unknown: below -1).
+    std::vector<int> byNumber_;
     /// The cache that was innermost on this thread before this one.
     FieldNameCache* outer_;
 };

@@ -49,5 +49,10 @@ Envelope Geometry::getEnvelope() const
     return envelope;
 }
 
+OGRwkbGeometryType Geometry::flatType() const
+{
+    return geometry_ ? wkbFlatten(geometry_->getGeometryType()) : wkbNone;
+}
+
 } // namespace ogr
 } // namespace kyrx

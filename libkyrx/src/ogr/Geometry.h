@@ -6,6 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <ogr_core.h>
+
 class OGRGeometry;
 class OGRGeometryCollection;
 
@@ -36,6 +38,9 @@ public:
     const OGRSpatialReference* getSpatialReferenceHandle() const;
     /// Converts to false for a missing or empty geometry.
     Envelope getEnvelope() const;
+    /// The geometry's type without its dimensions (wkbPoint for a point
+    /// with a height too); wkbNone when there is none.
+    OGRwkbGeometryType flatType() const;
 
 protected:
     // The geometry pointer shares the owner's count (or owns nothing when

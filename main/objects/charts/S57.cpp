@@ -138,8 +138,11 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     // it is read; nothing looks a feature up by its long name afterwards.
     S57_object::LnamMap lnamMap;
     std::vector<int> hiddenLayers;
-    for (int i = 0; i < count; ++i)
-        if (!extractLayer((*source)[i], lnamMap)) hiddenLayers.push_back(i);
+    {
+        ChartProjector projector;
+        for (int i = 0; i < count; ++i)
+            if (!extractLayer((*source)[i], lnamMap, projector)) hiddenLayers.push_back(i);
+    }
     noteReferencesNotShown(*source, hiddenLayers, lnamMap);
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
@@ -147,10 +150,10 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     return 0;
 }
 
-bool S57::extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap)
+bool S57::extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap, ChartProjector& projector)
 {
     if (!S57_object::getLayerInfo(layer.GetDefinition().GetName()).sceneClass()) return false;
-    std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects));
+    std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, projector));
     chartLayer->indexFeatures(lnamMap);
     if (chartLayer->GetObjectCount() != 0) AddObject(chartLayer.release(), 1);
     return true;

@@ -59,8 +59,8 @@ public:
     int LoadS57(const boost::filesystem::path& cell);
     /// Makes the chart layer of one layer and keeps it when it holds
     /// features; false when the catalogue gives the layer's class no scene
-    /// class (nothing of it is shown).
-    bool extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap);
+    /// class (nothing of it is shown). The cell's layers share a projector.
+    bool extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap, ChartProjector& projector);
 
     /// The class of a referenced feature that the cell holds in a layer it
     /// does not show; null for any other long name.

@@ -1,5 +1,6 @@
 #include "objects/charts/S57Layer.h"
 
+#include "objects/charts/ChartProjector.h"
 #include "objects/charts/S57_LayerInfo.h"
 
 #include "engine/model/ClassCast.h"
@@ -13,6 +14,8 @@
 
 #include <GL/glew.h>
 
+#include <iterator>
+
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap)
     : S57Layer(layer, publishFeatures)
 {
@@ -20,6 +23,18 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
 }
 
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures) : ObjectCollection(1, 0), objectCount(0)
+{
+    ChartProjector projector;
+    readFeatures(layer, publishFeatures, projector);
+}
+
+S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector)
+    : ObjectCollection(1, 0), objectCount(0)
+{
+    readFeatures(layer, publishFeatures, projector);
+}
+
+void S57Layer::readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector)
 {
     const int count = layer.size();
     const S57_LayerInfo row = S57_object::getLayerInfo(layer.GetDefinition().GetName());
@@ -42,35 +57,88 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures) : ObjectCollect
     // The features read their attributes by name: each name is looked up in
     // the layer's field layout once.
     kyrx::ogr::FieldNameCache names(layer.GetDefinition());
-    for (int i = 0; i < count; ++i) {
+
+    // The features are read a run ahead of being made: the projector
+    // projects the points of one run while the next is read and the
+    // features of the one before are made, in the order read. A run holds a
+    // few dozen features: enough that handing it over costs little beside
+    // projecting it, few enough that what the features read ahead held
+    // leaves few holes between those kept (with runs of 32, the
+    // benchmark's cell keeps some 9 bytes more per feature than when each
+    // was made as it was read; with runs of 64, 14).
+    const std::size_t mostParts = 32, mostPoints = 512;
+    ChartProjector::Run* gathering = &projector.run(0, mostParts, mostPoints);
+    ChartProjector::Run* handedOver = nullptr;
+    bool stopped = false;
+    auto make = [&](ChartProjector::Run& run) {
+        projector.finish(run);
+        for (std::size_t k = 0; k < run.parts.size() && !stopped; ++k) {
+            // Sounding layers start hidden; hiding once is enough.
+            if (soundings && objectCount == 0) SetInvisible(-1);
+            Object* made = entry->instantiate();
+            S57_object* object = dynamic_cast<S57_object*>(made);
+            if (!object) {
+                delete made;
+                stopped = true;
+                break;
+            }
+            object->InitializeFor(row.acronym);
+            object->placeGeometry(run, k);
+            object->SetAttributes(run.parts[k].feature, row, objectCount);
+            run.parts[k].feature = kyrx::ogr::Feature();
+            AddObject(object, publishFeatures ? 1 : 0);
+            ++objectCount;
+        }
+        run.clear();
+    };
+    auto handOver = [&] {
+        projector.submit(*gathering);
+        ChartProjector::Run* next = &projector.run(1, mostParts, mostPoints);
+        if (handedOver) {
+            make(*handedOver);
+            next = handedOver;
+        }
+        handedOver = gathering;
+        gathering = next;
+    };
+    ChartProjector::Points& points = projector.scratch();
+    for (int i = 0; i < count && !stopped; ++i) {
         kyrx::ogr::Feature feature = layer.GetNextFeature();
         // The reader may yield fewer features than it counted: what was read stays.
         if (!feature) break;
-        // Sounding layers start hidden; hiding once is enough.
-        if (soundings && i == 0) SetInvisible(-1);
-        Object* made = entry->instantiate();
-        S57_object* object = dynamic_cast<S57_object*>(made);
-        if (!object) {
-            delete made;
-            break;
-        }
-        object->InitializeFor(row.acronym);
         kyrx::ogr::Geometry geometry = feature.GetGeometry();
-        object->ProcessGeometry(geometry, spatialReference, layerReference && layer.SharesReferenceWith(geometry));
-        object->SetAttributes(feature, row, objectCount);
-        AddObject(object, publishFeatures ? 1 : 0);
-        ++objectCount;
+        ChartProjector::Part part;
+        part.reference = S57_object::referenceOf(geometry, spatialReference,
+                                                 layerReference && layer.SharesReferenceWith(geometry));
+        part.shape = S57_object::gatherGeometry(geometry, points);
+        kyrx::ogr::CoordinateTransformation through;
+        if (part.shape != ChartProjector::Shape::none) part.route = S57_object::routeInto(part.reference, through);
+        part.feature = std::move(feature);
+        if (!gathering->takes(part.route, through, points.size() != 0) || gathering->parts.size() >= mostParts ||
+            gathering->points() + points.size() > mostPoints)
+            if (!gathering->empty()) handOver();
+        if (stopped) break;
+        gathering->add(std::move(part), points, through);
     }
+    projector.submit(*gathering);
+    if (handedOver) make(*handedOver);
+    make(*gathering);
 }
 
 void S57Layer::indexFeatures(S57_object::LnamMap& lnamMap)
 {
     ClassCast<S57_object> asFeature;
+    // A layer's long names mostly come in their order: each is looked for
+    // after the one before, and found there in a step or two.
+    auto next = lnamMap.end();
     forEachChild([&](Object* child) {
         S57_object* feature = asFeature(child);
         if (!feature) return;
         std::string lnam = feature->getLNAM();
-        if (!lnam.empty()) lnamMap[std::move(lnam)] = feature;
+        if (lnam.empty()) return;
+        auto entry = lnamMap.emplace_hint(next, std::move(lnam), feature);
+        entry->second = feature;
+        next = std::next(entry);
     });
 }
 

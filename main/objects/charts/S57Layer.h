@@ -3,6 +3,7 @@
 
 #include "engine/model/ObjectCollection.h"
 #include "objects/charts/ChartBatch.h"
+#include "objects/charts/ChartProjector.h"
 #include "objects/charts/S57_object.h"
 
 #include "kyrx/ogr/Feature.h"
@@ -24,6 +25,8 @@ public:
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::LnamMap& lnamMap);
     /// Reads the whole layer without entering its features anywhere.
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures);
+    /// The same, with the projector of the cell.
+    S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector);
     ~S57Layer() override;
     bool isPlainGrouping() const override { return false; }
 
@@ -41,6 +44,9 @@ public:
     void DumpAttributes(kyrx::ogr::Feature feature) const;
 
 private:
+    /// Reads the layer's features a run at a time (see ChartProjector) and
+    /// makes them in the order read.
+    void readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector);
     /// Draws the features into the batch in the low-resolution pass
     /// (pass < 0) or a high-resolution one; answers whether every feature
     /// is done with high resolution.

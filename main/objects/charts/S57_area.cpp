@@ -3,7 +3,16 @@
 #include "engine/model/ObjectType.h"
 #include "utilities/CLocale.h"
 
+#include "kyrx/ogr/FieldName.h"
+
 namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName CATOFP("CATOFP");
+const kyrx::ogr::FieldName CATPYL("CATPYL");
+const kyrx::ogr::FieldName DRVAL1("DRVAL1");
+const kyrx::ogr::FieldName RESTRN("RESTRN");
 
 const char* const restrictionName[] = {"<none>",
                                        "Anchoring prohibited",
@@ -111,16 +120,16 @@ void S57_area::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& ro
 {
     S57_object::SetAttributes(feature, row, index);
     if (areaKind == dredged || areaKind == berths) {
-        if (auto f = feature["DRVAL1"]) {
+        if (auto f = feature[DRVAL1]) {
             shoalestDepth = f.GetValue<double>();
             hasShoalestDepth = true;
         }
     } else if (areaKind == platform) {
-        if (auto f = feature["CATOFP"]) category = f.GetValue<int>();
+        if (auto f = feature[CATOFP]) category = f.GetValue<int>();
     } else if (areaKind == pylons) {
-        if (auto f = feature["CATPYL"]) category = f.GetValue<int>();
+        if (auto f = feature[CATPYL]) category = f.GetValue<int>();
     }
-    if (auto f = feature["RESTRN"]) restriction = f.GetValue<int>();
+    if (auto f = feature[RESTRN]) restriction = f.GetValue<int>();
 }
 
 void S57_area::ShowS57Info(Scene3D* scene)

@@ -7,9 +7,16 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/Report.h"
 
+#include "kyrx/ogr/FieldName.h"
+
 #include <algorithm>
 
 namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName BCNSHP("BCNSHP");
+const kyrx::ogr::FieldName CATSPM("CATSPM");
 
 const char* const beaconShapeName[] = {"Unknown", "Stake, pole, perch, or post", "Withy (tree without roots)",
                                        "Beacon tower", "Lattice beacon", "Pile beacon",
@@ -34,8 +41,8 @@ ObjectRegistrationEntry* S57_beacon::getRegistrationEntry() { return ObjectType<
 void S57_beacon::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
     S57_object::SetAttributes(feature, row, index);
-    if (auto f = feature["BCNSHP"]) shape = f.GetValue<int>();
-    if (auto f = feature["CATSPM"]) {
+    if (auto f = feature[BCNSHP]) shape = f.GetValue<int>();
+    if (auto f = feature[CATSPM]) {
         setCategories(f.GetValue<std::string>());
     }
 }

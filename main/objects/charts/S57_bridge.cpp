@@ -4,7 +4,20 @@
 #include "objects/charts/S57.h"
 #include "utilities/CLocale.h"
 
+#include "kyrx/ogr/FieldName.h"
+
 #include <GL/glew.h>
+
+namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName CATBRG("CATBRG");
+const kyrx::ogr::FieldName VERCCL("VERCCL");
+const kyrx::ogr::FieldName VERCLR("VERCLR");
+const kyrx::ogr::FieldName VERCOP("VERCOP");
+
+} // namespace
 
 const char* const S57_bridge::bridgeCategoryString[13] = {"Unknown", "Fixed", "Opening", "Swing",
                                                           "Lifting", "Bascule", "Pontoon", "Draw bridge",
@@ -25,19 +38,19 @@ ObjectRegistrationEntry* S57_bridge::getRegistrationEntry() { return ObjectType<
 void S57_bridge::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
     S57_object::SetAttributes(feature, row, index);
-    auto f = feature["CATBRG"];
+    auto f = feature[CATBRG];
     if (!f) return;
     category = f.GetValue<int>();
     if (opens()) {
-        if (auto closedClearance = feature["VERCCL"]) {
+        if (auto closedClearance = feature[VERCCL]) {
             clearanceClosed = static_cast<float>(closedClearance.GetValue<double>());
             chartsClosed = true;
         }
-        if (auto openClearance = feature["VERCOP"]) {
+        if (auto openClearance = feature[VERCOP]) {
             clearanceOpen = static_cast<float>(openClearance.GetValue<double>());
             chartsOpen = true;
         }
-    } else if (auto clearance = feature["VERCLR"]) {
+    } else if (auto clearance = feature[VERCLR]) {
         clearanceOpen = static_cast<float>(clearance.GetValue<double>());
         clearanceClosed = clearanceOpen;
         chartsClosed = chartsOpen = true;

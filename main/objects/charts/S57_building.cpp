@@ -5,7 +5,16 @@
 #include "objects/charts/S57_landmark.h"
 #include "utilities/CLocale.h"
 
+#include "kyrx/ogr/FieldName.h"
 #include "kyrx/ogr/Point.h"
+
+namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName FUNCTN("FUNCTN");
+
+} // namespace
 
 S57_building::S57_building() : function(0), textOffset(0)
 {
@@ -25,7 +34,7 @@ void S57_building::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
     SetColour(brown);
     S57_object::SetAttributes(feature, row, index);
     if (!kyrx::ogr::Point(feature.GetGeometry()) && !(height > 0.0)) height = 3.0;
-    if (auto f = feature["FUNCTN"]) function = f.GetValue<int>();
+    if (auto f = feature[FUNCTN]) function = f.GetValue<int>();
 }
 
 void S57_building::addDrawing(ChartBatch& batch)

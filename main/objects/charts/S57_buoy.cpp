@@ -18,6 +18,8 @@
 #include "kyrx/glo/PushAttrib.h"
 #include "utilities/EngineContext.h"
 
+#include "kyrx/ogr/FieldName.h"
+
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
@@ -28,6 +30,10 @@
 Glyph* (&S57_buoy::buoyGlyph)[9] = engineContext.lasting.buoyGlyphs;
 
 namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName BOYSHP("BOYSHP");
 
 const char* const buoyShapeName[] = {"Unknown", "Conical (nun, ogival)", "Can (cylindrical)",
                                      "Spherical", "Pillar", "Spar (spindle)",
@@ -76,7 +82,7 @@ void S57_buoy::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& ro
 {
     S57_beacon::SetAttributes(feature, row, index);
     // CATSPM, read again here, gives what the beacon's reading gave.
-    if (auto f = feature["BOYSHP"]) shape = f.GetValue<int>();
+    if (auto f = feature[BOYSHP]) shape = f.GetValue<int>();
 }
 
 void S57_buoy::ShowS57ShapeInfo(Scene3D* scene)

@@ -4,6 +4,17 @@
 #include "objects/charts/ChartBatch.h"
 #include "utilities/CLocale.h"
 
+#include "kyrx/ogr/FieldName.h"
+
+namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName CATLMK("CATLMK");
+const kyrx::ogr::FieldName FUNCTN("FUNCTN");
+
+} // namespace
+
 const char* const S57_landmark::functions[43] = {"",
                                                  "",
                                                  "harbour-master's office",
@@ -92,8 +103,8 @@ void S57_landmark::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo
 {
     // A landmark has neither a beacon's shape nor its purposes.
     S57_object::SetAttributes(feature, row, index);
-    if (auto f = feature["FUNCTN"]) function = f.GetValue<int>();
-    if (auto f = feature["CATLMK"]) category = f.GetValue<int>();
+    if (auto f = feature[FUNCTN]) function = f.GetValue<int>();
+    if (auto f = feature[CATLMK]) category = f.GetValue<int>();
     if (function < 1 && category < 1) return;
     if (function < 0) function = 0;
     if (category < 0) category = 0;

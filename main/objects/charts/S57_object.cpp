@@ -9,6 +9,7 @@
 #include "engine/window/ViewManager.h"
 #include "engine/window/Window3D.h"
 #include "objects/charts/ChartBatch.h"
+#include "objects/charts/ChartProjector.h"
 #include "objects/charts/S57.h"
 #include "objects/charts/S57_LayerMap.h"
 #include "objects/charts/TextDescription.h"
@@ -18,6 +19,7 @@
 
 #include "kyrx/geo/Projection.h"
 #include "kyrx/ogr/CoordinateTransformation.h"
+#include "kyrx/ogr/FieldName.h"
 #include "kyrx/ogr/LineString.h"
 #include "kyrx/ogr/LinearRing.h"
 #include "kyrx/ogr/MultiPoint.h"
@@ -37,6 +39,25 @@ const char* const S57_object::colorName[14] = {"<none>", "White", "Black", "Red"
 const double S57_object::feetPerMetre = 3.2808399;
 
 namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName COLOUR("COLOUR");
+const kyrx::ogr::FieldName COLPAT("COLPAT");
+const kyrx::ogr::FieldName CONDTN("CONDTN");
+const kyrx::ogr::FieldName CONRAD("CONRAD");
+const kyrx::ogr::FieldName CONVIS("CONVIS");
+const kyrx::ogr::FieldName HEIGHT("HEIGHT");
+const kyrx::ogr::FieldName INFORM("INFORM");
+const kyrx::ogr::FieldName LNAM("LNAM");
+const kyrx::ogr::FieldName LNAM_REFS("LNAM_REFS");
+const kyrx::ogr::FieldName NATCON("NATCON");
+const kyrx::ogr::FieldName OBJNAM("OBJNAM");
+const kyrx::ogr::FieldName PRODCT("PRODCT");
+const kyrx::ogr::FieldName SCAMIN("SCAMIN");
+const kyrx::ogr::FieldName STATUS("STATUS");
+const kyrx::ogr::FieldName TXTDSC("TXTDSC");
+const kyrx::ogr::FieldName WATLEV("WATLEV");
 
 const char* const colorPatternName[] = {"<none>", "Horizontal stripes", "Vertical stripes",
                                         "Diagonal stripes", "Squared", "Stripes (direction unknown)",
@@ -157,37 +178,12 @@ const kyrx::ogr::CoordinateTransformation& transformationBetween(const kyrx::ogr
     return cache.transformation;
 }
 
-// The points of a geometry, gathered in the source's (x, y, z) order and
-// projected into the scene in one pass.
-struct Gathered {
-    std::vector<double> x, y, z;
-    void clear()
-    {
-        x.clear();
-        y.clear();
-        z.clear();
-    }
-    void add(double px, double py, double pz)
-    {
-        x.push_back(px);
-        y.push_back(py);
-        z.push_back(pz);
-    }
-    std::size_t size() const { return x.size(); }
-    // Room for n more points at the end; answers where they start.
-    std::size_t grow(std::size_t n)
-    {
-        const std::size_t start = x.size();
-        x.resize(start + n);
-        y.resize(start + n);
-        z.resize(start + n);
-        return start;
-    }
-    kyrx::Point<double> at(std::size_t i) const { return kyrx::Point<double>(x[i], y[i], z[i]); }
-};
+using Points = ChartProjector::Points;
+using Shape = ChartProjector::Shape;
+using Route = ChartProjector::Route;
 
 // Appends the points of a line with the height rule: z = 0, or -Z of the point.
-void gatherLine(const kyrx::ogr::LineString& line, bool flat, Gathered& points)
+void gatherLine(const kyrx::ogr::LineString& line, bool flat, Points& points)
 {
     const std::size_t start = points.grow(static_cast<std::size_t>(line.size()));
     line.getPoints(points.x.data() + start, points.y.data() + start, points.z.data() + start);
@@ -195,6 +191,13 @@ void gatherLine(const kyrx::ogr::LineString& line, bool flat, Gathered& points)
 }
 
 ReportOnce unprojectable;
+
+// Says, once, that features whose points cannot be projected are left out.
+void sayLeftOut()
+{
+    unprojectable.report("geometry", Severity::Warning,
+                         "Chart features whose coordinates cannot be projected into the scene are left out");
+}
 
 } // namespace
 
@@ -241,113 +244,168 @@ void S57_object::InitializeFor(const std::string&) {}
 // ---------------------------------------------------------------------------
 // Geometry
 
-void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference,
-                                 bool sharesLayerReference)
+kyrx::ogr::SpatialReference S57_object::referenceOf(const kyrx::ogr::Geometry& geometry,
+                                                   const kyrx::ogr::SpatialReference& reference,
+                                                   bool sharesLayerReference)
 {
-    spatialReference = reference;
     if (!sharesLayerReference)
-        if (kyrx::ogr::SpatialReference own = geometry.getSpatialReference()) spatialReference = own;
+        if (kyrx::ogr::SpatialReference own = geometry.getSpatialReference()) return own;
+    return reference;
+}
 
+ChartProjector::Shape S57_object::gatherGeometry(const kyrx::ogr::Geometry& geometry, ChartProjector::Points& points)
+{
     // The points in the source's order, then the position (always at
-    // height 0). One buffer serves every feature, so that reading a cell
-    // allocates nothing for it per feature.
-    static Gathered points;
+    // height 0).
     points.clear();
-    std::vector<std::size_t> ringEnds; // polygons: where each ring's points end
-    enum { none,
-           polygon,
-           point,
-           line,
-           multipoint } kind = none;
-    if (kyrx::ogr::Polygon area = geometry) {
-        kyrx::ogr::LinearRing outer = area.getExteriorRing();
-        if (outer.size() > 0) {
-            kind = polygon;
+    // The usual kinds are told by their type; any other is tried as each
+    // kind in turn (a kind derived from one of these is taken as it).
+    const OGRwkbGeometryType type = geometry.flatType();
+    const bool other = type != wkbPolygon && type != wkbPoint && type != wkbLineString && type != wkbMultiPoint;
+    if (other || type == wkbPolygon)
+        if (kyrx::ogr::Polygon area = geometry) {
+            kyrx::ogr::LinearRing outer = area.getExteriorRing();
+            if (outer.size() == 0) return Shape::none;
             gatherLine(outer, true, points);
-            ringEnds.push_back(points.size());
+            points.ringEnds.push_back(static_cast<std::uint32_t>(points.size()));
             for (int i = 0; i < area.getNumInteriorRings(); ++i) {
                 gatherLine(area.getInteriorRing(i), false, points);
-                ringEnds.push_back(points.size());
+                points.ringEnds.push_back(static_cast<std::uint32_t>(points.size()));
             }
             points.add(points.x[0], points.y[0], 0.0);
+            return Shape::polygon;
         }
-    } else if (kyrx::ogr::Point single = geometry) {
-        kind = point;
-        points.add(single.getX(), single.getY(), 0.0);
-    } else if (kyrx::ogr::LineString path = geometry) {
-        if (path.size() > 0) {
-            kind = line;
+    if (other || type == wkbPoint)
+        if (kyrx::ogr::Point single = geometry) {
+            points.add(single.getX(), single.getY(), 0.0);
+            return Shape::point;
+        }
+    if (other || type == wkbLineString)
+        if (kyrx::ogr::LineString path = geometry) {
+            if (path.size() == 0) return Shape::none;
             gatherLine(path, false, points);
             points.add(points.x[0], points.y[0], 0.0);
+            return Shape::line;
         }
-    } else if (kyrx::ogr::MultiPoint group = geometry) {
-        if (group.size() > 0) {
-            kind = multipoint;
+    if (other || type == wkbMultiPoint)
+        if (kyrx::ogr::MultiPoint group = geometry) {
+            if (group.size() == 0) return Shape::none;
             const std::size_t start = points.grow(static_cast<std::size_t>(group.size()));
             group.getPoints(points.x.data() + start, points.y.data() + start, points.z.data() + start);
             for (std::size_t i = start; i < points.size(); ++i) points.z[i] = -points.z[i];
             points.add(points.x[0], points.y[0], 0.0);
+            return Shape::multipoint;
         }
-    }
     // Anything else (multi-line strings, multipolygons, collections, empty or
     // missing geometries) is not stored: the feature stays a point at its
     // pose's first position.
-    if (kind == none) return;
+    points.clear();
+    return Shape::none;
+}
 
+ChartProjector::Route S57_object::routeInto(const kyrx::ogr::SpatialReference& reference,
+                                            kyrx::ogr::CoordinateTransformation& through)
+{
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
-    if (spatialReference && target) {
-        const kyrx::ogr::CoordinateTransformation& transformation = transformationBetween(spatialReference, target);
-        if (!transformation ||
-            !transformation.Transform(static_cast<int>(points.size()), points.x.data(), points.y.data(),
-                                      points.z.data())) {
-            unprojectable.report("geometry", Severity::Warning,
-                                 "Chart features whose coordinates cannot be projected into the scene are left out");
-            return;
+    // Without a reference on either side the coordinates are taken as they are.
+    if (!reference || !target) return Route::asRead;
+    through = transformationBetween(reference, target);
+    return through ? Route::projected : Route::unrelated;
+}
+
+void S57_object::ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference,
+                                 bool sharesLayerReference)
+{
+    // One run of one feature, converted by the transformation itself.
+    static ChartProjector::Run run;
+    static Points points;
+    run.clear();
+    ChartProjector::Part part;
+    part.reference = referenceOf(geometry, reference, sharesLayerReference);
+    part.shape = gatherGeometry(geometry, points);
+    kyrx::ogr::CoordinateTransformation through;
+    if (part.shape != Shape::none) part.route = routeInto(part.reference, through);
+    run.add(std::move(part), points, through);
+    placeGeometry(run, 0);
+    run.clear();
+}
+
+void S57_object::placeGeometry(const ChartProjector::Run& run, std::size_t index)
+{
+    const ChartProjector::Part& part = run.parts[index];
+    spatialReference = part.reference;
+    if (part.shape == Shape::none) return;
+    if (part.route == Route::unrelated) {
+        sayLeftOut();
+        return;
+    }
+    const std::size_t first = part.first, count = part.count;
+    const double *x = run.read.x.data() + first, *y = run.read.y.data() + first, *z = run.read.z.data() + first;
+    static Points converted;
+    if (part.route == Route::projected) {
+        if (run.converted()) {
+            x = run.projected().x.data() + first;
+            y = run.projected().y.data() + first;
+            z = run.projected().z.data() + first;
+        } else {
+            // Converted again here, through the transformation that says
+            // why a point does not convert.
+            converted.clear();
+            converted.x.assign(x, x + count);
+            converted.y.assign(y, y + count);
+            converted.z.assign(z, z + count);
+            if (!run.transformation.Transform(static_cast<int>(count), converted.x.data(), converted.y.data(),
+                                              converted.z.data())) {
+                sayLeftOut();
+                return;
+            }
+            x = converted.x.data();
+            y = converted.y.data();
+            z = converted.z.data();
         }
     }
-    // Without a reference on either side the coordinates are taken as they are.
 
-    const std::size_t last = points.size() - 1;
-    const kyrx::Point<double> origin = points.at(last);
+    const std::size_t last = count - 1;
+    const kyrx::Point<double> origin(x[last], y[last], z[last]);
     SetPosition(origin);
     auto offset = [&](std::size_t i) {
-        return kyrx::Point<float>(static_cast<float>(points.x[i] - origin[0]),
-                                  static_cast<float>(points.y[i] - origin[1]),
-                                  static_cast<float>(points.z[i] - origin[2]));
+        return kyrx::Point<float>(static_cast<float>(x[i] - origin[0]), static_cast<float>(y[i] - origin[1]),
+                                  static_cast<float>(z[i] - origin[2]));
     };
-    switch (kind) {
-    case polygon: {
+    switch (part.shape) {
+    case Shape::polygon: {
         closed = true;
         linear = true;
+        const std::uint32_t* ringEnds = run.read.ringEnds.data() + part.firstRing;
         vertices.reserve(ringEnds[0]);
         for (std::size_t i = 0; i < ringEnds[0]; ++i) vertices.push_back(offset(i));
-        if (ringEnds.size() > 1) {
+        if (part.rings > 1) {
             std::vector<std::vector<kyrx::Point<float>>>& interiorRings = ensureRare().interiorRings;
-            interiorRings.resize(ringEnds.size() - 1);
-            for (std::size_t r = 1; r < ringEnds.size(); ++r) {
+            interiorRings.resize(part.rings - 1);
+            for (std::size_t r = 1; r < part.rings; ++r) {
                 interiorRings[r - 1].reserve(ringEnds[r] - ringEnds[r - 1]);
                 for (std::size_t i = ringEnds[r - 1]; i < ringEnds[r]; ++i) interiorRings[r - 1].push_back(offset(i));
             }
         }
         break;
     }
-    case point:
+    case Shape::point:
         linear = false;
         break;
-    case line:
+    case Shape::line:
         closed = false;
         linear = true;
         vertices.reserve(last);
         for (std::size_t i = 0; i < last; ++i) vertices.push_back(offset(i));
         break;
-    case multipoint:
+    case Shape::multipoint:
         closed = false;
         linear = false;
         vertices.reserve(last);
         for (std::size_t i = 0; i < last; ++i) vertices.push_back(offset(i));
         break;
-    case none:
+    case Shape::none:
         break;
     }
     // The extent, with the lift at which features are drawn.
@@ -469,12 +527,12 @@ void S57_object::parseIntList(const std::string& text, std::vector<int>& list)
 
 void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
-    if (auto f = feature["LNAM"]) setLongName(f.GetValue<std::string>());
-    if (auto f = feature["LNAM_REFS"]) {
+    if (auto f = feature[LNAM]) setLongName(f.GetValue<std::string>());
+    if (auto f = feature[LNAM_REFS]) {
         std::vector<std::string> references = f.GetValue<std::vector<std::string>>();
         if (!references.empty()) ensureExtras().longNameRefs = std::move(references);
     }
-    kyrx::ogr::Feature::Field colourField = feature["COLOUR"];
+    kyrx::ogr::Feature::Field colourField = feature[COLOUR];
     if (colourField) {
         colourCode = colourField.GetValue<int>();
         if (colourCode != 0) {
@@ -483,36 +541,36 @@ void S57_object::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& 
             SetColour(rgb);
         }
     }
-    if (auto f = feature["COLPAT"]) {
+    if (auto f = feature[COLPAT]) {
         colourPattern = std::atoi(f.GetValue<std::string>().c_str());
         if (colourPattern != 0 && colourField) {
             setColours(colourField.GetValue<std::string>());
         }
     }
-    if (auto f = feature["OBJNAM"])
+    if (auto f = feature[OBJNAM])
         SetLabel(f.GetValue<std::string>());
     else if (!row.defaultLabel.empty())
         SetLabel(row.defaultLabel + "_" + std::to_string(index));
-    if (auto f = feature["HEIGHT"]) height = f.GetValue<double>();
-    if (auto f = feature["INFORM"]) {
+    if (auto f = feature[HEIGHT]) height = f.GetValue<double>();
+    if (auto f = feature[INFORM]) {
         std::string text = f.GetValue<std::string>();
         if (!text.empty()) ensureRare().inform = std::move(text);
     }
-    if (auto f = feature["TXTDSC"]) {
+    if (auto f = feature[TXTDSC]) {
         std::string name = f.GetValue<std::string>();
         if (!name.empty()) ensureRare().textDescription = std::move(name);
     }
-    if (auto f = feature["SCAMIN"]) {
+    if (auto f = feature[SCAMIN]) {
         const int s = f.GetValue<int>();
         minScale = s > 0 ? 0.9999f / static_cast<float>(s) : 0.0f;
     }
     static const struct Code {
-        const char* name;
+        const kyrx::ogr::FieldName& name;
         int Rare::*field;
-    } codes[] = {{"STATUS", &Rare::status},         {"CONVIS", &Rare::visualConspicuity},
-                 {"CONRAD", &Rare::radarConspicuity}, {"CONDTN", &Rare::condition},
-                 {"NATCON", &Rare::construction},     {"PRODCT", &Rare::product},
-                 {"WATLEV", &Rare::waterLevel}};
+    } codes[] = {{STATUS, &Rare::status},         {CONVIS, &Rare::visualConspicuity},
+                 {CONRAD, &Rare::radarConspicuity}, {CONDTN, &Rare::condition},
+                 {NATCON, &Rare::construction},     {PRODCT, &Rare::product},
+                 {WATLEV, &Rare::waterLevel}};
     for (const Code& code : codes)
         if (auto f = feature[code.name]) {
             const int value = f.GetValue<int>();

@@ -2,9 +2,11 @@
 #define KYRX_OBJECTS_CHARTS_S57_OBJECT_H
 
 #include "engine/model/Object.h"
+#include "objects/charts/ChartProjector.h"
 #include "objects/charts/S57_LayerInfo.h"
 
 #include "kyrx/math/Point.h"
+#include "kyrx/ogr/CoordinateTransformation.h"
 #include "kyrx/ogr/Feature.h"
 #include "kyrx/ogr/Geometry.h"
 #include "kyrx/ogr/SpatialReference.h"
@@ -30,8 +32,8 @@ class Scene3D;
 /// writes its information text when picked.
 ///
 /// A layer fills each new feature in this order: InitializeFor with the
-/// layer's acronym, ProcessGeometry, SetAttributes; once the whole cell is
-/// read, resolveReferences.
+/// layer's acronym, ProcessGeometry (or placeGeometry, for a feature read
+/// in a run), SetAttributes; once the whole cell is read, resolveReferences.
 class S57_object : public Object {
 public:
     /// An LNAM index of a cell: long name to feature, owning nothing.
@@ -78,6 +80,26 @@ public:
     /// layer's (sharesLayerReference), which the object then shares.
     void ProcessGeometry(kyrx::ogr::Geometry geometry, kyrx::ogr::SpatialReference reference,
                          bool sharesLayerReference = false);
+    /// The reference a geometry's points are in: its own, unless it shares
+    /// the layer's (or has none).
+    static kyrx::ogr::SpatialReference referenceOf(const kyrx::ogr::Geometry& geometry,
+                                                   const kyrx::ogr::SpatialReference& reference,
+                                                   bool sharesLayerReference);
+    /// The points of a geometry a feature keeps, in place of what the
+    /// points held: a polygon's rings (the outer one flat, the others at
+    /// -Z, with where each ends), a line's or a group's points at -Z, or a
+    /// point; then the position, the first point at height 0. Shape::none,
+    /// and no points, for anything else.
+    static ChartProjector::Shape gatherGeometry(const kyrx::ogr::Geometry& geometry, ChartProjector::Points& points);
+    /// How points in the reference reach the scene, and (projected) through
+    /// which transformation. One transformation, made when first needed,
+    /// serves the features of one reference.
+    static ChartProjector::Route routeInto(const kyrx::ogr::SpatialReference& reference,
+                                           kyrx::ogr::CoordinateTransformation& through);
+    /// Takes the geometry of the run's part at index as ProcessGeometry
+    /// does: its reference, position, vertices and extent; points the
+    /// run did not convert in silence are converted here.
+    void placeGeometry(const ChartProjector::Run& run, std::size_t index);
     void SetColour(const float* rgb);
     /// The RGB triple of an S-57 colour code; white for codes outside 1..13.
     static void DecodeColour(int code, float* rgb);

@@ -7,10 +7,32 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 
+#include "kyrx/ogr/FieldName.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// The attributes read here, by their S-57 acronyms; each is found in a
+// layer's layout once.
+const kyrx::ogr::FieldName CATFOG("CATFOG");
+const kyrx::ogr::FieldName CATLIT("CATLIT");
+const kyrx::ogr::FieldName CATRTB("CATRTB");
+const kyrx::ogr::FieldName CATSPM("CATSPM");
+const kyrx::ogr::FieldName EXCLIT("EXCLIT");
+const kyrx::ogr::FieldName LITCHR("LITCHR");
+const kyrx::ogr::FieldName LITVIS("LITVIS");
+const kyrx::ogr::FieldName RADWAL("RADWAL");
+const kyrx::ogr::FieldName SECTR1("SECTR1");
+const kyrx::ogr::FieldName SECTR2("SECTR2");
+const kyrx::ogr::FieldName SIGGEN("SIGGEN");
+const kyrx::ogr::FieldName SIGGRP("SIGGRP");
+const kyrx::ogr::FieldName SIGPER("SIGPER");
+const kyrx::ogr::FieldName SIGSEQ("SIGSEQ");
+const kyrx::ogr::FieldName TOPSHP("TOPSHP");
+const kyrx::ogr::FieldName VALMXR("VALMXR");
+const kyrx::ogr::FieldName VALNMR("VALNMR");
 
 const char* const typeName[] = {"Supplemental", "Daymark", "Fog signal", "Light",
                                 "Radar reflector", "Retro-reflector", "Racon", "Topmark"};
@@ -232,53 +254,53 @@ void S57_supplemental::setText(std::string Texts::*field, std::string text)
 void S57_supplemental::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
     S57_object::SetAttributes(feature, row, index);
-    const char* categoryAttribute = nullptr;
+    const kyrx::ogr::FieldName* categoryAttribute = nullptr;
     bool sectors = false;
     switch (type) {
     case daymark:
-        categoryAttribute = "CATSPM";
-        if (auto f = feature["TOPSHP"]) topMarkShape = f.GetValue<int>();
+        categoryAttribute = &CATSPM;
+        if (auto f = feature[TOPSHP]) topMarkShape = f.GetValue<int>();
         break;
     case topmark:
-        if (auto f = feature["TOPSHP"]) topMarkShape = f.GetValue<int>();
+        if (auto f = feature[TOPSHP]) topMarkShape = f.GetValue<int>();
         break;
     case fogSignal:
-        categoryAttribute = "CATFOG";
-        if (auto f = feature["SIGGEN"]) signalGeneration = f.GetValue<int>();
+        categoryAttribute = &CATFOG;
+        if (auto f = feature[SIGGEN]) signalGeneration = f.GetValue<int>();
         break;
     case light:
-        categoryAttribute = "CATLIT";
-        if (auto f = feature["EXCLIT"]) lightExhibition = f.GetValue<int>();
-        if (auto f = feature["LITCHR"]) lightCharacteristic = f.GetValue<int>();
-        if (auto f = feature["LITVIS"]) {
+        categoryAttribute = &CATLIT;
+        if (auto f = feature[EXCLIT]) lightExhibition = f.GetValue<int>();
+        if (auto f = feature[LITCHR]) lightCharacteristic = f.GetValue<int>();
+        if (auto f = feature[LITVIS]) {
             lightVisibility.clear();
             parseIntList(f.GetValue<std::string>(), lightVisibility);
         }
         sectors = true;
         break;
     case racon:
-        categoryAttribute = "CATRTB";
-        if (auto f = feature["RADWAL"]) setText(&Texts::radarWavelength, f.GetValue<std::string>());
+        categoryAttribute = &CATRTB;
+        if (auto f = feature[RADWAL]) setText(&Texts::radarWavelength, f.GetValue<std::string>());
         sectors = true;
         break;
     default:
         break;
     }
     if (sectors) {
-        if (auto f = feature["SECTR1"])
+        if (auto f = feature[SECTR1])
             if (!f.GetValue<std::string>().empty()) sector1 = static_cast<float>(f.GetValue<double>());
-        if (auto f = feature["SECTR2"])
+        if (auto f = feature[SECTR2])
             if (!f.GetValue<std::string>().empty()) sector2 = static_cast<float>(f.GetValue<double>());
     }
     if (categoryAttribute)
-        if (auto f = feature[categoryAttribute]) {
+        if (auto f = feature[*categoryAttribute]) {
             setCategories(f.GetValue<std::string>());
         }
     if (type == fogSignal || type == light || type == racon) {
-        if (auto f = feature["SIGGRP"]) setText(&Texts::signalGroup, f.GetValue<std::string>());
-        if (auto f = feature["SIGSEQ"]) setText(&Texts::signalSequence, f.GetValue<std::string>());
-        if (auto f = feature["SIGPER"]) signalPeriod = static_cast<float>(f.GetValue<double>());
-        if (auto f = feature[type == light ? "VALNMR" : "VALMXR"]) range = static_cast<float>(f.GetValue<double>());
+        if (auto f = feature[SIGGRP]) setText(&Texts::signalGroup, f.GetValue<std::string>());
+        if (auto f = feature[SIGSEQ]) setText(&Texts::signalSequence, f.GetValue<std::string>());
+        if (auto f = feature[SIGPER]) signalPeriod = static_cast<float>(f.GetValue<double>());
+        if (auto f = feature[type == light ? VALNMR : VALMXR]) range = static_cast<float>(f.GetValue<double>());
     }
 }
 

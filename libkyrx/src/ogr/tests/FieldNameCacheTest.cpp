@@ -1,4 +1,5 @@
 #include "kyrx/ogr/DataSource.h"
+#include "kyrx/ogr/FieldName.h"
 #include "kyrx/ogr/FieldNameCache.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,22 @@ struct Answer {
     }
 };
 
+Answer answer(const ogr::Feature::Field& field)
+{
+    return {field.GetIndex(), static_cast<bool>(field), field.GetValue<std::string>()};
+}
+
 Answer answer(const ogr::Feature& feature, const std::string& name)
 {
-    ogr::Feature::Field field = feature[name];
-    return {field.GetIndex(), static_cast<bool>(field), field.GetValue<std::string>()};
+    return answer(feature[name]);
+}
+
+// Names made ahead of the texts (which must outlive them).
+std::vector<std::unique_ptr<ogr::FieldName>> madeAhead(const std::vector<std::string>& texts)
+{
+    std::vector<std::unique_ptr<ogr::FieldName>> names;
+    for (const std::string& text : texts) names.emplace_back(new ogr::FieldName(text.c_str()));
+    return names;
 }
 
 std::string lower(std::string text)
@@ -60,7 +74,8 @@ TEST(FieldNameCache, EveryLayerOfACellReadsAsWithoutTheCache)
 {
     // Every layer is read twice, without and with its cache, each name
     // asked of every feature (several times with the cache, so that the
-    // stored answers are used as well as the first ones).
+    // stored answers are used as well as the first ones), by its text and
+    // as a name made ahead.
     ogr::DataSource source(cell("AA500001.000"));
     ASSERT_TRUE(source);
     ASSERT_GT(source.size(), 2);
@@ -71,10 +86,14 @@ TEST(FieldNameCache, EveryLayerOfACellReadsAsWithoutTheCache)
         const ogr::Feature::Definition layout = layer.GetDefinition();
         SCOPED_TRACE(layout.GetName());
         const std::vector<std::string> names = namesFor(layout, other);
+        const std::vector<std::unique_ptr<ogr::FieldName>> ahead = madeAhead(names);
         std::vector<Answer> plain;
         layer.ResetReading();
         for (ogr::Feature f = layer.GetNextFeature(); f; f = layer.GetNextFeature())
-            for (const std::string& name : names) plain.push_back(answer(f, name));
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                plain.push_back(answer(f, names[n]));
+                EXPECT_EQ(answer(f[*ahead[n]]), plain.back()) << "'" << names[n] << "' without a cache";
+            }
 
         ogr::FieldNameCache cache(layout);
         ASSERT_EQ(ogr::FieldNameCache::of(layout.get()), &cache);
@@ -85,13 +104,17 @@ TEST(FieldNameCache, EveryLayerOfACellReadsAsWithoutTheCache)
                 for (std::size_t n = 0; n < names.size(); ++n) {
                     ASSERT_LT(k + n, plain.size());
                     EXPECT_EQ(answer(f, names[n]), plain[k + n]) << "'" << names[n] << "'";
+                    EXPECT_EQ(answer(f[*ahead[n]]), plain[k + n]) << "'" << names[n] << "' made ahead";
                     ++compared;
                 }
             k += names.size();
         }
         // The cache knows its layout's field names only from OGR's answers.
-        for (const std::string& name : names)
-            EXPECT_EQ(cache.indexOf(name.c_str()), const_cast<OGRFeatureDefn*>(layout.get())->GetFieldIndex(name.c_str()));
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            const int index = const_cast<OGRFeatureDefn*>(layout.get())->GetFieldIndex(names[n].c_str());
+            EXPECT_EQ(cache.indexOf(names[n].c_str()), index);
+            EXPECT_EQ(cache.indexOf(*ahead[n]), index);
+        }
         EXPECT_EQ(cache.indexOf(nullptr), -1);
     }
     EXPECT_GT(compared, 10000);
@@ -137,12 +160,16 @@ TEST(FieldNameCache, ACacheServesItsOwnLayoutWhileItLivesAndSeesNewFields)
     {
         ogr::FieldNameCache cache(ogr::Feature::Definition(
             boost::shared_ptr<OGRFeatureDefn>(made, [](OGRFeatureDefn* d) { d->Release(); })));
+        const ogr::FieldName laterAhead("LATER"), firstAhead("FIRST");
         EXPECT_EQ(cache.indexOf("FIRST"), 0);
         EXPECT_EQ(cache.indexOf("LATER"), -1);
+        EXPECT_EQ(cache.indexOf(laterAhead), -1);
         OGRFieldDefn later("LATER", OFTString);
         made->AddFieldDefn(&later);
         EXPECT_EQ(cache.indexOf("LATER"), 1);
+        EXPECT_EQ(cache.indexOf(laterAhead), 1) << "a name made ahead is found anew too";
         EXPECT_EQ(cache.indexOf("FIRST"), 0);
+        EXPECT_EQ(cache.indexOf(firstAhead), 0);
     }
 
     // One buffer asked with one name after another: each answer is that
@@ -160,7 +187,10 @@ TEST(FieldNameCache, ACacheServesItsOwnLayoutWhileItLivesAndSeesNewFields)
     // An empty handle or a null name never reaches the cache.
     ogr::FieldNameCache none{ogr::Feature::Definition()};
     EXPECT_EQ(none.indexOf("LNAM"), -1);
+    const ogr::FieldName lnam("LNAM");
+    EXPECT_EQ(none.indexOf(lnam), -1);
     EXPECT_EQ(ogr::Feature()["LNAM"].GetIndex(), -1);
+    EXPECT_EQ(ogr::Feature()[lnam].GetIndex(), -1);
     EXPECT_EQ(beacon[static_cast<const char*>(nullptr)].GetIndex(), -1);
 }
 

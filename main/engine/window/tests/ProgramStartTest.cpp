@@ -583,12 +583,22 @@ whenReady {
     update idletasks
     set trees [walk ::kyObjectTree {}]
     puts "same=[expr {[lindex $trees 0 2] eq [lindex $trees 1 2]}] [llength [lindex $trees 1 2]] [lindex $trees 1 2 end]"
+    # Behind 300 announcements waiting, the list takes them in after 200
+    # more, then every 500, as one by one.
+    addobj end root 3 behind S57
+    for {set i 4000} {$i < 4299} {incr i} { addobj end 3 $i "first $i" S57_object }
+    set objects {}
+    for {set i 5000} {$i < 6100} {incr i} { lappend objects $i "then $i" S57_object }
+    addobjs 3 $objects
+    set order [::kyObjectTree children obj3]
+    puts "paced=[llength $order] [llength [$objframe.objects.listframe.objTree children obj3]] [lindex $order 298] [lindex $order 299] [lindex $order end]"
     ky exit
 }
 )tcl" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("taken=1000\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("same=1 1200 {feature {1209}} S57_object {}\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("paced=999 1399 obj4298 obj5000 obj5699\n"), std::string::npos) << run.out << run.err;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)

@@ -97,6 +97,13 @@ TEST_F(ChartPlacement, GeometriesGoIntoTheScenesReferenceAsOffsetsFromTheFirstVe
     EXPECT_NEAR(group->getVertices()[2][2], -9.0f, 1e-4);
     expectNear(group->GetPosition(), origin);
 
+    // A kind derived from one of these is placed as it.
+    auto triangle = placed("TRIANGLE Z ((-70.5 42 1,-70.4 42 1,-70.4 42.1 1,-70.5 42 1))");
+    EXPECT_TRUE(triangle->isClosed());
+    EXPECT_TRUE(triangle->isLinear());
+    EXPECT_EQ(triangle->getVertices().size(), 4u);
+    expectNear(triangle->GetPosition(), origin);
+
     // Other kinds, and empty geometries, are not placed.
     for (const char* wkt : {"MULTILINESTRING ((-70.5 42,-70.4 42))", "POLYGON EMPTY", "LINESTRING EMPTY",
                             "MULTIPOINT EMPTY", ""}) {
