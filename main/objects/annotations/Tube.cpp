@@ -8,6 +8,7 @@
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -120,9 +121,8 @@ int Tube::readFrom(std::FILE* file)
         for (int k = 2; k < extraColumns && whole; ++k) whole = in.number(unused);
         if (!whole) break;
         if (unfit.place >= 0) {
-            ReportLine(Severity::Error) << "Tube: record " << record + 1 << " of " << leafName() << ", line "
-                                        << unfit.line << ": " << unfit.word << " does not fit "
-                                        << numberNames[unfit.place] << "; the record is left out.";
+            ReportLine(Severity::Error) << unfitNumberMessage("Tube", "record", record + 1, leafName(), unfit.line,
+                                                              unfit.word, numberNames[unfit.place]);
             continue;
         }
         if (reversedXY) std::swap(numbers[0], numbers[1]);
