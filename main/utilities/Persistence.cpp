@@ -122,6 +122,7 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
     CloseRead();
     Files& f = ensureFiles();
     f.readFile = std::fopen(filename.string().c_str(), binaryFile ? "rb" : "r");
+    f.restartLines();
     if (!f.readFile) {
         releaseIdleFiles();
         ReportLine(Severity::Error) << "Load error, can't open file: " << filename.string();
@@ -193,6 +194,7 @@ void Persistence::ShareWith(Persistence* other)
     Files& f = ensureFiles();
     f.readFile = other->GetReadFile();
     f.writeFile = other->GetWriteFile();
+    f.restartLines();
     f.sharing = true;
 }
 
@@ -230,6 +232,29 @@ bool Persistence::readLine(std::string& line, bool& failed)
     line = buffer;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return true;
+}
+
+int Persistence::lineOfLastRead()
+{
+    std::FILE* readFile = GetReadFile();
+    const long at = readFile ? std::ftell(readFile) : -1;
+    if (at < 0) return 0;
+    Files& f = *files;
+    if (at < f.countedTo) f.restartLines();
+    if (at > f.countedTo && std::fseek(readFile, f.countedTo, SEEK_SET) == 0) {
+        char block[65536];
+        std::size_t n;
+        long left = at - f.countedTo;
+        while (left > 0 && (n = std::fread(block, 1, std::min<std::size_t>(sizeof block, left), readFile)) > 0) {
+            f.lineEnds += static_cast<int>(std::count(block, block + n, '\n'));
+            f.endsLine = block[n - 1] == '\n';
+            left -= static_cast<long>(n);
+        }
+        f.countedTo = at - left;
+        std::fseek(readFile, at, SEEK_SET);
+    }
+    // The line read last ends with its line end, or with the file.
+    return f.endsLine ? f.lineEnds : f.lineEnds + 1;
 }
 
 int Persistence::SkipToBegin()

@@ -120,6 +120,11 @@ protected:
     const char* fieldText(int index, int skip) const;
     /// Reads one line (without its line end) into line; false at the end.
     bool readLine(std::string& line, bool& failed);
+    /// The line of the file, counted from 1, that the line read last
+    /// stands on (0 without a file). Lines are counted on from the last
+    /// call, so that a reader that asks after every record counts its file
+    /// once.
+    int lineOfLastRead();
     bool VerifyTypeAndVersion();
     std::string progressTitle(const std::string& title) const;
 
@@ -131,6 +136,16 @@ protected:
         char** fields = nullptr;
         int numFields = 0;
         bool sharing = false;
+        /// The line ends counted before offset countedTo of the file.
+        long countedTo = 0;
+        int lineEnds = 0;
+        bool endsLine = false;
+        void restartLines()
+        {
+            countedTo = 0;
+            lineEnds = 0;
+            endsLine = false;
+        }
     };
     Files& ensureFiles();
     /// Lets the state go once it holds no file, field or share.

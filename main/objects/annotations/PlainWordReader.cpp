@@ -1,6 +1,7 @@
 #include "objects/annotations/PlainWordReader.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,7 +65,7 @@ PlainWordReader::FloatNumber PlainWordReader::floatNumber(double& value, std::st
     const char* end = nullptr;
     const double v = parseDouble(w.c_str(), &end);
     if (end != w.c_str() + w.size()) return Missing;
-    if (!std::isfinite(static_cast<float>(v))) return Unfit;
+    if (!fitsFloat(v)) return Unfit;
     value = v;
     return Fits;
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 #include "utilities/ShownText.h"
 
@@ -143,9 +144,8 @@ int Points::readFrom(std::FILE* file)
             break;
         }
         if (unfit.place >= 0) {
-            ReportLine(Severity::Error) << "Points: record " << i + 1 << " of " << name << ", line " << unfit.line << ": "
-                                        << unfit.word << " does not fit " << (unfit.place < 3 ? "a coordinate" : "a size")
-                                        << "; the record is left out.";
+            ReportLine(Severity::Error) << unfitNumberMessage("Points", "record", i + 1, name, unfit.line, unfit.word,
+                                                              unfit.place < 3 ? "a coordinate" : "a size");
             continue;
         }
         points.push_back({static_cast<float>(numbers[0]), static_cast<float>(numbers[1]), static_cast<float>(numbers[2])});

@@ -6,6 +6,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -87,8 +88,8 @@ int Triangles::readFrom(std::FILE* file)
         }
         if (!complete) break;
         if (unfitVertex.place >= 0) {
-            ReportLine(Severity::Error) << "Triangles: strip " << s + 1 << " of " << name << ", line " << unfitVertex.line
-                                        << ": " << unfitVertex.word << " does not fit a coordinate; the strip is left out.";
+            ReportLine(Severity::Error) << unfitNumberMessage("Triangles", "strip", s + 1, name, unfitVertex.line,
+                                                              unfitVertex.word, "a coordinate");
             continue;
         }
         stripVertexCounts.push_back(static_cast<int>(strip.size()));

@@ -8,6 +8,7 @@
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/PlainWordReader.h"
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -69,9 +70,11 @@ int Tube::processField(int keyword, char** fields)
         useSpline = false;
         return 0;
     case Dia:
+        if (refusesNumbers(fields, 1, "a diameter")) return 0;
         diameterFactor = ConvertFloat(at);
         return 0;
     case Color: {
+        if (refusesNumbers(fields, 6, "a colour")) return 0;
         float c[6] = {0, 0, 0, 0, 0, 0};
         for (float& v : c) v = ConvertFloat(at);
         colorA = {c[0], c[1], c[2]};
@@ -87,6 +90,17 @@ int Tube::processField(int keyword, char** fields)
         return result;
     }
     }
+}
+
+bool Tube::refusesNumbers(char** fields, int count, const char* what)
+{
+    for (int i = 1; i <= count && i < getNumFields(); ++i) {
+        if (!fields[i] || fitsFloat(parseDouble(fields[i]))) continue;
+        ReportLine(Severity::Error) << "Tube: " << fields[i] << " in the " << fields[0] << " line of " << leafName()
+                                    << " does not fit " << what << "; the line is left out.";
+        return true;
+    }
+    return false;
 }
 
 int Tube::readFrom(std::FILE* file)
@@ -120,9 +134,8 @@ int Tube::readFrom(std::FILE* file)
         for (int k = 2; k < extraColumns && whole; ++k) whole = in.number(unused);
         if (!whole) break;
         if (unfit.place >= 0) {
-            ReportLine(Severity::Error) << "Tube: record " << record + 1 << " of " << leafName() << ", line "
-                                        << unfit.line << ": " << unfit.word << " does not fit "
-                                        << numberNames[unfit.place] << "; the record is left out.";
+            ReportLine(Severity::Error) << unfitNumberMessage("Tube", "record", record + 1, leafName(), unfit.line,
+                                                              unfit.word, numberNames[unfit.place]);
             continue;
         }
         if (reversedXY) std::swap(numbers[0], numbers[1]);

@@ -100,14 +100,16 @@ int DataLines::processField(int keyword, char** line)
 // ---------------------------------------------------------------------------
 // Reading
 
-void DataLines::readRecordValues(LineRecord& line, int record)
+void DataLines::readRecordValues(LineRecord& line, int record, UnfitField& unfit)
 {
     int at = 2;
     if (colorMode & PerRecordColor) {
         if (colorMode & AttributeColor) {
+            checkFloatField(at, "a value", unfit);
             if (!line.values.empty()) line.values[0] = ConvertFloat(at);
         } else if (colorMode & RGBColor) {
             for (int k = 0; k < 3; ++k) {
+                checkFloatField(at + k, "a colour", unfit);
                 const float v = ConvertFloatAt(at + k);
                 if (!line.colors.empty()) line.colors[0][k] = v;
             }
@@ -120,20 +122,24 @@ void DataLines::readRecordValues(LineRecord& line, int record)
                 for (int k = 0; k < 3; ++k) line.colors[0][k] = Object::palette[code][k];
         }
     }
-    if (sizeMode == SizePerRecord && record < static_cast<int>(sizes.size())) sizes[record] = ConvertFloat(at);
+    if (sizeMode == SizePerRecord && record < static_cast<int>(sizes.size())) {
+        checkFloatField(at, "a size", unfit);
+        sizes[record] = ConvertFloat(at);
+    }
     if (textMode == 2 && record < static_cast<int>(texts.size())) {
         texts[record] = at < getNumFields() && GetFields()[at] ? GetFields()[at] : "";
         ++at;
     }
     for (DataRepository& r : dataRepository) {
-        if (r.kind == 2)
+        if (r.kind == 2) {
+            if (r.isNumber() && !(r.type & 0x1000)) checkFloatField(at, "a value", unfit);
             convertData(GetFields(), r, 0, record, at++);
-        else if (record < static_cast<int>(r.store.size()))
+        } else if (record < static_cast<int>(r.store.size()))
             r.store[record].resize(static_cast<int>(line.numPoints));
     }
 }
 
-bool DataLines::readPoints(LineRecord& line, int record, int count)
+bool DataLines::readPoints(LineRecord& line, int record, int count, UnfitField& unfit)
 {
     const bool colourPerPoint = LineRecord::perPoint(colorMode);
     for (int k = 0; k < count; ++k) {
@@ -147,6 +153,8 @@ bool DataLines::readPoints(LineRecord& line, int record, int count)
                 if (r.kind == 1 && record < static_cast<int>(r.store.size())) r.store[record].resize(k);
             return !nextRecord;
         }
+        checkPointLine(unfit);
+        if (line.hasRoll) checkFloatField(columnSlots[SlotOwn], "a value", unfit);
         for (int c = 0; c < 3; ++c) line.points[k][c] = columnSlots[c] >= 0 ? ConvertFloatAt(columnSlots[c]) : 0.0f;
         if (line.hasRoll && columnSlots[SlotOwn] >= 0) line.roll[k] = ConvertFloatAt(columnSlots[SlotOwn]);
         if (line.hasSizes && columnSlots[SlotSize] >= 0) line.pointSizes[k] = ConvertFloatAt(columnSlots[SlotSize]);
@@ -219,22 +227,22 @@ int DataLines::readFrom(std::FILE* file)
     for (int r = 0; r < announced; ++r) {
         char** f = pending ? GetFields() : NextLine(0, 0);
         pending = false;
+        // Records left out for a number no float holds leave no entry:
+        // the record read goes to the next one.
+        const int kept = static_cast<int>(lines.size());
         if (!f) {
-            reportError(formatC("Short file.  Truncated number of records to %d", r));
-            numRecords = r;
+            reportError(formatC("Short file.  Truncated number of records to %d", kept));
             break;
         }
         if (std::strcmp(f[0], "NEW") != 0) {
-            reportError("Expected NEW, but got " + std::string(f[0]) + formatC(".  Truncated number of records to %d", r));
-            numRecords = r;
+            reportError("Expected NEW, but got " + std::string(f[0]) + formatC(".  Truncated number of records to %d", kept));
             break;
         }
         const char* countText = getNumFields() > 1 ? f[1] : "";
         const long count = parseLong(countText);
         if (count <= 0 || count > INT_MAX) {
             reportError("Expected a number of points for the current record, but got a nonsense value of " +
-                        std::string(countText) + formatC(".  Truncated number of records to %d", r));
-            numRecords = r;
+                        std::string(countText) + formatC(".  Truncated number of records to %d", kept));
             break;
         }
         // A count from the file is held to the point lines the file can hold.
@@ -242,13 +250,18 @@ int DataLines::readFrom(std::FILE* file)
         try {
             lines.emplace_back(new LineRecord(points, colorMode, sizeMode, tubeMode != Kw::Off, facets, hasRoll));
         } catch (const std::bad_alloc&) {
-            reportError(formatC("Out of memory for line %d.  Truncated number of records to %d", r, r));
-            numRecords = r;
+            reportError(formatC("Out of memory for line %d.  Truncated number of records to %d", r, kept));
             break;
         }
         LineRecord& line = *lines.back();
-        readRecordValues(line, r);
-        if (!readPoints(line, r, points)) pending = true;
+        UnfitField unfit;
+        readRecordValues(line, kept, unfit);
+        if (!readPoints(line, kept, points, unfit)) pending = true;
+        if (unfit.what) {
+            reportRecordLeftOut(r, unfit);
+            lines.pop_back();
+            continue;
+        }
         projectXY(line.points, 0);
     }
     DeleteFields();

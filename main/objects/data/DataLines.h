@@ -127,10 +127,13 @@ protected:
 
 private:
     bool modeShows(int mode, bool lowRes) const;
-    void readRecordValues(LineRecord& line, int record);
-    /// Reads the point lines of a record; false when a NEW line ended it
-    /// early (that line is then the current one).
-    bool readPoints(LineRecord& line, int record, int count);
+    /// Reads the values of the NEW line into the record's entries; the
+    /// first number no float holds is noted in unfit.
+    void readRecordValues(LineRecord& line, int record, UnfitField& unfit);
+    /// Reads the point lines of a record, noting in unfit the first number
+    /// no float holds; false when a NEW line ended it early (that line is
+    /// then the current one).
+    bool readPoints(LineRecord& line, int record, int count, UnfitField& unfit);
     void differentiate();
     void writeLine(std::FILE* file, int record);
     void setSegmentColour(LineRecord& line, int entry);

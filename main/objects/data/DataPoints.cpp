@@ -198,14 +198,23 @@ int DataPoints::readFrom(std::FILE* file)
         return 1;
     }
     badGlyphReported = false;
-    for (int i = 0; i < numRecords; ++i) {
+    // A record with a number that no float holds is left out; the records
+    // after it take its place.
+    const int announced = numRecords;
+    int kept = 0;
+    for (int i = 0; i < announced; ++i) {
         if (!NextLine(0, 0)) {
-            reportError(formatC("Short file.  Truncated number of records to %d", i));
-            numRecords = i;
+            reportError(formatC("Short file.  Truncated number of records to %d", kept));
             break;
         }
-        readPoint(i);
+        UnfitField unfit;
+        checkPointLine(unfit);
+        if (unfit.what)
+            reportRecordLeftOut(i, unfit);
+        else
+            readPoint(kept++);
     }
+    numRecords = kept;
     DeleteFields();
     // Arrays hold exactly the records read.
     auto fit = [this](auto& v) {

@@ -66,15 +66,18 @@ int DataTriangles::processField(int keyword, char** line)
 // ---------------------------------------------------------------------------
 // Reading
 
-void DataTriangles::readRecordValues(TriangleRecord& record, int index)
+void DataTriangles::readRecordValues(TriangleRecord& record, int index, UnfitField& unfit)
 {
     int at = 2;
     if (colorMode & PerRecordColor) {
         if (colorMode & AttributeColor) {
+            checkFloatField(at, "a value", unfit);
             if (!record.values.empty()) record.values[0] = ConvertFloat(at);
         } else if (colorMode & RGBColor) {
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
+                checkFloatField(at + k, "a colour", unfit);
                 if (!record.colors.empty()) record.colors[0][k] = ConvertFloatAt(at + k);
+            }
             at += 3;
         } else if (colorMode & CodeColor) {
             const int code = convertColorCode(at < getNumFields() && GetFields()[at] ? GetFields()[at][0] : 'P');
@@ -86,11 +89,14 @@ void DataTriangles::readRecordValues(TriangleRecord& record, int index)
     if (fill == Kw::PerRecord) record.fill = at < getNumFields() && GetFields()[at] ? Lookup(GetFields()[at++], 1, 0) : -1;
     if (normalsMode == Kw::PerRecord)
         record.normalsMode = at < getNumFields() && GetFields()[at] ? Lookup(GetFields()[at++], 1, 0) : -1;
-    if (sizeMode == SizePerRecord && index < static_cast<int>(sizes.size())) sizes[index] = ConvertFloat(at);
+    if (sizeMode == SizePerRecord && index < static_cast<int>(sizes.size())) {
+        checkFloatField(at, "a size", unfit);
+        sizes[index] = ConvertFloat(at);
+    }
     if (textMode == 2 && index < static_cast<int>(texts.size())) texts[index] = at < getNumFields() && GetFields()[at] ? GetFields()[at] : "";
 }
 
-bool DataTriangles::readRecord(TriangleRecord& record, int index, int count)
+bool DataTriangles::readRecord(TriangleRecord& record, int index, int count, UnfitField& unfit)
 {
     const bool perPoint = (colorMode & PerPointColor) != 0;
     const float height = static_cast<float>(GetPosition(2));
@@ -101,6 +107,9 @@ bool DataTriangles::readRecord(TriangleRecord& record, int index, int count)
             record.truncate(k, colorMode);
             return !f;
         }
+        checkPointLine(unfit);
+        if (normalsMode == Kw::XYZColumns)
+            for (int c = 0; c < 3; ++c) checkFloatField(columnSlots[SlotNormalX + c], "a value", unfit);
         for (int c = 0; c < 3; ++c) record.points[k][c] = columnSlots[c] >= 0 ? ConvertFloatAt(columnSlots[c]) : 0.0f;
         if (perPoint && (colorMode & RGBColor) && !record.colors.empty())
             for (int c = 0; c < 3; ++c)
@@ -155,31 +164,40 @@ int DataTriangles::readFrom(std::FILE* file)
     for (int i = 0; i < announced; ++i) {
         char** f = pending ? GetFields() : NextLine(1, 0);
         pending = false;
+        // Records left out for a number no float holds leave no entry:
+        // the record read goes to the next one.
+        const int kept = static_cast<int>(triangles.size());
         if (!f) {
-            reportError(formatC("Short file.  Truncated number of records to %d", i));
+            reportError(formatC("Short file.  Truncated number of records to %d", kept));
             break;
         }
         if (std::strcmp(f[0], "NEW") != 0) {
-            reportError("Expected NEW, but got " + std::string(f[0]) + formatC(".  Truncated number of records to %d", i));
+            reportError("Expected NEW, but got " + std::string(f[0]) + formatC(".  Truncated number of records to %d", kept));
             break;
         }
         const char* countText = getNumFields() > 1 ? f[1] : "";
         const long count = parseLong(countText);
         if (count <= 0 || count > INT_MAX) {
             reportError("Expected a number of points for the current record, but got a nonsense value of " +
-                        std::string(countText) + formatC(".  Truncated number of records to %d", i));
+                        std::string(countText) + formatC(".  Truncated number of records to %d", kept));
             break;
         }
         const int points = static_cast<int>(std::min<long>(count, recordsLeftInFile()));
         try {
             triangles.emplace_back(new TriangleRecord(points, colorMode));
         } catch (const std::bad_alloc&) {
-            reportError(formatC("Error allocating memory for triangles.  Truncated number of records to %d", i));
+            reportError(formatC("Error allocating memory for triangles.  Truncated number of records to %d", kept));
             break;
         }
         TriangleRecord& record = *triangles.back();
-        readRecordValues(record, i);
-        if (!readRecord(record, i, points)) pending = true;
+        UnfitField unfit;
+        readRecordValues(record, kept, unfit);
+        if (!readRecord(record, kept, points, unfit)) pending = true;
+        if (unfit.what) {
+            reportRecordLeftOut(i, unfit);
+            triangles.pop_back();
+            continue;
+        }
         projectXY(record.points, 0);
     }
     DeleteFields();

@@ -64,8 +64,12 @@ protected:
     void recomputeBox() override;
 
 private:
-    bool readRecord(TriangleRecord& record, int index, int count);
-    void readRecordValues(TriangleRecord& record, int index);
+    /// Reads the point lines of a record, noting in unfit the first number
+    /// no float holds; false when a NEW line ended it early.
+    bool readRecord(TriangleRecord& record, int index, int count, UnfitField& unfit);
+    /// Reads the values of the NEW line, noting in unfit the first number
+    /// no float holds.
+    void readRecordValues(TriangleRecord& record, int index, UnfitField& unfit);
     void writeRecord(std::FILE* file, int index);
     void setBaseColour(TriangleRecord& record);
 

@@ -7,6 +7,7 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 
 #include <GL/glew.h>
@@ -615,6 +616,35 @@ void GeoData::convertData(char** line, DataRepository& repository, int record, i
 void GeoData::clearReadingFlags()
 {
     for (DataRepository& r : dataRepository) r.type &= 0xff;
+}
+
+void GeoData::checkFloatField(int column, const char* what, UnfitField& unfit, int skip)
+{
+    if (unfit.what || column < 0 || column >= getNumFields() || !GetFields()[column]) return;
+    const char* word = GetFields()[column];
+    if (static_cast<std::size_t>(skip) > std::strlen(word) || !beyondFloat(word + skip)) return;
+    unfit.word = word;
+    unfit.line = lineOfLastRead();
+    unfit.what = what;
+}
+
+void GeoData::checkPointLine(UnfitField& unfit)
+{
+    for (int slot : {SlotX, SlotY, SlotZ}) checkFloatField(columnSlots[slot], "a coordinate", unfit);
+    for (int slot : {SlotRed, SlotGreen, SlotBlue}) checkFloatField(columnSlots[slot], "a colour", unfit);
+    if (!(colorMode & CodeColor)) checkFloatField(columnSlots[SlotValue], "a value", unfit);
+    for (int slot : {SlotSize, SlotSizeX, SlotSizeY, SlotSizeZ}) checkFloatField(columnSlots[slot], "a size", unfit);
+    for (int slot : {SlotS, SlotT}) checkFloatField(columnSlots[slot], "a value", unfit);
+    for (const DataRepository& r : dataRepository) {
+        if (r.kind != 1 || !r.isNumber() || (r.type & 0x1000)) continue;
+        const char* word = r.column >= 0 && r.column < getNumFields() ? GetFields()[r.column] : nullptr;
+        checkFloatField(r.column, "a value", unfit, (r.type & 0x2000) && word && word[0] == '=' ? 1 : 0);
+    }
+}
+
+void GeoData::reportRecordLeftOut(int record, const UnfitField& unfit)
+{
+    reportError(unfitNumberMessage(getClassName(), "record", record + 1, leafName(), unfit.line, unfit.word, unfit.what));
 }
 
 void GeoData::allocateRecordArrays()

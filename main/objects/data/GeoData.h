@@ -232,6 +232,28 @@ protected:
     long recordsLeftInFile(int bytesPerRecord = 2) const;
     /// Reading flags of the data attributes cleared after the body.
     void clearReadingFlags();
+
+    /// The first field of a record that holds a number no float holds: its
+    /// word, the line of the file it stands on and what it stands for
+    /// (what null: none yet).
+    struct UnfitField {
+        std::string word;
+        int line = 0;
+        const char* what = nullptr;
+    };
+    /// Notes field `column` of the line read last in unfit when it holds a
+    /// number beyond a float (after skip characters) and unfit holds none
+    /// yet. A column past the line holds none.
+    void checkFloatField(int column, const char* what, UnfitField& unfit, int skip = 0);
+    /// Checks the columns of a point line read as numbers: the position,
+    /// the colour columns, the sizes, the texture coordinates and the data
+    /// attributes of a number per point (exponential ones keep their
+    /// logarithm, which fits).
+    void checkPointLine(UnfitField& unfit);
+    /// Reports that record (counted from 0) is left out for the field:
+    /// "<type>: record <n> of <file>, line <line>: <word> does not fit
+    /// <what>; the record is left out."
+    void reportRecordLeftOut(int record, const UnfitField& unfit);
     /// The colour of a palette entry or an RGB triple for the colour table's
     /// constant colour.
     const float* constantRGB() const;

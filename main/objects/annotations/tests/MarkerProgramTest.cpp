@@ -163,6 +163,20 @@ TEST(MarkerProgram, ATubeRecordBeyondAFloatIsLeftOutAndTheTubeStaysInView)
     EXPECT_GT(s.hues.blue, 300) << "the blue end";
 }
 
+TEST(MarkerProgram, ATubeWhoseDiameterNoFloatHoldsKeepsItsOwnAndShows)
+{
+    REQUIRE_PROGRAM();
+    // The DIA line after the first is left out: the tube keeps 3.
+    const Shown s = show("pipe.tube", "BEGIN TUBE 1.0\nN_RECORDS 5\nSPLINE\nDIA 3\nDIA 1e39\nXYZ 1\nCOLOR 1 0 0 0 0 1\n"
+                                      "LOCAL_ORIGIN 0 0 0\n0 0 0 1\n30 10 0 1\n60 30 0 0.5\n80 60 0 0\n90 100 0 0\n",
+                         "BEGIN TUBE 1.0\nN_RECORDS 2\nLOCAL_ORIGIN 0 0 0\n0 0 0\n");
+    EXPECT_NE(s.err.find("Tube: 1e39 in the DIA line of pipe.tube does not fit a diameter; the line is left out."),
+              std::string::npos)
+        << s.err;
+    EXPECT_GT(s.hues.red, 300) << "the red end";
+    EXPECT_GT(s.hues.blue, 300) << "the blue end";
+}
+
 TEST(MarkerProgram, AMovieAcrossASoundMarkerCarriesItsSound)
 {
     REQUIRE_PROGRAM();

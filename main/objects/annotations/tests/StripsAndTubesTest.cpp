@@ -194,6 +194,41 @@ TEST_F(StripsAndTubes, TubeColoursAndRadii)
     EXPECT_DOUBLE_EQ(swapped->getCenterLine()[0][1], 5);
 }
 
+// A DIA or COLOR line whose number no tube can be drawn with (not a number,
+// infinite, beyond a float) is left out with its file, and the tube keeps
+// its diameter and colours; a colour past 0 to 1 (drawn at its end of the
+// range) and a negative diameter (drawn at its size) load as they are.
+TEST_F(StripsAndTubes, UnusableDiametersAndColoursAreLeftOut)
+{
+    struct {
+        const char* line;
+        const char* message;
+        double radius;
+        Tube::Vertex first;
+    } cases[] = {
+        {"DIA nan\n", "Tube: nan in the DIA line of f.tube does not fit a diameter; the line is left out.", 2, {0.5f, 0.5f, 0.5f}},
+        {"DIA -inf\n", "Tube: -inf in the DIA line of f.tube does not fit a diameter; the line is left out.", 2, {0.5f, 0.5f, 0.5f}},
+        {"DIA 1e39\n", "Tube: 1e39 in the DIA line of f.tube does not fit a diameter; the line is left out.", 2, {0.5f, 0.5f, 0.5f}},
+        {"COLOR 1 0 0 nan 0 1\n", "Tube: nan in the COLOR line of f.tube does not fit a colour; the line is left out.", 2,
+         {0.5f, 0.5f, 0.5f}},
+        {"COLOR 1 0 0 0 0 1e39\n", "Tube: 1e39 in the COLOR line of f.tube does not fit a colour; the line is left out.", 2,
+         {0.5f, 0.5f, 0.5f}},
+        {"DIA -3\nCOLOR 255 0 0 0 -1 2\n", nullptr, 3, {0, -1, 2}},
+    };
+    for (const auto& c : cases) {
+        int result = -1;
+        auto t = load<Tube>("f.tube", tubeFile(std::string("N_RECORDS 3\n") + c.line, straight(3)), &result);
+        EXPECT_EQ(result, 0) << c.line;
+        ASSERT_EQ(t->getRecordCount(), 3) << c.line << err;
+        EXPECT_NEAR(ringRadius(*t, 1), c.radius, 1e-5) << c.line;
+        EXPECT_EQ(t->segmentColor(0), c.first) << c.line;
+        if (c.message)
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.line << err;
+        else
+            EXPECT_EQ(err, "") << c.line;
+    }
+}
+
 TEST_F(StripsAndTubes, RingsStandAcrossTheCentreLine)
 {
     auto t = load<Tube>("l.tube", tubeFile("N_RECORDS 3\nDIA 1\n", "0 0 0\n1 0 0\n2 0 0\n"));

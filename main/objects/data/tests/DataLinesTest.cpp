@@ -126,7 +126,7 @@ TEST_F(DataLinesFiles, BodyFaultsTruncateTheRecordsAndTheLoadGoesOn)
 TEST_F(DataLinesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
 {
     auto d = load<DataLines>("f.gdl", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0\n40 0 0\n40 40 0\n"
-                                              "NEW 2\n1e400 0 0\n1 nan 0\n");
+                                              "NEW 2\n-inf 0 0\n1 nan 0\n");
     ASSERT_EQ(d->getNumRecords(), 2);
     EXPECT_EQ(d->getNumPoints(1), 2);
     const BBox box = d->GetBoundingBox();
@@ -134,6 +134,28 @@ TEST_F(DataLinesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
     EXPECT_EQ(box.east, 40);
     EXPECT_EQ(box.north, 40);
     EXPECT_NE(err.find("2 points of f.gdl have positions that are no finite numbers"), std::string::npos) << err;
+}
+
+// A number that no float holds, on a NEW line or a point line, leaves out
+// its record (the whole line) with its file and line; the lines after it
+// load with their own values.
+TEST_F(DataLinesFiles, NumbersBeyondAFloatLeaveOutTheirRecordOnly)
+{
+    struct {
+        const char* record;
+        const char* message;
+    } cases[] = {
+        {"NEW 2 1e39\n2 0 0\n3 0 0\n", "DataLines: record 2 of f.gdl, line 9: 1e39 does not fit a size; the record is left out."},
+        {"NEW 2 5\n2 0 0\n3 -1e39 0\n", "DataLines: record 2 of f.gdl, line 11: -1e39 does not fit a coordinate; the record is left out."},
+    };
+    for (const auto& c : cases) {
+        auto d = load<DataLines>("f.gdl", begin + "N_RECORDS 3\nXYZ\nSIZE PER_RECORD\nLOCAL_ORIGIN 0 0 0\nNEW 2 4\n0 0 0\n1 0 0\n" +
+                                              c.record + "NEW 2 6\n5 5 5\n6 5 5\n");
+        ASSERT_EQ(d->getNumRecords(), 2) << c.record << "\n" << err;
+        EXPECT_EQ(d->getPoints(1)[0], kyrx::Point<double>(5, 5, 5)) << c.record;
+        EXPECT_EQ(d->getSizes(), (std::vector<float>{4, 6})) << c.record;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.record << "\n" << err;
+    }
 }
 
 TEST_F(DataLinesFiles, DifferencesReplaceTheValuesOfEachLine)

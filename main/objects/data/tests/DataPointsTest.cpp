@@ -49,12 +49,12 @@ TEST_F(DataPointsFiles, AShortBodyKeepsThePointsReadAndHugeCountsAllocateNothing
     EXPECT_NE(err.find("Short file.  Truncated number of records to 1"), std::string::npos) << err;
 }
 
-// A position that is no finite number (or too large for a float) keeps its
-// record but stays out of the extent, which the view is framed on.
+// A position that is no finite number (nan, inf) keeps its record but stays
+// out of the extent, which the view is framed on.
 TEST_F(DataPointsFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
 {
-    auto p = load<DataPoints>("f.gdp", begin + "N_RECORDS 5\nXYZ\nLOCAL_ORIGIN 100 200 0\n0 0 0\n40 40 -5\n1e400 nan 0\n"
-                                               "5 inf 0\n7 7 1e39\n");
+    auto p = load<DataPoints>("f.gdp", begin + "N_RECORDS 5\nXYZ\nLOCAL_ORIGIN 100 200 0\n0 0 0\n40 40 -5\n-inf nan 0\n"
+                                               "5 inf 0\n7 7 nan\n");
     EXPECT_EQ(p->getNumRecords(), 5);
     const BBox box = p->GetBoundingBox();
     EXPECT_EQ(box.west, 100);
@@ -66,6 +66,33 @@ TEST_F(DataPointsFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
     EXPECT_NE(err.find("3 points of f.gdp have positions that are no finite numbers: they lie outside the object's extent."),
               std::string::npos)
         << err;
+}
+
+// A number that no float holds, in any column a point line is read as
+// numbers from, leaves out its record with its file and line; the records
+// after it, and the running sum of an offset attribute, read as before.
+TEST_F(DataPointsFiles, NumbersBeyondAFloatLeaveOutTheirRecordOnly)
+{
+    struct {
+        const char* record;
+        const char* message;
+    } cases[] = {
+        {"1 1 1e39 1 1 1 1 1", "DataPoints: record 2 of f.gdp, line 10: 1e39 does not fit a coordinate; the record is left out."},
+        {"1 1 1 1 1 1 1e39 1", "DataPoints: record 2 of f.gdp, line 10: 1e39 does not fit a size; the record is left out."},
+        {"1 1 1 -1e39 1 1 1 1", "DataPoints: record 2 of f.gdp, line 10: -1e39 does not fit a colour; the record is left out."},
+        {"1 1 1 1 1 1 1 1e400", "DataPoints: record 2 of f.gdp, line 10: 1e400 does not fit a value; the record is left out."},
+    };
+    for (const auto& c : cases) {
+        auto p = load<DataPoints>("f.gdp", begin + "N_RECORDS 3\nGLYPH CUB\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE COLUMN 7 1\n"
+                                                   "DATA COLUMN 8 depth AS_OFFSET\nLOCAL_ORIGIN 0 0 0\n0 0 0 1 0 0 2 10\n" +
+                                      c.record + "\n5 5 5 0 1 0 3 20\n");
+        ASSERT_EQ(p->getNumRecords(), 2) << c.record << "\n" << err;
+        EXPECT_EQ(p->getPoints(0)[1], kyrx::Point<double>(5, 5, 5)) << c.record;
+        EXPECT_EQ(p->getSizes(), (std::vector<float>{2, 3})) << c.record;
+        EXPECT_EQ(p->getRGB(1)[1], 1.0f) << c.record;
+        EXPECT_EQ(p->getDataRepository(0)->store[0].allNumbers(), (std::vector<float>{10, 30})) << c.record;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.record << "\n" << err;
+    }
 }
 
 TEST_F(DataPointsFiles, TheSharedHeaderIsWrittenAsTheFormatSaysAndReadsBack)

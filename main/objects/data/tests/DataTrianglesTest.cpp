@@ -74,12 +74,29 @@ TEST_F(DataTrianglesFiles, VertexNormalsFollowTheWindingOfTheStrip)
 
 TEST_F(DataTrianglesFiles, PointsWithoutAFinitePositionStayOutOfTheExtent)
 {
-    auto t = load<DataTriangles>("f.gdt", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\n" + square + "NEW 3\n0 0 0\n1 0 inf\n0 1e39 0\n");
+    auto t = load<DataTriangles>("f.gdt", begin + "N_RECORDS 2\nXYZ\nLOCAL_ORIGIN 0 0 0\n" + square + "NEW 3\n0 0 0\n1 0 inf\n0 nan 0\n");
     ASSERT_EQ(t->getNumRecords(), 2);
     const BBox box = t->GetBoundingBox();
     EXPECT_EQ(box.north, 1);
     EXPECT_EQ(box.top, 0);
     EXPECT_NE(err.find("2 points of f.gdt have positions that are no finite numbers"), std::string::npos) << err;
+}
+
+// A number that no float holds leaves out its record, as a strip without
+// one of its points would join other triangles; the records after it load.
+// The line named counts the comment and blank lines before it.
+TEST_F(DataTrianglesFiles, NumbersBeyondAFloatLeaveOutTheirRecordOnly)
+{
+    auto t = load<DataTriangles>("f.gdt", begin + "N_RECORDS 3\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nLOCAL_ORIGIN 0 0 0\n"
+                                                  "NEW 3\n0 0 0 1 0 0\n1 0 0 1 0 0\n0 1 0 1 0 0\n% the second\n\n"
+                                                  "NEW 3\n0 0 0 1 0 0\n1 0 0 0 1e39 0\n0 1 0 1 0 0\n"
+                                                  "NEW 3\n5 0 0 0 0 1\n6 0 0 0 0 1\n5 1 0 0 0 1\n");
+    ASSERT_EQ(t->getNumRecords(), 2) << err;
+    EXPECT_EQ(t->getRecord(1)->points[0], kyrx::Point<double>(5, 0, 0));
+    EXPECT_EQ(t->getRecord(1)->colors[0][2], 1.0f);
+    EXPECT_NE(err.find("DataTriangles: record 2 of f.gdt, line 14: 1e39 does not fit a colour; the record is left out."),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(DataTrianglesFiles, TheBodyIsTruncatedAtItsFaults)

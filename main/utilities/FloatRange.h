@@ -1,0 +1,24 @@
+#ifndef KYRX_UTILITIES_FLOATRANGE_H
+#define KYRX_UTILITIES_FLOATRANGE_H
+
+#include <string>
+
+/// Numbers read from files into floats: which ones a float holds, and the
+/// one message for a part of a file left out for a number it does not.
+
+/// Whether the value is a number a float holds: finite, and no larger than
+/// the largest float (once rounded to one).
+bool fitsFloat(double value);
+
+/// Whether the word is a number written out in digits whose magnitude no
+/// float holds (1e39, or 1e400, which no double holds either). The words
+/// nan and inf, which name no magnitude, and words that are no number are
+/// not.
+bool beyondFloat(const char* word);
+
+/// "<reader>: <part> <number> of <file>, line <line>: <word> does not fit
+/// <what>; the <part> is left out." (what: "a coordinate", "a size", ...).
+std::string unfitNumberMessage(const std::string& reader, const std::string& part, long number, const std::string& file,
+                               int line, const std::string& word, const std::string& what);
+
+#endif
