@@ -16,8 +16,13 @@
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Text.h"
 #include "objects/currents/tests/CurrentFixtures.h"
+#include "objects/data/DataLines.h"
+#include "objects/tools/CursorObject.h"
+#include "objects/tools/RulerPost.h"
+#include "objects/vessels/Vessel.h"
 #include "utilities/ProgramInterp.h"
 
+#include "kyrx/XmlDoc.h"
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/TempFolder.h"
 
@@ -186,6 +191,8 @@ public:
 
     kyrx::test::TempFolder folder{"kystate"};
     Tcl_Interp* interp = nullptr;
+    // The window the case is drawn in.
+    Window3D* caseWindow = nullptr;
 };
 
 struct Case {
@@ -196,6 +203,9 @@ struct Case {
     // Cycles of idle time before the drawing, for objects that read
     // their data as they go.
     int idles = 0;
+    // The one type the case checks, where it needs other objects beside
+    // it (null: every object of the case).
+    const char* only = nullptr;
 };
 
 std::string slope()
@@ -331,6 +341,52 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              return "<Object type='NavigationPath' corridorWidth='10'><Waypoint position='0 0 1' label='a'/>"
                     "<Waypoint position='20 30 1'/><Waypoint position='50 30 1'/></Object>";
          }},
+        {"BasicVessel",
+         [](DrawingState&, Scene3D&) {
+             return "<Object type='BasicVessel' local_origin='25 25 0' hull_size='8 40 6' draw_cmg='yes' "
+                    "show_depth='yes'/>";
+         }},
+        {"Vessel",
+         [](DrawingState& t, Scene3D& scene) {
+             // Its cross-track line to a path.
+             auto* route = new DataLines;
+             route->addLine({{-40, -500, 0}, {-40, 500, 0}});
+             scene.getRootCollection()->AddObject(route, 0);
+             auto* vessel = new Vessel;
+             kyrx::xml::Doc doc;
+             doc.Parse("<Object type='Vessel' local_origin='25 25 0' hull_size='8 40 6'/>");
+             vessel->LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
+             scene.getRootCollection()->AddObject(vessel, 0);
+             vessel->setCrosstrackPath(route);
+             const char* show[] = {"crosstrack", "show", "1"};
+             EXPECT_EQ(vessel->perform(3, show, t.interp), TCL_OK);
+             return "";
+         },
+         0, "Vessel"},
+        {"Label and Caption",
+         [](DrawingState& t, Scene3D&) {
+             // Outlined boxes round their texts.
+             const std::string look = "TEXT HHH\nCOLOR 1 0 1\nBACKGROUND COLOR 0 0 1 1 OUTLINED_BOX\n";
+             t.file("a.label", "BEGIN LABEL 1.0\n" + look + "LOCAL_ORIGIN 25 25 0\n");
+             t.file("a.cap", "BEGIN CAPTION 1.0\n" + look + "LOCAL_ORIGIN 0 0 0\n");
+             return "<Object filename='a.label'/><Object filename='a.cap'/>";
+         }},
+        {"RulerPost",
+         [](DrawingState&, Scene3D& scene) {
+             scene.getRootCollection()->AddObject(new RulerPost(nullptr, 25, 25, -10), 0);
+             return "";
+         }},
+        {"CursorObject",
+         [](DrawingState& t, Scene3D& scene) {
+             auto* cursor = new CursorObject;
+             cursor->SetVisible(-1);
+             InputInfo mouse(t.caseWindow, 0, 2, 1);
+             mouse.x.intValue = 32;
+             mouse.y.intValue = 32;
+             cursor->updateUsing(&mouse);
+             scene.getRootCollection()->AddObject(cursor, 0);
+             return "";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,6 +394,7 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
         Window3D window(("state" + std::to_string(&c - cases)).c_str());
         window.Reshape(0, 0, 64, 64);
         window.setScene3D(&scene);
+        caseWindow = &window;
         ReportCatcher messages;
         const std::string objects = c.make(*this, scene);
         if (!objects.empty()) {
@@ -352,6 +409,7 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
         for (Object* o : objectsDrawn)
             for (bool lit : {true, false}) {
                 const std::string type = o->getRegistrationEntry() ? o->getRegistrationEntry()->className : "?";
+                if (c.only && type != c.only) continue;
                 const std::string when = lit ? " with lighting and blending on" : " with lighting and blending off";
                 lookDown();
                 windowState(lit);
