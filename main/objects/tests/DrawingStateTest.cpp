@@ -13,6 +13,9 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowOverlays.h"
+#include "engine/command/Notes.h"
+#include "engine/input/PlanarPointHandle.h"
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Text.h"
 #include "objects/currents/tests/CurrentFixtures.h"
@@ -98,6 +101,27 @@ std::string differences(const std::map<std::string, std::string>& before,
         if (after.at(b.first) != b.second) out += "\n  " + b.first + ": " + b.second + " -> " + after.at(b.first);
     return out;
 }
+
+// Counts the primitives drawn from its making to done().
+class PrimitivesDrawn {
+public:
+    PrimitivesDrawn()
+    {
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    }
+    GLuint done()
+    {
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint n = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        glDeleteQueries(1, &query);
+        return n;
+    }
+
+private:
+    GLuint query = 0;
+};
 
 // Each case runs in a scene of its own, drawn in a window of its own that
 // has the main window's state.
@@ -414,9 +438,7 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
                 lookDown();
                 windowState(lit);
                 const auto before = stateNow(errorName);
-                GLuint query = 0;
-                glGenQueries(1, &query);
-                glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+                PrimitivesDrawn primitives;
                 for (float detail : {1.0f, 0.0f}) {
                     root->DrawObjectLowRes(o, detail, &window);
                     EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " drawn at detail " << detail << when;
@@ -429,14 +451,63 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
                     windowState(lit);
                     if (done) break;
                 }
-                glEndQuery(GL_PRIMITIVES_GENERATED);
-                GLuint primitives = 0;
-                glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
-                glDeleteQueries(1, &query);
-                EXPECT_GT(primitives, 0u) << type << " draws";
+                EXPECT_GT(primitives.done(), 0u) << type << " draws";
                 lookBack();
             }
     }
+}
+
+// What the window draws over and beside its objects (notes, handles and
+// overlays) leaves the state as it found it too.
+TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
+{
+    Scene3D scene;
+    Window3D window("stateOverlays");
+    window.Reshape(0, 0, 64, 64);
+    window.setScene3D(&scene);
+    PictureTools::writePPM(folder.file("rose.ppm"), 16, 16, PictureTools::pattern(16, 16));
+    ASSERT_TRUE(PictureTools::run("convert " + folder.file("rose.ppm") + " " + folder.file("rose.png")));
+    boost::shared_ptr<TextureMap> rose = WindowOverlays::loadPicture(folder.file("rose.png"));
+    ASSERT_TRUE(rose);
+    const kyrx::Point<double> here(25, 25, 0);
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"PointHandle", [&] {
+             PointHandle handle(0x002, 0);
+             for (int mode : {0, 1, 2, 3}) handle.drawIn(&window, here, mode, 1, 5);
+         }},
+        {"PlanarPointHandle", [&] {
+             PlanarPointHandle handle;
+             for (int mode : {0x1, 0x2 | 0x4 | 0x8, 0x10}) {
+                 handle.setDrawMode(mode);
+                 handle.drawSupportTools(&window, here);
+                 handle.drawPickableTools(&window, here);
+             }
+         }},
+        {"Notes", [&] {
+             Notes notes(&window);
+             notes.Add();
+             notes.Draw(&window);
+         }},
+        {"WindowOverlays", [&] {
+             WindowOverlays::drawPicture(*rose, 0, 0, 4);
+             WindowOverlays::drawCompass(*rose, rose.get(), 1, 1, 4, 30, 45);
+         }},
+    };
+    for (const auto& c : cases)
+        for (bool lit : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (lit ? " with lighting and blending on" : " with lighting and blending off"));
+            lookDown();
+            windowState(lit);
+            const auto before = stateNow(errorName);
+            PrimitivesDrawn primitives;
+            c.draw();
+            EXPECT_GT(primitives.done(), 0u) << "it draws";
+            EXPECT_EQ(differences(before, stateNow(errorName)), "");
+            lookBack();
+        }
 }
 
 } // namespace
