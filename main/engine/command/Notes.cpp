@@ -16,6 +16,9 @@
 
 #include "kyrx/XmlDoc.h"
 
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <GL/glut.h>
@@ -486,7 +489,10 @@ void Notes::Draw(Window3D* target)
     const kyrx::Point<double> cursorPoint = target->getCursorPosOnSurface(false);
     const double pixel = cursorPoint.IsValid() ? view->getPixelSizeAt(cursorPoint) : 0;
     GLUquadric* sphere = gluNewQuadric();
-    glPushAttrib(GL_POINT_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    // The colour is kept apart from the lighting attributes: popped
+    // together, the material may stay at the last colour drawn.
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT);
     // The markers take their colour under the scene's lights too.
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -520,7 +526,6 @@ void Notes::Draw(Window3D* target)
         if (picking)
             glPopName();
     }
-    glPopAttrib();
     if (sphere)
         gluDeleteQuadric(sphere);
 }

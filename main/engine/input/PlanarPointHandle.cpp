@@ -11,6 +11,9 @@
 #include "utilities/Report.h"
 #include "utilities/CommandTable.h"
 
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
+
 #include <GL/gl.h>
 #include <tcl.h>
 
@@ -125,7 +128,10 @@ void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<do
 {
     if (!showTools)
         return;
-    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_POINT_BIT);
+    // The colour is kept apart from the lighting attributes: popped
+    // together, the material may stay at the last colour drawn.
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT | GL_POINT_BIT);
     glDisable(GL_LIGHTING);
     const float u = toolUnit;
     const float px = static_cast<float>(P[0]), py = static_cast<float>(P[1]), pz = static_cast<float>(P[2]);
@@ -283,7 +289,6 @@ void PlanarPointHandle::drawPickableTools(Window3D* window, const kyrx::Point<do
     }
     if (pushed)
         glPopName();
-    glPopAttrib();
 }
 
 void PlanarPointHandle::toolAction(unsigned short, InputInfo* info, unsigned int* names, int)

@@ -14,6 +14,9 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
 
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
+
 #include <GL/gl.h>
 
 PointHandle*& pointHandle = engineContext.pointHandle;
@@ -442,7 +445,10 @@ void PointHandle::drawIn(Window3D* window, const kyrx::Point<double>& point, int
         const kyrx::Point<double> reference = window->getViewInfo()->getReferencePoint();
         local = kyrx::Point<double>(point[0] - reference[0], point[1] - reference[1], point[2] - reference[2]);
     }
-    glPushAttrib(GL_POINT_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT);
+    // The colour is kept apart from the lighting attributes: popped
+    // together, the material may stay at the last colour drawn.
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     if (active && mode == 1)
         mode = 0;
@@ -476,6 +482,4 @@ void PointHandle::drawIn(Window3D* window, const kyrx::Point<double>& point, int
     glVertex3d(local[0], local[1], local[2]);
     glEnd();
     glPointSize(1);
-
-    glPopAttrib();
 }

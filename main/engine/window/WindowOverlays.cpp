@@ -3,6 +3,9 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/Window3D.h"
 
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -11,34 +14,44 @@
 
 namespace {
 
-// Pushes the depth and lighting attributes and the projection matrix, and
-// shows the overlay's unit square in its place on the viewport.
-void beginOverlay(float x, float y, float s)
-{
-    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const WindowOverlays::Box box = WindowOverlays::placement(x, y, s, viewport[2], viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(box.left, box.right, box.bottom, box.top);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
+// For its scope: keeps the colour, the depth, lighting, enable, colour
+// buffer and texture attributes and the projection matrix, and shows the
+// overlay's unit square in its place on the viewport. The colour is kept
+// apart from the lighting attributes: popped together, the material may
+// stay at the last colour drawn.
+class Overlay {
+public:
+    Overlay(float x, float y, float s)
+    {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const WindowOverlays::Box box = WindowOverlays::placement(x, y, s, viewport[2], viewport[3]);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluOrtho2D(box.left, box.right, box.bottom, box.top);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    ~Overlay()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+    Overlay(Overlay const&) = delete;
+    Overlay& operator=(Overlay const&) = delete;
 
-void endOverlay()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
+private:
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved{GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT |
+                                GL_TEXTURE_BIT};
+};
 
 void ringVertex(const float* xs, const float* ys, int i, float z)
 {
@@ -112,17 +125,16 @@ void WindowOverlays::fillRings(float* innerX, float* innerY, float* outerX, floa
 
 void WindowOverlays::drawPicture(TextureMap& picture, float x, float y, float s)
 {
-    beginOverlay(x, y, s);
+    Overlay overlay(x, y, s);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     picture.Draw(true);
-    endOverlay();
 }
 
 void WindowOverlays::drawCompass(TextureMap& rose, TextureMap* points, float x, float y, float s, double pitch,
                                  double heading)
 {
-    beginOverlay(x, y, s);
+    Overlay overlay(x, y, s);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, Window3D::compassAlpha);
     glEnable(GL_BLEND);
@@ -190,5 +202,4 @@ void WindowOverlays::drawCompass(TextureMap& rose, TextureMap* points, float x, 
     glDisable(GL_ALPHA_TEST);
     glAlphaFunc(GL_ALWAYS, 0);
     glBlendFunc(GL_ONE, GL_ZERO);
-    endOverlay();
 }

@@ -13,11 +13,19 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
 #include "engine/window/Window3D.h"
+#include "engine/window/WindowOverlays.h"
+#include "engine/command/Notes.h"
+#include "engine/input/PlanarPointHandle.h"
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Text.h"
 #include "objects/currents/tests/CurrentFixtures.h"
+#include "objects/data/DataLines.h"
+#include "objects/tools/CursorObject.h"
+#include "objects/tools/RulerPost.h"
+#include "objects/vessels/Vessel.h"
 #include "utilities/ProgramInterp.h"
 
+#include "kyrx/XmlDoc.h"
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/TempFolder.h"
 
@@ -93,6 +101,27 @@ std::string differences(const std::map<std::string, std::string>& before,
         if (after.at(b.first) != b.second) out += "\n  " + b.first + ": " + b.second + " -> " + after.at(b.first);
     return out;
 }
+
+// Counts the primitives drawn from its making to done().
+class PrimitivesDrawn {
+public:
+    PrimitivesDrawn()
+    {
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    }
+    GLuint done()
+    {
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint n = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        glDeleteQueries(1, &query);
+        return n;
+    }
+
+private:
+    GLuint query = 0;
+};
 
 // Each case runs in a scene of its own, drawn in a window of its own that
 // has the main window's state.
@@ -186,6 +215,8 @@ public:
 
     kyrx::test::TempFolder folder{"kystate"};
     Tcl_Interp* interp = nullptr;
+    // The window the case is drawn in.
+    Window3D* caseWindow = nullptr;
 };
 
 struct Case {
@@ -196,6 +227,9 @@ struct Case {
     // Cycles of idle time before the drawing, for objects that read
     // their data as they go.
     int idles = 0;
+    // The one type the case checks, where it needs other objects beside
+    // it (null: every object of the case).
+    const char* only = nullptr;
 };
 
 std::string slope()
@@ -331,6 +365,52 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              return "<Object type='NavigationPath' corridorWidth='10'><Waypoint position='0 0 1' label='a'/>"
                     "<Waypoint position='20 30 1'/><Waypoint position='50 30 1'/></Object>";
          }},
+        {"BasicVessel",
+         [](DrawingState&, Scene3D&) {
+             return "<Object type='BasicVessel' local_origin='25 25 0' hull_size='8 40 6' draw_cmg='yes' "
+                    "show_depth='yes'/>";
+         }},
+        {"Vessel",
+         [](DrawingState& t, Scene3D& scene) {
+             // Its cross-track line to a path.
+             auto* route = new DataLines;
+             route->addLine({{-40, -500, 0}, {-40, 500, 0}});
+             scene.getRootCollection()->AddObject(route, 0);
+             auto* vessel = new Vessel;
+             kyrx::xml::Doc doc;
+             doc.Parse("<Object type='Vessel' local_origin='25 25 0' hull_size='8 40 6'/>");
+             vessel->LoadXML(doc.GetFirstNode(), "", kyrx::netcdf::File());
+             scene.getRootCollection()->AddObject(vessel, 0);
+             vessel->setCrosstrackPath(route);
+             const char* show[] = {"crosstrack", "show", "1"};
+             EXPECT_EQ(vessel->perform(3, show, t.interp), TCL_OK);
+             return "";
+         },
+         0, "Vessel"},
+        {"Label and Caption",
+         [](DrawingState& t, Scene3D&) {
+             // Outlined boxes round their texts.
+             const std::string look = "TEXT HHH\nCOLOR 1 0 1\nBACKGROUND COLOR 0 0 1 1 OUTLINED_BOX\n";
+             t.file("a.label", "BEGIN LABEL 1.0\n" + look + "LOCAL_ORIGIN 25 25 0\n");
+             t.file("a.cap", "BEGIN CAPTION 1.0\n" + look + "LOCAL_ORIGIN 0 0 0\n");
+             return "<Object filename='a.label'/><Object filename='a.cap'/>";
+         }},
+        {"RulerPost",
+         [](DrawingState&, Scene3D& scene) {
+             scene.getRootCollection()->AddObject(new RulerPost(nullptr, 25, 25, -10), 0);
+             return "";
+         }},
+        {"CursorObject",
+         [](DrawingState& t, Scene3D& scene) {
+             auto* cursor = new CursorObject;
+             cursor->SetVisible(-1);
+             InputInfo mouse(t.caseWindow, 0, 2, 1);
+             mouse.x.intValue = 32;
+             mouse.y.intValue = 32;
+             cursor->updateUsing(&mouse);
+             scene.getRootCollection()->AddObject(cursor, 0);
+             return "";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,6 +418,7 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
         Window3D window(("state" + std::to_string(&c - cases)).c_str());
         window.Reshape(0, 0, 64, 64);
         window.setScene3D(&scene);
+        caseWindow = &window;
         ReportCatcher messages;
         const std::string objects = c.make(*this, scene);
         if (!objects.empty()) {
@@ -352,13 +433,12 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
         for (Object* o : objectsDrawn)
             for (bool lit : {true, false}) {
                 const std::string type = o->getRegistrationEntry() ? o->getRegistrationEntry()->className : "?";
+                if (c.only && type != c.only) continue;
                 const std::string when = lit ? " with lighting and blending on" : " with lighting and blending off";
                 lookDown();
                 windowState(lit);
                 const auto before = stateNow(errorName);
-                GLuint query = 0;
-                glGenQueries(1, &query);
-                glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+                PrimitivesDrawn primitives;
                 for (float detail : {1.0f, 0.0f}) {
                     root->DrawObjectLowRes(o, detail, &window);
                     EXPECT_EQ(differences(before, stateNow(errorName)), "") << type << " drawn at detail " << detail << when;
@@ -371,14 +451,63 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
                     windowState(lit);
                     if (done) break;
                 }
-                glEndQuery(GL_PRIMITIVES_GENERATED);
-                GLuint primitives = 0;
-                glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
-                glDeleteQueries(1, &query);
-                EXPECT_GT(primitives, 0u) << type << " draws";
+                EXPECT_GT(primitives.done(), 0u) << type << " draws";
                 lookBack();
             }
     }
+}
+
+// What the window draws over and beside its objects (notes, handles and
+// overlays) leaves the state as it found it too.
+TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
+{
+    Scene3D scene;
+    Window3D window("stateOverlays");
+    window.Reshape(0, 0, 64, 64);
+    window.setScene3D(&scene);
+    PictureTools::writePPM(folder.file("rose.ppm"), 16, 16, PictureTools::pattern(16, 16));
+    ASSERT_TRUE(PictureTools::run("convert " + folder.file("rose.ppm") + " " + folder.file("rose.png")));
+    boost::shared_ptr<TextureMap> rose = WindowOverlays::loadPicture(folder.file("rose.png"));
+    ASSERT_TRUE(rose);
+    const kyrx::Point<double> here(25, 25, 0);
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"PointHandle", [&] {
+             PointHandle handle(0x002, 0);
+             for (int mode : {0, 1, 2, 3}) handle.drawIn(&window, here, mode, 1, 5);
+         }},
+        {"PlanarPointHandle", [&] {
+             PlanarPointHandle handle;
+             for (int mode : {0x1, 0x2 | 0x4 | 0x8, 0x10}) {
+                 handle.setDrawMode(mode);
+                 handle.drawSupportTools(&window, here);
+                 handle.drawPickableTools(&window, here);
+             }
+         }},
+        {"Notes", [&] {
+             Notes notes(&window);
+             notes.Add();
+             notes.Draw(&window);
+         }},
+        {"WindowOverlays", [&] {
+             WindowOverlays::drawPicture(*rose, 0, 0, 4);
+             WindowOverlays::drawCompass(*rose, rose.get(), 1, 1, 4, 30, 45);
+         }},
+    };
+    for (const auto& c : cases)
+        for (bool lit : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (lit ? " with lighting and blending on" : " with lighting and blending off"));
+            lookDown();
+            windowState(lit);
+            const auto before = stateNow(errorName);
+            PrimitivesDrawn primitives;
+            c.draw();
+            EXPECT_GT(primitives.done(), 0u) << "it draws";
+            EXPECT_EQ(differences(before, stateNow(errorName)), "");
+            lookBack();
+        }
 }
 
 } // namespace

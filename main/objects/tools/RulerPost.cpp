@@ -11,6 +11,9 @@
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 
+#include "kyrx/glo/KeepColour.h"
+#include "kyrx/glo/PushAttrib.h"
+
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
@@ -71,7 +74,6 @@ void RulerPost::drawTick(int g)
 void RulerPost::drawGeometry() const
 {
     const double z = point[2], top = getTop();
-    glShadeModel(GL_FLAT);
     glNormal3f(0, 0, 1);
     glVertex3d(0, 0, z);
     glVertex3d(0, 0, top);
@@ -111,21 +113,27 @@ void RulerPost::DrawLowRes(float, Window3D* window)
     highResDone = 0;
     if (!pointKept)
         return;
-    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3f(1, 1, 1);
-    glBegin(GL_LINES);
-    drawGeometry();
+    // The view is asked and the shading set before the lines begin: GL
+    // takes neither between glBegin and glEnd. The colour is kept apart
+    // from the lighting attributes: popped together, the material may stay
+    // at the last colour drawn.
+    std::vector<Tick> ticks;
     if (ViewManager* view = window ? window->getViewInfo() : nullptr) {
         const float pixel = static_cast<float>(view->getPixelSize());
         const kyrx::Point<double> reference = view->getReferencePoint();
         const int* viewport = view->getViewport(true);
-        if (reference.IsValid() && viewport)
-            for (const Tick& tick : lowResTicks(point[2], getTop(), pixel, viewport[3], reference[2]))
-                drawTick(tick.height);
+        if (reference.IsValid() && viewport) ticks = lowResTicks(point[2], getTop(), pixel, viewport[3], reference[2]);
     }
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glShadeModel(GL_FLAT);
+    glColor3f(1, 1, 1);
+    glBegin(GL_LINES);
+    drawGeometry();
+    for (const Tick& tick : ticks)
+        drawTick(tick.height);
     glEnd();
-    glPopAttrib();
 }
 
 int RulerPost::DrawHighRes(int pass, Window3D* window)
@@ -133,8 +141,12 @@ int RulerPost::DrawHighRes(int pass, Window3D* window)
     if (!pointKept)
         return 1;
     if (!highResDone) {
-        glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
+        // The colour is kept apart from the lighting attributes: popped
+        // together, the material may stay at the last colour drawn.
+        kyrx::glo::KeepColour colour;
+        kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT);
         glDisable(GL_LIGHTING);
+        glShadeModel(GL_FLAT);
         glColor3f(10, 10, 10);
         glBegin(GL_LINES);
         drawGeometry();
@@ -148,7 +160,6 @@ int RulerPost::DrawHighRes(int pass, Window3D* window)
                 window->printAt(0, 0, point[2] + 10 * scale, text.c_str(), 1, GLUT_BITMAP_HELVETICA_10);
             }
         }
-        glPopAttrib();
     }
     if (pass == ToglWindow::dominantEye || pass == 2)
         highResDone = 1;

@@ -8,6 +8,7 @@
 #include "objects/vessels/VesselPredictor.h"
 #include "utilities/CLocale.h"
 
+#include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
 
 #include <GL/freeglut.h>
@@ -19,8 +20,10 @@
 void Vessel::DrawLowRes(float detail, Window3D* window)
 {
     BasicVessel::DrawLowRes(detail, window);
-    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT |
-                                GL_COLOR_BUFFER_BIT);
+    // The colour is kept apart from the lighting attributes: popped
+    // together, the material may stay at the last colour drawn.
+    kyrx::glo::KeepColour colour;
+    kyrx::glo::PushAttrib saved(GL_POINT_BIT | GL_LIGHTING_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHTING);
 
     const DataSource* sounder = getSource("sounder");
