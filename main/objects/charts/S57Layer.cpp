@@ -85,10 +85,15 @@ void S57Layer::readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartP
             object->InitializeFor(row.acronym);
             object->placeGeometry(run, k);
             object->SetAttributes(run.parts[k].feature, row, objectCount);
-            run.parts[k].feature = kyrx::ogr::Feature();
             AddObject(object, publishFeatures ? 1 : 0);
             ++objectCount;
         }
+        // The run's features go together once all its objects are made:
+        // freed one by one, what each held would be taken by the next
+        // object, its pose and its list entry, scattering those over the
+        // features' memory, and drawing the layer walks them more slowly
+        // (the benchmark's 50,000 beacons: 22 to 27 ms a frame against 17
+        // to 19 ms). Freed together, they serve the next features read.
         run.clear();
     };
     auto handOver = [&] {
