@@ -117,22 +117,29 @@ void RulerPost::DrawLowRes(float, Window3D* window)
     // takes neither between glBegin and glEnd. The colour is kept apart
     // from the lighting attributes: popped together, the material may stay
     // at the last colour drawn.
-    std::vector<Tick> ticks;
+    std::vector<int> ticks;
     if (ViewManager* view = window ? window->getViewInfo() : nullptr) {
         const float pixel = static_cast<float>(view->getPixelSize());
         const kyrx::Point<double> reference = view->getReferencePoint();
         const int* viewport = view->getViewport(true);
-        if (reference.IsValid() && viewport) ticks = lowResTicks(point[2], getTop(), pixel, viewport[3], reference[2]);
+        if (reference.IsValid() && viewport)
+            for (const Tick& tick : lowResTicks(point[2], getTop(), pixel, viewport[3], reference[2]))
+                ticks.push_back(tick.height);
     }
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT);
+    drawLines(1, ticks);
+}
+
+void RulerPost::drawLines(float grey, const std::vector<int>& tickHeights) const
+{
     glDisable(GL_LIGHTING);
     glShadeModel(GL_FLAT);
-    glColor3f(1, 1, 1);
+    glColor3f(grey, grey, grey);
     glBegin(GL_LINES);
     drawGeometry();
-    for (const Tick& tick : ticks)
-        drawTick(tick.height);
+    for (int g : tickHeights)
+        drawTick(g);
     glEnd();
 }
 
@@ -145,14 +152,10 @@ int RulerPost::DrawHighRes(int pass, Window3D* window)
         // together, the material may stay at the last colour drawn.
         kyrx::glo::KeepColour colour;
         kyrx::glo::PushAttrib saved(GL_LIGHTING_BIT | GL_LINE_BIT);
-        glDisable(GL_LIGHTING);
-        glShadeModel(GL_FLAT);
-        glColor3f(10, 10, 10);
-        glBegin(GL_LINES);
-        drawGeometry();
+        std::vector<int> ticks;
         for (int g = static_cast<int>(point[2]); g < static_cast<int>(getTop()); ++g)
-            drawTick(g);
-        glEnd();
+            ticks.push_back(g);
+        drawLines(10, ticks);
         if (window) {
             glColor3f(10, 10, 10);
             if (!window->printAt(0, 0, getTop(), text.c_str(), 1, GLUT_BITMAP_HELVETICA_10)) {

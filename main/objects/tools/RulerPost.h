@@ -57,6 +57,9 @@ public:
 private:
     void drawGeometry() const;
     static void drawTick(int g);
+    /// The post and the ticks at those heights as unlit flat lines of that
+    /// grey, under the caller's kept colour and attributes.
+    void drawLines(float grey, const std::vector<int>& tickHeights) const;
 
     double point[3];
     bool pointKept;
