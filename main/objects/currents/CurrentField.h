@@ -48,6 +48,13 @@ public:
     /// range: the step before the first whose time is not below it.
     int bracket(double time) const;
 
+    /// The times of the model's steps, variable "time" along dimension
+    /// "time", unpacked in double precision when packed
+    /// (kyrx::netcdf::Packing). A kyrx::Exception naming the first step
+    /// whose time the variable marks as missing, or that is no number; the
+    /// netCDF exception for a missing name or an unreadable packing
+    /// attribute.
+    static std::vector<double> readTimes(const kyrx::netcdf::File& file);
     /// The length of the file's dimension; the netCDF exception ("Invalid
     /// Dimension", naming the dimension) when it has none of that name.
     static long dimensionLength(const kyrx::netcdf::File& file, const std::string& name);
