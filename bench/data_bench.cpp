@@ -1,8 +1,9 @@
 // Column data and DXF drawings: the fast drawing pass of plain points
 // beside one glDrawArrays of the same points, of glyph points beside one
 // glDrawElements of the same glyph triangles, and the load of point files and
-// of DXF drawings (many lines and inserts, and a long chain of blocks each
-// inserting the next) beside a plain read of the same bytes.
+// of DXF drawings (many lines and inserts, a long chain of blocks each
+// inserting the next, and many lines on many layers) beside a plain read of
+// the same bytes.
 // Run under xvfb-run -a without a screen; DXF files are made with ezdxf
 // (Debian python3-ezdxf).
 #include "engine/input/InputInstall.h"
@@ -108,6 +109,19 @@ std::string blockChain(int n)
     }
     return text + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n30\n0\n"
                   "0\nENDSEC\n0\nEOF\n";
+}
+
+// A drawing of n layers and m lines, line i on layer i % n: each entity
+// finds its layer by name among many.
+std::string layeredDrawing(int n, int m)
+{
+    std::string text = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n" + std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) text += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n" + std::to_string(1 + i % 255) + "\n";
+    text += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < m; ++i)
+        text += "0\nLINE\n8\nL" + std::to_string(i % n) + "\n10\n" + std::to_string(i) + "\n20\n0\n30\n0\n11\n" +
+            std::to_string(i) + "\n21\n1\n31\n0\n";
+    return text + "0\nENDSEC\n0\nEOF\n";
 }
 
 long fileSize(const std::string& path)
@@ -227,6 +241,12 @@ int main()
     const double chainMb = fileSize(chain) / 1e6;
     std::printf("| 60000 blocks in a chain | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", chainMb,
                 chainRead * 1e3, chainLoad * 1e3, chainMb / chainLoad, chainMb / chainRead);
+    const std::string layered = folder.write("layers.dxf", layeredDrawing(20000, 200000)).string();
+    const double layeredLoad = loadTime(layered, ".dxf", drawing);
+    const double layeredRead = plainRead(layered);
+    const double layeredMb = fileSize(layered) / 1e6;
+    std::printf("| 200000 lines on 20000 layers | %.1f MB | %.1f ms | %.1f ms | %.0f MB/s | %.0f MB/s |\n", layeredMb,
+                layeredRead * 1e3, layeredLoad * 1e3, layeredMb / layeredLoad, layeredMb / layeredRead);
     std::printf("\nload average at the end: %s\n", bench::loadAverages().c_str());
     return 0;
 }

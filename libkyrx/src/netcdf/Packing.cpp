@@ -14,18 +14,18 @@ namespace netcdf {
 
 namespace {
 
-/// The library's fill value of the variable's type, as a float, into fill;
-/// false for bytes and text, which have none that marks no data.
-bool defaultFill(const Var& var, float& fill)
+/// The library's fill value of the variable's type, as a double, into
+/// fill; false for bytes and text, which have none that marks no data.
+bool defaultFill(const Var& var, double& fill)
 {
-    if (var.Type<short>()) fill = static_cast<float>(NC_FILL_SHORT);
-    else if (var.Type<int>()) fill = static_cast<float>(NC_FILL_INT);
+    if (var.Type<short>()) fill = NC_FILL_SHORT;
+    else if (var.Type<int>()) fill = NC_FILL_INT;
     else if (var.Type<float>()) fill = NC_FILL_FLOAT;
-    else if (var.Type<double>()) fill = static_cast<float>(NC_FILL_DOUBLE);
-    else if (var.Type<unsigned short>()) fill = static_cast<float>(NC_FILL_USHORT);
-    else if (var.Type<unsigned int>()) fill = static_cast<float>(NC_FILL_UINT);
-    else if (var.Type<long long>()) fill = static_cast<float>(NC_FILL_INT64);
-    else if (var.Type<unsigned long long>()) fill = static_cast<float>(NC_FILL_UINT64);
+    else if (var.Type<double>()) fill = NC_FILL_DOUBLE;
+    else if (var.Type<unsigned short>()) fill = NC_FILL_USHORT;
+    else if (var.Type<unsigned int>()) fill = NC_FILL_UINT;
+    else if (var.Type<long long>()) fill = static_cast<double>(NC_FILL_INT64);
+    else if (var.Type<unsigned long long>()) fill = static_cast<double>(NC_FILL_UINT64);
     else return false;
     return true;
 }
@@ -41,9 +41,9 @@ Packing::Packing(const Var& var) : Packing()
         const Att att = var.GetAtt(name);
         if (!att || att.IsText()) continue;
         if (std::string(name) == "_FillValue") ownFill = true;
-        for (long k = 0; k < att.NumVals(); ++k) marks_.push_back(static_cast<float>(att.As<double>(k)));
+        for (long k = 0; k < att.NumVals(); ++k) marks_.push_back(att.As<double>(k));
     }
-    float fill = 0;
+    double fill = 0;
     if (!ownFill && defaultFill(var, fill)) marks_.push_back(fill);
     for (const char* name : {"scale_factor", "add_offset"}) {
         const Att att = var.GetAtt(name);
@@ -55,6 +55,14 @@ Packing::Packing(const Var& var) : Packing()
 
 bool Packing::IsEmpty(float stored) const
 {
+    // A float read of the variable holds each mark as a float.
+    return !std::isfinite(stored) || std::any_of(marks_.begin(), marks_.end(), [stored](double mark) {
+               return static_cast<float>(mark) == stored;
+           });
+}
+
+bool Packing::IsEmpty(double stored) const
+{
     return !std::isfinite(stored) || std::find(marks_.begin(), marks_.end(), stored) != marks_.end();
 }
 
@@ -65,6 +73,14 @@ float Packing::Unpack(float stored) const
     const double value = stored * scale_ + offset_;
     return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
                                                                   : std::numeric_limits<float>::quiet_NaN();
+}
+
+double Packing::Unpack(double stored) const
+{
+    if (IsEmpty(stored)) return std::numeric_limits<double>::quiet_NaN();
+    if (!packed_) return stored;
+    const double value = stored * scale_ + offset_;
+    return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace netcdf

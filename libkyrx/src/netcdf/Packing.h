@@ -29,14 +29,21 @@ public:
     /// Whether a stored value, as read into a float, is no number, infinite
     /// or one of the marks.
     bool IsEmpty(float stored) const;
+    /// The same for a stored value read into a double (times and other
+    /// values that a float holds too coarsely).
+    bool IsEmpty(double stored) const;
     /// The value a stored one stands for; NaN for an empty one and for one
     /// whose unpacked value lies beyond the range of a float.
     float Unpack(float stored) const;
+    /// The value a stored one read into a double stands for, unpacked in
+    /// double precision; NaN for an empty one and for one whose unpacked
+    /// value is not finite.
+    double Unpack(double stored) const;
     /// Whether the variable carries a scale_factor or an add_offset.
     bool IsPacked() const { return packed_; }
 
 private:
-    std::vector<float> marks_;
+    std::vector<double> marks_;
     double scale_;
     double offset_;
     bool packed_;

@@ -15,6 +15,7 @@
 #include "kyrx/IsTrue.h"
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
+#include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -142,9 +143,7 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
     SetLabel("Current");
     numTimes = static_cast<int>(CurrentField::dimensionLength(file, "time"));
     numSigma = flagAttribute(node, "hassigma") ? static_cast<int>(CurrentField::dimensionLength(file, "sigma")) : 0;
-    kyrx::netcdf::Var timeVar = CurrentField::shapedVariable(file, "time", {numTimes});
-    times.assign(static_cast<std::size_t>(numTimes), 0.0);
-    if (numTimes > 0) timeVar.Get(times);
+    times = CurrentField::readTimes(file);
     if (!std::is_sorted(times.begin(), times.end()))
         throw kyrx::Exception("the model times do not ascend");
     if (numSigma > 0) {
@@ -152,6 +151,10 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
         sigma.assign(static_cast<std::size_t>(numSigma), 0.0f);
         sigmaVar.SetCur(0L);
         sigmaVar.Get(sigma.data(), numSigma);
+        // A level whose value is marked missing keeps NaN: no layer loads
+        // at it.
+        const kyrx::netcdf::Packing packing(sigmaVar);
+        for (float& level : sigma) level = packing.Unpack(level);
     }
     const bool withTides = flagAttribute(node, "hastides");
     // One at a time, so that a failure names the first attribute missing.

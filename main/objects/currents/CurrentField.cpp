@@ -55,6 +55,21 @@ kyrx::netcdf::Var CurrentField::shapedVariable(const kyrx::netcdf::File& file, c
     return var;
 }
 
+std::vector<double> CurrentField::readTimes(const kyrx::netcdf::File& file)
+{
+    const long steps = dimensionLength(file, "time");
+    kyrx::netcdf::Var var = shapedVariable(file, "time", {steps});
+    std::vector<double> times(static_cast<std::size_t>(steps));
+    if (steps == 0) return times;
+    var.SetCur(0L);
+    var.Get(times);
+    const kyrx::netcdf::Packing packing(var);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        if (std::isnan(times[i] = packing.Unpack(times[i])))
+            throw kyrx::Exception("time step " + std::to_string(i) + " of the model has no time");
+    return times;
+}
+
 std::size_t CurrentField::unpack(const kyrx::netcdf::Var& var, std::vector<float>& values)
 {
     const kyrx::netcdf::Packing packing(var);
@@ -72,7 +87,7 @@ CurrentField::CurrentField() : numRows(0), numCols(0), cellSize(1), notNumbers(0
 void CurrentField::read(const kyrx::netcdf::File& file, int index)
 {
     const long steps = dimensionLength(file, "time");
-    kyrx::netcdf::Var timeVar = shapedVariable(file, "time", {steps});
+    shapedVariable(file, "time", {steps});
     const float size = static_cast<float>(globalNumber(file, "cellsize"));
     if (!(size > 0) || !std::isfinite(size)) throw kyrx::Exception("the cell size is not a positive number");
     const long cols = dimensionLength(file, "col");
@@ -86,11 +101,7 @@ void CurrentField::read(const kyrx::netcdf::File& file, int index)
         bytes > static_cast<double>(kyrx::PhysicalMemory()))
         throw kyrx::Exception("the model's " + std::to_string(steps) + " time steps of " + std::to_string(cols) + " x " +
                               std::to_string(rows) + " cells do not fit in memory");
-    std::vector<double> axis(static_cast<std::size_t>(steps));
-    if (steps > 0) {
-        timeVar.SetCur(0L);
-        timeVar.Get(axis);
-    }
+    std::vector<double> axis = readTimes(file);
     std::vector<long> shape{steps, rows, cols};
     if (index >= 0) {
         const long levels = dimensionLength(file, "sigma");

@@ -22,15 +22,15 @@ public:
 
     CurrentField();
 
-    /// Reads the time axis, the cell size, the grid size and the grids of
-    /// "u" and "v" (level index of a (time, sigma, row, col) pair, or the
-    /// (time, row, col) pair when index < 0). Packed grids are unpacked
-    /// (kyrx::netcdf::Packing). Cells without data read as 0: those the
-    /// variables mark so (fills and missing values), velocities of exactly
-    /// -999, and values that are no numbers (counted in notNumberCount).
-    /// Throws the netCDF exception for a missing name or an unreadable
-    /// packing attribute, and a kyrx::Exception when the shapes do not fit
-    /// the grid.
+    /// Reads the time axis (readTimes), the cell size, the grid size and
+    /// the grids of "u" and "v" (level index of a (time, sigma, row, col)
+    /// pair, or the (time, row, col) pair when index < 0). Packed grids are
+    /// unpacked (kyrx::netcdf::Packing). Cells without data read as 0: those
+    /// the variables mark so (fills and missing values), velocities of
+    /// exactly -999, and values that are no numbers (counted in
+    /// notNumberCount). Throws the netCDF exception for a missing name or an
+    /// unreadable packing attribute, and a kyrx::Exception when the shapes
+    /// do not fit the grid or a time step has no time.
     void read(const kyrx::netcdf::File& file, int index);
     /// Takes the grids as they are (tests and benchmarks): u and v hold
     /// times.size() × rows × cols values each.
@@ -48,6 +48,13 @@ public:
     /// range: the step before the first whose time is not below it.
     int bracket(double time) const;
 
+    /// The times of the model's steps, variable "time" along dimension
+    /// "time", unpacked in double precision when packed
+    /// (kyrx::netcdf::Packing). A kyrx::Exception naming the first step
+    /// whose time the variable marks as missing, or that is no number; the
+    /// netCDF exception for a missing name or an unreadable packing
+    /// attribute.
+    static std::vector<double> readTimes(const kyrx::netcdf::File& file);
     /// The length of the file's dimension; the netCDF exception ("Invalid
     /// Dimension", naming the dimension) when it has none of that name.
     static long dimensionLength(const kyrx::netcdf::File& file, const std::string& name);

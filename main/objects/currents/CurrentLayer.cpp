@@ -172,6 +172,10 @@ Object* CurrentLayer::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
             return nullptr;
         }
         sigma = model->getSigma(index);
+        if (std::isnan(sigma)) {
+            ReportLine(Severity::Error) << "CurrentLayer: sigma level " << index << " of the model has no value";
+            return nullptr;
+        }
         char label[64];
         std::snprintf(label, sizeof label, "Sigma_%f", sigma);
         SetLabel(label);

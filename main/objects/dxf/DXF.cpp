@@ -76,11 +76,28 @@ DXF_BLOCK* DXF::getBlock(const std::string& name)
 
 DXF_layer* DXF::getLayer(const std::string& name)
 {
+    const auto found = layerNamed.find(name);
+    return found == layerNamed.end() ? nullptr : found->second;
+}
+
+int DXF::AddObject(Object* child, int publish)
+{
+    const int refused = ObjectCollection::AddObject(child, publish);
+    DXF_layer* layer = dynamic_cast<DXF_layer*>(child);
+    if (!refused && layer && layer != nullLayer) layerNamed.emplace(layer->getName(), layer);
+    return refused;
+}
+
+void DXF::childLeft(Object*)
+{
+    // The index is made again from the children that stay, in order, so
+    // that the next layer of a name takes the place of one that left (the
+    // child may be in the middle of its destruction: it is not looked at).
+    layerNamed.clear();
     for (Node* n = head; n; n = n->next) {
         DXF_layer* layer = dynamic_cast<DXF_layer*>(n->child);
-        if (layer && layer != nullLayer && layer->getName() == name) return layer;
+        if (layer && layer != nullLayer) layerNamed.emplace(layer->getName(), layer);
     }
-    return nullptr;
 }
 
 void DXF::placeInBlock(DXF_entity* entity)

@@ -45,8 +45,11 @@ public:
     /// The newest block with exactly that name (letter case counts), or
     /// null.
     DXF_BLOCK* getBlock(const std::string& name);
-    /// The layer of exactly that DXF name, or null.
+    /// The layer of exactly that DXF name (letter case counts; of two of
+    /// one name, the first), or null.
     DXF_layer* getLayer(const std::string& name);
+    /// Adds the child; a layer goes into the index of layers by name.
+    int AddObject(Object* child, int publish) override;
     DXF_layer* getNullLayer() const { return nullLayer; }
     /// Gives a by-layer entity of a block its layer's colour.
     void placeInBlock(DXF_entity* entity);
@@ -66,6 +69,10 @@ public:
         for (const BlockNode* n = blocks; n; n = n->next) visit(n->block);
     }
 
+protected:
+    /// A layer that leaves the drawing leaves the index.
+    void childLeft(Object* child) override;
+
 private:
     struct BlockNode {
         DXF_BLOCK* block;
@@ -83,6 +90,9 @@ private:
     BlockNode* blocks;
     /// The newest block of each name, for finding blocks by name.
     std::unordered_map<std::string, DXF_BLOCK*> blockNamed;
+    /// The first layer of each name among the children, for finding a
+    /// layer by name.
+    std::unordered_map<std::string, DXF_layer*> layerNamed;
     float color[3];
     int useColor;
     DXF_layer* nullLayer;

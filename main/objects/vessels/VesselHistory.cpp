@@ -7,7 +7,8 @@
 
 VesselHistory::VesselHistory(Object* owner) : ObjectHistory(owner), last(nullptr), current(nullptr) {}
 
-void VesselHistory::insert(double time, float x, float y, float z, OrientationInfo& orientation)
+void VesselHistory::insert(double time, float x, float y, float z, OrientationInfo& orientation, float scale,
+                           bool oriented)
 {
     // A fix at the time of an earlier sample is that sample again (a track
     // loaded with the scene, replayed): it keeps its place in the track.
@@ -25,9 +26,9 @@ void VesselHistory::insert(double time, float x, float y, float z, OrientationIn
     }
     last->position = kyrx::Point<double>(x, y, z);
     last->orientation = orientation;
-    last->scale = -1.0;
+    last->scale = scale;
     last->time = time;
-    ObjectHistory::insert(time, x, y, z, orientation, -1.0f);
+    ObjectHistory::insert(time, x, y, z, orientation, scale, oriented);
 }
 
 VesselSnapshotNode* VesselHistory::find(double time, double& fraction, VesselSnapshotNode*& later)

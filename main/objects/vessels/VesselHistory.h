@@ -18,8 +18,11 @@ public:
 
     /// A fix at the time: a second fix at the newest sample's time fills
     /// that sample again; one at the time of an older sample leaves that
-    /// sample as it is and makes it the latest insert.
-    void insert(double time, float x, float y, float z, OrientationInfo& orientation);
+    /// sample as it is and makes it the latest insert. The sample keeps the
+    /// height above the terrain (scale, -1 for none) and whether it turns
+    /// the vessel (oriented), as an object history's samples do.
+    void insert(double time, float x, float y, float z, OrientationInfo& orientation, float scale = -1.0f,
+                bool oriented = true);
     /// The snapshot of the latest insert (null before any).
     VesselSnapshotNode* getLast() const { return last; }
     std::size_t getSnapshotCount() const { return snapshots.size(); }

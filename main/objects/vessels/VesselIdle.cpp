@@ -102,7 +102,8 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
 {
     if (!vesselHistory) {
         // The track the vessel was loaded with opens the history of its
-        // fixes: the first fix does not throw it away.
+        // fixes: the first fix does not throw it away, nor what its samples
+        // carry besides their poses.
         boost::shared_ptr<VesselHistory> fixes(new VesselHistory(this));
         if (ObjectHistory* loaded = getHistory())
             for (TimeSequence::TimeSequenceNode* n = loaded->getHead(); n; n = n->next) {
@@ -111,7 +112,7 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
                 const kyrx::Point<double>& at = sample->lineNode->position;
                 OrientationInfo turned = sample->orientation;
                 fixes->insert(n->time, static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]),
-                              turned);
+                              turned, sample->scale, sample->oriented);
             }
         vesselHistory = fixes;
         history = vesselHistory;

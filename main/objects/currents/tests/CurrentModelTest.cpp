@@ -321,6 +321,56 @@ data:
             << "level " << c.layer << ", " << c.row << " " << c.col << " " << c.step;
 }
 
+// A model whose time axis is packed into ints (minutes after an epoch in
+// seconds) and whose sigma levels are packed into shorts: the model and
+// its layers have the unpacked times to the second, the levels their
+// unpacked sigma values, and a level whose value is a fill loads no layer.
+// A time step whose time is a fill fails the model.
+TEST_F(CurrentModel, PackedTimesAndSigmaLevelsUnpack)
+{
+    const std::string cdl = R"(netcdf packed {
+dimensions: time = 3 ; sigma = 3 ; row = 2 ; col = 2 ;
+variables:
+  int time(time) ; time:scale_factor = 60. ; time:add_offset = 1767225600. ; time:_FillValue = -1 ;
+  short sigma(sigma) ; sigma:scale_factor = 0.001f ; sigma:_FillValue = -32767s ;
+  float tides(time, row, col) ;
+  float depth(row, col) ;
+  float u(time, sigma, row, col) ;
+  float v(time, sigma, row, col) ;
+:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+data:
+  time = 0, 10, 25 ;
+  sigma = 0, 250, _ ;
+  tides = 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 ;
+  depth = -18, -18, -18, -18 ;
+}
+)";
+    ReportCatcher said;
+    Current* model = load("<Object type='Current' hassigma='yes' hastides='yes' surface='depth'>"
+                          "<Layer index='0'/><Layer index='1'/><Layer index='2'/></Object>",
+                          make(cdl));
+    ASSERT_TRUE(model) << said.all();
+    const std::vector<double> times{1767225600, 1767226200, 1767227100};
+    EXPECT_EQ(model->getTimes(), times);
+    EXPECT_EQ(model->GetBoundingBox().start, times.front());
+    EXPECT_EQ(model->GetBoundingBox().end, times.back());
+    EXPECT_FLOAT_EQ(model->getSigma(1), 0.25f);
+    EXPECT_NE(said.errors.find("CurrentLayer: sigma level 2 of the model has no value"), std::string::npos)
+        << said.all();
+    std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 2u) << "the level without a value loads no layer";
+    EXPECT_EQ(found[1]->GetLabel(), "Sigma_0_250000");
+    EXPECT_EQ(found[1]->getField().getTimes(), times);
+    EXPECT_FLOAT_EQ(found[1]->getZ(0, 0, 1), 2 + 0.25f * (-18 - 2));
+    EXPECT_EQ(found[1]->getTimestep(1767226799), 1);
+
+    const std::size_t at = cdl.find("0, 10, 25");
+    ASSERT_NE(at, std::string::npos);
+    said.clear();
+    EXPECT_FALSE(load("<Object type='Current'/>", make(std::string(cdl).replace(at, 9, "0, _, 25"))));
+    EXPECT_NE(said.errors.find("Current: time step 1 of the model has no time"), std::string::npos) << said.all();
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;
@@ -417,6 +467,8 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
         return at == std::string::npos ? text : text.replace(at, from.size(), to);
     };
     const std::string model = sigmaModel();
+    std::string thousandSteps = "0";
+    for (int i = 1; i < 1000; ++i) thousandSteps += ", " + std::to_string(60 * i);
     const struct {
         const char* what;
         std::string cdl;
@@ -444,7 +496,8 @@ TEST_F(CurrentModel, AFileWithoutAModelNamesWhatIsMissingOrWrong)
         {"too many cells",
          "netcdf m {\ndimensions: time = 1000 ; row = 100000 ; col = 100000 ;\nvariables:\n"
          "  double time(time) ;\n  float u(time, row, col) ;\n  float v(time, row, col) ;\n"
-         ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 100.f ;\n}\n",
+         ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 100.f ;\ndata:\n  time = " + thousandSteps +
+             " ;\n}\n",
          "<Object type='Current'><Layer/></Object>",
          "Current: the model's 1000 time steps of 100000 x 100000 cells do not fit in memory", "nc4"},
         {"no v", sigmaModel("v"), sigmaElement, "Current: Invalid variable: the model file has no variable \"v\""},

@@ -629,6 +629,63 @@ msp.add_blockref('B', (50, 0, 0))
         << loop.err;
 }
 
+// Entities find their layer by its exact name, letter case included; of two
+// LAYER entries of one name the first takes the entities. A layer taken
+// out of the drawing, or destroyed in it, is no longer found: the next of
+// its name is, or none.
+TEST(DXFReader, LayersAreFoundByTheirExactName)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                               "0\nLAYER\n2\nWALLS\n62\n1\n0\nLAYER\n2\nwalls\n62\n3\n0\nLAYER\n2\nWALLS\n62\n5\n"
+                               "0\nLAYER\n2\nA.B\n62\n2\n0\nENDTAB\n0\nENDSEC\n";
+    // A block entity by layer takes the colour of its layer too.
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nMARK\n0\nLINE\n8\nwalls\n62\n256\n11\n9\n"
+                               "0\nENDBLK\n0\nENDSEC\n";
+    Loaded l = loadText(folder, "layers.dxf",
+                        tables + blocks +
+                            entitiesSection("0\nLINE\n8\nWALLS\n11\n1\n0\nLINE\n8\nwalls\n11\n2\n"
+                                            "0\nLINE\n8\nWalls\n11\n3\n0\nLINE\n8\nA.B\n11\n4\n"
+                                            "0\nLINE\n8\nA_B\n11\n5\n0\nLINE\n8\nWALLS\n11\n6\n"));
+    ASSERT_EQ(l.result, 0) << l.err;
+    DXF& d = *l.drawing;
+    std::vector<DXF_layer*> all = layers(d);
+    ASSERT_EQ(all.size(), 5u);
+    DXF_layer *upper = all[1], *lower = all[2], *again = all[3], *dotted = all[4];
+    auto ends = [](DXF_layer* layer) {
+        std::vector<float> x;
+        for (DXF_LINE* line : entities<DXF_LINE>(*layer)) x.push_back(line->getEnd()[0]);
+        std::sort(x.begin(), x.end());
+        return x;
+    };
+    EXPECT_EQ(ends(upper), (std::vector<float>{1, 6}));
+    EXPECT_EQ(ends(lower), (std::vector<float>{2}));
+    EXPECT_TRUE(ends(again).empty()) << "the second WALLS";
+    EXPECT_EQ(ends(dotted), (std::vector<float>{4})) << "its name, not its label";
+    EXPECT_EQ(ends(d.getNullLayer()), (std::vector<float>{3, 5}));
+    ASSERT_TRUE(d.getBlock("MARK"));
+    std::vector<DXF_LINE*> inBlock = entities<DXF_LINE>(*d.getBlock("MARK"));
+    ASSERT_EQ(inBlock.size(), 1u);
+    EXPECT_EQ(inBlock[0]->getColor()[1], 1.0f) << "green, the colour of walls";
+    EXPECT_EQ(inBlock[0]->getColor()[0], 0.0f);
+
+    EXPECT_EQ(d.getLayer("WALLS"), upper);
+    EXPECT_EQ(d.getLayer("walls"), lower);
+    EXPECT_EQ(d.getLayer("A.B"), dotted);
+    EXPECT_FALSE(d.getLayer("Walls"));
+    EXPECT_FALSE(d.getLayer("")) << "the null layer has no name to be found by";
+    d.RemoveObject(upper);
+    EXPECT_EQ(d.getLayer("WALLS"), again);
+    d.RemoveObject(again);
+    EXPECT_FALSE(d.getLayer("WALLS"));
+    EXPECT_EQ(d.getLayer("walls"), lower);
+    delete lower;
+    EXPECT_FALSE(d.getLayer("walls")) << "a layer destroyed while in the drawing";
+    EXPECT_EQ(d.getLayer("A.B"), dotted);
+    delete upper;
+    delete again;
+}
+
 TEST(DXFReader, ColourNumbersOfEntitiesFollowTheirLayerOrTheTable)
 {
     kyrx::test::TempFolder folder("kydxf");

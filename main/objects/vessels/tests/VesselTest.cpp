@@ -4,6 +4,7 @@
 #include "objects/vessels/tests/VesselFixture.h"
 #include "testsupport/NmeaSentence.h"
 
+#include "engine/pose/PoseSnapshotNode.h"
 #include "objects/data/DataLines.h"
 #include "objects/vessels/Vessel.h"
 #include "objects/vessels/VesselHistory.h"
@@ -276,6 +277,46 @@ TEST_F(VesselTest, AReplayedTrackSavedAndLoadedBackKeepsEveryFix)
     EXPECT_EQ(static_cast<std::size_t>(fixes), again->getHistory()->size()) << "the saved track, from the start";
     EXPECT_DOUBLE_EQ(first->getHistory()->getStartTime(), again->getHistory()->getStartTime());
     EXPECT_EQ(static_cast<std::size_t>(fixes), replayed(again)) << "its file replayed again";
+}
+
+// The track a vessel is loaded with keeps what its samples carry once the
+// fixes of its replay file join it: the heights above the terrain of its
+// Position children, and samples that placed it without turning it.
+TEST_F(VesselTest, ALoadedTrackKeepsItsHeightsAboveTheTerrainWhenFixesJoinIt)
+{
+    std::string log = nmeaSentence("$GPZDA,120000,04,07,2010,00,00");
+    for (int i = 1; i <= 5; ++i) log += vtg(0, 2) + gga("12000" + std::to_string(i), "4430.00" + std::to_string(i) + ",N");
+    folder.write("fixes.nmea", log);
+    Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'>"
+                                "<Position position='10 20 0' time='1000' altitude='5' orientation='0 0 90'/>"
+                                "<Position position='30 20 0' time='2000' altitude='7' orientation='0 0 90'/>"
+                                "<Position position='50 20 0' time='3000' orientation='0 0 90'/>"
+                                "<Source type='gps' filename='fixes.nmea'/></Object>");
+    ASSERT_NE(nullptr, v->getVesselHistory()) << "the primed lines gave fixes";
+    EXPECT_EQ(v->getHistory(), v->getVesselHistory());
+    EXPECT_EQ(8u, v->getHistory()->size()) << "three loaded samples and five fixes";
+    struct {
+        double time, x, scale;
+    } cases[] = {{1000, 10, 5}, {1500, 20, 6}, {2000, 30, 7}, {3000, 50, -1}};
+    for (const auto& c : cases) {
+        kyrx::Point<double> at;
+        OrientationInfo o;
+        double scale = 0;
+        ASSERT_TRUE(v->getHistory()->getPositionOrientation(c.time, at, o, scale)) << c.time;
+        EXPECT_DOUBLE_EQ(c.x, at[0]) << c.time;
+        EXPECT_DOUBLE_EQ(c.scale, scale) << c.time;
+        EXPECT_DOUBLE_EQ(90, o.axis[1]) << c.time;
+    }
+
+    Vessel* placed = loadXml<Vessel>("<Object type='Vessel' label='placed'/>");
+    placed->SetPosition(1, 2, 0, 500, 3);
+    OrientationInfo north;
+    placed->SetVesselPositionOrientation(1, 12, 0, north, 600);
+    ASSERT_NE(nullptr, placed->getVesselHistory());
+    const PoseSnapshotNode* first = static_cast<const PoseSnapshotNode*>(placed->getHistory()->getHead()->payload);
+    ASSERT_NE(nullptr, first);
+    EXPECT_FALSE(first->oriented) << "a sample that only placed the vessel";
+    EXPECT_FLOAT_EQ(3, first->scale);
 }
 
 TEST_F(VesselTest, TheCrosstrackErrorFollowsThePath)
