@@ -4,6 +4,7 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
+#include "objects/charts/ChartReader.h"
 #include "objects/charts/S57Layer.h"
 #include "objects/charts/S57_beacon.h"
 #include "utilities/CLocale.h"
@@ -137,11 +138,20 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     // The cell's index of long names serves its features' references while
     // it is read; nothing looks a feature up by its long name afterwards.
     S57_object::LnamMap lnamMap;
+    // Only the layers whose class the catalogue gives a scene class are read.
+    std::vector<kyrx::ogr::Layer> shown;
     std::vector<int> hiddenLayers;
+    for (int i = 0; i < count; ++i) {
+        kyrx::ogr::Layer layer = (*source)[i];
+        if (S57_object::getLayerInfo(layer.GetDefinition().GetName()).sceneClass())
+            shown.push_back(layer);
+        else
+            hiddenLayers.push_back(i);
+    }
     {
         ChartProjector projector;
-        for (int i = 0; i < count; ++i)
-            if (!extractLayer((*source)[i], lnamMap, projector)) hiddenLayers.push_back(i);
+        ChartReader reader(shown);
+        for (std::size_t i = 0; i < reader.size(); ++i) extractLayer(reader, i, lnamMap, projector);
     }
     noteReferencesNotShown(*source, hiddenLayers, lnamMap);
     const boost::filesystem::path directory = cellPath.parent_path();
@@ -150,13 +160,12 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     return 0;
 }
 
-bool S57::extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap, ChartProjector& projector)
+void S57::extractLayer(ChartReader& reader, std::size_t which, S57_object::LnamMap& lnamMap,
+                       ChartProjector& projector)
 {
-    if (!S57_object::getLayerInfo(layer.GetDefinition().GetName()).sceneClass()) return false;
-    std::unique_ptr<S57Layer> chartLayer(new S57Layer(layer, publishObjects, projector));
+    std::unique_ptr<S57Layer> chartLayer(new S57Layer(reader, which, publishObjects, projector));
     chartLayer->indexFeatures(lnamMap);
     if (chartLayer->GetObjectCount() != 0) AddObject(chartLayer.release(), 1);
-    return true;
 }
 
 void S57::noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers,

@@ -8,6 +8,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@ namespace ogr {
 class DataSource;
 }
 } // namespace kyrx
+class ChartProjector;
+class ChartReader;
 
 /// One S-57 electronic chart cell (a ".000" file): a collection of one
 /// chart layer per object class of the cell that the catalogue gives a
@@ -57,10 +60,10 @@ public:
 
     /// Opens and reads one cell into this object: 0 done, 1 not opened.
     int LoadS57(const boost::filesystem::path& cell);
-    /// Makes the chart layer of one layer and keeps it when it holds
-    /// features; false when the catalogue gives the layer's class no scene
-    /// class (nothing of it is shown). The cell's layers share a projector.
-    bool extractLayer(kyrx::ogr::Layer layer, S57_object::LnamMap& lnamMap, ChartProjector& projector);
+    /// Makes the chart layer of the reader's layer of that number and keeps
+    /// it when it holds features. The cell's layers share a projector.
+    void extractLayer(ChartReader& reader, std::size_t which, S57_object::LnamMap& lnamMap,
+                      ChartProjector& projector);
 
     /// The class of a referenced feature that the cell holds in a layer it
     /// does not show; null for any other long name.

@@ -1,6 +1,7 @@
 #include "objects/charts/S57Layer.h"
 
 #include "objects/charts/ChartProjector.h"
+#include "objects/charts/ChartReader.h"
 #include "objects/charts/S57_LayerInfo.h"
 
 #include "engine/model/ClassCast.h"
@@ -25,30 +26,39 @@ S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, S57_object::Lna
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures) : ObjectCollection(1, 0), objectCount(0)
 {
     ChartProjector projector;
-    readFeatures(layer, publishFeatures, projector);
+    ChartReader reader({layer}, false);
+    readFeatures(reader, 0, publishFeatures, projector);
 }
 
 S57Layer::S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector)
     : ObjectCollection(1, 0), objectCount(0)
 {
-    readFeatures(layer, publishFeatures, projector);
+    ChartReader reader({layer}, false);
+    readFeatures(reader, 0, publishFeatures, projector);
 }
 
-void S57Layer::readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector)
+S57Layer::S57Layer(ChartReader& reader, std::size_t which, bool publishFeatures, ChartProjector& projector)
+    : ObjectCollection(1, 0), objectCount(0)
 {
-    const int count = layer.size();
+    readFeatures(reader, which, publishFeatures, projector);
+}
+
+void S57Layer::readFeatures(ChartReader& reader, std::size_t which, bool publishFeatures, ChartProjector& projector)
+{
+    const ChartReader::LayerStart& start = reader.start(which);
+    const kyrx::ogr::Layer& layer = start.layer;
     const S57_LayerInfo row = S57_object::getLayerInfo(layer.GetDefinition().GetName());
     ObjectRegistrationEntry* entry = row.sceneClass();
     if (!entry || !entry->instantiate) return;
 
-    if (kyrx::ogr::Envelope extent = layer.GetExtent(true)) {
-        const kyrx::Box<double, 2u> box = extent;
+    if (start.extent) {
+        const kyrx::Box<double, 2u> box = start.extent;
         const kyrx::Vector<double, 2u> centre = box.getCenter();
         autoProjection(centre[0], centre[1]);
     }
     bool layerReference = false;
-    if (kyrx::ogr::SpatialReference reference = layer.GetSpatialRef()) {
-        spatialReference = reference;
+    if (start.reference) {
+        spatialReference = start.reference;
         layerReference = true;
     }
     SetLabel(row.className);
@@ -94,6 +104,8 @@ void S57Layer::readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartP
         // features' memory, and drawing the layer walks them more slowly
         // (the benchmark's 50,000 beacons: 22 to 27 ms a frame against 17
         // to 19 ms). Freed together, they serve the next features read.
+        // Features read on the reader's thread go back to it to be freed.
+        for (ChartProjector::Part& part : run.parts) reader.giveBack(std::move(part.feature));
         run.clear();
     };
     auto handOver = [&] {
@@ -107,9 +119,8 @@ void S57Layer::readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartP
         gathering = next;
     };
     ChartProjector::Points& points = projector.scratch();
-    for (int i = 0; i < count && !stopped; ++i) {
-        kyrx::ogr::Feature feature = layer.GetNextFeature();
-        // The reader may yield fewer features than it counted: what was read stays.
+    while (!stopped) {
+        kyrx::ogr::Feature feature = reader.next(which);
         if (!feature) break;
         kyrx::ogr::Geometry geometry = feature.GetGeometry();
         ChartProjector::Part part;

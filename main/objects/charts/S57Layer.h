@@ -9,6 +9,10 @@
 #include "kyrx/ogr/Feature.h"
 #include "kyrx/ogr/Layer.h"
 
+#include <cstddef>
+
+class ChartReader;
+
 /// The features of one object class of a chart cell: a collection that
 /// makes one chart-feature object per feature of its layer, of the scene
 /// class the catalogue names for the layer's acronym, and enters each in
@@ -27,6 +31,8 @@ public:
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures);
     /// The same, with the projector of the cell.
     S57Layer(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector);
+    /// The same, for the reader's layer of that number (see ChartReader).
+    S57Layer(ChartReader& reader, std::size_t which, bool publishFeatures, ChartProjector& projector);
     ~S57Layer() override;
     bool isPlainGrouping() const override { return false; }
 
@@ -46,7 +52,7 @@ public:
 private:
     /// Reads the layer's features a run at a time (see ChartProjector) and
     /// makes them in the order read.
-    void readFeatures(kyrx::ogr::Layer layer, bool publishFeatures, ChartProjector& projector);
+    void readFeatures(ChartReader& reader, std::size_t which, bool publishFeatures, ChartProjector& projector);
     /// Draws the features into the batch in the low-resolution pass
     /// (pass < 0) or a high-resolution one; answers whether every feature
     /// is done with high resolution.
