@@ -263,19 +263,30 @@ int refuse(Tcl_Interp* in, const std::string& text)
     return TCL_ERROR;
 }
 
+// The widget a callback of the given word names. A call without a name
+// answers the word's usage, a name that is no Togl widget says so; both are
+// TCL_ERROR and leave togl as it was.
+int namedTogl(Tcl_Interp* in, int objc, Tcl_Obj* const objv[], const char* word, Togl*& togl)
+{
+    if (objc < 2)
+        return refuse(in, std::string("usage: ::ky::") + word + " <togl>");
+    Togl* found = toglFromArgs(in, objc, objv);
+    if (!found)
+        return refuse(in, std::string(Tcl_GetString(objv[objc - 1])) + " is not a Togl widget.");
+    togl = found;
+    return TCL_OK;
+}
+
 // The widget callbacks; what they throw is answered as a Tcl error. The
 // widget calls toglCreate once, when it is made: a view that has its
 // command already is left as it is.
 int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (objc < 2)
-        return refuse(in, "usage: ::ky::toglCreate <togl>");
-    Togl* togl = toglFromArgs(in, objc, objv);
-    const std::string named = Tcl_GetString(objv[objc - 1]);
-    if (!togl)
-        return refuse(in, named + " is not a Togl widget.");
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglCreate", togl) != TCL_OK)
+        return TCL_ERROR;
     if (widgetPaths().count(togl))
-        return refuse(in, "The view " + named + " is made already.");
+        return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) + " is made already.");
     installWidgetCommand(in, togl);
     return guardTcl(in, [&] {
         ToglWindow::InitToglCallBack(togl);
@@ -285,18 +296,22 @@ int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 
 int toglDisplayCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglDisplay", togl) != TCL_OK)
+        return TCL_ERROR;
     return guardTcl(in, [&] {
-        if (Togl* togl = toglFromArgs(in, objc, objv))
-            ToglWindow::DisplayCallBack(togl);
+        ToglWindow::DisplayCallBack(togl);
         return TCL_OK;
     });
 }
 
 int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglReshape", togl) != TCL_OK)
+        return TCL_ERROR;
     return guardTcl(in, [&] {
-        if (Togl* togl = toglFromArgs(in, objc, objv))
-            ToglWindow::ReshapeCallBack(togl);
+        ToglWindow::ReshapeCallBack(togl);
         return TCL_OK;
     });
 }
@@ -311,18 +326,18 @@ bool beingDestroyed(Togl* togl)
 
 int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (Togl* togl = toglFromArgs(in, objc, objv)) {
-        if (!beingDestroyed(togl))
-            return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) +
-                                  " is not being destroyed: destroy its widget to close it.");
-        int code = guardTcl(in, [&] {
-            ToglWindow::ZapCallBack(togl);
-            return TCL_OK;
-        });
-        removeWidgetCommand(in, togl);
-        return code;
-    }
-    return TCL_OK;
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglDestroy", togl) != TCL_OK)
+        return TCL_ERROR;
+    if (!beingDestroyed(togl))
+        return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) +
+                              " is not being destroyed: destroy its widget to close it.");
+    int code = guardTcl(in, [&] {
+        ToglWindow::ZapCallBack(togl);
+        return TCL_OK;
+    });
+    removeWidgetCommand(in, togl);
+    return code;
 }
 
 // debugMessages: a boolean setting that turns the debug traces of the
