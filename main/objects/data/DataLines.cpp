@@ -87,10 +87,10 @@ int DataLines::processField(int keyword, char** line)
         return 0;
     }
     case Lw::StretchX:
-        stretchX = ConvertFloatAt(1);
+        if (!refusesHeaderNumbers(1, 1, "a stretch")) stretchX = ConvertFloatAt(1);
         return 0;
     case Lw::StretchY:
-        stretchY = ConvertFloatAt(1);
+        if (!refusesHeaderNumbers(1, 1, "a stretch")) stretchY = ConvertFloatAt(1);
         return 0;
     default:
         return GeoData::processField(keyword, line);
