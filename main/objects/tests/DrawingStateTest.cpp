@@ -387,6 +387,27 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              return "";
          },
          0, "Vessel"},
+        {"DataLines",
+         [](DrawingState& t, Scene3D&) {
+             // Lines drawn as tubes, in colours per point, of a constant
+             // size.
+             t.file("a.gdl", "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE CONSTANT 3\n"
+                             "TUBE ON\nLOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0 1 0 0\n20 0 0 0 1 0\n20 20 0 0 0 1\n"
+                             "NEW 2\n0 30 0 1 1 0\n30 30 0 0 1 1\n");
+             return "<Object filename='a.gdl'/>";
+         }},
+        {"DataPoints",
+         [](DrawingState& t, Scene3D&) {
+             t.file("a.gdp", "BEGIN DATA_POINTS 1.0\nN_RECORDS 3\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE CONSTANT 3\n"
+                             "LOCAL_ORIGIN 0 0 0\n0 0 0 1 0 0\n20 0 0 0 1 0\n20 20 0 0 0 1\n");
+             return "<Object filename='a.gdp'/>";
+         }},
+        {"DataTriangles",
+         [](DrawingState& t, Scene3D&) {
+             t.file("a.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE CONSTANT 3\n"
+                             "LOCAL_ORIGIN 0 0 0\nNEW 4\n0 0 0 1 0 0\n40 0 0 0 1 0\n0 40 0 0 0 1\n40 40 0 1 1 0\n");
+             return "<Object filename='a.gdt'/>";
+         }},
         {"Label and Caption",
          [](DrawingState& t, Scene3D&) {
              // Outlined boxes round their texts.
