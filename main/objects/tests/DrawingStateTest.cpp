@@ -12,10 +12,12 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
+#include "engine/window/QPN_Light.h"
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowOverlays.h"
 #include "engine/command/Notes.h"
 #include "engine/input/PlanarPointHandle.h"
+#include "engine/widgets/LightDirector.h"
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Text.h"
 #include "objects/currents/tests/CurrentFixtures.h"
@@ -478,12 +480,19 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
     }
 }
 
-// What the window draws over and beside its objects (notes, handles and
-// overlays) leaves the state as it found it too.
+// A window with the light that the program's windows get when they are set
+// up, for the light director to show.
+class LitWindow : public Window3D {
+public:
+    explicit LitWindow(const char* name) : Window3D(name) { light = new QPN_Light(nullptr); }
+};
+
+// What the window draws over and beside its objects (notes, handles,
+// overlays and widgets) leaves the state as it found it too.
 TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
 {
     Scene3D scene;
-    Window3D window("stateOverlays");
+    LitWindow window("stateOverlays");
     window.Reshape(0, 0, 64, 64);
     window.setScene3D(&scene);
     PictureTools::writePPM(folder.file("rose.ppm"), 16, 16, PictureTools::pattern(16, 16));
@@ -516,17 +525,27 @@ TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
              WindowOverlays::drawPicture(*rose, 0, 0, 4);
              WindowOverlays::drawCompass(*rose, rose.get(), 1, 1, 4, 30, 45);
          }},
+        {"LightDirector", [&] {
+             const double centre[3] = {400, 400, 0};
+             LightDirector director(&window, centre);
+             director.DrawIn(&window);
+         }},
     };
     for (const auto& c : cases)
         for (bool lit : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (lit ? " with lighting and blending on" : " with lighting and blending off"));
             lookDown();
             windowState(lit);
+            // A line width the window never draws with of its own.
+            glLineWidth(3);
             const auto before = stateNow(errorName);
             PrimitivesDrawn primitives;
             c.draw();
             EXPECT_GT(primitives.done(), 0u) << "it draws";
             EXPECT_EQ(differences(before, stateNow(errorName)), "");
+            GLfloat width = 0;
+            glGetFloatv(GL_LINE_WIDTH, &width);
+            EXPECT_EQ(width, 3.0f) << "the line width";
             lookBack();
         }
 }
