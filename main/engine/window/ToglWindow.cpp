@@ -19,6 +19,7 @@
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/ReportCommand.h"
+#include "utilities/ShownText.h"
 #include "utilities/TclGuard.h"
 
 #include <GL/glew.h>
@@ -1122,12 +1123,22 @@ bool ToglWindow::beginRaster2D(double x, double y)
 
 void ToglWindow::endRaster2D() { DeviceCoordinates::pop(); }
 
-int ToglWindow::printingWidth(const char* text, void* font)
+namespace {
+
+// The width of bytes as the font draws them.
+int drawnWidth(const char* bytes, void* font)
 {
     int sum = 0;
-    for (const char* c = text; c && *c; ++c)
+    for (const char* c = bytes; c && *c; ++c)
         sum += glutBitmapWidth(font, static_cast<unsigned char>(*c));
     return sum;
+}
+
+} // namespace
+
+int ToglWindow::printingWidth(const char* text, void* font)
+{
+    return text ? drawnWidth(fontText(text).c_str(), font) : 0;
 }
 
 namespace {
@@ -1294,7 +1305,7 @@ void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, 
     glGetFloatv(GL_CURRENT_COLOR, colour);
     WindowRaster raster;
     if (style == 2) {
-        int w = ToglWindow::printingWidth(painter.string(), painter.font()) + 1;
+        int w = drawnWidth(painter.string(), painter.font()) + 1;
         int h = fontHeight(painter.font());
         // The bitmap holds 16384 bytes; keep the box inside it.
         int rowBytes = (w + 7) / 8;
@@ -1331,7 +1342,8 @@ bool ToglWindow::printAt(double x, double y, double z, const char* text, int sty
             return false;
     }
     // beginRaster2D has turned the point into the one it placed.
-    TextPainter painter(text, font);
+    const std::string drawn = fontText(text);
+    TextPainter painter(drawn.c_str(), font);
     const bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     bool first = true;
     painter.print(
@@ -1367,7 +1379,8 @@ bool ToglWindow::printAt(double x, double y, const char* text, int style, void* 
         endRaster2D();
         return false;
     }
-    TextPainter painter(text, font);
+    const std::string drawn = fontText(text);
+    TextPainter painter(drawn.c_str(), font);
     bool first = true;
     painter.print(
         [&] {
