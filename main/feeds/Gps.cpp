@@ -2,6 +2,7 @@
 
 #include "engine/window/TimeControl.h"
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 #include "utilities/TimePieces.h"
 
 #include <cmath>
@@ -95,6 +96,7 @@ void Gps::resetStates()
     firstYear = -10000;
     maxYear = -10000;
     GGA_flag = 0;
+    unfitValues.reset();
     NmeaSource::resetStates();
 }
 
@@ -160,9 +162,24 @@ int Gps::process(char* sentence)
     auto keep = [this](int field, double& value, double previous) {
         if (field < numFieldsParsed && wasFieldEmpty(field)) value = previous;
     };
+    // The course, speed, heading and altitude go on as floats: one that no
+    // float holds is said once and the one before stays.
     double* values[5] = {&timeOfDay, &courseOverGround, &speedOverGround, &heading, &altitude};
-    for (int i = 0; i < 5; ++i)
-        if (!std::isfinite(*values[i])) *values[i] = was[i];
+    static const char* const names[5] = {"time", "course", "speed", "heading", "altitude"};
+    bool kept[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        if (!std::isfinite(*values[i])) {
+            *values[i] = was[i];
+            kept[i] = true;
+        } else if (i > 0 && !fitsFloat(*values[i])) {
+            unfitValues.report(names[i], Severity::Error,
+                               formatC("GPS: %s %g does not fit a float; the value before stays.", names[i], *values[i]));
+            *values[i] = was[i];
+            kept[i] = true;
+        }
+    }
+    // A speed kept from before is in metres per second already.
+    const bool speedKept = kept[2];
     switch (r) {
     case GGA: {
         GGA_flag = 1;
@@ -208,7 +225,7 @@ int Gps::process(char* sentence)
                 haveCogFlag = 1;
         }
         if (n > 4) {
-            if (rmcClock || wasFieldEmpty(4)) {
+            if (rmcClock || wasFieldEmpty(4) || speedKept) {
                 speedOverGround = was[2];
             } else {
                 speedOverGround *= knotsToMetresPerSecond;
@@ -261,7 +278,7 @@ int Gps::process(char* sentence)
         }
         if (n >= 8) {
             if (!wasFieldEmpty(7)) haveCogFlag = 1;
-            if (!wasFieldEmpty(6)) {
+            if (!wasFieldEmpty(6) && !speedKept) {
                 speedOverGround *= knotsToMetresPerSecond;
                 haveSogFlag = 1;
             }

@@ -89,6 +89,9 @@ private:
     long fixCount;
     /// "received invalid GPS fix" once until a valid fix arrives.
     ReportOnce fixFaults;
+    /// "GPS: <what> <value> does not fit a float; the value before stays."
+    /// once per kind of value until the states are reset.
+    ReportOnce unfitValues;
 
     void* GGA_vars[9];
     void* RMC_vars[8];

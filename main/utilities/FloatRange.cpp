@@ -27,3 +27,10 @@ std::string unfitNumberMessage(const std::string& reader, const std::string& par
     return reader + ": " + part + " " + std::to_string(number) + " of " + file + ", line " + std::to_string(line) + ": " +
         word + " does not fit " + what + "; the " + part + " is left out.";
 }
+
+std::string unfitHeaderMessage(const std::string& reader, const std::string& word, const std::string& keyword,
+                               const std::string& file, const std::string& what)
+{
+    return reader + ": " + word + " in the " + keyword + " line of " + file + " does not fit " + what +
+        "; the line is left out.";
+}

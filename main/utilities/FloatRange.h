@@ -21,4 +21,9 @@ bool beyondFloat(const char* word);
 std::string unfitNumberMessage(const std::string& reader, const std::string& part, long number, const std::string& file,
                                int line, const std::string& word, const std::string& what);
 
+/// "<reader>: <word> in the <keyword> line of <file> does not fit <what>;
+/// the line is left out." for a header line left out for a number.
+std::string unfitHeaderMessage(const std::string& reader, const std::string& word, const std::string& keyword,
+                               const std::string& file, const std::string& what);
+
 #endif

@@ -44,3 +44,26 @@ std::string shownText(const std::string& bytes)
     Tcl_FreeEncoding(latin1);
     return out;
 }
+
+std::string fontText(const std::string& text)
+{
+    if (!isUtf8(text)) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0xe0) {
+            // Two bytes: U+0080 to U+07FF, of which up to U+00FF is Latin-1.
+            const unsigned code = ((c & 0x1fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3fu);
+            out += code <= 0xff ? static_cast<char>(code) : '?';
+            i += 2;
+        } else {
+            out += '?';
+            i += c < 0xf0 ? 3 : 4;
+        }
+    }
+    return out;
+}

@@ -14,4 +14,10 @@ bool isUtf8(const std::string& bytes);
 /// unchanged when Tcl has no such encoding.
 std::string shownText(const std::string& bytes);
 
+/// The bytes that a bitmap font of ISO 8859-1 (Latin-1) glyphs draws for a
+/// text as Tcl keeps it: each UTF-8 character becomes its Latin-1 byte,
+/// and one beyond Latin-1 becomes "?". Text that is not UTF-8 is Latin-1
+/// already and comes back unchanged.
+std::string fontText(const std::string& text);
+
 #endif

@@ -103,7 +103,6 @@ void LightDirector::DrawIn(Window3D* in)
     }
     glPopMatrix();
     glPopAttrib();
-    glLineWidth(1);
 }
 
 void LightDirector::renderPickableObject(Window3D* in)

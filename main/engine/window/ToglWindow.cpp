@@ -19,6 +19,7 @@
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/ReportCommand.h"
+#include "utilities/ShownText.h"
 #include "utilities/TclGuard.h"
 
 #include <GL/glew.h>
@@ -263,19 +264,30 @@ int refuse(Tcl_Interp* in, const std::string& text)
     return TCL_ERROR;
 }
 
+// The widget a callback of the given word names. A call without a name
+// answers the word's usage, a name that is no Togl widget says so; both are
+// TCL_ERROR and leave togl as it was.
+int namedTogl(Tcl_Interp* in, int objc, Tcl_Obj* const objv[], const char* word, Togl*& togl)
+{
+    if (objc < 2)
+        return refuse(in, std::string("usage: ::ky::") + word + " <togl>");
+    Togl* found = toglFromArgs(in, objc, objv);
+    if (!found)
+        return refuse(in, std::string(Tcl_GetString(objv[objc - 1])) + " is not a Togl widget.");
+    togl = found;
+    return TCL_OK;
+}
+
 // The widget callbacks; what they throw is answered as a Tcl error. The
 // widget calls toglCreate once, when it is made: a view that has its
 // command already is left as it is.
 int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (objc < 2)
-        return refuse(in, "usage: ::ky::toglCreate <togl>");
-    Togl* togl = toglFromArgs(in, objc, objv);
-    const std::string named = Tcl_GetString(objv[objc - 1]);
-    if (!togl)
-        return refuse(in, named + " is not a Togl widget.");
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglCreate", togl) != TCL_OK)
+        return TCL_ERROR;
     if (widgetPaths().count(togl))
-        return refuse(in, "The view " + named + " is made already.");
+        return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) + " is made already.");
     installWidgetCommand(in, togl);
     return guardTcl(in, [&] {
         ToglWindow::InitToglCallBack(togl);
@@ -285,18 +297,22 @@ int toglCreateCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 
 int toglDisplayCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglDisplay", togl) != TCL_OK)
+        return TCL_ERROR;
     return guardTcl(in, [&] {
-        if (Togl* togl = toglFromArgs(in, objc, objv))
-            ToglWindow::DisplayCallBack(togl);
+        ToglWindow::DisplayCallBack(togl);
         return TCL_OK;
     });
 }
 
 int toglReshapeCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglReshape", togl) != TCL_OK)
+        return TCL_ERROR;
     return guardTcl(in, [&] {
-        if (Togl* togl = toglFromArgs(in, objc, objv))
-            ToglWindow::ReshapeCallBack(togl);
+        ToglWindow::ReshapeCallBack(togl);
         return TCL_OK;
     });
 }
@@ -311,18 +327,18 @@ bool beingDestroyed(Togl* togl)
 
 int toglDestroyCmd(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[])
 {
-    if (Togl* togl = toglFromArgs(in, objc, objv)) {
-        if (!beingDestroyed(togl))
-            return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) +
-                                  " is not being destroyed: destroy its widget to close it.");
-        int code = guardTcl(in, [&] {
-            ToglWindow::ZapCallBack(togl);
-            return TCL_OK;
-        });
-        removeWidgetCommand(in, togl);
-        return code;
-    }
-    return TCL_OK;
+    Togl* togl = nullptr;
+    if (namedTogl(in, objc, objv, "toglDestroy", togl) != TCL_OK)
+        return TCL_ERROR;
+    if (!beingDestroyed(togl))
+        return refuse(in, "The view " + std::string(Tcl_GetString(objv[objc - 1])) +
+                              " is not being destroyed: destroy its widget to close it.");
+    int code = guardTcl(in, [&] {
+        ToglWindow::ZapCallBack(togl);
+        return TCL_OK;
+    });
+    removeWidgetCommand(in, togl);
+    return code;
 }
 
 // debugMessages: a boolean setting that turns the debug traces of the
@@ -1107,12 +1123,22 @@ bool ToglWindow::beginRaster2D(double x, double y)
 
 void ToglWindow::endRaster2D() { DeviceCoordinates::pop(); }
 
-int ToglWindow::printingWidth(const char* text, void* font)
+namespace {
+
+// The width of bytes as the font draws them.
+int drawnWidth(const char* bytes, void* font)
 {
     int sum = 0;
-    for (const char* c = text; c && *c; ++c)
+    for (const char* c = bytes; c && *c; ++c)
         sum += glutBitmapWidth(font, static_cast<unsigned char>(*c));
     return sum;
+}
+
+} // namespace
+
+int ToglWindow::printingWidth(const char* text, void* font)
+{
+    return text ? drawnWidth(fontText(text).c_str(), font) : 0;
 }
 
 namespace {
@@ -1279,7 +1305,7 @@ void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, 
     glGetFloatv(GL_CURRENT_COLOR, colour);
     WindowRaster raster;
     if (style == 2) {
-        int w = ToglWindow::printingWidth(painter.string(), painter.font()) + 1;
+        int w = drawnWidth(painter.string(), painter.font()) + 1;
         int h = fontHeight(painter.font());
         // The bitmap holds 16384 bytes; keep the box inside it.
         int rowBytes = (w + 7) / 8;
@@ -1316,7 +1342,8 @@ bool ToglWindow::printAt(double x, double y, double z, const char* text, int sty
             return false;
     }
     // beginRaster2D has turned the point into the one it placed.
-    TextPainter painter(text, font);
+    const std::string drawn = fontText(text);
+    TextPainter painter(drawn.c_str(), font);
     const bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     bool first = true;
     painter.print(
@@ -1352,7 +1379,8 @@ bool ToglWindow::printAt(double x, double y, const char* text, int style, void* 
         endRaster2D();
         return false;
     }
-    TextPainter painter(text, font);
+    const std::string drawn = fontText(text);
+    TextPainter painter(drawn.c_str(), font);
     bool first = true;
     painter.print(
         [&] {

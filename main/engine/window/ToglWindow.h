@@ -97,7 +97,9 @@ public:
     /// Warps the pointer into the widget.
     int MoveMouse(int x, int y);
 
-    // Bitmap and stroke text (GLUT font handles).
+    // Bitmap and stroke text (GLUT font handles). Bitmap texts are given as
+    // Tcl keeps text (UTF-8, or Latin-1 bytes) and drawn in the fonts'
+    // Latin-1 glyphs, "?" for a character beyond them.
     bool printAt(double x, double y, double z, const char* text, int style, void* font,
                  int xoff = 0, int yoff = 0, bool use2D = false);
     bool printAt(double x, double y, const char* text, int style, void* font);
@@ -163,6 +165,7 @@ public:
     static bool beginRaster2D(double& x, double& y, double& z);
     static bool beginRaster2D(double x, double y);
     static void endRaster2D();
+    /// The width in pixels of a text printed in the bitmap font.
     static int printingWidth(const char* text, void* font);
 
     static const char* GetDatadir() { return datadir; }

@@ -95,6 +95,42 @@ TEST(Gps, HeadingCourseAndSpeedSentences)
     EXPECT_NEAR(2.8294442, gps.getSOG(), 1e-6);
 }
 
+// A course, speed, heading or altitude that no float holds keeps the value
+// before it, and says so once for each kind.
+TEST(Gps, ValuesBeyondAFloatKeepTheOnesBefore)
+{
+    ReportCatcher messages;
+    Receiver gps;
+    gps.feed("$HEHDT,123.4,T");
+    gps.feed("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    gps.feed("$GPZDA,123519,04,07,2010,00,00");
+    gps.feed("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    for (int i = 0; i < 2; ++i) {
+        gps.feed("$HEHDT,1e39,T");
+        gps.feed("$GPVTG,-1e39,T,034.4,M,1e300,N,010.2,K");
+        gps.feed("$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,4e38,M,46.9,M,,");
+    }
+    EXPECT_DOUBLE_EQ(123.4, gps.getHeading());
+    EXPECT_DOUBLE_EQ(54.7, gps.getCOG());
+    EXPECT_NEAR(5.5, gps.getSOGinKnots(), 1e-5);
+    EXPECT_DOUBLE_EQ(545.4, gps.getAltitude());
+    EXPECT_EQ(3, gps.getFixCount()) << "the position of a fix still counts";
+    // A speed that is no number keeps the one before as it is, in RMC and
+    // in VTG sentences.
+    Receiver rmc;
+    rmc.feed("$GPRMC,123519,A,4807.038,N,01131.000,E,005.5,054.7,040710,,");
+    for (const char* sentence : {"$GPRMC,123520,A,4807.038,N,01131.000,E,nan,054.7,040710,,",
+                                 "$GPVTG,054.7,T,034.4,M,1e39,N,010.2,K", "$GPVTG,054.7,T,034.4,M,nan,N,010.2,K"}) {
+        rmc.feed(sentence);
+        EXPECT_NEAR(5.5, rmc.getSOGinKnots(), 1e-5) << sentence;
+    }
+    for (const char* text : {"GPS: heading 1e+39 does not fit a float; the value before stays.",
+                             "GPS: course -1e+39 does not fit a float; the value before stays.",
+                             "GPS: speed 1e+300 does not fit a float; the value before stays.",
+                             "GPS: altitude 4e+38 does not fit a float; the value before stays."})
+        EXPECT_EQ(1, messages.count(text)) << text << "\n" << messages.errors;
+}
+
 TEST(Gps, RmcCountsOnlyValidReportsAndKeepsItsClockForTimelessReceivers)
 {
     Receiver gps;

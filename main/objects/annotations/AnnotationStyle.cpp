@@ -3,6 +3,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/Persistence.h"
 #include "utilities/Report.h"
+#include "utilities/ShownText.h"
 
 #include <GL/freeglut.h>
 
@@ -144,7 +145,8 @@ int AnnotationStyle::labelHeight(int index)
 int AnnotationStyle::textWidth(int index, const std::string& text)
 {
     if (glutGet(GLUT_INIT_STATE) == 0) return 0;
-    return glutBitmapLength(glutFont(index), reinterpret_cast<const unsigned char*>(text.c_str()));
+    const std::string drawn = fontText(text);
+    return glutBitmapLength(glutFont(index), reinterpret_cast<const unsigned char*>(drawn.c_str()));
 }
 
 AnnotationStyle::Backdrop AnnotationStyle::backdrop(unsigned style, unsigned passMask)

@@ -7,6 +7,7 @@
 #include "engine/window/Window3D.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/CLocale.h"
+#include "utilities/ShownText.h"
 
 #include <GL/glew.h>
 
@@ -61,7 +62,7 @@ int Caption::readFrom(std::FILE* file)
         current->startTime = n > 1 ? parseDouble(line[1]) : 0.0;
         current->endTime = n > 2 ? parseDouble(line[2]) : current->startTime + 10.0;
         if (n > 3) {
-            current->text = line[3];
+            current->text = shownText(line[3]);
             current->mask |= SetText;
         }
         determinePrintedSize();

@@ -3,6 +3,7 @@
 #include "engine/window/ToglWindow.h"
 #include "objects/annotations/AnnotationStyle.h"
 #include "utilities/Report.h"
+#include "utilities/ShownText.h"
 
 #include <GL/glew.h>
 
@@ -36,7 +37,7 @@ int TextAnnotation::readSharedField(int keyword, char** line, Entry& entry, bool
         return 1;
     }
     if (keyword == w.text) {
-        entry.text = AnnotationStyle::field(line, n, 1) ? line[1] : "";
+        entry.text = AnnotationStyle::field(line, n, 1) ? shownText(line[1]) : "";
         entry.mask |= SetText;
         determinePrintedSize();
         return 0;

@@ -96,8 +96,7 @@ bool Tube::refusesNumbers(char** fields, int count, const char* what)
 {
     for (int i = 1; i <= count && i < getNumFields(); ++i) {
         if (!fields[i] || fitsFloat(parseDouble(fields[i]))) continue;
-        ReportLine(Severity::Error) << "Tube: " << fields[i] << " in the " << fields[0] << " line of " << leafName()
-                                    << " does not fit " << what << "; the line is left out.";
+        ReportLine(Severity::Error) << unfitHeaderMessage("Tube", fields[i], fields[0] ? fields[0] : "", leafName(), what);
         return true;
     }
     return false;

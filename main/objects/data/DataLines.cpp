@@ -30,7 +30,8 @@ const int mostFacets = 60;
 DataLines::DataLines()
     : GeoData(16, "DATA_LINES", DataLinesNames, 1, 0), lineMode(Kw::On), tubeMode(Kw::Off),
       shadingMode(Lw::Flat), highResPoint(0), facets(defaultFacets), stretchX(1.0f), stretchY(1.0f),
-      hasRoll(false), dataType(0), dataFileHandle(nullptr), trackFixes(0)
+      hasRoll(false), dataType(0), dataFileHandle(nullptr), trackFixes(0),
+      trackLinesRead(0), trackFixesRead(0)
 {
     degradation = Lw::FacetsNth;
     pickDepth = 2;
@@ -87,10 +88,10 @@ int DataLines::processField(int keyword, char** line)
         return 0;
     }
     case Lw::StretchX:
-        stretchX = ConvertFloatAt(1);
+        if (!refusesHeaderNumbers(1, 1, "a stretch")) stretchX = ConvertFloatAt(1);
         return 0;
     case Lw::StretchY:
-        stretchY = ConvertFloatAt(1);
+        if (!refusesHeaderNumbers(1, 1, "a stretch")) stretchY = ConvertFloatAt(1);
         return 0;
     default:
         return GeoData::processField(keyword, line);
@@ -430,6 +431,7 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
         const boost::filesystem::path path = SceneFile::Resolve(dir, dataFile.string());
         if (dataFileHandle) std::fclose(dataFileHandle);
         dataFileHandle = std::fopen(path.string().c_str(), "r");
+        trackLinesRead = trackFixesRead = 0;
         if (!dataFileHandle)
             reportError("DataLines: error opening datafile: " + dataFile.string());
         else if (dataType == 1)

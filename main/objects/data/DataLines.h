@@ -157,6 +157,10 @@ private:
     int dataType;
     std::FILE* dataFileHandle;
     int trackFixes;
+    /// The lines and the fixes read from the track file so far, for the
+    /// messages of the fixes left out.
+    int trackLinesRead;
+    int trackFixesRead;
     std::vector<std::string> wrapperNames;
     std::vector<const char*> wrapperNamePointers;
 

@@ -7,6 +7,8 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
 
+#include "kyrx/glo/KeepColour.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -231,6 +233,8 @@ void DataLines::DrawLowRes(float detail, Window3D* window)
     if (picking) detail = 0.0f;
     int pointStep, facetStep;
     lowResSteps(detail, pointStep, facetStep);
+    // The colour, and the material that follows it, come back too.
+    kyrx::glo::KeepColour colour;
     glPushAttrib(passState);
     glEnable(GL_NORMALIZE);
     if (sizeMode == SizeConstant) glLineWidth(sizeScale);
@@ -247,8 +251,6 @@ void DataLines::DrawLowRes(float detail, Window3D* window)
         if (n > start && selected && selectedLine >= 0) DrawHandle(window, r, n - 1);
     }
     glPopAttrib();
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
     ResetHighRes();
 }
 
@@ -259,6 +261,8 @@ int DataLines::DrawHighRes(int eye, Window3D* window)
         highResDone = 1;
         return 1;
     }
+    // The colour, and the material that follows it, come back too.
+    kyrx::glo::KeepColour colour;
     glPushAttrib(passState);
     glEnable(GL_NORMALIZE);
     if (sizeMode == SizeConstant) glLineWidth(sizeScale);
@@ -288,8 +292,6 @@ int DataLines::DrawHighRes(int eye, Window3D* window)
         highResPoint = static_cast<unsigned>(point);
     }
     glPopAttrib();
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
     return 0;
 }
 

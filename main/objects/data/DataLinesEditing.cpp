@@ -8,6 +8,8 @@
 #include "engine/pose/PosableStateInfo.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
+#include "utilities/Report.h"
 #include "utilities/SmartValue.h"
 
 #include <algorithm>
@@ -479,6 +481,22 @@ void DataLines::Idle(double time)
     if (dataFileHandle && dataType == 1) stepTrack();
 }
 
+namespace {
+
+// The start of comma-separated field i of a fix line, its leading blanks
+// passed over; null past the end of the line.
+const char* trackField(const char* line, int i)
+{
+    for (; i > 0; --i) {
+        line = std::strchr(line, ',');
+        if (!line) return nullptr;
+        ++line;
+    }
+    return line + std::strspn(line, " \t");
+}
+
+} // namespace
+
 void DataLines::stepTrack()
 {
     char buffer[2048];
@@ -487,6 +505,7 @@ void DataLines::stepTrack()
         dataFileHandle = nullptr;
         return;
     }
+    ++trackLinesRead;
     // A line longer than the fix format allows is passed over whole.
     if (!std::strchr(buffer, '\n') && !std::feof(dataFileHandle)) {
         int c;
@@ -502,6 +521,16 @@ void DataLines::stepTrack()
         got = std::sscanf(buffer, "%lf, %lf, %*i:%*i:%*f, %lf, %*f, %f,", &latitude, &longitude, &depth, &value);
     }
     if (got != 4) return;
+    ++trackFixesRead;
+    // A position, depth or value that no float holds leaves out the fix.
+    for (int field : {0, 1, 3, 5}) {
+        const char* word = trackField(buffer, field);
+        if (!word || !beyondFloat(word)) continue;
+        reportError(unfitNumberMessage(getClassName(), "fix", trackFixesRead, dataFile.filename().string(), trackLinesRead,
+                                       std::string(word, std::strcspn(word, ", \t\r\n")),
+                                       field == 5 ? "a value" : "a coordinate"));
+        return;
+    }
     if (getNumPoints(0) == -1) {
         tubeMode = Kw::On;
         colorMode = PerPointColor | TextureColor;

@@ -9,6 +9,8 @@
 #include "objects/glyphs/Glyph.h"
 #include "objects/glyphs/GlyphBatch.h"
 
+#include "kyrx/glo/KeepColour.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -226,6 +228,8 @@ void DataPoints::DrawLowRes(float detail, Window3D* window)
     if (step < 1) step = 1;
     lowResStep = step;
 
+    // The colour, and the material that follows it, come back too.
+    kyrx::glo::KeepColour colour;
     glPushAttrib(passState);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_FLAT);
@@ -250,7 +254,6 @@ void DataPoints::DrawLowRes(float detail, Window3D* window)
     }
     highResNext = 0;
     highResDone = 0;
-    glColor3f(1.0f, 1.0f, 1.0f);
     glPopAttrib();
 }
 
@@ -262,6 +265,8 @@ int DataPoints::DrawHighRes(int eye, Window3D* window)
         highResDone = 1;
         return 1;
     }
+    // The colour, and the material that follows it, come back too.
+    kyrx::glo::KeepColour colour;
     glPushAttrib(passState);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_FLAT);

@@ -50,6 +50,9 @@ int DataTriangles::processField(int keyword, char** line)
         fan = word(1);
         return 0;
     case Tw::Normals: {
+        // A SCALE_Z factor no float holds leaves the normals as they were.
+        for (int i = 2; i + 1 < n; ++i)
+            if (line[i] && std::strcmp(line[i], "SCALE_Z") == 0 && refusesHeaderNumbers(i + 1, 1, "a scale")) return 0;
         normalsMode = word(1);
         int at = 2;
         if (normalsMode == Kw::XYZColumns)

@@ -6,6 +6,8 @@
 #include "engine/texture/TextureMap.h"
 #include "engine/window/ToglWindow.h"
 
+#include "kyrx/glo/KeepColour.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -75,6 +77,8 @@ void DataTriangles::DrawStrip(int index, unsigned char filled, int step)
 
 void DataTriangles::DrawLowRes(float, Window3D*)
 {
+    // The colour, and the material that follows it, come back too.
+    kyrx::glo::KeepColour colour;
     glPushAttrib(passState);
     glEnable(GL_NORMALIZE);
     if (sizeMode == SizeConstant) glLineWidth(sizeScale);
@@ -84,9 +88,6 @@ void DataTriangles::DrawLowRes(float, Window3D*)
         DrawStrip(i, picking ? 0 : 1, 1);
     }
     glPopAttrib();
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     ResetHighRes();
 }
 
@@ -96,6 +97,8 @@ int DataTriangles::DrawHighRes(int pass, Window3D*)
         highResDone = 1;
         return 1;
     }
+    // The colour, and the material that follows it, come back too.
+    kyrx::glo::KeepColour colour;
     glPushAttrib(passState);
     glEnable(GL_NORMALIZE);
     if (sizeMode == SizeConstant) glLineWidth(sizeScale);
@@ -104,9 +107,6 @@ int DataTriangles::DrawHighRes(int pass, Window3D*)
     for (int j = highResNext; j < stop; ++j) DrawStrip(j, 0, 1);
     if (pass == 2 || pass == ToglWindow::dominantEye) highResNext = stop;
     glPopAttrib();
-    glLineWidth(1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     return 0;
 }
 

@@ -171,6 +171,10 @@ int GeoData::colorLine(char** line)
 {
     const int word = argumentWord(1);
     if (word < 0) return 1;
+    // A constant colour no float holds leaves the description as it was.
+    if (word == Kw::Constant && getNumFields() > 2 && line[2] && Lookup(line[2], 1, 0) == Kw::RGB &&
+        refusesHeaderNumbers(3, 3, "a colour"))
+        return 0;
     // Each COLOR line replaces the whole colour description.
     for (int slot : {SlotRed, SlotGreen, SlotBlue, SlotValue, SlotS, SlotT}) columnSlots[slot] = -1;
     int at = 2;
@@ -239,10 +243,28 @@ int GeoData::colorLine(char** line)
     }
 }
 
+namespace {
+
+// The field of a SIZE line (of count fields) that holds its scale: the one
+// after CONSTANT, the one after the column of COLUMN, the one that K stands
+// for in COLUMNS; -1 for none.
+int sizeScaleField(char** line, int count, int word)
+{
+    if (word == GeoData::Kw::Constant) return 2;
+    if (word == GeoData::Kw::Column) return 3;
+    if (word != GeoData::Kw::Columns || count < 3 || !line[2]) return -1;
+    const char* k = std::strchr(line[2], 'K');
+    return k && k - line[2] < 5 ? 3 + static_cast<int>(k - line[2]) : -1;
+}
+
+} // namespace
+
 int GeoData::sizeLine(char** line)
 {
     const int word = argumentWord(1);
     if (word < 0) return 1;
+    // A scale no float holds leaves the description as it was.
+    if (refusesHeaderNumbers(sizeScaleField(line, getNumFields(), word), 1, "a size")) return 0;
     // Each SIZE line replaces the whole size description.
     for (int slot : {SlotSize, SlotSizeX, SlotSizeY, SlotSizeZ}) columnSlots[slot] = -1;
     hasSizes = hasSizesX = hasSizesY = hasSizesZ = false;
@@ -645,6 +667,18 @@ void GeoData::checkPointLine(UnfitField& unfit)
 void GeoData::reportRecordLeftOut(int record, const UnfitField& unfit)
 {
     reportError(unfitNumberMessage(getClassName(), "record", record + 1, leafName(), unfit.line, unfit.word, unfit.what));
+}
+
+bool GeoData::refusesHeaderNumbers(int first, int count, const char* what)
+{
+    char** line = GetFields();
+    if (first < 0 || !line) return false;
+    for (int i = first; i < first + count && i < getNumFields(); ++i) {
+        if (!line[i] || !beyondFloat(line[i])) continue;
+        reportError(unfitHeaderMessage(getClassName(), line[i], line[0] ? line[0] : "", leafName(), what));
+        return true;
+    }
+    return false;
 }
 
 void GeoData::allocateRecordArrays()

@@ -12,10 +12,12 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/texture/Clut.h"
+#include "engine/window/QPN_Light.h"
 #include "engine/window/Window3D.h"
 #include "engine/window/WindowOverlays.h"
 #include "engine/command/Notes.h"
 #include "engine/input/PlanarPointHandle.h"
+#include "engine/widgets/LightDirector.h"
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Text.h"
 #include "objects/currents/tests/CurrentFixtures.h"
@@ -387,6 +389,27 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
              return "";
          },
          0, "Vessel"},
+        {"DataLines",
+         [](DrawingState& t, Scene3D&) {
+             // Lines drawn as tubes, in colours per point, of a constant
+             // size.
+             t.file("a.gdl", "BEGIN DATA_LINES 1.0\nN_RECORDS 2\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE CONSTANT 3\n"
+                             "TUBE ON\nLOCAL_ORIGIN 0 0 0\nNEW 3\n0 0 0 1 0 0\n20 0 0 0 1 0\n20 20 0 0 0 1\n"
+                             "NEW 2\n0 30 0 1 1 0\n30 30 0 0 1 1\n");
+             return "<Object filename='a.gdl'/>";
+         }},
+        {"DataPoints",
+         [](DrawingState& t, Scene3D&) {
+             t.file("a.gdp", "BEGIN DATA_POINTS 1.0\nN_RECORDS 3\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE CONSTANT 3\n"
+                             "LOCAL_ORIGIN 0 0 0\n0 0 0 1 0 0\n20 0 0 0 1 0\n20 20 0 0 0 1\n");
+             return "<Object filename='a.gdp'/>";
+         }},
+        {"DataTriangles",
+         [](DrawingState& t, Scene3D&) {
+             t.file("a.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 1\nXYZ\nCOLOR RGB_COLUMNS 4 5 6\nSIZE CONSTANT 3\n"
+                             "LOCAL_ORIGIN 0 0 0\nNEW 4\n0 0 0 1 0 0\n40 0 0 0 1 0\n0 40 0 0 0 1\n40 40 0 1 1 0\n");
+             return "<Object filename='a.gdt'/>";
+         }},
         {"Label and Caption",
          [](DrawingState& t, Scene3D&) {
              // Outlined boxes round their texts.
@@ -457,12 +480,19 @@ TEST_F(DrawingState, EveryObjectLeavesTheStateAsItFoundIt)
     }
 }
 
-// What the window draws over and beside its objects (notes, handles and
-// overlays) leaves the state as it found it too.
+// A window with the light that the program's windows get when they are set
+// up, for the light director to show.
+class LitWindow : public Window3D {
+public:
+    explicit LitWindow(const char* name) : Window3D(name) { light = new QPN_Light(nullptr); }
+};
+
+// What the window draws over and beside its objects (notes, handles,
+// overlays and widgets) leaves the state as it found it too.
 TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
 {
     Scene3D scene;
-    Window3D window("stateOverlays");
+    LitWindow window("stateOverlays");
     window.Reshape(0, 0, 64, 64);
     window.setScene3D(&scene);
     PictureTools::writePPM(folder.file("rose.ppm"), 16, 16, PictureTools::pattern(16, 16));
@@ -495,17 +525,27 @@ TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
              WindowOverlays::drawPicture(*rose, 0, 0, 4);
              WindowOverlays::drawCompass(*rose, rose.get(), 1, 1, 4, 30, 45);
          }},
+        {"LightDirector", [&] {
+             const double centre[3] = {400, 400, 0};
+             LightDirector director(&window, centre);
+             director.DrawIn(&window);
+         }},
     };
     for (const auto& c : cases)
         for (bool lit : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (lit ? " with lighting and blending on" : " with lighting and blending off"));
             lookDown();
             windowState(lit);
+            // A line width the window never draws with of its own.
+            glLineWidth(3);
             const auto before = stateNow(errorName);
             PrimitivesDrawn primitives;
             c.draw();
             EXPECT_GT(primitives.done(), 0u) << "it draws";
             EXPECT_EQ(differences(before, stateNow(errorName)), "");
+            GLfloat width = 0;
+            glGetFloatv(GL_LINE_WIDTH, &width);
+            EXPECT_EQ(width, 3.0f) << "the line width";
             lookBack();
         }
 }

@@ -31,4 +31,23 @@ TEST(ShownText, UtfEightStaysAndLatinOneBecomesIt)
     }
 }
 
+// What a Latin-1 bitmap font is given to draw: one byte per character that
+// Latin-1 has, "?" for the others; Latin-1 bytes stay as they are.
+TEST(ShownText, FontTextIsLatinOneWithAQuestionMarkForTheRest)
+{
+    const struct {
+        std::string text, drawn;
+    } cases[] = {
+        {"", ""},
+        {"Buoy 12", "Buoy 12"},
+        {"caf\xc3\xa9 Sk\xc3\xa6r \xc3\xb8st 45\xc2\xb0", "caf\xe9 Sk\xe6r \xf8st 45\xb0"},
+        {"\xc3\xbf \xc4\x80 \xe2\x82\xac \xf0\x9f\x9a\xa2!", "\xff ? ? ?!"},
+        {"caf\xe9 45\xb0", "caf\xe9 45\xb0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.drawn, fontText(c.text));
+    }
+}
+
 } // namespace

@@ -103,6 +103,9 @@ whenReady {
     puts "createNone=[answer {::ky::toglCreate 1}]"
     puts "createAgain=[answer [list ::ky::toglCreate $w]]"
     puts "destroyLive=[answer [list ::ky::toglDestroy $w]]"
+    foreach word {toglDisplay toglReshape toglDestroy} {
+        puts "$word=[answer ::ky::$word] [answer [list ::ky::$word .nowhere]]"
+    }
     $w idleCallBack
     puts "still=[winfo exists $w] [answer [list $w getHeightExaggeration]] [answer {ky tellObject .Posable.Window.main getName}]"
     ky exit
@@ -114,6 +117,9 @@ whenReady {
              "createNone=1 {1 is not a Togl widget.}\n",
              "createAgain=1 {The view .pane.view.main is made already.}\n",
              "destroyLive=1 {The view .pane.view.main is not being destroyed: destroy its widget to close it.}\n",
+             "toglDisplay=1 {usage: ::ky::toglDisplay <togl>} 1 {.nowhere is not a Togl widget.}\n",
+             "toglReshape=1 {usage: ::ky::toglReshape <togl>} 1 {.nowhere is not a Togl widget.}\n",
+             "toglDestroy=1 {usage: ::ky::toglDestroy <togl>} 1 {.nowhere is not a Togl widget.}\n",
              "still=1 0 {1.000000} 0 {.Posable.Window.main}\n",
          })
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out << run.err;
@@ -130,11 +136,15 @@ whenReady {
     destroy $toglPath(main)
     update
     puts "gone=[winfo exists .pane.view.main] [info exists toglPath(main)]"
+    puts "window=[answer {ky tellObject .Posable.Window.main getName}]"
     ky exit
 }
 )");
     ASSERT_EQ(run.run({}, 30), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("gone=0 0\n"), std::string::npos) << run.out << run.err;
+    // The widget's own destroy callback still reaches its window.
+    EXPECT_NE(run.out.find("window=1 {Invalid address: .Posable.Window.main}\n"), std::string::npos)
+        << run.out << run.err;
 }
 
 TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)

@@ -74,6 +74,44 @@ TEST_F(WindowText, TextIsDrawnWhereThePointIsVisibleOnly)
     EXPECT_EQ(count(255), plain);
 }
 
+// A text as Tcl keeps it (UTF-8) shows the letters the user typed, as the
+// fonts' Latin-1 glyphs draw them; a character beyond Latin-1 shows as "?".
+TEST_F(WindowText, TextsTypedInTclShowTheirOwnLetters)
+{
+    auto picture = [] {
+        glFinish();
+        std::vector<unsigned char> pixels(256 * 256 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const struct {
+        const char* typed;
+        const char* glyphs;
+    } cases[] = {
+        {"Caf\xc3\xa9 45\xc2\xb0 \xc3\x98y", "Caf\xe9 45\xb0 \xd8y"},
+        {"5 \xe2\x82\xac", "5 ?"},
+        {"Caf\xe9", "Caf\xe9"},
+    };
+    for (void* font : {GLUT_BITMAP_HELVETICA_12, GLUT_BITMAP_9_BY_15})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            glColor3f(1, 1, 1);
+            clear(0);
+            ASSERT_TRUE(window.printAt(-0.5, 0, 0, c.typed, 0, font));
+            const std::vector<unsigned char> printed = picture();
+            clear(0);
+            glRasterPos3d(-0.5, 0, 0);
+            int width = 0;
+            for (const char* g = c.glyphs; *g; ++g) {
+                glutBitmapCharacter(font, static_cast<unsigned char>(*g));
+                width += glutBitmapWidth(font, static_cast<unsigned char>(*g));
+            }
+            EXPECT_TRUE(printed == picture());
+            EXPECT_EQ(ToglWindow::printingWidth(c.typed, font), width);
+        }
+}
+
 TEST_F(WindowText, BoxAndOutlineStylesDarkenAroundTheText)
 {
     clear(1);

@@ -66,6 +66,24 @@ TEST_F(CaptionFiles, TheFirstSpecWhoseIntervalHoldsTheTimeShows)
     EXPECT_EQ(textOf(*still, -1), "none");
 }
 
+// Texts of older files in ISO 8859-1 (Latin-1) are kept as Tcl keeps text,
+// as are those written in UTF-8; both are measured in the letters the
+// font shows for them.
+TEST_F(CaptionFiles, LatinOneAndUtfEightTextsAreKeptAndMeasuredAlike)
+{
+    ASSERT_TRUE(fontsReady()) << "no display for the fonts";
+    for (const char* text : {"Caf\xe9", "Caf\xc3\xa9"}) {
+        auto c = load<Caption>("accents.cap", begin + "N_RECORDS 1\nTEXT " + text + "\nLOCAL_ORIGIN 0 0 0\nNEW 0 10 \xd8st\n");
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->getSpecs().size(), 1u) << err;
+        EXPECT_EQ(textOf(*c, 20), "none");
+        EXPECT_EQ(c->getHeaderSpec().text, "Caf\xc3\xa9") << text;
+        EXPECT_EQ(textOf(*c, 5), "\xc3\x98st");
+        const Caption::Effective own = c->effective(c->getSpecs()[0]);
+        EXPECT_EQ(own.printedWidth, 2 * glutBitmapLength(GLUT_BITMAP_HELVETICA_18, (const unsigned char*)"\xd8st")) << text;
+    }
+}
+
 TEST_F(CaptionFiles, SpecsTakeWhatTheyDoNotSetFromTheHeader)
 {
     ASSERT_TRUE(fontsReady()) << "no display for the fonts";

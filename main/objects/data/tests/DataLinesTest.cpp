@@ -428,6 +428,39 @@ TEST_F(DataLinesFiles, ApplyTransformsBakesThePoseIntoThePoints)
     EXPECT_EQ(pose->getOrientationAxis(PoseMask::CurrentOrientation)[1], 0);
 }
 
+// A fix whose position, depth or value no float holds is left out with its
+// file and line; the track goes on with the fixes after it.
+TEST_F(DataLinesFiles, ALiveTrackLeavesOutAFixBeyondAFloat)
+{
+    struct {
+        const char* fix;
+        const char* message;
+    } cases[] = {
+        {"43.0713, -70.7111, 14:03:28.5, 12.6, 0.7, 1e39,",
+         "DataLines: fix 2 of track.csv, line 3: 1e39 does not fit a value; the fix is left out."},
+        {"43.0713, -70.7111, 14:03:28.5, -1e400, 0.7, 9.9,",
+         "DataLines: fix 2 of track.csv, line 3: -1e400 does not fit a coordinate; the fix is left out."},
+        {"1e39, -70.7111, 14:03:28.5, 12.6, 0.7, 9.9,",
+         "DataLines: fix 2 of track.csv, line 3: 1e39 does not fit a coordinate; the fix is left out."},
+    };
+    for (const auto& c : cases) {
+        Scene3D scene;
+        folder.write("track.csv", std::string("43.0712, -70.7110, 14:03:27.5, 12.4, 0.7, 9.8,\nnot a fix\n") + c.fix +
+                                      "\n43.0714, -70.7112, 14:03:29.5, 12.8, 0.7, 10.0,\n");
+        kyrx::xml::Doc doc;
+        doc.Parse("<Object type=\"DataLines\" datafile=\"track.csv\" datatype=\"Remus\"/>");
+        DataLines d;
+        d.LoadXML(doc.GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+        ReportCatcher caught;
+        for (int i = 0; i < 5; ++i) d.Idle(0);
+        err = caught.errors;
+        ASSERT_EQ(d.getNumPoints(0), 2) << c.fix;
+        EXPECT_NEAR(d.getPoints(0)[1][2], -12.8, 1e-9) << c.fix;
+        EXPECT_FLOAT_EQ(d.getLine(0)->values[1], 10.0f) << c.fix;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.fix << "\n" << err;
+    }
+}
+
 TEST_F(DataLinesFiles, ALiveTrackGrowsLineZeroOneFixPerIdle)
 {
     Scene3D scene;

@@ -3,6 +3,7 @@
 // the records.
 #include "objects/data/DataLines.h"
 #include "objects/data/DataPoints.h"
+#include "objects/data/DataTriangles.h"
 
 #include "objects/data/tests/DataTestSupport.h"
 
@@ -93,6 +94,47 @@ TEST_F(GeoDataHeader, EachLineSetsItsStateOrFailsTheLoadWithItsMessage)
         }
         if (c.check) c.check(*points);
     }
+}
+
+// A header number that no float holds leaves out its line with the file
+// and the keyword; the description of the lines before it stays, and the
+// load goes on.
+TEST_F(GeoDataHeader, NumbersBeyondAFloatLeaveOutTheirHeaderLine)
+{
+    const HeaderCase cases[] = {
+        {"SIZE CONSTANT 7\nSIZE CONSTANT 1e39", true, "DataPoints: 1e39 in the SIZE line of h.gdp does not fit a size; the line is left out.",
+         [](DataPoints& p) { EXPECT_EQ(p.getSizeMode(), 4); EXPECT_FLOAT_EQ(p.getSizeScale(), 7.0f); }},
+        {"SIZE CONSTANT 7\nSIZE COLUMN 4 -1e400", true, "DataPoints: -1e400 in the SIZE line of h.gdp does not fit a size; the line is left out.",
+         [](DataPoints& p) { EXPECT_EQ(p.getSizeMode(), 4); EXPECT_FLOAT_EQ(p.getSizeScale(), 7.0f); }},
+        {"SIZE CONSTANT 7\nSIZE COLUMNS XCK 4 5 1e39", true, "DataPoints: 1e39 in the SIZE line of h.gdp does not fit a size; the line is left out.",
+         [](DataPoints& p) { EXPECT_EQ(p.getSizeMode(), 4); EXPECT_EQ(p.getColumnSlot(GeoData::SlotSizeX), -1); }},
+        {"COLOR CONSTANT CODE R\nCOLOR CONSTANT RGB 0.5 1e39 0", true,
+         "DataPoints: 1e39 in the COLOR line of h.gdp does not fit a colour; the line is left out.",
+         [](DataPoints& p) { EXPECT_EQ(p.getColorMode(), 0x44); EXPECT_EQ(p.getConstantColor()[0], 10); }},
+    };
+    for (const HeaderCase& c : cases) {
+        int result = -1;
+        auto points = load<DataPoints>("h.gdp", std::string("BEGIN DATA_POINTS 1.0\n") + c.header + "\nLOCAL_ORIGIN 0 0 0\n", &result);
+        ASSERT_TRUE(points) << c.header;
+        EXPECT_EQ(result, 0) << c.header << "\n" << out << err;
+        EXPECT_NE((out + err).find(c.message), std::string::npos) << c.header << "\n" << out << err;
+        c.check(*points);
+    }
+    auto lines = load<DataLines>("s.gdl", "BEGIN DATA_LINES 1.0\nN_RECORDS 1\nXYZ\nSTRETCH_X 2\nSTRETCH_X 1e39\nSTRETCH_Y -1e39\n"
+                                          "LOCAL_ORIGIN 0 0 0\nNEW 1\n1 2 3\n");
+    EXPECT_EQ(lines->getNumRecords(), 1);
+    EXPECT_FLOAT_EQ(lines->getStretchX(), 2.0f);
+    EXPECT_FLOAT_EQ(lines->getStretchY(), 1.0f);
+    EXPECT_NE(err.find("DataLines: -1e39 in the STRETCH_Y line of s.gdl does not fit a stretch; the line is left out."),
+              std::string::npos)
+        << err;
+    auto triangles = load<DataTriangles>("n.gdt", "BEGIN DATA_TRIANGLES 1.0\nN_RECORDS 0\nXYZ\nNORMALS XYZ_COLUMNS 4 5 6 SCALE_Z 2\n"
+                                                  "NORMALS RIGHT_HANDED SCALE_Z 1e39\nLOCAL_ORIGIN 0 0 0\n");
+    EXPECT_FLOAT_EQ(triangles->getNormalZScale(), 2.0f);
+    EXPECT_EQ(triangles->getNormalsMode(), GeoData::Kw::XYZColumns);
+    EXPECT_NE(err.find("DataTriangles: 1e39 in the NORMALS line of n.gdt does not fit a scale; the line is left out."),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(GeoDataHeader, AHeaderWithoutLocalOriginFailsAtTheFirstRecordLine)
