@@ -202,13 +202,13 @@ const std::string* S57::classNotShown(const std::string& lnam) const
 void S57::DrawLowRes(float detail, Window3D* window)
 {
     kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
     ObjectCollection::DrawLowRes(detail, window);
 }
 
 int S57::DrawHighRes(int pass, Window3D* window)
 {
     kyrx::glo::KeepColour colour;
-    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
+    kyrx::glo::PushAttrib saved(GL_ENABLE_BIT | GL_LINE_BIT);
     return ObjectCollection::DrawHighRes(pass, window);
 }

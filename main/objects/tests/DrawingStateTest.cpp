@@ -61,6 +61,10 @@ std::map<std::string, std::string> stateNow(std::string (*errorName)(GLenum))
     GLfloat v[4];
     glGetFloatv(GL_CURRENT_COLOR, v);
     state["colour"] = floats(v, 4);
+    glGetFloatv(GL_LINE_WIDTH, v);
+    state["line width"] = floats(v, 1);
+    glGetFloatv(GL_POINT_SIZE, v);
+    state["point size"] = floats(v, 1);
     state["error"] = errorName(glGetError());
     // While colours are tracked, the tracked material is the colour: a
     // material left at another colour tints what is drawn next.
@@ -190,6 +194,9 @@ protected:
         // The context here has one buffer; this name of it is one the
         // program never asks for.
         glReadBuffer(GL_FRONT_LEFT);
+        // A line width and point size the program never draws with of its own.
+        glLineWidth(3);
+        glPointSize(7);
     }
 
 public:
@@ -536,16 +543,11 @@ TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
             SCOPED_TRACE(std::string(c.name) + (lit ? " with lighting and blending on" : " with lighting and blending off"));
             lookDown();
             windowState(lit);
-            // A line width the window never draws with of its own.
-            glLineWidth(3);
             const auto before = stateNow(errorName);
             PrimitivesDrawn primitives;
             c.draw();
             EXPECT_GT(primitives.done(), 0u) << "it draws";
             EXPECT_EQ(differences(before, stateNow(errorName)), "");
-            GLfloat width = 0;
-            glGetFloatv(GL_LINE_WIDTH, &width);
-            EXPECT_EQ(width, 3.0f) << "the line width";
             lookBack();
         }
 }
