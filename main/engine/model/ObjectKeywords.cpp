@@ -47,7 +47,11 @@ int ObjectKeywords::processField(int keyword, char** line)
         kyrx::ogr::SpatialReference& reference = object.spatialReference;
         reference.reset();
         reference.init();
-        if (reference.SetFromUserInput(text) != OGRERR_NONE) reference.reset();
+        if (reference.SetFromUserInput(text) != OGRERR_NONE) {
+            ReportLine(Severity::Warning) << "Unusable SPATIAL_REFERENCE \"" << text << "\" in "
+                                          << object.filename.string() << ": it is read without one";
+            reference.reset();
+        }
         return 0;
     }
     case LocalOrigin: {
