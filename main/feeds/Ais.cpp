@@ -194,6 +194,8 @@ void Ais::refuse(const std::string& key, const std::string& message)
 int Ais::process(char* sentence)
 {
     int r = NmeaSource::process(sentence);
+    // A log's comment lines are no sentences: none is shown as ignored.
+    if (r == -1 && sentence && sentence[0] == '#') return r;
     if (r == -1) {
         // The sentence is shown as text (a log that is not UTF-8 read as
         // ISO 8859-1), its first 82 characters, control characters as '?'.

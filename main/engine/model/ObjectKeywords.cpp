@@ -39,7 +39,7 @@ int ObjectKeywords::processField(int keyword, char** line)
 {
     switch (keyword) {
     case Project:
-        ReportLine(Severity::Error) << "PROJECT no longer supported, use SPATIAL_REFERENCE";
+        ReportLine(Severity::Error) << projectRefusal(line ? line[0] : nullptr);
         return 1;
     case SpatialReference: {
         std::string text;
@@ -47,7 +47,11 @@ int ObjectKeywords::processField(int keyword, char** line)
         kyrx::ogr::SpatialReference& reference = object.spatialReference;
         reference.reset();
         reference.init();
-        if (reference.SetFromUserInput(text) != OGRERR_NONE) reference.reset();
+        if (reference.SetFromUserInput(text) != OGRERR_NONE) {
+            ReportLine(Severity::Warning) << "Unusable SPATIAL_REFERENCE \"" << text << "\" in "
+                                          << object.filename.string() << ": it is read without one";
+            reference.reset();
+        }
         return 0;
     }
     case LocalOrigin: {
@@ -75,6 +79,20 @@ int ObjectKeywords::processField(int keyword, char** line)
         ReportLine(Severity::Notice) << "Invalid keyword " << (line && line[0] ? line[0] : "");
         return 1;
     }
+}
+
+bool ObjectKeywords::isNumberWord(const char* word)
+{
+    return word && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '+' || word[0] == '-' ||
+                    word[0] == '.');
+}
+
+std::string ObjectKeywords::projectRefusal(const char* word)
+{
+    if (isNumberWord(word))
+        return std::string("Number ") + word +
+               " where a keyword is expected: the keywords end with LOCAL_ORIGIN, and the numbers come after it";
+    return "PROJECT no longer supported, use SPATIAL_REFERENCE";
 }
 
 int ObjectKeywords::save()

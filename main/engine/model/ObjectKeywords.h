@@ -4,6 +4,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdio>
+#include <string>
 
 class Object;
 
@@ -43,6 +44,15 @@ public:
     /// Writes the common keywords: the degradation when not on, and the
     /// local origin.
     int write(std::FILE* file);
+
+    /// The refusal of a line that looks up as PROJECT: the keyword itself,
+    /// or a number (every number looks up as PROJECT), which stands where a
+    /// keyword is expected when the rows begin before the LOCAL_ORIGIN line
+    /// that ends the keywords.
+    static std::string projectRefusal(const char* word);
+    /// Whether a keyword line's first word is a number to the lookup: it
+    /// begins with a digit, a sign or a point.
+    static bool isNumberWord(const char* word);
 
 private:
     Object& object;

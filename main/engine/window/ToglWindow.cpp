@@ -1202,6 +1202,7 @@ public:
         glGetIntegerv(GL_VIEWPORT, viewport);
         if (viewport[2] <= 0 || viewport[3] <= 0)
             return;
+        glGetDoublev(GL_DEPTH_RANGE, depthRange);
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         DeviceCoordinates::push();
         pushed = true;
@@ -1222,9 +1223,12 @@ public:
             return;
         // Half a pixel in, so that rounding keeps the intended pixel.
         const double x = target.x + dx + 0.5, y = target.y + dy + 0.5;
+        // The point's depth is a window depth, inside the depth range: the
+        // same depth there, not a nearer one, where the range is narrowed.
+        const double span = depthRange[1] - depthRange[0];
+        const double z = span != 0 ? 2.0 * (target.z - depthRange[0]) / span - 1.0 : -1.0;
         auto place = [&](double px, double py) {
-            glRasterPos3d(2.0 * (px - viewport[0]) / viewport[2] - 1.0, 2.0 * (py - viewport[1]) / viewport[3] - 1.0,
-                          2.0 * target.z - 1.0);
+            glRasterPos3d(2.0 * (px - viewport[0]) / viewport[2] - 1.0, 2.0 * (py - viewport[1]) / viewport[3] - 1.0, z);
         };
         place(x, y);
         if (!rasterValid()) {
@@ -1238,6 +1242,7 @@ public:
 
 private:
     GLint viewport[4];
+    GLdouble depthRange[2] = {0, 1};
     GLint mode = GL_MODELVIEW;
     bool pushed = false;
 };

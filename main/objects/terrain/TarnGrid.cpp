@@ -1,5 +1,6 @@
 #include "objects/terrain/TarnGrid.h"
 
+#include "engine/model/ObjectKeywords.h"
 #include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/TextNumberReader.h"
 #include "utilities/CLocale.h"
@@ -313,7 +314,7 @@ int TarnGrid::processGridField(int keyword, char** fields, int numFields)
     auto field = [&](int i) -> const char* { return i < numFields && fields[i] ? fields[i] : ""; };
     switch (keyword) {
     case PROJECT:
-        reportError("PROJECT no longer supported, use SPATIAL_REFERENCE");
+        reportError(ObjectKeywords::projectRefusal(field(0)));
         return 1;
     case COLS_ROWS:
         cols = static_cast<int>(parseLong(field(1)));

@@ -4,6 +4,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
+#include "kyrx/testsupport/GLTest.h"
+
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,6 +297,80 @@ whenReady {
         EXPECT_LE(b[2] - b[0], 36) << "one label wide:" << found;
         EXPECT_LE(b[3] - b[1], 15) << "one label high:" << found;
     }
+}
+
+// The scale labels over a black floor: each shows every pixel of its
+// letters as the font draws them, the outline around the letters, drawn at
+// their depth, covering none of them.
+class WidgetsLetters : public kyrx::test::GLTest {};
+
+TEST_F(WidgetsLetters, TheScaleLabelsShowTheirWholeLetters)
+{
+    REQUIRE_PROGRAM();
+    if (IsSkipped()) return;
+    // The letters of "100 m" as the font lights them: their pixels from
+    // the lowest, leftmost one lit.
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 1;
+        char name[] = "kyengine_widgets_tests";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+    glViewport(0, 0, 64, 32);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    glRasterPos2f(-0.75f, -0.5f);
+    for (const char* c = "100 m"; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, *c);
+    glFinish();
+    std::vector<unsigned char> font(64 * 32 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 64, 32, GL_RGBA, GL_UNSIGNED_BYTE, font.data());
+    std::vector<std::array<int, 2>> letters;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (font[(y * 64 + x) * 4] > 128) letters.push_back({x, y});
+    ASSERT_GT(letters.size(), 20u);
+    int left = 64, bottom = 32;
+    for (const auto& p : letters) {
+        left = std::min(left, p[0]);
+        bottom = std::min(bottom, p[1]);
+    }
+    for (auto& p : letters) p = {p[0] - left, p[1] - bottom};
+
+    ProgramRun run;
+    run.ownDisplay = true;
+    copyExampleHarbour(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    ky tellObject harbour_tarn hide
+    idles $w 20
+    shot $w labels.png
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"harbour.tarn"}, 90), 0) << run.out << run.err;
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rgba = PictureTools::magickRGBA(run.path("work/labels.png"), w, h);
+    ASSERT_GT(w * h, 0);
+    auto lit = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && rgba[(static_cast<std::size_t>(y) * w + x) * 4] > 150;
+    };
+    // The places where every pixel of the letters is lit.
+    int whole = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            whole += std::all_of(letters.begin(), letters.end(),
+                                 [&](const std::array<int, 2>& p) { return lit(x + p[0], y + p[1]); });
+    // Four labels, one at each end of the two bars.
+    EXPECT_EQ(whole, 4);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(TarnObject, HeaderVersionsAndRefusals)
         {"BEGIN TARN 1.2", false, "Incorrect version or revision! Expecting 1.1 in v.tarn!"},
         {"BEGIN SURFACE 1.1", false, "Incorrect file type! Expecting TARN in v.tarn!"},
         {"BEGIN TARN 1.1\nPROJECT utm", false, "PROJECT no longer supported, use SPATIAL_REFERENCE"},
-        {"BEGIN TARN 1.1\n12 3", false, "PROJECT no longer supported"},
+        {"BEGIN TARN 1.1\n12 3", false, "Number 12 where a keyword is expected: the keywords end with LOCAL_ORIGIN"},
         {"BEGIN TARN 1.1\nFULLGRID", false, ""},
     };
     for (const auto& c : cases) {

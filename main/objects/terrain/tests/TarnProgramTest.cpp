@@ -49,13 +49,17 @@ TEST(TarnProgram, GridsLoadAndSaveThroughKyAndBadFilesAreReported)
     run.write("work/version.tarn", "BEGIN TARN 1.2\nCOLS_ROWS 1 1\nCELLSIZE 1\nLOCAL_ORIGIN 0 0 0\n1\n");
     run.write("work/word.tarn", begin + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n1 2 3\n4 five 6\n7 8 9\n");
     run.write("work/cut.tarn", begin + "COLS_ROWS 3 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0");
+    // The rows follow the header at once: it lacks its LOCAL_ORIGIN line.
+    run.write("work/srs.tarn", begin + "COLS_ROWS 2 2\nCELLSIZE 1\nSHAPE FULLGRID\nSPATIAL_REFERENCE EPSG:99999\n"
+                                       "LOCAL_ORIGIN 0 0 0\n1 2\n3 4\n");
+    run.write("work/noorigin.tarn", begin + "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\n1 2 3\n4 5 6\n");
     run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
 }
 whenReady {
-    foreach f {full part bin binpart columns negative huge version word cut} {
+    foreach f {full part bin binpart columns srs negative huge version word cut noorigin} {
         set before [lastId]
         catch {ky loadobject $f.tarn}
         set id [lastId]
@@ -73,9 +77,9 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
-    for (const char* f : {"full", "part", "bin", "binpart", "columns"})
+    for (const char* f : {"full", "part", "bin", "binpart", "columns", "srs"})
         EXPECT_NE(run.out.find(std::string("loaded ") + f + "\n"), std::string::npos) << f << run.out << run.err;
-    for (const char* f : {"negative", "huge", "version", "word", "cut"})
+    for (const char* f : {"negative", "huge", "version", "word", "cut", "noorigin"})
         EXPECT_NE(run.out.find(std::string("refused ") + f + "\n"), std::string::npos) << f << run.out;
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
@@ -93,6 +97,16 @@ whenReady {
     EXPECT_NE(run.err.find("cut.tarn ends inside its LOCAL_ORIGIN line: the grid is not loaded"), std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("word.tarn ends early"), std::string::npos) << run.err;
+    // A reference GDAL does not know is named; the grid is read without it.
+    EXPECT_NE(run.err.find("Unusable SPATIAL_REFERENCE \"EPSG:99999\" in srs.tarn: it is read without one"),
+              std::string::npos)
+        << run.err;
+    // No file names PROJECT: a row where a keyword is expected is told as such.
+    EXPECT_NE(run.err.find("Number 1 where a keyword is expected: the keywords end with LOCAL_ORIGIN, "
+                           "and the numbers come after it"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("PROJECT"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("cut.tarn ends early"), std::string::npos) << run.err;
 
     EXPECT_EQ(run.read("work/saved_full.tarn"), begin + "COLS_ROWS 3 2\nCELLSIZE 2.500000\nSHAPE FULLGRID\n"

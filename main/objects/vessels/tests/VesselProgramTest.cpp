@@ -642,6 +642,12 @@ whenReady {
     EXPECT_NE(std::string::npos, run.out.find("targets: 23\n")) << run.out;
     EXPECT_EQ(1, count(run.err, "AIS position reports without a position (longitude 181, latitude 91) are skipped"))
         << run.err;
+    // The log's comment lines are no sentences: the one shown is its first
+    // sentence that is not an AIS message.
+    EXPECT_NE(std::string::npos,
+              run.err.find("ignores sentences other than AIS messages, such as $GPGSA,A,3,11,32,14,28,22,03,10,08,"
+                           "17,,,,2.02,1.03,1.74\n"))
+        << run.err;
     // SEA ENTERPRISE sends its static report first, its position a hundred
     // messages later.
     EXPECT_NE(std::string::npos, run.out.find("AIS Nam:SEA ENTERPRISE\nMMSI:\t371255000\nCallsgn:HP6683\n"
