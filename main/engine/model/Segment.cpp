@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 float Segment::circle[Segment::ringSize][3];
 float Segment::cap[Segment::ringSize * Segment::capLatitudes][3];
@@ -180,22 +181,55 @@ void Segment::drawCap(float detail, SegmentCapType type, const float* w, const f
         glVertex3f(*w * circle[0][0], circle[0][1], *h * circle[0][2]);
         glEnd();
     } else if (type == RoundedCap) {
-        auto strip = [&](int a, int b) {
-            glBegin(GL_QUAD_STRIP);
-            for (int j = 0; j < capLatitudes; j += latitudeStep) {
-                for (int m : {a, b}) {
-                    const float* k = cap[m * capLatitudes + j];
-                    glNormal3f(*w * k[0], r * k[1], *h * k[2]);
-                    glVertex3f(*w * k[0], r * k[1], *h * k[2]);
-                }
-            }
-            glNormal3f(0, -r, 0);
-            glVertex3f(0, -r, 0);
-            glVertex3f(0, -r, 0);
-            glEnd();
-        };
-        int i = 0;
-        for (; i < ringSize - step; i += step) strip(i, i + step);
-        strip(i, 0);
+        drawRoundedCap(step, latitudeStep, *w, *h, r);
     }
+}
+
+// The rounded cap is the quadrilateral strips between neighbouring columns
+// of the cap table (each from the rim to the pole), closed by the strip from
+// the last column back to the first. Each point is its own normal. The
+// strips go to OpenGL in one call, each quadrilateral (v0, v1, v2, v3) as the
+// triangles (v2, v0, v3) and (v0, v1, v3), which is how OpenGL draws a
+// quadrilateral strip: the triangles and their points are those of the
+// strips drawn one by one, each column's points sent once.
+void Segment::drawRoundedCap(int step, int latitudeStep, float w, float h, float r)
+{
+    static std::vector<GLfloat> points;
+    static std::vector<GLuint> triangles;
+    std::vector<int> columns;
+    int i = 0;
+    for (; i < ringSize - step; i += step) columns.push_back(i);
+    columns.push_back(i);
+    const int latitudes = (capLatitudes - 1) / latitudeStep + 1;
+    points.clear();
+    for (int m : columns)
+        for (int j = 0; j < capLatitudes; j += latitudeStep) {
+            const float* k = cap[m * capLatitudes + j];
+            points.insert(points.end(), {w * k[0], r * k[1], h * k[2]});
+        }
+    const GLuint pole = static_cast<GLuint>(columns.size() * latitudes);
+    points.insert(points.end(), {0, -r, 0});
+    triangles.clear();
+    const std::size_t n = columns.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        const GLuint a = static_cast<GLuint>(c * latitudes), b = static_cast<GLuint>((c + 1) % n * latitudes);
+        // The strip's points in order: a and b at each latitude, then the
+        // pole twice.
+        auto at = [&](int v) { return v / 2 < latitudes ? (v % 2 ? b : a) + v / 2 : pole; };
+        for (int q = 0; q < latitudes; ++q) {
+            const GLuint v0 = at(2 * q), v1 = at(2 * q + 1), v2 = at(2 * q + 2), v3 = at(2 * q + 3);
+            triangles.insert(triangles.end(), {v2, v0, v3, v0, v1, v3});
+        }
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.data());
+    glNormalPointer(GL_FLOAT, 0, points.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles.size()), GL_UNSIGNED_INT, triangles.data());
+    glPopClientAttrib();
+    // The normal the strips drawn one by one left current.
+    glNormal3f(0, -r, 0);
 }
