@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 float Segment::circle[Segment::ringSize][3];
 float Segment::cap[Segment::ringSize * Segment::capLatitudes][3];
@@ -180,22 +181,69 @@ void Segment::drawCap(float detail, SegmentCapType type, const float* w, const f
         glVertex3f(*w * circle[0][0], circle[0][1], *h * circle[0][2]);
         glEnd();
     } else if (type == RoundedCap) {
-        auto strip = [&](int a, int b) {
-            glBegin(GL_QUAD_STRIP);
-            for (int j = 0; j < capLatitudes; j += latitudeStep) {
-                for (int m : {a, b}) {
-                    const float* k = cap[m * capLatitudes + j];
-                    glNormal3f(*w * k[0], r * k[1], *h * k[2]);
-                    glVertex3f(*w * k[0], r * k[1], *h * k[2]);
-                }
-            }
-            glNormal3f(0, -r, 0);
-            glVertex3f(0, -r, 0);
-            glVertex3f(0, -r, 0);
-            glEnd();
-        };
-        int i = 0;
-        for (; i < ringSize - step; i += step) strip(i, i + step);
-        strip(i, 0);
+        drawRoundedCap(step, latitudeStep, *w, *h, r);
     }
+}
+
+// The rounded cap is the quadrilateral strips between neighbouring columns
+// of the cap table (each from the rim to the pole), closed by the strip from
+// the last column back to the first. Each point is its own normal. The
+// strips go to OpenGL in one call, each quadrilateral (v0, v1, v2, v3) as the
+// triangles (v2, v0, v3) and (v0, v1, v3), which is how OpenGL draws a
+// quadrilateral strip: the triangles and their points are those of the
+// strips drawn one by one, each column's points sent once.
+void Segment::drawRoundedCap(int step, int latitudeStep, float w, float h, float r)
+{
+    // The columns and latitudes of the last step asked for, and the
+    // triangles over them, made again only for another step.
+    static int madeStep = 0, madeLatitudeStep = 0;
+    static std::vector<int> columns, latitudes;
+    static std::vector<GLushort> triangles;
+    static std::vector<GLfloat> points;
+    if (step != madeStep || latitudeStep != madeLatitudeStep) {
+        madeStep = step;
+        madeLatitudeStep = latitudeStep;
+        columns.clear();
+        latitudes.clear();
+        int i = 0;
+        for (; i < ringSize - step; i += step) columns.push_back(i);
+        columns.push_back(i);
+        for (int j = 0; j < capLatitudes; j += latitudeStep) latitudes.push_back(j);
+        const int n = static_cast<int>(columns.size()), l = static_cast<int>(latitudes.size());
+        const GLushort pole = static_cast<GLushort>(n * l);
+        triangles.clear();
+        for (int c = 0; c < n; ++c) {
+            const int a = c * l, b = (c + 1) % n * l;
+            // The strip's points in order: a and b at each latitude, then
+            // the pole twice.
+            auto at = [&](int v) { return v / 2 < l ? static_cast<GLushort>((v % 2 ? b : a) + v / 2) : pole; };
+            for (int q = 0; q < l; ++q) {
+                const GLushort v0 = at(2 * q), v1 = at(2 * q + 1), v2 = at(2 * q + 2), v3 = at(2 * q + 3);
+                triangles.insert(triangles.end(), {v2, v0, v3, v0, v1, v3});
+            }
+        }
+        points.resize(3 * (static_cast<std::size_t>(pole) + 1));
+    }
+    GLfloat* p = points.data();
+    for (int m : columns)
+        for (int j : latitudes) {
+            const float* k = cap[m * capLatitudes + j];
+            *p++ = w * k[0];
+            *p++ = r * k[1];
+            *p++ = h * k[2];
+        }
+    p[0] = 0;
+    p[1] = -r;
+    p[2] = 0;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.data());
+    glNormalPointer(GL_FLOAT, 0, points.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles.size()), GL_UNSIGNED_SHORT, triangles.data());
+    glPopClientAttrib();
+    // The normal the strips drawn one by one left current.
+    glNormal3f(0, -r, 0);
 }

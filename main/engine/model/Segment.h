@@ -62,6 +62,9 @@ private:
     void calculateTransforms();
     /// Draws a cap of the type at the origin of the current frame.
     static void drawCap(float detail, SegmentCapType type, const float* w, const float* h);
+    /// The rounded cap of radii w and h (and r, the smaller, towards the
+    /// pole) in one drawing call.
+    static void drawRoundedCap(int step, int latitudeStep, float w, float h, float r);
     static void buildTables();
 
     kyrx::Point<float> start;

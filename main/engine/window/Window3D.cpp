@@ -1296,6 +1296,10 @@ bool Window3D::getSelectedLocation(InputInfo* info, kyrx::Point<double>& point, 
 
 bool Window3D::surfacePointAt(int x, int y, kyrx::Point<double>& point, double& depth)
 {
+    // The depth is read from the window's own picture: the context current
+    // may be another view's that drew last.
+    if (!makeCurrent())
+        return false;
     kyrx::Point<double> windowPoint(x, y, -1);
     if (!viewManager->getWorldPoint(windowPoint, point))
         return false;

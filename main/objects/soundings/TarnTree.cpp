@@ -114,10 +114,9 @@ bool TarnTree::AddPoint(const double* point, double radius, double t, float alte
                 if (!sample || column < 0 || row < 0 || column >= tileCells || row >= tileCells) continue;
                 QPN_DataHandler* h = tile->tarn->GetHandler(column, row);
                 if (!h) {
-                    h = sample->NewHandler(tile->x + column * g, tile->y + row * g);
+                    std::unique_ptr<QPN_DataHandler> made(sample->NewHandler(tile->x + column * g, tile->y + row * g));
+                    h = tile->tarn->adoptHandler(std::move(made), column, row);
                     if (!h) continue;
-                    handlers.emplace_back(h);
-                    tile->tarn->SetHandler(h, column, row);
                 }
                 h->Add(*sample, t);
                 tile->tarn->noteLiveCell(column, row);
@@ -126,6 +125,13 @@ bool TarnTree::AddPoint(const double* point, double radius, double t, float alte
     }
     expandBBoxTime(t);
     return true;
+}
+
+std::size_t TarnTree::handlerCount() const
+{
+    std::size_t n = 0;
+    for (const Tile& tile : tiles) n += tile.tarn->adoptedHandlers();
+    return n;
 }
 
 bool TarnTree::holds(const Tile& tile, double x, double y) const

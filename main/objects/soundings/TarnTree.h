@@ -17,8 +17,9 @@ class Tarn;
 /// as the soundings arrive, on a lattice of tiles every 100 cells from the
 /// tree's own position (fixed by the first sounding), so that neighbouring
 /// tiles share one column or row. Each cell that a sounding reaches gets an
-/// aggregator of the tree's method ("s", "sa", "min" or "swa"); the tiles
-/// take their cell values from them at scene time on every idle cycle.
+/// aggregator of the tree's method ("s", "sa", "min" or "swa"), kept by
+/// the tile; the tiles take their cell values from them at scene time on
+/// every idle cycle.
 class TarnTree : public ObjectCollection {
 public:
     /// Height of the tiles' origin: below the deepest sea, so that every
@@ -57,7 +58,8 @@ public:
     const std::string& getMethod() const { return method; }
     double getCellSize() const { return cellSize; }
     std::size_t tileCount() const { return tiles.size(); }
-    std::size_t handlerCount() const { return handlers.size(); }
+    /// The aggregators of every tile's cells (each tile keeps its own).
+    std::size_t handlerCount() const;
 
 protected:
     /// A tile deleted or taken out on its own leaves the lattice, and its
@@ -87,8 +89,6 @@ private:
     std::string method;
     Method kind;
     bool useAlternateData;
-    /// The aggregators of every tile's cells, which the tree owns.
-    std::vector<std::unique_ptr<QPN_DataHandler>> handlers;
     /// Soundings the tree refuses are reported once per kind and tree, so
     /// that every file with bad soundings says so, each once.
     ReportOnce badSounding, wideSounding;

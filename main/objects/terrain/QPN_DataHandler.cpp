@@ -3,13 +3,23 @@
 #include "kyrx/math/Numeric.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<std::size_t> alive{0};
+
+} // namespace
 
 QPN_DataHandler::QPN_DataHandler()
     : average(kyrx::Nan<float>()), alternateData(kyrx::Nan<float>()), cursor(-1)
 {
+    ++alive;
 }
 
-QPN_DataHandler::~QPN_DataHandler() {}
+QPN_DataHandler::~QPN_DataHandler() { --alive; }
+
+std::size_t QPN_DataHandler::liveCount() { return alive; }
 
 float QPN_DataHandler::GetAverage() { return average; }
 

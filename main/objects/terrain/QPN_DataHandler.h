@@ -1,6 +1,7 @@
 #ifndef KYRX_TERRAIN_QPN_DATAHANDLER_H
 #define KYRX_TERRAIN_QPN_DATAHANDLER_H
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     double GetEndValidTime() const;
     /// Number of snapshots.
     std::size_t historySize() const { return history.size(); }
+    /// Aggregators alive in the process (of every kind).
+    static std::size_t liveCount();
 
 protected:
     struct Snapshot {

@@ -203,12 +203,21 @@ TarnGrid::TarnGrid(int live)
 
 TarnGrid::~TarnGrid() {}
 
+QPN_DataHandler* TarnGrid::adoptHandler(std::unique_ptr<QPN_DataHandler> handler, int col, int row)
+{
+    if (!handlers || !handler) return nullptr;
+    ownedHandlers.push_back(std::move(handler));
+    SetHandler(ownedHandlers.back().get(), col, row);
+    return ownedHandlers.back().get();
+}
+
 void TarnGrid::releaseGrid()
 {
     heights.reset();
     normals.reset();
     alternates.reset();
     handlers.reset();
+    ownedHandlers.clear();
     firstColumn.clear();
     lastColumn.clear();
     liveFlags.clear();

@@ -207,6 +207,11 @@ public:
         if (handlers) handlers[index(col, row)] = handler;
         noteLiveCell(col, row);
     }
+    /// Sets the cell's aggregator and keeps it: it goes with the grid's
+    /// cells. Null (the aggregator freed) when the grid has no live cells.
+    QPN_DataHandler* adoptHandler(std::unique_ptr<QPN_DataHandler> handler, int col, int row);
+    /// The aggregators the grid keeps.
+    std::size_t adoptedHandlers() const { return ownedHandlers.size(); }
     void SetEast(TarnGrid* grid) { eastNeighbour = grid; }
     void SetNorth(TarnGrid* grid) { northNeighbour = grid; }
     int getFirstColumn(int row) const { return firstColumn[row]; }
@@ -281,6 +286,8 @@ protected:
     Block<short> normals;
     Block<float> alternates;
     Block<QPN_DataHandler*> handlers;
+    /// The aggregators given to the grid to keep, freed with its cells.
+    std::vector<std::unique_ptr<QPN_DataHandler>> ownedHandlers;
     std::vector<int> firstColumn;
     std::vector<int> lastColumn;
     TarnGrid* eastNeighbour;

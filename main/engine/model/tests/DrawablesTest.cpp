@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,116 @@ TEST_F(LineDrawing, SegmentDrawsItsLineAndBelowHalfDetailItsTube)
     EXPECT_GT(capped.polygons, fine.polygons + 59);
 }
 
+
+// Everything a drawing sends through the feedback buffer, lit colours
+// included.
+template <class Draw>
+std::vector<GLfloat> fedBack(Draw draw)
+{
+    std::vector<GLfloat> buffer(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint n = glRenderMode(GL_RENDER);
+    buffer.resize(n > 0 ? n : 0);
+    return buffer;
+}
+
+// A segment drawn point by point, each strip of its caps on its own: what
+// the segment's drawing sends must be the same, to the bit.
+void drawPointByPoint(const Segment& s, float detail, float w, float h, const float* rgba)
+{
+    const int step = Segment::ringStep(detail);
+    const int latitudeStep = static_cast<int>(detail * 2 * 7 / 3) + 1;
+    const float(*circle)[3] = Segment::getCircle();
+    const float(*cap)[3] = Segment::getCap();
+    auto roundCap = [&] {
+        const float r = std::min(w, h);
+        auto strip = [&](int a, int b) {
+            glBegin(GL_QUAD_STRIP);
+            for (int j = 0; j < Segment::capLatitudes; j += latitudeStep)
+                for (int m : {a, b}) {
+                    const float* k = cap[m * Segment::capLatitudes + j];
+                    glNormal3f(w * k[0], r * k[1], h * k[2]);
+                    glVertex3f(w * k[0], r * k[1], h * k[2]);
+                }
+            glNormal3f(0, -r, 0);
+            glVertex3f(0, -r, 0);
+            glVertex3f(0, -r, 0);
+            glEnd();
+        };
+        int i = 0;
+        for (; i < Segment::ringSize - step; i += step) strip(i, i + step);
+        strip(i, 0);
+    };
+    const PointF a = s.getStart(), b = s.getEnd();
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    glColor4fv(rgba);
+    glVertex3f(a[0], a[1], a[2]);
+    glColor4fv(rgba);
+    glVertex3f(b[0], b[1], b[2]);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glPushMatrix();
+    glTranslatef(a[0], a[1], a[2]);
+    glRotatef(s.getHeading(), 0, 0, 1);
+    glRotatef(s.getPitch(), 1, 0, 0);
+    glColor4fv(rgba);
+    roundCap();
+    glScalef(1, s.getLength(), 1);
+    glBegin(GL_QUAD_STRIP);
+    auto pair = [&](int i) {
+        const float* e = circle[i];
+        glColor4fv(rgba);
+        glNormal3f(w * e[0], e[1], h * e[2]);
+        glVertex3f(w * e[0], e[1], h * e[2]);
+        glColor4fv(rgba);
+        glNormal3f(w * e[0], e[1], h * e[2]);
+        glVertex3f(w * e[0], e[1] + 1, h * e[2]);
+    };
+    int last = 0;
+    for (int i = 0; i < Segment::ringSize; i += step) {
+        pair(i);
+        last = i;
+    }
+    if (last < Segment::ringSize - 1) pair(Segment::ringSize - 1);
+    glEnd();
+    glPopMatrix();
+    glPushMatrix();
+    glTranslatef(b[0], b[1], b[2]);
+    glRotatef(s.getHeading(), 0, 0, 1);
+    glRotatef(s.getPitch(), 1, 0, 0);
+    glRotatef(180, 0, 0, 1);
+    glColor4fv(rgba);
+    roundCap();
+    glPopMatrix();
+}
+
+TEST_F(LineDrawing, RoundedCapsSendThePointsOfTheirStrips)
+{
+    glEnable(GL_LIGHT0);
+    const GLfloat light[4] = {0.3f, -0.5f, 0.8f, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_DEPTH_TEST);
+    float w = 1.5f, h = 0.75f;
+    auto colour = std::make_shared<kyrx::Color>(0.2f, 0.6f, 0.9f, 1.0f);
+    Segment s;
+    s.setPositions(PointF(-3, -2, 1), PointF(4, 3, -2));
+    s.setScales(&w, &h, &w, &h);
+    s.setColor(colour, colour);
+    s.setCapTypes(Segment::RoundedCap, Segment::RoundedCap);
+    for (float detail : {0.0f, 0.1f, 0.25f, 0.4f}) {
+        const std::vector<GLfloat> drawn = fedBack([&] { s.Draw(detail, nullptr); });
+        const std::vector<GLfloat> reference = fedBack([&] { drawPointByPoint(s, detail, w, h, &(*colour)[0]); });
+        ASSERT_GT(reference.size(), 1000u) << detail;
+        EXPECT_EQ(drawn, reference) << "detail " << detail;
+        GLfloat normal[4];
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        EXPECT_FLOAT_EQ(normal[1], -0.75f) << "the normal the last strip leaves current";
+    }
+}
 
 TEST_F(LineDrawing, TimeLinesMakeSegmentsAsSamplesArrive)
 {

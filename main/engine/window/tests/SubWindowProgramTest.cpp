@@ -119,6 +119,54 @@ whenReady {
     EXPECT_GT(onScreen, inParent + 300) << "the grid in the overview";
 }
 
+// The pointer's depth read-out in a sub-window comes from the sub-window's
+// own picture, whichever view was drawn last: here the main view, turned
+// to look more steeply at the same flat floor 50 m down, drew last.
+TEST(SubWindowProgram, ThePointersDepthInASubWindowIsReadFromItsOwnPicture)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/g.tarn", flatGridText(11, 11, 10, "500 600 -55", "5"));
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(500) + R"tcl(
+proc at {w x y z} {
+    lassign [$w plotPoint world $x $y $z] px py
+    return [list [expr {int(round($px))}] [expr {int(round($py))}]]
+}
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    idles $w 6
+    $w createSubwindow north
+    update
+    set s $toglPath(north)
+    ky posable set Window.north s [expr {[ky posable get Window.north s] * 0.5}]
+    idles $s 6
+    ky posable set Window.main p 50
+    idles $w 6
+    lassign [at $s 590 602 -50] x y
+    puts "inside=[expr {$x > 0 && $y > 0 && $x < [winfo width $s] && $y < [winfo height $s]}]"
+    puts "mainSeesTheFloorThere=[llength [$w plotPoint screen $x $y -1]]"
+    $s render
+    event generate $s <Motion> -x $x -y $y
+    update
+    puts "subDrawnLast=$::kyReadout(updateDepth)"
+    $w render
+    event generate $s <Motion> -x [expr {$x + 1}] -y $y
+    update
+    puts "mainDrawnLast=$::kyReadout(updateDepth)"
+    ky exit
+    $w idleCallBack
+}
+)tcl");
+    ASSERT_EQ(0, run.run({"-nav"})) << run.out << run.err;
+    const std::string differences = unmetNamedLines(run.out, {{"inside", "1"},
+                                                               {"mainSeesTheFloorThere", "3"},
+                                                               {"subDrawnLast", "-50.0m"},
+                                                               {"mainDrawnLast", "-50.0m"}});
+    EXPECT_EQ(differences, "") << run.out << run.err;
+}
+
 // The mean brightness (r + g + b) of the middle fifth of a picture.
 double middleBrightness(const std::string& file)
 {

@@ -4,6 +4,7 @@
 // as tiles that take every cell.
 #include "objects/soundings/TarnTree.h"
 #include "objects/ObjectTypes.h"
+#include "objects/terrain/QPN_DataHandler.h"
 #include "objects/terrain/Tarn.h"
 #include "testsupport/ReportCatcher.h"
 
@@ -99,6 +100,38 @@ TEST(TarnTree, ADeletedTileLeavesTheLatticeAndGrowsAgain)
     ASSERT_NE(again, nullptr);
     tree.Idle(0);
     EXPECT_NEAR(heightAt(again, 10, 50), -9, 1e-3);
+}
+
+// Each tile's aggregators go with the tile: a deleted tile leaves none
+// behind in the tree, and the tree's own deletion leaves none at all.
+TEST(TarnTree, ADeletedTileTakesItsAggregatorsWithIt)
+{
+    installObjectTypes();
+    const std::size_t before = QPN_DataHandler::liveCount();
+    {
+        TarnTree tree(false);
+        ASSERT_TRUE(tree.Initialize("sa", 1.0));
+        // Nine cells in the west tile, nine in the east one.
+        const double west[3] = {1000, 2000, -7}, east[3] = {1060, 2000, -9};
+        tree.AddPoint(west, 1, NAN, NAN);
+        tree.AddPoint(east, 1, NAN, NAN);
+        ASSERT_EQ(tree.tileCount(), 2u);
+        EXPECT_EQ(QPN_DataHandler::liveCount() - before, 18u);
+        for (int round = 0; round < 3; ++round) {
+            Tarn* gone = tree.GetTarn(1100, 2000, 1);
+            ASSERT_NE(gone, nullptr);
+            gone->Unload();
+            tree.RemoveObject(nullptr);
+            ASSERT_EQ(tree.tileCount(), 1u);
+            EXPECT_EQ(QPN_DataHandler::liveCount() - before, 9u) << "round " << round;
+            EXPECT_EQ(tree.handlerCount(), 9u);
+            tree.AddPoint(east, 1, NAN, NAN);
+            EXPECT_EQ(QPN_DataHandler::liveCount() - before, 18u) << "round " << round;
+        }
+        tree.Idle(0);
+        EXPECT_NEAR(heightAt(tree.GetTarn(1060, 2000, 1), 10, 50), -9, 1e-3);
+    }
+    EXPECT_EQ(QPN_DataHandler::liveCount(), before);
 }
 
 TEST(TarnTree, MethodsRadiusAndBadSoundings)
