@@ -302,9 +302,9 @@ whenReady {
 // The scale labels over a black floor: each shows every pixel of its
 // letters as the font draws them, the outline around the letters, drawn at
 // their depth, covering none of them.
-class WidgetsLetters : public kyrx::test::GLTest {};
+class WidgetsLettersProgram : public kyrx::test::GLTest {};
 
-TEST_F(WidgetsLetters, TheScaleLabelsShowTheirWholeLetters)
+TEST_F(WidgetsLettersProgram, TheScaleLabelsShowTheirWholeLetters)
 {
     REQUIRE_PROGRAM();
     if (IsSkipped()) return;
