@@ -75,8 +75,10 @@ void SceneClock::updateCurrentTime(int measure)
         frameTime = sysTime - lastSysTime;
         lastSysTime = sysTime;
     }
+    // A source that has not yet had its first time (a replay before its
+    // first fix reads 0) holds scene time where it is.
     if (isRT() && rtSource)
-        sysTime = rtSource->GetTickCount();
+        sysTime = sourceHasTime() ? rtSource->GetTickCount() : currentKYTime;
 
     lastKYTime = currentKYTime;
     if (paused || scrubX >= 0 || sliderDragX >= 0 || recording)
@@ -214,6 +216,20 @@ void SceneClock::useRT()
     useRealTime = 1;
     scale = 1;
     offset = 0;
+    // Scene time is the source's time from now on, not first at the next
+    // update: what is stamped before it already carries that time.
+    if (rtSource && sourceHasTime())
+        currentKYTime = rtSource->GetTickCount();
+}
+
+bool SceneClock::sourceHasTime() const
+{
+    return rtSource && rtSource->GetTickCount() > 0;
+}
+
+bool SceneClock::waitsForSource() const
+{
+    return isRT() && rtSource && !sourceHasTime();
 }
 
 int SceneClock::isRT() const
