@@ -170,6 +170,11 @@ void SceneClock::setKYTime(double t, int normalised)
     }
     currentKYTime = target;
     updateCurrentTime(0);
+    // The new offset leaves real time: from here on the clock reads the
+    // system clock, so the offset is taken against its reading, not the
+    // source's.
+    if (isRT() && rtSource)
+        sysTime = clockSource ? clockSource() : systemClock();
     offset = target - scale * sysTime;
     // A running clock computed its time from the old offset above: update
     // once more so that the new time, held to the range, shows at once.

@@ -87,8 +87,10 @@ struct Feed : RTSource {
 
 // In real time scene time is the source's time, from the switch on. A
 // source that has had no time yet (a replay before its first fix) holds
-// scene time where it is, and the clock waits for it.
-TEST(SceneClock, InRealTimeTheClockWaitsForItsSource)
+// scene time where it is, and the clock waits for it. Setting the time
+// leaves real time: scene time runs on from the time set on the system
+// clock.
+TEST(SceneClock, InRealTimeTheClockWaitsForItsSourceAndASetTimeRunsOnFromItself)
 {
     double now = 1700000000.0;
     SceneClock clock;
@@ -123,6 +125,13 @@ TEST(SceneClock, InRealTimeTheClockWaitsForItsSource)
     clock.useRT();
     EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791520.0);
 
+    clock.setTimeAndScale(1553791515.0, 1.0);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791515.0);
+    EXPECT_FALSE(clock.isRT());
+    now += 3;
+    feed.at(1553791529.0);
+    clock.updateCurrentTime(0);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791518.0);
     clock.setRTsource(nullptr);
     clock.setBBox(nullptr);
 }

@@ -732,3 +732,34 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// kytime set takes the clock from the GPS replay that drives it: scene
+// time is the time set, and runs on from there on the system clock.
+TEST(VesselProgram, KytimeSetTakesTheClockFromAGpsReplay)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    replayTheReceiverLog(run, R"(
+    waitFor {[kytime get] > 1553791528 && [kytime get] < 1600000000} {
+        puts "set: [catch {kytime set 1553791525.5} message] {$message}"
+        puts "at once: [kytime get]"
+        after 500 {
+            puts "later: [kytime get]"
+            ky exit
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("set: 0 {}\n")) << run.out;
+    double atOnce = 0, later = 0;
+    ASSERT_EQ(1, std::sscanf(run.out.c_str() + run.out.find("at once:"), "at once: %lf", &atOnce)) << run.out;
+    ASSERT_EQ(1, std::sscanf(run.out.c_str() + run.out.find("later:"), "later: %lf", &later)) << run.out;
+    EXPECT_NEAR(1553791525.5, atOnce, 0.05) << run.out;
+    EXPECT_GT(later, 1553791525.8) << run.out;
+    EXPECT_LT(later, 1553791527.5) << run.out;
+}
+
+} // namespace
