@@ -75,8 +75,10 @@ void SceneClock::updateCurrentTime(int measure)
         frameTime = sysTime - lastSysTime;
         lastSysTime = sysTime;
     }
+    // A source that has not yet had its first time (a replay before its
+    // first fix reads 0) holds scene time where it is.
     if (isRT() && rtSource)
-        sysTime = rtSource->GetTickCount();
+        sysTime = sourceHasTime() ? rtSource->GetTickCount() : currentKYTime;
 
     lastKYTime = currentKYTime;
     if (paused || scrubX >= 0 || sliderDragX >= 0 || recording)
@@ -168,6 +170,11 @@ void SceneClock::setKYTime(double t, int normalised)
     }
     currentKYTime = target;
     updateCurrentTime(0);
+    // The new offset leaves real time: from here on the clock reads the
+    // system clock, so the offset is taken against its reading, not the
+    // source's.
+    if (isRT() && rtSource)
+        sysTime = clockSource ? clockSource() : systemClock();
     offset = target - scale * sysTime;
     // A running clock computed its time from the old offset above: update
     // once more so that the new time, held to the range, shows at once.
@@ -214,6 +221,20 @@ void SceneClock::useRT()
     useRealTime = 1;
     scale = 1;
     offset = 0;
+    // Scene time is the source's time from now on, not first at the next
+    // update: what is stamped before it already carries that time.
+    if (rtSource && sourceHasTime())
+        currentKYTime = rtSource->GetTickCount();
+}
+
+bool SceneClock::sourceHasTime() const
+{
+    return rtSource && rtSource->GetTickCount() > 0;
+}
+
+bool SceneClock::waitsForSource() const
+{
+    return isRT() && rtSource && !sourceHasTime();
 }
 
 int SceneClock::isRT() const

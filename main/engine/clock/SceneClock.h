@@ -60,6 +60,11 @@ public:
     void useRT();
     /// Real time is requested and neither scale nor offset was changed since.
     int isRT() const;
+    /// The clock runs in real time on a source that has had no time yet
+    /// (a replay before its first fix): scene time holds where it is.
+    /// Other replays wait with it, so that what they stamp with scene time
+    /// gets the source's time.
+    bool waitsForSource() const;
     void setRTsource(RTSource* source) { rtSource = source; }
     RTSource* getRTsource() const { return rtSource; }
     /// Hours added to scene time for its calendar fields and text.
@@ -144,6 +149,8 @@ protected:
     int recording;
 
 private:
+    /// The real-time source has given a time (its tick is above 0).
+    bool sourceHasTime() const;
     void applyRange(double t);
     void publish();
 

@@ -191,6 +191,22 @@ void Vessel::preload(const std::string& type, DataSource& record)
     if (gps) showTimeBounds = 1;
 }
 
+bool Vessel::replayWaits(const NmeaSource& source)
+{
+    const SceneClock* clock = Scene3D::timeControl;
+    return clock && clock->waitsForSource() && clock->getRTsource() != &source;
+}
+
+void Vessel::poll(NmeaSource& source, int paced)
+{
+    if (!replayWaits(source)) {
+        source.Idle(paced);
+        return;
+    }
+    for (int i = 0; i < NmeaSource::receivesPerPoll && source.receive(); ++i) {
+    }
+}
+
 void Vessel::makeSources(const boost::filesystem::path& dir)
 {
     DataSource* gpsRecord = find("gps");
@@ -241,7 +257,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
             preload(type, record);
             continue;
         }
-        for (int i = 0; i < primingLines; ++i) {
+        for (int i = 0; i < primingLines && (gps || !replayWaits(*record.source)); ++i) {
             record.source->Idle(0);
             if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
         }

@@ -105,6 +105,13 @@ private:
     void replace(DataSource& record, NmeaSource* source);
     void watch(const std::string& type, DataSource& record);
     void preload(const std::string& type, DataSource& record);
+    /// Whether the replay of a source other than the scene clock's own
+    /// waits: while the clock waits for its source's first time, what a
+    /// replay stamps with scene time would carry no time of the feed.
+    static bool replayWaits(const NmeaSource& source);
+    /// One poll of a source other than the GPS: its receives, and its
+    /// replay unless that waits.
+    static void poll(NmeaSource& source, int paced);
     /// Turns the receiver's new fix into a recorded position, heading,
     /// course and speed.
     void recordFix(Gps& gps);

@@ -149,15 +149,15 @@ void Vessel::Idle(double time)
         ? 0
         : 1;
     if (DataSource* ais = find("ais"))
-        if (!ais->preload && ais->source) ais->source->Idle(paced);
+        if (!ais->preload && ais->source) poll(*ais->source, paced);
     if (DataSource* sounder = find("sounder"))
         if (!sounder->preload && sounder->source) {
-            sounder->source->Idle(paced);
+            poll(*sounder->source, paced);
             if (lastSnapshot && std::isfinite(sounderReading)) lastSnapshot->setDepthSounder(sounderReading, sounder->offset);
         }
     DataSource* rudder = find("rudder");
     if (rudder && !rudder->preload && rudder->source) {
-        rudder->source->Idle(paced);
+        poll(*rudder->source, paced);
         if (lastSnapshot && std::isfinite(rudderReading)) lastSnapshot->setRudder(rudderReading, rudder->offset);
     }
 

@@ -1,4 +1,5 @@
 #include "engine/clock/SceneClock.h"
+#include "engine/pose/RTSource.h"
 #include "utilities/BBox.h"
 #include "utilities/EngineContext.h"
 
@@ -77,6 +78,62 @@ TEST(SceneClock, PastTheNewestLiveSampleTheClockRunsOn)
         EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), repeat ? box.start : box.end);
         clock.setBBox(nullptr);
     }
+}
+
+// A real-time source whose time the test sets.
+struct Feed : RTSource {
+    void at(double t) { tick = t; }
+};
+
+// In real time scene time is the source's time, from the switch on. A
+// source that has had no time yet (a replay before its first fix) holds
+// scene time where it is, and the clock waits for it. Setting the time
+// leaves real time: scene time runs on from the time set on the system
+// clock.
+TEST(SceneClock, InRealTimeTheClockWaitsForItsSourceAndASetTimeRunsOnFromItself)
+{
+    double now = 1700000000.0;
+    SceneClock clock;
+    clock.clockSource = [&now] { return now; };
+    BBox box;
+    clock.setBBox(&box);
+    clock.updateCurrentTime(0);
+    ASSERT_DOUBLE_EQ(SceneClock::getKYTime(), now);
+
+    Feed feed;
+    clock.setRTsource(&feed);
+    clock.useRT();
+    EXPECT_TRUE(clock.waitsForSource());
+    now += 2;
+    clock.updateCurrentTime(1);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1700000000.0);
+    EXPECT_TRUE(clock.isRT());
+
+    feed.at(1553791518.0);
+    EXPECT_FALSE(clock.waitsForSource());
+    clock.updateCurrentTime(0);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791518.0);
+    box.expandTime(1553791510.0, 1553791530.0);
+    feed.at(1553791528.0);
+    clock.updateCurrentTime(0);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791528.0);
+
+    // Switching to real time with a source that has a time takes it at once.
+    clock.play();
+    clock.updateCurrentTime(0);
+    feed.at(1553791520.0);
+    clock.useRT();
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791520.0);
+
+    clock.setTimeAndScale(1553791515.0, 1.0);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791515.0);
+    EXPECT_FALSE(clock.isRT());
+    now += 3;
+    feed.at(1553791529.0);
+    clock.updateCurrentTime(0);
+    EXPECT_DOUBLE_EQ(SceneClock::getKYTime(), 1553791518.0);
+    clock.setRTsource(nullptr);
+    clock.setBBox(nullptr);
 }
 
 } // namespace

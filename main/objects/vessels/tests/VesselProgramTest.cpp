@@ -587,16 +587,22 @@ whenReady {
 
 namespace {
 
+// A run whose vessel "boat" replays the GPS receiver log of the
+// repository: once the program is ready it loads the vessel, then runs
+// the script.
+void replayTheReceiverLog(ProgramRun& run, const std::string& script)
+{
+    run.write("work/receiver.log", testData("nmea/gp-320fw-2019-03-28.log"));
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + "whenReady {\n    ky loadobject scene.kyx\n" + script);
+}
+
 TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    run.write("work/receiver.log", testData("nmea/gp-320fw-2019-03-28.log"));
-    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
-                                "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
-whenReady {
-    ky loadobject scene.kyx
+    replayTheReceiverLog(run, R"(
     # The scene clock runs on the log's time: 28 March 2019, to its end.
     waitFor {round([kytime get]) >= 1553791537 && [kytime get] < 1600000000} {
         puts "clock: [expr {round([kytime get])}]"
@@ -657,6 +663,109 @@ whenReady {
     const std::size_t other = run.out.find("Name:\t211129800");
     ASSERT_NE(std::string::npos, other) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("COG:\tnot available\n", other)) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// One vessel replays a GPS receiver's log, which drives the scene clock,
+// another an AIS receiver's log, whose reports carry no time of their own
+// and take scene time. Before the GPS log's first fix the clock holds and
+// the AIS log waits: the time range, of the GPS track and of the AIS
+// targets, lies within the GPS log's time, whether the AIS log is
+// preloaded or replayed, and whether the GPS log's first fix comes among
+// the lines read at load or only many lines later.
+TEST(VesselProgram, AisTargetsOfAReplayTakeTheTimeOfTheGpsReplayThatDrivesTheClock)
+{
+    REQUIRE_PROGRAM();
+    const std::string gpsLog = testData("nmea/gp-320fw-2019-03-28.log");
+    std::string noFixYet;
+    for (int i = 0; i < 80; ++i) noFixYet += "$GPGSA,A,1,,,,,,,,,,,,,,,*1E\n";
+    const struct {
+        const char* name;
+        std::string gps;
+        const char* preload;
+    } cases[] = {
+        {"replayed", gpsLog, "0"},
+        {"preloaded", gpsLog, "1"},
+        {"replayed, late first fix", noFixYet + gpsLog, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        run.write("work/gps.log", c.gps);
+        run.write("work/ais.log", testData("ais/ais-nmea.log"));
+        run.write("work/scene.kyx", std::string("<KY><Object type=\"Vessel\" label=\"boat\">"
+                                                "<Source type=\"gps\" filename=\"gps.log\"/></Object>"
+                                                "<Object type=\"Vessel\" label=\"receiver\">"
+                                                "<Source type=\"ais\" filename=\"ais.log\" preload=\"") +
+                      c.preload + "\"/></Object></KY>");
+        run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+proc watchClock {lowest} {
+    set t [kytime get]
+    if {$t < $lowest} {set lowest $t}
+    # The targets' collection is made with the first target.
+    set targets [expr {[catch {ky posable list Object.AIS_Targets} list] ? 0 : [llength $list]}]
+    if {$targets < 10 || $t < 1553791530 || $t > 1600000000} {
+        after 20 [list watchClock $lowest]
+        return
+    }
+    puts "lowest: [expr {round($lowest)}]"
+    kytime stop
+    kytime timescale 0
+    puts "start: [expr {round([kytime get])}]"
+    kytime timescale 1
+    puts "end: [expr {round([kytime get])}]"
+    ky exit
+}
+whenReady {
+    ky loadobject scene.kyx
+    watchClock [kytime get]
+}
+)");
+        ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+        long lowest = 0, start = 0, end = 0;
+        ASSERT_EQ(3, std::sscanf(run.out.c_str() + run.out.find("lowest:"), "lowest: %ld\nstart: %ld\nend: %ld", &lowest,
+                                 &start, &end))
+            << run.out;
+        // The log's fixes: 28 March 2019, 16:45:17.99 to 16:45:36.99.
+        EXPECT_GE(start, 1553791517) << run.out;
+        EXPECT_LE(end, 1553791537) << run.out;
+        // Waiting for the first fix the clock held; it never read 1970.
+        EXPECT_GT(lowest, 1500000000) << run.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// kytime set takes the clock from the GPS replay that drives it: scene
+// time is the time set, and runs on from there on the system clock.
+TEST(VesselProgram, KytimeSetTakesTheClockFromAGpsReplay)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    replayTheReceiverLog(run, R"(
+    waitFor {[kytime get] > 1553791528 && [kytime get] < 1600000000} {
+        puts "set: [catch {kytime set 1553791525.5} message] {$message}"
+        puts "at once: [kytime get]"
+        after 500 {
+            puts "later: [kytime get]"
+            ky exit
+        }
+    }
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("set: 0 {}\n")) << run.out;
+    double atOnce = 0, later = 0;
+    ASSERT_EQ(1, std::sscanf(run.out.c_str() + run.out.find("at once:"), "at once: %lf", &atOnce)) << run.out;
+    ASSERT_EQ(1, std::sscanf(run.out.c_str() + run.out.find("later:"), "later: %lf", &later)) << run.out;
+    EXPECT_NEAR(1553791525.5, atOnce, 0.05) << run.out;
+    EXPECT_GT(later, 1553791525.8) << run.out;
+    EXPECT_LT(later, 1553791527.5) << run.out;
 }
 
 } // namespace
