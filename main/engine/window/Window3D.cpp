@@ -927,6 +927,7 @@ void Window3D::Idle()
 
         refinementState = 0;
         firstPass = true;
+        anchorsRefined = false;
         scene->ResetAllHighRes();
     }
     (void)firstPass;
@@ -959,15 +960,20 @@ void Window3D::Idle()
         if (complete)
             DrawSurface();
         PopTransform();
-        DrawSubwindows(passes[i].buffer);
         drawWidgets(passes[i].buffer);
     }
-    if (WindowCursor* cursor = oneEyedCursor())
-        cursor->DrawCursor(this);
 
     if (complete) {
         ++transparencyLevel;
         if (transparencyLevel > scene->getMaxTransparencyLevel()) {
+            // Each pass of the refinement draws over the picture of the
+            // passes before it, so the anchors, drawn with blending, would
+            // build up pass by pass; they go over the finished picture once.
+            if (!anchorsRefined) {
+                for (int i = 0; i < numPasses; ++i)
+                    DrawSubwindows(passes[i].buffer);
+                anchorsRefined = true;
+            }
             drawOrtho();
             drawWatermark();
             drawCompass(false);
@@ -977,13 +983,15 @@ void Window3D::Idle()
             scene->ResetAllHighRes();
         }
     }
-    glFlush();
-
     if (idleCallTime == 40) {
         idleCallTime = 0;
         drawCompass(false);
     } else
         ++idleCallTime;
+    // Last, over everything the cycle drew.
+    if (WindowCursor* cursor = oneEyedCursor())
+        cursor->DrawCursor(this);
+    glFlush();
 }
 
 // --- input ---------------------------------------------------------------

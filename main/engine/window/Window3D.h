@@ -267,6 +267,10 @@ protected:
     InputTentacle* motionGrabber;
     int refinementState;
     int refinementDone;
+    // The sub-windows' anchors are in the refined picture on the screen:
+    // they are translucent and blend with what lies under them, so they go
+    // over each refined picture once, when it is finished.
+    bool anchorsRefined = false;
     bool wireframe;
     short transparencyLevel;
     int updateRequested;
