@@ -19,6 +19,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 #include "utilities/SmallMaths.h"
 
@@ -465,6 +466,18 @@ int Object::Load() { return ObjectKeywords(*this).load(); }
 int Object::readFrom(std::FILE*) { return ObjectKeywords(*this).read(); }
 
 int Object::processField(int keyword, char** fields) { return ObjectKeywords(*this).processField(keyword, fields); }
+
+bool Object::refusesHeaderNumbers(int first, int count, const char* what)
+{
+    char** line = GetFields();
+    if (first < 0 || !line) return false;
+    for (int i = first; i < first + count && i < getNumFields(); ++i) {
+        if (!line[i] || !beyondFloat(line[i])) continue;
+        reportError(unfitHeaderMessage(getClassName(), line[i], line[0] ? line[0] : "", leafName(), what));
+        return true;
+    }
+    return false;
+}
 
 // A type that cannot write its own format must not leave a keyword file
 // under its extension: that would destroy the file it was read from. Its

@@ -87,6 +87,8 @@ int Caption::processField(int keyword, char** line)
     CaptionSpec& spec = *current;
     switch (keyword) {
     case Location:
+        // A place no float holds leaves the one before.
+        if (refusesHeaderNumbers(1, 2, "a location")) return 0;
         spec.x = n > 1 ? ConvertFloatAt(1) : 0.0f;
         spec.y = n > 2 ? ConvertFloatAt(2) : 0.0f;
         spec.mask |= SetLocation;

@@ -68,6 +68,9 @@ ObjectRegistrationEntry* CoordinateGrid::getRegistrationEntry() { return ObjectT
 int CoordinateGrid::processField(int keyword, char** line)
 {
     const int n = getNumFields();
+    // The grid's lines hold keywords and numbers: one no float holds leaves
+    // its line out.
+    if (refusesHeaderNumbers(1, n - 1, "a float")) return 0;
     switch (keyword) {
     case Project:
     case ReversedXY:

@@ -131,6 +131,8 @@ int Label::processField(int keyword, char** line)
             reportError("SCALE keyword not allowed after LOCAL_ORIGIN line.");
             return 1;
         }
+        // A scale no float holds leaves both as they were.
+        if (refusesHeaderNumbers(1, 2, "a scale")) return 0;
         header.scale = scaleValue(n > 1 ? ConvertFloatAt(1) : 0.0f);
         if (n > 2) maximumScale = scaleValue(ConvertFloatAt(2));
         return 0;

@@ -669,18 +669,6 @@ void GeoData::reportRecordLeftOut(int record, const UnfitField& unfit)
     reportError(unfitNumberMessage(getClassName(), "record", record + 1, leafName(), unfit.line, unfit.word, unfit.what));
 }
 
-bool GeoData::refusesHeaderNumbers(int first, int count, const char* what)
-{
-    char** line = GetFields();
-    if (first < 0 || !line) return false;
-    for (int i = first; i < first + count && i < getNumFields(); ++i) {
-        if (!line[i] || !beyondFloat(line[i])) continue;
-        reportError(unfitHeaderMessage(getClassName(), line[i], line[0] ? line[0] : "", leafName(), what));
-        return true;
-    }
-    return false;
-}
-
 void GeoData::allocateRecordArrays()
 {
     if (hasSizes) sizes.assign(numRecords, 1.0f);

@@ -254,12 +254,6 @@ protected:
     /// "<type>: record <n> of <file>, line <line>: <word> does not fit
     /// <what>; the record is left out."
     void reportRecordLeftOut(int record, const UnfitField& unfit);
-    /// Whether one of the count fields of the header line read last, from
-    /// field first on, is a number beyond a float: the line is then to be
-    /// left out, and "<type>: <word> in the <keyword> line of <file> does
-    /// not fit <what>; the line is left out." is reported. Fields past the
-    /// line hold none.
-    bool refusesHeaderNumbers(int first, int count, const char* what);
     /// The colour of a palette entry or an RGB triple for the colour table's
     /// constant colour.
     const float* constantRGB() const;
