@@ -4,6 +4,7 @@
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/SceneFile.h"
 #include "utilities/CLocale.h"
+#include "utilities/FloatRange.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
@@ -421,8 +422,14 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
     Object* self = GeoData::LoadXML(node, dir, file);
     if (!node) return self;
     if (auto a = node.GetFirstAttribute("size")) {
-        sizeScale = static_cast<float>(parseDouble(a.Value().c_str()));
-        sizeMode = SizeConstant;
+        // A size no float holds leaves the size as it was.
+        const double size = parseDouble(a.Value().c_str());
+        if (fitsFloat(size)) {
+            sizeScale = static_cast<float>(size);
+            sizeMode = SizeConstant;
+        } else {
+            reportError("DataLines: the size " + a.Value() + " does not fit a float; the size stays as it was.");
+        }
     }
     if (auto a = node.GetFirstAttribute("datafile")) dataFile = a.Value();
     if (auto a = node.GetFirstAttribute("datatype"))

@@ -461,6 +461,29 @@ TEST_F(DataLinesFiles, ALiveTrackLeavesOutAFixBeyondAFloat)
     }
 }
 
+// A scene's size no float holds leaves the line's size as it was.
+TEST_F(DataLinesFiles, ASceneSizeBeyondAFloatLeavesTheSizeAsItWas)
+{
+    for (const char* size : {"1e39", "-1e400"}) {
+        kyrx::xml::Doc doc;
+        doc.Parse((std::string("<Object type=\"DataLines\" size=\"") + size + "\"/>").c_str());
+        DataLines d;
+        const float before = d.getSizeScale();
+        ReportCatcher caught;
+        d.LoadXML(doc.GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+        EXPECT_EQ(d.getSizeScale(), before) << size;
+        EXPECT_NE(caught.errors.find(std::string("DataLines: the size ") + size +
+                                     " does not fit a float; the size stays as it was."),
+                  std::string::npos)
+            << caught.errors;
+    }
+    kyrx::xml::Doc doc;
+    doc.Parse("<Object type=\"DataLines\" size=\"2.5\"/>");
+    DataLines d;
+    d.LoadXML(doc.GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    EXPECT_EQ(d.getSizeScale(), 2.5f);
+}
+
 TEST_F(DataLinesFiles, ALiveTrackGrowsLineZeroOneFixPerIdle)
 {
     Scene3D scene;
