@@ -156,8 +156,9 @@ public:
     /// field first on, is a number beyond a float: the line is then to be
     /// left out, and "<type>: <word> in the <keyword> line of <file> does
     /// not fit <what>; the line is left out." is reported. Fields past the
-    /// line hold none, and words that are no number are passed over.
-    bool refusesHeaderNumbers(int first, int count, const char* what);
+    /// line hold none, and words that are no number are passed over. With
+    /// finiteOnly the words nan and inf are refused as well.
+    bool refusesHeaderNumbers(int first, int count, const char* what, bool finiteOnly = false);
     virtual void initializingLabel();
     virtual void UpdateTexture(boost::shared_ptr<TextureMap>& texture);
 

@@ -70,11 +70,11 @@ int Tube::processField(int keyword, char** fields)
         useSpline = false;
         return 0;
     case Dia:
-        if (refusesNumbers(fields, 1, "a diameter")) return 0;
+        if (refusesHeaderNumbers(1, 1, "a diameter", true)) return 0;
         diameterFactor = ConvertFloat(at);
         return 0;
     case Color: {
-        if (refusesNumbers(fields, 6, "a colour")) return 0;
+        if (refusesHeaderNumbers(1, 6, "a colour", true)) return 0;
         float c[6] = {0, 0, 0, 0, 0, 0};
         for (float& v : c) v = ConvertFloat(at);
         colorA = {c[0], c[1], c[2]};
@@ -90,16 +90,6 @@ int Tube::processField(int keyword, char** fields)
         return result;
     }
     }
-}
-
-bool Tube::refusesNumbers(char** fields, int count, const char* what)
-{
-    for (int i = 1; i <= count && i < getNumFields(); ++i) {
-        if (!fields[i] || fitsFloat(parseDouble(fields[i]))) continue;
-        ReportLine(Severity::Error) << unfitHeaderMessage("Tube", fields[i], fields[0] ? fields[0] : "", leafName(), what);
-        return true;
-    }
-    return false;
 }
 
 int Tube::readFrom(std::FILE* file)

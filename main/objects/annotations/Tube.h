@@ -56,11 +56,6 @@ public:
 
 private:
     static void CalcNormal(const double a[3], const double b[3], double out[3]);
-    /// Whether one of the first count numbers of the header line is one no
-    /// tube is drawn with (not a number, infinite, beyond a float): the
-    /// line is then left out with "Tube: <word> in the <keyword> line of
-    /// <file> does not fit <what>; the line is left out."
-    bool refusesNumbers(char** fields, int count, const char* what);
     void MakeSpline();
     void CalculateCircles();
     /// The record that a centre-line point comes from.
