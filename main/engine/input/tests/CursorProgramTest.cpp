@@ -19,6 +19,7 @@ TEST(CursorProgram, TheCursorMarksThePointUnderTheMouseAndFollowsWhatIsSelected)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeFlatGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {

@@ -156,6 +156,7 @@ TEST(PointHandleProgram, ACornerPostRaisesTheObjectAndHideKeepsOnlyTheDot)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 # The grid step of the handle's tools at the view's scale.

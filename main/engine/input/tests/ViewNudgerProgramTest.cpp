@@ -95,6 +95,7 @@ TEST(ViewNudgerProgram, TheHbInterfacePansTheViewWithButtonOneDrags)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)

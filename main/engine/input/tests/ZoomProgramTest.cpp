@@ -13,6 +13,7 @@ TEST(ZoomProgram, EveryWheelClickZoomsOneStepHoweverCloseTheClicksCome)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     run.write("kyronax/KyronaX.conf", std::string("set ioPort 0\n") + whenReadyScript(200) + viewDrivingScript() + R"(
 proc wheel {w button state gap n} {
     ky posable set Window.main s 1

@@ -160,6 +160,7 @@ TEST(ToolsProgram, TheZoomWindowOpensASubWindowOnTheClickedPoint)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeFlatGrid(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {

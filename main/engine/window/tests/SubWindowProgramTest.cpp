@@ -149,11 +149,9 @@ whenReady {
     puts "mainSeesTheFloorThere=[llength [$w plotPoint screen $x $y -1]]"
     $s render
     event generate $s <Motion> -x $x -y $y
-    update
     puts "subDrawnLast=$::kyReadout(updateDepth)"
     $w render
     event generate $s <Motion> -x [expr {$x + 1}] -y $y
-    update
     puts "mainDrawnLast=$::kyReadout(updateDepth)"
     ky exit
     $w idleCallBack
@@ -294,6 +292,7 @@ TEST(SubWindowProgram, TheOptionMenuOfEveryViewOffersWhatItCanDo)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
 set ioPort 0

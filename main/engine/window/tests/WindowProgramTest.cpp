@@ -32,6 +32,7 @@ TEST(WindowProgram, SubcommandsEventsZoomAndGlide)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
     set w $toglPath(main)
@@ -151,6 +152,7 @@ TEST(WindowProgram, AClickOnADrawnTerrainPicksAndSelectsIt)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
@@ -185,6 +187,7 @@ TEST(WindowProgram, HomeKeyReturnsToTheViewFramedForTheFirstObject)
     if (!ProgramRun::available())
         GTEST_SKIP() << "needs a display and the built program";
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 whenReady {
@@ -218,6 +221,7 @@ TEST(WindowProgram, TheInformationPanelShowsTheObjectPickedInTheListOnce)
     if (!ProgramRun::available())
         GTEST_SKIP() << "needs a display and the built program";
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("work/h.tarn", run.read("work/g.tarn"));
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + infoPanelLines + R"(
@@ -357,6 +361,7 @@ TEST(WindowProgram, TheAttributePanelShowsAndWritesThePosesAttributes)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 proc panelOf {address} { return .attributes[regsub -all {[^A-Za-z0-9_]} $address _] }
@@ -421,6 +426,7 @@ TEST(WindowProgram, TheContextMenusOpenTheAttributePanelOfANestedObject)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
     run.write("work/g.kyx", "<KY><Object type='ObjectCollection' label='group'>"
                             "<Object filename='g.tarn' label='inner'/></Object></KY>");
@@ -610,6 +616,7 @@ TEST(WindowProgram, ThePointerReadOutShowsDegreesOnlyForAGeoreferencedScene)
     };
     for (const auto& c : cases) {
         ProgramRun run;
+        run.ownDisplay = true;
         writeGrid(run);
         run.write("kyronax/KyronaX.conf", std::string(readyHelper) + "set reference {" + c.reference + "}\n" + R"(
 whenReady {
@@ -617,8 +624,9 @@ whenReady {
     if {$reference ne ""} { ky projection setCurrent $reference }
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
     lassign [$w plotPoint world 515 615 0] x y
+    # The read-out is written while the event is handled: read it before
+    # any event of the display's own pointer can come after it.
     event generate $w <Motion> -x [expr {int($x)}] -y [expr {int($y)}]
-    update
     puts "pointer=[.status.latlon cget -text]"
     ky exit
 }

@@ -23,6 +23,7 @@ TEST(X3DProgram, AClickOnAModelPicksItAndOneBesideItPicksTheGrid)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeFlatGrid(run);
     run.write("work/post.x3d", cylinder);
     std::ifstream hut(std::string(KYRX_TESTDATA) + "/x3d/Figure02.1Hut.x3d", std::ios::binary);
