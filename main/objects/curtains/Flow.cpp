@@ -167,12 +167,11 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
             return false;
         }
         timeVar.Get(stepTimes);
-        const kyrx::netcdf::Packing packing(timeVar);
-        for (std::size_t i = 0; i < stepTimes.size(); ++i)
-            if (std::isnan(stepTimes[i] = packing.Unpack(stepTimes[i]))) {
-                reportError("Flow: time step " + std::to_string(i) + " has no time");
-                return false;
-            }
+        const std::size_t empty = kyrx::netcdf::Packing(timeVar).UnpackAll(stepTimes);
+        if (empty < stepTimes.size()) {
+            reportError("Flow: time step " + std::to_string(empty) + " has no time");
+            return false;
+        }
     } else {
         const kyrx::netcdf::Att step = drogueVar.GetAtt("Timestep");
         // Text would read as the code of its first character.

@@ -142,8 +142,7 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         if (!times.empty()) var.Get(times);
         // Times packed as netCDF writers pack them unpack; a fill leaves
         // its step without a time (NaN).
-        const kyrx::netcdf::Packing packing(var);
-        for (double& time : times) time = packing.Unpack(time);
+        kyrx::netcdf::Packing(var).UnpackAll(times);
     } catch (const kyrx::Exception& e) {
         reportError(std::string("Time-varying object: the times cannot be read: ") + e.what());
         return nullptr;
