@@ -117,6 +117,19 @@ bool AssociatedAlpha(TIFF* tiff)
 /// the product is divided out again (rounded, and no colour above 255 where
 /// a file stores one larger than its alpha). Fully transparent pixels keep
 /// the colour they have, which is black in a well-formed file.
+/// Whether the file's first extra sample is marked as unspecified data (a
+/// near-infrared band beside red, green and blue, as aerial and satellite
+/// pictures carry it). libtiff's RGBA interface takes such a sample as
+/// associated alpha when there are more than three samples; GDAL, and the
+/// TIFF format itself, take it as no alpha.
+bool UnspecifiedExtraSample(TIFF* tiff)
+{
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && count > 0 && kinds &&
+        kinds[0] == EXTRASAMPLE_UNSPECIFIED;
+}
+
 void DivideOutAlpha(Raster<Pixel<RGBA8>>& raster)
 {
     const std::size_t count = std::size_t(raster.GetColumns()) * raster.GetRows();
@@ -176,36 +189,45 @@ void PutGrey(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t
     }
 }
 
-/// Signed 16-bit RGB, alone or with alpha, stored contiguously: libtiff's
-/// routine takes the samples as unsigned.
-void PutSignedRGB16(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
-                    std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+/// Colour samples to 8 bits: 8-bit ones as they are, unsigned 16-bit ones
+/// as libtiff reduces them, signed 16-bit ones by the high byte of their
+/// unsigned twin.
+unsigned Colour8(std::uint8_t v) { return v; }
+unsigned Colour8(std::uint16_t v) { return (unsigned(v) + 128) / 257; }
+unsigned SignedColour8(std::uint16_t v) { return (unsigned(v) ^ 0x8000u) >> 8; }
+
+/// RGB, alone or with alpha, stored contiguously, each sample reduced by
+/// `colour`: for the layouts libtiff's routine reads wrong (signed samples
+/// taken as unsigned, unspecified extra samples taken as alpha). Alpha is
+/// the fourth sample where the image has alpha.
+template <class Sample, unsigned (*colour)(Sample)>
+void PutRGB(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w, std::uint32_t h,
+            std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
 {
     const int samples = img->samplesperpixel;
     const bool alpha = img->alpha != 0 && samples >= 4;
-    const std::uint16_t* wp = reinterpret_cast<const std::uint16_t*>(pp);
-    auto high = [](std::uint16_t v) { return (unsigned(v) ^ 0x8000u) >> 8; };
+    const Sample* wp = reinterpret_cast<const Sample*>(pp);
     for (; h > 0; --h) {
         for (std::uint32_t x = w; x > 0; --x, wp += samples)
-            *cp++ = Packed(high(wp[0]), high(wp[1]), high(wp[2]), alpha ? high(wp[3]) : 255);
+            *cp++ = Packed(colour(wp[0]), colour(wp[1]), colour(wp[2]), alpha ? colour(wp[3]) : 255);
         cp += toskew;
         wp += std::ptrdiff_t(fromskew) * samples;
     }
 }
 
-/// Signed 16-bit RGB, alone or with alpha, in separate planes.
-void PutSignedRGB16Planes(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
-                          std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* r,
-                          unsigned char* g, unsigned char* b, unsigned char* a)
+/// The same in separate planes.
+template <class Sample, unsigned (*colour)(Sample)>
+void PutRGBPlanes(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                  std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* r, unsigned char* g,
+                  unsigned char* b, unsigned char* a)
 {
-    const std::uint16_t* wr = reinterpret_cast<const std::uint16_t*>(r);
-    const std::uint16_t* wg = reinterpret_cast<const std::uint16_t*>(g);
-    const std::uint16_t* wb = reinterpret_cast<const std::uint16_t*>(b);
-    const std::uint16_t* wa = img->alpha && a ? reinterpret_cast<const std::uint16_t*>(a) : nullptr;
-    auto high = [](std::uint16_t v) { return (unsigned(v) ^ 0x8000u) >> 8; };
+    const Sample* wr = reinterpret_cast<const Sample*>(r);
+    const Sample* wg = reinterpret_cast<const Sample*>(g);
+    const Sample* wb = reinterpret_cast<const Sample*>(b);
+    const Sample* wa = img->alpha && a ? reinterpret_cast<const Sample*>(a) : nullptr;
     for (; h > 0; --h) {
         for (std::uint32_t x = 0; x < w; ++x)
-            *cp++ = Packed(high(wr[x]), high(wg[x]), high(wb[x]), wa ? high(wa[x]) : 255);
+            *cp++ = Packed(colour(wr[x]), colour(wg[x]), colour(wb[x]), wa ? colour(wa[x]) : 255);
         cp += toskew;
         wr += w + fromskew;
         wg += w + fromskew;
@@ -215,8 +237,6 @@ void PutSignedRGB16Planes(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, 
     }
 }
 
-/// CMYK of 8 bits with alpha, stored contiguously: libtiff's own routine
-/// for CMYK drops the alpha sample. The colours are those libtiff derives.
 void PutCMYKAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
                    std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
 {
@@ -232,19 +252,24 @@ void PutCMYKAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::ui
 }
 
 /// Gives the layouts that libtiff's conversion gets wrong (alpha dropped,
-/// partial tiles garbled, signed samples taken as unsigned) a routine of
-/// our own. Answers false, with the reason, for signed 16-bit samples in a
-/// layout that has none.
+/// partial tiles garbled, signed samples taken as unsigned, unspecified
+/// extra samples taken as alpha) a routine of our own. Answers false, with
+/// the reason, for signed 16-bit samples in a layout that has none.
 bool MendConversion(TIFFRGBAImage& img, char* reason)
 {
     const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    // Extra samples of unspecified data are no alpha: the routines below
+    // read none, and RGB ones get a routine that passes them over.
+    const bool noAlpha = img.alpha && UnspecifiedExtraSample(img.tif);
+    if (noAlpha)
+        img.alpha = 0;
     if (SignFlip(&img)) {
         if (grey && img.isContig)
             img.put.contig = PutGrey<std::uint16_t>;
         else if (img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 3 && img.isContig)
-            img.put.contig = PutSignedRGB16;
+            img.put.contig = PutRGB<std::uint16_t, SignedColour8>;
         else if (img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 3)
-            img.put.separate = PutSignedRGB16Planes;
+            img.put.separate = PutRGBPlanes<std::uint16_t, SignedColour8>;
         else {
             std::snprintf(reason, 1024,
                           "Sorry, can not handle signed 16-bit samples with PhotometricInterpretation=%d",
@@ -253,13 +278,22 @@ bool MendConversion(TIFFRGBAImage& img, char* reason)
         }
         return true;
     }
+    const bool rgb = img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 3;
+    const bool deep = img.bitspersample == 16;
+    if (noAlpha && rgb && (deep || img.bitspersample == 8)) {
+        if (img.isContig)
+            img.put.contig = deep ? PutRGB<std::uint16_t, Colour8> : PutRGB<std::uint8_t, Colour8>;
+        else
+            img.put.separate = deep ? PutRGBPlanes<std::uint16_t, Colour8> : PutRGBPlanes<std::uint8_t, Colour8>;
+        return true;
+    }
     if (!img.isContig)
         return true;
     std::uint16_t inks = INKSET_CMYK;
     TIFFGetFieldDefaulted(img.tif, TIFFTAG_INKSET, &inks);
     if (grey && img.bitspersample == 16)
         img.put.contig = PutGrey<std::uint16_t>;
-    else if (grey && img.bitspersample == 8 && img.alpha && img.samplesperpixel >= 2)
+    else if (grey && img.bitspersample == 8 && (img.alpha || noAlpha) && img.samplesperpixel >= 2)
         img.put.contig = PutGrey<std::uint8_t>;
     else if (img.alpha && img.photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK &&
              img.bitspersample == 8 && img.samplesperpixel >= 5)

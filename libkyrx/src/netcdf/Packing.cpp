@@ -83,5 +83,13 @@ double Packing::Unpack(double stored) const
     return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
+std::size_t Packing::UnpackAll(std::vector<double>& values) const
+{
+    std::size_t firstEmpty = values.size();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (std::isnan(values[i] = Unpack(values[i])) && firstEmpty == values.size()) firstEmpty = i;
+    return firstEmpty;
+}
+
 } // namespace netcdf
 } // namespace kyrx

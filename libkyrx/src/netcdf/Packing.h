@@ -39,6 +39,10 @@ public:
     /// double precision; NaN for an empty one and for one whose unpacked
     /// value is not finite.
     double Unpack(double stored) const;
+    /// Unpacks stored values read into doubles in place (NaN for the empty
+    /// ones); answers the index of the first empty one, or the number of
+    /// values when none is.
+    std::size_t UnpackAll(std::vector<double>& values) const;
     /// Whether the variable carries a scale_factor or an add_offset.
     bool IsPacked() const { return packed_; }
 

@@ -10,6 +10,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
+#include "kyrx/netcdf/Packing.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -790,6 +791,15 @@ int ImageMap::Load()
                     kyrx::netcdf::Var times = stackFile.GetVar("time");
                     times.SetCur(0);
                     times.Get(frameTimes.data(), n);
+                    // Times packed as netCDF writers pack them unpack; a
+                    // frame whose time is a fill leaves the stack without
+                    // times, a still picture of its first frame.
+                    const std::size_t empty = kyrx::netcdf::Packing(times).UnpackAll(frameTimes);
+                    if (empty < frameTimes.size()) {
+                        reportError("Image stack " + GetFilename().string() + ": frame " + std::to_string(empty) +
+                                    " has no time; the stack shows its first frame");
+                        frameTimes.clear();
+                    }
                 } catch (const std::exception&) {
                     frameTimes.clear();
                 }

@@ -137,6 +137,14 @@ bool WaveFile::decode(const std::string& bytes, std::string& problem)
     while (at + 8 <= size) {
         const unsigned char* chunk = data + at;
         const std::uint32_t length = le32(chunk + 4);
+        // A sound written to a pipe has no size in its data chunk (ffmpeg
+        // writes the largest one), and one cut short has less than its
+        // chunk says: its data chunk is read to the end of the file.
+        if (length > size - at - 8 && std::memcmp(chunk, "data", 4) == 0 && !sound) {
+            sound = chunk + 8;
+            soundBytes = size - at - 8;
+            break;
+        }
         if (length > size - at - 8) {
             problem = "the chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
                 "\" runs past the end of the file";

@@ -12,7 +12,8 @@
 /// 8, 16, 24 and 32 bits and float samples of 32 and 64 bits, plain or in
 /// the extensible header, at any rate (resampled linearly) and any number
 /// of channels (one is heard on both sides; past two, the first two).
-/// Every size in the file is checked against the bytes that are there.
+/// Every size in the file is checked against the bytes that are there; a
+/// data chunk that runs past the end is read to the end.
 class WaveFile {
 public:
     static const int rate = 44100;

@@ -63,10 +63,8 @@ std::vector<double> CurrentField::readTimes(const kyrx::netcdf::File& file)
     if (steps == 0) return times;
     var.SetCur(0L);
     var.Get(times);
-    const kyrx::netcdf::Packing packing(var);
-    for (std::size_t i = 0; i < times.size(); ++i)
-        if (std::isnan(times[i] = packing.Unpack(times[i])))
-            throw kyrx::Exception("time step " + std::to_string(i) + " of the model has no time");
+    const std::size_t empty = kyrx::netcdf::Packing(var).UnpackAll(times);
+    if (empty < times.size()) throw kyrx::Exception("time step " + std::to_string(empty) + " of the model has no time");
     return times;
 }
 

@@ -167,6 +167,11 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
             return false;
         }
         timeVar.Get(stepTimes);
+        const std::size_t empty = kyrx::netcdf::Packing(timeVar).UnpackAll(stepTimes);
+        if (empty < stepTimes.size()) {
+            reportError("Flow: time step " + std::to_string(empty) + " has no time");
+            return false;
+        }
     } else {
         const kyrx::netcdf::Att step = drogueVar.GetAtt("Timestep");
         // Text would read as the code of its first character.
@@ -189,11 +194,18 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
     bbox.expandTime(stepTimes.front(), stepTimes.back());
     if (parent) parent->setBBoxStale();
 
-    double first[3] = {0, 0, 0};
-    drogueVar.SetCur(0, 0, 0);
-    if (count > 0) drogueVar.Get(first, 1, 1, coordinateCount);
-    SetPosition(first[0], first[1], coordinateCount == 3 ? first[2] : 0.0);
+    // The object stands at the first drogue that has a position at the
+    // first step (positions are packed as the variable says; a drogue
+    // marked as without data has none).
+    drogueValues = kyrx::netcdf::Packing(drogueVar);
     drogueCount = static_cast<int>(count);
+    SetPosition(0, 0, 0);
+    const std::vector<kyrx::Vector<double, 3u>> first = readPositions(0);
+    for (const kyrx::Vector<double, 3u>& p : first)
+        if (!std::isnan(p[0])) {
+            SetPosition(p[0], p[1], p[2]);
+            break;
+        }
     load(steps[0].time);
     return true;
 }
@@ -250,22 +262,29 @@ void Flow::AddStep(int step, unsigned group)
 
 // ---------------------------------------------------------------- the window
 
+std::vector<kyrx::Vector<double, 3u>> Flow::readPositions(std::size_t index)
+{
+    std::vector<kyrx::Vector<double, 3u>> positions(static_cast<std::size_t>(drogueCount));
+    if (drogueCount == 0) return positions;
+    std::vector<double> values(static_cast<std::size_t>(drogueCount) * coordinateCount);
+    drogueVar.SetCur(static_cast<long>(index), 0, 0);
+    drogueVar.Get(values.data(), 1, drogueCount, coordinateCount);
+    for (int d = 0; d < drogueCount; ++d) {
+        const double* v = &values[static_cast<std::size_t>(d) * coordinateCount];
+        kyrx::Vector<double, 3u>& p = positions[d];
+        for (int j = 0; j < 3; ++j) p[j] = j < coordinateCount ? drogueValues.Unpack(v[j]) : 0.0;
+        if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) p[0] = p[1] = p[2] = NAN;
+    }
+    return positions;
+}
+
 void Flow::readStep(std::size_t index)
 {
     auto positions = boost::make_shared<std::vector<kyrx::Vector<float, 3u>>>(static_cast<std::size_t>(drogueCount));
-    if (drogueCount > 0) {
-        std::vector<double> values(static_cast<std::size_t>(drogueCount) * coordinateCount);
-        drogueVar.SetCur(static_cast<long>(index), 0, 0);
-        drogueVar.Get(values.data(), 1, drogueCount, coordinateCount);
-        const kyrx::Point<double> at = GetPosition();
-        for (int d = 0; d < drogueCount; ++d) {
-            const double* v = &values[static_cast<std::size_t>(d) * coordinateCount];
-            kyrx::Vector<float, 3u>& p = (*positions)[d];
-            p[0] = static_cast<float>(v[0] - at[0]);
-            p[1] = static_cast<float>(v[1] - at[1]);
-            p[2] = static_cast<float>(coordinateCount == 3 ? v[2] - at[2] : -at[2]);
-        }
-    }
+    const std::vector<kyrx::Vector<double, 3u>> values = readPositions(index);
+    const kyrx::Point<double> at = GetPosition();
+    for (int d = 0; d < drogueCount; ++d)
+        for (int j = 0; j < 3; ++j) (*positions)[d][j] = static_cast<float>(values[d][j] - at[j]);
     steps[index].positions = positions;
 }
 
@@ -337,17 +356,36 @@ void Flow::buildVertexBuffer()
         for (int i = 0; i < drogueCount; ++i) {
             float* record = &vertexBuffer[(static_cast<std::size_t>(i) * n + k) * 4];
             record[0] = coordinate;
-            if (!s.positions) continue;
+            if (!s.positions) {
+                record[1] = NAN;
+                continue;
+            }
             const kyrx::Vector<float, 3u>& p = (*s.positions)[i];
             record[1] = p[0];
             record[2] = p[1];
             record[3] = p[2];
         }
     }
+    // A step that is not loaded, or a drogue without a position there,
+    // breaks the drogue's trail.
     firsts.assign(colorGroups.size(), std::vector<int>());
-    for (int i = 0; i < drogueCount; ++i)
-        if (groupOfDrogue[i] < firsts.size()) firsts[groupOfDrogue[i]].push_back(static_cast<int>(i * n));
-    counts.assign(static_cast<std::size_t>(drogueCount), static_cast<int>(n));
+    counts.assign(colorGroups.size(), std::vector<int>());
+    for (int i = 0; i < drogueCount; ++i) {
+        const unsigned g = groupOfDrogue[i];
+        if (g >= firsts.size()) continue;
+        std::size_t k = 0;
+        while (k < n) {
+            auto has = [&](std::size_t at) {
+                return !std::isnan(vertexBuffer[(static_cast<std::size_t>(i) * n + at) * 4 + 1]);
+            };
+            while (k < n && !has(k)) ++k;
+            const std::size_t start = k;
+            while (k < n && has(k)) ++k;
+            if (k - start < 2) continue;
+            firsts[g].push_back(static_cast<int>(i * n + start));
+            counts[g].push_back(static_cast<int>(k - start));
+        }
+    }
 }
 
 void Flow::DrawLowRes(float, Window3D*)
@@ -390,12 +428,15 @@ void Flow::DrawLowRes(float, Window3D*)
             glLineWidth(lineWidth);
             if (antialias) glEnable(GL_LINE_SMOOTH);
             glColor3f(1.0f, 1.0f, 1.0f);
-            const std::vector<int>& first = g < firsts.size() ? firsts[g] : std::vector<int>();
+            static const std::vector<int> none;
+            const std::vector<int>& first = g < firsts.size() ? firsts[g] : none;
+            const std::vector<int>& count = g < counts.size() ? counts[g] : none;
             if (n > 1 && !first.empty() && !vertexBuffer.empty()) {
                 if (hasMultiDraw)
-                    glMultiDrawArraysEXT(GL_LINE_STRIP, first.data(), counts.data(), static_cast<GLsizei>(first.size()));
+                    glMultiDrawArraysEXT(GL_LINE_STRIP, first.data(), count.data(), static_cast<GLsizei>(first.size()));
                 else
-                    for (int f : first) glDrawArrays(GL_LINE_STRIP, f, static_cast<GLsizei>(n));
+                    for (std::size_t r = 0; r < first.size(); ++r)
+                        glDrawArrays(GL_LINE_STRIP, first[r], static_cast<GLsizei>(count[r]));
             }
             glPopAttrib();
             glEndList();

@@ -10,6 +10,7 @@
 #include "kyrx/math/Color.h"
 #include "kyrx/math/Vector.h"
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <boost/shared_ptr.hpp>
@@ -103,6 +104,9 @@ private:
     /// hold it.
     bool readData(XmlNode node, const kyrx::netcdf::File& file);
     void readGroups(XmlNode node);
+    /// The absolute positions of every drogue at a step, unpacked; all
+    /// three coordinates NaN for a drogue without a position there.
+    std::vector<kyrx::Vector<double, 3u>> readPositions(std::size_t index);
     void readStep(std::size_t index);
     void buildVertexBuffer();
 
@@ -115,6 +119,8 @@ private:
     /// The file stays open while the object reads steps from it.
     kyrx::netcdf::File dataFile;
     kyrx::netcdf::Var drogueVar;
+    /// How the positions are stored: their marks of no data and packing.
+    kyrx::netcdf::Packing drogueValues;
     std::vector<unsigned> groupOfDrogue;
     std::vector<ColorGroup> colorGroups;
     float lineWidth;
@@ -125,8 +131,10 @@ private:
     double currentTime;
     std::vector<float> vertexBuffer;
     /// The trails of each group: first vertices and counts, drogue order.
+    /// A trail breaks where its drogue has no position: each unbroken run
+    /// of two or more positions is a trail of its own.
     std::vector<std::vector<int>> firsts;
-    std::vector<int> counts;
+    std::vector<std::vector<int>> counts;
 };
 
 #endif

@@ -98,12 +98,13 @@ ObjectRegistrationEntry* Srtm::getRegistrationEntry() { return ObjectType<Srtm>:
 bool Srtm::cornerOf(const std::string& name, float& westOut, float& northOut)
 {
     if (name.size() < 2) return false;
-    const char* hemisphere = std::strpbrk(name.c_str() + 1, "ns");
+    // Letters of either case: the tiles come named in capitals (W140N40).
+    const char* hemisphere = std::strpbrk(name.c_str() + 1, "nsNS");
     if (!hemisphere) return false;
     westOut = static_cast<float>(parseDouble(name.c_str() + 1));
-    if (name[0] == 'w') westOut = -westOut;
+    if (name[0] == 'w' || name[0] == 'W') westOut = -westOut;
     northOut = static_cast<float>(parseDouble(hemisphere + 1));
-    if (*hemisphere == 's') northOut = -northOut;
+    if (*hemisphere == 's' || *hemisphere == 'S') northOut = -northOut;
     return true;
 }
 

@@ -33,8 +33,8 @@ public:
     int DrawHighRes(int pass, Window3D* window) override;
 
     /// The corner a file name gives: the longitude after the first letter
-    /// (west for w) and the latitude after the first n or s (south for s).
-    /// False when the name has no n or s.
+    /// (west for w) and the latitude after the first n or s (south for s),
+    /// letters of either case. False when the name has no n or s.
     static bool cornerOf(const std::string& name, float& west, float& north);
     /// The low-resolution step for a detail, the view's pixel size and
     /// whether the window records a movie.

@@ -10,6 +10,7 @@
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
+#include "kyrx/netcdf/Packing.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -139,6 +140,9 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         }
         times.resize(static_cast<std::size_t>(dim.Size()));
         if (!times.empty()) var.Get(times);
+        // Times packed as netCDF writers pack them unpack; a fill leaves
+        // its step without a time (NaN).
+        kyrx::netcdf::Packing(var).UnpackAll(times);
     } catch (const kyrx::Exception& e) {
         reportError(std::string("Time-varying object: the times cannot be read: ") + e.what());
         return nullptr;
@@ -158,6 +162,11 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         if (made == ObjectType<TimeVaryingObject>::entry()->className) childType = "Tarn";
     }
     for (std::size_t i = 0; i < times.size(); ++i) {
+        if (std::isnan(times[i])) {
+            ReportLine(Severity::Error) << "Time-varying object " << GetLabel() << ": time step " << i
+                                        << " has no time and is left out";
+            continue;
+        }
         Object* child = Object::createFromClassname(childType == "Tide" ? "Tarn" : childType);
         if (!child) break;
         child->setTimeIndex(static_cast<int>(i));

@@ -50,6 +50,44 @@ std::vector<int> RGBA(Raster<Pixel<RGBA8>> const& r, unsigned x, unsigned y)
 
 typedef std::vector<int> V;
 
+// A 37 x 19 ramp of red, green and blue, for pictures that GDAL makes from
+// it: the value of a band at a pixel, and the ramp as a binary PPM.
+const unsigned rampWidth = 37, rampHeight = 19;
+int Ramp(unsigned x, unsigned y, unsigned band) { return int((x * 7 + y * 3 + band * 50) % 256); }
+
+void WriteRamp(fs::path const& file)
+{
+    std::string ppm = "P6\n37 19\n255\n";
+    for (unsigned y = 0; y < rampHeight; ++y)
+        for (unsigned x = 0; x < rampWidth; ++x)
+            for (unsigned c = 0; c < 3; ++c)
+                ppm += char(Ramp(x, y, c));
+    WriteBytes(file, ppm);
+}
+
+// A picture GDAL makes of the ramp: its file, gdal_translate's options and
+// the band a grey picture shows (-1: a colour picture).
+struct RampCase {
+    char const* file;
+    char const* options;
+    int greyBand;
+};
+
+// The largest difference of a loaded ramp from the ramp (its grey band, or
+// all three when `greyBand` is -1) and from full alpha.
+int WorstFromRamp(Raster<Pixel<RGBA8>> const& loaded, int greyBand)
+{
+    int worst = 0;
+    for (unsigned y = 0; y < rampHeight; ++y)
+        for (unsigned x = 0; x < rampWidth; ++x) {
+            Pixel<RGBA8> const& p = loaded.GetRow(rampHeight - 1 - y)[x];
+            for (unsigned k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(p[k] - Ramp(x, y, greyBand < 0 ? k : unsigned(greyBand))));
+            worst = std::max(worst, std::abs(p[3] - 255));
+        }
+    return worst;
+}
+
 } // namespace
 
 TEST(Tiff, LayoutsLibtiffReadsLoadAsTheirColours)
@@ -534,26 +572,15 @@ TEST(Tiff, SignedDeepSamplesLoadInTheirOrder)
     // colour layout as unsigned, so the ramp is the reference).
     if (Shell("gdal_translate --version >/dev/null 2>&1") != 0)
         GTEST_FAIL() << "GDAL's gdal_translate is needed (package gdal-bin)";
-    const unsigned W = 37, H = 19;
-    auto ramp = [](unsigned x, unsigned y, unsigned band) { return int((x * 7 + y * 3 + band * 50) % 256); };
-    std::string ppm = "P6\n37 19\n255\n";
-    for (unsigned y = 0; y < H; ++y)
-        for (unsigned x = 0; x < W; ++x)
-            for (unsigned c = 0; c < 3; ++c)
-                ppm += char(ramp(x, y, c));
-    WriteBytes(dir / "ramp.ppm", ppm);
-    struct Case {
-        char const* file;
-        char const* options;
-        int greyBand; // -1: colour
-    } const cases[] = {
+    WriteRamp(dir / "ramp.ppm");
+    RampCase const cases[] = {
         {"gdal-grey.tif", "-b 1", 0},
         {"gdal-grey-tiled.tif", "-b 2 -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16", 1},
         {"gdal-rgb.tif", "-co PHOTOMETRIC=RGB -co INTERLEAVE=PIXEL", -1},
         {"gdal-rgb-planes.tif", "-co PHOTOMETRIC=RGB -co INTERLEAVE=BAND", -1},
         {"gdal-rgb-deflate.tif", "-co PHOTOMETRIC=RGB -co COMPRESS=DEFLATE -co PREDICTOR=2", -1},
     };
-    for (Case const& c : cases) {
+    for (RampCase const& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = dir / c.file;
         ASSERT_EQ(Shell("gdal_translate -q -ot Int16 -scale 0 255 -32768 32767 " + std::string(c.options) + " " +
@@ -562,16 +589,44 @@ TEST(Tiff, SignedDeepSamplesLoadInTheirOrder)
         // GDAL reads the stored samples as negative numbers.
         ASSERT_EQ(Capture("gdallocationinfo -valonly " + Quote(file) + " 0 0 2>/dev/null").substr(0, 1), "-");
         Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
-        ASSERT_EQ(loaded->GetColumns(), W);
-        ASSERT_EQ(loaded->GetRows(), H);
-        int worst = 0;
-        for (unsigned y = 0; y < H; ++y)
-            for (unsigned x = 0; x < W; ++x) {
-                Pixel<RGBA8> const& p = loaded->GetRow(H - 1 - y)[x];
-                for (unsigned k = 0; k < 3; ++k)
-                    worst = std::max(worst, std::abs(p[k] - ramp(x, y, c.greyBand < 0 ? k : unsigned(c.greyBand))));
-                worst = std::max(worst, std::abs(p[3] - 255));
-            }
-        EXPECT_LE(worst, 1);
+        ASSERT_EQ(loaded->GetColumns(), rampWidth);
+        ASSERT_EQ(loaded->GetRows(), rampHeight);
+        EXPECT_LE(WorstFromRamp(*loaded, c.greyBand), 1);
+    }
+}
+
+// Aerial and satellite pictures carry a near-infrared band after red, green
+// and blue as an extra sample marked unspecified, which GDAL reads as a band
+// of its own and not as alpha: the picture is opaque and keeps its colours,
+// however dark its infrared (over water, for one). A grey band with such
+// extra samples is as opaque.
+TEST(Tiff, UnspecifiedExtraSamplesAreNoAlpha)
+{
+    if (Shell("gdal_translate --version >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "GDAL's gdal_translate is needed (package gdal-bin)";
+    TempDir dir;
+    // The infrared band is the red one again, so that it runs from 0 to 255
+    // over the picture.
+    WriteRamp(dir / "ramp.ppm");
+    RampCase const cases[] = {
+        {"rgbn.tif", "-b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=RGB", -1},
+        {"rgbn-tiled-deflate.tif", "-b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=RGB -co TILED=YES -co BLOCKXSIZE=16 "
+                                   "-co BLOCKYSIZE=16 -co COMPRESS=DEFLATE -co PREDICTOR=2", -1},
+        {"rgbn-planes.tif", "-b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=RGB -co INTERLEAVE=BAND", -1},
+        {"rgbn16.tif", "-b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=RGB -ot UInt16 -scale 0 255 0 65535", -1},
+        {"rgbn16-planes.tif", "-b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=RGB -co INTERLEAVE=BAND -ot UInt16 "
+                              "-scale 0 255 0 65535", -1},
+        {"grey-extras.tif", "-b 2 -b 1 -b 3 -b 1 -co PHOTOMETRIC=MINISBLACK", 1},
+    };
+    for (RampCase const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir / c.file;
+        ASSERT_EQ(Shell("gdal_translate -q " + std::string(c.options) + " " + Quote(dir / "ramp.ppm") + " " + Quote(file)),
+                  0);
+        ASSERT_NE(Capture("tiffinfo " + Quote(file) + " 2>/dev/null").find("unspecified"), std::string::npos);
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
+        ASSERT_EQ(loaded->GetColumns(), rampWidth);
+        ASSERT_EQ(loaded->GetRows(), rampHeight);
+        EXPECT_EQ(WorstFromRamp(*loaded, c.greyBand), 0);
     }
 }

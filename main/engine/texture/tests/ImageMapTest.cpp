@@ -203,6 +203,36 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
     const unsigned char stored[8] = {200, 0, 128, 255, 0, 127, 255, 1};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<unsigned char>(wide.getPixels()[i]), stored[i]) << i;
 
+    // Frame times packed as integers with a scale_factor and add_offset
+    // unpack; a stack with a frame whose time is the fill plays none of its
+    // times, says so and shows its first frame.
+    const std::string timed = "netcdf t {\ndimensions: frame = 3 ; time = 3 ; row = 1 ; column = 1 ; channel = 4 ;\n"
+                              "variables: byte images(frame, row, column, channel) ;\n"
+                              "  int time(time) ; time:scale_factor = 60. ; time:add_offset = 1000. ;\n"
+                              "  time:_FillValue = -1 ;\n"
+                              "data: images = 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3 ;\n  time = ";
+    folder.write("packed.cdl", timed + "0, 1, 2 ;\n}\n");
+    ASSERT_TRUE(run("ncgen -o " + folder.file("packed.nc") + " " + folder.file("packed.cdl")));
+    ImageMap packed;
+    packed.SetFilename(folder / "packed.nc");
+    ASSERT_EQ(packed.Load(), 0);
+    EXPECT_EQ(packed.getFrameCount(), 3);
+    EXPECT_EQ(packed.findTimeIndex(1059), 0);
+    EXPECT_EQ(packed.findTimeIndex(1060), 1);
+    EXPECT_EQ(packed.findTimeIndex(1130), 2);
+    folder.write("untimed.cdl", timed + "0, _, 2 ;\n}\n");
+    ASSERT_TRUE(run("ncgen -o " + folder.file("untimed.nc") + " " + folder.file("untimed.cdl")));
+    ImageMap untimed;
+    untimed.SetFilename(folder / "untimed.nc");
+    {
+        ReportCatcher said;
+        ASSERT_EQ(untimed.Load(), 0);
+        EXPECT_NE(said.errors.find("frame 1 has no time"), std::string::npos) << said.errors;
+    }
+    EXPECT_FALSE(untimed.IsPlaying());
+    ASSERT_TRUE(untimed.getPixels());
+    EXPECT_EQ(untimed.getPixels()[0], 1);
+
     folder.write("bad.cdl", "netcdf bad {\ndimensions:\n row = 2 ;\n column = 3 ;\nvariables:\n int x ;\n}\n");
     ASSERT_TRUE(run("ncgen -o " + folder.file("bad.nc") + " " + folder.file("bad.cdl")));
     ReportCatcher m;

@@ -7,10 +7,13 @@
 #include "objects/annotations/tests/WaveTestSupport.h"
 
 #include "kyrx/XmlDoc.h"
+#include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/TempFolder.h"
 #include "testsupport/KyTestSupport.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -252,10 +255,49 @@ TEST(SoundFiles, SampleFormatsChannelsAndRates)
     EXPECT_EQ(e.samples, (std::vector<float>{0.5f, 0.5f}));
 }
 
+// A sound written to a pipe cannot have its sizes filled in afterwards:
+// ffmpeg then gives the data chunk the largest size, and a recording cut
+// short has fewer bytes than its chunk says. Such a data chunk is read to
+// the end of the file, its whole frames, as ffmpeg reads it.
+TEST(SoundFiles, DataChunksThatRunPastTheEndAreReadToTheEnd)
+{
+    std::string cut = waveFile(1, 2, 44100, 16, pcm16({16384, -16384, 8192}));
+    cut.replace(40, 4, leBytes(1000, 4));
+    std::string unsized = waveFile(1, 1, 44100, 16, pcm16({16384, 8192}));
+    unsized.replace(4, 4, leBytes(0xFFFFFFFFu, 4));
+    unsized.replace(40, 4, leBytes(0xFFFFFFFFu, 4));
+    struct {
+        std::string file;
+        std::vector<float> samples;
+    } cases[] = {
+        {cut, {0.5f, -0.5f}},
+        {unsized, {0.5f, 0.5f, 0.25f, 0.25f}},
+    };
+    for (const auto& c : cases) {
+        WaveFile w;
+        std::string problem;
+        ASSERT_TRUE(w.decode(c.file, problem)) << problem;
+        EXPECT_EQ(w.samples, c.samples);
+    }
+
+    // ffmpeg's own output to a pipe: half a second of 8000 samples a
+    // second, as ffprobe measures it.
+    kyrx::test::TempFolder folder{"kysound"};
+    const std::string piped = (folder.path() / "piped.wav").string();
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i sine=frequency=440:duration=0.5 -ac 1 -ar 8000 "
+                           "-f wav pipe: > " + piped).c_str()),
+              0)
+        << "ffmpeg is needed (package ffmpeg)";
+    EXPECT_EQ(kyrx::test::commandOutput("ffprobe -v error -show_entries stream=duration -of csv=p=0 " + piped),
+              "0.500000\n");
+    WaveFile w;
+    std::string problem;
+    ASSERT_TRUE(w.load(piped, problem)) << problem;
+    EXPECT_NEAR(w.seconds(), 0.5, 1.0 / 8000);
+}
+
 TEST(SoundFiles, BadFilesAreRefusedWithTheirReason)
 {
-    std::string shortData = waveFile(1, 1, 44100, 16, pcm16({1, 2, 3}));
-    shortData.replace(40, 4, leBytes(1000, 4));
     std::string listFirst = waveFile(1, 1, 44100, 16, pcm16({1}));
     listFirst.insert(12, "LIST" + leBytes(0x7FFFFFF0, 4));
     struct {
@@ -264,7 +306,6 @@ TEST(SoundFiles, BadFilesAreRefusedWithTheirReason)
     } cases[] = {
         {"", "not a RIFF WAVE file"},
         {"RIFF\x04\0\0\0AVI LIST", "not a RIFF WAVE file"},
-        {shortData, "the chunk \"data\" runs past the end of the file"},
         {listFirst, "the chunk \"LIST\" runs past the end of the file"},
         {"RIFF" + leBytes(12, 4) + "WAVEdata" + leBytes(0, 4), "no format chunk before the end of the file"},
         {waveFile(1, 1, 44100, 16, "").substr(0, 36), "no data chunk"},

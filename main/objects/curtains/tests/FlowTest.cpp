@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -267,6 +268,21 @@ protected:
         GLTest::SetUp();
         installObjectTypes();
     }
+    // The flow of the element over a file made from the CDL; null when the
+    // flow refused it.
+    std::unique_ptr<Flow> load(const std::string& cdl, const std::string& element)
+    {
+        folder.write("f.cdl", cdl);
+        const std::string command = "cd '" + folder.path().string() + "' && ncgen -o f.nc f.cdl";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        kyrx::netcdf::File file(folder / "f.nc");
+        kyrx::xml::Doc doc;
+        doc.Parse(element);
+        std::unique_ptr<Flow> flow(dynamic_cast<Flow*>(Object::createFromClassname("Flow")));
+        if (!flow->LoadXML(doc.GetFirstNode(), folder.path(), file)) flow.release();
+        return flow;
+    }
+
     kyrx::test::TempFolder folder{"kyflowgl"};
 };
 
@@ -312,14 +328,10 @@ TEST_F(FlowDrawing, EveryDrogueOfEveryGroupDrawsItsTrailThroughTheWindow)
 {
     // Four drogues 10 apart in y moving 10 east per step; drogue 1 in a
     // group of its own.
-    folder.write("f.cdl", tracks(5, 4, 2, "0, 10, 20, 30, 40"));
-    const std::string command = "cd '" + folder.path().string() + "' && ncgen -o f.nc f.cdl";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    kyrx::netcdf::File file(folder / "f.nc");
-    kyrx::xml::Doc doc;
-    doc.Parse("<Object type='Flow' displayTime='10'><BBox west='0' east='2' south='1' north='3'/></Object>");
-    std::unique_ptr<Flow> flow(dynamic_cast<Flow*>(Object::createFromClassname("Flow")));
-    ASSERT_TRUE(flow->LoadXML(doc.GetFirstNode(), folder.path(), file));
+    std::unique_ptr<Flow> flow = load(tracks(5, 4, 2, "0, 10, 20, 30, 40"),
+                                      "<Object type='Flow' displayTime='10'><BBox west='0' east='2' south='1' "
+                                      "north='3'/></Object>");
+    ASSERT_TRUE(flow);
     flow->Idle(25);
     // Steps 10, 20 and 30: two segments a drogue, drawn in colour and then
     // once more for depth.
@@ -335,4 +347,62 @@ TEST_F(FlowDrawing, EveryDrogueOfEveryGroupDrawsItsTrailThroughTheWindow)
     // A window of one step draws nothing.
     flow->Idle(-100);
     EXPECT_TRUE(segments(*flow).empty());
+}
+
+// Drogue tracks as netCDF writers pack them: positions stored as shorts
+// with scale_factor and add_offset, a drogue not yet released (or lost)
+// marked by the _FillValue, and step times packed as integers. The
+// positions and times unpack; a trail breaks where its drogue has no
+// position, instead of running out to the stored mark.
+TEST_F(FlowDrawing, PackedTracksUnpackAndTrailsBreakWhereADrogueHasNoPosition)
+{
+    std::unique_ptr<Flow> flow =
+        load("netcdf f {\ndimensions: Time = 4 ; Count = 2 ; Coordinate = 2 ;\nvariables:\n"
+             "  short Drogues(Time, Count, Coordinate) ;\n"
+             "    Drogues:scale_factor = 0.5 ; Drogues:add_offset = 100. ; Drogues:_FillValue = -32767s ;\n"
+             "  int Time(Time) ; Time:scale_factor = 10. ;\n"
+             "data:\n  Drogues = 0, 0, 0, 20,  20, 0, _, _,  40, 0, 40, 20,  60, 0, 60, 20 ;\n"
+             "  Time = 0, 1, 2, 3 ;\n}\n",
+             "<Object type='Flow' displayTime='30'/>");
+    ASSERT_TRUE(flow);
+    ASSERT_EQ(flow->getSteps().size(), 4u);
+    EXPECT_DOUBLE_EQ(flow->getSteps()[3].time, 30);
+    // Drogue 0 starts at (100, 100), drogue 1 10 north of it.
+    EXPECT_DOUBLE_EQ(flow->GetPosition(0), 100);
+    EXPECT_DOUBLE_EQ(flow->GetPosition(1), 100);
+    flow->Idle(30);
+    ASSERT_EQ(flow->getWindow().second - flow->getWindow().first, 4u);
+    const auto& second = *flow->getSteps()[1].positions;
+    EXPECT_FLOAT_EQ(second[0][0], 10);
+    EXPECT_TRUE(std::isnan(second[1][0])) << "drogue 1 has no position at the second step";
+    // Drogue 0: three segments along y = 0; drogue 1: only the one between
+    // its last two positions along y = 10; each drawn in colour and for depth.
+    const auto drawn = segments(*flow);
+    ASSERT_EQ(drawn.size(), 4u * 2);
+    int south = 0, north = 0;
+    for (const auto& s : drawn) {
+        EXPECT_EQ(s[1], s[3]) << "segments run east";
+        if (std::fabs(s[1] - 10) < 0.01) ++south;
+        if (std::fabs(s[1] - 20) < 0.01) {
+            ++north;
+            EXPECT_NEAR(std::min(s[0], s[2]), 30, 0.01);
+            EXPECT_NEAR(std::max(s[0], s[2]), 40, 0.01);
+        }
+    }
+    EXPECT_EQ(south, 6);
+    EXPECT_EQ(north, 2);
+}
+
+// A first drogue without a position at the first step (an unwritten value)
+// leaves the object at the next drogue's position, not at the library's
+// fill, which would leave no precision for the relative positions.
+TEST_F(FlowFiles, TheObjectStandsAtTheFirstDrogueThatHasAPosition)
+{
+    Flow* f = flow("netcdf f {\ndimensions: Time = 2 ; Count = 2 ; Coordinate = 3 ;\n"
+                   "variables: double Drogues(Time, Count, Coordinate) ; double Time(Time) ;\n"
+                   "data: Drogues = _, _, _, 500, 600, -5, 1, 2, 3, 510, 600, -5 ; Time = 0, 10 ;\n}\n");
+    ASSERT_TRUE(f);
+    EXPECT_DOUBLE_EQ(f->GetPosition(0), 500);
+    EXPECT_DOUBLE_EQ(f->GetPosition(1), 600);
+    EXPECT_DOUBLE_EQ(f->GetPosition(2), -5);
 }

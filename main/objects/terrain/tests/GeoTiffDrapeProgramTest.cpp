@@ -1,6 +1,8 @@
 // Pictures made by GDAL draped on a grid in the running program: a GeoTIFF
-// with its world file loads without a word from the picture library, and
-// a signed 16-bit one shows its dark and bright halves as such.
+// with its world file loads without a word from the picture library, a
+// signed 16-bit one shows its dark and bright halves as such, and one with
+// a near-infrared band beside its colours shows its colours where the
+// infrared is dark.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -61,7 +63,11 @@ TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
     // be the light one.
     ASSERT_TRUE(PictureTools::run("gdal_translate -q -b 1 -ot Int16 -scale 0 255 16383 -16384" + corners +
                                   run.path("work/halves.ppm") + " " + run.path("work/signed.tif")));
-    for (const char* name : {"colour", "signed"}) {
+    // The colours with an infrared band of their own, dark in the east (as
+    // over water): GDAL marks it as an extra sample of unspecified data.
+    ASSERT_TRUE(PictureTools::run("gdal_translate -q -b 1 -b 2 -b 3 -b 1 -co PHOTOMETRIC=RGB" + corners +
+                                  run.path("work/halves.ppm") + " " + run.path("work/infrared.tif")));
+    for (const char* name : {"colour", "signed", "infrared"}) {
         SCOPED_TRACE(name);
         const std::string scene = std::string(name) + ".kyx";
         run.write("work/" + scene, std::string("<KY>\n<Texture filename=\"") + name +
@@ -77,7 +83,7 @@ whenReady {
         EXPECT_EQ(run.err.find("TIFF"), std::string::npos) << run.err;
         Shot shot;
         ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
-        if (std::string(name) == "colour") {
+        if (std::string(name) != "signed") {
             const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
             const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
             EXPECT_GT(red.pixels, 2000);

@@ -50,7 +50,12 @@ TEST(SrtmCorner, TheFileNameGivesTheNorthWestCorner)
         {"w140n40.srtm", true, -140, 40},
         {"e010s20.srtm", true, 10, -20},
         {"E020n05", true, 20, 5},
-        {"w140N40", false, 0, 0},
+        // The tiles come named in capitals (W140N40.DEM): W is west there
+        // too, and N or S the hemisphere.
+        {"W140N40", true, -140, 40},
+        {"w140N40", true, -140, 40},
+        {"E020S10", true, 20, -10},
+        {"W140", false, 0, 0},
         {"x", false, 0, 0},
     };
     for (const Case& c : cases) {
