@@ -293,6 +293,17 @@ private:
 
 int& FreedMemoryRelease::depth = engineContext.loadDepth;
 
+// Why a file of no known kind loads nothing: the object type is chosen by
+// the file's ending.
+std::string unknownKindReason(const boost::filesystem::path& file)
+{
+    const std::string extension = file.extension().string();
+    const std::string list = " (ky getObjectExtensions lists the endings read)";
+    if (extension.empty())
+        return "\"" + file.filename().string() + "\" has no file ending to choose an object type by" + list;
+    return "No object type reads \"" + extension + "\" files" + list;
+}
+
 } // namespace
 
 Object* Scene3D::LoadObject(const boost::filesystem::path& file)
@@ -365,10 +376,16 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         loadProblem = "No object loaded!";
         reportError(loadProblem);
         // A kind the program reads (a scene, a picture) fails here too when
-        // its file is missing; a kind it does not know stays unknown.
+        // its file is missing; of a kind it does not know, the ending is
+        // said, on a line of its own, as the reason.
         boost::system::error_code error;
-        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error))
+        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error)) {
             missingFileProblem(file);
+        } else {
+            const std::string reason = unknownKindReason(file);
+            reportError(reason);
+            loadProblem += " " + reason;
+        }
         return nullptr;
     }
     // The reason of a failed load, as the object reported it, goes with

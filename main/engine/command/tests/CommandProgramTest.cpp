@@ -395,7 +395,8 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky maxTransparencyLevel", "0\n1\n"},
                                {"ky setGlobalWindowContext main", "0\n\n"},
                                {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
-                               {"ky loadobject nothing.unknownkind", "1\nNo object loaded!\n"},
+                               {"ky loadobject nothing.unknownkind",
+                                "1\nNo object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)\n"},
                                {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
                                {"ky getobjext 999999", "0\n\n"},
                            });

@@ -343,8 +343,9 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         {"scene.kyx", TCL_OK, ""},
         {"partial.kyx", TCL_OK, ""},
         {"t.clut", TCL_OK, ""},
-        {"nothing.unknownkind", TCL_ERROR, "No object loaded!"},
-        {"noextension", TCL_ERROR, "No object loaded!"},
+        {"nothing.unknownkind", TCL_ERROR,
+         "No object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)"},
+        {"noextension", TCL_ERROR, "No object loaded! \"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)"},
         {"scripts.kyx", TCL_ERROR, "No object loaded!"},
         {"junk.kyx", TCL_ERROR, "No object loaded!"},
         {"bad.piece", TCL_ERROR, "Problem loading " + folder.file("bad.piece")},
@@ -355,7 +356,7 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
         const std::string messages = caught.errors;
         EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
-        if (c.answer == "No object loaded!") {
+        if (c.answer.compare(0, 17, "No object loaded!") == 0) {
             EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
         }
     }

@@ -86,14 +86,21 @@ whenReady {
     ky exit
 }
 )");
-    // A name slipped on the command line is said to be missing too.
-    ASSERT_EQ(0, run.run({"scenery.kyx"})) << run.out << run.err;
+    // A name slipped on the command line is said to be missing too, and a
+    // word that names no kind of file is told why nothing came of it.
+    ASSERT_EQ(0, run.run({"scenery.kyx", "--help"})) << run.out << run.err;
     const auto lines = namedLines(run.out, '=');
     for (const char* name : {"harbur.kyx", "harbur.tarn", "harbur.png"})
         EXPECT_EQ(std::string("1 No such file: ") + name, lines.at(name)) << run.out << run.err;
-    // A kind the program does not read stays the reason, and files that are
-    // there keep the answers that say what they lack.
-    EXPECT_EQ("1 No object loaded!", lines.at("harbur.zzz")) << run.out;
+    // A kind the program does not read stays the reason, said by its
+    // ending, and files that are there keep the answers that say what they
+    // lack.
+    const std::string endings = " (ky getObjectExtensions lists the endings read)";
+    EXPECT_EQ("1 No object loaded! No object type reads \".zzz\" files" + endings, lines.at("harbur.zzz")) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.err.find("--help\nNo object loaded!\n\"--help\" has no file ending to choose an object type by" +
+                           endings + "\n"))
+        << run.err;
     EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
     EXPECT_EQ("1 Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
