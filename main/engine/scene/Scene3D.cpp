@@ -471,12 +471,20 @@ Object* Scene3D::NewObject(const std::string& type)
     return Object::createFromClassname(type);
 }
 
+std::string Scene3D::unknownTypeReason(const std::string& type)
+{
+    if (!type.empty() && type[0] == '.')
+        return "No object type has the file ending \"" + type + "\" (ky getObjectExtensions lists them)";
+    return "No object type is named \"" + type + "\" (ky getObjectTypes lists them)";
+}
+
 Object* Scene3D::NewObject(const std::string& type, Tcl_Interp* interp, const std::string& label, double x,
                            double y, double z, bool selfPositioned)
 {
     Object* object = NewObject(type);
     if (!object) {
         ReportLine(Severity::Error) << "No object created!\n";
+        reportError(unknownTypeReason(type));
         return nullptr;
     }
     object->SetLabel(label);

@@ -373,6 +373,10 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky newobject ObjectCollection harbour 1 2", "1\n" + newobjectUsage + "\n"},
                                {"ky newobject ObjectCollection harbour 1.5 2x -3", "0\n\n"},
                                {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
+                               {"ky newobject Marker buoy",
+                                "1\nNo object created! No object type is named \"Marker\" (ky getObjectTypes lists them)\n"},
+                               {"ky newobject .zzz buoy",
+                                "1\nNo object created! No object type has the file ending \".zzz\" (ky getObjectExtensions lists them)\n"},
                                {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
                                {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
                                // The windows' 3-D cursor is an object too.

@@ -248,8 +248,10 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     ASSERT_EQ(run("ky newobject .piece selfplaced posSelfInit"), TCL_OK);
     EXPECT_NE(scene->GetObjectPtr("selfplaced"), nullptr);
     ReportCatcher caught;
-    EXPECT_EQ(run("ky newobject NoSuchType x"), TCL_OK);
-    EXPECT_EQ(caught.errors, "No object created!\n");
+    EXPECT_EQ(run("ky newobject NoSuchType x"), TCL_ERROR);
+    const std::string reason = "No object type is named \"NoSuchType\" (ky getObjectTypes lists them)";
+    EXPECT_EQ(result, "No object created! " + reason);
+    EXPECT_EQ(caught.errors, "No object created!\n" + reason + "\n");
 
     EXPECT_EQ(run("ky getobjext " + id(placed)), TCL_OK);
     EXPECT_EQ(result, ".piece");
