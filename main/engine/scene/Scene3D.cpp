@@ -358,8 +358,10 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     }
     // Notes files go to the notes of the main window.
     if (extension == ".kynotes") {
-        if (SceneWindows::installed().loadNotes(file.string())) {
-            loadProblem.clear();
+        // A file that could not be read fails the load, with its reason.
+        std::string problem;
+        if (SceneWindows::installed().loadNotes(file.string(), problem)) {
+            loadProblem = problem;
         } else {
             loadProblem = "No notes to load " + file.string() + " into";
             reportError(loadProblem);
