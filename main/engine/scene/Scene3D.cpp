@@ -335,6 +335,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
 {
     ReportLine(Severity::Warning) << file.native();
     const FreedMemoryRelease release;
+    // What a reader of a known kind (a scene file, a picture) reported as it
+    // refused the file, to go with an answer that nothing loaded.
+    const FirstReportedError readerProblem;
     // Slaves get the name before the load, whatever the file holds.
     if (sendToSlaves && masterSlave) {
         const SceneWindows::Network network = SceneWindows::installed().network();
@@ -375,14 +378,16 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     }
     Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
     if (!object) {
+        const std::string refused = readerProblem.text();
         loadProblem = "No object loaded!";
         reportError(loadProblem);
-        // A kind the program reads (a scene, a picture) fails here too when
-        // its file is missing; of a kind it does not know, the ending is
-        // said, on a line of its own, as the reason.
+        // A kind the program reads (a scene, a picture) fails here too: the
+        // reason is the file's absence, else what its reader reported. Of a
+        // kind it does not know, the ending is said, on a line of its own.
         boost::system::error_code error;
         if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error)) {
             missingFileProblem(file);
+            if (loadProblem == "No object loaded!" && !refused.empty()) loadProblem += " " + refused;
         } else {
             const std::string reason = unknownKindReason(file);
             reportError(reason);

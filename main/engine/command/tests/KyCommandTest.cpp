@@ -349,7 +349,7 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
          "No object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)"},
         {"noextension", TCL_ERROR, "No object loaded! \"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)"},
         {"scripts.kyx", TCL_ERROR, "No object loaded!"},
-        {"junk.kyx", TCL_ERROR, "No object loaded!"},
+        {"junk.kyx", TCL_ERROR, "No object loaded! Not a netCDF or xml file: " + folder.file("junk.kyx")},
         {"bad.piece", TCL_ERROR, "Problem loading " + folder.file("bad.piece")},
     };
     for (const Case& c : cases) {

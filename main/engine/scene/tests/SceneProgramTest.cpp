@@ -76,11 +76,12 @@ TEST(SceneProgram, AFileThatIsNotThereIsSaidToBeMissing)
     ProgramRun run;
     run.write("work/junk.kyx", "neither netCDF nor XML <<");
     run.write("work/junk.tarn", "no grid\n");
+    run.write("work/junk.png", "no picture\n");
     run.write("work/maps/readme", "a folder of maps\n");
     run.write("work/old.tarn/readme", "a folder named like a grid\n");
     run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
 whenReady {
-    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn maps old.tarn} {
+    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.png junk.tarn maps old.tarn} {
         puts "$f=[catch {ky loadobject $f} m] $m"
     }
     ky exit
@@ -101,7 +102,10 @@ whenReady {
               run.err.find("--help\nNo object loaded!\n\"--help\" has no file ending to choose an object type by" +
                            endings + "\n"))
         << run.err;
-    EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
+    EXPECT_EQ("1 No object loaded! Not a netCDF or xml file: junk.kyx", lines.at("junk.kyx")) << run.out;
+    EXPECT_EQ("1 No object loaded! Error loading image junk.png: Doesn't seem to be a PNG file: junk.png",
+              lines.at("junk.png"))
+        << run.out;
     EXPECT_EQ("1 Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
     // A folder named where a file was meant is said to be one.
