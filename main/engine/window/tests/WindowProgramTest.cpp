@@ -623,6 +623,8 @@ TEST(WindowProgram, ThePointerReadOutShowsDegreesOnlyForAGeoreferencedScene)
     };
     for (const auto& c : cases) {
         ProgramRun run;
+        // The pointer of a shared display is moved by the runs beside.
+        run.ownDisplay = true;
         writeGrid(run);
         run.write("kyronax/KyronaX.conf", std::string(readyHelper) + "set reference {" + c.reference + "}\n" + R"(
 whenReady {
@@ -631,7 +633,6 @@ whenReady {
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
     lassign [$w plotPoint world 515 615 0] x y
     event generate $w <Motion> -x [expr {int($x)}] -y [expr {int($y)}]
-    update
     puts "pointer=[.status.latlon cget -text]"
     ky exit
 }
