@@ -49,7 +49,7 @@ public:
     // Files.
     /// Appends the notes of a notes file, each listed, made current and
     /// published; a file that cannot be read or parsed is reported.
-    void Load(const std::string& path) override { Open(path); }
+    std::string Load(const std::string& path) override { return Open(path); }
     /// Load, answering why the file could not be read or parsed; empty when
     /// it was read.
     std::string Open(const std::string& path);

@@ -443,8 +443,12 @@ int kyCommandInterface::NewObject(int argc, const char** argv)
         setResult(interp, newObjectUsage);
         return TCL_ERROR;
     }
-    if (scene3D)
-        scene3D->NewObject(argv[2], interp, argv[3], x, y, z, positionSelf);
+    // A type that makes no object is an error of the command, so that a
+    // program driving the viewer can tell.
+    if (scene3D && !scene3D->NewObject(argv[2], interp, argv[3], x, y, z, positionSelf)) {
+        setResult(interp, "No object created! " + Scene3D::unknownTypeReason(argv[2]));
+        return TCL_ERROR;
+    }
     return emptyAnswer();
 }
 

@@ -18,6 +18,7 @@
 #include "engine/pose/ViewQueries.h"
 #include "engine/texture/Clut.h"
 #include "engine/texture/TextureMap.h"
+#include "kyrx/IsTrue.h"
 #include "utilities/CLocale.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
@@ -51,6 +52,17 @@ enum AttributeIndex { Wireframe = 0,
                       RespondToPress2,
                       DegradationAttr,
                       Hud };
+
+// A flag attribute's new value. A text (as the attribute panel and
+// `attribute value` give it) is read as a number or a truth word, so that
+// "0", "false" and "off" clear the flag; a text that is merely present does
+// not set it.
+bool flagValue(SmartValue& value)
+{
+    if (value.getType() != SmartMemory::String) return value.asBool();
+    const char* text = value.asString();
+    return text && (value.asInteger() != 0 || kyrx::IsTrue(text));
+}
 
 } // namespace
 
@@ -343,7 +355,7 @@ int Object::setAttribute(SmartValue& value, int index)
 {
     switch (index) {
     case Wireframe:
-        wireframe = value.asBool() ? 1 : 0;
+        wireframe = flagValue(value) ? 1 : 0;
         break;
     case Visible:
         visible = value.asInteger();
@@ -355,7 +367,7 @@ int Object::setAttribute(SmartValue& value, int index)
         useTextures = value.asInteger();
         break;
     case IsEditable:
-        editable = value.asBool() ? 1 : 0;
+        editable = flagValue(value) ? 1 : 0;
         break;
     case RespondToPress:
         respondToPress = static_cast<unsigned char>(value.asInteger());
@@ -371,7 +383,7 @@ int Object::setAttribute(SmartValue& value, int index)
         break;
     }
     case Hud:
-        hud = value.asBool() ? 1 : 0;
+        hud = flagValue(value) ? 1 : 0;
         break;
     default:
         return 1;

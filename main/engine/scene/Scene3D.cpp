@@ -293,6 +293,17 @@ private:
 
 int& FreedMemoryRelease::depth = engineContext.loadDepth;
 
+// Why a file of no known kind loads nothing: the object type is chosen by
+// the file's ending.
+std::string unknownKindReason(const boost::filesystem::path& file)
+{
+    const std::string extension = file.extension().string();
+    const std::string list = " (ky getObjectExtensions lists the endings read)";
+    if (extension.empty())
+        return "\"" + file.filename().string() + "\" has no file ending to choose an object type by" + list;
+    return "No object type reads \"" + extension + "\" files" + list;
+}
+
 } // namespace
 
 Object* Scene3D::LoadObject(const boost::filesystem::path& file)
@@ -324,6 +335,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
 {
     ReportLine(Severity::Warning) << file.native();
     const FreedMemoryRelease release;
+    // What a reader of a known kind (a scene file, a picture) reported as it
+    // refused the file, to go with an answer that nothing loaded.
+    const FirstReportedError readerProblem;
     // Slaves get the name before the load, whatever the file holds.
     if (sendToSlaves && masterSlave) {
         const SceneWindows::Network network = SceneWindows::installed().network();
@@ -347,8 +361,10 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     }
     // Notes files go to the notes of the main window.
     if (extension == ".kynotes") {
-        if (SceneWindows::installed().loadNotes(file.string())) {
-            loadProblem.clear();
+        // A file that could not be read fails the load, with its reason.
+        std::string problem;
+        if (SceneWindows::installed().loadNotes(file.string(), problem)) {
+            loadProblem = problem;
         } else {
             loadProblem = "No notes to load " + file.string() + " into";
             reportError(loadProblem);
@@ -362,13 +378,21 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
     }
     Object* object = extension.empty() ? nullptr : Object::createFromExtension(extension);
     if (!object) {
+        const std::string refused = readerProblem.text();
         loadProblem = "No object loaded!";
         reportError(loadProblem);
-        // A kind the program reads (a scene, a picture) fails here too when
-        // its file is missing; a kind it does not know stays unknown.
+        // A kind the program reads (a scene, a picture) fails here too: the
+        // reason is the file's absence, else what its reader reported. Of a
+        // kind it does not know, the ending is said, on a line of its own.
         boost::system::error_code error;
-        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error))
+        if (extension == ".kyx" || extension == ".kyn" || CreateTexture(file) || boost::filesystem::is_directory(file, error)) {
             missingFileProblem(file);
+            if (loadProblem == "No object loaded!" && !refused.empty()) loadProblem += " " + refused;
+        } else {
+            const std::string reason = unknownKindReason(file);
+            reportError(reason);
+            loadProblem += " " + reason;
+        }
         return nullptr;
     }
     // The reason of a failed load, as the object reported it, goes with
@@ -454,12 +478,20 @@ Object* Scene3D::NewObject(const std::string& type)
     return Object::createFromClassname(type);
 }
 
+std::string Scene3D::unknownTypeReason(const std::string& type)
+{
+    if (!type.empty() && type[0] == '.')
+        return "No object type has the file ending \"" + type + "\" (ky getObjectExtensions lists them)";
+    return "No object type is named \"" + type + "\" (ky getObjectTypes lists them)";
+}
+
 Object* Scene3D::NewObject(const std::string& type, Tcl_Interp* interp, const std::string& label, double x,
                            double y, double z, bool selfPositioned)
 {
     Object* object = NewObject(type);
     if (!object) {
         ReportLine(Severity::Error) << "No object created!\n";
+        reportError(unknownTypeReason(type));
         return nullptr;
     }
     object->SetLabel(label);

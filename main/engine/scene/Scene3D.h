@@ -61,9 +61,15 @@ public:
     /// Adds an object to the root collection; -1 for none.
     int AddObject(Object* object, Tcl_Interp* interp);
     void PostAddObject(Object* object);
+    /// Makes an object of a type (a class name, or a file ending that
+    /// begins with ".") and adds it; null, with "No object created!" and
+    /// unknownTypeReason on the error stream, when no type matches.
     Object* NewObject(const std::string& type, Tcl_Interp* interp, const std::string& label, double x, double y,
                       double z, bool selfPositioned);
     Object* NewObject(const std::string& type);
+    /// Why no object of the type can be made: no type has that name or
+    /// ending.
+    static std::string unknownTypeReason(const std::string& type);
     /// Finds or makes the nested collection of a dotted path below the root.
     ObjectCollection* ensureObjectCollectionPath(const std::string& path);
     /// The view of the main window takes the object's preferred scale and

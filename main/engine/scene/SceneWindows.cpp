@@ -16,7 +16,7 @@ void SceneWindows::unlockMainView() {}
 
 void SceneWindows::setMainBackground(double, double, double) {}
 
-bool SceneWindows::loadNotes(const std::string&)
+bool SceneWindows::loadNotes(const std::string&, std::string&)
 {
     return false;
 }

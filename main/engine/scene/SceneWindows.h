@@ -43,8 +43,9 @@ public:
     virtual void unlockMainView();
     virtual void setMainBackground(double r, double g, double b);
     /// Appends the notes file to the main window's notes; false when it has
-    /// none.
-    virtual bool loadNotes(const std::string& path);
+    /// none. What went wrong reading the file goes into problem ("" when
+    /// it was read).
+    virtual bool loadNotes(const std::string& path, std::string& problem);
     /// A new sub-window added to the window: the pose of its view, or null
     /// with the reason in problem.
     virtual PosableStateBase* openSubwindow(Window3D* window, std::string& problem);

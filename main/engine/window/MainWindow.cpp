@@ -104,12 +104,12 @@ struct WindowsOfScene : SceneWindows {
         if (mainWindow)
             mainWindow->BackgroundColor(r, g, b);
     }
-    bool loadNotes(const std::string& path) override
+    bool loadNotes(const std::string& path, std::string& problem) override
     {
         Window3D* main = mainWindow3D();
         WindowNotes* notes = main ? main->GetNotes() : nullptr;
         if (notes)
-            notes->Load(path);
+            problem = notes->Load(path);
         return notes != nullptr;
     }
     PosableStateBase* openSubwindow(Window3D* window, std::string& problem) override

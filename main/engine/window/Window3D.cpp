@@ -1686,7 +1686,9 @@ const CommandTable<Window3D>& Window3D::windowWords()
              [](Window3D& v, const CommandWords& w) { return v.showOverlay(w.argc, w.argv, true); }},
             {"screenShot", 3, 3, "screenShot width height filename",
              [](Window3D& v, const CommandWords& w) {
-                 v.ScreenShot(whole(w[1]), whole(w[2]), w[3]);
+                 // A picture that was not written is an error of the word.
+                 const std::string problem = v.ScreenShot(whole(w[1]), whole(w[2]), w[3]);
+                 if (!problem.empty()) return w.error(problem);
                  Tcl_ResetResult(w.interp);
                  return TCL_OK;
              }},

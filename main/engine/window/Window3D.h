@@ -124,8 +124,9 @@ public:
 
     // Screenshots and movies (Window3DCapture.cpp).
     /// Renders the window offscreen at the size and writes the picture to
-    /// the file (its kind by the extension); failures are reported.
-    void ScreenShot(int w, int h, const char* path);
+    /// the file (its kind by the extension). Answers "" when the picture
+    /// was written, else the reported failure ("Screenshot failed: ...").
+    std::string ScreenShot(int w, int h, const char* path);
     /// The "videoRecorder" words: argv[0] is the action.
     int VideoRecorderCommand(int argc, const char** argv);
     int StartVideoRecorder(int argc, const char** argv);

@@ -105,7 +105,7 @@ int errorAnswer(Tcl_Interp* in, const std::string& text)
 
 } // namespace
 
-void Window3D::ScreenShot(int w, int h, const char* path)
+std::string Window3D::ScreenShot(int w, int h, const char* path)
 {
     try {
         establishValidContext();
@@ -143,8 +143,11 @@ void Window3D::ScreenShot(int w, int h, const char* path)
         }
         kyrx::TypedImage<kyrx::Pixel<kyrx::RGB8>>(raster).Save(path ? path : "");
     } catch (const std::exception& e) {
-        reportError(std::string("Screenshot failed: ") + e.what());
+        const std::string problem = std::string("Screenshot failed: ") + e.what();
+        reportError(problem);
+        return problem;
     }
+    return std::string();
 }
 
 const CommandTable<Window3D>& Window3D::videoWords()

@@ -14,8 +14,9 @@ class WindowNotes {
 public:
     virtual ~WindowNotes() = default;
 
-    /// Appends the notes of a notes file.
-    virtual void Load(const std::string& path) = 0;
+    /// Appends the notes of a notes file. Answers "" when it was read,
+    /// else what was reported ("Error parsing ...").
+    virtual std::string Load(const std::string& path) = 0;
     /// Draws the notes in the window.
     virtual void Draw(Window3D* window) = 0;
     /// One step of the flight to a note, while isMoving.

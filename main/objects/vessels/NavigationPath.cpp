@@ -86,8 +86,10 @@ NavigationPath* NavigationPath::makeFromKey()
     Scene3D* scene = Scene3D::mainScene;
     if (!scene) return nullptr;
     NavigationPath* path = new NavigationPath;
-    scene->AddObject(path, programInterp());
+    // Labelled before it is added: the object list takes the label from
+    // the announcement of the addition.
     path->SetLabel("navpath");
+    scene->AddObject(path, programInterp());
     path->insert(TimeControl::getKYTime(), 0, 0, 2);
     return path;
 }

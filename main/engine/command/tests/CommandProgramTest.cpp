@@ -373,6 +373,10 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky newobject ObjectCollection harbour 1 2", "1\n" + newobjectUsage + "\n"},
                                {"ky newobject ObjectCollection harbour 1.5 2x -3", "0\n\n"},
                                {"ky newobject ObjectCollection quay posSelfInit", "0\n\n"},
+                               {"ky newobject Marker buoy",
+                                "1\nNo object created! No object type is named \"Marker\" (ky getObjectTypes lists them)\n"},
+                               {"ky newobject .zzz buoy",
+                                "1\nNo object created! No object type has the file ending \".zzz\" (ky getObjectExtensions lists them)\n"},
                                {"ky tellObject harbour getName", "0\n.Posable.Object.harbour\n"},
                                {"ky tellObject .Posable.Object.quay getName", "0\n.Posable.Object.quay\n"},
                                // The windows' 3-D cursor is an object too.
@@ -395,7 +399,8 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky maxTransparencyLevel", "0\n1\n"},
                                {"ky setGlobalWindowContext main", "0\n\n"},
                                {"ky setGlobalWindowContext nowhere", "1\nInvalid address: nowhere\n"},
-                               {"ky loadobject nothing.unknownkind", "1\nNo object loaded!\n"},
+                               {"ky loadobject nothing.unknownkind",
+                                "1\nNo object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)\n"},
                                {"ky hideobject", "1\nusage: ky hideobject <index>\n"},
                                {"ky getobjext 999999", "0\n\n"},
                            });

@@ -248,8 +248,10 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
     ASSERT_EQ(run("ky newobject .piece selfplaced posSelfInit"), TCL_OK);
     EXPECT_NE(scene->GetObjectPtr("selfplaced"), nullptr);
     ReportCatcher caught;
-    EXPECT_EQ(run("ky newobject NoSuchType x"), TCL_OK);
-    EXPECT_EQ(caught.errors, "No object created!\n");
+    EXPECT_EQ(run("ky newobject NoSuchType x"), TCL_ERROR);
+    const std::string reason = "No object type is named \"NoSuchType\" (ky getObjectTypes lists them)";
+    EXPECT_EQ(result, "No object created! " + reason);
+    EXPECT_EQ(caught.errors, "No object created!\n" + reason + "\n");
 
     EXPECT_EQ(run("ky getobjext " + id(placed)), TCL_OK);
     EXPECT_EQ(result, ".piece");
@@ -343,10 +345,11 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         {"scene.kyx", TCL_OK, ""},
         {"partial.kyx", TCL_OK, ""},
         {"t.clut", TCL_OK, ""},
-        {"nothing.unknownkind", TCL_ERROR, "No object loaded!"},
-        {"noextension", TCL_ERROR, "No object loaded!"},
+        {"nothing.unknownkind", TCL_ERROR,
+         "No object loaded! No object type reads \".unknownkind\" files (ky getObjectExtensions lists the endings read)"},
+        {"noextension", TCL_ERROR, "No object loaded! \"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)"},
         {"scripts.kyx", TCL_ERROR, "No object loaded!"},
-        {"junk.kyx", TCL_ERROR, "No object loaded!"},
+        {"junk.kyx", TCL_ERROR, "No object loaded! Not a netCDF or xml file: " + folder.file("junk.kyx")},
         {"bad.piece", TCL_ERROR, "Problem loading " + folder.file("bad.piece")},
     };
     for (const Case& c : cases) {
@@ -355,7 +358,7 @@ TEST_F(Ky, LoadObjectAnswersAnErrorWhenNothingLoads)
         EXPECT_EQ(run("ky loadobject {" + file + "}"), c.code) << c.file;
         const std::string messages = caught.errors;
         EXPECT_EQ(result, c.code == TCL_OK ? "" : c.answer) << c.file;
-        if (c.answer == "No object loaded!") {
+        if (c.answer.compare(0, 17, "No object loaded!") == 0) {
             EXPECT_NE(messages.find("No object loaded!\n"), std::string::npos) << c.file << messages;
         }
     }

@@ -200,6 +200,8 @@ whenReady {
 
 // A save that writes nothing and an open that reads nothing answer an error
 // with the reason, which also goes to the error stream; what works answers 0.
+// A notes file loaded as any other file (ky loadobject, the File menu) does
+// the same.
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)
 {
     REQUIRE_PROGRAM();
@@ -218,9 +220,13 @@ whenReady {
         saveGood     {kynotes save [file join [pwd] good.kynotes]}
         exportGood   {kynotes save [file join [pwd] good.csv]}
         openGood     {kynotes open [file join [pwd] good.kynotes]}
+        loadMissing  {ky loadobject /nonexistent.kynotes}
+        loadBroken   {ky loadobject [file join [pwd] broken.kynotes]}
+        loadGood     {ky loadobject [file join [pwd] good.kynotes]}
     } {
         puts "$name=[answer $script]"
     }
+    puts "notes=[llength [$Notes::left.listScroll.tree children {}]]"
     ky exit
 }
 )");
@@ -243,6 +249,9 @@ whenReady {
         {"saveGood", "0 {}", ""},
         {"exportGood", "0 {}", ""},
         {"openGood", "0 {}", ""},
+        {"loadMissing", "1 {Error parsing /nonexistent.kynotes: no such file}", "Error parsing /nonexistent.kynotes"},
+        {"loadBroken", "1 {Error parsing " + work + "/broken.kynotes: ", "Error parsing " + work + "/broken.kynotes"},
+        {"loadGood", "0 {}", ""},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(contains(run.out, std::string(c.name) + "=" + c.answer)) << c.name << "\n" << run.out;
@@ -251,6 +260,9 @@ whenReady {
         }
     }
     EXPECT_EQ(count(run.read("work/good.kynotes"), "<Note "), 1);
+    // Only the files that were read added notes: the one of the add, read
+    // back by the open and by the load.
+    EXPECT_TRUE(contains(run.out, "notes=3")) << run.out;
 }
 
 TEST(NotesProgram, AFlightTakesThreeQuartersOfASecondAtAnyFrameRateAndTurnsTheShortWay)

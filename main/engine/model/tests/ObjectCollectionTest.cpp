@@ -389,7 +389,9 @@ TEST_F(Collections, TclWordsMakeAndLoadObjects)
     EXPECT_EQ("Problem loading nothing.here", result());
     EXPECT_EQ(nullptr, root.LoadObject("noextension"));
     // The scene echoes the file it loads and says when no object results.
-    EXPECT_EQ("nothing.here\nNo object loaded!\nProblem loading noextension\n",
+    EXPECT_EQ("nothing.here\nNo object loaded!\n"
+              "No object type reads \".here\" files (ky getObjectExtensions lists the endings read)\n"
+              "Problem loading noextension\n",
               caught.errors);
 
     EXPECT_EQ(TCL_OK, tell(root, {"getName"}));

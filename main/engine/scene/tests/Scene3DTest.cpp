@@ -61,8 +61,9 @@ TEST_F(SceneTest, LoadingChoosesTheTypeByExtensionAndReportsFailures)
     };
     const Case cases[] = {
         {"plain.piece", "2", true, ""},
-        {"noextension", "2", false, "No object loaded!\n"},
-        {"unknown.nothing", "2", false, "No object loaded!\n"},
+        {"noextension", "2", false,
+         "No object loaded!\n\"noextension\" has no file ending to choose an object type by (ky getObjectExtensions lists the endings read)\n"},
+        {"unknown.nothing", "2", false, "No object loaded!\nNo object type reads \".nothing\" files (ky getObjectExtensions lists the endings read)\n"},
         {"broken.piece", "fail", false, ""},
     };
     for (const Case& c : cases) {

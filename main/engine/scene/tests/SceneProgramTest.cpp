@@ -76,25 +76,36 @@ TEST(SceneProgram, AFileThatIsNotThereIsSaidToBeMissing)
     ProgramRun run;
     run.write("work/junk.kyx", "neither netCDF nor XML <<");
     run.write("work/junk.tarn", "no grid\n");
+    run.write("work/junk.png", "no picture\n");
     run.write("work/maps/readme", "a folder of maps\n");
     run.write("work/old.tarn/readme", "a folder named like a grid\n");
     run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
 whenReady {
-    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.tarn maps old.tarn} {
+    foreach f {harbur.kyx harbur.tarn harbur.png harbur.zzz junk.kyx junk.png junk.tarn maps old.tarn} {
         puts "$f=[catch {ky loadobject $f} m] $m"
     }
     ky exit
 }
 )");
-    // A name slipped on the command line is said to be missing too.
-    ASSERT_EQ(0, run.run({"scenery.kyx"})) << run.out << run.err;
+    // A name slipped on the command line is said to be missing too, and a
+    // word that names no kind of file is told why nothing came of it.
+    ASSERT_EQ(0, run.run({"scenery.kyx", "--help"})) << run.out << run.err;
     const auto lines = namedLines(run.out, '=');
     for (const char* name : {"harbur.kyx", "harbur.tarn", "harbur.png"})
         EXPECT_EQ(std::string("1 No such file: ") + name, lines.at(name)) << run.out << run.err;
-    // A kind the program does not read stays the reason, and files that are
-    // there keep the answers that say what they lack.
-    EXPECT_EQ("1 No object loaded!", lines.at("harbur.zzz")) << run.out;
-    EXPECT_EQ("1 No object loaded!", lines.at("junk.kyx")) << run.out;
+    // A kind the program does not read stays the reason, said by its
+    // ending, and files that are there keep the answers that say what they
+    // lack.
+    const std::string endings = " (ky getObjectExtensions lists the endings read)";
+    EXPECT_EQ("1 No object loaded! No object type reads \".zzz\" files" + endings, lines.at("harbur.zzz")) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.err.find("--help\nNo object loaded!\n\"--help\" has no file ending to choose an object type by" +
+                           endings + "\n"))
+        << run.err;
+    EXPECT_EQ("1 No object loaded! Not a netCDF or xml file: junk.kyx", lines.at("junk.kyx")) << run.out;
+    EXPECT_EQ("1 No object loaded! Error loading image junk.png: Doesn't seem to be a PNG file: junk.png",
+              lines.at("junk.png"))
+        << run.out;
     EXPECT_EQ("1 Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!", lines.at("junk.tarn")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("No such file: scenery.kyx\n")) << run.err;
     // A folder named where a file was meant is said to be one.

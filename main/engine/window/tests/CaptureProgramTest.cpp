@@ -90,6 +90,7 @@ whenReady {
     windowPicture [file join [pwd] again.png]
     puts "usage=[answer [list $w screenShot 10 10]]"
     puts "kind=[answer [list $w screenShot 10 10 [file join [pwd] shot.xyz]]]"
+    puts "folder=[answer [list $w screenShot 10 10 [file join [pwd] no-such-folder shot.png]]]"
     puts "nothing=[answer [list $w screenShot 0 10 [file join [pwd] empty.png]]]"
     puts "huge=[answer [list $w screenShot 100000 10 [file join [pwd] huge.png]]]"
     ky exit
@@ -100,9 +101,11 @@ whenReady {
     EXPECT_NE(run.out.find("usage=1 {usage: .pane.view.main screenShot width height filename}\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("kind=0 {}\n"), std::string::npos) << run.out;
+    // A picture that is not written answers an error that says why.
+    EXPECT_NE(run.out.find("kind=1 {Screenshot failed: Unknown image file type}\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("folder=1 {Screenshot failed: Error opening file: "), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Screenshot failed: Unknown image file type"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("nothing=0 {}\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("nothing=1 {Screenshot failed: the size 0 x 10 is outside"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Screenshot failed: the size 0 x 10 is outside"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Screenshot failed: the size 100000 x 10 is outside"), std::string::npos) << run.err;
 

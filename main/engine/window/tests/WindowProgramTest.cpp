@@ -356,7 +356,8 @@ whenReady {
 
 // The attribute panel of an object's pose: opened from the object's menu or
 // by its attribute word, it shows every named attribute with its value, and
-// Return in a row writes the row's value; hidden and closed by the word.
+// Return in a row writes the row's value (a flag's "0" or "off" clears it);
+// hidden and closed by the word.
 TEST(WindowProgram, TheAttributePanelShowsAndWritesThePosesAttributes)
 {
     REQUIRE_PROGRAM();
@@ -396,6 +397,17 @@ whenReady {
     event generate $e <Return>
     update
     puts "written=[ky tellObject g_tarn attribute value wireframe] [$w.rows.e0 get]"
+    # A flag the panel turned on turns off again, by a number or a word.
+    foreach {name text} {wireframe 0 hud 1 hud off isEditable yes isEditable false} {
+        set e $w.rows.e[ky tellObject g_tarn attribute index $name]
+        $e delete 0 end
+        $e insert 0 $text
+        focus -force $e
+        event generate $e <Return>
+        update
+        lappend flags "$name=$text:[ky tellObject g_tarn attribute value $name]"
+    }
+    puts "flags=$flags"
     puts "hide=[answer {ky tellObject g_tarn attribute panel hide}] [wm state $w]"
     puts "show=[answer {ky tellObject g_tarn attribute panel show}] [wm state $w]"
     puts "close=[answer {ky tellObject g_tarn attribute panel close}] [winfo exists $w]"
@@ -410,6 +422,7 @@ whenReady {
         {"rows", "wireframe:0 visible:1 clutMode:1 useTextures:1 isEditable:0 respondToPress:0 respondToPress2:0 "
                  "degradation:ON hud:0"},
         {"written", "1 1"},
+        {"flags", "wireframe=0:0 hud=1:1 hud=off:0 isEditable=yes:1 isEditable=false:0"},
         {"hide", "0 {} withdrawn"},
         {"show", "0 {} normal"},
         {"close", "0 {} 0"},

@@ -352,3 +352,38 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// The key P over the view starts a route: the object list shows it under its
+// label from the moment it is listed.
+TEST(RouteProgram, TheKeyPStartsARouteListedAsNavpath)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFlatGrid(run);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + viewDrivingScript() + R"(
+whenReady {
+    set w $toglPath(main)
+    set tree $objframe.objects.listframe.objTree
+    takeFocus $w
+    event generate $w <KeyPress> -keysym P -x 50 -y 50
+    event generate $w <KeyRelease> -keysym P -x 50 -y 50
+    update
+    idles $w 2
+    update
+    set listed {}
+    foreach item [$tree children {}] { lappend listed [$tree item $item -text] [$tree set $item class] }
+    puts "listed=$listed"
+    puts "named=[ky tellObject navpath getName]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"listed", "g_tarn Tarn navpath NavigationPath"},
+                                            {"named", ".Posable.Object.navpath"}}))
+        << run.out << run.err;
+}
+
+} // namespace
