@@ -11,7 +11,24 @@
 #                               ending in Program) stay on the plain build
 set -euo pipefail
 cd "$(dirname "$0")"
+# A job per core, but no more jobs than the memory holds at 512 MiB each
+# (the system's available memory, or the container's limit when lower).
+# At -j24 the suite's processes together took at most 2.9 GB (their
+# proportional share: about 120 MB a job); one test takes up to 0.9 GB,
+# a program run with its display server about 160 MB, and the sanitizer
+# build two to three times as much. A machine of many cores and little
+# memory would otherwise run out of it and tests would be killed.
 jobs=$(nproc)
+memory=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)
+limit=$(cat /sys/fs/cgroup/memory.max 2>/dev/null || true)
+if [[ "$limit" =~ ^[0-9]+$ ]] && { [ -z "$memory" ] || [ $((limit / 1024)) -lt "$memory" ]; }; then
+  memory=$((limit / 1024))
+fi
+if [[ "$memory" =~ ^[0-9]+$ ]]; then
+  byMemory=$((memory / (512 * 1024)))
+  [ "$byMemory" -ge 1 ] || byMemory=1
+  [ "$jobs" -le "$byMemory" ] || jobs=$byMemory
+fi
 display=()
 if [ -z "${DISPLAY:-}" ]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,8 +54,14 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
+        const pid_t parent = ::getpid();
         server = ::fork();
         if (server == 0) {
+            // A test killed from outside (by its time-out) takes its
+            // server with it, and with the server the program.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
             ::close(fds[0]);
             int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);

@@ -28,10 +28,12 @@ public:
     std::string out;
     std::string err;
     std::map<std::string, std::string> env;
-    /// Runs the program on a display server of its own instead of the
-    /// shared test display, for runs that read pixels off the screen: there
-    /// the windows of tests running alongside may cover the program's.
-    bool ownDisplay = false;
+    /// Runs the program on a display server of its own (an Xvfb started
+    /// for the run and stopped after it). On the shared test display the
+    /// runs alongside move the pointer, take the keyboard focus and cover
+    /// the program's windows. false: the shared display (DISPLAY), for runs
+    /// that must meet another program there.
+    bool ownDisplay = true;
     /// Leaves the command console to the run's own settings. Without it the
     /// run keeps the console off, since programs running side by side would
     /// all try to open it on the same default port.

@@ -16,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -45,6 +51,30 @@ int handle(NmeaSource& source, std::string text)
 {
     source.handleText(&text[0], text.size());
     return 0;
+}
+
+// Widens the receive buffer of this process's UDP socket bound to the port
+// to `bytes` (as far as the system allows); false when no such socket is
+// open.
+bool widenReceiveBuffer(int port, int bytes)
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return false;
+    bool widened = false;
+    while (dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (entry->d_name[0] != '.' && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port &&
+            ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM)
+            widened = ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+    }
+    ::closedir(fds);
+    return widened;
 }
 
 void sendTo(int port, const std::string& datagram)
@@ -296,12 +326,17 @@ TEST(NmeaSource, UdpDatagramsWaitingAreReadAndBadOnesDropped)
     EXPECT_EQ(1, messages.count("empty datagrams"));
     source.Idle(0);
     EXPECT_EQ(3u, source.results.size()) << "nothing waiting";
-    // A burst larger than one poll takes is left for the next polls (as
-    // far as the system's buffer kept it).
-    for (int i = 0; i < NmeaSource::receivesPerPoll + 10; ++i) sendTo(port, "$GPAAA," + std::to_string(i));
+    // A burst larger than one poll takes is left for the next polls. The
+    // system's default buffer may keep fewer datagrams than a poll takes
+    // (here it keeps 256 of them): the source's is widened for the burst.
+    ASSERT_TRUE(widenReceiveBuffer(port, 400000));
+    const int burst = NmeaSource::receivesPerPoll + 10;
+    for (int i = 0; i < burst; ++i) sendTo(port, "$GPAAA," + std::to_string(i));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     source.Idle(0);
     EXPECT_EQ(NmeaSource::receivesPerPoll - 1, a);
+    source.Idle(0);
+    EXPECT_EQ(burst - 1, a) << "the rest in the next poll";
 
     // A second source cannot take the same port: a message, no end.
     Recording second("LOOPBACK", port, true);

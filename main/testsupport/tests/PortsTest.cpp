@@ -24,19 +24,25 @@ int ephemeralStart()
 // receives the datagrams meant for the other.
 TEST(TestPorts, ProcessesSideBySideAreNeverHandedOnePort)
 {
-    int pipes[2];
+    int pipes[2], done[2];
     ASSERT_EQ(0, ::pipe(pipes));
+    ASSERT_EQ(0, ::pipe(done));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipes[0]);
+        ::close(done[1]);
         const std::vector<int> ports = freeLoopbackUdpPorts(40);
         const ssize_t written = ::write(pipes[1], ports.data(), ports.size() * sizeof(int));
-        // Lives on, holding its ports, while the parent takes its own.
-        ::sleep(2);
+        // Lives on, holding its ports, until the parent has taken its
+        // own (it closes the pipe then).
+        char end;
+        while (::read(done[0], &end, 1) > 0) {
+        }
         ::_exit(written > 0 ? 0 : 1);
     }
     ::close(pipes[1]);
+    ::close(done[0]);
     std::vector<int> theirs(40);
     std::size_t got = 0;
     while (got < theirs.size() * sizeof(int)) {
@@ -47,6 +53,7 @@ TEST(TestPorts, ProcessesSideBySideAreNeverHandedOnePort)
     }
     std::vector<int> ours = freeLoopbackUdpPorts(40);
     ours.push_back(freeLoopbackPort());
+    ::close(done[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(pipes[0]);

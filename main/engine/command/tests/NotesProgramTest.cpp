@@ -270,17 +270,29 @@ TEST(NotesProgram, AFlightTakesThreeQuartersOfASecondAtAnyFrameRateAndTurnsTheSh
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
+# Answers the time from just after the flight began to the start of the
+# last idle cycle that still found it flying, the time from just before
+# it began to the end of the cycle that found it arrived, and the headings
+# seen: timed so that a slow machine's long cycles move neither.
 proc flight {pause} {
-    set start [clock milliseconds]
+    set before [clock milliseconds]
     kynotes selectActivated 0
+    set started [clock milliseconds]
     set headings {}
-    while {[ky posable get Window.main x] ne $::noteX} {
+    set flying 0
+    set arrived -1
+    while {[clock milliseconds] - $before < 5000} {
+        set cycle [clock milliseconds]
         idle 1
         lappend headings [lindex [ky posable get Window.main h] 0]
+        if {[ky posable get Window.main x] eq $::noteX} {
+            set arrived [expr {[clock milliseconds] - $before}]
+            break
+        }
+        set flying [expr {$cycle - $started}]
         after $pause
-        if {[clock milliseconds] - $start > 5000} break
     }
-    return [list [expr {[clock milliseconds] - $start}] $headings]
+    return [list $flying $arrived $headings]
 }
 whenReady {
     ky posable set Window.main xyh 100 200 10
@@ -291,23 +303,27 @@ whenReady {
     foreach pause {5 200} {
         ky posable set Window.main xyh -50 40 350
         kytime timescale 1
-        lassign [flight $pause] ms headings
+        lassign [flight $pause] flying arrived headings
         set turned 1
         foreach h $headings {
             if {$h > 20 && $h < 340} { set turned 0 }
         }
-        puts "pause=$pause ms=$ms turned=$turned"
+        puts "pause=$pause flying=$flying arrived=$arrived turned=$turned"
     }
     ky exit
 }
 )");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     for (const char* pause : {"5", "200"}) {
-        const size_t at = run.out.find(std::string("pause=") + pause + " ms=");
+        const size_t at = run.out.find(std::string("pause=") + pause + " flying=");
         ASSERT_NE(at, std::string::npos) << run.out << run.err;
-        const int ms = std::stoi(run.out.substr(run.out.find("ms=", at) + 3));
-        EXPECT_GE(ms, 750) << run.out;
-        EXPECT_LT(ms, 1400) << run.out;
+        const int flying = std::stoi(run.out.substr(run.out.find("flying=", at) + 7));
+        const int arrived = std::stoi(run.out.substr(run.out.find("arrived=", at) + 8));
+        // Still flying at a cycle begun 750 ms after the start would be
+        // too long a flight (the clocks read whole milliseconds); arrived
+        // at a cycle ended before 750 ms too short a one.
+        EXPECT_LE(flying, 750) << run.out;
+        EXPECT_GE(arrived, 750) << run.out;
         EXPECT_TRUE(contains(run.out.substr(at), "turned=1")) << run.out;
     }
 }
