@@ -86,7 +86,7 @@ proc kyObjectListAsk {} {
     after idle kyObjectListCycle
 }
 
-# One idle cycle's share of the waiting announcements: about
+# One idle cycle's share of the waiting announcements: those of
 # kyObjectListBatch objects, then the next cycle is asked for if more wait.
 proc kyObjectListCycle {} {
     global kyObjectListBatch
