@@ -28,7 +28,7 @@ set kyObjectListChanges {}
 # padded with dashes), so that queuing one makes no list of its own (a
 # large cell makes tens of thousands); a run of many children (a large
 # cell's features) is queued in runs of at most kyObjectListBatch.
-set kyObjectListBatch 2000
+set kyObjectListBatch 500
 # Whether the next idle cycle is to take some in (asked once at a time).
 set kyObjectListAsked 0
 proc addobj {where parent id label class} {

@@ -522,7 +522,7 @@ proc walk {tree item} {
 }
 )tcl";
 
-// The list takes the announcements in over the idle cycles, two thousand in
+// The list takes the announcements in over the idle cycles, five hundred in
 // each, in their order: until then the tree widget itself is untouched, and
 // asking the list answers as if each had been applied at once.
 TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOverIdleCycles)
@@ -563,7 +563,7 @@ whenReady {
         << run.out;
     EXPECT_NE(run.out.find("other=other Tarn {{moved S57_object {}}}\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("asked=obj1 obj4000\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("taken=0 2000 obj6999 2500\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("taken=0 500 obj5499 2500\n"), std::string::npos) << run.out;
 }
 
 // Announcements of many children at once are taken in as the same
@@ -589,7 +589,7 @@ whenReady {
     update idletasks
     set trees [walk ::kyObjectTree {}]
     puts "same=[expr {[lindex $trees 0 2] eq [lindex $trees 1 2]}] [llength [lindex $trees 1 2]] [lindex $trees 1 2 end]"
-    # Behind 300 announcements waiting, an idle cycle takes 1700 more, as
+    # Behind 300 announcements waiting, an idle cycle takes 200 more, as
     # one by one.
     addobj end root 3 behind S57
     for {set i 4000} {$i < 4299} {incr i} { addobj end 3 $i "first $i" S57_object }
@@ -607,7 +607,7 @@ whenReady {
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("taken=0\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("same=1 1200 {feature {1209}} S57_object {}\n"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("paced=0 1999 obj4298 obj5000 obj6699 2399\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("paced=0 499 obj4298 obj5000 obj5199 2399\n"), std::string::npos) << run.out << run.err;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)

@@ -467,8 +467,8 @@ proc tree {} { return $::objframe.objects.listframe.objTree }
     // Nothing of the cell is in the list when `ky loadobject` returns, and
     // its last feature answers by its address.
     EXPECT_NE(run.out.find("at once 0 waiting 2502 S57_beacon\n"), std::string::npos) << run.out;
-    // The first cycle takes the cell, its layer and 1998 of its features.
-    EXPECT_NE(run.out.find("one cycle 2000\n"), std::string::npos) << run.out;
+    // The first cycle takes the cell, its layer and 498 of its features.
+    EXPECT_NE(run.out.find("one cycle 500\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("all 2502 layer 2500\n"), std::string::npos) << run.out;
     const std::string labels = run.out.substr(run.out.find("labels ") + 7);
     std::istringstream words(labels.substr(0, labels.find('\n')));
@@ -478,7 +478,7 @@ proc tree {} { return $::objframe.objects.listframe.objTree }
     EXPECT_EQ(layerLabel, "Beacon,_special_purpose/general");
     EXPECT_EQ(last, lastAddressed);
     // Deleted with rows still waiting, and before any came: no row stays.
-    EXPECT_NE(run.out.find("deleted with 502 waiting\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("deleted with 2002 waiting\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("after the second 0 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("deleted at once with 2502 waiting\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("after the third 0 1\n"), std::string::npos) << run.out;
