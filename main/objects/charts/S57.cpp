@@ -4,7 +4,6 @@
 #include "engine/model/ObjectType.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
-#include "objects/charts/ChartCloser.h"
 #include "objects/charts/ChartReader.h"
 #include "objects/charts/S57Layer.h"
 #include "objects/charts/S57_beacon.h"
@@ -158,7 +157,6 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);
-    ChartCloser::close(std::move(source), std::move(shown));
     return 0;
 }
 
