@@ -181,53 +181,89 @@ double gdalRead(const fs::path& path, long* features = nullptr)
     return now() - start;
 }
 
-// One run of the program that times `ky loadobject` of the cell (with the
-// object list filled) and the first frame drawn after it, and the resident
-// memory the load adds, and with the frame, written by the run itself
-// (microseconds, bytes); and, read after the timings, how many layers and
-// features of the cell the object list holds.
-bool programLoad(const std::string& program, const fs::path& cell, double& load, double& frame, double& memory,
-                 double& withFrame, long& layers, long& features)
+// The Tcl that answers how many of the cell's layers and features the object
+// list holds, read from the list itself, which takes in no waiting
+// announcement.
+const char* const listedScript = "proc listed {} {\n"
+                                 "    set tree ::kyObjectTree\n"
+                                 "    set layers [$tree children [lindex [$tree children {}] 0]]\n"
+                                 "    set features 0\n"
+                                 "    foreach l $layers { incr features [llength [$tree children $l]] }\n"
+                                 "    return \"[llength $layers] $features\"\n"
+                                 "}\n";
+
+// What one build does with the cell, as its user would see it.
+struct ProgramFigures {
+    double load = 0;       // `ky loadobject` alone
+    double firstFrame = 0; // from `ky loadobject` to the first frame drawn
+    double listFull = 0;   // from `ky loadobject` to the object list holding the cell
+    double memory = 0;     // resident memory the load and the object list add
+    double withFrame = 0;  // the same with the first frame
+    long layers = 0, features = 0;
+};
+
+// Two runs of the program. The first times `ky loadobject` of the cell and
+// what follows it as in the running program: the main view's frame drawn in
+// the idle cycle after it (its `render`, which ends by copying the finished
+// frame to the screen), with whatever the program does in that cycle before
+// it, and then the idle cycles until the object list has taken in every
+// announcement. The second reads the resident memory the load adds with the
+// object list filled (before any frame), and with the first frame, as the
+// first run would meet them without its frame in between. Both write their
+// figures themselves (microseconds, bytes); after them the second reads how
+// many layers and features of the cell the object list holds.
+// One run of the program: its `measure`, once the main view is made, runs
+// `before`, `ky loadobject` of the cell and `after`; `procs` are more of
+// the run's procedures. Answers what the run wrote into the file.
+std::string runLoad(const std::string& program, const fs::path& cell, const std::string& before,
+                    const std::string& after, const std::string& procs, const std::string& file)
 {
-    const std::string figures = bench::runProgram(program,
-                                                  bench::readyScript() +
-                                                      // The cell's layers and features in the object list,
-                                                      // read from the list itself, which takes in no
-                                                      // waiting announcement.
-                                                      "proc listed {} {\n"
-                                                      "    set tree ::kyObjectTree\n"
-                                                      "    set layers [$tree children [lindex [$tree children {}] 0]]\n"
-                                                      "    set features 0\n"
-                                                      "    foreach l $layers { incr features [llength [$tree children $l]] }\n"
-                                                      "    return \"[llength $layers] $features\"\n"
-                                                      "}\n"
-                                                      "proc measure {} {\n"
-                                                                         "    update\n"
-                                                                         "    set m0 [mem]\n"
-                                                                         "    set t0 [clock microseconds]\n"
-                                                                         "    ky loadobject {" +
-                                                      cell.string() +
-                                                      "}\n"
-                                                      "    update idletasks\n"
-                                                      "    set t1 [clock microseconds]\n"
-                                                      "    set m1 [mem]\n"
-                                                      "    $::toglPath(main) render\n"
-                                                      "    set t2 [clock microseconds]\n"
-                                                      "    set m2 [mem]\n"
-                                                      "    set f [open timing.txt w]\n"
-                                                      "    puts $f \"[expr {$t1 - $t0}] [expr {$t2 - $t1}] [expr {$m1 - $m0}] [expr {$m2 - $m0}] [listed]\"\n"
-                                                      "    close $f\n"
-                                                      "    ky exit\n"
-                                                      "}\n"
-                                                      "whenReady measure\n",
-                                                  "timing.txt");
-    std::istringstream in(figures);
-    double l = 0, f = 0, m = 0, mf = 0;
-    if (!(in >> l >> f >> m >> mf >> layers >> features)) return false;
-    load = l / 1e6;
-    frame = f / 1e6;
-    memory = m;
-    withFrame = mf;
+    return bench::runProgram(program,
+                             bench::readyScript() + listedScript + procs + "proc measure {} {\n    update\n" + before +
+                                 "    ky loadobject {" + cell.string() + "}\n" + after + "}\nwhenReady measure\n",
+                             file);
+}
+
+bool programLoad(const std::string& program, const fs::path& cell, ProgramFigures& out)
+{
+    const std::string timing = runLoad(program, cell, "    set ::t0 [clock microseconds]\n",
+                                       "    set ::t1 [clock microseconds]\n"
+                                       "    after idle firstFrame\n",
+                                       "proc firstFrame {} {\n"
+                                       "    $::toglPath(main) render\n"
+                                       "    set ::t2 [clock microseconds]\n"
+                                       "    listFull\n"
+                                       "}\n"
+                                       "proc listFull {} {\n"
+                                       "    if {[llength $::kyObjectListChanges]} {\n"
+                                       "        after idle listFull\n"
+                                       "        return\n"
+                                       "    }\n"
+                                       "    set t3 [clock microseconds]\n"
+                                       "    set f [open timing.txt w]\n"
+                                       "    puts $f \"[expr {$::t1 - $::t0}] [expr {$::t2 - $::t0}] [expr {$t3 - $::t0}]\"\n"
+                                       "    close $f\n"
+                                       "    ky exit\n"
+                                       "}\n",
+                                       "timing.txt");
+    const std::string memory = runLoad(program, cell, "    set m0 [mem]\n",
+                                       "    update idletasks\n"
+                                       "    kyObjectListUpdate\n"
+                                       "    set m1 [mem]\n"
+                                       "    $::toglPath(main) render\n"
+                                       "    set m2 [mem]\n"
+                                       "    set f [open memory.txt w]\n"
+                                       "    puts $f \"[expr {$m1 - $m0}] [expr {$m2 - $m0}] [listed]\"\n"
+                                       "    close $f\n"
+                                       "    ky exit\n",
+                                       "", "memory.txt");
+    std::istringstream times(timing), bytes(memory);
+    double load = 0, first = 0, full = 0;
+    if (!(times >> load >> first >> full)) return false;
+    if (!(bytes >> out.memory >> out.withFrame >> out.layers >> out.features)) return false;
+    out.load = load / 1e6;
+    out.firstFrame = first / 1e6;
+    out.listFull = full / 1e6;
     return true;
 }
 
@@ -426,7 +462,7 @@ int main(int argc, char** argv)
     struct Side {
         Side(const std::string& n, const std::string& p) : name(n), program(p) {}
         std::string name, program;
-        std::vector<double> loads, frames, firstFrames, memories, withFrames;
+        std::vector<double> loads, frames, firstFrames, listFulls, memories, withFrames;
         long layers = 0, kept = 0;
     };
     std::vector<Side> sides{Side("this build", program)};
@@ -441,34 +477,37 @@ int main(int argc, char** argv)
         // row comes out faster on this machine, whichever build it is.
         for (std::size_t k = 0; k < sides.size(); ++k) {
             Side& side = sides[i % 2 == 0 ? k : sides.size() - 1 - k];
-            double load = 0, frame = 0, memory = 0, withFrame = 0;
-            if (programLoad(side.program, cell, load, frame, memory, withFrame, side.layers, side.kept)) {
-                side.loads.push_back(load);
-                side.frames.push_back(frame);
-                side.firstFrames.push_back(load + frame);
-                side.memories.push_back(memory);
-                side.withFrames.push_back(withFrame);
+            ProgramFigures figures;
+            if (programLoad(side.program, cell, figures)) {
+                side.loads.push_back(figures.load);
+                side.frames.push_back(figures.firstFrame - figures.load);
+                side.firstFrames.push_back(figures.firstFrame);
+                side.listFulls.push_back(figures.listFull);
+                side.memories.push_back(figures.memory);
+                side.withFrames.push_back(figures.withFrame);
+                side.layers = figures.layers;
+                side.kept = figures.features;
             }
         }
     }
     const double gdalHeld = gdalHeldPerFeature(cell);
-    std::printf("| cell | build | features | soundings | file | GDAL reads every feature | ky loadobject | the frame "
-                "alone | first frame drawn | load / GDAL | to first frame / GDAL |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| cell | build | features | soundings | file | GDAL reads every feature | ky loadobject | its idle "
+                "cycle to the frame | first frame drawn | load / GDAL | to first frame / GDAL | object list full |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const double gdal = median(reads);
     for (const Side& side : sides) {
         if (side.loads.empty()) {
-            std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | – | – | – | – | – |\n",
+            std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | – | – | – | – | – | – |\n",
                         cell.filename().string().c_str(), side.name.c_str(), read, counts.soundings,
                         fs::file_size(cell) / 1e6, gdal * 1e3);
             std::fprintf(stderr, "The program %s did not run (it needs an X display)\n", side.program.c_str());
             continue;
         }
         const double load = median(side.loads), first = median(side.firstFrames);
-        std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× |\n",
+        std::printf("| %s | %s | %ld | %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f× | %.2f× | %.0f ms |\n",
                     cell.filename().string().c_str(), side.name.c_str(), read, counts.soundings,
                     fs::file_size(cell) / 1e6, gdal * 1e3, load * 1e3, median(side.frames) * 1e3, first * 1e3,
-                    load / gdal, first / gdal);
+                    load / gdal, first / gdal, median(side.listFulls) * 1e3);
     }
     for (const Side& side : sides) {
         if (side.loads.empty()) continue;

@@ -17,42 +17,55 @@ proc kyMenuName {class} {
 # addobj end root|parentId id label class
 # removeobj id
 # The program announces each object as it is added and each one as it is
-# destroyed; the list takes the announcements in, in their order, once per
-# idle cycle, so that a cell of many thousand features fills it in one go.
+# destroyed; the list takes the announcements in, in their order, in the
+# idle cycles that follow, at most kyObjectListBatch objects a cycle, so
+# that a cell of many thousand features is drawn before its entries are
+# all in the list, and the program answers between batches. Asking the list
+# anything (its command, see kyObjectListMake) first takes in everything
+# waiting.
 set kyObjectListChanges {}
 # Each announcement is queued where it is made, as six words (a removal
 # padded with dashes), so that queuing one makes no list of its own (a
-# large cell makes tens of thousands); a long run of them (a large cell's
-# features) is taken in every five hundred, so that what waits stays small.
-# The announcements waiting are counted in kyObjectListWaiting.
-set kyObjectListWaiting 0
+# large cell makes tens of thousands); a run of many children (a large
+# cell's features) is queued in runs of at most kyObjectListBatch.
+set kyObjectListBatch 500
+# Whether the next idle cycle is to take some in (asked once at a time).
+set kyObjectListAsked 0
 proc addobj {where parent id label class} {
     # Queued here rather than through kyObjectListQueue: a large cell makes
     # tens of thousands of these calls.
-    global kyObjectListChanges kyObjectListWaiting
-    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    global kyObjectListChanges kyObjectListAsked
+    if {!$kyObjectListAsked} { kyObjectListAsk }
     lappend kyObjectListChanges add $where $parent $id $label $class
-    if {[incr kyObjectListWaiting] >= 500} { kyObjectListUpdate }
     return
 }
 
-# addobjs parentId {id label class ...}: the announcements of many children
-# of one parent at once (a layer's features), taken in as the same
+# addobjs parentId {id label class ...} ?count?: the announcements of many
+# children of one parent at once (a layer's features), taken in as the same
 # announcements one by one would be. They are queued as runs of six words,
-# "adds end parent {id label class ...} - -", each run ending where the
-# list would take in what waits.
-proc addobjs {parent objects} {
-    global kyObjectListChanges kyObjectListWaiting
-    set count [expr {[llength $objects] / 3}]
+# "adds end parent {id label class ...} count -". Given the count of
+# children, the run is queued as it came, its list left as text until it is
+# taken in (the program's runs are short, and a large cell's words would
+# otherwise all wait at once); without it a long list is queued in runs of
+# at most kyObjectListBatch.
+proc addobjs {parent objects {count {}}} {
+    global kyObjectListChanges kyObjectListBatch kyObjectListAsked
+    if {$count eq {}} {
+        set count [expr {[llength $objects] / 3}]
+        set run $kyObjectListBatch
+    } else {
+        set run $count
+    }
+    if {$count == 0} { return }
+    if {!$kyObjectListAsked} { kyObjectListAsk }
+    if {$count <= $run} {
+        lappend kyObjectListChanges adds end $parent $objects $count -
+        return
+    }
     for {set at 0} {$at < $count} {incr at $run} {
-        if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
-        set run [expr {min(500 - $kyObjectListWaiting, $count - $at)}]
-        if {$run == $count} {
-            lappend kyObjectListChanges adds end $parent $objects - -
-        } else {
-            lappend kyObjectListChanges adds end $parent [lrange $objects [expr {3 * $at}] [expr {3 * ($at + $run) - 1}]] - -
-        }
-        if {[incr kyObjectListWaiting $run] >= 500} { kyObjectListUpdate }
+        set n [expr {min($run, $count - $at)}]
+        set first [expr {3 * $at}]
+        lappend kyObjectListChanges adds end $parent [lrange $objects $first [expr {$first + 3 * $n - 1}]] $n -
     }
     return
 }
@@ -62,23 +75,61 @@ proc removeobj {id} {
 }
 
 proc kyObjectListQueue {change where parent id label class} {
-    global kyObjectListChanges kyObjectListWaiting
-    if {![llength $kyObjectListChanges]} { after idle kyObjectListUpdate }
+    global kyObjectListChanges kyObjectListAsked
+    if {!$kyObjectListAsked} { kyObjectListAsk }
     lappend kyObjectListChanges $change $where $parent $id $label $class
-    if {[incr kyObjectListWaiting] >= 500} { kyObjectListUpdate }
     return
 }
 
-# Applies the announcements made since the last idle cycle to the list.
-proc kyObjectListUpdate {} {
-    global kyObjectListChanges kyObjectListWaiting
-    if {![llength $kyObjectListChanges]} { return }
-    set changes $kyObjectListChanges
-    set kyObjectListChanges {}
-    set kyObjectListWaiting 0
+proc kyObjectListAsk {} {
+    set ::kyObjectListAsked 1
+    after idle kyObjectListCycle
+}
+
+# One idle cycle's share of the waiting announcements: those of
+# kyObjectListBatch objects, then the next cycle is asked for if more wait.
+proc kyObjectListCycle {} {
+    global kyObjectListBatch
+    set ::kyObjectListAsked 0
+    if {[kyObjectListUpdate $kyObjectListBatch] && !$::kyObjectListAsked} { kyObjectListAsk }
+}
+
+# Applies the waiting announcements to the list, in their order: all of
+# them, or with a count, those of that many objects (a run of children
+# counting as many). Returns whether any still wait.
+proc kyObjectListUpdate {{most {}}} {
+    global kyObjectListChanges
+    if {$most eq {}} {
+        # A share at a time, so that the words of one share are let go of
+        # before those of the next are made.
+        while {[kyObjectListUpdate $::kyObjectListBatch]} {}
+        return 0
+    }
+    if {![llength $kyObjectListChanges]} { return 0 }
+    # Whole announcements up to the count; a run of children that would
+    # pass it gives its first ones, the rest waiting first in line.
+    set taken 0
+    set end 0
+    set part {}
+    set rest {}
+    foreach {change where parent id label class} $kyObjectListChanges {
+        set n [expr {$change eq "adds" ? $label : 1}]
+        if {$change eq "adds" && $taken + $n > $most} {
+            set k [expr {$most - $taken}]
+            set part [list adds $where $parent [lrange $id 0 [expr {3 * $k - 1}]] $k -]
+            set rest [list adds $where $parent [lrange $id [expr {3 * $k}] end] [expr {$n - $k}] -]
+            break
+        }
+        incr end 6
+        incr taken $n
+        if {$taken >= $most} { break }
+    }
+    set changes [list {*}[lrange $kyObjectListChanges 0 [expr {$end - 1}]] {*}$part]
+    if {[llength $part]} { incr end 6 }
+    set kyObjectListChanges [list {*}$rest {*}[lrange $kyObjectListChanges $end end]]
     if {![llength [info commands ::kyObjectTree]]} {
         if {[lsearch -exact -stride 6 -index 0 $changes remove] >= 0} { kyObjectsGone }
-        return
+        return [expr {[llength $kyObjectListChanges] > 0}]
     }
     set tree ::kyObjectTree
     # A run of announcements under one parent (a layer's features) looks
@@ -108,6 +159,7 @@ proc kyObjectListUpdate {} {
         }
     }
     if {$removed} { kyObjectsGone }
+    return [expr {[llength $kyObjectListChanges] > 0}]
 }
 
 # Puts the objects {id label class ...} into the list under the item (the

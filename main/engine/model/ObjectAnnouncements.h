@@ -4,14 +4,15 @@
 #include <tcl.h>
 
 #include <string>
-#include <vector>
 
 /// The announcements of the children of one collection to the interface,
 /// in the children's order. Where the interface has the command `addobjs`,
-/// they go out together as `addobjs parent {id label class ...}` (when
-/// flushed, and at the latest when this ends); otherwise the children
+/// they go out together as `addobjs parent {id label class ...} count`
+/// (when flushed, and at the latest when this ends); otherwise the children
 /// announce themselves one by one (Object::publish). A parent of 0 is
-/// "root". Without an interpreter nothing is announced.
+/// "root". Without an interpreter nothing is announced. The list of a run
+/// goes out as its text alone, so that what waits in the interface to be
+/// taken into the object list holds no word of its own per child.
 class ObjectAnnouncements {
 public:
     explicit ObjectAnnouncements(int parentId);
@@ -32,19 +33,19 @@ public:
 
 private:
     /// The queue goes out once it holds this many children.
-    static const int mostWaiting = 1000;
+    static const int mostWaiting = 500;
 
     Tcl_Interp* interp_;
     int parentId_;
     std::string parent_;
     bool together_;
-    /// The words waiting (id, label, class per child), each holding a
-    /// reference; made into one list when they go out.
-    std::vector<Tcl_Obj*> waiting_;
-    /// The class word of the last child, shared by the children of one
-    /// class that follow it.
+    /// The list waiting (id, label, class per child), as Tcl list text.
+    std::string waiting_;
+    int count_;
+    /// The class of the last child as a list element, shared by the
+    /// children of one class that follow it.
     std::string lastClass_;
-    Tcl_Obj* lastClassWord_;
+    std::string lastClassElement_;
 };
 
 #endif

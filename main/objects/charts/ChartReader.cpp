@@ -22,11 +22,34 @@ ChartReader::ChartReader(const std::vector<kyrx::ogr::Layer>& layers, bool onThr
         LayerStart start;
         start.layer = layer;
         start.count = layer.size();
-        start.extent = layer.GetExtent(true);
+        if (!onThread) start.extent = layer.GetExtent(true);
         start.reference = layer.GetSpatialRef();
         starts_.push_back(std::move(start));
     }
     if (onThread && !starts_.empty()) thread_ = std::thread([this] { work(); });
+}
+
+const ChartReader::LayerStart& ChartReader::start(std::size_t layer)
+{
+    if (!thread_.joinable()) return starts_[layer];
+    // The features of the layers before it that were not taken are passed
+    // over (the thread waits while enough are read ahead). Once the thread
+    // has finished, a layer it never reached has no extent.
+    for (;;) {
+        Batch passed;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this, layer] {
+                return finished_ || extentsKnown_ > layer || (!ready_.empty() && ready_.front().layer < layer);
+            });
+            if (finished_ || extentsKnown_ > layer) break;
+            passed = std::move(ready_.front());
+            ready_.pop_front();
+        }
+        changed_.notify_all();
+        sayAgain(passed.said);
+    }
+    return starts_[layer];
 }
 
 ChartReader::ChartReader(const std::vector<kyrx::ogr::Layer>& layers)
@@ -154,6 +177,13 @@ void ChartReader::work()
         bool going = true;
         for (std::size_t i = 0; i < starts_.size() && going; ++i) {
             LayerStart& start = starts_[i];
+            kyrx::ogr::Envelope extent = start.layer.GetExtent(true);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                start.extent = std::move(extent);
+                extentsKnown_ = i + 1;
+            }
+            changed_.notify_all();
             Batch batch;
             batch.layer = i;
             for (int read = 0; read < start.count && going;) {

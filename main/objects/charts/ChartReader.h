@@ -49,7 +49,9 @@ public:
     ChartReader& operator=(const ChartReader&) = delete;
 
     std::size_t size() const { return starts_.size(); }
-    const LayerStart& start(std::size_t layer) const { return starts_[layer]; }
+    /// What the layer was asked before its features: on a thread, once the
+    /// thread has asked its extent.
+    const LayerStart& start(std::size_t layer);
     /// The next feature of the layer (counted in the order given); an empty
     /// feature once it has no more. Layers are taken in their order: taking
     /// one passes over what is left of those before it.
@@ -105,6 +107,8 @@ private:
     // Features given back, gathered here and handed to the thread together.
     std::vector<kyrx::ogr::Feature> givingBack_;
     std::vector<std::vector<kyrx::ogr::Feature>> givenBack_;
+    /// The layers whose extent the thread has asked.
+    std::size_t extentsKnown_ = 0;
     bool finished_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -97,8 +97,8 @@ TEST_F(Collections, ChildrenGoOutTogetherWhereTheInterfaceTakesThem)
     // In the children's order: a nested collection's announcement and its
     // own children come after the children before it, and before those after.
     EXPECT_EQ("{addobj end root " + r + " root ObjectCollection} {addobjs " + r + " {" + id(a) + " a Marker " + id(b) +
-                  " {[b]_{$x}} Marker}} {addobj end " + r + " " + n + " nested ObjectCollection} {addobjs " + n + " {" +
-                  id(inner) + " inner Marker}} {addobjs " + r + " {" + id(last) + " last Marker}}",
+                  " {[b]_{$x}} Marker} 2} {addobj end " + r + " " + n + " nested ObjectCollection} {addobjs " + n + " {" +
+                  id(inner) + " inner Marker} 1} {addobjs " + r + " {" + id(last) + " last Marker} 1}",
               calls());
     for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(inner),
                       static_cast<Object*>(last)})
@@ -106,6 +106,32 @@ TEST_F(Collections, ChildrenGoOutTogetherWhereTheInterfaceTakesThem)
     clearCalls();
     root.publish(0);
     EXPECT_EQ("", calls()) << "what was announced is not announced again";
+}
+
+// The children's list goes out as text: each label, whatever it holds,
+// reads back as it was, and the count says how many children it holds.
+TEST_F(Collections, ChildrenGoOutTogetherWithTheirLabelsAsTheyAre)
+{
+    Marker first; // the object numbered 0 is the scene's root, published from the start
+    Tcl_Eval(interp, "proc addobjs {parent objects count} {lappend ::calls [list $count {*}[lmap {id label class} $objects {set label}]]}");
+    ObjectCollection root(1, 0);
+    root.SetLabel("root");
+    const std::vector<std::string> labels = {"a{b", "c}", "x\\y", "#d", "", "[e]$f;", "\"g"}; // a label has no blanks
+    for (const std::string& label : labels) root.AddObject(marker(label), 1);
+    root.publish(0);
+    Tcl_Obj* call = Tcl_GetVar2Ex(interp, "calls", nullptr, TCL_GLOBAL_ONLY);
+    ASSERT_NE(call, nullptr);
+    Tcl_Obj* last = nullptr;
+    int count = 0;
+    ASSERT_EQ(TCL_OK, Tcl_ListObjLength(interp, call, &count));
+    ASSERT_EQ(TCL_OK, Tcl_ListObjIndex(interp, call, count - 1, &last));
+    std::vector<std::string> words;
+    Tcl_Obj** elements = nullptr;
+    ASSERT_EQ(TCL_OK, Tcl_ListObjGetElements(interp, last, &count, &elements));
+    for (int k = 0; k < count; ++k) words.push_back(Tcl_GetString(elements[k]));
+    std::vector<std::string> expected{std::to_string(labels.size())};
+    expected.insert(expected.end(), labels.begin(), labels.end());
+    EXPECT_EQ(expected, words);
 }
 
 TEST_F(Collections, SweepingDestroysGarbageAndAnnouncesIt)

@@ -522,10 +522,10 @@ proc walk {tree item} {
 }
 )tcl";
 
-// The list takes the announcements in once per idle cycle, or every five
-// hundred, in their order: until then the tree widget itself is untouched,
-// and asking the list answers as if each had been applied at once.
-TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOncePerIdleCycle)
+// The list takes the announcements in over the idle cycles, five hundred in
+// each, in their order: until then the tree widget itself is untouched, and
+// asking the list answers as if each had been applied at once.
+TEST(ProgramStart, TheObjectListTakesItsAnnouncementsInOverIdleCycles)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
@@ -546,8 +546,12 @@ whenReady {
     addobj end root 4000 late Tarn
     removeobj 3000
     puts "asked=[lrange [$tree children {}] 0 end]"
-    for {set i 5000} {$i < 6200} {incr i} { addobj end 4000 $i "more $i" S57_object }
-    puts "taken=[llength [::kyObjectTree children obj4000]] [llength [$tree children obj4000]]"
+    for {set i 5000} {$i < 7500} {incr i} { addobj end 4000 $i "more $i" S57_object }
+    set untouched [llength [::kyObjectTree children obj4000]]
+    after idle {set ::cycled 1}
+    vwait ::cycled
+    set cycle [::kyObjectTree children obj4000]
+    puts "taken=$untouched [llength $cycle] [lindex $cycle end] [llength [$tree children obj4000]]"
     ky exit
 }
 )tcl" + std::string(noConsole));
@@ -559,11 +563,12 @@ whenReady {
         << run.out;
     EXPECT_NE(run.out.find("other=other Tarn {{moved S57_object {}}}\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("asked=obj1 obj4000\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("taken=1000 1200\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("taken=0 500 obj5499 2500\n"), std::string::npos) << run.out;
 }
 
 // Announcements of many children at once are taken in as the same
-// announcements one by one: the same items, in the same order and pace.
+// announcements one by one: the same items, in the same order and pace,
+// given with the count of children (as the program gives them) or not.
 TEST(ProgramStart, TheObjectListTakesManyChildrenAtOnceAsOneByOne)
 {
     REQUIRE_PROGRAM();
@@ -578,27 +583,31 @@ whenReady {
         lappend objects [expr {$i + 2000}] "feature {$i}" S57_object
     }
     update idletasks
-    addobjs 2 $objects
+    addobjs 2 [lrange $objects 0 599]
+    addobjs 2 [lrange $objects 600 end] 600
     puts "taken=[llength [::kyObjectTree children obj2]]"
     update idletasks
     set trees [walk ::kyObjectTree {}]
     puts "same=[expr {[lindex $trees 0 2] eq [lindex $trees 1 2]}] [llength [lindex $trees 1 2]] [lindex $trees 1 2 end]"
-    # Behind 300 announcements waiting, the list takes them in after 200
-    # more, then every 500, as one by one.
+    # Behind 300 announcements waiting, an idle cycle takes 200 more, as
+    # one by one.
     addobj end root 3 behind S57
     for {set i 4000} {$i < 4299} {incr i} { addobj end 3 $i "first $i" S57_object }
     set objects {}
-    for {set i 5000} {$i < 6100} {incr i} { lappend objects $i "then $i" S57_object }
-    addobjs 3 $objects
+    for {set i 5000} {$i < 7100} {incr i} { lappend objects $i "then $i" S57_object }
+    addobjs 3 $objects 2100
+    set untouched [::kyObjectTree exists obj3]
+    after idle {set ::cycled 1}
+    vwait ::cycled
     set order [::kyObjectTree children obj3]
-    puts "paced=[llength $order] [llength [$objframe.objects.listframe.objTree children obj3]] [lindex $order 298] [lindex $order 299] [lindex $order end]"
+    puts "paced=$untouched [llength $order] [lindex $order 298] [lindex $order 299] [lindex $order end] [llength [$objframe.objects.listframe.objTree children obj3]]"
     ky exit
 }
 )tcl" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("taken=1000\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("taken=0\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("same=1 1200 {feature {1209}} S57_object {}\n"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("paced=999 1399 obj4298 obj5000 obj5699\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("paced=0 499 obj4298 obj5000 obj5199 2399\n"), std::string::npos) << run.out << run.err;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)

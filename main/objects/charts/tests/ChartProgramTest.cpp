@@ -381,6 +381,110 @@ whenReady {
     EXPECT_GT(near.light, 20) << "the middle buoy's label under the cursor";
 }
 
+// A cell of n special-purpose beacons in a row.
+void writeBeacons(ProgramRun& run, const std::string& name, int n)
+{
+    S57CellWriter w(run.path("work/" + name));
+    ASSERT_TRUE(w.valid());
+    for (int i = 0; i < n; ++i) w.point("BCNSPP", -70.5 + 0.0001 * i, 42.0, {{"COLOUR", "6"}});
+    w.close();
+}
+
+// The object list takes a large cell's rows in over the idle cycles after
+// `ky loadobject`, a share in each, while the cell's features answer by
+// their addresses at once; a cell deleted while its rows still wait, or
+// before any came, leaves no row behind. The view's own idle loop is
+// stopped, so that which cycle runs when does not rest on timing.
+TEST(ChartProgram, TheObjectListTakesACellsRowsInOverIdleCyclesAndForgetsADeletedCell)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    for (const char* name : {"MANY1.000", "MANY2.000", "MANY3.000"}) writeBeacons(run, name, 2500);
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(1000) + R"(
+# Every row of the list below an item, read from the list itself, which
+# takes in no waiting announcement.
+proc rows {{item {}}} {
+    set n 0
+    foreach child [::kyObjectTree children $item] { incr n [expr {1 + [rows $child]}] }
+    return $n
+}
+proc load {file} {
+    ky loadobject $file
+    return [lindex [ky address list .Posable.Object] end]
+}
+proc cycle {} { after idle {set ::cycled 1}; vwait ::cycled }
+proc drain {} { while {[llength $::kyObjectListChanges]} { cycle } }
+proc waiting {} {
+    set n 0
+    foreach {change where parent id label class} $::kyObjectListChanges {
+        if {$change eq "adds"} { incr n $label } elseif {$change eq "add"} { incr n }
+    }
+    return $n
+}
+# Deletes the cell and runs the view's idle cycles by hand until its
+# removal is announced (the list takes in nothing meanwhile).
+proc delete {w cell} {
+    ky tellObject $cell delete
+    for {set i 0} {$i < 100 && [lsearch -exact $::kyObjectListChanges remove] < 0} {incr i} { $w idleCallBack }
+}
+whenReady {
+    set w $::toglPath(main)
+    proc ::kyIdle {} {}
+    drain
+    set before [rows]
+    set cell [load MANY1.000]
+    set layer [lindex [ky address list $cell] 0]
+    set feature [lindex [ky address list $layer] end]
+    puts "at once [expr {[rows] - $before}] waiting [waiting] [ky tellObject $feature objectType]"
+    cycle
+    puts "one cycle [expr {[rows] - $before}]"
+    drain
+    set item [lindex [::kyObjectTree children {}] end]
+    set layerItem [lindex [::kyObjectTree children $item] 0]
+    puts "all [expr {[rows] - $before}] layer [llength [::kyObjectTree children $layerItem]]"
+    puts "labels [::kyObjectTree item $item -text] [::kyObjectTree item $layerItem -text] [::kyObjectTree item [lindex [::kyObjectTree children $layerItem] end] -text] [lindex [split $feature .] end]"
+    set listed [rows]
+
+    set second [load MANY2.000]
+    cycle
+    delete $w $second
+    puts "deleted with [waiting] waiting"
+    drain
+    puts "after the second [expr {[rows] - $listed}] [catch {ky tellObject $second objectType}]"
+
+    set third [load MANY3.000]
+    delete $w $third
+    puts "deleted at once with [waiting] waiting"
+    drain
+    puts "after the third [expr {[rows] - $listed}] [catch {ky tellObject $third objectType}]"
+    puts "running [ky ping] [[tree] exists $item]"
+    ky exit
+    $w idleCallBack
+}
+proc tree {} { return $::objframe.objects.listframe.objTree }
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    // Nothing of the cell is in the list when `ky loadobject` returns, and
+    // its last feature answers by its address.
+    EXPECT_NE(run.out.find("at once 0 waiting 2502 S57_beacon\n"), std::string::npos) << run.out;
+    // The first cycle takes the cell, its layer and 498 of its features.
+    EXPECT_NE(run.out.find("one cycle 500\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("all 2502 layer 2500\n"), std::string::npos) << run.out;
+    const std::string labels = run.out.substr(run.out.find("labels ") + 7);
+    std::istringstream words(labels.substr(0, labels.find('\n')));
+    std::string cellLabel, layerLabel, last, lastAddressed;
+    words >> cellLabel >> layerLabel >> last >> lastAddressed;
+    EXPECT_EQ(cellLabel, "MANY1_000");
+    EXPECT_EQ(layerLabel, "Beacon,_special_purpose/general");
+    EXPECT_EQ(last, lastAddressed);
+    // Deleted with rows still waiting, and before any came: no row stays.
+    EXPECT_NE(run.out.find("deleted with 2002 waiting\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after the second 0 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("deleted at once with 2502 waiting\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after the third 0 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("running pong 1\n"), std::string::npos) << run.out;
+}
+
 TEST(ChartProgram, BadCellsAreReportedAndTheProgramGoesOn)
 {
     REQUIRE_PROGRAM();

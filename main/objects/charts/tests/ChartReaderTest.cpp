@@ -58,6 +58,24 @@ private:
     OGRFeatureDefn* definition_;
 };
 
+// The same, lying from (0, 0) to (the features it yields, 1).
+class PlacedLayer : public NumberedLayer {
+public:
+    PlacedLayer(const std::string& name, int yields) : NumberedLayer(name, yields, yields), yields_(yields) {}
+    using OGRLayer::GetExtent;
+    OGRErr GetExtent(OGREnvelope* extent, int) override
+    {
+        extent->MinX = 0;
+        extent->MinY = 0;
+        extent->MaxX = yields_;
+        extent->MaxY = 1;
+        return OGRERR_NONE;
+    }
+
+private:
+    int yields_;
+};
+
 std::vector<kyrx::ogr::Layer> layers(std::initializer_list<OGRLayer*> given)
 {
     std::vector<kyrx::ogr::Layer> all;
@@ -112,9 +130,14 @@ TEST(ChartReader, TakingALayerPassesOverWhatTheOnesBeforeLeft)
 {
     for (bool onThread : {true, false}) {
         SCOPED_TRACE(onThread ? "read ahead on a thread" : "read when taken");
-        NumberedLayer first("FIRST", 500, 500), second("SECOND", 200, 200);
+        // More features left in the first than are read ahead: the second's
+        // start, with its extent, does not wait on them.
+        PlacedLayer first("FIRST", 500), second("SECOND", 200);
         ChartReader reader(layers({&first, &second}), onThread);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(numberOf(reader.next(0)), i);
+        const kyrx::ogr::Envelope extent = reader.start(1).extent;
+        ASSERT_TRUE(extent);
+        EXPECT_EQ(extent.get().MaxX, 200);
         std::vector<int> seconds;
         for (kyrx::ogr::Feature f = reader.next(1); f; f = reader.next(1)) seconds.push_back(numberOf(f));
         EXPECT_EQ(seconds, upTo(200));
