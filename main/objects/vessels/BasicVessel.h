@@ -128,7 +128,7 @@ public:
     PosableStateBase* getBridgePose() const { return bridgePose; }
     PosableStateBase* getSternPose() const { return sternPose; }
     Tail& getTail() { return tail; }
-    bool isTelemetryOpen() const { return static_cast<bool>(telemetrySocket); }
+    bool isTelemetryOpen() const { return telemetry && static_cast<bool>(telemetry->socket); }
     bool isCmgFromWake() const { return cmgFromWake; }
     int getToggle() const { return toggle; }
     const float* getColor() const { return color; }
@@ -220,15 +220,21 @@ protected:
     PosableStateLock* bridgeLock;
     PosableStateLock* sternLock;
     double previousPosition[3];
-    kyrx::Socket telemetrySocket;
+    /// What a vessel keeps once a telemetry port is opened: the socket, the
+    /// projection of the datagrams' positions and the buffer they are read
+    /// into (most vessels have no port).
+    struct Telemetry {
+        kyrx::Socket socket;
+        kyrx::geo::Projection projection;
+        std::string buffer;
+    };
+    std::unique_ptr<Telemetry> telemetry;
     kyrx::TimeSequence<float> speedSeries;
     bool showDepth;
     std::string speedUnits;
     /// Positions of the description and of telemetry are longitude and
     /// latitude.
     bool geographicPositions;
-    kyrx::geo::Projection telemetryProjection;
-    std::string receiveBuffer;
     ReportOnce telemetryFaults;
     // What the scene element gave that the vessel keeps only in its poses
     // and socket: the offset attributes and the telemetry port.
