@@ -13,7 +13,8 @@
 //
 // With --types, the same load, memory, frames and deletion (and 20 idle
 // cycles after the frames: the refinement passes they draw, and an idle
-// cycle that has nothing left to refine) for scenes of each object type
+// cycle that has nothing left to refine, and the resident memory the
+// deletion gave back, per object) for scenes of each object type
 // instead of the tables above, one row per type: 10,000 of each cheap type (1,000 of the big ones),
 // each element of the type's own kind in the scene file (a keyword file,
 // a picture or a sound beside it where the type reads one).
@@ -258,11 +259,13 @@ proc measure {} {
         puts $out "refine [tcl::mathop::+ {*}$l]"
         puts $out "idle [median $l]"
     }
+    set m1 [mem]
     set t [clock microseconds]
     ky clearScene
     $w idleCallBack
     update idletasks
     puts $out "delete [since $t]"
+    puts $out "freed [expr {$m1 - [mem]}]"
     puts $out "left [llength [$::objframe.objects.listframe.objTree children {}]]"
     close $out
     ky exit
@@ -404,22 +407,22 @@ int typeTable(const std::string& program, const std::string& before, const fs::p
         }
     fs::remove_all(dir);
     std::printf("| type | build | count | load | memory per object | first frame | frame | first 20 idle cycles "
-                "| idle cycle | delete |\n|---|---|---|---|---|---|---|---|---|---|\n");
+                "| idle cycle | delete | memory given back |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     double left = 0;
     for (const TypeScene* t : chosen)
         for (std::size_t side = 0; side < sides.size(); ++side) {
             auto& f = all[{t, side}];
             auto m = [&](const char* name) { return f[name].empty() ? -1.0 : bench::median(f[name]); };
             if (f["load"].empty()) {
-                std::printf("| %s | %s | %d | did not run | | | | | | |\n", t->name.c_str(), sides[side].first.c_str(),
+                std::printf("| %s | %s | %d | did not run | | | | | | | |\n", t->name.c_str(), sides[side].first.c_str(),
                             t->count);
                 continue;
             }
             std::printf("| %s | %s | %d | %.0f ms (%.1f µs each) | %.0f B | %.0f ms | %.1f ms | %.0f ms | %.2f ms "
-                        "| %.0f ms |\n",
+                        "| %.0f ms | %.0f B |\n",
                         t->name.c_str(), sides[side].first.c_str(), t->count, m("load") / 1e3, m("load") / t->count,
                         m("memory") / t->count, m("first") / 1e3, m("frame") / 1e3, m("refine") / 1e3,
-                        m("idle") / 1e3, m("delete") / 1e3);
+                        m("idle") / 1e3, m("delete") / 1e3, m("freed") / t->count);
             left = std::max(left, m("left"));
         }
     std::printf("\nmedians of %d runs%s, %d frames each; idle cycles after the frames (all 20, their median); "

@@ -35,6 +35,10 @@ public:
     /// unqualified most derived class of the item.
     virtual std::string patternClassName() const;
 
+    /// What a stand-in (DottedAddress::holdStandIn) stands for, made and
+    /// bound to the stand-in's node; any other item answers itself.
+    virtual Addressable* itemStoodFor() { return this; }
+
     /// Binds the item to the node (null: homeless), leaving its present one.
     void moveTo(DottedAddress* node);
     /// When the node is the item's present node, the item becomes homeless.

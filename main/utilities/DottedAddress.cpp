@@ -376,9 +376,23 @@ void DottedAddress::assumeName(const std::string& newName)
     }
 }
 
+void DottedAddress::holdStandIn(Addressable* standInItem)
+{
+    assumeItem(standInItem);
+    standIn = standInItem != nullptr;
+}
+
+Addressable* DottedAddress::madeItem() const
+{
+    Addressable* held = item;
+    Addressable* made = held->itemStoodFor();
+    return made ? made : held;
+}
+
 void DottedAddress::assumeItem(Addressable* newItem)
 {
     if (!newItem || newItem == item) return;
+    standIn = false;
     if (item) item->address = nullptr;
     item = newItem;
     newItem->moveTo(this);
@@ -395,6 +409,7 @@ void DottedAddress::removeItem(Addressable* oldItem)
     KY_CONTRACT(oldItem);
     if (inDestructor || oldItem != item) return;
     item = nullptr;
+    standIn = false;
     oldItem->address = nullptr;
     if (childCount() == 0) delete this;
 }
@@ -516,7 +531,7 @@ DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std
         if (!child) continue;
         if (!classes.empty()) {
             if (!child->item) continue;
-            std::string className = classNameOfItem(child->item);
+            std::string className = classNameOfItem(child->getItem());
             if (std::find(classes.begin(), classes.end(), className) == classes.end()) continue;
         }
         if (classes.empty() || !pieces.empty()) {
@@ -548,7 +563,7 @@ DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std
 Addressable* DottedAddress::findItem(const std::string& address, bool pattern)
 {
     DottedAddress* node = find(address, pattern);
-    return node ? node->item : nullptr;
+    return node ? node->getItem() : nullptr;
 }
 
 std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::string& address,
@@ -559,7 +574,7 @@ std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::s
     if (nodes.empty()) return nullptr;
     auto items = std::make_unique<std::vector<Addressable*>>();
     for (DottedAddress* node : nodes)
-        if (node->item) items->push_back(node->item);
+        if (node->item) items->push_back(node->getItem());
     return items;
 }
 

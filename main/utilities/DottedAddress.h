@@ -33,7 +33,9 @@ public:
     /// The full dotted address: empty for the root (empty name), the bare
     /// name for a node without parent, else parent's address + "." + name.
     const std::string& getAddress();
-    Addressable* getItem() const { return item; }
+    /// The bound item; when it is a stand-in (holdStandIn), the item it
+    /// stands for, which is made now and takes its place.
+    Addressable* getItem() const { return standIn ? madeItem() : item; }
     DottedAddress* getParent() const { return parent; }
     int getNumChildren() const { return childCount(); }
     int getCapacity() const { return branches ? branches->capacity : 0; }
@@ -56,6 +58,10 @@ public:
 
     /// Binds the item (the present one is unbound); the node stays alive.
     void assumeItem(Addressable* newItem);
+    /// Binds a stand-in for an item made when first needed: every look-up
+    /// of the node's item (getItem, find and pattern searches) asks the
+    /// stand-in for it (Addressable::itemStoodFor), which binds it here.
+    void holdStandIn(Addressable* standInItem);
     /// Binds another item in place of the present one; the node survives.
     void substituteItem(Addressable* newItem);
     /// Unbinds the item when it is the bound one; a node left without item
@@ -87,6 +93,7 @@ public:
     static std::string classNameOfItem(Addressable* item);
 
 private:
+    Addressable* madeItem() const;
     DottedAddress* findIn(const std::string& address, bool pattern,
                           std::vector<DottedAddress*>* results);
     /// The first child of the name in list order, or null: from the name
@@ -139,6 +146,8 @@ private:
     /// how many searches by name the children had before it was made.
     bool nameIndexed = false;
     unsigned char searchesByName = 0;
+    /// The item bound is a stand-in (holdStandIn).
+    bool standIn = false;
     /// The node's place in the list of its first holder when last noted
     /// there, so that leaving that list needs no walk of it; checked
     /// against the list before use.

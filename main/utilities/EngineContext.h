@@ -159,7 +159,7 @@ struct EngineState {
     // The objects: the height exaggeration they were last drawn with, and
     // whether objects were let go of since the garbage was last collected.
     float objectHeightExaggeration = 1.0f; ///< Object::lastHeightExaggeration
-    bool objectGarbageMarked = false;      ///< Object::markGarbage has run
+    unsigned objectGarbageMarked = 0;      ///< objects Object::markGarbage marked since the last sweep
 
     // The AIS receivers' targets.
     ObjectCollection* aisTargets = nullptr; ///< Ais::targets (the collection in the scene)

@@ -710,7 +710,7 @@ float Object::GetHeightNear(double, double, float, int)
 
 namespace {
 
-bool& garbageMarked = engineContext.objectGarbageMarked;
+unsigned& garbageMarked = engineContext.objectGarbageMarked;
 
 } // namespace
 
@@ -723,7 +723,7 @@ void Object::markGarbage()
 {
     const bool fresh = !garbage;
     garbage = 1;
-    garbageMarked = true;
+    if (fresh || garbageMarked == 0) ++garbageMarked;
     InfoPanel::objectGoing(*this);
     // The views draw again without it at once: the object is only removed
     // in a cycle that refines nothing, and until then the picture a view
@@ -731,10 +731,10 @@ void Object::markGarbage()
     if (fresh) fireObjectChanged();
 }
 
-bool Object::takeGarbageMarks()
+unsigned Object::takeGarbageMarks()
 {
-    const bool marked = garbageMarked;
-    garbageMarked = false;
+    const unsigned marked = garbageMarked;
+    garbageMarked = 0;
     return marked;
 }
 

@@ -233,9 +233,9 @@ public:
     bool isGoing() const;
     /// Marks the object for the next sweep of its collection.
     void markGarbage();
-    /// True once after objects were marked since the last call: the sweep
-    /// then walks the nested collections as well.
-    static bool takeGarbageMarks();
+    /// How many objects were marked since the last call (0: none): the
+    /// sweep then walks the nested collections as well.
+    static unsigned takeGarbageMarks();
     ObjectCollection* getParent() const { return parent; }
     kyrx::ogr::SpatialReference getSpatialReference() const { return spatialReference; }
     boost::shared_ptr<TextureMap> GetCustomTexture() const { return customTexture; }

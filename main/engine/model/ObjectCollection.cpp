@@ -59,9 +59,18 @@ std::vector<ObjectCollection*>& waitingCollections()
     return all;
 }
 
+// The collections whose own followers wait, each at its followerSlot.
+std::vector<ObjectCollection*>& collectionsWithFollowersWaiting()
+{
+    static std::vector<ObjectCollection*> all;
+    return all;
+}
+
 void poseWithFollowersChanges(PosableStateBase* pose)
 {
     pose->followersWaiting = false;
+    if (auto* own = dynamic_cast<ObjectCollection*>(pose->getUser()))
+        if (own->getPosable() == pose) own->makeWaitingFollowers();
     const std::vector<ObjectCollection*> waiting = waitingCollections();
     for (ObjectCollection* c : waiting)
         if (c->getPosable() == pose) c->makeWaitingCouplings();
@@ -100,8 +109,36 @@ void ObjectCollection::forgetWaitingCoupling(Object* child)
     if (waitingCouplings.empty()) {
         auto& waiting = waitingCollections();
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
-        if (posable) posable->followersWaiting = false;
+        if (posable) posable->followersWaiting = followerSlot >= 0;
     }
+}
+
+void ObjectCollection::awaitOwnFollowers(bool atPoseChange)
+{
+    if (followerSlot < 0) {
+        auto& waiting = collectionsWithFollowersWaiting();
+        followerSlot = static_cast<int>(waiting.size());
+        waiting.push_back(this);
+    }
+    if (posable && atPoseChange) posable->followersWaiting = true;
+}
+
+void ObjectCollection::ownFollowersMade()
+{
+    auto& waiting = collectionsWithFollowersWaiting();
+    if (followerSlot < 0 || followerSlot >= static_cast<int>(waiting.size()) || waiting[followerSlot] != this) return;
+    waiting[followerSlot] = waiting.back();
+    waiting[followerSlot]->followerSlot = followerSlot;
+    waiting.pop_back();
+    followerSlot = -1;
+    if (posable && waitingCouplings.empty()) posable->followersWaiting = false;
+}
+
+void ObjectCollection::makeWaitingFollowers()
+{
+    if (followerSlot < 0) return;
+    ownFollowersMade();
+    makeOwnFollowers();
 }
 
 void ObjectCollection::makeWaitingCouplings()
@@ -111,17 +148,21 @@ void ObjectCollection::makeWaitingCouplings()
     children.swap(waitingCouplings);
     auto& waiting = waitingCollections();
     waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
-    if (posable) posable->followersWaiting = false;
+    if (posable) posable->followersWaiting = followerSlot >= 0;
     const PosableStateLock::OwnerPose pose = couplingPose;
     for (Object* child : children)
-        if (child->parent == this)
+        if (child->parent == this) {
+            // A child's own followers were coupled to it before its parent was.
+            if (auto* collection = dynamic_cast<ObjectCollection*>(child)) collection->makeWaitingFollowers();
             child->coupleToParent(pose);
-        else
+        } else
             child->couplingSlot = -1;
 }
 
 void ObjectCollection::makeAllWaitingCouplings()
 {
+    auto& followers = collectionsWithFollowersWaiting();
+    while (!followers.empty()) followers.back()->makeWaitingFollowers();
     while (!waitingCollections().empty()) waitingCollections().back()->makeWaitingCouplings();
 }
 
@@ -133,6 +174,7 @@ ObjectCollection::~ObjectCollection()
         auto& waiting = waitingCollections();
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
     }
+    ownFollowersMade();
     // The children still held go with their collection, so that none is
     // left referring to it.
     dying = true;

@@ -140,8 +140,12 @@ public:
     void makeWaitingCouplings();
     /// A child that waits leaves (for another collection, or for good).
     void forgetWaitingCoupling(Object* child);
-    /// The same for every collection.
+    /// The same for every collection, after the poses that wait to follow
+    /// collections' own poses (makeWaitingFollowers).
     static void makeAllWaitingCouplings();
+    /// Makes the poses that wait to follow this collection's own pose
+    /// (awaitOwnFollowers); nothing when none wait.
+    void makeWaitingFollowers();
 
 protected:
     friend class ObjectVisitor;
@@ -164,6 +168,17 @@ protected:
     /// destroyed elsewhere), after it left; not while the collection itself
     /// is destroyed.
     virtual void childLeft(Object*) {}
+    /// Notes that poses that follow this collection's own pose are made
+    /// only when first needed: makeOwnFollowers runs before any
+    /// relationship is asked for, before the collection is coupled to its
+    /// parent, and with atPoseChange at the first change the pose announces.
+    void awaitOwnFollowers(bool atPoseChange);
+    /// Takes the collection off that list (its followers were made, or are
+    /// no longer wanted).
+    void ownFollowersMade();
+    bool ownFollowersWait() const { return followerSlot >= 0; }
+    /// Makes the waiting followers; the collection is already off the list.
+    virtual void makeOwnFollowers() {}
     /// Visits every child in order through the walk every pass shares
     /// (collections of their own drawing walk their children this way too).
     template <class Visit>
@@ -189,6 +204,9 @@ private:
     /// no memory on it.
     std::unique_ptr<std::unordered_multimap<int, Node*>> childIndex;
     unsigned searchesUnindexed = 0;
+    /// The collection's place in the list of those whose own followers
+    /// wait, or -1.
+    int followerSlot = -1;
     /// The nodes whose children are collections.
     std::vector<Node*> nestedNodes;
     /// The children that wait to be coupled, and the collection's pose

@@ -463,6 +463,12 @@ void PosableStateBase::releaseNotifications()
     NotifyPose(held);
 }
 
+void PosableStateBase::dropHeldNotifications()
+{
+    holding = false;
+    heldMask = 0;
+}
+
 void PosableStateBase::setPoseInfo(const PosableStateInfo& info, long mask)
 {
     AccumulateNotifications();

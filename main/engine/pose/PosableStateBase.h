@@ -89,6 +89,9 @@ public:
     /// changes that couplings and the pose's user batch on it are held too.
     void holdNotifications();
     void releaseNotifications();
+    /// Ends a hold without announcing what changed meanwhile: for changes
+    /// that were announced before they were made.
+    void dropHeldNotifications();
     bool isHolding() const { return holding; }
 
     virtual PosableStateInfo getPoseInfo(long mask);

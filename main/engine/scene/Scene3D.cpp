@@ -304,6 +304,19 @@ std::string unknownKindReason(const boost::filesystem::path& file)
     return "No object type reads \"" + extension + "\" files" + list;
 }
 
+// After an idle sweep that deleted many objects, outside a load, whole
+// free pages go back to the system: what the objects' drawing left free
+// (the renderer's buffers of a frame of them) is most of it. (A sweep of a
+// few would pay a walk of the heap for next to nothing.)
+const unsigned manyDeleted = 1000;
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    if (engineContext.loadDepth == 0) malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 Object* Scene3D::LoadObject(const boost::filesystem::path& file)
@@ -777,9 +790,10 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             // since (a marked object taken in again): a cycle with neither
             // has nothing to look for.
             const unsigned long additions = ObjectCollection::getAdditionCount();
-            if (Object::takeGarbageMarks())
+            if (const unsigned marked = Object::takeGarbageMarks()) {
                 root->sweepGarbage();
-            else if (additions != additionsSwept)
+                if (marked >= manyDeleted) releaseFreedMemory();
+            } else if (additions != additionsSwept)
                 root->RemoveObject(nullptr);
             additionsSwept = additions;
         };

@@ -36,7 +36,8 @@ const long couplingMask = 0xA042A00;
 BasicVessel::BasicVessel()
     : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false), modelWindow(nullptr),
       shadowObject(nullptr), targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
-      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgFromWake(true), speedFromWake(true), speedAvailable(true), courseAvailable(true),
+      cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgStandIn(this), cmgFromWake(true), speedFromWake(true),
+      speedAvailable(true), courseAvailable(true),
       gpsPose(nullptr),
       bridgePose(nullptr), sternPose(nullptr), gpsLock(nullptr), bridgeLock(nullptr), sternLock(nullptr),
       showDepth(false), geographicPositions(false)
@@ -59,9 +60,10 @@ BasicVessel::BasicVessel()
     // Shown always until a position record limits it to its track's span.
     showTimeBounds = 0;
     posable = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
-    cmgPose = new ObjectPoseState(this, "courseMadeGood", OrientationInfo::YawPitchRoll);
-    cmgLock = new PosableStateLock(this, posable, cmgPose, 0);
-    cmgLock->setDeleteThreshold(0);
+    // The course-made-good pose and its coupling wait until first needed;
+    // its address is held at once. Its coupling does nothing until the
+    // offsets are known, so the vessel's pose may change until then.
+    awaitOwnFollowers(false);
     SetTypeAndVersion("BASICVESSEL", 1, 0);
     SetKeywordTable(VesselNames);
     // Distances of the default sizes until the loaded ones are known.
@@ -80,8 +82,63 @@ void BasicVessel::setShadowObject(Object* object)
         shadowWatch = std::make_unique<PoseDeletedWatch>(shadowObject->getPosable(), [this] { shadowObject = nullptr; });
 }
 
+BasicVessel::CmgStandIn::CmgStandIn(BasicVessel* owner) : Addressable("courseMadeGood"), vessel(owner)
+{
+    if (DottedAddress* node = getAddress()) node->holdStandIn(this);
+}
+
+Addressable* BasicVessel::CmgStandIn::itemStoodFor() { return vessel->courseMadeGood(); }
+
+DottedAddress* BasicVessel::cmgNode() { return cmgPose ? cmgPose->getAddress() : cmgStandIn.getAddress(); }
+
+// Whether anything could tell a change of the course-made-good pose from
+// none: a recorded session, or a taker of the pose events.
+bool BasicVessel::cmgChangesSeen()
+{
+    return (sessionRecorder && sessionRecorder->getRecordingState() == 1) ||
+        (highLevelEventMediator && highLevelEventMediator->takesEvent(objectPoseChangedEvent()));
+}
+
+void BasicVessel::makeOwnFollowers()
+{
+    if (cmgPose) return;
+    cmgPose = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
+    if (DottedAddress* node = cmgStandIn.getAddress()) node->substituteItem(cmgPose);
+    cmgLock = new PosableStateLock(this, posable, cmgPose, 0);
+    cmgLock->setDeleteThreshold(0);
+    // Scaled, placed and coupled as the wake and calculateOffsets left it;
+    // its listeners heard of that then.
+    cmgPose->holdNotifications();
+    if (cmgScaleTaken) cmgPose->setScale(cmgScale, PoseMask::CurrentScale);
+    if (cmgOffsetsTaken) {
+        const kyrx::Point<double>& p = cmgOwnerPose.position;
+        cmgPose->setPosition(p[0], p[1] + cmgReach, p[2], PoseMask::CurrentPosition);
+    }
+    if (cmgOffsetsTaken) {
+        // Coupled with the offsets of then, and left where it stood then,
+        // so that a change of the vessel since reaches it as a change.
+        const PosableStateInfo placed = cmgPose->getPoseInfo(PoseMask::AllCurrent);
+        cmgLock->lockAgainst(cmgOwnerPose, couplingMask, cmgPose);
+        cmgPose->setPoseInfo(placed, PoseMask::AllCurrent);
+    }
+    cmgPose->dropHeldNotifications();
+}
+
+PosableStateBase* BasicVessel::courseMadeGood()
+{
+    if (!cmgPose) {
+        ownFollowersMade();
+        makeOwnFollowers();
+    }
+    return cmgPose;
+}
+
 BasicVessel::~BasicVessel()
 {
+    // A taker of deleted poses hears of the course-made-good pose too.
+    if (!cmgPose && globalInputMediator && globalInputMediator->takesEvent(PosableStateBase::PosableDeletedEvent()))
+        courseMadeGood();
+    ownFollowersMade();
     // The couplings go before the poses they hold.
     delete cmgLock;
     delete gpsLock;
@@ -134,17 +191,36 @@ void BasicVessel::calculateOffsets(float bridgeNudge)
     hullStart = sternStart + partLength[Stern];
     bowStart = hullStart + partLength[Hull];
     bridgePosition = bowStart / 4 + bridgeNudge;
-    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
-    cmgPose->setPosition(p[0], p[1] + partLength[Bow] + partLength[Hull], p[2], PoseMask::CurrentPosition);
-    cmgLock->lock(couplingMask, cmgPose);
     bowReach = partLength[Bow] + partLength[Hull];
+    if (!cmgPose && !cmgChangesSeen()) {
+        // The pose waits: the vessel hears now what placing the pose (when
+        // it moves) and coupling it would have announced, and the pose is
+        // placed when made.
+        const kyrx::Point<double> was = cmgOffsetsTaken
+            ? kyrx::Point<double>(cmgOwnerPose.position[0], cmgOwnerPose.position[1] + cmgReach,
+                                  cmgOwnerPose.position[2])
+            : kyrx::Point<double>(0, 0, 0);
+        cmgOffsetsTaken = true;
+        cmgReach = bowReach;
+        cmgOwnerPose = PosableStateLock::poseOf(posable);
+        const kyrx::Point<double>& p = cmgOwnerPose.position;
+        awaitOwnFollowers(true);
+        if (!(was[0] == p[0] && was[1] == p[1] + bowReach && was[2] == p[2]))
+            Object::PoseChanged(nullptr, PoseMask::CurrentPosition);
+        Object::PoseChanged(nullptr, PoseMask::CurrentPosition);
+        return;
+    }
+    courseMadeGood();
+    const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
+    cmgPose->setPosition(p[0], p[1] + bowReach, p[2], PoseMask::CurrentPosition);
+    cmgLock->lock(couplingMask, cmgPose);
 }
 
 void BasicVessel::setSpeed(float speed, double knotsPerUnit)
 {
     speedAvailable = std::isfinite(speed);
     speedInKnots = static_cast<float>(speed * knotsPerUnit);
-    cmgPose->setScale(speedAvailable ? 10.0 * speed : 0.0, PoseMask::CurrentScale);
+    courseMadeGood()->setScale(speedAvailable ? 10.0 * speed : 0.0, PoseMask::CurrentScale);
     speedFromWake = false;
 }
 
@@ -153,12 +229,12 @@ void BasicVessel::setCourse(float course, bool alsoVessel)
     courseAvailable = std::isfinite(course);
     if (!courseAvailable) return;
     if (alsoVessel) posable->setOrientation(0.0, course, PoseMask::CurrentOrientation);
-    cmgPose->setOrientation(0.0, course, PoseMask::CurrentOrientation);
+    courseMadeGood()->setOrientation(0.0, course, PoseMask::CurrentOrientation);
 }
 
 void BasicVessel::setCourseMadeGood(float course, float speed)
 {
-    cmgPose->AccumulateNotifications();
+    courseMadeGood()->AccumulateNotifications();
     setCourse(course, false);
     setSpeed(speed);
     cmgPose->ResumeSingularNotification(false);
@@ -166,6 +242,7 @@ void BasicVessel::setCourseMadeGood(float course, float speed)
 
 void BasicVessel::beginCourseMadeGoodChange()
 {
+    courseMadeGood();
     RelationshipQueryResult* concerning = RelationshipManager::instance()->getConcerning(cmgPose);
     const bool unseen = (!sessionRecorder || sessionRecorder->getRecordingState() != 1) &&
         !(highLevelEventMediator && highLevelEventMediator->takesEvent(objectPoseChangedEvent())) &&
@@ -184,6 +261,8 @@ void BasicVessel::endCourseMadeGoodChange()
 void BasicVessel::establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,
                                   const std::string& lockName, const float offset[3])
 {
+    // The course-made-good coupling comes first among the vessel's.
+    courseMadeGood();
     delete lock;
     delete pose;
     pose = new ObjectPoseState(nullptr, name, OrientationInfo::YawPitchRoll);
@@ -206,7 +285,7 @@ void BasicVessel::initializingLabel()
 {
     DottedAddress* home = getAddress();
     if (!home) return;
-    if (DottedAddress* node = cmgPose->getAddress())
+    if (DottedAddress* node = cmgNode())
         if (node->getParent() != home) node->reparent(home);
 }
 
@@ -215,14 +294,23 @@ void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)
     if (pose && pose == posable && (mask & PoseMask::Position)) {
         const kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
         tail.newPosition(cogPitch ? p : kyrx::Point<double>(p[0], p[1], 0));
-        if (cmgFromWake) {
+        const float v = tail.getAverageCourse(3, nullptr);
+        if (!cmgPose && !(v > 0.0f) && (cmgFromWake || speedFromWake) && !cmgChangesSeen()) {
+            // A wake without motion turns nothing: the waiting pose keeps
+            // the scale, and the vessel hears of the change as it would.
+            const double s = posable->getScale(PoseMask::CurrentScale);
+            cmgScale = cmgFromWake ? v * s * s : v;
+            cmgScaleTaken = true;
+            Object::PoseChanged(nullptr, PoseMask::CurrentScale);
+        } else if (cmgFromWake) {
+            courseMadeGood();
             const double s = posable->getScale(PoseMask::CurrentScale);
             cmgPose->AccumulateNotifications();
             const float v = tail.getAverageCourse(3, cmgPose);
             cmgPose->setScale(v * s * s, PoseMask::CurrentScale);
             cmgPose->ResumeSingularNotification(false);
         } else if (speedFromWake) {
-            cmgPose->setScale(tail.getAverageCourse(3, nullptr), PoseMask::CurrentScale);
+            courseMadeGood()->setScale(tail.getAverageCourse(3, nullptr), PoseMask::CurrentScale);
         }
     }
     Object::PoseChanged(pose, mask);

@@ -2,6 +2,7 @@
 #define KYRX_OBJECTS_VESSELS_BASICVESSEL_H
 
 #include "engine/model/ObjectCollection.h"
+#include "engine/pose/PosableStateLock.h"
 #include "objects/vessels/Tail.h"
 #include "utilities/Report.h"
 
@@ -116,18 +117,30 @@ public:
     float getSternStart() const { return sternStart; }
     float getBridgePosition() const { return bridgePosition; }
     float getBowReach() const { return bowReach; }
-    PosableStateBase* getCmgPose() const { return cmgPose; }
+    /// The course-made-good pose, made now when it was not yet.
+    PosableStateBase* getCmgPose() { return courseMadeGood(); }
+    /// Whether the course-made-good pose has been made: it is made when
+    /// first needed (a move, a course or speed, a look-up of its address,
+    /// a query of relationships, drawing or showing it), its address held
+    /// by a stand-in until then.
+    bool hasCmgPose() const { return cmgPose != nullptr; }
     PosableStateBase* getGpsPose() const { return gpsPose; }
     PosableStateBase* getBridgePose() const { return bridgePose; }
     PosableStateBase* getSternPose() const { return sternPose; }
     Tail& getTail() { return tail; }
-    bool isTelemetryOpen() const { return static_cast<bool>(telemetrySocket); }
+    bool isTelemetryOpen() const { return telemetry && static_cast<bool>(telemetry->socket); }
     bool isCmgFromWake() const { return cmgFromWake; }
     int getToggle() const { return toggle; }
     const float* getColor() const { return color; }
 
 protected:
     friend struct BasicVesselWords;
+
+    /// Makes the course-made-good pose and its coupling, as they stand
+    /// after the last calculateOffsets.
+    void makeOwnFollowers() override;
+    PosableStateBase* courseMadeGood();
+    static bool cmgChangesSeen();
 
     /// The hull sections, each in section coordinates under the common
     /// transform.
@@ -169,8 +182,28 @@ protected:
     double heading;
     unsigned char opaque;
     unsigned char cogPitch;
+    /// Holds the course-made-good pose's address until the pose is made.
+    class CmgStandIn : public Addressable {
+    public:
+        explicit CmgStandIn(BasicVessel* vessel);
+        Addressable* itemStoodFor() override;
+
+    private:
+        BasicVessel* vessel;
+    };
+    /// The course-made-good pose's node: the stand-in's, or the pose's.
+    DottedAddress* cmgNode();
     PosableStateBase* cmgPose;
     PosableStateLock* cmgLock;
+    CmgStandIn cmgStandIn;
+    /// What calculateOffsets gave while the pose waits: the vessel's pose
+    /// then, and the pose's distance ahead of it; and the scale the wake
+    /// gave it.
+    bool cmgOffsetsTaken = false;
+    bool cmgScaleTaken = false;
+    float cmgReach = 0;
+    double cmgScale = 0;
+    PosableStateLock::OwnerPose cmgOwnerPose;
     /// beginCourseMadeGoodChange holds the pose's announcements.
     bool holdingCmg = false;
     bool cmgFromWake;
@@ -187,15 +220,21 @@ protected:
     PosableStateLock* bridgeLock;
     PosableStateLock* sternLock;
     double previousPosition[3];
-    kyrx::Socket telemetrySocket;
+    /// What a vessel keeps once a telemetry port is opened: the socket, the
+    /// projection of the datagrams' positions and the buffer they are read
+    /// into (most vessels have no port).
+    struct Telemetry {
+        kyrx::Socket socket;
+        kyrx::geo::Projection projection;
+        std::string buffer;
+    };
+    std::unique_ptr<Telemetry> telemetry;
     kyrx::TimeSequence<float> speedSeries;
     bool showDepth;
     std::string speedUnits;
     /// Positions of the description and of telemetry are longitude and
     /// latitude.
     bool geographicPositions;
-    kyrx::geo::Projection telemetryProjection;
-    std::string receiveBuffer;
     ReportOnce telemetryFaults;
     // What the scene element gave that the vessel keeps only in its poses
     // and socket: the offset attributes and the telemetry port.

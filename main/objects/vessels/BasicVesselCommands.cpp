@@ -171,11 +171,11 @@ void BasicVessel::ShowInfo(unsigned*, int)
     // A speed given is shown in knots; one that only the wake gives is the
     // line's length.
     const double shownSpeed =
-        speedFromWake ? cmgPose->getScale(PoseMask::CurrentScale) : static_cast<double>(speedInKnots);
+        speedFromWake ? courseMadeGood()->getScale(PoseMask::CurrentScale) : static_cast<double>(speedInKnots);
     scene->appendInfo(speedAvailable ? formatC("SOG:\t%f\n", shownSpeed) : std::string("SOG:\tnot available\n"),
                       false);
     scene->appendInfo(courseAvailable
-                          ? formatC("COG:\t%f\n", cmgPose->getOrientationAxis(PoseMask::CurrentOrientation)[1])
+                          ? formatC("COG:\t%f\n", courseMadeGood()->getOrientationAxis(PoseMask::CurrentOrientation)[1])
                           : std::string("COG:\tnot available\n"),
                       false);
     if (!GetFilename().empty()) scene->appendInfo("File:\t" + GetFilename().string() + "\n", false);

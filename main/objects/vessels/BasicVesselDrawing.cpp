@@ -196,7 +196,7 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
                 glDisable(GL_LIGHTING);
                 glLineWidth(2);
                 glPushMatrix();
-                cmgPose->applyTransforms(window ? window->getViewInfo() : nullptr);
+                courseMadeGood()->applyTransforms(window ? window->getViewInfo() : nullptr);
                 glColor3f(0.2f, 0.2f, 0.2f);
                 glBegin(GL_LINES);
                 glVertex3f(0, 0, 0);

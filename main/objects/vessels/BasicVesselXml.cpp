@@ -71,7 +71,7 @@ double bearing(double dx, double dy)
 
 void BasicVessel::openTelemetry(int port)
 {
-    telemetrySocket = kyrx::Socket();
+    if (telemetry) telemetry->socket = kyrx::Socket();
     if (port <= 0 || port > 65535) {
         reportError("telemetryPort " + std::to_string(port) + " of " + GetLabel() + " is not a port number");
         return;
@@ -80,7 +80,8 @@ void BasicVessel::openTelemetry(int port)
         kyrx::UDPSocket socket;
         socket.SetNonBlocking();
         socket.Bind(kyrx::IPSocket::Address("ANY", port));
-        telemetrySocket = socket;
+        if (!telemetry) telemetry = std::make_unique<Telemetry>();
+        telemetry->socket = socket;
     } catch (const kyrx::Exception& e) {
         reportError("Telemetry port " + std::to_string(port) + " of " + GetLabel() + ": " + e.what());
     }
@@ -278,7 +279,7 @@ void BasicVessel::applyTelemetry(XmlNode node)
 {
     showTimeBounds = 1;
     double x, y, z;
-    if (!positionOf(node, x, y, z, telemetryProjection)) return;
+    if (!positionOf(node, x, y, z, telemetry->projection)) return;
     XmlAttribute a;
     double t = 0;
     if ((a = node.GetFirstAttribute("time")) && !(readNumber(a, t) && std::isfinite(t))) {
@@ -305,10 +306,11 @@ void BasicVessel::applyTelemetry(XmlNode node)
 
 bool BasicVessel::readTelemetry()
 {
+    std::string& receiveBuffer = telemetry->buffer;
     receiveBuffer.resize(maxTelemetryBytes);
     try {
         kyrx::Socket::Address from;
-        telemetrySocket.RecvFrom(receiveBuffer, from);
+        telemetry->socket.RecvFrom(receiveBuffer, from);
     } catch (const kyrx::Socket::WouldBlockException&) {
         return false;
     } catch (const kyrx::Socket::Interrupted&) {
@@ -343,7 +345,7 @@ void BasicVessel::Idle(double time)
 {
     // The datagrams waiting are taken at once, up to a bound, so that the
     // vessel does not fall behind a busy feed.
-    for (int i = 0; telemetrySocket && i < maxTelemetryReads && readTelemetry(); ++i) {
+    for (int i = 0; isTelemetryOpen() && i < maxTelemetryReads && readTelemetry(); ++i) {
     }
     ObjectCollection::Idle(time);
 }

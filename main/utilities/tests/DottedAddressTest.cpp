@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,24 @@ public:
 class Beacon : public Addressable {
 public:
     explicit Beacon(const std::string& name) : Addressable(name) {}
+};
+
+// Stands for a Beacon made when first asked for, bound to its node.
+class BeaconStandIn : public Addressable {
+public:
+    explicit BeaconStandIn(const std::string& name) : Addressable(name)
+    {
+        getAddress()->holdStandIn(this);
+    }
+    Addressable* itemStoodFor() override
+    {
+        ++made;
+        made_ = std::make_unique<Beacon>("");
+        getAddress()->substituteItem(made_.get());
+        return made_.get();
+    }
+    int made = 0;
+    std::unique_ptr<Beacon> made_;
 };
 
 std::vector<std::string> names(const std::vector<DottedAddress*>& nodes)
@@ -466,6 +485,42 @@ TEST_F(AddressTree, ListsFollowTheirModelThroughMixedChanges)
         for (DottedAddress* child : alive)
             if (!child->getParent()) delete child;
         for (DottedAddress* list : lists) delete list;
+    }
+}
+
+// A stand-in holds its node (name and place) until its item is asked for:
+// by getItem, a look-up or a class filter. The item made takes its place.
+TEST_F(AddressTree, AStandInsItemIsMadeWhenFirstAskedFor)
+{
+    struct Case {
+        const char* how;
+        std::function<Addressable*(DottedAddress* top)> ask;
+    };
+    const Case cases[] = {
+        {"getItem", [](DottedAddress* t) { return t->getChild(0)->getItem(); }},
+        {"findItem", [](DottedAddress* t) { return t->findItem("held"); }},
+        {"findItems", [](DottedAddress* t) { return t->findItems("h*", true)->front(); }},
+        {"class filter", [](DottedAddress* t) { return t->findItem("{Beacon}", true); }},
+    };
+    for (const Case& c : cases) {
+        BeaconStandIn standIn("held");
+        DottedAddress* held = standIn.getAddress();
+        top->addChild(held);
+        node(top, "after");
+        EXPECT_EQ(held, top->find("held")) << c.how << ": the node is there at once";
+        EXPECT_EQ(".T.held", held->getAddress());
+        EXPECT_EQ(0, standIn.made) << c.how;
+        Addressable* item = c.ask(top);
+        EXPECT_EQ(1, standIn.made) << c.how;
+        EXPECT_EQ(standIn.made_.get(), item) << c.how;
+        EXPECT_EQ(held, item ? item->getAddress() : nullptr) << c.how << ": the item took the stand-in's node";
+        EXPECT_EQ(nullptr, standIn.getAddress()) << c.how;
+        EXPECT_EQ(item, held->getItem()) << c.how << ": made once";
+        EXPECT_EQ(1, standIn.made) << c.how;
+        EXPECT_EQ(held, top->getChild(0)) << c.how << ": in its place among the children";
+        standIn.made_.reset();
+        delete top->find("after");
+        EXPECT_EQ(0, top->getNumChildren()) << c.how;
     }
 }
 

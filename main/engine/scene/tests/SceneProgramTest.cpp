@@ -203,3 +203,52 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// Deleting a drawn scene of many objects gives the memory their drawing
+// left free back to the system.
+TEST(SceneProgram, DeletedObjectsGiveTheMemoryOfTheirDrawingBack)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::ostringstream scene;
+    scene << "<KY>\n";
+    for (int i = 0; i < 10000; ++i)
+        scene << "<Object type=\"BasicVessel\" label=\"v" << i << "\" local_origin=\"" << i % 100 * 10 << ' '
+              << i / 100 * 10 << " 0\"/>\n";
+    scene << "</KY>\n";
+    run.write("work/vessels.kyx", scene.str());
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+proc mem {} {
+    set f [open /proc/self/status]; set s [read $f]; close $f
+    regexp {VmRSS:\s+(\d+)} $s -> k
+    return [expr {$k * 1024}]
+}
+whenReady {
+    set w $::toglPath(main)
+    set m0 [mem]
+    ky loadobject vessels.kyx
+    update idletasks
+    $w render
+    set m1 [mem]
+    ky clearScene
+    $w idleCallBack
+    update idletasks
+    set m2 [mem]
+    puts "left=[llength [$::objframe.objects.listframe.objTree children {}]]"
+    puts "added=[expr {$m1 - $m0}] freed=[expr {$m1 - $m2}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("left=0\n")) << run.out;
+    long added = 0, freed = 0;
+    const std::size_t at = run.out.find("added=");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    std::istringstream(run.out.substr(at + 6)) >> added;
+    std::istringstream(run.out.substr(run.out.find("freed=", at) + 6)) >> freed;
+    EXPECT_GT(freed, added / 2) << run.out;
+}
+
+} // namespace

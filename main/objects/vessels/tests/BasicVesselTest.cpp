@@ -5,10 +5,16 @@
 
 #include "engine/model/ObjectHistory.h"
 #include "feeds/Gps.h"
+#include "engine/pose/PosableStateLock.h"
+#include "engine/pose/RelationshipManager.h"
+#include "engine/pose/RelationshipQueryResult.h"
 #include "objects/vessels/BasicVessel.h"
+#include "utilities/DottedAddress.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -78,6 +84,66 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodFollowsTheWake)
     for (int i = 1; i <= 6; ++i) v->getPosable()->setPosition(4.0 * i, 0, 0, PoseMask::CurrentPosition);
     EXPECT_NEAR(90, angles(v->getCmgPose())[1], 1e-4) << "moving east";
     EXPECT_NEAR(4.0, v->getCmgPose()->getScale(PoseMask::CurrentScale), 1e-5);
+}
+
+// A vessel that has not moved makes its course-made-good pose only when it
+// is first needed; its address is there at once, and the pose made then
+// stands and follows as one made at once does.
+TEST_F(BasicVesselTest, TheCourseMadeGoodPoseIsMadeWhenFirstNeeded)
+{
+    struct Case {
+        const char* how;
+        std::function<void(BasicVessel* v)> need;
+    };
+    const Case cases[] = {
+        {"its address looked up",
+         [](BasicVessel* v) {
+             DottedAddress* node = v->getAddress()->find("courseMadeGood");
+             ASSERT_NE(nullptr, node);
+             EXPECT_EQ(v->getAddress(), node->getParent());
+             EXPECT_NE(nullptr, dynamic_cast<PosableStateBase*>(node->getItem()));
+         }},
+        {"the vessel turned",
+         [](BasicVessel* v) { v->getPosable()->setOrientation(0, 0.5, PoseMask::CurrentOrientation); }},
+        {"relationships asked for",
+         [](BasicVessel* v) { EXPECT_NE(nullptr, RelationshipManager::instance()->getConcerning(v->getPosable())); }},
+        {"a speed given", [](BasicVessel* v) { v->setSpeed(0); }},
+    };
+    // Changes reach coupled poses at once.
+    bool (*probe)() = RelationshipManager::contextProbe;
+    RelationshipManager::contextProbe = [] { return true; };
+    for (const Case& c : cases) {
+        BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='100 200 0'/>");
+        EXPECT_FALSE(v->hasCmgPose()) << c.how;
+        DottedAddress* node = v->getAddress()->find("courseMadeGood");
+        ASSERT_NE(nullptr, node) << c.how;
+        EXPECT_EQ(v->getAddress()->getAddress() + ".courseMadeGood", node->getAddress());
+        c.need(v);
+        EXPECT_TRUE(v->hasCmgPose()) << c.how;
+        PosableStateBase* cmg = v->getCmgPose();
+        EXPECT_EQ(node, cmg->getAddress()) << c.how;
+        // At the bow, turned with the vessel (in single precision).
+        const double heading = angles(v->getPosable())[1] * std::acos(-1.0) / 180;
+        const kyrx::Point<double> at = cmg->getPosition(PoseMask::CurrentPosition);
+        EXPECT_NEAR(100 + 105 * std::sin(heading), at[0], 1e-5) << c.how;
+        EXPECT_NEAR(200 + 105 * std::cos(heading), at[1], 1e-5) << c.how;
+        EXPECT_EQ(0, at[2]) << c.how;
+        EXPECT_DOUBLE_EQ(0, cmg->getScale(PoseMask::CurrentScale)) << c.how << ": the wake of one position";
+        // Coupled to the vessel before anything else is (the list is newest
+        // first), at the bow.
+        RelationshipQueryResult* concerning = RelationshipManager::instance()->getConcerning(v->getPosable());
+        ASSERT_NE(nullptr, concerning);
+        PosableStateRelationship* oldest = nullptr;
+        for (PosableStateRelationship* r = concerning->first(); r; r = concerning->next()) oldest = r;
+        auto* coupling = dynamic_cast<PosableStateLock*>(oldest);
+        ASSERT_NE(nullptr, coupling) << c.how;
+        EXPECT_EQ(cmg, coupling->getPoseOfTarget(0)) << c.how;
+        EXPECT_EQ(v->getPosable(), coupling->getPoseOfOwner(0)) << c.how;
+        EXPECT_EQ(kyrx::Point<double>(0, -105, 0), coupling->getPositionOffset()) << c.how;
+        scene->getRootCollection()->RemoveObject(v);
+        delete v;
+    }
+    RelationshipManager::contextProbe = probe;
 }
 
 TEST_F(BasicVesselTest, TheDescriptionSetsSizesOffsetsAndTheTrack)
