@@ -23,6 +23,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/WorldFile.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CommandTable.h"
 
@@ -402,21 +403,21 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
 {
     const std::string e = lowerExtension(path);
     if (e == ".jgw" || e == ".tfw" || e == ".pgw") {
-        if (std::FILE* f = std::fopen(path.c_str(), "r")) {
-            float a = noNumber, d = noNumber, b = noNumber, ee = noNumber;
-            double cx = 0, fy = 0;
-            int read = 0;
-            {
-                CLocaleScope c;
-                read = std::fscanf(f, "%f %f %f %f %lf %lf", &a, &d, &b, &ee, &cx, &fy);
-            }
-            std::fclose(f);
-            if (read < 6)
-                cx = read >= 5 ? cx : 0, fy = 0;
-            pixelSizeX = a;
-            pixelSizeY = ee;
+        bool opened = false;
+        const WorldFile world = WorldFile::read(path, &opened);
+        if (opened) {
+            const int read = world.count;
+            const double d = read > 1 ? world.rotationX() : noNumber, b = read > 2 ? world.rotationY() : noNumber;
+            pixelSizeX = read > 0 ? static_cast<float>(world.pixelSizeX()) : noNumber;
+            pixelSizeY = read > 3 ? static_cast<float>(world.pixelSizeY()) : noNumber;
             pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
-            SetPosition(cx, fy, 0);
+            // The file gives the upper-left pixel's centre; a picture laid on
+            // the ground lies from that pixel's outer corner, where GDAL puts
+            // it. An upright screen stands at the point itself.
+            if (read == 6 && d == 0 && b == 0)
+                SetPosition(world.cornerX(), world.cornerY(), 0);
+            else
+                SetPosition(read >= 5 ? world.centreX() : 0, read == 6 ? world.centreY() : 0, 0);
             const std::string fault = ImageMap::worldFileFault(read, d, b);
             if (fault.empty()) {
                 georeferenced = true;

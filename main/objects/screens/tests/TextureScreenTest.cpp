@@ -170,8 +170,10 @@ TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
     TextureScreen s;
     s.loadTexture(folder / "site.pgw");
     EXPECT_TRUE(s.isGeoreferenced());
-    EXPECT_DOUBLE_EQ(s.GetPosition(0), 1000);
-    EXPECT_DOUBLE_EQ(s.GetPosition(1), 2000);
+    // The numbers are the upper-left pixel's centre; the screen lies from
+    // its outer corner.
+    EXPECT_DOUBLE_EQ(s.GetPosition(0), 999.75);
+    EXPECT_DOUBLE_EQ(s.GetPosition(1), 2000.25);
     EXPECT_FLOAT_EQ(s.getScreenWidth(), 100);
     EXPECT_FLOAT_EQ(s.getScreenHeight(), 50);
     const std::vector<double>& v = s.getVertices();
@@ -181,8 +183,8 @@ TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
     EXPECT_DOUBLE_EQ(v[9], 100); // right, bottom
     EXPECT_DOUBLE_EQ(v[10], -50);
     BBox box = s.GetBoundingBox();
-    EXPECT_DOUBLE_EQ(box.north, 2000);
-    EXPECT_DOUBLE_EQ(box.south, 1950);
+    EXPECT_DOUBLE_EQ(box.north, 2000.25);
+    EXPECT_DOUBLE_EQ(box.south, 1950.25);
 
     TextureScreen upright;
     upright.loadTexture(folder / "tilted.pgw");
