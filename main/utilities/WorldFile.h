@@ -25,8 +25,8 @@ struct WorldFile {
     double centreX() const { return numbers[4]; }
     double centreY() const { return numbers[5]; }
     /// The outer corner of the upper-left pixel of a picture along the axes:
-    /// its centre less half a pixel each way (where gdalinfo puts "Upper
-    /// Left"). The rotation terms are not used.
+    /// its centre less half a pixel each way (gdalinfo's "Upper Left"). The
+    /// rotation terms are not used.
     double cornerX() const { return numbers[4] - numbers[0] / 2; }
     double cornerY() const { return numbers[5] - numbers[3] / 2; }
 
