@@ -5,6 +5,7 @@
 #include "engine/texture/TextureScene.h"
 #include "utilities/CLocale.h"
 #include "utilities/RGBAPicture.h"
+#include "utilities/WorldFile.h"
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
@@ -631,28 +632,22 @@ bool ImageMap::readWorldFile()
 {
     if (Open(boost::filesystem::path()) != 0)
         return false;
-    float n[6];
-    char word[64] = "";
-    int read = 0;
-    {
-        CLocaleScope c;
-        read = std::fscanf(GetReadFile(), "%f %f %f %f %f %f", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]);
-        if (read == 6 && std::fscanf(GetReadFile(), "%63s", word) != 1)
-            word[0] = '\0';
-    }
+    const WorldFile world = WorldFile::read(GetReadFile());
     Close();
-    const std::string fault = worldFileFault(read, n[1], n[2]);
+    const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
     if (!fault.empty()) {
         reportError("World file " + GetFilename().string() + " " + fault + "; the picture is not placed");
         return false;
     }
-    pixelSizeX = n[0];
-    pixelSizeY = n[3];
-    originX = n[4];
-    originY = n[5];
-    rowsNorthward = n[3] > 0.0f;
-    columnsWestward = n[0] < 0.0f;
-    if (std::strncmp(word, "REPEAT", 6) == 0)
+    pixelSizeX = static_cast<float>(world.pixelSizeX());
+    pixelSizeY = static_cast<float>(world.pixelSizeY());
+    // The file gives the upper-left pixel's centre; the image is placed by
+    // its outer corner, where GDAL puts it.
+    originX = world.cornerX();
+    originY = world.cornerY();
+    rowsNorthward = pixelSizeY > 0.0f;
+    columnsWestward = pixelSizeX < 0.0f;
+    if (world.word.compare(0, 6, "REPEAT") == 0)
         repeatTexture = noBorder = 1;
     referenced = true;
     return true;
@@ -823,7 +818,7 @@ int ImageMap::Load()
         if (!readWorldFile())
             return 1;
     } else if (!referenced) {
-        originX = originY = 0.0f;
+        originX = originY = 0.0;
         pixelSizeX = pixelSizeY = 1.0f;
         rowsNorthward = columnsWestward = false;
     }
@@ -852,8 +847,8 @@ int ImageMap::Load()
 
 void ImageMap::SetRef(double x, double y, float dx, float dy)
 {
-    originX = static_cast<float>(x);
-    originY = static_cast<float>(y);
+    originX = x;
+    originY = y;
     pixelSizeX = dx;
     pixelSizeY = dy;
     extentX = std::fabs(dx) * width;
@@ -1293,7 +1288,7 @@ void ImageMap::CreateDefault()
     width = height = 510;
     extentX = extentY = 1000.0f;
     repeatX = repeatY = 1000.0f;
-    originX = originY = 0.0f;
+    originX = originY = 0.0;
     if (!allocateImage()) {
         built = 1;
         return;

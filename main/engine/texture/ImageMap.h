@@ -76,8 +76,8 @@ public:
     bool isReferenced() const { return referenced; }
     bool repeats() const { return repeatTexture != 0; }
     int usesMipmaps() const { return useMipmaps; }
-    float getOriginX() const { return originX; }
-    float getOriginY() const { return originY; }
+    double getOriginX() const { return originX; }
+    double getOriginY() const { return originY; }
     float getPixelSizeX() const { return pixelSizeX; }
     float getPixelSizeY() const { return pixelSizeY; }
     float getExtentX() const { return extentX; }
@@ -141,8 +141,9 @@ protected:
     Pk_Raster raster;
     boost::shared_ptr<RGBAImage> rgbaImage;
     boost::shared_ptr<RGBA5551Image> rgba5551Image;
-    float originX;
-    float originY;
+    /// The lower-left corner of the picture, in scene coordinates.
+    double originX;
+    double originY;
     float pixelSizeX;
     float pixelSizeY;
     bool allocateStorage;

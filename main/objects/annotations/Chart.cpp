@@ -5,6 +5,7 @@
 #include "engine/texture/ImageMap.h"
 #include "objects/terrain/Tarn.h"
 #include "utilities/Report.h"
+#include "utilities/WorldFile.h"
 
 #include "kyrx/glo/PushAttrib.h"
 #include "utilities/XmlElement.h"
@@ -12,16 +13,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <fstream>
-#include <locale>
-#include <sstream>
-
-namespace {
-
-// A world file is six short lines; more than this is not one.
-const std::streamsize worldFileLimit = 4096;
-
-} // namespace
+#include <algorithm>
 
 Chart::Chart()
     : Object(1, 513), texture(GL_TEXTURE_2D, GL_RGBA8), rows(0), columns(0), pixelSizeX(0), pixelSizeY(0),
@@ -40,33 +32,28 @@ ObjectRegistrationEntry* Chart::getRegistrationEntry() { return ObjectType<Chart
 
 bool Chart::parseWorldFile(const std::string& text, double n[6])
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    for (int i = 0; i < 6; ++i)
-        if (!(in >> n[i]) || !std::isfinite(n[i])) return false;
-    return n[0] != 0 && n[3] != 0;
+    const WorldFile world = WorldFile::parse(text);
+    std::copy(world.numbers, world.numbers + 6, n);
+    return world.count == 6 && n[0] != 0 && n[3] != 0;
 }
 
 bool Chart::readWorldFile(const boost::filesystem::path& path)
 {
-    std::ifstream in(path.string(), std::ios::binary);
-    if (!in) {
+    bool opened = false;
+    const WorldFile world = WorldFile::read(path, &opened);
+    if (!opened) {
         reportError("Chart::LoadXML - world file load error\n");
         return false;
     }
-    std::string text(static_cast<std::size_t>(worldFileLimit), '\0');
-    in.read(&text[0], worldFileLimit);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    double n[6];
-    if (!parseWorldFile(text, n)) {
+    if (world.count < 6 || world.pixelSizeX() == 0 || world.pixelSizeY() == 0) {
         reportError("Chart::LoadXML - world file value error\n");
         return false;
     }
-    // The rotation terms (n[1], n[2]) are not used: the picture lies along
-    // the axes.
-    pixelSizeX = n[0];
-    pixelSizeY = n[3];
-    SetPosition(n[4] - pixelSizeX / 2, n[5] - pixelSizeY / 2, 0);
+    // The picture lies along the axes from the upper-left pixel's outer
+    // corner; the rotation terms are not used otherwise.
+    pixelSizeX = world.pixelSizeX();
+    pixelSizeY = world.pixelSizeY();
+    SetPosition(world.cornerX(), world.cornerY(), 0);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/WorldFile.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CommandTable.h"
 
@@ -402,21 +403,21 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
 {
     const std::string e = lowerExtension(path);
     if (e == ".jgw" || e == ".tfw" || e == ".pgw") {
-        if (std::FILE* f = std::fopen(path.c_str(), "r")) {
-            float a = noNumber, d = noNumber, b = noNumber, ee = noNumber;
-            double cx = 0, fy = 0;
-            int read = 0;
-            {
-                CLocaleScope c;
-                read = std::fscanf(f, "%f %f %f %f %lf %lf", &a, &d, &b, &ee, &cx, &fy);
-            }
-            std::fclose(f);
-            if (read < 6)
-                cx = read >= 5 ? cx : 0, fy = 0;
-            pixelSizeX = a;
-            pixelSizeY = ee;
+        bool opened = false;
+        const WorldFile world = WorldFile::read(path, &opened);
+        if (opened) {
+            const int read = world.count;
+            const double d = read > 1 ? world.rotationX() : noNumber, b = read > 2 ? world.rotationY() : noNumber;
+            pixelSizeX = read > 0 ? static_cast<float>(world.pixelSizeX()) : noNumber;
+            pixelSizeY = read > 3 ? static_cast<float>(world.pixelSizeY()) : noNumber;
             pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
-            SetPosition(cx, fy, 0);
+            // The file gives the upper-left pixel's centre; a picture laid on
+            // the ground lies from that pixel's outer corner, where GDAL puts
+            // it. An upright screen stands at the point itself.
+            if (read == 6 && d == 0 && b == 0)
+                SetPosition(world.cornerX(), world.cornerY(), 0);
+            else
+                SetPosition(read >= 5 ? world.centreX() : 0, read == 6 ? world.centreY() : 0, 0);
             const std::string fault = ImageMap::worldFileFault(read, d, b);
             if (fault.empty()) {
                 georeferenced = true;
@@ -611,6 +612,7 @@ void TextureScreen::initDistortionGrid()
             gridColumns < 2)
             throw kyrx::Exception("grids is not of time x row x column x 2");
         gridNodes.assign(static_cast<std::size_t>(gridRows) * gridColumns * 2, 0.0f);
+        gridPacking = kyrx::netcdf::Packing(gridVar);
         gridTimeIndex = 0;
         readGridFrame(0);
         kyrx::netcdf::Dim time = gridFile.GetDim("time");
@@ -624,6 +626,15 @@ void TextureScreen::initDistortionGrid()
         kyrx::netcdf::Var times = gridFile.GetVar("time");
         times.SetCur(0);
         times.Get(gridTimes.data(), gridTimeCount);
+        // Times packed as netCDF writers pack them unpack; a frame whose time
+        // is a fill leaves the grid without times, showing its first frame.
+        const std::size_t empty = kyrx::netcdf::Packing(times).UnpackAll(gridTimes);
+        if (empty < gridTimes.size()) {
+            reportError("Distortion grid " + distortionGridFile.string() + ": frame " + std::to_string(empty) +
+                        " has no time; the screen shows its first grid");
+            gridTimes.clear();
+            gridTimeCount = 0;
+        }
         gridLoaded = true;
     } catch (const std::exception&) {
         reportError("Error loading first grid in netcdf file.");
@@ -636,6 +647,8 @@ void TextureScreen::readGridFrame(int index)
 {
     gridVar.SetCur(index, 0, 0, 0);
     gridVar.Get(gridNodes.data(), 1, gridRows, gridColumns, 2);
+    for (float& node : gridNodes)
+        node = gridPacking.Unpack(node);
 }
 
 int TextureScreen::findDistortionGridTimeIndex(double t)
@@ -665,15 +678,24 @@ int TextureScreen::findDistortionGridTimeIndex(double t)
 void TextureScreen::drawDistortionGrid(const boost::shared_ptr<TextureMap>& t)
 {
     const int R = gridRows, C = gridColumns;
+    auto missing = [this](int at) { return std::isnan(gridNodes[at * 2]) || std::isnan(gridNodes[at * 2 + 1]); };
     for (int r = 0; r + 1 < R; ++r) {
+        // A node the file has no value for breaks the strip: the cells
+        // around it are not drawn.
         glBegin(GL_TRIANGLE_STRIP);
-        for (int c = 0; c < C; ++c)
+        for (int c = 0; c < C; ++c) {
+            if (missing(r * C + c) || missing((r + 1) * C + c)) {
+                glEnd();
+                glBegin(GL_TRIANGLE_STRIP);
+                continue;
+            }
             for (int v = 0; v < 2; ++v) {
                 const float* node = &gridNodes[((r + v) * C + c) * 2];
                 if (t)
                     glTexCoord2f(static_cast<float>(c) / C, static_cast<float>(r + v) / R);
                 glVertex3f(node[0], 0, node[1]);
             }
+        }
         glEnd();
     }
 }
@@ -683,7 +705,8 @@ void TextureScreen::drawDistortionGridOutline()
     const int R = gridRows, C = gridColumns;
     auto at = [this, C](int r, int c) {
         const float* node = &gridNodes[(r * C + c) * 2];
-        glVertex3f(node[0], 0, node[1]);
+        if (!std::isnan(node[0]) && !std::isnan(node[1]))
+            glVertex3f(node[0], 0, node[1]);
     };
     glBegin(GL_LINE_LOOP);
     for (int c = 0; c < C; ++c)

@@ -5,6 +5,7 @@
 #include "objects/screens/QuadTreeObject.h"
 
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/Packing.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
@@ -137,8 +138,11 @@ private:
     boost::filesystem::path distortionGridFile;
     kyrx::netcdf::File gridFile;
     kyrx::netcdf::Var gridVar;
+    /// What the stored node values of grids stand for.
+    kyrx::netcdf::Packing gridPacking;
     int gridColumns;
     int gridRows;
+    /// The nodes of the grid shown, unpacked; NaN where the file has none.
     std::vector<float> gridNodes;
     std::vector<double> gridTimes;
     int gridTimeCount;

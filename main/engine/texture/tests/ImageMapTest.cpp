@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -65,10 +66,21 @@ struct ImageFiles : ::testing::Test {
     kyrx::test::TempFolder folder{"kyimage"};
 };
 
-TEST_F(ImageFiles, WorldFilesPlaceTheImageAsGdalDoesLessItsHalfPixel)
+// The x and y of gdalinfo's corner named (such as "Lower Left").
+void gdalCorner(const std::string& info, const char* name, double& x, double& y)
 {
-    if (!need("convert") || !need("gdalinfo"))
+    x = y = NAN;
+    const std::size_t at = info.find(name);
+    ASSERT_NE(at, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find('(', at), "( %lf , %lf )", &x, &y), 2) << info;
+}
+
+TEST_F(ImageFiles, WorldFilesPlaceTheImageWhereGdalDoes)
+{
+    if (!need("convert"))
         return;
+    // The numbers are the centre of the upper-left pixel: its outer corner
+    // is half a pixel west and north of them.
     picture(folder, "site.tif", 200, 100);
     folder.write("site.tfw", "0.5\n0\n0\n-0.5\n1000\n2000\n");
     ImageMap map;
@@ -77,25 +89,37 @@ TEST_F(ImageFiles, WorldFilesPlaceTheImageAsGdalDoesLessItsHalfPixel)
     EXPECT_FLOAT_EQ(map.getExtentX(), 100);
     EXPECT_FLOAT_EQ(map.getExtentY(), 50);
     EXPECT_FLOAT_EQ(map.getPixelSizeY(), 0.5f);
-    EXPECT_FLOAT_EQ(map.getOriginX(), 1000);
-    EXPECT_FLOAT_EQ(map.getOriginY(), 1950);
+    EXPECT_DOUBLE_EQ(map.getOriginX(), 999.75);
+    EXPECT_DOUBLE_EQ(map.getOriginY(), 1950.25);
     EXPECT_EQ(map.GetWidth(), 200);
     EXPECT_FALSE(map.repeats());
-    // GDAL takes the numbers as the upper-left pixel's centre.
-    std::string info = output("gdalinfo " + folder.file("site.tif"));
-    double gx = 0, gy = 0, px = 0, py = 0;
-    std::size_t at = info.find("Origin = (");
-    ASSERT_NE(at, std::string::npos) << info;
-    std::sscanf(info.c_str() + at, "Origin = (%lf,%lf)", &gx, &gy);
-    at = info.find("Pixel Size = (");
-    ASSERT_NE(at, std::string::npos) << info;
-    std::sscanf(info.c_str() + at, "Pixel Size = (%lf,%lf)", &px, &py);
-    EXPECT_DOUBLE_EQ(map.getOriginX(), gx + px / 2);
-    EXPECT_DOUBLE_EQ(map.getOriginY() + map.getExtentY(), gy + py / 2);
-    EXPECT_DOUBLE_EQ(map.getPixelSizeX(), px);
-    EXPECT_DOUBLE_EQ(-map.getPixelSizeY(), py);
     EXPECT_EQ(ImageMap::imageFileOf("a/site.jgw"), "a/site.jpg");
     EXPECT_EQ(ImageMap::imageFileOf("site.pgw"), "site.png");
+
+    // GeoTIFFs that GDAL writes with their world files, north up and north
+    // down, at a northing where a float is half a unit apart: the picture's
+    // corners are gdalinfo's, to the millimetre.
+    if (!need("gdal_create") || !need("gdalinfo"))
+        return;
+    for (const char* corners : {"499999.9 4500100.3 500099.9 4500050.3", "499999.9 4500050.3 500099.9 4500100.3"}) {
+        SCOPED_TRACE(corners);
+        ASSERT_TRUE(run(std::string("gdal_create -q -of GTiff -outsize 200 100 -bands 3 -burn 128 -co TFW=YES "
+                                    "-a_srs EPSG:32632 -a_ullr ") +
+                        corners + " " + folder.file("utm.tif")));
+        ImageMap utm;
+        utm.SetFilename(folder / "utm.tfw");
+        ASSERT_EQ(utm.Load(), 0);
+        const std::string info = output("gdalinfo " + folder.file("utm.tif"));
+        double west = 0, south = 0, east = 0, north = 0;
+        gdalCorner(info, "Lower Left", west, south);
+        gdalCorner(info, "Upper Right", east, north);
+        const double x0 = std::min(west, east), y0 = std::min(south, north);
+        EXPECT_NEAR(utm.getOriginX(), x0, 1e-6);
+        EXPECT_NEAR(utm.getOriginY(), y0, 1e-6);
+        EXPECT_NEAR(utm.getOriginX() + utm.getExtentX(), std::max(west, east), 1e-6);
+        EXPECT_NEAR(utm.getOriginY() + utm.getExtentY(), std::max(south, north), 1e-6);
+        std::remove(folder.file("utm.tif").c_str());
+    }
 }
 
 TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
@@ -570,7 +594,7 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
     auto saved = ImageMap::textureFits;
     ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 256 && h <= 128; };
     picture(folder, "big.png", 700, 300);
-    folder.write("big.pgw", "0.5 0 0 -0.5 1000 2000\n");
+    folder.write("big.pgw", "0.5 0 0 -0.5 1000.25 1999.75\n");
     ImageMap map;
     map.SetFilename(folder / "big.pgw");
     ASSERT_EQ(map.Load(), 0);
@@ -595,9 +619,9 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
     map.Disable();
 }
 
-// Draped through its world file, a picture's first pixel lies at the world
-// file's point whichever way its rows and columns run: north-up, north-down,
-// east to west, or both.
+// Draped through its world file, a picture's first pixel has its centre at
+// the world file's point whichever way its rows and columns run: north-up,
+// north-down, east to west, or both.
 TEST_F(ImageBuild, WorldFilesOfEveryDirectionLayTheFirstPixelAtTheirPoint)
 {
     if (!need("convert"))
@@ -616,10 +640,10 @@ TEST_F(ImageBuild, WorldFilesOfEveryDirectionLayTheFirstPixelAtTheirPoint)
         // The colours at the north-west, north-east, south-west and south-east.
         std::vector<int> nw, ne, sw, se;
     } const cases[] = {
-        {"10 0 0 -10 1000 2000", {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}},
-        {"10 0 0 10 1000 1980", {0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}},
-        {"-10 0 0 -10 1020 2000", {0, 255, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 255}},
-        {"-10 0 0 10 1020 1980", {255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}},
+        {"10 0 0 -10 1005 1995", {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}},
+        {"10 0 0 10 1005 1985", {0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}},
+        {"-10 0 0 -10 1015 1995", {0, 255, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 255}},
+        {"-10 0 0 10 1015 1985", {255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}},
     };
     glViewport(0, 0, 16, 16);
     glMatrixMode(GL_PROJECTION);

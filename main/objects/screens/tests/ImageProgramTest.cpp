@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -423,3 +425,120 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// The box of the shot's pixels that pass the test (columns from the left,
+// rows from the bottom of the view) and how many there are.
+struct Spot {
+    long pixels = 0;
+    int west = 1 << 30, east = -1, south = 1 << 30, north = -1;
+};
+
+template <class Test>
+Spot spot(const Shot& shot, Test test)
+{
+    Spot s;
+    const auto& raster = shot.GetRaster();
+    for (unsigned y = 0; y < raster.GetRows(); ++y)
+        for (unsigned x = 0; x < raster.GetColumns(); ++x) {
+            const auto& p = raster.GetRow(y)[x];
+            if (!test(int(p[0]), int(p[1]), int(p[2])))
+                continue;
+            ++s.pixels;
+            s.west = std::min(s.west, int(x)), s.east = std::max(s.east, int(x));
+            s.south = std::min(s.south, int(y)), s.north = std::max(s.north, int(y));
+        }
+    return s;
+}
+
+} // namespace
+
+// A GeoTIFF that GDAL writes with its world file, whose corners gdalinfo
+// puts on those of a flat grid, seen from straight above, draped on the grid
+// and laid on the ground by a screen: its west column (red) shows as much as
+// its east column (blue), its north row (yellow) as its south row (cyan),
+// and the picture lies about the grid's middle. Its pixels are 100 units:
+// placed from the world file's numbers as its edge, it would lie 50 units
+// east and south of the grid.
+TEST(ImageProgram, GdalPicturesLieOnGdalsCornersDrapedAndAsScreens)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("gdal_translate") || !PictureTools::need("gdalinfo"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(40, 40, 10, "1000 2000 -20", "20"));
+    // 4 x 4 pixels: red west, blue east, yellow north, cyan south, green middle.
+    std::vector<unsigned char> rgb;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool middle = x == 1 || x == 2;
+            rgb.push_back(x == 0 || (middle && y == 0) ? 255 : 0);
+            rgb.push_back(x == 0 || x == 3 ? 0 : 255);
+            rgb.push_back(x == 3 || (middle && y == 3) ? 255 : 0);
+        }
+    PictureTools::writePPM(run.path("work/site.ppm"), 4, 4, rgb);
+    ASSERT_TRUE(PictureTools::run("gdal_translate -q -co TFW=YES -a_ullr 1000 2400 1400 2000 " +
+                                  run.path("work/site.ppm") + " " + run.path("work/site.tif")));
+    const std::string info = PictureTools::output("gdalinfo " + run.path("work/site.tif"));
+    EXPECT_NE(info.find("Upper Left  (    1000.000,    2400.000)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Lower Right (    1400.000,    2000.000)"), std::string::npos) << info;
+    // The world file holds the upper-left pixel's centre.
+    {
+        std::istringstream world(run.read("work/site.tfw"));
+        double n[6] = {0, 0, 0, 0, 0, 0};
+        for (double& v : n) world >> v;
+        EXPECT_EQ(n[4], 1050);
+        EXPECT_EQ(n[5], 2350);
+    }
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    ky posable set Window.main p 90
+    photograph shot.png
+    ky exit
+}
+)");
+    // The grid alone: what differs from the background of the view's corner.
+    run.write("work/plain.kyx", "<KY><Object filename=\"grid.tarn\"/></KY>\n");
+    ASSERT_EQ(run.run({"plain.kyx"}), 0) << run.out << run.err;
+    Shot plain;
+    ASSERT_NO_THROW(plain.Load(run.path("work/shot.png")));
+    const auto background = plain.GetRaster().GetRow(0)[0];
+    auto drawn = [&](int r, int g, int b) {
+        return std::abs(r - int(background[0])) + std::abs(g - int(background[1])) + std::abs(b - int(background[2])) > 30;
+    };
+    const Spot grid = spot(plain, drawn);
+    ASSERT_GT(grid.pixels, 10000);
+    const struct {
+        const char* name;
+        const char* scene;
+    } cases[] = {
+        {"drape", "<KY><Texture filename=\"site.tfw\" label=\"drape\"/><Object filename=\"grid.tarn\" texture=\"drape\"/></KY>\n"},
+        {"screen", "<KY><Object type=\"TextureScreen\" texturefile=\"site.tfw\" load=\"1\"/>"
+                   "<Object filename=\"grid.tarn\"/></KY>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.write("work/scene.kyx", c.scene);
+        ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+        Shot shot;
+        ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+        // Colours by the channels that lead, so that the blur between pixels
+        // counts alike on every side.
+        const Spot red = spot(shot, [](int r, int g, int b) { return r > 100 && r > g + 60 && r > b + 60; });
+        const Spot blue = spot(shot, [](int r, int g, int b) { return b > 100 && b > r + 60 && b > g + 60; });
+        const Spot yellow = spot(shot, [](int r, int g, int b) { return r > 100 && g > 100 && b + 60 < std::min(r, g); });
+        const Spot cyan = spot(shot, [](int r, int g, int b) { return g > 100 && b > 100 && r + 60 < std::min(g, b); });
+        ASSERT_GT(red.pixels, 1000) << run.err;
+        ASSERT_GT(yellow.pixels, 1000) << run.err;
+        EXPECT_NEAR(double(blue.pixels) / red.pixels, 1, 0.2) << red.pixels << " " << blue.pixels;
+        EXPECT_NEAR(double(cyan.pixels) / yellow.pixels, 1, 0.2) << yellow.pixels << " " << cyan.pixels;
+        // What is drawn lies about the grid's middle (a screen a little
+        // above the grid looks a little larger than it).
+        const Spot all = spot(shot, drawn);
+        const double slack = (grid.east - grid.west) / 100.0 + 1;
+        EXPECT_NEAR(all.west + all.east, grid.west + grid.east, 2 * slack);
+        EXPECT_NEAR(all.south + all.north, grid.south + grid.north, 2 * slack);
+    }
+}

@@ -31,7 +31,7 @@ TEST_F(ScreenFusion, TexelsOverTheGridTakeTheFusionTransparency)
     // grid covers x 0..10, y 0..10.
     PictureTools::writePPM(folder.file("p.ppm"), 20, 10, PictureTools::pattern(20, 10));
     ASSERT_TRUE(PictureTools::run("convert " + folder.file("p.ppm") + " " + folder.file("p.png")));
-    folder.write("p.pgw", "1\n0\n0\n-1\n0\n10\n");
+    folder.write("p.pgw", "1\n0\n0\n-1\n0.5\n9.5\n");
     std::string text = "BEGIN TARN 1.1\nCOLS_ROWS 11 11\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n";
     for (int i = 0; i < 121; ++i)
         text += "5\n";

@@ -170,8 +170,10 @@ TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
     TextureScreen s;
     s.loadTexture(folder / "site.pgw");
     EXPECT_TRUE(s.isGeoreferenced());
-    EXPECT_DOUBLE_EQ(s.GetPosition(0), 1000);
-    EXPECT_DOUBLE_EQ(s.GetPosition(1), 2000);
+    // The numbers are the upper-left pixel's centre; the screen lies from
+    // its outer corner.
+    EXPECT_DOUBLE_EQ(s.GetPosition(0), 999.75);
+    EXPECT_DOUBLE_EQ(s.GetPosition(1), 2000.25);
     EXPECT_FLOAT_EQ(s.getScreenWidth(), 100);
     EXPECT_FLOAT_EQ(s.getScreenHeight(), 50);
     const std::vector<double>& v = s.getVertices();
@@ -181,8 +183,8 @@ TEST_F(Screens, WorldFilesLayTheImageOnTheGround)
     EXPECT_DOUBLE_EQ(v[9], 100); // right, bottom
     EXPECT_DOUBLE_EQ(v[10], -50);
     BBox box = s.GetBoundingBox();
-    EXPECT_DOUBLE_EQ(box.north, 2000);
-    EXPECT_DOUBLE_EQ(box.south, 1950);
+    EXPECT_DOUBLE_EQ(box.north, 2000.25);
+    EXPECT_DOUBLE_EQ(box.south, 1950.25);
 
     TextureScreen upright;
     upright.loadTexture(folder / "tilted.pgw");
@@ -315,6 +317,66 @@ TEST_F(Screens, DistortionGridsFollowTheSceneTime)
     panelsOnly.init();
     EXPECT_FALSE(panelsOnly.isGridLoaded());
     EXPECT_NE(m.all().find("Error finding time dimension in netcdf file."), std::string::npos) << m.all();
+}
+
+// A distortion grid packed as netCDF writers pack it: its nodes and times
+// stand for stored x scale_factor + add_offset, a node that is the fill has
+// no value, and a time that is the fill leaves the grid at its first frame.
+TEST_F(Screens, DistortionGridsUnpackTheirNodesAndTimes)
+{
+    if (!need("ncgen"))
+        return;
+    auto cdl = [](const std::string& times) {
+        std::string s = "netcdf packed {\ndimensions:\n row = 2 ;\n column = 2 ;\n two = 2 ;\n time = 3 ;\n"
+                        "variables:\n short grids(time, row, column, two) ;\n  grids:scale_factor = 0.5 ;\n"
+                        "  grids:add_offset = 10. ;\n  grids:_FillValue = -999s ;\n"
+                        " int time(time) ;\n  time:scale_factor = 60. ;\n  time:add_offset = 1000000000. ;\n"
+                        "  time:_FillValue = -1 ;\ndata:\n grids = ";
+        for (int i = 0; i < 24; ++i)
+            s += (i == 3 ? std::string("-999") : std::to_string(2 * i)) + (i == 23 ? " ;\n" : ", ");
+        return s + " time = " + times + " ;\n}\n";
+    };
+    struct {
+        const char* name;
+        std::string times;
+        int frameAt90;
+        const char* says;
+    } cases[] = {
+        {"packed", "0, 1, 2", 1, ""},
+        {"unfilled", "0, _, 2", 0, ": frame 1 has no time; the screen shows its first grid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        folder.write(name + ".cdl", cdl(c.times));
+        ASSERT_TRUE(run("ncgen -o " + folder.file(name + ".nc") + " " + folder.file(name + ".cdl")));
+        folder.write(name + ".kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"" + name + ".nc\"/></KY>");
+        kyrx::xml::Doc doc;
+        doc.ParseFile(folder / (name + ".kyx"));
+        TextureScreen s;
+        s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+        ReportCatcher caught;
+        s.init();
+        ASSERT_TRUE(s.isGridLoaded()) << caught.all();
+        // Stored 0, 2, 4, fill: 10, 11, 12 and no value.
+        ASSERT_EQ(s.getGridNodes().size(), 8u);
+        EXPECT_FLOAT_EQ(s.getGridNodes()[0], 10);
+        EXPECT_FLOAT_EQ(s.getGridNodes()[1], 11);
+        EXPECT_FLOAT_EQ(s.getGridNodes()[2], 12);
+        EXPECT_TRUE(std::isnan(s.getGridNodes()[3]));
+        // Times 1e9, 1e9 + 60 and 1e9 + 120 s.
+        s.Idle(1000000090);
+        EXPECT_EQ(s.getGridTimeIndex(), c.frameAt90);
+        if (c.frameAt90 == 1) {
+            EXPECT_FLOAT_EQ(s.getGridNodes()[0], 18);
+            EXPECT_EQ(s.findDistortionGridTimeIndex(1000000120), 2);
+        }
+        if (*c.says)
+            EXPECT_NE(caught.errors.find("Distortion grid " + folder.file(name + ".nc") + c.says), std::string::npos)
+                << caught.errors;
+        else
+            EXPECT_EQ(caught.errors, "");
+    }
 }
 
 TEST_F(Screens, WordsAnswerAndPlaybackAnnouncesItself)

@@ -1,0 +1,51 @@
+#include "utilities/WorldFile.h"
+
+#include <cmath>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+// A world file is six short lines; more than this is not one.
+const std::size_t worldFileLimit = 4096;
+
+} // namespace
+
+WorldFile WorldFile::parse(const std::string& text)
+{
+    WorldFile w;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    for (double& n : w.numbers) {
+        double value = 0;
+        if (!(in >> value) || !std::isfinite(value))
+            return w;
+        n = value;
+        ++w.count;
+    }
+    if (!(in >> w.word))
+        w.word.clear();
+    return w;
+}
+
+WorldFile WorldFile::read(std::FILE* file)
+{
+    std::string text(worldFileLimit, '\0');
+    const std::size_t got = file ? std::fread(&text[0], 1, text.size(), file) : 0;
+    text.resize(got);
+    return parse(text);
+}
+
+WorldFile WorldFile::read(const boost::filesystem::path& path, bool* opened)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    if (opened)
+        *opened = static_cast<bool>(in);
+    if (!in)
+        return WorldFile();
+    std::string text(worldFileLimit, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return parse(text);
+}
