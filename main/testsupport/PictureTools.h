@@ -42,6 +42,18 @@ int largestDifference(const std::vector<unsigned char>& a, const std::vector<uns
 /// view's own context).
 std::string photographScript();
 
+/// Calls visit(x, y, r, g, b) for every pixel of a raster of RGB pixels,
+/// row by row from its first row (y counts the rows as the raster holds them).
+template <class Raster, class Visit>
+void eachPixel(const Raster& raster, Visit visit)
+{
+    for (unsigned y = 0; y < raster.GetRows(); ++y)
+        for (unsigned x = 0; x < raster.GetColumns(); ++x) {
+            const auto& p = raster.GetRow(y)[x];
+            visit(int(x), int(y), int(p[0]), int(p[1]), int(p[2]));
+        }
+}
+
 } // namespace PictureTools
 
 #endif

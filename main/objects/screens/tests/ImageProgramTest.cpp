@@ -439,16 +439,13 @@ template <class Test>
 Spot spot(const Shot& shot, Test test)
 {
     Spot s;
-    const auto& raster = shot.GetRaster();
-    for (unsigned y = 0; y < raster.GetRows(); ++y)
-        for (unsigned x = 0; x < raster.GetColumns(); ++x) {
-            const auto& p = raster.GetRow(y)[x];
-            if (!test(int(p[0]), int(p[1]), int(p[2])))
-                continue;
-            ++s.pixels;
-            s.west = std::min(s.west, int(x)), s.east = std::max(s.east, int(x));
-            s.south = std::min(s.south, int(y)), s.north = std::max(s.north, int(y));
-        }
+    PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
+        if (!test(r, g, b))
+            return;
+        ++s.pixels;
+        s.west = std::min(s.west, x), s.east = std::max(s.east, x);
+        s.south = std::min(s.south, y), s.north = std::max(s.north, y);
+    });
     return s;
 }
 

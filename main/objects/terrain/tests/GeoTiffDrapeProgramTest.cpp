@@ -29,12 +29,9 @@ template <class Test>
 Tally tally(const Shot& shot, Test test)
 {
     Tally t;
-    const auto& raster = shot.GetRaster();
-    for (unsigned y = 0; y < raster.GetRows(); ++y)
-        for (unsigned x = 0; x < raster.GetColumns(); ++x) {
-            const auto& p = raster.GetRow(y)[x];
-            if (test(int(p[0]), int(p[1]), int(p[2]))) ++t.pixels, t.meanX += x;
-        }
+    PictureTools::eachPixel(shot.GetRaster(), [&](int x, int, int r, int g, int b) {
+        if (test(r, g, b)) ++t.pixels, t.meanX += x;
+    });
     if (t.pixels) t.meanX /= t.pixels;
     return t;
 }
