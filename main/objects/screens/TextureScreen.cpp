@@ -32,6 +32,7 @@
 #include "kyrx/XmlBase.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
+#include "kyrx/netcdf/TimeUnits.h"
 
 #include <GL/glew.h>
 
@@ -624,6 +625,7 @@ void TextureScreen::initDistortionGrid()
         kyrx::netcdf::Var times = gridFile.GetVar("time");
         times.SetCur(0);
         times.Get(gridTimes.data(), gridTimeCount);
+        kyrx::netcdf::TimeUnits::Convert(times, gridTimes);
         gridLoaded = true;
     } catch (const std::exception&) {
         reportError("Error loading first grid in netcdf file.");
