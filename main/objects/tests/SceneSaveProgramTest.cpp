@@ -415,7 +415,11 @@ whenReady {
 }
 )");
     ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
-    EXPECT_NE(std::string::npos, run.out.find("failed=1 Can't save " + run.path("work/missing/grid.tarn") + "\n")) << run.out;
+    // The answer names the file and says why it cannot be written.
+    const std::string target = run.path("work/missing/grid.tarn");
+    EXPECT_NE(std::string::npos, run.out.find("failed=1 Can't save " + target + ": error opening file: " + target +
+                                              ": No such file or directory\n"))
+        << run.out;
     EXPECT_NE(std::string::npos, run.out.find("saved=0 \n")) << run.out << run.err;
     const std::string kept = run.read("work/after-failure.kyx");
     EXPECT_NE(std::string::npos, kept.find("<Object filename=\"" + run.path("work/grid.tarn") + "\"")) << kept;
