@@ -801,7 +801,9 @@ int ImageMap::Load()
                                     " has no time; the stack shows its first frame");
                         frameTimes.clear();
                     }
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    reportError("Image stack " + GetFilename().string() + ": the frame times cannot be read (" +
+                                e.what() + "); the stack shows its first frame");
                     frameTimes.clear();
                 }
                 frameCount = static_cast<int>(frameTimes.size());
