@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -143,8 +144,9 @@ int Persistence::OpenWrite(const boost::filesystem::path& path)
     Files& f = ensureFiles();
     f.writeFile = std::fopen(target.string().c_str(), "w");
     if (!f.writeFile) {
+        const int why = errno;
         releaseIdleFiles();
-        ReportLine(Severity::Error) << "Can't save, error opening file: " << target.string();
+        ReportLine(Severity::Error) << "Can't save, error opening file: " << target.string() << ": " << std::strerror(why);
         return 1;
     }
     saveFilename.reset(new boost::filesystem::path(target));

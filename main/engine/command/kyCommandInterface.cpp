@@ -20,6 +20,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
+#include "utilities/FirstReportedError.h"
 #include "utilities/TclGuard.h"
 
 #include <tcl.h>
@@ -465,9 +466,17 @@ int kyCommandInterface::SaveObject(int argc, const char** argv)
         setResult(interp, std::string("No object with index ") + argv[2]);
         return TCL_ERROR;
     }
+    const FirstReportedError problem;
     if (object->SaveAs(boost::filesystem::path(argv[3])) != 0) {
         std::string refusal = object->saveRefusal();
-        setResult(interp, refusal.empty() ? std::string("Can't save ") + argv[3] : refusal);
+        if (refusal.empty()) {
+            // The reason the save reported follows the name of the file.
+            std::string reason = problem.text();
+            const std::string lead = "Can't save, ";
+            if (reason.compare(0, lead.size(), lead) == 0) reason.erase(0, lead.size());
+            refusal = std::string("Can't save ") + argv[3] + (reason.empty() ? "" : ": " + reason);
+        }
+        setResult(interp, refusal);
         return TCL_ERROR;
     }
     return emptyAnswer();

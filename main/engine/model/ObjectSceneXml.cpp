@@ -5,6 +5,7 @@
 #include "engine/model/MarkerDisc.h"
 #include "engine/model/ObjectCollection.h"
 #include "engine/model/ObjectHistory.h"
+#include "engine/model/ObjectKeywords.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/ObjectViews.h"
 #include "engine/model/SceneFilePaths.h"
@@ -231,6 +232,15 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             object.ignore(32);
     }
     if ((a = node.GetFirstAttribute("wireframe"))) object.wireframe = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("hud"))) object.hud = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("isEditable"))) object.editable = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    int mode;
+    if ((a = node.GetFirstAttribute("clutMode")) && readNumber(a, mode)) object.clutMode = mode;
+    // A word that the object's table does not know leaves the setting.
+    if ((a = node.GetFirstAttribute("degradation")) && object.GetKeywordTable()) {
+        const int found = object.Lookup(a.Value().c_str(), 1, 1);
+        if (found >= 0) object.degradation = found;
+    }
     if ((a = node.GetFirstAttribute("preshowtime")) && readNumber(a, value))
         object.ensureSurroundings().preShowTime = value;
     if ((a = node.GetFirstAttribute("postshowtime")) && readNumber(a, value))
@@ -300,6 +310,17 @@ void ObjectSceneXml::writeAttributes(XmlElement& element) const
     if (!object.visible) element.setFlag("visible", false);
     if (object.referable) element.setFlag("referable", true);
     if (object.wireframe) element.setFlag("wireframe", true);
+    // The flags of the attribute panel, where they differ from a new
+    // object's.
+    if (object.hud) element.setFlag("hud", true);
+    if (object.editable) element.setFlag("isEditable", true);
+    if (object.clutMode != 1) element.set("clutMode", object.clutMode);
+    if (!object.useTextures) element.setFlag("usetexture", false);
+    if (!object.respondToClick) element.setFlag("respondToClick", false);
+    if (object.respondToPress) element.setFlag("respondToPress", true);
+    if (object.respondToPress2) element.setFlag("respondToPress2", true);
+    if (object.degradation != ObjectKeywords::On && object.GetKeywordTable())
+        if (const char* word = object.Keyword(object.degradation)) element.set("degradation", word);
     if (object.surroundings && object.surroundings->spheroid) {
         element.setFlag("spheroid", true);
         element.set("spheroidx", object.surroundings->spheroidAxes[0]);

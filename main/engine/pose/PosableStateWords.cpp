@@ -90,7 +90,12 @@ int attributeWord(PosableStateBase& pose, const CommandWords& w)
     if (what != "value") return w.error(attributeUsage);
 
     const char* key = w[2];
-    const int index = std::isdigit(static_cast<unsigned char>(key[0])) ? leadingInteger(key) : pose.getAttributeIndex(key);
+    const bool byNumber = std::isdigit(static_cast<unsigned char>(key[0])) != 0;
+    const int index = byNumber ? leadingInteger(key) : pose.getAttributeIndex(key);
+    // Messages name the attribute, also when it was given by its number
+    // (as the attribute panel gives it); the number when it has no name.
+    const std::string named = byNumber ? pose.getAttributeName(index) : std::string();
+    if (!named.empty()) key = named.c_str();
     SmartValue& value = sharedValue();
     if (w.count() < 3) {
         if (pose.getAttribute(value, index) != 0) {

@@ -12,6 +12,7 @@
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
+#include "kyrx/netcdf/TimeUnits.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -789,13 +790,15 @@ int ImageMap::Load()
                     // Times packed as netCDF writers pack them unpack; a
                     // frame whose time is a fill leaves the stack without
                     // times, a still picture of its first frame.
-                    const std::size_t empty = kyrx::netcdf::Packing(times).UnpackAll(frameTimes);
+                    const std::size_t empty = kyrx::netcdf::TimeUnits::Convert(times, frameTimes);
                     if (empty < frameTimes.size()) {
                         reportError("Image stack " + GetFilename().string() + ": frame " + std::to_string(empty) +
                                     " has no time; the stack shows its first frame");
                         frameTimes.clear();
                     }
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    reportError("Image stack " + GetFilename().string() + ": the frame times cannot be read (" +
+                                e.what() + "); the stack shows its first frame");
                     frameTimes.clear();
                 }
                 frameCount = static_cast<int>(frameTimes.size());

@@ -727,8 +727,16 @@ const CommandTable<ToglWindow>& ToglWindow::recorderWords()
              if (code == 0 && globalInputMediator) globalInputMediator->Trigger(EventCode::Break, nullptr, nullptr);
              return code;
          }},
-        {"pause", 0, -1, "recorder pause", [](ToglWindow&, Words) { return SessionRecording::current()->pause(); }},
-        {"stop", 0, -1, "recorder stop", [](ToglWindow&, Words) { return SessionRecording::current()->stop(); }},
+        {"pause", 0, -1, "recorder pause",
+         [](ToglWindow&, Words w) {
+             if (SessionRecording::current()->pause() == 0) return TCL_OK;
+             return w.error("recorder pause: nothing is being recorded.");
+         }},
+        {"stop", 0, -1, "recorder stop",
+         [](ToglWindow&, Words w) {
+             if (SessionRecording::current()->stop() == 0) return TCL_OK;
+             return w.error("recorder stop: nothing is being recorded or played.");
+         }},
         {"time", 0, -1, "recorder time",
          [](ToglWindow& t, Words) {
              char text[64];

@@ -190,7 +190,9 @@ int Window3D::VideoRecorderCommand(int argc, const char** argv)
         Tcl_ResetResult(in);
     int code = TCL_OK;
     if (videoWords().run(*this, argc, argv, 0, in, code)) return code;
-    return TCL_ERROR;
+    // No action, or one the recorder does not know: the usage.
+    const std::string usage = "usage: videoRecorder {" + videoWords().joined(" | ") + "} [<argument>...]";
+    return errorAnswer(in, argc >= 1 ? std::string("videoRecorder: no action ") + argv[0] + "; " + usage : usage);
 }
 
 int Window3D::StartVideoRecorder(int argc, const char** argv)

@@ -6,6 +6,7 @@
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/Packing.h"
+#include "kyrx/netcdf/TimeUnits.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ std::vector<double> CurrentField::readTimes(const kyrx::netcdf::File& file)
     if (steps == 0) return times;
     var.SetCur(0L);
     var.Get(times);
-    const std::size_t empty = kyrx::netcdf::Packing(var).UnpackAll(times);
+    const std::size_t empty = kyrx::netcdf::TimeUnits::Convert(var, times);
     if (empty < times.size()) throw kyrx::Exception("time step " + std::to_string(empty) + " of the model has no time");
     return times;
 }

@@ -15,6 +15,7 @@
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/glo/PushAttrib.h"
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/TimeUnits.h"
 
 #include <GL/glew.h>
 
@@ -167,7 +168,7 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
             return false;
         }
         timeVar.Get(stepTimes);
-        const std::size_t empty = kyrx::netcdf::Packing(timeVar).UnpackAll(stepTimes);
+        const std::size_t empty = kyrx::netcdf::TimeUnits::Convert(timeVar, stepTimes);
         if (empty < stepTimes.size()) {
             reportError("Flow: time step " + std::to_string(empty) + " has no time");
             return false;

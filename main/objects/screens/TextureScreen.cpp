@@ -33,6 +33,7 @@
 #include "kyrx/XmlBase.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
+#include "kyrx/netcdf/TimeUnits.h"
 
 #include <GL/glew.h>
 
@@ -626,9 +627,10 @@ void TextureScreen::initDistortionGrid()
         kyrx::netcdf::Var times = gridFile.GetVar("time");
         times.SetCur(0);
         times.Get(gridTimes.data(), gridTimeCount);
-        // Times packed as netCDF writers pack them unpack; a frame whose time
-        // is a fill leaves the grid without times, showing its first frame.
-        const std::size_t empty = kyrx::netcdf::Packing(times).UnpackAll(gridTimes);
+        // Times packed as netCDF writers pack them unpack and count in the
+        // unit from the date their units name; a frame whose time is a fill
+        // leaves the grid without times, showing its first frame.
+        const std::size_t empty = kyrx::netcdf::TimeUnits::Convert(times, gridTimes);
         if (empty < gridTimes.size()) {
             reportError("Distortion grid " + distortionGridFile.string() + ": frame " + std::to_string(empty) +
                         " has no time; the screen shows its first grid");

@@ -11,6 +11,7 @@
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Exception.h"
 #include "kyrx/netcdf/Packing.h"
+#include "kyrx/netcdf/TimeUnits.h"
 #include "kyrx/netcdf/Var.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ Object* TimeVaryingObject::loadFromNetCDF(XmlNode node, const boost::filesystem:
         if (!times.empty()) var.Get(times);
         // Times packed as netCDF writers pack them unpack; a fill leaves
         // its step without a time (NaN).
-        kyrx::netcdf::Packing(var).UnpackAll(times);
+        kyrx::netcdf::TimeUnits::Convert(var, times);
     } catch (const kyrx::Exception& e) {
         reportError(std::string("Time-varying object: the times cannot be read: ") + e.what());
         return nullptr;

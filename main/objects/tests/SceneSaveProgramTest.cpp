@@ -415,11 +415,73 @@ whenReady {
 }
 )");
     ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
-    EXPECT_NE(std::string::npos, run.out.find("failed=1 Can't save " + run.path("work/missing/grid.tarn") + "\n")) << run.out;
+    // The answer names the file and says why it cannot be written.
+    const std::string target = run.path("work/missing/grid.tarn");
+    EXPECT_NE(std::string::npos, run.out.find("failed=1 Can't save " + target + ": error opening file: " + target +
+                                              ": No such file or directory\n"))
+        << run.out;
     EXPECT_NE(std::string::npos, run.out.find("saved=0 \n")) << run.out << run.err;
     const std::string kept = run.read("work/after-failure.kyx");
     EXPECT_NE(std::string::npos, kept.find("<Object filename=\"" + run.path("work/grid.tarn") + "\"")) << kept;
     // A save that succeeds names its file from then on.
     const std::string moved = run.read("work/after-save.kyx");
     EXPECT_NE(std::string::npos, moved.find("<Object filename=\"" + run.path("work/copy.tarn") + "\"")) << moved;
+}
+
+// The flags of the attribute panel that a user sets on an object (a text
+// made by the scene file, a grid read from its own file) come back when
+// the saved scene is loaded.
+TEST(SceneSaveProgram, TheFlagsSetOnObjectsComeBackFromTheSavedScene)
+{
+    REQUIRE_PROGRAM();
+    // The nine attributes of the panel, from "wireframe" to "hud".
+    const std::string values = R"(
+proc values {address} {
+    set out {}
+    for {set i 0} {$i < 9} {incr i} { lappend out [ky tellObject $address attribute value $i] }
+    return $out
+}
+)";
+    ProgramRun first;
+    writeFloor(first);
+    first.write("work/scene.kyx", "<KY><Object filename=\"grid.tarn\" label=\"floor\"/>"
+                                  "<Object type=\"Text\" label=\"note\">hi</Object></KY>\n");
+    first.write("kyronax/KyronaX.conf", whenReady + values + R"(
+whenReady {
+    foreach address {Object.note Object.floor} {
+        ky tellObject $address hud 1
+        ky tellObject $address wireframe 1
+        ky tellObject $address edit 1
+        ky tellObject $address clutMode 3
+        ky tellObject $address respondToPress 1
+        ky tellObject $address respondToPress2 1
+        ky tellObject $address attribute value 3 0
+        ky tellObject $address hide
+    }
+    ky tellObject Object.floor attribute value 7 OFF
+    puts "note=[values Object.note]"
+    puts "floor=[values Object.floor]"
+    puts "save=[catch {ky savescene [file join [pwd] saved.kyx] {}} m] $m"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, first.run({"scene.kyx"})) << first.out << first.err;
+    const auto set = namedLines(first.out, '=');
+    EXPECT_EQ(set.at("save"), "0 ") << first.err;
+    EXPECT_EQ(set.at("note"), "1 0 3 0 1 1 1 ON 1");
+    EXPECT_EQ(set.at("floor"), "1 0 3 0 1 1 1 OFF 1");
+
+    ProgramRun second;
+    writeFloor(second);
+    second.write("work/saved.kyx", first.read("work/saved.kyx"));
+    second.write("kyronax/KyronaX.conf", whenReady + values + R"(
+whenReady {
+    puts "note=[values Object.note]"
+    puts "floor=[values Object.floor]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, second.run({"saved.kyx"})) << second.out << second.err;
+    EXPECT_EQ("", unmetNamedLines(second.out, {{"note", set.at("note")}, {"floor", set.at("floor")}}))
+        << first.read("work/saved.kyx");
 }

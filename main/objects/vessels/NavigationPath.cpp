@@ -7,6 +7,7 @@
 #include "engine/event/InputMediator.h"
 #include "engine/event/Interactor.h"
 #include "engine/model/ObjectType.h"
+#include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateWrapper.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
@@ -81,7 +82,7 @@ void NavigationPath::registerType()
     ObjectType<NavigationPath>::registerAs("NavigationPath", "", defaultContextMenu);
 }
 
-NavigationPath* NavigationPath::makeFromKey()
+NavigationPath* NavigationPath::makeFromKey(Window3D* window)
 {
     Scene3D* scene = Scene3D::mainScene;
     if (!scene) return nullptr;
@@ -90,13 +91,18 @@ NavigationPath* NavigationPath::makeFromKey()
     // the announcement of the addition.
     path->SetLabel("navpath");
     scene->AddObject(path, programInterp());
-    path->insert(TimeControl::getKYTime(), 0, 0, 2);
+    // The route starts under the middle of the window's view, where the
+    // user looks; at the origin without a view.
+    kyrx::Point<double> at(0, 0, 0);
+    if (PosableStateBase* view = window ? window->getPoseInfo() : nullptr)
+        at = view->getPosition(PoseMask::CurrentPosition);
+    path->insert(TimeControl::getKYTime(), at[0], at[1], 2);
     return path;
 }
 
 void NavigationPath::install()
 {
-    Window3D::newNavigationPath = [](Window3D*) { makeFromKey(); };
+    Window3D::newNavigationPath = [](Window3D* window) { makeFromKey(window); };
 }
 
 ObjectRegistrationEntry* NavigationPath::getRegistrationEntry() { return ObjectType<NavigationPath>::entry(); }

@@ -10,6 +10,7 @@
 
 class Interactor;
 class Vessel;
+class Window3D;
 
 /// A planned route: waypoints in route order, each with a position, a
 /// planned speed and an optional label. From them the path derives every
@@ -39,9 +40,10 @@ public:
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();
     /// The key P of a 3-D window makes a path "navpath" with a first
-    /// waypoint at (0, 0, 2) at the current scene time.
+    /// waypoint at the current scene time, 2 above the sea level under the
+    /// middle of the window's view (at (0, 0, 2) without a window).
     static void install();
-    static NavigationPath* makeFromKey();
+    static NavigationPath* makeFromKey(Window3D* window);
     ObjectRegistrationEntry* getRegistrationEntry() override;
     PosableStateBase* getPosable() override { return posable; }
 

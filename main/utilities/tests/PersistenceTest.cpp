@@ -280,7 +280,7 @@ TEST_F(KeywordFiles, LabelsAndSavePaths)
     caught.clear();
     EXPECT_EQ(1, r.OpenWrite(dir / "no" / "such" / "dir.test"));
     EXPECT_EQ("Can't save, error opening file: " + (dir / "no" / "such" / "dir.test").string() +
-                  "\n",
+                  ": No such file or directory\n",
               caught.errors);
 
     Reader a;

@@ -390,7 +390,8 @@ TEST_F(Ky, SaveObjectReportsASaveThatFails)
 {
     Teller* buoy = add("buoy");
     EXPECT_EQ(run("ky saveobject " + id(buoy) + " /nonexistent-folder/buoy.piece"), TCL_ERROR);
-    EXPECT_EQ(result, "Can't save /nonexistent-folder/buoy.piece");
+    EXPECT_EQ(result, "Can't save /nonexistent-folder/buoy.piece: error opening file: /nonexistent-folder/buoy.piece: "
+                      "No such file or directory");
     EXPECT_EQ(run("ky saveobject 99999 /nonexistent-folder/x.piece"), TCL_ERROR) << "no such object";
     EXPECT_EQ(result, "No object with index 99999");
 }

@@ -62,6 +62,7 @@ whenReady {
     set w $toglPath(main)
     set f [file join [pwd] session.tcl]
     puts "idle=[answer [list $w recorder stop]] [answer [list $w recordCommand x]] [answer [list $w recorder time]]"
+    puts "idlePause=[answer [list $w recorder pause]]"
     puts "record=[answer [list $w recorder record $f]] state=$recordingState"
     foreach level {0 1 1 0 1} { $w recordBookmark /harbour/pier $level }
     $w recordBookmark {} 2
@@ -103,7 +104,8 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
-    expectLines(run, {"idle=1 {} 1 {} 0 {-1.000000}\n", "record=0 {} state=1\n", "pause=0 {} state=5\n", "resume=0 {} state=1\n", "stop=0 {} state=0\n", "again=1 {}\n", "incomplete=0\n", "hooks=beginRecord endRecord\n", "hooks2=beginRecord endRecord beginRecord endRecord\n",
+    expectLines(run, {"idle=1 {recorder stop: nothing is being recorded or played.} 1 {} 0 {-1.000000}\n",
+                      "idlePause=1 {recorder pause: nothing is being recorded.}\n", "record=0 {} state=1\n", "pause=0 {} state=5\n", "resume=0 {} state=1\n", "stop=0 {} state=0\n", "again=1 {recorder stop: nothing is being recorded or played.}\n", "incomplete=0\n", "hooks=beginRecord endRecord\n", "hooks2=beginRecord endRecord beginRecord endRecord\n",
                       "unwritable=1 {Can't record the session into /nonexistent/dir/s.tcl: No such file or directory.} state=0\n"});
 
     std::vector<std::string> lines = linesOf(run.read("work/session.tcl"));

@@ -114,8 +114,9 @@ TEST_F(PoseWords, AttributesAreReadAndWrittenThroughTheUser)
     user.values.clear();
     tell(pose, {"attribute", "value", "0", "p:1234"}, TCL_ERROR);
     EXPECT_TRUE(user.values.empty());
+    // An attribute given by its number is named by its name, where it has one.
     EXPECT_EQ(tell(pose, {"attribute", "value", "5", "1"}, TCL_ERROR), "Unable to set attribute \"5\".");
-    EXPECT_EQ(tell(pose, {"attribute", "value", "0"}, TCL_ERROR), "Unable to get attribute \"0\".");
+    EXPECT_EQ(tell(pose, {"attribute", "value", "0"}, TCL_ERROR), "Unable to get attribute \"depth\".");
 
     TwoClassPose lonely;
     EXPECT_EQ(tell(lonely, {"attribute", "value", "0"}, TCL_ERROR), "Unable to get attribute \"0\".");

@@ -256,6 +256,29 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
     EXPECT_FALSE(untimed.IsPlaying());
     ASSERT_TRUE(untimed.getPixels());
     EXPECT_EQ(untimed.getPixels()[0], 1);
+    // Times count in the unit and from the date their units name; units
+    // that cannot be read leave a still picture and say why.
+    const std::string dated = "netcdf d {\ndimensions: frame = 2 ; time = 2 ; row = 1 ; column = 1 ; channel = 4 ;\n"
+                              "variables: byte images(frame, row, column, channel) ;\n  double time(time) ;\n"
+                              "  time:units = \"";
+    const std::string frames = "\" ;\ndata: images = 1, 1, 1, 1, 2, 2, 2, 2 ;\n  time = 0, 1 ;\n}\n";
+    folder.write("dated.cdl", dated + "hours since 2026-01-01" + frames);
+    ASSERT_TRUE(run("ncgen -o " + folder.file("dated.nc") + " " + folder.file("dated.cdl")));
+    ImageMap inHours;
+    inHours.SetFilename(folder / "dated.nc");
+    ASSERT_EQ(inHours.Load(), 0);
+    EXPECT_EQ(inHours.findTimeIndex(1767225600 + 3599), 0);
+    EXPECT_EQ(inHours.findTimeIndex(1767225600 + 3600), 1);
+    folder.write("fortnights.cdl", dated + "fortnights since 2026-01-01" + frames);
+    ASSERT_TRUE(run("ncgen -o " + folder.file("fortnights.nc") + " " + folder.file("fortnights.cdl")));
+    ImageMap unread;
+    unread.SetFilename(folder / "fortnights.nc");
+    {
+        ReportCatcher said;
+        ASSERT_EQ(unread.Load(), 0);
+        EXPECT_NE(said.errors.find("\"fortnights since 2026-01-01\""), std::string::npos) << said.errors;
+    }
+    EXPECT_EQ(unread.getFrameCount(), 0);
 
     folder.write("bad.cdl", "netcdf bad {\ndimensions:\n row = 2 ;\n column = 3 ;\nvariables:\n int x ;\n}\n");
     ASSERT_TRUE(run("ncgen -o " + folder.file("bad.nc") + " " + folder.file("bad.cdl")));

@@ -196,7 +196,9 @@ whenReady {
 )");
     ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
     for (const char* line : {
-             "noaction=1 {} 1 {} get=0 {}\n",
+             "noaction=1 {usage: videoRecorder {start | stop | addFrame | recordFrame | set | get} [<argument>...]} "
+             "1 {videoRecorder: no action nonsense; usage: videoRecorder {start | stop | addFrame | recordFrame | set | "
+             "get} [<argument>...]} get=0 {}\n",
              "badset=1 {videoRecorder: width must be above 0, not 0.} 1 {videoRecorder: unknown parameter colour.} "
              "1 {usage: videoRecorder set <name> <value>}\n",
              "preview=0 {} 0 {} 0 {} 0 {}\n",

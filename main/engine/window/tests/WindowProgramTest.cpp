@@ -408,6 +408,14 @@ whenReady {
         lappend flags "$name=$text:[ky tellObject g_tarn attribute value $name]"
     }
     puts "flags=$flags"
+    # A value the attribute refuses: the row says so, naming the attribute.
+    set e $w.rows.e[ky tellObject g_tarn attribute index degradation]
+    $e delete 0 end
+    $e insert 0 NOSUCH
+    focus -force $e
+    event generate $e <Return>
+    update
+    puts "refused=[$e get] [ky tellObject g_tarn attribute value degradation]"
     puts "hide=[answer {ky tellObject g_tarn attribute panel hide}] [wm state $w]"
     puts "show=[answer {ky tellObject g_tarn attribute panel show}] [wm state $w]"
     puts "close=[answer {ky tellObject g_tarn attribute panel close}] [winfo exists $w]"
@@ -423,6 +431,7 @@ whenReady {
                  "degradation:ON hud:0"},
         {"written", "1 1"},
         {"flags", "wireframe=0:0 hud=1:1 hud=off:0 isEditable=yes:1 isEditable=false:0"},
+        {"refused", "(Unable to set attribute \"degradation\".) ON"},
         {"hide", "0 {} withdrawn"},
         {"show", "0 {} normal"},
         {"close", "0 {} 0"},

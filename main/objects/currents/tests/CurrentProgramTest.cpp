@@ -46,11 +46,11 @@ proc near {name x y r g b} {
     }
     return 0
 }
-# With the clock stopped at 0, photographs the view from above (x, y) at
+# With the clock stopped at t, photographs the view from above (x, y) at
 # the scale 0.0015.
-proc shootFromAbove {w x y name} {
+proc shootFromAbove {w x y name {t 0}} {
     kytime stop
-    kytime set 0
+    kytime set $t
     ky posable set Window.main xyz $x $y 0
     ky posable set Window.main s 0.0015
     idles $w 3
@@ -77,6 +77,14 @@ int countPixels(ProgramRun& run, const std::string& name, const std::string& con
                                                        "' txt:- | awk -F'[(),]+' 'NR > 1 && " + condition +
                                                        " {n++} END {print n + 0}'");
     return std::atoi(text.c_str());
+}
+
+// Copies the packed model of the test data (two steps of 4 x 3 cells, at
+// 0 and 1000 seconds since 2026-01-01) to work/packed.kyn.
+void copyPackedModel(ProgramRun& run)
+{
+    std::ifstream fixture(std::string(KYRX_TESTDATA) + "/netcdf/packed_current.kyn", std::ios::binary);
+    run.write("work/packed.kyn", std::string(std::istreambuf_iterator<char>(fixture), {}));
 }
 
 const char* const greenish = "$3 < 80 && $4 > 150";
@@ -174,12 +182,12 @@ TEST(CurrentProgram, APackedModelShowsItsVelocitiesUnpackedAndItsFillsEmpty)
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    std::ifstream fixture(std::string(KYRX_TESTDATA) + "/netcdf/packed_current.kyn", std::ios::binary);
-    run.write("work/packed.kyn", std::string(std::istreambuf_iterator<char>(fixture), {}));
+    copyPackedModel(run);
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
-    shootFromAbove $w 150 100 arrows.png
+    # The model's first step, at 2026-01-01 00:00:00.
+    shootFromAbove $w 150 100 arrows.png 1767225600
     # Row 1, column 0 flows at (0.25, 0.1): 400 times that from (0, 100).
     lassign [at $w 0 100 0] tx ty
     lassign [at $w 100 140 0] hx hy
@@ -198,6 +206,44 @@ whenReady {
     EXPECT_EQ(a["head"], "1") << "the arrow ends where the unpacked velocity takes it";
     EXPECT_EQ(a["filled"], "0") << "a filled cell draws no arrow";
     EXPECT_EQ(run.err.find("are not numbers"), std::string::npos) << run.err;
+}
+
+// The model's times count seconds since 2026-01-01 as their units say: on
+// that new year the arrows show the first step, 1000 s later the second,
+// and the clock stays within the model's time range.
+TEST(CurrentProgram, TheModelTimesCountFromTheDateTheirUnitsName)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    copyPackedModel(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+# Whether the arrow of row 1, column 0 ends where the first step's
+# velocity (0.25, 0.1) takes it, and where the second's (0.3, 0) does:
+# 400 times that from (0, 100).
+proc heads {w name t} {
+    shootFromAbove $w 150 100 $name $t
+    lassign [at $w 100 140 0] ax ay
+    lassign [at $w 120 100 0] bx by
+    return "[near $name $ax $ay 255 0 0] [near $name $bx $by 255 0 0]"
+}
+whenReady {
+    set w $toglPath(main)
+    puts "newYear=[heads $w newyear.png 1767225600]"
+    puts "later=[heads $w later.png 1767226600]"
+    # Before the model's first time the clock comes round to its last.
+    puts "before=[heads $w before.png 1000]"
+    puts "clock=[kytime get]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"packed.kyn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["newYear"], "1 0") << "2026-01-01 00:00:00 shows the first step\n" << run.err;
+    EXPECT_EQ(a["later"], "0 1") << "1000 s later the second";
+    EXPECT_EQ(a["before"], "0 1");
+    EXPECT_EQ(a["clock"], "1767226600.000000");
 }
 
 TEST(CurrentProgram, ClicksReleaseFloatersThatDriftAlongTheLayer)

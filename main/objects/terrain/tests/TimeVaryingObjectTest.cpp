@@ -156,12 +156,14 @@ data:
 }
 
 // Step times packed as netCDF writers pack them (integers with a
-// scale_factor and add_offset) unpack; a step whose time is the fill is
-// left out, said once, and the others still load.
+// scale_factor and add_offset) unpack and count in the unit and from the
+// date their units name; a step whose time is the fill is left out, said
+// once, and the others still load.
 TEST_F(TimeVaryingTest, NetcdfTimesUnpackAndAStepWithoutATimeIsLeftOut)
 {
     write("p.cdl", "netcdf p {\ndimensions: time = 3 ; row = 2 ; col = 2 ;\nvariables:\n"
                    "  int time(time) ; time:scale_factor = 60. ; time:add_offset = 1000. ; time:_FillValue = -1 ;\n"
+                   "    time:units = \"minutes since 1970-01-02\" ;\n"
                    "  float steps(time, row, col) ; steps:cellsize = 10.f ;\n"
                    "data:\n  time = 1, _, 3 ;\n  steps = 1,1,1,1, 2,2,2,2, 3,3,3,3 ;\n}\n");
     const std::string make = "ncgen -o '" + (dir / "p.nc").string() + "' '" + (dir / "p.cdl").string() + "'";
@@ -173,7 +175,7 @@ TEST_F(TimeVaryingTest, NetcdfTimesUnpackAndAStepWithoutATimeIsLeftOut)
     ReportCatcher caught;
     ASSERT_EQ(t->LoadXML(doc.GetFirstNode("KY").GetFirstNode(), dir, file), t.get()) << caught.errors;
     tvo = std::move(t);
-    EXPECT_EQ(starts(), (std::vector<double>{1060, 1180}));
+    EXPECT_EQ(starts(), (std::vector<double>{86400 + 1060 * 60, 86400 + 1180 * 60}));
     EXPECT_EQ(caught.errors, "Time-varying object steps: time step 1 has no time and is left out\n");
 }
 

@@ -356,7 +356,8 @@ whenReady {
 namespace {
 
 // The key P over the view starts a route: the object list shows it under its
-// label from the moment it is listed.
+// label from the moment it is listed, and its first waypoint lies under the
+// middle of the view.
 TEST(RouteProgram, TheKeyPStartsARouteListedAsNavpath)
 {
     REQUIRE_PROGRAM();
@@ -376,13 +377,21 @@ whenReady {
     foreach item [$tree children {}] { lappend listed [$tree item $item -text] [$tree set $item class] }
     puts "listed=$listed"
     puts "named=[ky tellObject navpath getName]"
+    # The route starts under the middle of the view, over the grid.
+    lassign [ky posable get Window.main xyz] vx vy
+    ky savescene [file join [pwd] route.kyx] {}
+    set saved [read [set f [open route.kyx]]][close $f]
+    regexp {<Waypoint position="([^"]*)\"} $saved all first
+    lassign $first x y z
+    puts "first=[expr {abs($x - $vx) < 0.01 && abs($y - $vy) < 0.01}] [expr {$x > 500 && $x < 600 && $y > 600 && $y < 700}] $z"
     ky exit
     $w idleCallBack
 }
 )");
     ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << run.out << run.err;
     EXPECT_EQ("", unmetNamedLines(run.out, {{"listed", "g_tarn Tarn navpath NavigationPath"},
-                                            {"named", ".Posable.Object.navpath"}}))
+                                            {"named", ".Posable.Object.navpath"},
+                                            {"first", "1 1 2"}}))
         << run.out << run.err;
 }
 
