@@ -46,6 +46,9 @@ void CurrentLayer::arrowBlend(int& t, int& n, float& f) const
     const std::vector<double>& times = field.getTimes();
     const double span = n == t ? 0 : times[static_cast<std::size_t>(n)] - times[static_cast<std::size_t>(t)];
     f = span > 0 ? static_cast<float>((layerTime - times[static_cast<std::size_t>(t)]) / span) : 1.0f;
+    // Before the first step the arrows show it: the blend is not carried
+    // on past the two steps it lies between.
+    f = std::min(std::max(f, 0.0f), 1.0f);
 }
 
 void CurrentLayer::DrawBoringArrows()

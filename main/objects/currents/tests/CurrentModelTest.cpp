@@ -10,12 +10,15 @@
 #include "testsupport/ReportCatcher.h"
 
 #include "kyrx/testsupport/CommandOutput.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 #include "kyrx/XmlDoc.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -434,6 +437,69 @@ TEST_F(CurrentModel, TheModelsTimeIndexAndWordsAskForRedrawsOnlyOnChange)
     Tcl_ResetResult(interp);
     model->list(interp);
     EXPECT_EQ(std::string(Tcl_GetStringResult(interp)).rfind("currentDensity lengthType showLabels ", 0), 0u);
+}
+
+// The longest line a layer draws, in pixels of a 256-pixel view of 2000 by
+// 2000 scene units about the origin (a line past the view ends at its edge).
+double longestArrow(CurrentLayer& layer)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    layer.DrawLowRes(1, nullptr);
+    const GLint n = glRenderMode(GL_RENDER);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    double longest = 0;
+    for (GLint i = 0; i < n;) {
+        const int token = static_cast<int>(buffer[i++]);
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            longest = std::max(longest, static_cast<double>(std::hypot(buffer[i + 3] - buffer[i], buffer[i + 4] - buffer[i + 1])));
+            i += 6;
+        } else if (token == GL_POINT_TOKEN) {
+            i += 3;
+        } else if (token == GL_POLYGON_TOKEN) {
+            i += 1 + 3 * static_cast<int>(buffer[i]);
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return longest;
+}
+
+// Between two steps the arrows blend them; before the model's first time
+// they show the first step and after its last the last, however far the
+// scene's time lies outside the model's.
+TEST_F(CurrentModel, ArrowsOutsideTheModelsTimesShowItsFirstOrLastStep)
+{
+    kyrx::test::OffscreenContext& context = kyrx::test::OffscreenContext::Default();
+    ASSERT_TRUE(context.valid() && context.makeCurrent()) << context.error();
+    Current* model = load("<Object type='Current'><Layer scale='1000'/></Object>", make(flatModel()));
+    ASSERT_TRUE(model);
+    const std::vector<CurrentLayer*> found = layers(model);
+    ASSERT_EQ(found.size(), 1u);
+    // A pixel is 7.8125 scene units; u is 0 then 0.2, v 0.05 throughout.
+    const double pixels = 1000 / 7.8125;
+    const struct {
+        double time;
+        double u;
+    } cases[] = {{-1e9, 0}, {-1, 0}, {0, 0}, {500, 0.1}, {1000, 0.2}, {1e9, 0.2}};
+    for (const auto& c : cases) {
+        model->Idle(c.time);
+        EXPECT_NEAR(longestArrow(*found[0]), std::hypot(c.u, 0.05) * pixels, 0.5) << "at " << c.time;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(CurrentModel, TruthWordsSwitchLevelsOnAndAMissingNameFailsTheModel)
