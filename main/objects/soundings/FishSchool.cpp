@@ -7,6 +7,7 @@
 #include "engine/window/TimeControl.h"
 #include "kyrx/io/SonarPacket.h"
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/TimeUnits.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
@@ -119,7 +120,11 @@ void FishSchool::initFishData()
             targets.SetCur(0, 0);
             targets.Get(reinterpret_cast<signed char*>(fish.data()), n, static_cast<long>(sizeof(Fish)));
         }
-        file.GetVar("baseTime").Get(&base, 1);
+        // The base time counts in the unit from the date its units name
+        // (seconds since 1970 without them).
+        const kyrx::netcdf::Var baseVar = file.GetVar("baseTime");
+        baseVar.Get(&base, 1);
+        base = kyrx::netcdf::TimeUnits(baseVar).ToSeconds(base);
         file.GetVar("baseUtmZone").Get(&zone, 1);
         file.GetVar("baseUtmEasting").Get(&east, 1);
         file.GetVar("baseUtmNorthing").Get(&north, 1);

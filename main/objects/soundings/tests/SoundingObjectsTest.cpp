@@ -226,9 +226,9 @@ TEST_F(SoundingObjects, AStreamWhoseGridIsDeletedHasNoGridUntilInitialized)
     EXPECT_EQ(s.getSoundingCount(), 1);
 }
 
-// A target file written with ncgen.
+// A target file written with ncgen (its base time with the units given).
 boost::filesystem::path targetFile(const boost::filesystem::path& dir, const std::string& name, int targetSize,
-                                   const std::vector<float>& times)
+                                   const std::vector<float>& times, const std::string& baseUnits = "")
 {
     std::string bytes;
     for (float t : times) {
@@ -242,7 +242,8 @@ boost::filesystem::path targetFile(const boost::filesystem::path& dir, const std
     const std::string cdl = "netcdf f {\ndimensions: count = " + std::to_string(times.size()) +
         " ; target = " + std::to_string(targetSize) +
         " ; time = 1 ; position = 3 ;\nvariables: byte targets(count, target) ; double baseTime ; int baseUtmZone ;"
-        " double baseUtmEasting ; double baseUtmNorthing ;\ndata: targets = " +
+        " double baseUtmEasting ; double baseUtmNorthing ;\n" +
+        (baseUnits.empty() ? std::string() : "baseTime:units = \"" + baseUnits + "\" ;\n") + "data: targets = " +
         bytes + " ; baseTime = 1000 ; baseUtmZone = 20 ; baseUtmEasting = 500 ; baseUtmNorthing = 700 ;\n}\n";
     const boost::filesystem::path c = dir / (name + ".cdl"), nc = dir / name;
     std::ofstream(c.string()) << cdl;
@@ -278,6 +279,11 @@ TEST_F(SoundingObjects, FishSchoolReadsItsTargetsAndShowsItsTimeWindow)
     std::ofstream((dir / "junk.nc").string()) << "not netcdf";
     FishSchool junk(dir / "junk.nc");
     EXPECT_NE(messages.all().find("Error opening netcdf file"), std::string::npos);
+    // A base time whose units name another unit and date counts in them.
+    FishSchool counted(targetFile(dir, "hours.nc", 20, {0, 10}, "hours since 2026-01-01 00:00:00"));
+    EXPECT_DOUBLE_EQ(counted.GetBaseTime(), 1767225600.0 + 1000 * 3600.0);
+    FishSchool unreadable(targetFile(dir, "fortnights.nc", 20, {0}, "fortnights since 2026-01-01"));
+    EXPECT_EQ(unreadable.GetFishCount(), 0) << "units that cannot be read load no targets";
     boost::filesystem::copy_file(dir / "fish.nc", dir / "fish.NC");
     FishSchool capitals(dir / "fish.NC");
     EXPECT_EQ(capitals.GetFishCount(), 0);
