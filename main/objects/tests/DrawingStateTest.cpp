@@ -31,6 +31,8 @@
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/TempFolder.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <GL/freeglut.h>
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -524,9 +526,17 @@ TEST_F(DrawingState, EveryWindowDrawingLeavesTheStateAsItFoundIt)
              }
          }},
         {"Notes", [&] {
-             Notes notes(&window);
-             notes.Add();
-             notes.Draw(&window);
+             // A note added is backed up in the working folder: one of the
+             // test's own, not the folder every test runs in.
+             kyrx::test::TempFolder folder{"kynotes"};
+             const boost::filesystem::path before = boost::filesystem::current_path();
+             boost::filesystem::current_path(folder.path());
+             {
+                 Notes notes(&window);
+                 notes.Add();
+                 notes.Draw(&window);
+             }
+             boost::filesystem::current_path(before);
          }},
         {"WindowOverlays", [&] {
              WindowOverlays::drawPicture(*rose, 0, 0, 4);
