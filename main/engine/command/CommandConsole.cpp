@@ -314,9 +314,15 @@ void CommandConsole::runCommands(Client& c)
         command.swap(c.ready.front());
         c.ready.pop_front();
         std::string result;
-        ++running;
-        const int code = evaluate(command, result) == 0 ? 0 : 1;
-        --running;
+        int code = 1;
+        if (command.find('\0') != std::string::npos) {
+            // Tcl would read the command only up to the byte and run that.
+            result = "command not run: it holds a NUL byte";
+        } else {
+            ++running;
+            code = evaluate(command, result) == 0 ? 0 : 1;
+            --running;
+        }
         if (c.gone)
             return;
         std::string reply;

@@ -121,6 +121,11 @@ TEST_F(Console, GreetsAndAnswersCodeAndResult)
     std::string error = "1\ninvalid command name \"nosuch\"\n";
     EXPECT_EQ(ask(*client, "nosuch\n", error.size()), error);
     EXPECT_EQ(ask(*client, "set a {x\ny}\n", 6), "0\nx\ny\n");
+    // A command that holds a NUL byte is not run, not even up to the byte.
+    const std::string refused = "1\ncommand not run: it holds a NUL byte\n";
+    EXPECT_EQ(ask(*client, std::string("incr count\0; incr count\n", 24), refused.size()), refused);
+    EXPECT_EQ(evaluatedCount(), 0);
+    EXPECT_EQ(ask(*client, "incr count\n", 4), "0\n1\n") << "the client is served on";
 }
 
 TEST_F(Console, CommandSplitOverPacketsRunsOnceWhole)
