@@ -1,7 +1,6 @@
 #include "utilities/WorldFile.h"
 
 #include <cmath>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -39,13 +38,12 @@ WorldFile WorldFile::read(std::FILE* file)
 
 WorldFile WorldFile::read(const boost::filesystem::path& path, bool* opened)
 {
-    std::ifstream in(path.string(), std::ios::binary);
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
     if (opened)
-        *opened = static_cast<bool>(in);
-    if (!in)
+        *opened = file != nullptr;
+    if (!file)
         return WorldFile();
-    std::string text(worldFileLimit, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return parse(text);
+    const WorldFile w = read(file);
+    std::fclose(file);
+    return w;
 }

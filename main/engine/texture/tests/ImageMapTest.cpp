@@ -40,6 +40,16 @@ std::string picture(const kyrx::test::TempFolder& folder, const std::string& nam
     return out;
 }
 
+// The netCDF file in the folder that ncgen makes of the CDL text (with its
+// options, such as "-k nc4 "), named after the name.
+boost::filesystem::path ncgen(const kyrx::test::TempFolder& folder, const std::string& name, const std::string& cdl,
+                              const std::string& options = "")
+{
+    folder.write(name + ".cdl", cdl);
+    EXPECT_TRUE(run("ncgen " + options + "-o " + folder.file(name + ".nc") + " " + folder.file(name + ".cdl")));
+    return folder / (name + ".nc");
+}
+
 std::string cdlStack(int frames, bool times)
 {
     std::ostringstream cdl;
@@ -189,10 +199,8 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
 {
     if (!need("ncgen"))
         return;
-    folder.write("stack.cdl", cdlStack(4, true));
-    ASSERT_TRUE(run("ncgen -o " + folder.file("stack.nc") + " " + folder.file("stack.cdl")));
     ImageMap map;
-    map.SetFilename(folder / "stack.nc");
+    map.SetFilename(ncgen(folder, "stack", cdlStack(4, true)));
     ASSERT_EQ(map.Load(), 0);
     EXPECT_EQ(map.getFrameCount(), 4);
     EXPECT_TRUE(map.IsPlaying());
@@ -207,21 +215,19 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
     for (const auto& c : cases)
         EXPECT_EQ(map.findTimeIndex(c.t), c.frame) << c.t;
 
-    folder.write("still.cdl", cdlStack(1, false));
-    ASSERT_TRUE(run("ncgen -o " + folder.file("still.nc") + " " + folder.file("still.cdl")));
     ImageMap still;
-    still.SetFilename(folder / "still.nc");
+    still.SetFilename(ncgen(folder, "still", cdlStack(1, false)));
     ASSERT_EQ(still.Load(), 0);
     EXPECT_FALSE(still.IsPlaying());
     EXPECT_EQ(still.usesMipmaps(), 1);
 
     // netCDF-4 writers keep pixels as unsigned bytes: they come as stored.
-    folder.write("unsigned.cdl", "netcdf u {\ndimensions: frame = 1 ; row = 1 ; column = 2 ; channel = 4 ;\n"
-                                 "variables: ubyte images(frame, row, column, channel) ;\n"
-                                 "data: images = 200, 0, 128, 255, 0, 127, 255, 1 ;\n}\n");
-    ASSERT_TRUE(run("ncgen -k nc4 -o " + folder.file("unsigned.nc") + " " + folder.file("unsigned.cdl")));
     ImageMap wide;
-    wide.SetFilename(folder / "unsigned.nc");
+    wide.SetFilename(ncgen(folder, "unsigned",
+                           "netcdf u {\ndimensions: frame = 1 ; row = 1 ; column = 2 ; channel = 4 ;\n"
+                           "variables: ubyte images(frame, row, column, channel) ;\n"
+                           "data: images = 200, 0, 128, 255, 0, 127, 255, 1 ;\n}\n",
+                           "-k nc4 "));
     ASSERT_EQ(wide.Load(), 0);
     ASSERT_TRUE(wide.getPixels());
     const unsigned char stored[8] = {200, 0, 128, 255, 0, 127, 255, 1};
@@ -235,19 +241,15 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
                               "  int time(time) ; time:scale_factor = 60. ; time:add_offset = 1000. ;\n"
                               "  time:_FillValue = -1 ;\n"
                               "data: images = 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3 ;\n  time = ";
-    folder.write("packed.cdl", timed + "0, 1, 2 ;\n}\n");
-    ASSERT_TRUE(run("ncgen -o " + folder.file("packed.nc") + " " + folder.file("packed.cdl")));
     ImageMap packed;
-    packed.SetFilename(folder / "packed.nc");
+    packed.SetFilename(ncgen(folder, "packed", timed + "0, 1, 2 ;\n}\n"));
     ASSERT_EQ(packed.Load(), 0);
     EXPECT_EQ(packed.getFrameCount(), 3);
     EXPECT_EQ(packed.findTimeIndex(1059), 0);
     EXPECT_EQ(packed.findTimeIndex(1060), 1);
     EXPECT_EQ(packed.findTimeIndex(1130), 2);
-    folder.write("untimed.cdl", timed + "0, _, 2 ;\n}\n");
-    ASSERT_TRUE(run("ncgen -o " + folder.file("untimed.nc") + " " + folder.file("untimed.cdl")));
     ImageMap untimed;
-    untimed.SetFilename(folder / "untimed.nc");
+    untimed.SetFilename(ncgen(folder, "untimed", timed + "0, _, 2 ;\n}\n"));
     {
         ReportCatcher said;
         ASSERT_EQ(untimed.Load(), 0);
@@ -262,17 +264,13 @@ TEST_F(ImageFiles, StacksStepThroughTheirFrames)
                               "variables: byte images(frame, row, column, channel) ;\n  double time(time) ;\n"
                               "  time:units = \"";
     const std::string frames = "\" ;\ndata: images = 1, 1, 1, 1, 2, 2, 2, 2 ;\n  time = 0, 1 ;\n}\n";
-    folder.write("dated.cdl", dated + "hours since 2026-01-01" + frames);
-    ASSERT_TRUE(run("ncgen -o " + folder.file("dated.nc") + " " + folder.file("dated.cdl")));
     ImageMap inHours;
-    inHours.SetFilename(folder / "dated.nc");
+    inHours.SetFilename(ncgen(folder, "dated", dated + "hours since 2026-01-01" + frames));
     ASSERT_EQ(inHours.Load(), 0);
     EXPECT_EQ(inHours.findTimeIndex(1767225600 + 3599), 0);
     EXPECT_EQ(inHours.findTimeIndex(1767225600 + 3600), 1);
-    folder.write("fortnights.cdl", dated + "fortnights since 2026-01-01" + frames);
-    ASSERT_TRUE(run("ncgen -o " + folder.file("fortnights.nc") + " " + folder.file("fortnights.cdl")));
     ImageMap unread;
-    unread.SetFilename(folder / "fortnights.nc");
+    unread.SetFilename(ncgen(folder, "fortnights", dated + "fortnights since 2026-01-01" + frames));
     {
         ReportCatcher said;
         ASSERT_EQ(unread.Load(), 0);
@@ -723,10 +721,8 @@ TEST_F(ImageBuild, StackFramesFollowTheClockAndFusionMarksCoveredTexels)
 {
     if (!need("ncgen"))
         return;
-    folder.write("stack.cdl", cdlStack(4, true));
-    ASSERT_TRUE(run("ncgen -o " + folder.file("stack.nc") + " " + folder.file("stack.cdl")));
     ImageMap map;
-    map.SetFilename(folder / "stack.nc");
+    map.SetFilename(ncgen(folder, "stack", cdlStack(4, true)));
     ASSERT_EQ(map.Load(), 0);
     EXPECT_EQ(map.TextureIdle(21), 0); // not built yet
     ASSERT_TRUE(map.Enable());
