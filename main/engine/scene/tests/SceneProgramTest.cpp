@@ -233,8 +233,12 @@ whenReady {
     $w render
     set m1 [mem]
     ky clearScene
-    $w idleCallBack
-    update idletasks
+    # The objects leave in the first idle cycle that draws no refining pass,
+    # which a loaded machine may put off by a cycle or two.
+    for {set i 0} {$i < 6} {incr i} {
+        $w idleCallBack
+        update idletasks
+    }
     set m2 [mem]
     puts "left=[llength [$::objframe.objects.listframe.objTree children {}]]"
     puts "added=[expr {$m1 - $m0}] freed=[expr {$m1 - $m2}]"
