@@ -15,6 +15,7 @@
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/SessionRecording.h"
 #include "engine/scene/FrameGovernor.h"
+#include "engine/scene/FreedMemoryRelease.h"
 #include "engine/scene/MasterSlave.h"
 #include "engine/scene/SceneConsole.h"
 #include "engine/scene/SceneFile.h"
@@ -38,8 +39,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-#include <chrono>
 
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
@@ -267,31 +266,6 @@ int Scene3D::RegisterWithTcl(Window3D*)
 // --- loading and adding ------------------------------------------------------
 
 namespace {
-
-// A large load leaves much freed memory behind it (a scene file's parsed
-// document, a reader's buffers): when the outermost load of a nest took a
-// while, whole free pages go back to the system. (Giving them back costs
-// a walk of the heap, more than a small load itself.)
-class FreedMemoryRelease {
-public:
-    FreedMemoryRelease() : start(std::chrono::steady_clock::now()) { ++depth; }
-    ~FreedMemoryRelease()
-    {
-        --depth;
-#ifdef __GLIBC__
-        if (depth == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))
-            malloc_trim(0);
-#endif
-    }
-    FreedMemoryRelease(const FreedMemoryRelease&) = delete;
-    FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
-
-private:
-    static int& depth;
-    std::chrono::steady_clock::time_point start;
-};
-
-int& FreedMemoryRelease::depth = engineContext.loadDepth;
 
 // Why a file of no known kind loads nothing: the object type is chosen by
 // the file's ending.

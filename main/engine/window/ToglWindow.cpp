@@ -1285,6 +1285,19 @@ public:
     }
     const char* string() const { return text_; }
     void* font() const { return font_; }
+    /// Whether the steps only note where the layers fall, and how many are
+    /// noted.
+    bool noting() const { return noting_; }
+    std::size_t noted() const { return layers_.size(); }
+    /// Notes a layer whole pixels from one noted before: where moving the
+    /// raster position there from that layer's would put it.
+    void noteMoved(std::size_t from, int dx, int dy)
+    {
+        BitmapText::Layer moved = layers_[from];
+        moved.x += static_cast<GLfloat>(dx);
+        moved.y += static_cast<GLfloat>(dy);
+        layers_.push_back(moved);
+    }
 
     // Runs the steps (which place the raster position themselves), as one
     // image where that lights the same pixels, else drawing each layer.
@@ -1329,8 +1342,16 @@ void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, 
         glBitmap(w, h, 0, 0, 0, 0, boxBitmap());
     } else {
         glColor4f(0, 0, 0, colour[3]);
+        // While the layers are only noted, the first corner is placed and
+        // the others lie whole pixels from it: the same pixels, depth and
+        // colour as placing each.
+        const std::size_t first = painter.noted();
         for (int i = 0; i <= 2; i += 2)
             for (int j = 0; j <= 2; j += 2) {
+                if (painter.noting() && (i != 0 || j != 0)) {
+                    painter.noteMoved(first, i, j);
+                    continue;
+                }
                 raster.moveTo(point, xoff + i, yoff + j);
                 painter.text();
             }

@@ -2,8 +2,10 @@
 
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
+#include "engine/scene/FreedMemoryRelease.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/window/ToglWindow.h"
 #include "objects/charts/ChartReader.h"
 #include "objects/charts/S57Layer.h"
 #include "objects/charts/S57_beacon.h"
@@ -11,6 +13,7 @@
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
 #include "utilities/MarkupText.h"
+#include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
 #include "utilities/XmlElement.h"
 
@@ -20,10 +23,13 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <chrono>
 #include <exception>
 #include <locale>
 #include <memory>
 #include <set>
+
+#include <tcl.h>
 
 float& S57::dim = engineContext.chartDim;
 
@@ -61,7 +67,10 @@ std::string plainFloat(float value)
 
 S57::S57() : ObjectCollection(1, 0), publishObjects(true) {}
 
-S57::~S57() = default;
+S57::~S57()
+{
+    if (readSource) Tcl_CancelIdleCall(closeSourceWhenDue, this);
+}
 
 void S57::registerType() { ObjectType<S57>::registerAs("S57", "000", defaultContextMenu); }
 
@@ -126,6 +135,7 @@ kyrx::Point<double> S57::getPreferredOffset()
 
 int S57::LoadS57(const boost::filesystem::path& cell)
 {
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
         reportError("Error opening: " + cell.filename().string());
@@ -157,7 +167,45 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     const boost::filesystem::path directory = cellPath.parent_path();
     for (auto& entry : lnamMap)
         if (entry.second) entry.second->resolveReferences(lnamMap, directory);
+    closeSourceLater(std::move(source), started);
     return 0;
+}
+
+void S57::closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source, std::chrono::steady_clock::time_point readStart)
+{
+    // Without the program's event loop (or off its thread) it closes here.
+    if (!programInterp() || !ToglWindow::isBaseThread()) return;
+    // A cell read again first closes the source of the read before.
+    if (readSource) {
+        Tcl_CancelIdleCall(closeSourceWhenDue, this);
+        closeSource();
+    }
+    readSource = std::move(source);
+    readStarted = readStart;
+    // The views draw the cell in the idle cycle that follows the read (the
+    // idle loop's turn comes then, its timer having run out during the
+    // read); the cycle after that closes the source.
+    cyclesToWait = 1;
+    Tcl_DoWhenIdle(closeSourceWhenDue, this);
+}
+
+void S57::closeSourceWhenDue(void* data)
+{
+    S57* cell = static_cast<S57*>(data);
+    if (cell->cyclesToWait > 0) {
+        --cell->cyclesToWait;
+        Tcl_DoWhenIdle(closeSourceWhenDue, data);
+        return;
+    }
+    cell->closeSource();
+}
+
+void S57::closeSource()
+{
+    // What GDAL held for the cell goes back to the system, as at the end
+    // of a load that took as long as the read and the close.
+    const FreedMemoryRelease release(readStarted);
+    readSource.reset();
 }
 
 void S57::extractLayer(ChartReader& reader, std::size_t which, S57_object::LnamMap& lnamMap,

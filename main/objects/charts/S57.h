@@ -8,8 +8,10 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,12 +81,26 @@ private:
     /// features refer to and do not find.
     void noteReferencesNotShown(kyrx::ogr::DataSource& source, const std::vector<int>& hiddenLayers,
                                 const S57_object::LnamMap& lnamMap);
+    /// Closes the cell's source once read (GDAL takes tens of milliseconds
+    /// over a large cell): in the program two idle cycles later, on the
+    /// main thread, so that the views draw the cell first; elsewhere at
+    /// once, as it goes.
+    void closeSourceLater(std::unique_ptr<kyrx::ogr::DataSource> source, std::chrono::steady_clock::time_point readStart);
+    /// The idle call: waits the cycles asked for, then closes the source.
+    static void closeSourceWhenDue(void* cell);
+    /// Closes the source, and gives what GDAL held back to the system.
+    void closeSource();
 
     /// Long name to class of the referenced features that are not shown.
     std::map<std::string, std::string> notShown;
     bool publishObjects;
     /// The cell read, for saving; empty until one was read.
     boost::filesystem::path cellPath;
+    /// The source read, until it is closed, and the idle cycles to wait
+    /// for before closing it.
+    std::unique_ptr<kyrx::ogr::DataSource> readSource;
+    std::chrono::steady_clock::time_point readStarted;
+    int cyclesToWait = 0;
 };
 
 #endif

@@ -485,6 +485,56 @@ proc tree {} { return $::objframe.objects.listframe.objTree }
     EXPECT_NE(run.out.find("running pong 1\n"), std::string::npos) << run.out;
 }
 
+// GDAL's source of a cell stays open through the idle cycle after
+// `ky loadobject`, in which the view draws the cell, and is closed in the
+// next; a cell deleted before then closes it as it goes, and the program
+// goes on. The view's own idle loop is stopped, as above.
+TEST(ChartProgram, ACellsSourceIsClosedInTheSecondIdleCycleOrWithTheCell)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    for (const char* name : {"MANY1.000", "MANY2.000"}) writeBeacons(run, name, 2500);
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(1000) + R"(
+# The program's open files of the cells.
+proc cellsOpen {} {
+    set open {}
+    foreach fd [glob -nocomplain /proc/self/fd/*] {
+        if {![catch {file readlink $fd} target] && [string match *MANY*.000 $target]} {
+            lappend open [file tail $target]
+        }
+    }
+    return [lsort $open]
+}
+proc cycle {} { after idle {set ::cycled 1}; vwait ::cycled }
+whenReady {
+    set w $::toglPath(main)
+    proc ::kyIdle {} {}
+    ky loadobject MANY1.000
+    puts "after the load {[cellsOpen]}"
+    cycle
+    puts "after one cycle {[cellsOpen]}"
+    cycle
+    puts "after two cycles {[cellsOpen]}"
+    ky loadobject MANY2.000
+    set cell [lindex [ky address list .Posable.Object] end]
+    ky tellObject $cell delete
+    for {set i 0} {$i < 100 && ![catch {ky tellObject $cell objectType}]} {incr i} { $w idleCallBack }
+    puts "deleted at once {[cellsOpen]} [catch {ky tellObject $cell objectType}]"
+    cycle
+    cycle
+    puts "running [ky ping] {[cellsOpen]}"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("after the load {MANY1.000}\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after one cycle {MANY1.000}\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after two cycles {}\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("deleted at once {} 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("running pong {}\n"), std::string::npos) << run.out;
+}
+
 TEST(ChartProgram, BadCellsAreReportedAndTheProgramGoesOn)
 {
     REQUIRE_PROGRAM();
