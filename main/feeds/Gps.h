@@ -14,6 +14,12 @@
 /// latitude or longitude out of range. An empty time, course, speed,
 /// heading or altitude field is no value: the previous one stays. A date
 /// is used only when its fields are present and in range.
+///
+/// The date comes from ZDA, TT or "$Date" sentences; until one of them has
+/// given a date, the date of valid RMC reports (ddmmyy, years 80 to 99 of
+/// the 1900s, the others of the 2000s) dates the fixes, also once GGA
+/// gives them, and a GGA time of day more than twelve hours before or
+/// after the RMC's is taken for a midnight crossed between the two.
 class Gps : public NmeaSource {
 public:
     Gps(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
@@ -54,6 +60,15 @@ private:
     /// or time is out of range or the year outside the plausible window.
     bool decodeTime();
     bool dateInRange() const;
+    /// Takes the date of a valid RMC report with its time of day (seconds),
+    /// unless a ZDA, TT or "$Date" sentence gave the date; false, and the
+    /// date left as it was, for an empty or malformed date.
+    bool takeRmcDate(const char* dateText, double secondOfDay);
+    /// Takes the date and time of an RMC sentence that GGA has made
+    /// ignored: its other fields are not used.
+    void dateFromIgnoredRmc(const char* sentence);
+    /// Notes that a ZDA, TT or "$Date" sentence gave the date.
+    void ownDateGiven();
     /// Degrees and minutes (ddmm.mmmm) as decimal degrees; false for an
     /// empty or malformed field.
     static bool degreesOf(const char* text, double limit, double& degrees);
@@ -71,6 +86,13 @@ private:
     int year;
     int dateNumber;
     int dateKnown;
+    /// A ZDA, TT or "$Date" sentence has given a date: RMC dates are no
+    /// longer used.
+    int ownDate;
+    /// The date known is an RMC report's, taken at rmcSecondOfDay.
+    int dateFromRmc;
+    double rmcSecondOfDay;
+    char* rmcDateText;
     char* latitudeText;
     char* hemisphereNS;
     char* longitudeText;
@@ -94,7 +116,7 @@ private:
     ReportOnce unfitValues;
 
     void* GGA_vars[9];
-    void* RMC_vars[8];
+    void* RMC_vars[9];
     void* VTG_vars[6];
     void* ZDA_vars[4];
     void* TT_vars[3];
