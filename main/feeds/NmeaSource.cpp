@@ -288,10 +288,11 @@ bool NmeaSource::receiveStream()
         streamFailed(e.what());
         return false;
     }
-    // Whole lines only: a sentence split over two receives is joined, and
-    // a line that outgrows the longest text is dropped whole.
+    // Whole lines only, ended by LF, CR or both: a sentence split over two
+    // receives is joined, and a line that outgrows the longest text is
+    // dropped whole.
     for (char c : received) {
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             if (!discardingLine) {
                 std::size_t n = std::strlen(streamLine.c_str());
                 streamLine.resize(n);
@@ -399,7 +400,10 @@ bool NmeaSource::readReplayLine(std::string& line)
         any = true;
         const char* start = replayBuffer.data() + replayAt;
         const std::size_t waiting = replayEnd - replayAt;
-        const char* end = static_cast<const char*>(std::memchr(start, '\n', waiting));
+        // A line ends at LF, at CR alone (as old loggers end them) or at
+        // CR LF.
+        const char* end = std::find_if(start, start + waiting, [](char c) { return c == '\n' || c == '\r'; });
+        if (end == start + waiting) end = nullptr;
         const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
         const std::size_t room = maxTextLength - 1 - line.size();
         line.append(start, std::min(n, room));
@@ -407,6 +411,10 @@ bool NmeaSource::readReplayLine(std::string& line)
         const std::size_t used = end ? n + 1 : n;
         replayAt += used;
         fileRead += static_cast<long>(used);
+        if (end && *end == '\r' && replayBytesWait() && replayBuffer[replayAt] == '\n') {
+            ++replayAt;
+            ++fileRead;
+        }
         if (end) break;
     }
     if (!any) return false;

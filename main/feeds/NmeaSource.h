@@ -27,8 +27,9 @@
 /// Feeds stay open to any sender, so everything that arrives is checked
 /// before use: datagrams and lines longer than maxTextLength are dropped
 /// whole, a sentence whose "*hh" checksum does not match is dropped, a
-/// stream's bytes are joined into lines before they are read, and a peer
-/// that closes or refuses a connection is retried with a growing pause.
+/// stream's bytes are joined into lines (ended by LF, CR or both, as in
+/// replay files) before they are read, and a peer that closes or refuses
+/// a connection is retried with a growing pause.
 /// Each kind of fault is reported once per source.
 ///
 /// Sentences are parsed in place (commas become NULs), so text targets

@@ -254,14 +254,16 @@ TEST(NmeaSource, LongReplayLinesAreSkippedWhole)
 
 TEST(NmeaSource, ReplayLinesArriveWholeAndInOrderHoweverTheFileIsRead)
 {
-    // More than the file is read in at once, lines of all lengths, the
-    // last one without its line end; the progress is the part read.
+    // More than the file is read in at once, lines of all lengths ending in
+    // CRLF, LF or CR alone (as old loggers write), the last one without its
+    // line end; the progress is the part read.
     kyrx::test::TempFolder folder("kyrx-nmea");
     std::string text;
     std::vector<int> sent;
     for (int i = 0; text.size() < 200000; ++i) {
         sent.push_back(i);
-        text += "$GPAAA," + std::to_string(i) + (i % 7 == 0 ? std::string(i % 500, ' ') : std::string()) + "\r\n";
+        static const char* const ends[] = {"\r\n", "\r", "\n"};
+        text += "$GPAAA," + std::to_string(i) + (i % 7 == 0 ? std::string(i % 500, ' ') : std::string()) + ends[i / 1000 % 3];
     }
     text += "$GPAAA,-1";
     sent.push_back(-1);
@@ -382,6 +384,10 @@ TEST(NmeaSource, TcpStreamsAreReadAsWholeLinesAndReconnect)
     server.Send(std::string("34\r\n$GPAAA,5"));
     poll(5);
     EXPECT_EQ(1234, a);
+    // A line ended by CR alone is a line.
+    server.Send(std::string("\r$GPAAA,55\r"));
+    poll(5);
+    EXPECT_EQ(55, a);
     server.Send(std::string(2000, 'z') + "\n$GPAAA,6\n");
     poll(10);
     EXPECT_EQ(6, a) << "an overlong line is dropped, the next line read";
