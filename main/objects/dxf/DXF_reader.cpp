@@ -108,6 +108,15 @@ std::string firstWord(const std::string& line)
     return line.substr(a, b - a);
 }
 
+// The line without the white space around it, or empty.
+std::string trimmed(const std::string& line)
+{
+    std::size_t a = 0, b = line.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(line[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(line[b - 1]))) --b;
+    return line.substr(a, b - a);
+}
+
 } // namespace
 
 void DXF_reader::begin(std::FILE* file)
@@ -173,8 +182,10 @@ int DXF_reader::readNext()
         ended = true;
         return 1;
     }
-    // A value line without a word keeps the value before it.
-    std::string word = firstWord(line);
+    // A value line without a word keeps the value before it. The texts of
+    // codes 1 to 9 (names of layers, blocks and variables, handles) may
+    // hold blanks and are read whole; any other value is its first word.
+    std::string word = groupCode >= 1 && groupCode <= 9 ? trimmed(line) : firstWord(line);
     if (!word.empty()) valueString.swap(word);
     return 0;
 }

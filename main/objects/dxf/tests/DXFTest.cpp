@@ -267,6 +267,40 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
     EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
 }
 
+TEST(DXFReader, NamesWithBlanksAreReadWhole)
+{
+    // Layer and block names may hold blanks (ezdxf, ogr2ogr and CAD
+    // programs write them so): each layer keeps its own entities and
+    // colour, and an insert finds its block.
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string path = ezdxf(folder, "blanks.dxf", R"(
+doc.layers.add('DEPTH 10', color=3)
+doc.layers.add('DEPTH 20', color=1)
+b = doc.blocks.new(name='MY MARK')
+b.add_line((0, 0, 0), (1, 0, 0))
+msp.add_line((0, 0, 0), (10, 0, 0), dxfattribs={'layer': 'DEPTH 10'})
+msp.add_line((0, 0, 0), (20, 0, 0), dxfattribs={'layer': 'DEPTH 20'})
+msp.add_blockref('MY MARK', (5, 5, 0), dxfattribs={'layer': 'DEPTH 20'})
+)");
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    DXF& d = *l.drawing;
+    DXF_layer* ten = layer(d, "DEPTH_10");
+    DXF_layer* twenty = layer(d, "DEPTH_20");
+    ASSERT_TRUE(ten && twenty);
+    EXPECT_EQ(d.getLayer("DEPTH 10"), ten);
+    EXPECT_EQ(ten->getRGB()[1], 1.0f) << "green";
+    EXPECT_EQ(twenty->getRGB()[0], 1.0f) << "red";
+    ASSERT_EQ(entities<DXF_LINE>(*ten).size(), 1u);
+    EXPECT_EQ(entities<DXF_LINE>(*ten)[0]->getEnd()[0], 10.0f);
+    ASSERT_EQ(entities<DXF_LINE>(*twenty).size(), 1u);
+    EXPECT_EQ(entities<DXF_LINE>(*twenty)[0]->getEnd()[0], 20.0f);
+    std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*twenty);
+    ASSERT_EQ(inserts.size(), 1u);
+    ASSERT_TRUE(inserts[0]->getBlock());
+    EXPECT_EQ(inserts[0]->getBlock()->getName(), "MY MARK");
+}
+
 TEST(DXFReader, TheAngleDirectionBelongsToEachDrawing)
 {
     kyrx::test::TempFolder folder("kydxf");
