@@ -147,12 +147,23 @@ bool Gps::decodeTime()
     pieces.setHourMinuteSecond(hours, minutes, seconds);
     double t = pieces.compose();
     if (dateFromRmc) {
-        // A time of day far from the RMC report's lies across a midnight.
+        // A time of day more than twelve hours before the last one dated
+        // lies past a midnight: the date moves on a day. One as far after
+        // it lies before the midnight the date has crossed.
         const double second = secondOfDay(timeOfDay);
-        if (second < rmcSecondOfDay - 43200.0)
+        if (second < rmcSecondOfDay - 43200.0) {
             t += 86400.0;
-        else if (second > rmcSecondOfDay + 43200.0)
+            TimePieces next(NAN);
+            next.decompose(t, 0.0f);
+            year = next.getYear();
+            month = next.getMonth() + 1;
+            day = next.getDayOfMonth();
+            rmcSecondOfDay = second;
+        } else if (second > rmcSecondOfDay + 43200.0) {
             t -= 86400.0;
+        } else {
+            rmcSecondOfDay = second;
+        }
     }
     if (state && t >= previousTick) {
         previousTick = tick;

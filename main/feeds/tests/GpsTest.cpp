@@ -229,6 +229,26 @@ TEST(Gps, RmcDatesFixesWhereNoZdaDoes)
     EXPECT_DOUBLE_EQ(epoch(2000, 1, 1, 0, 0, 1), gga.tickTime());
     EXPECT_EQ(4, gga.getFixCount());
 
+    // RMC falls silent: GGA's times carry the date on over each midnight.
+    Receiver gap;
+    gap.feed("$GPGGA,100000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    gap.feed("$GPRMC,100000,A,4807.038,N,01131.000,E,0.0,0.0,311299,,,A");
+    const struct {
+        const char* time;
+        double expected;
+    } later[] = {
+        {"200000", epoch(1999, 12, 31, 20, 0, 0)},
+        {"235959", epoch(1999, 12, 31, 23, 59, 59)},
+        {"000001", epoch(2000, 1, 1, 0, 0, 1)},
+        {"120000", epoch(2000, 1, 1, 12, 0, 0)},
+        {"235959", epoch(2000, 1, 1, 23, 59, 59)},
+        {"000002", epoch(2000, 1, 2, 0, 0, 2)},
+    };
+    for (const auto& g : later) {
+        gap.feed(std::string("$GPGGA,") + g.time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+        EXPECT_DOUBLE_EQ(g.expected, gap.tickTime()) << g.time;
+    }
+
     // RMC alone (NMEA 4.1, with its navigational status) dates its own
     // fixes; a void report, a malformed or out-of-range date gives none.
     Receiver rmc;
