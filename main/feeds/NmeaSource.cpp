@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,17 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// A float reading; NaN (no reading) for an empty field or one that is no
+// number (blanks after it allowed).
+float readingOf(const char* field)
+{
+    const char* end = nullptr;
+    const double value = parseDouble(field, &end);
+    if (end == field) return NAN;
+    while (*end == ' ') ++end;
+    return *end == '\0' ? static_cast<float>(value) : NAN;
 }
 
 } // namespace
@@ -559,7 +571,7 @@ int NmeaSource::lookup(char* sentence)
                 *static_cast<int*>(target) = static_cast<int>(parseLong(field));
                 break;
             case NMEA_FLOAT:
-                *static_cast<float*>(target) = static_cast<float>(parseDouble(field));
+                *static_cast<float*>(target) = readingOf(field);
                 break;
             case NMEA_DOUBLE:
                 *static_cast<double*>(target) = parseDouble(field);

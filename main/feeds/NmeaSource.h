@@ -39,6 +39,8 @@ public:
     enum NMEA_ValueType { NMEA_SKIP = 0,
                           NMEA_CHAR = 1,
                           NMEA_INT = 2,
+                          /// A float reading; NaN (no reading) for an
+                          /// empty field or one that is no number.
                           NMEA_FLOAT = 3,
                           NMEA_DOUBLE = 4,
                           NMEA_TEXT = 5,

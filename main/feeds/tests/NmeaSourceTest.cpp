@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,6 +119,21 @@ TEST(NmeaSource, WatchesStoreTheirFieldsAndAnswerTheirIds)
     EXPECT_EQ("word", copy);
     EXPECT_EQ(77, untouched);
     EXPECT_EQ(6, source.getNumFieldsParsed());
+
+    // A float reading (a sounder's depth, a rudder's angle) that comes
+    // empty, as a sounder that lost the bottom sends it, or is no number,
+    // is no reading: NaN, not 0.
+    float depth = 0;
+    source.watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &depth);
+    for (const char* sentence : {"$SDDBS,,f,,M,,F", "$SDDBS,,f,deep,M,,F", "$SDDBS,1,f,2.5.1,M,,F"}) {
+        depth = 0;
+        std::string text = sentence;
+        EXPECT_EQ(3, source.process(&text[0]));
+        EXPECT_TRUE(std::isnan(depth)) << sentence << ": " << depth;
+    }
+    char dbs[] = "$SDDBS,65.6,f,20.0,M,10.9,F";
+    EXPECT_EQ(3, source.process(dbs));
+    EXPECT_FLOAT_EQ(20.0f, depth);
 
     // A two-character type matches whatever follows it; unknown sentences
     // answer -1; a record without fields only answers its id.
