@@ -219,7 +219,7 @@ void Gps::ownDateGiven()
     // afresh, as if no RMC date had come before it.
     if (!ownDate && dateFromRmc) {
         firstYear = maxYear = -10000;
-        previousTick = 0.0;
+        tick = previousTick = 0.0;
     }
     ownDate = 1;
     dateFromRmc = 0;

@@ -274,6 +274,13 @@ TEST(Gps, RmcDatesFixesWhereNoZdaDoes)
     both.feed("$GPGGA,101503,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
     both.feed("$GPRMC,101503,A,4807.038,N,01131.000,E,1.0,90.0,050710,,,A");
     EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 3), both.tickTime());
+    // A ZDA date before the RMC one (a receiver whose RMC is wrong) still
+    // gives every fix its time.
+    Receiver early;
+    early.feed("$GPRMC,101500,A,4807.038,N,01131.000,E,1.0,90.0,040720,,,A");
+    EXPECT_EQ(13, early.feed("$GPZDA,101501,04,07,2010,00,00"));
+    EXPECT_EQ(13, early.feed("$GPZDA,101502,04,07,2010,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 2), early.tickTime());
     both.resetStates();
     both.feed("$GPRMC,101504,A,4807.038,N,01131.000,E,1.0,90.0,050710,,,A");
     EXPECT_DOUBLE_EQ(epoch(2010, 7, 5, 10, 15, 4), both.tickTime()) << "a reset forgets whose date it had";
