@@ -469,6 +469,14 @@ void NmeaSource::handleText(char* text, std::size_t length)
 {
     char* end = text + length;
     char* p = text;
+    // A stamp a logger or forwarder wrote before the line's first sentence
+    // or tag block (1700000000.123 !AIVDM,...) is no sentence. A line of
+    // no sentence at all is handled as it is.
+    if (p < end && *p != '$' && *p != '!' && *p != '@' && *p != '\\') {
+        char* q = p;
+        while (q < end && *q != '$' && *q != '!' && *q != '\\' && *q != '\r' && *q != '\n') ++q;
+        if (q < end && *q != '\r' && *q != '\n') p = q;
+    }
     while (p < end) {
         // A tag block (\s:station,c:1700000000*hh\ before a sentence, as
         // NMEA 4 receivers and their logs write it) is no sentence: the

@@ -134,7 +134,8 @@ public:
 
     /// Handles one received text of the given length (a datagram, a
     /// stream line or a replay line; NUL-terminated and modifiable): the
-    /// sentences in it, each checked, matched and logged in turn.
+    /// sentences in it, each checked, matched and logged in turn. Tag
+    /// blocks, and a stamp before the first sentence, are no sentences.
     void handleText(char* text, std::size_t length);
 
     int getNumFieldsParsed() const { return numFieldsParsed; }
