@@ -16,11 +16,12 @@ bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool&
         any = true;
         if (c == '\n') break;
         // The carriage return of a CR LF line end is no character of the
-        // line: a line that fits with LF fits with CR LF too.
+        // line: a line that fits with LF fits with CR LF too. A carriage
+        // return alone (the line end of old Mac files) ends a line as well.
         if (c == '\r') {
             const int next = std::fgetc(f);
-            if (next == '\n' || next == EOF) break;
-            std::ungetc(next, f);
+            if (next != '\n' && next != EOF) std::ungetc(next, f);
+            break;
         }
         if (line.size() < limit)
             line.push_back(static_cast<char>(c));

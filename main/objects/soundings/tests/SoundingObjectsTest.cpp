@@ -106,6 +106,7 @@ TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
     } cases[] = {
         {"tabs", "%d\t%d\t%d\n", "", 0},
         {"crlf", "%d\t%d\t%d\r\n", "", 0},
+        {"cr", "%d\t%d\t%d\r", "", 0},
         {"blanks", "%d %d %d   \n", "", 0},
         {"padded", "%-199s\n", "", 0},
         {"paddedcrlf", "%-199s\r\n", "", 0},
