@@ -143,11 +143,12 @@ bool DXF_reader::readLine(std::string& line)
         any = true;
         if (c == '\n') break;
         // The carriage return of a CR LF line end is no character of the
-        // line, so a line that fits with LF fits with CR LF too.
+        // line, so a line that fits with LF fits with CR LF too; a carriage
+        // return alone (the line end of old Mac files) ends a line as well.
         if (c == '\r') {
             const int next = std::getc(dxf);
-            if (next == '\n' || next == EOF) break;
-            std::ungetc(next, dxf);
+            if (next != '\n' && next != EOF) std::ungetc(next, dxf);
+            break;
         }
         if (line.size() >= maxLine) {
             failureText = "Line " + std::to_string(lines + 1) + " is too long.";

@@ -342,9 +342,9 @@ TEST(DXFReader, FilesThatAreNotDxfOrAreCutShortAreRefused)
         EXPECT_EQ(l.result, 1) << c.name;
         EXPECT_NE(l.err.find(c.message), std::string::npos) << c.name << ": " << l.err;
     }
-    // The longest line read fits with either line end.
+    // The longest line read fits with any line end (CR alone: old Mac files).
     const std::string longest(DXF_reader::maxLine, 'x');
-    for (const char* end : {"\n", "\r\n"}) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
         Loaded l = loadText(folder, "longest.dxf", "0" + std::string(end) + "SECTION" + end + "2" + end + "ENTITIES" + end + "999" + end +
                                                        longest + end + "0" + end + "ENDSEC" + end);
         EXPECT_EQ(l.result, 0) << l.err;
