@@ -197,6 +197,7 @@ bool Gps::takeRmcDate(const char* dateText, double secondOfDay)
 
 void Gps::dateFromIgnoredRmc(const char* sentence)
 {
+    if (ownDate) return;
     // Fields 0 (time), 1 (status) and 8 (date), read from a copy.
     std::string fields[9];
     int k = -1;
