@@ -10,6 +10,17 @@ bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool&
 {
     line.clear();
     tooLong = false;
+    // The byte-order mark of a file saved "UTF-8 with BOM" is no character
+    // of its first line.
+    if (std::ftell(f) == 0) {
+        const int first = std::fgetc(f);
+        if (first == 0xEF) {
+            const int second = std::fgetc(f), third = std::fgetc(f);
+            if (second != 0xBB || third != 0xBF) std::fseek(f, 0, SEEK_SET);
+        } else if (first != EOF) {
+            std::ungetc(first, f);
+        }
+    }
     int c;
     bool any = false;
     while ((c = std::fgetc(f)) != EOF) {
