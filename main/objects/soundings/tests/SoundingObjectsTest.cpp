@@ -130,8 +130,7 @@ TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
         XYZStream stream;
         // A file saved "UTF-8 with BOM" (Notepad, Excel): its keyword file too.
         const std::string start = std::string(c.name) == "bom" ? c.header : "";
-        stream.SetFilename(write(std::string(c.name) + ".sss", start + "BEGIN SOUNDING_STREAM\nFNAME " + c.name +
-                                     ".xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+        stream.SetFilename(write(std::string(c.name) + ".sss", start + "BEGIN SOUNDING_STREAM\nFNAME " + c.name + ".xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
         ReportCatcher messages;
         ASSERT_EQ(stream.Load(), 0) << messages.all();
         stream.Idle(0);
