@@ -157,6 +157,9 @@ bool DXF_reader::readLine(std::string& line)
         line.push_back(static_cast<char>(c));
     }
     if (!any) return false;
+    // The byte-order mark of a file saved "UTF-8 with BOM" is no character
+    // of its first line.
+    if (lines == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     ++lines;
     return true;
 }

@@ -349,6 +349,15 @@ TEST(DXFReader, FilesThatAreNotDxfOrAreCutShortAreRefused)
                                                        longest + end + "0" + end + "ENDSEC" + end);
         EXPECT_EQ(l.result, 0) << l.err;
     }
+    // A drawing saved with a UTF-8 byte-order mark (as some CAD libraries
+    // write R2007 and later files) reads as without it.
+    Loaded marked = loadText(folder, "bom.dxf", "\xEF\xBB\xBF" + entitiesSection("0\nLINE\n11\n7\n"));
+    EXPECT_EQ(marked.result, 0) << marked.err;
+    if (marked.drawing) {
+        std::vector<DXF_LINE*> lines = entities<DXF_LINE>(*marked.drawing->getNullLayer());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]->getEnd()[0], 7.0f);
+    }
     // A file with its end-of-file record missing after the last section is whole.
     Loaded whole = loadText(folder, "noeof.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n");
     EXPECT_EQ(whole.result, 0) << whole.err;
