@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 const float Gps::knotsToMetresPerSecond = 0.5144444f;
 
@@ -25,13 +26,21 @@ typedef NmeaSource::NMEA_ValueType V;
 V GGA_types[9] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT,
                   NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_INT,
                   NmeaSource::NMEA_SKIP, NmeaSource::NMEA_SKIP, NmeaSource::NMEA_DOUBLE};
-V RMC_types[8] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_CHAR, NmeaSource::NMEA_TEXT,
+V RMC_types[9] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_CHAR, NmeaSource::NMEA_TEXT,
                   NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT,
-                  NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_DOUBLE};
+                  NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_TEXT};
 V VTG_types[6] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_SKIP, NmeaSource::NMEA_SKIP,
                   NmeaSource::NMEA_SKIP, NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_SKIP};
 V ZDA_types[4] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_INT, NmeaSource::NMEA_INT, NmeaSource::NMEA_INT};
 V TT_types[3] = {NmeaSource::NMEA_TEXT, NmeaSource::NMEA_INT, NmeaSource::NMEA_DOUBLE};
+
+// The seconds since midnight of a time of day hhmmss.ss.
+double secondOfDay(double hhmmss)
+{
+    const int hours = static_cast<int>(hhmmss / 10000);
+    const int minutes = static_cast<int>((hhmmss - hours * 10000.0) / 100);
+    return hours * 3600.0 + minutes * 60.0 + (hhmmss - hours * 10000.0 - minutes * 100.0);
+}
 
 bool isSentence(const char* s, const char* type)
 {
@@ -63,8 +72,8 @@ void Gps::init()
 {
     void* gga[9] = {&timeOfDay, &latitudeText, &hemisphereNS, &longitudeText, &hemisphereEW, &fixQuality,
                     nullptr, nullptr, &altitude};
-    void* rmc[8] = {&timeOfDay, &rmcStatus, &latitudeText, &hemisphereNS, &longitudeText, &hemisphereEW,
-                    &speedOverGround, &courseOverGround};
+    void* rmc[9] = {&timeOfDay, &rmcStatus, &latitudeText, &hemisphereNS, &longitudeText, &hemisphereEW,
+                    &speedOverGround, &courseOverGround, &rmcDateText};
     void* vtg[6] = {&courseOverGround, nullptr, nullptr, nullptr, &speedOverGround, nullptr};
     void* zda[4] = {&timeOfDay, &day, &month, &year};
     void* tt[3] = {&ttKind, &dateNumber, &timeOfDay};
@@ -75,14 +84,14 @@ void Gps::init()
     std::memcpy(TT_vars, tt, sizeof tt);
     timeOfDay = 0;
     day = month = year = dateNumber = 0;
-    latitudeText = hemisphereNS = longitudeText = hemisphereEW = ttKind = nullptr;
+    latitudeText = hemisphereNS = longitudeText = hemisphereEW = ttKind = rmcDateText = nullptr;
     rmcStatus = '\0';
     fixQuality = 0;
     fixCount = 0;
     writeTimeStamps = 0;
     resetStates();
     watchFor('$', "GGA", GGA, 9, GGA_types, GGA_vars);
-    watchFor('$', "RMC", RMC, 8, RMC_types, RMC_vars);
+    watchFor('$', "RMC", RMC, 9, RMC_types, RMC_vars);
     watchFor('$', "HDT", HDT, 0, NMEA_DOUBLE, &heading);
     watchFor('$', "VTG", VTG, 6, VTG_types, VTG_vars);
     watchFor('$', "ZDA", ZDA, 4, ZDA_types, ZDA_vars);
@@ -93,6 +102,8 @@ void Gps::resetStates()
 {
     latitude = longitude = heading = courseOverGround = speedOverGround = altitude = 0.0;
     dateKnown = haveHeadingFlag = haveCogFlag = haveSogFlag = rmcClock = 0;
+    ownDate = dateFromRmc = 0;
+    rmcSecondOfDay = 0.0;
     firstYear = -10000;
     maxYear = -10000;
     GGA_flag = 0;
@@ -135,6 +146,25 @@ bool Gps::decodeTime()
     pieces.setYearMonthDay(year, month - 1, day);
     pieces.setHourMinuteSecond(hours, minutes, seconds);
     double t = pieces.compose();
+    if (dateFromRmc) {
+        // A time of day more than twelve hours before the last one dated
+        // lies past a midnight: the date moves on a day. One as far after
+        // it lies before the midnight the date has crossed.
+        const double second = secondOfDay(timeOfDay);
+        if (second < rmcSecondOfDay - 43200.0) {
+            t += 86400.0;
+            TimePieces next(NAN);
+            next.decompose(t, 0.0f);
+            year = next.getYear();
+            month = next.getMonth() + 1;
+            day = next.getDayOfMonth();
+            rmcSecondOfDay = second;
+        } else if (second > rmcSecondOfDay + 43200.0) {
+            t -= 86400.0;
+        } else {
+            rmcSecondOfDay = second;
+        }
+    }
     if (state && t >= previousTick) {
         previousTick = tick;
         tick = t;
@@ -142,11 +172,69 @@ bool Gps::decodeTime()
     return true;
 }
 
+bool Gps::takeRmcDate(const char* dateText, double secondOfDay)
+{
+    if (ownDate || !dateText || std::strlen(dateText) != 6) return false;
+    for (int i = 0; i < 6; ++i)
+        if (dateText[i] < '0' || dateText[i] > '9') return false;
+    auto two = [dateText](int at) { return (dateText[at] - '0') * 10 + dateText[at + 1] - '0'; };
+    const int d = two(0), m = two(2), yy = two(4);
+    const int was[3] = {year, month, day};
+    year = yy + (yy >= 80 ? 1900 : 2000);
+    month = m;
+    day = d;
+    if (!dateInRange()) {
+        year = was[0];
+        month = was[1];
+        day = was[2];
+        return false;
+    }
+    dateKnown = 1;
+    dateFromRmc = 1;
+    rmcSecondOfDay = secondOfDay;
+    return true;
+}
+
+void Gps::dateFromIgnoredRmc(const char* sentence)
+{
+    if (ownDate) return;
+    // Fields 0 (time), 1 (status) and 8 (date), read from a copy.
+    std::string fields[9];
+    int k = -1;
+    for (const char* p = std::strchr(sentence, ','); p && k < 8; p = std::strchr(p + 1, ',')) {
+        const char* end = std::strchr(p + 1, ',');
+        fields[++k].assign(p + 1, end ? end : p + 1 + std::strlen(p + 1));
+    }
+    if (k < 8 || fields[1] != "A" || fields[0].empty()) return;
+    const char* end = nullptr;
+    const double t = parseDouble(fields[0].c_str(), &end);
+    if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
+    const double before = timeOfDay;
+    timeOfDay = t;
+    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t)) || !decodeTime()) timeOfDay = before;
+}
+
+void Gps::ownDateGiven()
+{
+    // The first date of its own starts the year window and the clock
+    // afresh, as if no RMC date had come before it.
+    if (!ownDate && dateFromRmc) {
+        firstYear = maxYear = -10000;
+        tick = previousTick = 0.0;
+    }
+    ownDate = 1;
+    dateFromRmc = 0;
+}
+
 int Gps::process(char* sentence)
 {
-    // Once GGA sentences arrive they give the fix; RMC is then ignored
-    // entirely, its fields included.
-    if (GGA_flag && isSentence(sentence, "RMC")) return -1;
+    // Once GGA sentences arrive they give the fix; RMC is then ignored,
+    // its fields included, but for its date where no other sentence gives
+    // one.
+    if (GGA_flag && isSentence(sentence, "RMC")) {
+        dateFromIgnoredRmc(sentence);
+        return -1;
+    }
     const double was[5] = {timeOfDay, courseOverGround, speedOverGround, heading, altitude};
     const int date[3] = {year, month, day};
     // A refused date leaves the one known before.
@@ -236,6 +324,7 @@ int Gps::process(char* sentence)
     case ZDA:
         if (n > 3 && !wasFieldEmpty(0) && dateInRange()) {
             dateKnown = 1;
+            ownDateGiven();
             decodeTime();
         } else {
             timeOfDay = was[0];
@@ -266,6 +355,7 @@ int Gps::process(char* sentence)
             tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
+        if (timeGiven && !rmcClock && n >= 9) takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
         if (dateKnown && timeGiven && !rmcClock) decodeTime();
         double lat = latitude, lon = longitude;
         bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
@@ -292,6 +382,7 @@ int Gps::process(char* sentence)
             day = dateNumber % 100;
             if (dateInRange() && !wasFieldEmpty(2)) {
                 dateKnown = 1;
+                ownDateGiven();
                 decodeTime();
                 break;
             }
@@ -312,6 +403,7 @@ int Gps::process(char* sentence)
             year = y;
             if (dateInRange()) {
                 dateKnown = 1;
+                ownDateGiven();
                 decodeTime();
                 return DATE;
             }

@@ -14,6 +14,13 @@
 /// latitude or longitude out of range. An empty time, course, speed,
 /// heading or altitude field is no value: the previous one stays. A date
 /// is used only when its fields are present and in range.
+///
+/// The date comes from ZDA, TT or "$Date" sentences; until one of them has
+/// given a date, the date of valid RMC reports (ddmmyy, years 80 to 99 of
+/// the 1900s, the others of the 2000s) dates the fixes, also once GGA
+/// gives them; a GGA time of day more than twelve hours before the last
+/// one dated is taken past a midnight (the date moves on a day), one as
+/// far after it before the midnight.
 class Gps : public NmeaSource {
 public:
     Gps(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
@@ -54,6 +61,15 @@ private:
     /// or time is out of range or the year outside the plausible window.
     bool decodeTime();
     bool dateInRange() const;
+    /// Takes the date of a valid RMC report with its time of day (seconds),
+    /// unless a ZDA, TT or "$Date" sentence gave the date; false, and the
+    /// date left as it was, for an empty or malformed date.
+    bool takeRmcDate(const char* dateText, double secondOfDay);
+    /// Takes the date and time of an RMC sentence that GGA has made
+    /// ignored: its other fields are not used.
+    void dateFromIgnoredRmc(const char* sentence);
+    /// Notes that a ZDA, TT or "$Date" sentence gave the date.
+    void ownDateGiven();
     /// Degrees and minutes (ddmm.mmmm) as decimal degrees; false for an
     /// empty or malformed field.
     static bool degreesOf(const char* text, double limit, double& degrees);
@@ -71,6 +87,14 @@ private:
     int year;
     int dateNumber;
     int dateKnown;
+    /// A ZDA, TT or "$Date" sentence has given a date: RMC dates are no
+    /// longer used.
+    int ownDate;
+    /// The date known is an RMC report's; rmcSecondOfDay is the time of
+    /// day (seconds) last dated with it.
+    int dateFromRmc;
+    double rmcSecondOfDay;
+    char* rmcDateText;
     char* latitudeText;
     char* hemisphereNS;
     char* longitudeText;
@@ -94,7 +118,7 @@ private:
     ReportOnce unfitValues;
 
     void* GGA_vars[9];
-    void* RMC_vars[8];
+    void* RMC_vars[9];
     void* VTG_vars[6];
     void* ZDA_vars[4];
     void* TT_vars[3];

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,17 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// A float reading; NaN (no reading) for an empty field or one that is no
+// number (blanks after it allowed).
+float readingOf(const char* field)
+{
+    const char* end = nullptr;
+    const double value = parseDouble(field, &end);
+    if (end == field) return NAN;
+    while (*end == ' ') ++end;
+    return *end == '\0' ? static_cast<float>(value) : NAN;
 }
 
 } // namespace
@@ -288,10 +300,11 @@ bool NmeaSource::receiveStream()
         streamFailed(e.what());
         return false;
     }
-    // Whole lines only: a sentence split over two receives is joined, and
-    // a line that outgrows the longest text is dropped whole.
+    // Whole lines only, ended by LF, CR or both: a sentence split over two
+    // receives is joined, and a line that outgrows the longest text is
+    // dropped whole.
     for (char c : received) {
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             if (!discardingLine) {
                 std::size_t n = std::strlen(streamLine.c_str());
                 streamLine.resize(n);
@@ -399,7 +412,10 @@ bool NmeaSource::readReplayLine(std::string& line)
         any = true;
         const char* start = replayBuffer.data() + replayAt;
         const std::size_t waiting = replayEnd - replayAt;
-        const char* end = static_cast<const char*>(std::memchr(start, '\n', waiting));
+        // A line ends at LF, at CR alone (as old loggers end them) or at
+        // CR LF.
+        const char* end = std::find_if(start, start + waiting, [](char c) { return c == '\n' || c == '\r'; });
+        if (end == start + waiting) end = nullptr;
         const std::size_t n = end ? static_cast<std::size_t>(end - start) : waiting;
         const std::size_t room = maxTextLength - 1 - line.size();
         line.append(start, std::min(n, room));
@@ -407,6 +423,10 @@ bool NmeaSource::readReplayLine(std::string& line)
         const std::size_t used = end ? n + 1 : n;
         replayAt += used;
         fileRead += static_cast<long>(used);
+        if (end && *end == '\r' && replayBytesWait() && replayBuffer[replayAt] == '\n') {
+            ++replayAt;
+            ++fileRead;
+        }
         if (end) break;
     }
     if (!any) return false;
@@ -449,6 +469,14 @@ void NmeaSource::handleText(char* text, std::size_t length)
 {
     char* end = text + length;
     char* p = text;
+    // A stamp a logger or forwarder wrote before the line's first sentence
+    // or tag block (1700000000.123 !AIVDM,...) is no sentence. A line of
+    // no sentence at all is handled as it is.
+    if (p < end && *p != '$' && *p != '!' && *p != '@' && *p != '\\') {
+        char* q = p;
+        while (q < end && *q != '$' && *q != '!' && *q != '\\' && *q != '\r' && *q != '\n') ++q;
+        if (q < end && *q != '\r' && *q != '\n') p = q;
+    }
     while (p < end) {
         // A tag block (\s:station,c:1700000000*hh\ before a sentence, as
         // NMEA 4 receivers and their logs write it) is no sentence: the
@@ -551,7 +579,7 @@ int NmeaSource::lookup(char* sentence)
                 *static_cast<int*>(target) = static_cast<int>(parseLong(field));
                 break;
             case NMEA_FLOAT:
-                *static_cast<float*>(target) = static_cast<float>(parseDouble(field));
+                *static_cast<float*>(target) = readingOf(field);
                 break;
             case NMEA_DOUBLE:
                 *static_cast<double*>(target) = parseDouble(field);

@@ -27,8 +27,9 @@
 /// Feeds stay open to any sender, so everything that arrives is checked
 /// before use: datagrams and lines longer than maxTextLength are dropped
 /// whole, a sentence whose "*hh" checksum does not match is dropped, a
-/// stream's bytes are joined into lines before they are read, and a peer
-/// that closes or refuses a connection is retried with a growing pause.
+/// stream's bytes are joined into lines (ended by LF, CR or both, as in
+/// replay files) before they are read, and a peer that closes or refuses
+/// a connection is retried with a growing pause.
 /// Each kind of fault is reported once per source.
 ///
 /// Sentences are parsed in place (commas become NULs), so text targets
@@ -38,6 +39,8 @@ public:
     enum NMEA_ValueType { NMEA_SKIP = 0,
                           NMEA_CHAR = 1,
                           NMEA_INT = 2,
+                          /// A float reading; NaN (no reading) for an
+                          /// empty field or one that is no number.
                           NMEA_FLOAT = 3,
                           NMEA_DOUBLE = 4,
                           NMEA_TEXT = 5,
@@ -131,7 +134,8 @@ public:
 
     /// Handles one received text of the given length (a datagram, a
     /// stream line or a replay line; NUL-terminated and modifiable): the
-    /// sentences in it, each checked, matched and logged in turn.
+    /// sentences in it, each checked, matched and logged in turn. Tag
+    /// blocks, and a stamp before the first sentence, are no sentences.
     void handleText(char* text, std::size_t length);
 
     int getNumFieldsParsed() const { return numFieldsParsed; }

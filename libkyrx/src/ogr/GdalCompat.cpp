@@ -84,7 +84,14 @@ boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path)
     GDALDatasetH handle;
     if (isS57(native.c_str())) {
         static const char* const drivers[] = {"S57", nullptr};
-        static const char* const options[] = {"LIST_AS_STRING=YES", nullptr};
+        // What the reader relies on is asked for, whatever the environment's
+        // OGR_S57_OPTIONS (which other programs have their users set) says:
+        // sounding groups as one feature, references by long name, updates
+        // applied, empty numbers unset.
+        static const char* const options[] = {"LIST_AS_STRING=YES", "SPLIT_MULTIPOINT=OFF",
+                                              "ADD_SOUNDG_DEPTH=OFF", "LNAM_REFS=ON",
+                                              "UPDATES=APPLY", "PRESERVE_EMPTY_NUMBERS=OFF",
+                                              nullptr};
         handle = GDALOpenEx(native.c_str(), flags, drivers, options, nullptr);
     } else {
         handle = GDALOpenEx(native.c_str(), flags, nullptr, nullptr, nullptr);

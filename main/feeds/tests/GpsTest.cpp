@@ -8,6 +8,8 @@
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/testsupport/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -207,6 +209,83 @@ TEST(Gps, DatesFromZdaTtAndDateLinesWithinTheYearWindow)
     EXPECT_NEAR(1.0, other.getLat(), 1e-9);
 }
 
+TEST(Gps, RmcDatesFixesWhereNoZdaDoes)
+{
+    // GGA with RMC, as most receivers send them: the first RMC dates the
+    // fixes of GGA (its position is still not used), and the midnight a
+    // GGA crosses before the next RMC comes moves its date on.
+    Receiver gga;
+    EXPECT_EQ(10, gga.feed("$GPGGA,235958,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_EQ(0.0, gga.tickTime()) << "no date yet";
+    EXPECT_EQ(-1, gga.feed("$GPRMC,235958,A,0100.000,N,00100.000,E,0.0,0.0,311299,,,A"));
+    EXPECT_DOUBLE_EQ(epoch(1999, 12, 31, 23, 59, 58), gga.tickTime()) << "a year of 99 is 1999";
+    EXPECT_NEAR(48.1173, gga.getLat(), 1e-9);
+    EXPECT_EQ(10, gga.feed("$GPGGA,235959.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_DOUBLE_EQ(epoch(1999, 12, 31, 23, 59, 59.5), gga.tickTime());
+    EXPECT_EQ(10, gga.feed("$GPGGA,000000.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_DOUBLE_EQ(epoch(2000, 1, 1, 0, 0, 0.5), gga.tickTime()) << "past midnight before the RMC of the new day";
+    gga.feed("$GPRMC,000000.5,A,4807.038,N,01131.000,E,0.0,0.0,010100,,,A");
+    EXPECT_EQ(10, gga.feed("$GPGGA,000001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_DOUBLE_EQ(epoch(2000, 1, 1, 0, 0, 1), gga.tickTime());
+    EXPECT_EQ(4, gga.getFixCount());
+
+    // RMC falls silent: GGA's times carry the date on over each midnight.
+    Receiver gap;
+    gap.feed("$GPGGA,100000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    gap.feed("$GPRMC,100000,A,4807.038,N,01131.000,E,0.0,0.0,311299,,,A");
+    const struct {
+        const char* time;
+        double expected;
+    } later[] = {
+        {"200000", epoch(1999, 12, 31, 20, 0, 0)},
+        {"235959", epoch(1999, 12, 31, 23, 59, 59)},
+        {"000001", epoch(2000, 1, 1, 0, 0, 1)},
+        {"120000", epoch(2000, 1, 1, 12, 0, 0)},
+        {"235959", epoch(2000, 1, 1, 23, 59, 59)},
+        {"000002", epoch(2000, 1, 2, 0, 0, 2)},
+    };
+    for (const auto& g : later) {
+        gap.feed(std::string("$GPGGA,") + g.time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+        EXPECT_DOUBLE_EQ(g.expected, gap.tickTime()) << g.time;
+    }
+
+    // RMC alone (NMEA 4.1, with its navigational status) dates its own
+    // fixes; a void report, a malformed or out-of-range date gives none.
+    Receiver rmc;
+    EXPECT_EQ(-1, rmc.feed("$GNRMC,101500,V,,,,,,,040710,,,N,V"));
+    EXPECT_EQ(15, rmc.feed("$GNRMC,101501,A,4807.038,N,01131.000,E,1.0,90.0,32071,,,A,V"));
+    EXPECT_EQ(15, rmc.feed("$GNRMC,101502,A,4807.038,N,01131.000,E,1.0,90.0,321310,,,A,V"));
+    EXPECT_EQ(15, rmc.feed("$GNRMC,101503,A,4807.038,N,01131.000,E,1.0,90.0,,,,A,V"));
+    EXPECT_EQ(0.0, rmc.tickTime());
+    EXPECT_EQ(15, rmc.feed("$GNRMC,101504,A,4807.038,N,01131.000,E,1.0,90.0,040710,,,A,V"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 4), rmc.tickTime());
+    EXPECT_EQ(15, rmc.feed("$GNRMC,101505,A,4807.038,N,01131.000,E,1.0,90.0,,,,A,V"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 5), rmc.tickTime()) << "an empty date keeps the one before";
+
+    // Where ZDA gives the date, RMC's is not used: from the first ZDA on,
+    // and with a year window of ZDA's own.
+    Receiver both;
+    both.feed("$GPRMC,101500,A,4807.038,N,01131.000,E,1.0,90.0,040788,,,A");
+    EXPECT_DOUBLE_EQ(epoch(1988, 7, 4, 10, 15, 0), both.tickTime());
+    EXPECT_EQ(13, both.feed("$GPZDA,101501,04,07,2010,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 1), both.tickTime());
+    both.feed("$GPRMC,101502,A,4807.038,N,01131.000,E,1.0,90.0,050710,,,A");
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 2), both.tickTime());
+    both.feed("$GPGGA,101503,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    both.feed("$GPRMC,101503,A,4807.038,N,01131.000,E,1.0,90.0,050710,,,A");
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 3), both.tickTime());
+    // A ZDA date before the RMC one (a receiver whose RMC is wrong) still
+    // gives every fix its time.
+    Receiver early;
+    early.feed("$GPRMC,101500,A,4807.038,N,01131.000,E,1.0,90.0,040720,,,A");
+    EXPECT_EQ(13, early.feed("$GPZDA,101501,04,07,2010,00,00"));
+    EXPECT_EQ(13, early.feed("$GPZDA,101502,04,07,2010,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 2), early.tickTime());
+    both.resetStates();
+    both.feed("$GPRMC,101504,A,4807.038,N,01131.000,E,1.0,90.0,050710,,,A");
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 5, 10, 15, 4), both.tickTime()) << "a reset forgets whose date it had";
+}
+
 // ---------------------------------------------------------------------------
 // Real logs
 
@@ -258,19 +337,36 @@ TEST(Gps, RealReceiverLogsGiveTheReferenceDecodesFixByFix)
     const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "nmea";
     // The reference dates two of the logs by its own rules; their times of
     // day are compared. Fixes whose time runs backwards (a log joined from
-    // two runs) keep the later time and are not compared.
+    // two runs) keep the later time and are not compared. Each log is read
+    // as it is and with its ZDA sentences left out: RMC then dates the
+    // fixes, and the reference decodes them as before.
     struct Log {
         const char* name;
         bool sameDate;
         int fixes;
-    } logs[] = {{"bt451.log", false, 7}, {"gp-320fw-2019-03-28.log", true, 15}, {"gr8013-w.log", false, 2}};
+        bool withoutZda;
+    } logs[] = {{"bt451.log", false, 7, false},
+                {"gp-320fw-2019-03-28.log", true, 15, false},
+                {"gr8013-w.log", false, 2, false},
+                {"bt451.log", false, 7, true},
+                {"gp-320fw-2019-03-28.log", true, 15, true},
+                {"gr8013-w.log", false, 2, true}};
+    kyrx::test::TempFolder folder("kygps");
     for (const Log& log : logs) {
-        SCOPED_TRACE(log.name);
+        SCOPED_TRACE(std::string(log.name) + (log.withoutZda ? " without ZDA" : ""));
         std::string referenceDate;
         std::map<long, Fix> reference = referenceFixes((data / (std::string(log.name) + ".chk")).string(), referenceDate);
         ASSERT_GE(reference.size(), static_cast<std::size_t>(log.fixes));
         ReportCatcher quiet;
-        Gps gps(data / log.name);
+        boost::filesystem::path file = data / log.name;
+        if (log.withoutZda) {
+            std::ifstream in(file.string(), std::ios::binary);
+            std::string line, kept;
+            while (std::getline(in, line))
+                if (line.find("ZDA,") == std::string::npos) kept += line + "\n";
+            file = folder.write(log.name, kept);
+        }
+        Gps gps(file);
         long seen = 0;
         double lastTick = 0;
         int compared = 0, unmatched = 0;

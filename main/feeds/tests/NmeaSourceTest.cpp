@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,6 +119,21 @@ TEST(NmeaSource, WatchesStoreTheirFieldsAndAnswerTheirIds)
     EXPECT_EQ("word", copy);
     EXPECT_EQ(77, untouched);
     EXPECT_EQ(6, source.getNumFieldsParsed());
+
+    // A float reading (a sounder's depth, a rudder's angle) that comes
+    // empty, as a sounder that lost the bottom sends it, or is no number,
+    // is no reading: NaN, not 0.
+    float depth = 0;
+    source.watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &depth);
+    for (const char* sentence : {"$SDDBS,,f,,M,,F", "$SDDBS,,f,deep,M,,F", "$SDDBS,1,f,2.5.1,M,,F"}) {
+        depth = 0;
+        std::string text = sentence;
+        EXPECT_EQ(3, source.process(&text[0]));
+        EXPECT_TRUE(std::isnan(depth)) << sentence << ": " << depth;
+    }
+    char dbs[] = "$SDDBS,65.6,f,20.0,M,10.9,F";
+    EXPECT_EQ(3, source.process(dbs));
+    EXPECT_FLOAT_EQ(20.0f, depth);
 
     // A two-character type matches whatever follows it; unknown sentences
     // answer -1; a record without fields only answers its id.
@@ -254,14 +270,16 @@ TEST(NmeaSource, LongReplayLinesAreSkippedWhole)
 
 TEST(NmeaSource, ReplayLinesArriveWholeAndInOrderHoweverTheFileIsRead)
 {
-    // More than the file is read in at once, lines of all lengths, the
-    // last one without its line end; the progress is the part read.
+    // More than the file is read in at once, lines of all lengths ending in
+    // CRLF, LF or CR alone (as old loggers write), the last one without its
+    // line end; the progress is the part read.
     kyrx::test::TempFolder folder("kyrx-nmea");
     std::string text;
     std::vector<int> sent;
     for (int i = 0; text.size() < 200000; ++i) {
         sent.push_back(i);
-        text += "$GPAAA," + std::to_string(i) + (i % 7 == 0 ? std::string(i % 500, ' ') : std::string()) + "\r\n";
+        static const char* const ends[] = {"\r\n", "\r", "\n"};
+        text += "$GPAAA," + std::to_string(i) + (i % 7 == 0 ? std::string(i % 500, ' ') : std::string()) + ends[i / 1000 % 3];
     }
     text += "$GPAAA,-1";
     sent.push_back(-1);
@@ -382,6 +400,10 @@ TEST(NmeaSource, TcpStreamsAreReadAsWholeLinesAndReconnect)
     server.Send(std::string("34\r\n$GPAAA,5"));
     poll(5);
     EXPECT_EQ(1234, a);
+    // A line ended by CR alone is a line.
+    server.Send(std::string("\r$GPAAA,55\r"));
+    poll(5);
+    EXPECT_EQ(55, a);
     server.Send(std::string(2000, 'z') + "\n$GPAAA,6\n");
     poll(10);
     EXPECT_EQ(6, a) << "an overlong line is dropped, the next line read";

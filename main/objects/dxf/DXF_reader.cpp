@@ -108,6 +108,15 @@ std::string firstWord(const std::string& line)
     return line.substr(a, b - a);
 }
 
+// The line without the white space around it, or empty.
+std::string trimmed(const std::string& line)
+{
+    std::size_t a = 0, b = line.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(line[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(line[b - 1]))) --b;
+    return line.substr(a, b - a);
+}
+
 } // namespace
 
 void DXF_reader::begin(std::FILE* file)
@@ -134,11 +143,12 @@ bool DXF_reader::readLine(std::string& line)
         any = true;
         if (c == '\n') break;
         // The carriage return of a CR LF line end is no character of the
-        // line, so a line that fits with LF fits with CR LF too.
+        // line, so a line that fits with LF fits with CR LF too; a carriage
+        // return alone (the line end of old Mac files) ends a line as well.
         if (c == '\r') {
             const int next = std::getc(dxf);
-            if (next == '\n' || next == EOF) break;
-            std::ungetc(next, dxf);
+            if (next != '\n' && next != EOF) std::ungetc(next, dxf);
+            break;
         }
         if (line.size() >= maxLine) {
             failureText = "Line " + std::to_string(lines + 1) + " is too long.";
@@ -147,6 +157,9 @@ bool DXF_reader::readLine(std::string& line)
         line.push_back(static_cast<char>(c));
     }
     if (!any) return false;
+    // The byte-order mark of a file saved "UTF-8 with BOM" is no character
+    // of its first line.
+    if (lines == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     ++lines;
     return true;
 }
@@ -173,8 +186,10 @@ int DXF_reader::readNext()
         ended = true;
         return 1;
     }
-    // A value line without a word keeps the value before it.
-    std::string word = firstWord(line);
+    // A value line without a word keeps the value before it. The texts of
+    // codes 1 to 9 (names of layers, blocks and variables, handles) may
+    // hold blanks and are read whole; any other value is its first word.
+    std::string word = groupCode >= 1 && groupCode <= 9 ? trimmed(line) : firstWord(line);
     if (!word.empty()) valueString.swap(word);
     return 0;
 }

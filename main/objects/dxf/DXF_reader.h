@@ -8,7 +8,8 @@
 class DXF_entity;
 
 /// Reads an ASCII DXF file as pairs of lines: a group code, then its value
-/// (the value line's first word). The reading state is shared by the whole
+/// (the value line's first word; for the texts of codes 1 to 9, such as
+/// layer and block names, the whole line without the blanks around it). The reading state is shared by the whole
 /// process, so one drawing is read at a time; every drawing, layer, block
 /// and entity reads its pairs through it. Also holds the table of the DXF
 /// colour numbers 1 to 255.

@@ -7,9 +7,10 @@
 /// The line reading of the sounding families' text files: bounded lines,
 /// keyword lines ("NAME value") and runs of numbers, in the "C" locale.
 struct KeywordLine {
-    /// Reads one line of at most limit characters (without its line end and
-    /// one carriage return before it); the rest of a longer line is skipped
-    /// and tooLong set. False at the end of the file.
+    /// Reads one line of at most limit characters (without its line end:
+    /// LF, CR LF or CR alone; a UTF-8 byte-order mark at the start of the
+    /// file is passed over); the rest of a longer line is skipped and
+    /// tooLong set. False at the end of the file.
     static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong);
     /// A line "NAME value": the value's first token, cut to limit
     /// characters; false when the line is not that keyword's.

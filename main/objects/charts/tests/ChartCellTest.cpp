@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -269,6 +270,40 @@ TEST_F(ChartCell, ACellLoadsItsLayersResolvesItsReferencesAndSaysSo)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "<Object type=\"S57\" encfile=\"" + path.string() + "\" publishObjects=\"true\" dim=\"1\" label=\"HARBOUR_000\" />");
+}
+
+// The S-57 options of GDAL that programs such as QGIS ask their users to
+// set in the environment change what the reader gives (soundings split
+// into single points, references and updates left out): a cell reads the
+// same whatever they say.
+TEST_F(ChartCell, ACellReadsTheSameWhateverTheEnvironmentsS57OptionsSay)
+{
+    const boost::filesystem::path path = writeCell();
+    const char* const before = std::getenv("OGR_S57_OPTIONS");
+    const std::string kept = before ? before : "";
+    ::setenv("OGR_S57_OPTIONS", "SPLIT_MULTIPOINT=ON,ADD_SOUNDG_DEPTH=ON,LNAM_REFS=OFF,UPDATES=IGNORE", 1);
+    S57 chart;
+    chart.SetFilename(path);
+    const int loaded = chart.Load();
+    if (before)
+        ::setenv("OGR_S57_OPTIONS", kept.c_str(), 1);
+    else
+        ::unsetenv("OGR_S57_OPTIONS");
+    ASSERT_EQ(loaded, 0) << err;
+    std::vector<std::string> figures;
+    S57_buoy* can = nullptr;
+    if (!chart.Reset())
+        for (Object* layer = chart.GetObjectPtr(); layer; layer = chart.Next())
+            if (auto* c = dynamic_cast<ObjectCollection*>(layer); c && !c->Reset())
+                for (Object* o = c->GetObjectPtr(); o; o = c->Next()) {
+                    if (S57_sounding* group = dynamic_cast<S57_sounding*>(o))
+                        for (std::size_t i = 0; i < group->getWholeParts().size(); ++i)
+                            figures.push_back(group->getWholeParts()[i] + "." + group->getFractionParts()[i]);
+                    if (auto* feature = dynamic_cast<S57_buoy*>(o)) can = feature;
+                }
+    EXPECT_EQ(figures, (std::vector<std::string>{"12.3", "1.4", "-1.2", "5.0"}));
+    ASSERT_NE(can, nullptr);
+    EXPECT_EQ(can->getSupplementals().size(), 1u) << "the buoy's light, by its long name";
 }
 
 TEST_F(ChartCell, WhatIsNotACellLoadsNothing)

@@ -267,6 +267,40 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
     EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
 }
 
+TEST(DXFReader, NamesWithBlanksAreReadWhole)
+{
+    // Layer and block names may hold blanks (ezdxf, ogr2ogr and CAD
+    // programs write them so): each layer keeps its own entities and
+    // colour, and an insert finds its block.
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string path = ezdxf(folder, "blanks.dxf", R"(
+doc.layers.add('DEPTH 10', color=3)
+doc.layers.add('DEPTH 20', color=1)
+b = doc.blocks.new(name='MY MARK')
+b.add_line((0, 0, 0), (1, 0, 0))
+msp.add_line((0, 0, 0), (10, 0, 0), dxfattribs={'layer': 'DEPTH 10'})
+msp.add_line((0, 0, 0), (20, 0, 0), dxfattribs={'layer': 'DEPTH 20'})
+msp.add_blockref('MY MARK', (5, 5, 0), dxfattribs={'layer': 'DEPTH 20'})
+)");
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    DXF& d = *l.drawing;
+    DXF_layer* ten = layer(d, "DEPTH_10");
+    DXF_layer* twenty = layer(d, "DEPTH_20");
+    ASSERT_TRUE(ten && twenty);
+    EXPECT_EQ(d.getLayer("DEPTH 10"), ten);
+    EXPECT_EQ(ten->getRGB()[1], 1.0f) << "green";
+    EXPECT_EQ(twenty->getRGB()[0], 1.0f) << "red";
+    ASSERT_EQ(entities<DXF_LINE>(*ten).size(), 1u);
+    EXPECT_EQ(entities<DXF_LINE>(*ten)[0]->getEnd()[0], 10.0f);
+    ASSERT_EQ(entities<DXF_LINE>(*twenty).size(), 1u);
+    EXPECT_EQ(entities<DXF_LINE>(*twenty)[0]->getEnd()[0], 20.0f);
+    std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*twenty);
+    ASSERT_EQ(inserts.size(), 1u);
+    ASSERT_TRUE(inserts[0]->getBlock());
+    EXPECT_EQ(inserts[0]->getBlock()->getName(), "MY MARK");
+}
+
 TEST(DXFReader, TheAngleDirectionBelongsToEachDrawing)
 {
     kyrx::test::TempFolder folder("kydxf");
@@ -308,12 +342,21 @@ TEST(DXFReader, FilesThatAreNotDxfOrAreCutShortAreRefused)
         EXPECT_EQ(l.result, 1) << c.name;
         EXPECT_NE(l.err.find(c.message), std::string::npos) << c.name << ": " << l.err;
     }
-    // The longest line read fits with either line end.
+    // The longest line read fits with any line end (CR alone: old Mac files).
     const std::string longest(DXF_reader::maxLine, 'x');
-    for (const char* end : {"\n", "\r\n"}) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
         Loaded l = loadText(folder, "longest.dxf", "0" + std::string(end) + "SECTION" + end + "2" + end + "ENTITIES" + end + "999" + end +
                                                        longest + end + "0" + end + "ENDSEC" + end);
         EXPECT_EQ(l.result, 0) << l.err;
+    }
+    // A drawing saved with a UTF-8 byte-order mark (as some CAD libraries
+    // write R2007 and later files) reads as without it.
+    Loaded marked = loadText(folder, "bom.dxf", "\xEF\xBB\xBF" + entitiesSection("0\nLINE\n11\n7\n"));
+    EXPECT_EQ(marked.result, 0) << marked.err;
+    if (marked.drawing) {
+        std::vector<DXF_LINE*> lines = entities<DXF_LINE>(*marked.drawing->getNullLayer());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]->getEnd()[0], 7.0f);
     }
     // A file with its end-of-file record missing after the last section is whole.
     Loaded whole = loadText(folder, "noeof.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n");

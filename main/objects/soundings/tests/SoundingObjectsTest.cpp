@@ -106,10 +106,12 @@ TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
     } cases[] = {
         {"tabs", "%d\t%d\t%d\n", "", 0},
         {"crlf", "%d\t%d\t%d\r\n", "", 0},
+        {"cr", "%d\t%d\t%d\r", "", 0},
         {"blanks", "%d %d %d   \n", "", 0},
         {"padded", "%-199s\n", "", 0},
         {"paddedcrlf", "%-199s\r\n", "", 0},
         {"header", "%d %d %d\r\n", "# x y z\r\nx\ty\tz\r\n", 2},
+        {"bom", "%d %d %d\r\n", "\xEF\xBB\xBF", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,8 +128,9 @@ TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
         }
         write(std::string(c.name) + ".xyz", data);
         XYZStream stream;
-        stream.SetFilename(write(std::string(c.name) + ".sss", std::string("BEGIN SOUNDING_STREAM\nFNAME ") + c.name +
-                                     ".xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+        // A file saved "UTF-8 with BOM" (Notepad, Excel): its keyword file too.
+        const std::string start = std::string(c.name) == "bom" ? c.header : "";
+        stream.SetFilename(write(std::string(c.name) + ".sss", start + "BEGIN SOUNDING_STREAM\nFNAME " + c.name + ".xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
         ReportCatcher messages;
         ASSERT_EQ(stream.Load(), 0) << messages.all();
         stream.Idle(0);

@@ -261,6 +261,22 @@ TEST_F(AisReceiverTest, TagBlockedLogsDecodeAsTheReferenceDecodes)
     EXPECT_EQ("NEW YORK", target("351759000")->getDestination());
 }
 
+// Logs that stamp each line before its sentence, as loggers and network
+// forwarders write them: the stamp is no sentence the receiver ignores.
+TEST_F(AisReceiverTest, StampsBeforeTheSentencesOfALogAreNoSentences)
+{
+    ReportCatcher messages;
+    Receiver ais;
+    const std::string report = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C";
+    for (const std::string& stamp : {"1700000000.123 ", "2023-11-14T22:13:20.123Z,", "[12:00:01] "})
+        ais.feed(stamp + report + "\r\n");
+    EXPECT_EQ(3, ais.getMessagesDecoded());
+    EXPECT_EQ(0, messages.count("ignores sentences")) << messages.all();
+    // A line of no sentence at all is still named.
+    ais.feed("hello\r\n");
+    EXPECT_EQ(1, messages.count("ignores sentences other than AIS messages, such as hello")) << messages.all();
+}
+
 TEST_F(AisReceiverTest, BadSentencesAndPayloadsAreRefusedOncePerKind)
 {
     ReportCatcher messages;

@@ -589,10 +589,19 @@ namespace {
 
 // A run whose vessel "boat" replays the GPS receiver log of the
 // repository: once the program is ready it loads the vessel, then runs
-// the script.
-void replayTheReceiverLog(ProgramRun& run, const std::string& script)
+// the script. Without ZDA the log's ZDA sentences are left out, as most
+// receivers send none.
+void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool withoutZda = false)
 {
-    run.write("work/receiver.log", testData("nmea/gp-320fw-2019-03-28.log"));
+    std::string log = testData("nmea/gp-320fw-2019-03-28.log");
+    if (withoutZda) {
+        std::istringstream lines(log);
+        std::string line;
+        log.clear();
+        while (std::getline(lines, line))
+            if (line.find("ZDA,") == std::string::npos) log += line + "\n";
+    }
+    run.write("work/receiver.log", log);
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
                                 "<Source type=\"gps\" filename=\"receiver.log\"/></Object></KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + "whenReady {\n    ky loadobject scene.kyx\n" + script);
@@ -601,8 +610,10 @@ void replayTheReceiverLog(ProgramRun& run, const std::string& script)
 TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 {
     REQUIRE_PROGRAM();
-    ProgramRun run;
-    replayTheReceiverLog(run, R"(
+    for (bool withoutZda : {false, true}) {
+        SCOPED_TRACE(withoutZda ? "without ZDA" : "as it is");
+        ProgramRun run;
+        replayTheReceiverLog(run, R"(
     # The scene clock runs on the log's time: 28 March 2019, to its end.
     waitFor {round([kytime get]) >= 1553791537 && [kytime get] < 1600000000} {
         puts "clock: [expr {round([kytime get])}]"
@@ -612,14 +623,16 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
         ky exit
     }
 }
-)");
-    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
-    // The reference decoder's last fix: 16:45:36.99, 48.149976667 N,
-    // 11.584786667 E, at rest.
-    EXPECT_NE(std::string::npos, run.out.find("clock: 1553791537\n")) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("latitude: 48.149977\n")) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("longitude: 11.584787\n")) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("sog: 0.00\n")) << run.out;
+)",
+                             withoutZda);
+        ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+        // The reference decoder's last fix: 16:45:36.99, 48.149976667 N,
+        // 11.584786667 E, at rest.
+        EXPECT_NE(std::string::npos, run.out.find("clock: 1553791537\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("latitude: 48.149977\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("longitude: 11.584787\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("sog: 0.00\n")) << run.out;
+    }
 }
 
 } // namespace
