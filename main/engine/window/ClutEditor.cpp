@@ -794,13 +794,9 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"editclut", 1, -1, "editclut <texture id>",
              [](ClutEditor& e, Words w) {
-                 const SceneTextures::TexturePtr texture = SceneTextures::main().GetTexture(integer(w[1]));
-                 boost::shared_ptr<Clut> table = boost::dynamic_pointer_cast<Clut>(texture);
-                 if (!table) {
-                     appendResult(e.widgetInterp(), texture ? std::string("Texture ") + w[1] + " is not a colour table"
-                                                            : std::string("No texture has the id ") + w[1]);
-                     return TCL_ERROR;
-                 }
+                 boost::shared_ptr<Clut> table =
+                     boost::dynamic_pointer_cast<Clut>(SceneTextures::main().GetTexture(integer(w[1])));
+                 if (!table) return TCL_ERROR;
                  e.SetClut(e.widgetInterp(), table);
                  e.redisplay();
                  return TCL_OK;
