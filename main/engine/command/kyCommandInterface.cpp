@@ -558,6 +558,23 @@ int kyCommandInterface::ExplainObject(int argc, const char** argv)
 
 int kyCommandInterface::BuildScene(int argc, const char** argv)
 {
+    // The scene goes line by line to the channel named in outfile: without
+    // one open for writing nothing would be written.
+    const std::string lead = "ky buildscene writes to the channel in the variable outfile";
+    const char* channelName = Tcl_GetVar(interp, "outfile", TCL_GLOBAL_ONLY);
+    if (!channelName) {
+        setResult(interp, lead + ", which is not set");
+        return TCL_ERROR;
+    }
+    int mode = 0;
+    if (!Tcl_GetChannel(interp, channelName, &mode)) {
+        setResult(interp, lead + ": " + Tcl_GetStringResult(interp));
+        return TCL_ERROR;
+    }
+    if (!(mode & TCL_WRITABLE)) {
+        setResult(interp, lead + ": channel \"" + channelName + "\" is not open for writing");
+        return TCL_ERROR;
+    }
     if (scene3D)
         scene3D->BuildScene(interp, argv[2]);
     Tcl_ResetResult(interp);
