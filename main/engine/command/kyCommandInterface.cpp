@@ -541,8 +541,18 @@ int kyCommandInterface::ReloadObject(int argc, const char** argv)
     Object* object = scene3D->GetObjectPtr(index);
     if (!object)
         return answer(std::string("No object with index ") + argv[2], TCL_ERROR);
+    const FirstReportedError problem;
     scene3D->ReloadObject(object);
-    return emptyAnswer();
+    // A reload that works puts a fresh object under the index; one whose
+    // file no longer reads leaves the object as it was, and says why.
+    if (scene3D->GetObjectPtr(index) != object)
+        return emptyAnswer();
+    const std::string failed = "Error reloading object!";
+    std::string reason = problem.text();
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    if (reason.empty() || reason == failed || reason == "Error finding original file!")
+        return answer(reason.empty() ? failed : reason, TCL_ERROR);
+    return answer(failed + " " + reason, TCL_ERROR);
 }
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)
