@@ -541,8 +541,18 @@ int kyCommandInterface::ReloadObject(int argc, const char** argv)
     Object* object = scene3D->GetObjectPtr(index);
     if (!object)
         return answer(std::string("No object with index ") + argv[2], TCL_ERROR);
+    const FirstReportedError problem;
     scene3D->ReloadObject(object);
-    return emptyAnswer();
+    // A reload that works puts a fresh object under the index; one whose
+    // file no longer reads leaves the object as it was, and says why.
+    if (scene3D->GetObjectPtr(index) != object)
+        return emptyAnswer();
+    const std::string failed = "Error reloading object!";
+    std::string reason = problem.text();
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    if (reason.empty() || reason == failed || reason == "Error finding original file!")
+        return answer(reason.empty() ? failed : reason, TCL_ERROR);
+    return answer(failed + " " + reason, TCL_ERROR);
 }
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)
@@ -558,6 +568,23 @@ int kyCommandInterface::ExplainObject(int argc, const char** argv)
 
 int kyCommandInterface::BuildScene(int argc, const char** argv)
 {
+    // The scene goes line by line to the channel named in outfile: without
+    // one open for writing nothing would be written.
+    const std::string lead = "ky buildscene writes to the channel in the variable outfile";
+    const char* channelName = Tcl_GetVar(interp, "outfile", TCL_GLOBAL_ONLY);
+    if (!channelName) {
+        setResult(interp, lead + ", which is not set");
+        return TCL_ERROR;
+    }
+    int mode = 0;
+    if (!Tcl_GetChannel(interp, channelName, &mode)) {
+        setResult(interp, lead + ": " + Tcl_GetStringResult(interp));
+        return TCL_ERROR;
+    }
+    if (!(mode & TCL_WRITABLE)) {
+        setResult(interp, lead + ": channel \"" + channelName + "\" is not open for writing");
+        return TCL_ERROR;
+    }
     if (scene3D)
         scene3D->BuildScene(interp, argv[2]);
     Tcl_ResetResult(interp);

@@ -58,7 +58,7 @@ boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& d
 boost::filesystem::path SceneFilePaths::SavedName(const boost::filesystem::path& dir,
                                                   const boost::filesystem::path& name)
 {
-    if (name.is_absolute() || dir.empty()) return name;
+    if (name.empty() || name.is_absolute() || dir.empty()) return name;
     return dir / name;
 }
 

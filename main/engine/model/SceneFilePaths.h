@@ -16,7 +16,8 @@ public:
     static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
     /// The file name a saved scene writes for a file: an absolute name as
     /// it is, a relative one below dir (as it is when dir is empty), so
-    /// that the scene loads the same file back.
+    /// that the scene loads the same file back; an empty name, which names
+    /// no file, stays empty.
     static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name);
     /// The name a saved scene writes for the file an object or a texture
     /// was read from: without a dir, a relative name, which was read from

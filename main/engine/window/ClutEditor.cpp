@@ -9,6 +9,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
+#include "utilities/FirstReportedError.h"
 #include "utilities/ProgramInterp.h"
 
 #include <GL/glew.h>
@@ -754,11 +755,15 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
             {"savetexture", 2, -1, "savetexture <file> <texture id>",
              [](ClutEditor& e, Words w) {
                  SceneTextures::TexturePtr texture = SceneTextures::main().GetTexture(integer(w[2]));
-                 if (!texture || texture->Save(w[1]) != 0) {
-                     appendResult(e.widgetInterp(), std::string("Could not save texture ") + w[2] + " to " + w[1]);
-                     return TCL_ERROR;
-                 }
-                 return TCL_OK;
+                 const FirstReportedError problem;
+                 if (texture && texture->Save(w[1]) == 0) return TCL_OK;
+                 // The reason follows: no such texture, or the one the save reported.
+                 std::string reason = texture ? problem.text() : std::string("no texture has the id ") + w[2];
+                 const std::string lead = "Can't save, ";
+                 if (reason.compare(0, lead.size(), lead) == 0) reason.erase(0, lead.size());
+                 appendResult(e.widgetInterp(), std::string("Could not save texture ") + w[2] + " to " + w[1] +
+                                                    (reason.empty() ? "" : ": " + reason));
+                 return TCL_ERROR;
              }},
             {"deletetexture", 1, -1, "deletetexture <texture id>",
              [](ClutEditor&, Words w) {

@@ -80,10 +80,12 @@ std::string lowerExtension(const boost::filesystem::path& path)
     return e;
 }
 
-// A file named in a scene, relative to the scene's folder unless absolute.
+// A file named in a scene, relative to the scene's folder unless absolute;
+// an empty name names no file.
 boost::filesystem::path joined(const boost::filesystem::path& dir, const std::string& value)
 {
-    return !value.empty() && value[0] == '/' ? boost::filesystem::path(value) : dir / value;
+    if (value.empty()) return {};
+    return value[0] == '/' ? boost::filesystem::path(value) : dir / value;
 }
 
 void triggerGlobal(unsigned code)

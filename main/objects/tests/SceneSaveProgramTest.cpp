@@ -485,3 +485,29 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(second.out, {{"note", set.at("note")}, {"floor", set.at("floor")}}))
         << first.read("work/saved.kyx");
 }
+
+// A screen made without a picture is saved with an empty picture name; read
+// back from a scene in another folder it still has none, and its next save
+// is the same.
+TEST(SceneSaveProgram, AScreenWithoutAPictureKeepsNoneWhenItsSceneIsReadFromAFolder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/scenes/blank.kyx", "<?xml version=\"1.0\"?>\n<KY>\n<Object type=\"TextureScreen\" label=\"blank\" "
+                                       "load=\"false\" screen_width=\"3\" screen_height=\"1\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf",
+              whenReady + "whenReady {\n"
+                          "    foreach {from to} {blank once once twice} {\n"
+                          "        ky clearScene\n"
+                          "        puts \"load=[catch {ky loadobject [file join [pwd] scenes $from.kyx]} m] $m\"\n"
+                          "        puts \"save=[catch {ky savescene [file join [pwd] scenes $to.kyx] {}} m] $m\"\n"
+                          "    }\n"
+                          "    ky exit\n}\n");
+    ASSERT_EQ(0, run.run({})) << run.out << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("load=1")) << run.out << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("save=1")) << run.out << run.err;
+    const std::string once = run.read("work/scenes/once.kyx");
+    EXPECT_NE(std::string::npos, once.find("label=\"blank\" texturefile=\"\"")) << once;
+    EXPECT_EQ(once, run.read("work/scenes/twice.kyx"));
+    EXPECT_EQ(std::string::npos, run.err.find("No texture kind")) << run.err;
+}

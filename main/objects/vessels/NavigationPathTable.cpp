@@ -191,10 +191,13 @@ bool NavigationPath::updateFromTclTable(Tcl_Interp* interp, const char* arrayNam
         return true;
     }
     double v = 0;
-    if (!numberIn(value, v)) return true;
+    // Text, or a number no waypoint can take (infinite), changes nothing.
+    if (!numberIn(value, v) || !std::isfinite(v)) return true;
     switch (column) {
     case 2:
-        w->speed = static_cast<float>(v / knotsPerMetrePerSecond);
+        // A leg at no speed or a backward one has no time or cost: such a
+        // speed changes nothing.
+        if (v > 0) w->speed = static_cast<float>(v / knotsPerMetrePerSecond);
         break;
     case 3:
         w->legLength = static_cast<float>(metresPerMile * v);

@@ -419,6 +419,13 @@ TEST(KyCommandProgram, SubcommandsAnswerThroughTheConsole)
                                {"ky savescene saved.kyx", "1\nusage: ky savescene <file> <directory>\n"},
                                {"ky savescene saved.kyx .", "0\n\n"},
                                {"ky savescene no-such-folder/saved.kyx .", "1\nCould not write scene file no-such-folder/saved.kyx: No such file or directory\n"},
+                               // Without a channel to write to nothing is built, and the answer says so.
+                               {"unset -nocomplain outfile; ky buildscene .",
+                                "1\nky buildscene writes to the channel in the variable outfile, which is not set\n"},
+                               {"set outfile nosuch; ky buildscene .",
+                                "1\nky buildscene writes to the channel in the variable outfile: can not find channel named \"nosuch\"\n"},
+                               {"set outfile stdin; ky buildscene .",
+                                "1\nky buildscene writes to the channel in the variable outfile: channel \"stdin\" is not open for writing\n"},
                                {"set outfile [open built.kyx w]; ky buildscene .; close $outfile", "0\n\n"},
                                {"ky deleteobject " + id, "0\n\n"},
                                {"ky clearScene", "0\n\n"},

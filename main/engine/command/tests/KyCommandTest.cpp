@@ -2,6 +2,8 @@
 
 #include "kyrx/testsupport/TempFolder.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include "engine/command/kyCommandInterface.h"
 #include "engine/event/InputInfo.h"
 #include "engine/event/InputMediator.h"
@@ -384,6 +386,20 @@ TEST_F(Ky, ReloadingAnIndexThatNamesNoObjectReloadsNothing)
     }
     EXPECT_EQ(run("ky reloadobject " + id(loaded)), TCL_OK);
     EXPECT_NE(scene->GetObjectPtr("grid"), loaded) << "the object itself is read again";
+
+    // A file that no longer reads keeps the object as it was, and the
+    // answer says the reload failed.
+    Object* reread = scene->GetObjectPtr("grid");
+    ASSERT_NE(reread, nullptr);
+    folder.write("grid.piece", "fail\n");
+    EXPECT_EQ(run("ky reloadobject " + id(reread)), TCL_ERROR);
+    EXPECT_EQ(result, "Error reloading object!");
+    EXPECT_EQ(scene->GetObjectPtr("grid"), reread);
+    // So does a file that has gone.
+    boost::filesystem::remove(folder.file("grid.piece"));
+    EXPECT_EQ(run("ky reloadobject " + id(reread)), TCL_ERROR);
+    EXPECT_NE(result.find("Error"), std::string::npos) << result;
+    EXPECT_EQ(scene->GetObjectPtr("grid"), reread);
 }
 
 TEST_F(Ky, SaveObjectReportsASaveThatFails)

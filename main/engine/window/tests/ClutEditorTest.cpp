@@ -4,6 +4,7 @@
 
 #include "engine/event/InputInfo.h"
 #include "engine/event/Interactor.h"
+#include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,21 @@ TEST_F(Editor, TableChangesNeverLeaveTheSelectionOnAFreedNode)
     EXPECT_FLOAT_EQ(table->GetMaxheight(), 200);
     EXPECT_EQ(word({"editclut", "99999"}), "1 ");
     EXPECT_EQ(word({"savetexture", "x.clut"}).substr(0, 9), "1 usage: ");
+}
+
+// A texture that cannot be saved says why: no texture has the id, or the
+// file's own reason.
+TEST_F(Editor, ATextureThatCannotBeSavedSaysWhy)
+{
+    SceneTextures& textures = SceneTextures::main();
+    table->SetLabel("editor-test-table");
+    ASSERT_EQ(0, textures.AddTexture(table));
+    const std::string id = std::to_string(table->GetId());
+    EXPECT_EQ(word({"savetexture", "x.clut", "99999"}), "1 Could not save texture 99999 to x.clut: no texture has the id 99999");
+    EXPECT_EQ(word({"savetexture", "/no/such/folder/x.clut", id.c_str()}),
+              "1 Could not save texture " + id + " to /no/such/folder/x.clut: error opening file: /no/such/folder/x.clut: "
+              "No such file or directory");
+    textures.DeleteTexture(table->GetId());
 }
 
 // The colour key shares the editor's table: a node deleted through one is

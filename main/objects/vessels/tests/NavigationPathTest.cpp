@@ -270,7 +270,9 @@ TEST_F(RoutePath, TableEditsComeBackThroughUpdateFromTable)
     struct Case {
         const char* index;
         const char* value;
-    } edits[] = {{"2,2", "10"}, {"1,5", "300"}, {"1,1", "start"}, {"2,1", ""}, {"3", "7"}, {"9,2", "7"}, {"3,2", "fast"}};
+    } edits[] = {{"2,2", "10"}, {"1,5", "300"}, {"1,1", "start"}, {"2,1", ""}, {"3", "7"}, {"9,2", "7"}, {"3,2", "fast"},
+                 // A speed that is not above zero, or not finite, gives no leg time or cost.
+                 {"3,2", "0"}, {"3,2", "-3"}, {"3,2", "1e309"}, {"3,2", "nan"}, {"3,8", "-1e309"}};
     for (const Case& e : edits) {
         Tcl_SetVar2(interp, "edit", e.index, e.value, TCL_GLOBAL_ONLY);
         ASSERT_EQ(run(std::string("ky tellObject route updateFromTable edit ") + e.index), TCL_OK) << result;
@@ -280,6 +282,7 @@ TEST_F(RoutePath, TableEditsComeBackThroughUpdateFromTable)
     EXPECT_EQ(path->waypointAt(1)->label, "start");
     EXPECT_FALSE(path->waypointAt(2)->hasLabel());
     EXPECT_FLOAT_EQ(path->waypointAt(3)->speed, 2.57f);
+    EXPECT_EQ(path->waypointAt(3)->x(), 1000);
     // Positions: without a projection, latitude is y and longitude x.
     Tcl_SetVar2(interp, "edit", "3,7", "250", TCL_GLOBAL_ONLY);
     ASSERT_EQ(run("ky tellObject route updateFromTable edit 3,7"), TCL_OK);
