@@ -268,7 +268,7 @@ TEST_F(AisReceiverTest, StampsBeforeTheSentencesOfALogAreNoSentences)
     ReportCatcher messages;
     Receiver ais;
     const std::string report = "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C";
-    for (const std::string& stamp : {"1700000000.123 ", "2023-11-14T22:13:20.123Z,", "[12:00:01] "})
+    for (const char* stamp : {"1700000000.123 ", "2023-11-14T22:13:20.123Z,", "[12:00:01] "})
         ais.feed(stamp + report + "\r\n");
     EXPECT_EQ(3, ais.getMessagesDecoded());
     EXPECT_EQ(0, messages.count("ignores sentences")) << messages.all();
