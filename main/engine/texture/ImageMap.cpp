@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -78,13 +79,22 @@ int powerOfTwoAtLeast(int n)
     return p;
 }
 
+// The side of a power-of-two texture for a picture's side: the picture's
+// own when it is a power of two, else one that leaves at least two texels
+// beside it (see paddedLevel()).
+int textureSideFor(int side)
+{
+    const int p = powerOfTwoAtLeast(side);
+    return p == side ? p : powerOfTwoAtLeast(side + 2);
+}
+
 // The power-of-two texture of a picture, halved on both sides while OpenGL
 // does not take it (down to 64 on the shorter side), at least 1 x 1.
 void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type, int& textureWidth,
                    int& textureHeight)
 {
-    textureHeight = powerOfTwoAtLeast(height);
-    textureWidth = powerOfTwoAtLeast(width);
+    textureHeight = textureSideFor(height);
+    textureWidth = textureSideFor(width);
     for (;;) {
         if (ImageMap::textureFits(textureWidth, textureHeight, internalFormat, type))
             break;
@@ -341,8 +351,53 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
     resampleRows(from, fw, fh, to, tw, th, 0, th);
 }
 
+// A texture level of w x h texels that holds a picture of pw x ph texels
+// (rows of pw texels of 4 bytes, or of 2 in the 5-5-5-1 packing, whose
+// alpha is the lowest bit) in its lower-left corner. Linear filtering
+// reads past the picture's right and top edges: the column and the row
+// next to it repeat its last column and row, so that the picture keeps its
+// own colour up to those edges, and the texels past them repeat them
+// fully transparent, so that nothing shows there and the fade beyond the
+// edge and the smaller levels keep the picture's colour. The level's last
+// column and row, which a clamped texture repeats beyond its edge, are
+// always transparent.
+std::vector<unsigned char> paddedLevel(const unsigned char* picture, int pw, int ph, int w, int h, bool packed)
+{
+    const std::size_t texel = packed ? 2 : 4, row = static_cast<std::size_t>(w) * texel;
+    std::vector<unsigned char> level(row * h);
+    auto clear = [&](unsigned char* t) {
+        if (!packed) {
+            t[3] = 0;
+            return;
+        }
+        std::uint16_t v;
+        std::memcpy(&v, t, 2);
+        v = static_cast<std::uint16_t>(v & ~1u);
+        std::memcpy(t, &v, 2);
+    };
+    for (int y = 0; y < ph; ++y) {
+        unsigned char* to = level.data() + row * y;
+        std::memcpy(to, picture + static_cast<std::size_t>(y) * pw * texel, pw * texel);
+        for (int x = pw; x < w; ++x) {
+            unsigned char* t = to + x * texel;
+            std::memcpy(t, to + (pw - 1) * texel, texel);
+            if (x > pw || x == w - 1)
+                clear(t);
+        }
+    }
+    for (int y = ph; y < h; ++y) {
+        unsigned char* to = level.data() + row * y;
+        std::memcpy(to, to - row, row);
+        if (y == ph + 1 || (y == ph && y == h - 1))
+            for (int x = 0; x < w; ++x)
+                clear(to + x * texel);
+    }
+    return level;
+}
+
 // One level of a mipmap chain: its size, and its picture part, which lies
-// in the lower-left corner; the rest of the level is transparent black.
+// in the lower-left corner; the rest of the level is padded as
+// paddedLevel() pads it.
 struct MipLevel {
     int width, height;
     int pictureWidth, pictureHeight;
@@ -1007,22 +1062,24 @@ void ImageMap::maketexture()
 {
     if (!image)
         return;
+    const bool fills = width == textureWidth && height == textureHeight;
     if (allocateStorage) {
         sScale = width < textureWidth ? static_cast<float>(width) / textureWidth : 1.0f;
         tScale = height < textureHeight ? static_cast<float>(height) / textureHeight : 1.0f;
-        // Texels outside the picture are transparent black.
-        std::vector<unsigned char> zeros;
-        const bool fills = width == textureWidth && height == textureHeight;
-        if (!fills)
-            zeros.assign(static_cast<std::size_t>(textureWidth) * textureHeight * 4, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), textureWidth, textureHeight, 0, GL_RGBA,
-                     pixelType(), fills ? image : zeros.data());
-        allocateStorage = false;
-        if (fills)
-            return;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, textureWidth), std::min(height, textureHeight), GL_RGBA,
-                    pixelType(), image);
+    // The picture in the lower-left corner, padded beside it.
+    std::vector<unsigned char> padded;
+    if (!fills)
+        padded = paddedLevel(image, std::min(width, textureWidth), std::min(height, textureHeight), textureWidth,
+                             textureHeight, colorFormat == 2);
+    const unsigned char* pixels = fills ? image : padded.data();
+    if (allocateStorage) {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), textureWidth, textureHeight, 0, GL_RGBA,
+                     pixelType(), pixels);
+        allocateStorage = false;
+        return;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, GL_RGBA, pixelType(), pixels);
 }
 
 void ImageMap::makemipmap()
@@ -1039,22 +1096,18 @@ void ImageMap::makemipmap()
         ++maxLevel;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    // Every level holds the picture in the same lower-left part; the rest
-    // of each level is transparent black. Levels go down to 1 x 1, each at
-    // its own size, so that the chain is complete.
-    std::vector<unsigned char> zeros;
+    // Every level holds the picture in the same lower-left part, padded
+    // beside it. Levels go down to 1 x 1, each at its own size, so that the
+    // chain is complete.
     const bool packed = colorFormat == 2;
     auto uploadLevel = [&](int index, const MipLevel& level, const unsigned char* pixels) {
-        if (level.pictureWidth == level.width && level.pictureHeight == level.height) {
-            glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(internalFormat), level.width, level.height, 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-            return;
+        std::vector<unsigned char> padded;
+        if (level.pictureWidth != level.width || level.pictureHeight != level.height) {
+            padded = paddedLevel(pixels, level.pictureWidth, level.pictureHeight, level.width, level.height, false);
+            pixels = padded.data();
         }
-        zeros.assign(static_cast<std::size_t>(level.width) * level.height * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(internalFormat), level.width, level.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, zeros.data());
-        glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, level.pictureWidth, level.pictureHeight, GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels);
+                     GL_UNSIGNED_BYTE, pixels);
     };
     try {
         std::vector<MipLevel> levels = mipLevels(textureWidth, textureHeight, sScale, tScale);

@@ -446,6 +446,28 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     EXPECT_GT(level[3], 200);                    // inside the picture
     EXPECT_EQ(level[(10 * 64 + 60) * 4 + 3], 0); // right of it
     EXPECT_EQ(level[(30 * 64 + 10) * 4 + 3], 0); // above it
+    // The column and the row next to the picture repeat its last ones, the
+    // texels past them the same colours, transparent.
+    std::vector<unsigned char> first(512 * 256 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, first.data());
+    auto texel = [&](int x, int y) {
+        const unsigned char* t = &first[(static_cast<std::size_t>(y) * 512 + x) * 4];
+        return std::vector<int>(t, t + 4);
+    };
+    for (int y : {0, 77, 199}) {
+        EXPECT_EQ(texel(300, y), texel(299, y)) << y;
+        std::vector<int> past = texel(299, y);
+        past[3] = 0;
+        EXPECT_EQ(texel(301, y), past) << y;
+        EXPECT_EQ(texel(511, y), past) << y;
+    }
+    for (int x : {0, 150, 299, 300}) {
+        EXPECT_EQ(texel(x, 200), texel(x, 199)) << x;
+        std::vector<int> past = texel(x, 199);
+        past[3] = 0;
+        EXPECT_EQ(texel(x, 201), past) << x;
+        EXPECT_EQ(texel(x, 255), past) << x;
+    }
     map.Disable();
     EXPECT_EQ(map.getPixels(), nullptr); // released after the upload
     ReportCatcher printed;
@@ -737,7 +759,7 @@ TEST_F(ImageBuild, StackFramesFollowTheClockAndFusionMarksCoveredTexels)
     EXPECT_EQ(map.TextureIdle(100), 1);
     EXPECT_EQ(map.TextureIdle(200), 0); // the last frame is not read again
     ASSERT_TRUE(map.Enable());
-    std::vector<unsigned char> texels(4 * 2 * 4);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(map.getTextureWidth()) * map.getTextureHeight() * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(texels[0], 30);
     map.Disable();
