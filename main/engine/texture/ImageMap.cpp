@@ -1062,17 +1062,28 @@ void ImageMap::maketexture()
 {
     if (!image)
         return;
-    const bool fills = width == textureWidth && height == textureHeight;
     if (allocateStorage) {
         sScale = width < textureWidth ? static_cast<float>(width) / textureWidth : 1.0f;
         tScale = height < textureHeight ? static_cast<float>(height) / textureHeight : 1.0f;
     }
-    // The picture in the lower-left corner, padded beside it.
-    std::vector<unsigned char> padded;
-    if (!fills)
-        padded = paddedLevel(image, std::min(width, textureWidth), std::min(height, textureHeight), textureWidth,
-                             textureHeight, colorFormat == 2);
-    const unsigned char* pixels = fills ? image : padded.data();
+    // A picture larger than its texture is reduced to it, as the first
+    // level of a mipmap chain is; the picture lies in the lower-left
+    // corner, padded beside it.
+    const int pw = std::min(width, textureWidth), ph = std::min(height, textureHeight);
+    std::vector<unsigned char> reduced, padded;
+    const unsigned char* pixels = image;
+    if (pw != width || ph != height) {
+        reduced.resize(static_cast<std::size_t>(pw) * ph * bytesPerPixel());
+        if (colorFormat == 2)
+            gluScaleImage(GL_RGBA, width, height, pixelType(), image, pw, ph, pixelType(), reduced.data());
+        else
+            resample(image, width, height, reduced.data(), pw, ph);
+        pixels = reduced.data();
+    }
+    if (pw != textureWidth || ph != textureHeight) {
+        padded = paddedLevel(pixels, pw, ph, textureWidth, textureHeight, colorFormat == 2);
+        pixels = padded.data();
+    }
     if (allocateStorage) {
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), textureWidth, textureHeight, 0, GL_RGBA,
                      pixelType(), pixels);

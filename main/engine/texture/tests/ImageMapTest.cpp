@@ -662,6 +662,41 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
     map.Disable();
 }
 
+// A picture larger than the largest texture OpenGL takes is reduced into
+// it whole, with or without mipmaps: each texture row holds the picture's
+// row from its west edge to its east edge.
+TEST_F(ImageBuild, PicturesLargerThanTheirTextureAreReducedIntoItWhole)
+{
+    if (!need("convert"))
+        return;
+    auto saved = ImageMap::textureFits;
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 128 && h <= 64; };
+    picture(folder, "large.png", 200, 100);
+    for (bool mipmaps : {true, false}) {
+        SCOPED_TRACE(mipmaps ? "mipmaps" : "one level");
+        ImageMap map;
+        map.UseMipmaps(mipmaps);
+        map.SetFilename(folder / "large.png");
+        ASSERT_EQ(map.Load(), 0);
+        ASSERT_TRUE(map.Enable());
+        ASSERT_EQ(map.getTextureWidth(), 128);
+        ASSERT_EQ(map.getTextureHeight(), 64);
+        std::vector<unsigned char> texels(128 * 64 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        map.Disable();
+        // The pattern's red grows from 0 in the west to 255 in the east, its
+        // green from the first row of the file (at the top) to the last.
+        for (int y : {0, 1, 31, 63}) {
+            const unsigned char* row = &texels[static_cast<std::size_t>(y) * 128 * 4];
+            EXPECT_LT(row[0], 10) << y;
+            EXPECT_GT(row[127 * 4], 245) << y;
+            EXPECT_NEAR(row[1], 255 - y * 255 / 63, 6) << y;
+            EXPECT_NEAR(row[127 * 4 + 1], 255 - y * 255 / 63, 6) << y;
+        }
+    }
+    ImageMap::textureFits = saved;
+}
+
 // Draped through its world file, a picture's first pixel has its centre at
 // the world file's point whichever way its rows and columns run: north-up,
 // north-down, east to west, or both.
