@@ -1020,10 +1020,11 @@ void ImageMap::Build()
     textureSizeOf(width, height, internalFormat, pixelType(), textureWidth, textureHeight);
     if (chatty())
         ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
-    // The repeats cover the whole texture once its size is known.
+    // The repeats cover the whole texture once its size is known; a
+    // repeating picture fills its texture.
     if (width > 0 && height > 0) {
-        repeatX = textureWidth < width ? extentX : extentX * textureWidth / width;
-        repeatY = textureHeight < height ? extentY : extentY * textureHeight / height;
+        repeatX = textureWidth < width || repeatTexture ? extentX : extentX * textureWidth / width;
+        repeatY = textureHeight < height || repeatTexture ? extentY : extentY * textureHeight / height;
     }
     if (!textureName)
         glGenTextures(1, &textureName);
@@ -1036,10 +1037,8 @@ void ImageMap::Build()
     // would make: the picture covers its every level.
     if (chainFilled && useMipmaps && image && colorFormat != 2 && textureWidth == width && textureHeight == height)
         sScale = tScale = 1.0f;
-    else if (useMipmaps)
-        makemipmap();
     else
-        maketexture();
+        upload();
     chainFilled = false;
     if (image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1056,6 +1055,38 @@ void ImageMap::Build()
         deleteImage();
     if (chatty())
         reportWarning("Done Build");
+}
+
+void ImageMap::upload()
+{
+    std::vector<unsigned char> scaled;
+    unsigned char* const own = image;
+    const int ownWidth = width, ownHeight = height;
+    if (repeatTexture && image && (width != textureWidth || height != textureHeight)) {
+        try {
+            scaled.resize(static_cast<std::size_t>(textureWidth) * textureHeight * bytesPerPixel());
+        } catch (const std::bad_alloc&) {
+            reportError("Out of memory allocating space for image texture!");
+            return;
+        }
+        gluScaleImage(GL_RGBA, width, height, pixelType(), image, textureWidth, textureHeight, pixelType(),
+                      scaled.data());
+        image = scaled.data();
+        width = textureWidth;
+        height = textureHeight;
+    }
+    if (useMipmaps)
+        makemipmap();
+    else
+        maketexture();
+    // The picture's own size and pixels again, unless the upload let the
+    // pixels go.
+    if (!scaled.empty()) {
+        if (image == scaled.data())
+            image = own;
+        width = ownWidth;
+        height = ownHeight;
+    }
 }
 
 void ImageMap::maketexture()
@@ -1194,12 +1225,8 @@ bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight, int* laidOut)
 
 void ImageMap::checkMake()
 {
-    if (needsRemake) {
-        if (useMipmaps)
-            makemipmap();
-        else
-            maketexture();
-    }
+    if (needsRemake)
+        upload();
     needsRemake = false;
 }
 

@@ -62,6 +62,63 @@ whenReady {
     EXPECT_GT(light, 5000);
 }
 
+// The pictures' ground: a flat grid of cols x rows cells of a tenth of a
+// unit from the origin.
+void tenthsGrid(ProgramRun& run, const std::string& name, int cols, int rows)
+{
+    std::ostringstream text;
+    text << "BEGIN TARN 1.1\nCOLS_ROWS " << cols << " " << rows << "\nCELLSIZE 0.1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -5\n";
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            text << "1" << (c + 1 < cols ? " " : "\n");
+    run.write("work/" + name, text.str());
+}
+
+const unsigned char solidColour[3] = {230, 200, 40};
+
+// A picture of w x h pixels of one colour, as ImageMagick writes it.
+bool solidPicture(ProgramRun& run, const std::string& name, int w, int h, const std::string& extension)
+{
+    std::vector<unsigned char> rgb;
+    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), solidColour, solidColour + 3);
+    PictureTools::writePPM(run.path("work/" + name + ".ppm"), w, h, rgb);
+    return PictureTools::run("convert " + run.path("work/" + name + ".ppm") + " " +
+                             run.path("work/" + name + extension));
+}
+
+// A shot of the grid draped with the texture, the clock stopped.
+Shot drapedShot(ProgramRun& run, const std::string& texture, const std::string& grid)
+{
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    kytime stop
+    photograph shot.png
+    ky exit
+}
+)");
+    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture + "\" label=\"drape\"/>\n<Object filename=\"" +
+                                    grid + "\" texture=\"drape\"/>\n</KY>\n");
+    EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    Shot taken;
+    EXPECT_NO_THROW(taken.Load(run.path("work/shot.png"))) << texture;
+    return taken;
+}
+
+// The pixels of two shots of one size that differ by more than 6 in a
+// channel.
+long differingPixels(const Shot& a, const Shot& b)
+{
+    long n = 0;
+    for (unsigned y = 0; y < a.GetRaster().GetRows() && y < b.GetRaster().GetRows(); ++y)
+        for (unsigned x = 0; x < a.GetRaster().GetColumns() && x < b.GetRaster().GetColumns(); ++x)
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(a.GetRaster().GetRow(y)[x][k]) - int(b.GetRaster().GetRow(y)[x][k])) > 6) {
+                    ++n;
+                    break;
+                }
+    return n;
+}
+
 // A picture of w x h pixels that is not a power of two on a side lies in
 // the corner of a texture that is, the rest transparent; linear filtering
 // at the picture's right and top edges must not bring that in, nor the
@@ -77,25 +134,12 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         return;
     ProgramRun run;
     run.ownDisplay = true;
-    // 5 x 3 units from the origin, or 10 x 6, in cells of a tenth.
-    auto grid = [&](const std::string& name, int cols, int rows) {
-        std::ostringstream text;
-        text << "BEGIN TARN 1.1\nCOLS_ROWS " << cols << " " << rows
-             << "\nCELLSIZE 0.1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -5\n";
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                text << "1" << (c + 1 < cols ? " " : "\n");
-        run.write("work/" + name, text.str());
-    };
-    grid("grid.tarn", 50, 30);
-    grid("big.tarn", 100, 60);
-    const unsigned char colour[3] = {230, 200, 40};
+    // 5 x 3 units from the origin, or 10 x 6.
+    tenthsGrid(run, "grid.tarn", 50, 30);
+    tenthsGrid(run, "big.tarn", 100, 60);
+    const unsigned char* colour = solidColour;
     auto solid = [&](const std::string& name, int w, int h, const std::string& extension) {
-        std::vector<unsigned char> rgb;
-        for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), colour, colour + 3);
-        PictureTools::writePPM(run.path("work/" + name + ".ppm"), w, h, rgb);
-        return PictureTools::run("convert " + run.path("work/" + name + ".ppm") + " " +
-                                 run.path("work/" + name + extension));
+        return solidPicture(run, name, w, h, extension);
     };
     // A world file laying a picture of w x h pixels over units 0..x, 0..y.
     auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3) {
@@ -122,21 +166,7 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
     cdl << " time = 1, 2 ;\n}\n";
     run.write("work/stack.cdl", cdl.str());
     ASSERT_TRUE(PictureTools::run("ncgen -o " + run.path("work/stack.nc") + " " + run.path("work/stack.cdl")));
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
-whenReady {
-    kytime stop
-    photograph shot.png
-    ky exit
-}
-)");
-    auto shoot = [&](const std::string& texture, const std::string& grid) {
-        run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture + "\" label=\"drape\"/>\n<Object filename=\"" +
-                                        grid + "\" texture=\"drape\"/>\n</KY>\n");
-        EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
-        Shot taken;
-        EXPECT_NO_THROW(taken.Load(run.path("work/shot.png"))) << texture;
-        return taken;
-    };
+    auto shoot = [&](const std::string& texture, const std::string& grid) { return drapedShot(run, texture, grid); };
     const Shot even = shoot("even.pgw", "grid.tarn");
     // The picture's colour, lit, fills a good part of the view.
     long lit = 0;
@@ -152,18 +182,7 @@ whenReady {
         // Pixels of another colour: the same shot but for a pixel or two
         // where the grid's edge falls (the JPEG's colour may be off by a
         // unit or two).
-        long differ = 0;
-        for (unsigned y = 0; y < even.GetRaster().GetRows(); ++y)
-            for (unsigned x = 0; x < even.GetRaster().GetColumns(); ++x) {
-                const auto& a = even.GetRaster().GetRow(y)[x];
-                const auto& b = odd.GetRaster().GetRow(y)[x];
-                for (int k = 0; k < 3; ++k)
-                    if (std::abs(int(a[k]) - int(b[k])) > 6) {
-                        ++differ;
-                        break;
-                    }
-            }
-        EXPECT_LT(differ, 20) << "of " << lit << " pixels of the picture";
+        EXPECT_LT(differingPixels(even, odd), 20) << "of " << lit << " pixels of the picture";
     }
     // On the big grid the picture and the fade past its edges keep to the
     // grid's nearer, left part: none of its colour in the far band of the
@@ -207,6 +226,33 @@ whenReady {
     EXPECT_GT(quarter.all, whole.all / 5);
     EXPECT_LT(quarter.far, 5);
     EXPECT_LT(quarter.right, 5);
+}
+
+// A picture whose world file says REPEAT covers the ground beyond it with
+// its copies, side by side without gaps, whatever its size: a solid
+// picture of 5 x 3 pixels repeated over a grid twice its size in each
+// direction shows as one of 8 x 4 pixels laid over the whole grid.
+TEST(ImageTextureProgram, RepeatedPicturesOfAnySizeMeetTheirCopies)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    tenthsGrid(run, "grid.tarn", 100, 60);
+    ASSERT_TRUE(solidPicture(run, "cover", 8, 4, ".png"));
+    ASSERT_TRUE(solidPicture(run, "tile", 5, 3, ".png"));
+    ASSERT_TRUE(solidPicture(run, "still", 5, 3, ".png"));
+    // The cover over the whole grid; the tile and the still one over its
+    // south-west quarter, the tile repeated.
+    run.write("work/cover.pgw", "1.25\n0\n0\n-1.5\n0.625\n5.25\n");
+    run.write("work/tile.pgw", "1\n0\n0\n-1\n0.5\n2.5\nREPEAT\n");
+    run.write("work/still.pgw", "1\n0\n0\n-1\n0.5\n2.5\n");
+    const Shot cover = drapedShot(run, "cover.pgw", "grid.tarn"), tile = drapedShot(run, "tile.pgw", "grid.tarn"),
+               still = drapedShot(run, "still.pgw", "grid.tarn");
+    EXPECT_LT(differingPixels(cover, tile), 20);
+    // The picture that does not repeat covers a quarter only.
+    EXPECT_GT(differingPixels(cover, still), 2000);
 }
 
 } // namespace
