@@ -1,6 +1,7 @@
 // Textures in the running program: a grid texture's lines lie on the
 // terrain, fixed to the world; pictures whose sizes are not powers of two
-// look as pictures that are, up to their right and top edges.
+// look as pictures that are, up to their right and top edges, and meet
+// their copies when they repeat.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
