@@ -82,7 +82,8 @@ bool readReference(const std::string& text, Reference& r)
     if (negativeYear) r.year = -r.year;
     if (at < text.size() && (text[at] == 'T' || text[at] == 't')) ++at;
     skipBlanks(text, at);
-    if (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    const bool timed = at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+    if (timed) {
         if (!number(text, at, r.hour) || !expect(text, at, ':') || !number(text, at, r.minute) || r.hour > 24 ||
             r.minute > 59)
             return false;
@@ -98,9 +99,12 @@ bool readReference(const std::string& text, Reference& r)
     const std::string rest = lower(text.substr(at));
     if (rest == "z" || rest == "utc" || rest == "gmt") {
         at = text.size();
-    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    } else if (at < text.size() &&
+               (text[at] == '+' || text[at] == '-' || (timed && std::isdigit(static_cast<unsigned char>(text[at]))))) {
+        // After a time, an offset without a sign is ahead of UTC, as
+        // udunits reads it ("00:00:00.0 0:00").
         const double sign = text[at] == '-' ? -1 : 1;
-        ++at;
+        if (!std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
         long zoneHours = 0, zoneMinutes = 0;
         const std::size_t start = at;
         if (!number(text, at, zoneHours)) return false;

@@ -13,7 +13,8 @@ namespace netcdf {
 /// in the CF form "<unit> since <date>[ <time>][ <zone>]": the unit one of
 /// seconds, minutes, hours or days (singular, plural or abbreviated, any
 /// case), the date year-month-day, the time hours:minutes[:seconds], T or a
-/// blank between them, the zone Z, UTC or an offset such as +01:00. A
+/// blank between them, the zone Z, UTC or an offset such as +01:00 (after
+/// a time also without its sign, ahead of UTC, as udunits reads it). A
 /// variable without such units counts seconds since 1970-01-01 00:00:00.
 ///
 /// The date and the counting follow the variable's "calendar" attribute

@@ -35,6 +35,10 @@ TEST(NetcdfTimeUnits, TheUnitWordAndTheReferenceDateGiveSecondsSince1970)
         {"day since 2026-01-01", 1.5, newYear2026 + 1.5 * 86400},
         {"hours since 2026-01-01 01:00:00 +01:00", 0, newYear2026},
         {"hours since 2026-01-01 00:00 -0130", 0, newYear2026 + 5400},
+        // An offset without a sign after a time, as udunits reads it.
+        {"Days since 2026-01-01 00:00:00.0 0:00", 1, newYear2026 + 86400},
+        {"hours since 2026-01-01 01:00 1:00", 0, newYear2026},
+        {"hours since 2026-01-01 01:00:00 0100", 0, newYear2026},
         // No "since": the values are already seconds since 1970.
         {"", 5, 5},
         {"s", 5, 5},
