@@ -5,6 +5,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -30,12 +31,31 @@ bool defaultFill(const Var& var, double& fill)
     return true;
 }
 
+/// The number of values of the variable's integer type (2 to the power of
+/// its bits) when its _Unsigned attribute says "true" (any case), as GDAL
+/// and other netCDF-3 writers mark unsigned bytes; 0 otherwise.
+double unsignedRange(const Var& var)
+{
+    const Att att = var.GetAtt("_Unsigned");
+    if (!att || !att.IsText() || att.NumVals() < 1) return 0;
+    std::string text = att.As<std::string>(0);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (text != "true") return 0;
+    if (var.Type<signed char>()) return 256.0;
+    if (var.Type<short>()) return 65536.0;
+    if (var.Type<int>()) return 4294967296.0;
+    if (var.Type<long long>()) return 18446744073709551616.0;
+    return 0;
+}
+
 } // namespace
 
-Packing::Packing() : scale_(1), offset_(0), packed_(false) {}
+Packing::Packing() : scale_(1), offset_(0), range_(0), packed_(false) {}
 
 Packing::Packing(const Var& var) : Packing()
 {
+    range_ = unsignedRange(var);
     bool ownFill = false;
     for (const char* name : {"_FillValue", "missing_value"}) {
         const Att att = var.GetAtt(name);
@@ -45,6 +65,8 @@ Packing::Packing(const Var& var) : Packing()
     }
     double fill = 0;
     if (!ownFill && defaultFill(var, fill)) marks_.push_back(fill);
+    // The marks of an unsigned variable are stored as its values are.
+    for (double& mark : marks_) mark = Stored(mark);
     for (const char* name : {"scale_factor", "add_offset"}) {
         const Att att = var.GetAtt(name);
         if (!att || att.IsText() || att.NumVals() < 1) continue;
@@ -53,8 +75,14 @@ Packing::Packing(const Var& var) : Packing()
     }
 }
 
+double Packing::Stored(double stored) const
+{
+    return range_ > 0 && stored < 0 ? stored + range_ : stored;
+}
+
 bool Packing::IsEmpty(float stored) const
 {
+    if (range_ > 0 && stored < 0) return IsEmpty(Stored(static_cast<double>(stored)));
     // A float read of the variable holds each mark as a float.
     return !std::isfinite(stored) || std::any_of(marks_.begin(), marks_.end(), [stored](double mark) {
                return static_cast<float>(mark) == stored;
@@ -63,14 +91,15 @@ bool Packing::IsEmpty(float stored) const
 
 bool Packing::IsEmpty(double stored) const
 {
+    stored = Stored(stored);
     return !std::isfinite(stored) || std::find(marks_.begin(), marks_.end(), stored) != marks_.end();
 }
 
 float Packing::Unpack(float stored) const
 {
     if (IsEmpty(stored)) return std::numeric_limits<float>::quiet_NaN();
-    if (!packed_) return stored;
-    const double value = stored * scale_ + offset_;
+    if (!packed_ && !(range_ > 0 && stored < 0)) return stored;
+    const double value = Stored(stored) * scale_ + offset_;
     return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
                                                                   : std::numeric_limits<float>::quiet_NaN();
 }
@@ -78,6 +107,7 @@ float Packing::Unpack(float stored) const
 double Packing::Unpack(double stored) const
 {
     if (IsEmpty(stored)) return std::numeric_limits<double>::quiet_NaN();
+    stored = Stored(stored);
     if (!packed_) return stored;
     const double value = stored * scale_ + offset_;
     return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();

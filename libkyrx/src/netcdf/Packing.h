@@ -17,7 +17,10 @@ namespace netcdf {
 /// every byte is a value). The others are packed: each stands for stored x
 /// scale_factor + add_offset, 1 and 0 for the attribute the variable lacks.
 /// The marks are stored values, compared before unpacking. Attributes given
-/// as text are passed over.
+/// as text are passed over. An integer variable whose _Unsigned attribute
+/// is "true" stores unsigned values in its signed type (as GDAL writes
+/// bytes to netCDF-3 files): a negative stored value, and a negative mark,
+/// stands for itself plus 2 to the power of the type's bits.
 class Packing {
 public:
     /// Values as they are stored: no marks, nothing packed.
@@ -47,9 +50,13 @@ public:
     bool IsPacked() const { return packed_; }
 
 private:
+    /// The stored value as the unsigned one it stands for.
+    double Stored(double stored) const;
+
     std::vector<double> marks_;
     double scale_;
     double offset_;
+    double range_; ///< 2^bits of an unsigned variable's type, else 0
     bool packed_;
 };
 

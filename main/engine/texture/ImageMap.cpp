@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -78,13 +79,22 @@ int powerOfTwoAtLeast(int n)
     return p;
 }
 
+// The side of a power-of-two texture for a picture's side: the picture's
+// own when it is a power of two, else one that leaves at least two texels
+// beside it (see paddedLevel()).
+int textureSideFor(int side)
+{
+    const int p = powerOfTwoAtLeast(side);
+    return p == side ? p : powerOfTwoAtLeast(side + 2);
+}
+
 // The power-of-two texture of a picture, halved on both sides while OpenGL
 // does not take it (down to 64 on the shorter side), at least 1 x 1.
 void textureSizeOf(int width, int height, unsigned internalFormat, unsigned type, int& textureWidth,
                    int& textureHeight)
 {
-    textureHeight = powerOfTwoAtLeast(height);
-    textureWidth = powerOfTwoAtLeast(width);
+    textureHeight = textureSideFor(height);
+    textureWidth = textureSideFor(width);
     for (;;) {
         if (ImageMap::textureFits(textureWidth, textureHeight, internalFormat, type))
             break;
@@ -341,8 +351,53 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
     resampleRows(from, fw, fh, to, tw, th, 0, th);
 }
 
+// A texture level of w x h texels that holds a picture of pw x ph texels
+// (rows of pw texels of 4 bytes, or of 2 in the 5-5-5-1 packing, whose
+// alpha is the lowest bit) in its lower-left corner. Linear filtering
+// reads past the picture's right and top edges: the column and the row
+// next to it repeat its last column and row, so that the picture keeps its
+// own colour up to those edges, and the texels past them repeat them
+// fully transparent, so that nothing shows there and the fade beyond the
+// edge and the smaller levels keep the picture's colour. The level's last
+// column and row, which a clamped texture repeats beyond its edge, are
+// always transparent.
+std::vector<unsigned char> paddedLevel(const unsigned char* picture, int pw, int ph, int w, int h, bool packed)
+{
+    const std::size_t texel = packed ? 2 : 4, row = static_cast<std::size_t>(w) * texel;
+    std::vector<unsigned char> level(row * h);
+    auto clear = [&](unsigned char* t) {
+        if (!packed) {
+            t[3] = 0;
+            return;
+        }
+        std::uint16_t v;
+        std::memcpy(&v, t, 2);
+        v = static_cast<std::uint16_t>(v & ~1u);
+        std::memcpy(t, &v, 2);
+    };
+    for (int y = 0; y < ph; ++y) {
+        unsigned char* to = level.data() + row * y;
+        std::memcpy(to, picture + static_cast<std::size_t>(y) * pw * texel, pw * texel);
+        for (int x = pw; x < w; ++x) {
+            unsigned char* t = to + x * texel;
+            std::memcpy(t, to + (pw - 1) * texel, texel);
+            if (x > pw || x == w - 1)
+                clear(t);
+        }
+    }
+    for (int y = ph; y < h; ++y) {
+        unsigned char* to = level.data() + row * y;
+        std::memcpy(to, to - row, row);
+        if (y == ph + 1 || (y == ph && y == h - 1))
+            for (int x = 0; x < w; ++x)
+                clear(to + x * texel);
+    }
+    return level;
+}
+
 // One level of a mipmap chain: its size, and its picture part, which lies
-// in the lower-left corner; the rest of the level is transparent black.
+// in the lower-left corner; the rest of the level is padded as
+// paddedLevel() pads it.
 struct MipLevel {
     int width, height;
     int pictureWidth, pictureHeight;
@@ -965,10 +1020,11 @@ void ImageMap::Build()
     textureSizeOf(width, height, internalFormat, pixelType(), textureWidth, textureHeight);
     if (chatty())
         ReportLine(Severity::Warning) << "Texture size:" << textureWidth << "x" << textureHeight;
-    // The repeats cover the whole texture once its size is known.
+    // The repeats cover the whole texture once its size is known; a
+    // repeating picture fills its texture.
     if (width > 0 && height > 0) {
-        repeatX = textureWidth < width ? extentX : extentX * textureWidth / width;
-        repeatY = textureHeight < height ? extentY : extentY * textureHeight / height;
+        repeatX = textureWidth < width || repeatTexture ? extentX : extentX * textureWidth / width;
+        repeatY = textureHeight < height || repeatTexture ? extentY : extentY * textureHeight / height;
     }
     if (!textureName)
         glGenTextures(1, &textureName);
@@ -981,10 +1037,8 @@ void ImageMap::Build()
     // would make: the picture covers its every level.
     if (chainFilled && useMipmaps && image && colorFormat != 2 && textureWidth == width && textureHeight == height)
         sScale = tScale = 1.0f;
-    else if (useMipmaps)
-        makemipmap();
     else
-        maketexture();
+        upload();
     chainFilled = false;
     if (image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1003,6 +1057,38 @@ void ImageMap::Build()
         reportWarning("Done Build");
 }
 
+void ImageMap::upload()
+{
+    std::vector<unsigned char> scaled;
+    unsigned char* const own = image;
+    const int ownWidth = width, ownHeight = height;
+    if (repeatTexture && image && (width != textureWidth || height != textureHeight)) {
+        try {
+            scaled.resize(static_cast<std::size_t>(textureWidth) * textureHeight * bytesPerPixel());
+        } catch (const std::bad_alloc&) {
+            reportError("Out of memory allocating space for image texture!");
+            return;
+        }
+        gluScaleImage(GL_RGBA, width, height, pixelType(), image, textureWidth, textureHeight, pixelType(),
+                      scaled.data());
+        image = scaled.data();
+        width = textureWidth;
+        height = textureHeight;
+    }
+    if (useMipmaps)
+        makemipmap();
+    else
+        maketexture();
+    // The picture's own size and pixels again, unless the upload let the
+    // pixels go.
+    if (!scaled.empty()) {
+        if (image == scaled.data())
+            image = own;
+        width = ownWidth;
+        height = ownHeight;
+    }
+}
+
 void ImageMap::maketexture()
 {
     if (!image)
@@ -1010,19 +1096,32 @@ void ImageMap::maketexture()
     if (allocateStorage) {
         sScale = width < textureWidth ? static_cast<float>(width) / textureWidth : 1.0f;
         tScale = height < textureHeight ? static_cast<float>(height) / textureHeight : 1.0f;
-        // Texels outside the picture are transparent black.
-        std::vector<unsigned char> zeros;
-        const bool fills = width == textureWidth && height == textureHeight;
-        if (!fills)
-            zeros.assign(static_cast<std::size_t>(textureWidth) * textureHeight * 4, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), textureWidth, textureHeight, 0, GL_RGBA,
-                     pixelType(), fills ? image : zeros.data());
-        allocateStorage = false;
-        if (fills)
-            return;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, textureWidth), std::min(height, textureHeight), GL_RGBA,
-                    pixelType(), image);
+    // A picture larger than its texture is reduced to it, as the first
+    // level of a mipmap chain is; the picture lies in the lower-left
+    // corner, padded beside it.
+    const int pw = std::min(width, textureWidth), ph = std::min(height, textureHeight);
+    std::vector<unsigned char> reduced, padded;
+    const unsigned char* pixels = image;
+    if (pw != width || ph != height) {
+        reduced.resize(static_cast<std::size_t>(pw) * ph * bytesPerPixel());
+        if (colorFormat == 2)
+            gluScaleImage(GL_RGBA, width, height, pixelType(), image, pw, ph, pixelType(), reduced.data());
+        else
+            resample(image, width, height, reduced.data(), pw, ph);
+        pixels = reduced.data();
+    }
+    if (pw != textureWidth || ph != textureHeight) {
+        padded = paddedLevel(pixels, pw, ph, textureWidth, textureHeight, colorFormat == 2);
+        pixels = padded.data();
+    }
+    if (allocateStorage) {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), textureWidth, textureHeight, 0, GL_RGBA,
+                     pixelType(), pixels);
+        allocateStorage = false;
+        return;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, GL_RGBA, pixelType(), pixels);
 }
 
 void ImageMap::makemipmap()
@@ -1039,22 +1138,18 @@ void ImageMap::makemipmap()
         ++maxLevel;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxLevel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    // Every level holds the picture in the same lower-left part; the rest
-    // of each level is transparent black. Levels go down to 1 x 1, each at
-    // its own size, so that the chain is complete.
-    std::vector<unsigned char> zeros;
+    // Every level holds the picture in the same lower-left part, padded
+    // beside it. Levels go down to 1 x 1, each at its own size, so that the
+    // chain is complete.
     const bool packed = colorFormat == 2;
     auto uploadLevel = [&](int index, const MipLevel& level, const unsigned char* pixels) {
-        if (level.pictureWidth == level.width && level.pictureHeight == level.height) {
-            glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(internalFormat), level.width, level.height, 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-            return;
+        std::vector<unsigned char> padded;
+        if (level.pictureWidth != level.width || level.pictureHeight != level.height) {
+            padded = paddedLevel(pixels, level.pictureWidth, level.pictureHeight, level.width, level.height, false);
+            pixels = padded.data();
         }
-        zeros.assign(static_cast<std::size_t>(level.width) * level.height * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(internalFormat), level.width, level.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, zeros.data());
-        glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, level.pictureWidth, level.pictureHeight, GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels);
+                     GL_UNSIGNED_BYTE, pixels);
     };
     try {
         std::vector<MipLevel> levels = mipLevels(textureWidth, textureHeight, sScale, tScale);
@@ -1130,12 +1225,8 @@ bool ImageMap::layOutStorage(int pictureWidth, int pictureHeight, int* laidOut)
 
 void ImageMap::checkMake()
 {
-    if (needsRemake) {
-        if (useMipmaps)
-            makemipmap();
-        else
-            maketexture();
-    }
+    if (needsRemake)
+        upload();
     needsRemake = false;
 }
 

@@ -110,6 +110,10 @@ protected:
     bool imageIsReady(bool ask);
     void deleteImage();
     void checkMake();
+    /// Uploads the pixels: makemipmap() with mipmaps, else maketexture().
+    /// A repeating picture is scaled to fill its texture whole first, so
+    /// that its copies meet.
+    void upload();
     void makemipmap();
     void maketexture();
     /// Lays out the texture's whole mipmap chain for a picture of the size

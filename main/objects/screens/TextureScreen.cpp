@@ -640,8 +640,9 @@ void TextureScreen::initDistortionGrid()
             gridTimeCount = 0;
         }
         gridLoaded = true;
-    } catch (const std::exception&) {
-        reportError("Error loading first grid in netcdf file.");
+    } catch (const std::exception& e) {
+        // The reason follows, so that the user can mend the file.
+        reportError("Error loading first grid in netcdf file. " + distortionGridFile.string() + ": " + e.what());
         gridFile.Close();
         gridLoaded = false;
     }

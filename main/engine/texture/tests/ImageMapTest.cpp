@@ -446,6 +446,28 @@ TEST_F(ImageBuild, PowerOfTwoTexturesHoldThePictureInTheirCorner)
     EXPECT_GT(level[3], 200);                    // inside the picture
     EXPECT_EQ(level[(10 * 64 + 60) * 4 + 3], 0); // right of it
     EXPECT_EQ(level[(30 * 64 + 10) * 4 + 3], 0); // above it
+    // The column and the row next to the picture repeat its last ones, the
+    // texels past them the same colours, transparent.
+    std::vector<unsigned char> first(512 * 256 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, first.data());
+    auto texel = [&](int x, int y) {
+        const unsigned char* t = &first[(static_cast<std::size_t>(y) * 512 + x) * 4];
+        return std::vector<int>(t, t + 4);
+    };
+    for (int y : {0, 77, 199}) {
+        EXPECT_EQ(texel(300, y), texel(299, y)) << y;
+        std::vector<int> past = texel(299, y);
+        past[3] = 0;
+        EXPECT_EQ(texel(301, y), past) << y;
+        EXPECT_EQ(texel(511, y), past) << y;
+    }
+    for (int x : {0, 150, 299, 300}) {
+        EXPECT_EQ(texel(x, 200), texel(x, 199)) << x;
+        std::vector<int> past = texel(x, 199);
+        past[3] = 0;
+        EXPECT_EQ(texel(x, 201), past) << x;
+        EXPECT_EQ(texel(x, 255), past) << x;
+    }
     map.Disable();
     EXPECT_EQ(map.getPixels(), nullptr); // released after the upload
     ReportCatcher printed;
@@ -640,6 +662,41 @@ TEST_F(ImageBuild, RefusedSizesAreHalvedAndWorldCoordinatesFollowThePlace)
     map.Disable();
 }
 
+// A picture larger than the largest texture OpenGL takes is reduced into
+// it whole, with or without mipmaps: each texture row holds the picture's
+// row from its west edge to its east edge.
+TEST_F(ImageBuild, PicturesLargerThanTheirTextureAreReducedIntoItWhole)
+{
+    if (!need("convert"))
+        return;
+    auto saved = ImageMap::textureFits;
+    ImageMap::textureFits = [](int w, int h, unsigned, unsigned) { return w <= 128 && h <= 64; };
+    picture(folder, "large.png", 200, 100);
+    for (bool mipmaps : {true, false}) {
+        SCOPED_TRACE(mipmaps ? "mipmaps" : "one level");
+        ImageMap map;
+        map.UseMipmaps(mipmaps);
+        map.SetFilename(folder / "large.png");
+        ASSERT_EQ(map.Load(), 0);
+        ASSERT_TRUE(map.Enable());
+        ASSERT_EQ(map.getTextureWidth(), 128);
+        ASSERT_EQ(map.getTextureHeight(), 64);
+        std::vector<unsigned char> texels(128 * 64 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        map.Disable();
+        // The pattern's red grows from 0 in the west to 255 in the east, its
+        // green from the first row of the file (at the top) to the last.
+        for (int y : {0, 1, 31, 63}) {
+            const unsigned char* row = &texels[static_cast<std::size_t>(y) * 128 * 4];
+            EXPECT_LT(row[0], 10) << y;
+            EXPECT_GT(row[127 * 4], 245) << y;
+            EXPECT_NEAR(row[1], 255 - y * 255 / 63, 6) << y;
+            EXPECT_NEAR(row[127 * 4 + 1], 255 - y * 255 / 63, 6) << y;
+        }
+    }
+    ImageMap::textureFits = saved;
+}
+
 // Draped through its world file, a picture's first pixel has its centre at
 // the world file's point whichever way its rows and columns run: north-up,
 // north-down, east to west, or both.
@@ -737,7 +794,7 @@ TEST_F(ImageBuild, StackFramesFollowTheClockAndFusionMarksCoveredTexels)
     EXPECT_EQ(map.TextureIdle(100), 1);
     EXPECT_EQ(map.TextureIdle(200), 0); // the last frame is not read again
     ASSERT_TRUE(map.Enable());
-    std::vector<unsigned char> texels(4 * 2 * 4);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(map.getTextureWidth()) * map.getTextureHeight() * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(texels[0], 30);
     map.Disable();

@@ -1,5 +1,7 @@
 // Textures in the running program: a grid texture's lines lie on the
-// terrain, fixed to the world.
+// terrain, fixed to the world; pictures whose sizes are not powers of two
+// look as pictures that are, up to their right and top edges, and meet
+// their copies when they repeat.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -8,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +61,199 @@ whenReady {
     // Ten tiles across and seven and a half up: lines and the tiles' insides.
     EXPECT_GT(green, 500);
     EXPECT_GT(light, 5000);
+}
+
+// The pictures' ground: a flat grid of cols x rows cells of a tenth of a
+// unit from the origin.
+void tenthsGrid(ProgramRun& run, const std::string& name, int cols, int rows)
+{
+    std::ostringstream text;
+    text << "BEGIN TARN 1.1\nCOLS_ROWS " << cols << " " << rows << "\nCELLSIZE 0.1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 -5\n";
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            text << "1" << (c + 1 < cols ? " " : "\n");
+    run.write("work/" + name, text.str());
+}
+
+const unsigned char solidColour[3] = {230, 200, 40};
+
+// A picture of w x h pixels of one colour, as ImageMagick writes it.
+bool solidPicture(ProgramRun& run, const std::string& name, int w, int h, const std::string& extension)
+{
+    std::vector<unsigned char> rgb;
+    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), solidColour, solidColour + 3);
+    PictureTools::writePPM(run.path("work/" + name + ".ppm"), w, h, rgb);
+    return PictureTools::run("convert " + run.path("work/" + name + ".ppm") + " " +
+                             run.path("work/" + name + extension));
+}
+
+// A shot of the grid draped with the texture, the clock stopped.
+Shot drapedShot(ProgramRun& run, const std::string& texture, const std::string& grid)
+{
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    kytime stop
+    photograph shot.png
+    ky exit
+}
+)");
+    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture + "\" label=\"drape\"/>\n<Object filename=\"" +
+                                    grid + "\" texture=\"drape\"/>\n</KY>\n");
+    EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    Shot taken;
+    EXPECT_NO_THROW(taken.Load(run.path("work/shot.png"))) << texture;
+    return taken;
+}
+
+// The pixels of two shots of one size that differ by more than 6 in a
+// channel.
+long differingPixels(const Shot& a, const Shot& b)
+{
+    long n = 0;
+    for (unsigned y = 0; y < a.GetRaster().GetRows() && y < b.GetRaster().GetRows(); ++y)
+        for (unsigned x = 0; x < a.GetRaster().GetColumns() && x < b.GetRaster().GetColumns(); ++x)
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(a.GetRaster().GetRow(y)[x][k]) - int(b.GetRaster().GetRow(y)[x][k])) > 6) {
+                    ++n;
+                    break;
+                }
+    return n;
+}
+
+// A picture of w x h pixels that is not a power of two on a side lies in
+// the corner of a texture that is, the rest transparent; linear filtering
+// at the picture's right and top edges must not bring that in, nor the
+// picture's colour reach beyond it. Each case draws one colour's picture
+// of an odd size and one of 8 x 4 pixels over the same ground, both
+// filling a grid of their extent: the two shots must be the same. The
+// stack's frames go up without mipmaps. On a grid twice its size the odd
+// picture still covers its own quarter only.
+TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert") || !PictureTools::need("ncgen"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    // 5 x 3 units from the origin, or 10 x 6.
+    tenthsGrid(run, "grid.tarn", 50, 30);
+    tenthsGrid(run, "big.tarn", 100, 60);
+    const unsigned char* colour = solidColour;
+    auto solid = [&](const std::string& name, int w, int h, const std::string& extension) {
+        return solidPicture(run, name, w, h, extension);
+    };
+    // A world file laying a picture of w x h pixels over units 0..x, 0..y.
+    auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3) {
+        std::ostringstream text;
+        text << x / w << "\n0\n0\n" << -y / h << "\n" << x / w / 2 << "\n" << y - y / h / 2 << "\n";
+        run.write("work/" + name, text.str());
+    };
+    ASSERT_TRUE(solid("even", 8, 4, ".png"));
+    world("even.pgw", 8, 4);
+    world("cover.pgw", 8, 4, 10, 6);
+    PictureTools::run("cp " + run.path("work/even.png") + " " + run.path("work/cover.png"));
+    ASSERT_TRUE(solid("wide", 5, 3, ".png"));
+    world("wide.pgw", 5, 3);
+    ASSERT_TRUE(solid("small", 4, 3, ".jpg"));
+    world("small.jgw", 4, 3);
+    // Two frames of 5 x 3 at times 1 and 2.
+    std::ostringstream cdl;
+    cdl << "netcdf stack {\ndimensions:\n row = 3 ;\n column = 5 ;\n channel = 4 ;\n time = 2 ;\n"
+        << "variables:\n byte images(time, row, column, channel) ;\n double time(time) ;\ndata:\n images = ";
+    for (int p = 0; p < 30; ++p)
+        cdl << static_cast<int>(static_cast<signed char>(colour[0])) << ", "
+            << static_cast<int>(static_cast<signed char>(colour[1])) << ", " << static_cast<int>(colour[2])
+            << ", -1" << (p + 1 < 30 ? ", " : " ;\n");
+    cdl << " time = 1, 2 ;\n}\n";
+    run.write("work/stack.cdl", cdl.str());
+    ASSERT_TRUE(PictureTools::run("ncgen -o " + run.path("work/stack.nc") + " " + run.path("work/stack.cdl")));
+    auto shoot = [&](const std::string& texture, const std::string& grid) { return drapedShot(run, texture, grid); };
+    const Shot even = shoot("even.pgw", "grid.tarn");
+    // The picture's colour, lit, fills a good part of the view.
+    long lit = 0;
+    PictureTools::eachPixel(even.GetRaster(), [&](int, int, int r, int g, int b) {
+        if (r > 60 && r > b + 40 && g > b + 30) ++lit;
+    });
+    EXPECT_GT(lit, 5000);
+    for (const char* texture : {"wide.pgw", "small.jgw", "stack.nc"}) {
+        SCOPED_TRACE(texture);
+        const Shot odd = shoot(texture, "grid.tarn");
+        ASSERT_EQ(odd.GetRaster().GetColumns(), even.GetRaster().GetColumns());
+        ASSERT_EQ(odd.GetRaster().GetRows(), even.GetRaster().GetRows());
+        // Pixels of another colour: the same shot but for a pixel or two
+        // where the grid's edge falls (the JPEG's colour may be off by a
+        // unit or two).
+        EXPECT_LT(differingPixels(even, odd), 20) << "of " << lit << " pixels of the picture";
+    }
+    // On the big grid the picture and the fade past its edges keep to the
+    // grid's nearer, left part: none of its colour in the far band of the
+    // grid or in the band at its right, where a colour spread from its top
+    // or right edge would lie. Its colour, lit, is the commonest in the
+    // shot of the grid covered whole.
+    const Shot cover = shoot("cover.pgw", "big.tarn");
+    std::map<long, long> colours;
+    PictureTools::eachPixel(cover.GetRaster(), [&](int, int, int r, int g, int b) {
+        if (r > 60 && r > b + 40 && g > b + 30) ++colours[(r << 16) | (g << 8) | b];
+    });
+    ASSERT_FALSE(colours.empty());
+    long shade = colours.begin()->first;
+    for (const auto& c : colours)
+        if (c.second > colours[shade]) shade = c.first;
+    struct Bands {
+        long all = 0, far = 0, right = 0;
+    };
+    int box[4] = {1 << 20, -1, 1 << 20, -1}; // the covered grid's columns and rows
+    auto bands = [&](const Shot& shot, bool measure) {
+        Bands found;
+        PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
+            if (std::abs(r - (shade >> 16)) > 25 || std::abs(g - ((shade >> 8) & 255)) > 25 ||
+                std::abs(b - (shade & 255)) > 25)
+                return;
+            ++found.all;
+            if (measure) {
+                box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
+                box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
+            }
+            // The shot's rows run from the bottom up.
+            if (y > box[3] - (box[3] - box[2]) * 15 / 100) ++found.far;
+            if (x > box[1] - (box[1] - box[0]) * 15 / 100) ++found.right;
+        });
+        return found;
+    };
+    bands(cover, true);
+    const Bands whole = bands(cover, false), quarter = bands(shoot("wide.pgw", "big.tarn"), false);
+    EXPECT_GT(whole.far, 100);
+    EXPECT_GT(whole.right, 100);
+    EXPECT_GT(quarter.all, whole.all / 5);
+    EXPECT_LT(quarter.far, 5);
+    EXPECT_LT(quarter.right, 5);
+}
+
+// A picture whose world file says REPEAT covers the ground beyond it with
+// its copies, side by side without gaps, whatever its size: a solid
+// picture of 5 x 3 pixels repeated over a grid twice its size in each
+// direction shows as one of 8 x 4 pixels laid over the whole grid.
+TEST(ImageTextureProgram, RepeatedPicturesOfAnySizeMeetTheirCopies)
+{
+    REQUIRE_PROGRAM();
+    if (!PictureTools::need("convert"))
+        return;
+    ProgramRun run;
+    run.ownDisplay = true;
+    tenthsGrid(run, "grid.tarn", 100, 60);
+    ASSERT_TRUE(solidPicture(run, "cover", 8, 4, ".png"));
+    ASSERT_TRUE(solidPicture(run, "tile", 5, 3, ".png"));
+    ASSERT_TRUE(solidPicture(run, "still", 5, 3, ".png"));
+    // The cover over the whole grid; the tile and the still one over its
+    // south-west quarter, the tile repeated.
+    run.write("work/cover.pgw", "1.25\n0\n0\n-1.5\n0.625\n5.25\n");
+    run.write("work/tile.pgw", "1\n0\n0\n-1\n0.5\n2.5\nREPEAT\n");
+    run.write("work/still.pgw", "1\n0\n0\n-1\n0.5\n2.5\n");
+    const Shot cover = drapedShot(run, "cover.pgw", "grid.tarn"), tile = drapedShot(run, "tile.pgw", "grid.tarn"),
+               still = drapedShot(run, "still.pgw", "grid.tarn");
+    EXPECT_LT(differingPixels(cover, tile), 20);
+    // The picture that does not repeat covers a quarter only.
+    EXPECT_GT(differingPixels(cover, still), 2000);
 }
 
 } // namespace

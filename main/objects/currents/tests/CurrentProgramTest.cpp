@@ -246,6 +246,55 @@ whenReady {
     EXPECT_EQ(a["clock"], "1767226600.000000");
 }
 
+// A model's times in the calendar of its time variable: day 59 of 2000 is
+// March 1 without leap days, February 29 in the Gregorian calendar; the
+// clock set before the model's first time comes round to its last. A
+// calendar the program does not know leaves the model out, by name.
+TEST(CurrentProgram, TheModelTimesFollowTheirCalendar)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    struct Case {
+        const char* calendar;
+        const char* clock;
+    } const cases[] = {
+        {"", "951782400.000000"},          // 2000-02-29
+        {"gregorian", "951782400.000000"}, // the same
+        {"noleap", "951868800.000000"},    // 2000-03-01
+        {"360_day", "951804000.000000"},   // 2000-02-29 06:00 (February 29 and 30 share the 29th)
+        {"none", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calendar);
+        std::string cdl = flatModel("<KY><Object type='Current'><Layer/></Object></KY>");
+        const std::string declared = "  double time(time) ;\n";
+        cdl.replace(cdl.find(declared), declared.size(),
+                    declared + "    time:units = \"days since 2000-01-01\" ;\n" +
+                        (*c.calendar ? std::string("    time:calendar = \"") + c.calendar + "\" ;\n" : ""));
+        const std::string times = "time = 0, 1000 ;";
+        cdl.replace(cdl.find(times), times.size(), c.calendar == std::string("360_day") ? "time = 0, 58.5 ;"
+                                                                                         : "time = 0, 59 ;");
+        makeScene(run, "model", cdl);
+        run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    kytime stop
+    kytime set 1000
+    idles $toglPath(main) 2
+    puts "clock=[kytime get]"
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+        ASSERT_EQ(run.run({"model.kyn"}), 0) << run.out << run.err;
+        if (c.clock) {
+            EXPECT_EQ(namedLines(run.out, '=')["clock"], c.clock) << run.err;
+        } else {
+            EXPECT_NE(run.err.find("the calendar \"none\" is not one of"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST(CurrentProgram, ClicksReleaseFloatersThatDriftAlongTheLayer)
 {
     REQUIRE_PROGRAM();

@@ -319,6 +319,45 @@ TEST_F(Screens, DistortionGridsFollowTheSceneTime)
     EXPECT_NE(m.all().find("Error finding time dimension in netcdf file."), std::string::npos) << m.all();
 }
 
+// A distortion grid that cannot be read says why: a variable of another
+// shape, times in a calendar the program does not know.
+TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
+{
+    if (!need("ncgen"))
+        return;
+    struct {
+        const char *name, *cdl, *says;
+    } cases[] = {
+        {"shape",
+         "netcdf g {\ndimensions:\n row = 2 ;\n column = 2 ;\n three = 3 ;\n time = 1 ;\n"
+         "variables:\n float grids(time, row, column, three) ;\n double time(time) ;\n}\n",
+         "grids is not of time x row x column x 2"},
+        {"calendar",
+         "netcdf g {\ndimensions:\n row = 2 ;\n column = 2 ;\n two = 2 ;\n time = 1 ;\n"
+         "variables:\n float grids(time, row, column, two) ;\n double time(time) ;\n"
+         "  time:units = \"days since 2000-01-01\" ;\n  time:calendar = \"lunar\" ;\n}\n",
+         "the calendar \"lunar\" is not one of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        folder.write(name + ".cdl", c.cdl);
+        ASSERT_TRUE(run("ncgen -o " + folder.file(name + ".nc") + " " + folder.file(name + ".cdl")));
+        folder.write(name + ".kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"" + name + ".nc\"/></KY>");
+        kyrx::xml::Doc doc;
+        doc.ParseFile(folder / (name + ".kyx"));
+        TextureScreen s;
+        s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+        ReportCatcher caught;
+        s.init();
+        EXPECT_FALSE(s.isGridLoaded());
+        EXPECT_NE(caught.errors.find("Error loading first grid in netcdf file. " + folder.file(name + ".nc") + ": "),
+                  std::string::npos)
+            << caught.errors;
+        EXPECT_NE(caught.errors.find(c.says), std::string::npos) << caught.errors;
+    }
+}
+
 // A distortion grid packed as netCDF writers pack it: its nodes and times
 // stand for stored x scale_factor + add_offset, a node that is the fill has
 // no value, and a time that is the fill leaves the grid at its first frame.

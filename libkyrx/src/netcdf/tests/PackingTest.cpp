@@ -1,0 +1,98 @@
+#include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/Packing.h"
+#include "kyrx/netcdf/tests/NetcdfFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using kyrx::netcdf::Packing;
+
+namespace {
+
+// The values a variable's stored ones stand for (NaN for none), read into
+// floats as the grids read them.
+std::vector<float> unpacked(const kyrx::netcdf::File& file, const std::string& name, long count)
+{
+    kyrx::netcdf::Var var = file.GetVar(name);
+    std::vector<float> values(static_cast<std::size_t>(count));
+    var.Get(values.data(), count);
+    const Packing packing(var);
+    for (float& v : values) v = packing.Unpack(v);
+    return values;
+}
+
+} // namespace
+
+// GDAL writes the bytes of a raster to netCDF-3 as signed bytes marked
+// _Unsigned = "true", its no-data value 255 as a _FillValue of -1: they
+// read as the picture's values 0 to 254, and 255 as no data.
+TEST(NetcdfPacking, BytesMarkedUnsignedReadAsTheirUnsignedValues)
+{
+    if (std::system("command -v gdal_translate > /dev/null 2>&1") != 0)
+        GTEST_FAIL() << "needs gdal_translate (gdal-bin)";
+    kyrx_test::NetcdfFolder folder;
+    const unsigned char grey[6] = {0, 1, 127, 128, 200, 255};
+    {
+        std::ofstream pgm(folder.file("grey.pgm"), std::ios::binary);
+        pgm << "P5\n3 2\n255\n";
+        pgm.write(reinterpret_cast<const char*>(grey), sizeof grey);
+    }
+    const std::string nc = folder.file("grey.nc");
+    ASSERT_EQ(0, std::system(("gdal_translate -q -of netCDF -a_nodata 255 '" + folder.file("grey.pgm") + "' '" + nc +
+                              "'")
+                                 .c_str()));
+    kyrx::netcdf::File file(nc);
+    kyrx::netcdf::Var band = file.GetVar("Band1");
+    std::vector<float> values(6);
+    band.Get(values.data(), 2, 3);
+    const Packing packing(band);
+    for (float& v : values) v = packing.Unpack(v);
+    // GDAL writes the rows from the south up.
+    const float expected[6] = {128, 200, NAN, 0, 1, 127};
+    for (int i = 0; i < 6; ++i) {
+        if (std::isnan(expected[i])) {
+            EXPECT_TRUE(std::isnan(values[i])) << i << ": " << values[i];
+        } else {
+            EXPECT_FLOAT_EQ(expected[i], values[i]) << i;
+        }
+    }
+
+    // Shorts and ints too, packed or not, the marks taken the same way; a
+    // variable without the attribute, or with another word, keeps its signs.
+    const std::string path = folder.generate(R"(netcdf u {
+dimensions: n = 4 ;
+variables:
+  short s(n) ; s:_Unsigned = "TRUE" ; s:scale_factor = 0.5 ; s:_FillValue = -2s ;
+  int i(n) ; i:_Unsigned = "true" ;
+  byte plain(n) ;
+  byte other(n) ; other:_Unsigned = "false" ;
+data:
+  s = 1, -1, -2, -32768 ;
+  i = 1, -1, 5, -2147483648 ;
+  plain = 1, -1, 5, -128 ;
+  other = 1, -1, 5, -128 ;
+}
+)",
+                                             "u.nc");
+    ASSERT_FALSE(path.empty());
+    kyrx::netcdf::File u(path);
+    const std::vector<float> s = unpacked(u, "s", 4);
+    EXPECT_FLOAT_EQ(0.5f, s[0]);
+    EXPECT_FLOAT_EQ(32767.5f, s[1]);
+    EXPECT_TRUE(std::isnan(s[2]));
+    EXPECT_FLOAT_EQ(16384.0f, s[3]);
+    EXPECT_EQ((std::vector<float>{1, 4294967295.0f, 5, 2147483648.0f}), unpacked(u, "i", 4));
+    EXPECT_EQ((std::vector<float>{1, -1, 5, -128}), unpacked(u, "plain", 4));
+    EXPECT_EQ((std::vector<float>{1, -1, 5, -128}), unpacked(u, "other", 4));
+    // Doubles as times are read.
+    kyrx::netcdf::Var var = u.GetVar("s");
+    std::vector<double> times(4);
+    var.Get(times);
+    EXPECT_EQ(2u, Packing(var).UnpackAll(times));
+    EXPECT_DOUBLE_EQ(32767.5, times[1]);
+}
