@@ -27,18 +27,50 @@ set kyObjectListChanges {}
 # Each announcement is queued where it is made, as six words (a removal
 # padded with dashes), so that queuing one makes no list of its own (a
 # large cell makes tens of thousands); a run of many children (a large
-# cell's features) is queued in runs of at most kyObjectListBatch.
+# cell's features, or a scene's objects announced one after another) is
+# queued in runs of at most kyObjectListBatch.
 set kyObjectListBatch 500
 # Whether the next idle cycle is to take some in (asked once at a time).
 set kyObjectListAsked 0
+# Announcements at the end of one parent that follow one another (a
+# scene's objects) wait as one open run, its list {id label class ...} as
+# text, so that they hold no word of their own while they wait; the run is
+# queued as an "adds" run once another announcement comes, once it holds
+# kyObjectListBatch objects, or when the queue is read.
+set kyObjectListRun {}
+set kyObjectListRunCount 0
+set kyObjectListRunParent {}
 proc addobj {where parent id label class} {
     # Queued here rather than through kyObjectListQueue: a large cell makes
     # tens of thousands of these calls.
-    global kyObjectListChanges kyObjectListAsked
+    global kyObjectListRun kyObjectListRunCount kyObjectListRunParent kyObjectListBatch kyObjectListAsked
     if {!$kyObjectListAsked} { kyObjectListAsk }
-    lappend kyObjectListChanges add $where $parent $id $label $class
+    if {$where ne "end"} {
+        kyObjectListQueue add $where $parent $id $label $class
+        return
+    }
+    if {$kyObjectListRunCount && ($parent ne $kyObjectListRunParent || $kyObjectListRunCount >= $kyObjectListBatch)} {
+        kyObjectListCloseRun
+    }
+    set kyObjectListRunParent $parent
+    append kyObjectListRun " " [list $id $label $class]
+    incr kyObjectListRunCount
     return
 }
+
+# Queues the open run of addobj, if any (also as the queue's read trace).
+proc kyObjectListCloseRun {args} {
+    global kyObjectListChanges kyObjectListRun kyObjectListRunCount kyObjectListRunParent
+    if {!$kyObjectListRunCount} { return }
+    # Emptied first: the queue's read trace, fired by the lappend, then
+    # finds nothing to queue.
+    set run $kyObjectListRun
+    set count $kyObjectListRunCount
+    set kyObjectListRun {}
+    set kyObjectListRunCount 0
+    lappend kyObjectListChanges adds end $kyObjectListRunParent $run $count -
+}
+trace add variable kyObjectListChanges read kyObjectListCloseRun
 
 # addobjs parentId {id label class ...} ?count?: the announcements of many
 # children of one parent at once (a layer's features), taken in as the same
@@ -58,6 +90,7 @@ proc addobjs {parent objects {count {}}} {
     }
     if {$count == 0} { return }
     if {!$kyObjectListAsked} { kyObjectListAsk }
+    kyObjectListCloseRun
     if {$count <= $run} {
         lappend kyObjectListChanges adds end $parent $objects $count -
         return
@@ -77,6 +110,7 @@ proc removeobj {id} {
 proc kyObjectListQueue {change where parent id label class} {
     global kyObjectListChanges kyObjectListAsked
     if {!$kyObjectListAsked} { kyObjectListAsk }
+    kyObjectListCloseRun
     lappend kyObjectListChanges $change $where $parent $id $label $class
     return
 }
@@ -99,6 +133,7 @@ proc kyObjectListCycle {} {
 # counting as many). Returns whether any still wait.
 proc kyObjectListUpdate {{most {}}} {
     global kyObjectListChanges
+    kyObjectListCloseRun
     if {$most eq {}} {
         # A share at a time, so that the words of one share are let go of
         # before those of the next are made.

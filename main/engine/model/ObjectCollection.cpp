@@ -89,24 +89,29 @@ struct CouplingHooks {
 void ObjectCollection::deferCoupling(Object* child)
 {
     if (!child || !posable || child->couplingSlot >= 0) return;
-    if (waitingCouplings.empty()) {
-        couplingPose = PosableStateLock::poseOf(posable);
+    if (!waitingCouplings) {
+        waitingCouplings = std::make_unique<WaitingCouplings>();
+        waitingCouplings->pose = PosableStateLock::poseOf(posable);
         posable->followersWaiting = true;
         waitingCollections().push_back(this);
     }
-    child->couplingSlot = static_cast<int>(waitingCouplings.size());
-    waitingCouplings.push_back(child);
+    std::vector<Object*>& children = waitingCouplings->children;
+    child->couplingSlot = static_cast<int>(children.size());
+    children.push_back(child);
 }
 
 void ObjectCollection::forgetWaitingCoupling(Object* child)
 {
     const int slot = child ? child->couplingSlot : -1;
-    if (slot < 0 || slot >= static_cast<int>(waitingCouplings.size()) || waitingCouplings[slot] != child) return;
-    waitingCouplings[slot] = waitingCouplings.back();
-    waitingCouplings[slot]->couplingSlot = slot;
-    waitingCouplings.pop_back();
+    if (!waitingCouplings) return;
+    std::vector<Object*>& children = waitingCouplings->children;
+    if (slot < 0 || slot >= static_cast<int>(children.size()) || children[slot] != child) return;
+    children[slot] = children.back();
+    children[slot]->couplingSlot = slot;
+    children.pop_back();
     child->couplingSlot = -1;
-    if (waitingCouplings.empty()) {
+    if (children.empty()) {
+        waitingCouplings.reset();
         auto& waiting = waitingCollections();
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
         if (posable) posable->followersWaiting = followerSlot >= 0;
@@ -131,7 +136,7 @@ void ObjectCollection::ownFollowersMade()
     waiting[followerSlot]->followerSlot = followerSlot;
     waiting.pop_back();
     followerSlot = -1;
-    if (posable && waitingCouplings.empty()) posable->followersWaiting = false;
+    if (posable && !waitingCouplings) posable->followersWaiting = false;
 }
 
 void ObjectCollection::makeWaitingFollowers()
@@ -143,13 +148,13 @@ void ObjectCollection::makeWaitingFollowers()
 
 void ObjectCollection::makeWaitingCouplings()
 {
-    if (waitingCouplings.empty()) return;
-    std::vector<Object*> children;
-    children.swap(waitingCouplings);
+    if (!waitingCouplings) return;
+    const std::unique_ptr<WaitingCouplings> taken = std::move(waitingCouplings);
+    const std::vector<Object*>& children = taken->children;
     auto& waiting = waitingCollections();
     waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
     if (posable) posable->followersWaiting = followerSlot >= 0;
-    const PosableStateLock::OwnerPose pose = couplingPose;
+    const PosableStateLock::OwnerPose& pose = taken->pose;
     for (Object* child : children)
         if (child->parent == this) {
             // A child's own followers were coupled to it before its parent was.
@@ -168,9 +173,9 @@ void ObjectCollection::makeAllWaitingCouplings()
 
 ObjectCollection::~ObjectCollection()
 {
-    if (!waitingCouplings.empty()) {
-        for (Object* child : waitingCouplings) child->couplingSlot = -1;
-        waitingCouplings.clear();
+    if (waitingCouplings) {
+        for (Object* child : waitingCouplings->children) child->couplingSlot = -1;
+        waitingCouplings.reset();
         auto& waiting = waitingCollections();
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
     }

@@ -210,9 +210,13 @@ private:
     /// The nodes whose children are collections.
     std::vector<Node*> nestedNodes;
     /// The children that wait to be coupled, and the collection's pose
-    /// when the first of them was put in.
-    std::vector<Object*> waitingCouplings;
-    PosableStateLock::OwnerPose couplingPose;
+    /// when the first of them was put in; made with the first of them and
+    /// let go of when none waits any more.
+    struct WaitingCouplings {
+        std::vector<Object*> children;
+        PosableStateLock::OwnerPose pose;
+    };
+    std::unique_ptr<WaitingCouplings> waitingCouplings;
 };
 
 #endif

@@ -34,13 +34,10 @@ const long couplingMask = 0xA042A00;
 } // namespace
 
 BasicVessel::BasicVessel()
-    : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false), modelWindow(nullptr),
-      shadowObject(nullptr), targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
+    : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false),
+      targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
       cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgStandIn(this), cmgFromWake(true), speedFromWake(true),
-      speedAvailable(true), courseAvailable(true),
-      gpsPose(nullptr),
-      bridgePose(nullptr), sternPose(nullptr), gpsLock(nullptr), bridgeLock(nullptr), sternLock(nullptr),
-      showDepth(false), geographicPositions(false)
+      speedAvailable(true), courseAvailable(true), showDepth(false), geographicPositions(false)
 {
     const float sizes[4][3] = {{2, 30, 3}, {25, 75, 18}, {5, 20, 15}, {20, 40, 18}};
     for (int i = 0; i < 4; ++i) {
@@ -76,10 +73,14 @@ BasicVessel::BasicVessel()
 
 void BasicVessel::setShadowObject(Object* object)
 {
-    shadowWatch.reset();
-    shadowObject = object && object->getPosable() ? object : nullptr;
-    if (shadowObject)
-        shadowWatch = std::make_unique<PoseDeletedWatch>(shadowObject->getPosable(), [this] { shadowObject = nullptr; });
+    object = object && object->getPosable() ? object : nullptr;
+    if (!object && !particulars) return;
+    Particulars& p = particularsMade();
+    p.shadowWatch.reset();
+    p.shadowObject = object;
+    if (object)
+        p.shadowWatch =
+            std::make_unique<PoseDeletedWatch>(object->getPosable(), [this] { particulars->shadowObject = nullptr; });
 }
 
 BasicVessel::CmgStandIn::CmgStandIn(BasicVessel* owner) : Addressable("courseMadeGood"), vessel(owner)
@@ -141,13 +142,29 @@ BasicVessel::~BasicVessel()
     ownFollowersMade();
     // The couplings go before the poses they hold.
     delete cmgLock;
-    delete gpsLock;
-    delete bridgeLock;
-    delete sternLock;
+    if (particulars) {
+        delete particulars->gpsLock;
+        delete particulars->bridgeLock;
+        delete particulars->sternLock;
+    }
     delete cmgPose;
-    delete gpsPose;
-    delete bridgePose;
-    delete sternPose;
+    if (particulars) {
+        delete particulars->gpsPose;
+        delete particulars->bridgePose;
+        delete particulars->sternPose;
+    }
+}
+
+BasicVessel::Particulars& BasicVessel::particularsMade()
+{
+    if (!particulars) particulars = std::make_unique<Particulars>();
+    return *particulars;
+}
+
+const std::string& BasicVessel::noText()
+{
+    static const std::string none;
+    return none;
 }
 
 void BasicVessel::registerType() { ObjectType<BasicVessel>::registerAs("BasicVessel", "bvessel", defaultContextMenu); }

@@ -92,9 +92,9 @@ public:
     /// vessel's own coupling concerns the pose.
     void beginCourseMadeGoodChange();
     void endCourseMadeGoodChange();
-    void setAisName(const std::string& name) { aisName = name; }
-    void setCallsign(const std::string& text) { callsign = text; }
-    void setDestination(const std::string& text) { destination = text; }
+    void setAisName(const std::string& name) { particularsMade().aisName = name; }
+    void setCallsign(const std::string& text) { particularsMade().callsign = text; }
+    void setDestination(const std::string& text) { particularsMade().destination = text; }
     /// Makes an offset pose at the offset from the vessel and its coupling.
     void establishOffset(PosableStateBase*& pose, const std::string& name, PosableStateLock*& lock,
                          const std::string& lockName, const float offset[3]);
@@ -106,9 +106,9 @@ public:
     /// pose: none); forgotten when the object is deleted.
     void setShadowObject(Object* object);
 
-    const std::string& getAisName() const { return aisName; }
-    const std::string& getCallsign() const { return callsign; }
-    const std::string& getDestination() const { return destination; }
+    const std::string& getAisName() const { return particulars ? particulars->aisName : noText(); }
+    const std::string& getCallsign() const { return particulars ? particulars->callsign : noText(); }
+    const std::string& getDestination() const { return particulars ? particulars->destination : noText(); }
     float getPartWidth(int part) const { return partWidth[part]; }
     float getPartLength(int part) const { return partLength[part]; }
     float getPartHeight(int part) const { return partHeight[part]; }
@@ -124,9 +124,9 @@ public:
     /// a query of relationships, drawing or showing it), its address held
     /// by a stand-in until then.
     bool hasCmgPose() const { return cmgPose != nullptr; }
-    PosableStateBase* getGpsPose() const { return gpsPose; }
-    PosableStateBase* getBridgePose() const { return bridgePose; }
-    PosableStateBase* getSternPose() const { return sternPose; }
+    PosableStateBase* getGpsPose() const { return particulars ? particulars->gpsPose : nullptr; }
+    PosableStateBase* getBridgePose() const { return particulars ? particulars->bridgePose : nullptr; }
+    PosableStateBase* getSternPose() const { return particulars ? particulars->sternPose : nullptr; }
     Tail& getTail() { return tail; }
     bool isTelemetryOpen() const { return telemetry && static_cast<bool>(telemetry->socket); }
     bool isCmgFromWake() const { return cmgFromWake; }
@@ -155,9 +155,33 @@ protected:
     void applyTelemetry(XmlNode position);
     void openTelemetry(int port);
 
-    std::string callsign;
-    std::string aisName;
-    std::string destination;
+    /// What few vessels are given, made when the vessel is first given any
+    /// of it: the identity texts AIS reports carry, the speeds of the
+    /// description's Position elements and their units, and the offset
+    /// poses with their couplings and the attributes that gave them.
+    struct Particulars {
+        std::string callsign;
+        std::string aisName;
+        std::string destination;
+        kyrx::TimeSequence<float> speedSeries;
+        std::string speedUnits;
+        PosableStateBase* gpsPose = nullptr;
+        PosableStateBase* bridgePose = nullptr;
+        PosableStateBase* sternPose = nullptr;
+        PosableStateLock* gpsLock = nullptr;
+        PosableStateLock* bridgeLock = nullptr;
+        PosableStateLock* sternLock = nullptr;
+        std::vector<std::pair<std::string, std::array<float, 3>>> elementOffsets;
+        /// The only window in which a child model is drawn (null: all).
+        Window3D* modelWindow = nullptr;
+        /// The object the hull's shadow falls on, and the watch that clears
+        /// it when the object's pose is deleted.
+        Object* shadowObject = nullptr;
+        std::unique_ptr<PoseDeletedWatch> shadowWatch;
+    };
+    std::unique_ptr<Particulars> particulars;
+    Particulars& particularsMade();
+    static const std::string& noText();
     Tail tail;
     bool drawTail;
     bool drawCMG;
@@ -168,10 +192,6 @@ protected:
     float hullStart;
     float sternStart;
     float bridgePosition;
-    Window3D* modelWindow;
-    Object* shadowObject;
-    /// Clears the shadow's object when its pose is deleted.
-    std::unique_ptr<PoseDeletedWatch> shadowWatch;
     float bowReach;
     float targetInnerSize;
     float targetOuterSize;
@@ -191,6 +211,8 @@ protected:
     private:
         BasicVessel* vessel;
     };
+    Window3D* getModelWindow() const { return particulars ? particulars->modelWindow : nullptr; }
+    Object* getShadowObject() const { return particulars ? particulars->shadowObject : nullptr; }
     /// The course-made-good pose's node: the stand-in's, or the pose's.
     DottedAddress* cmgNode();
     PosableStateBase* cmgPose;
@@ -213,12 +235,6 @@ protected:
     bool courseAvailable;
     /// The last speed given, in knots.
     float speedInKnots = 0;
-    PosableStateBase* gpsPose;
-    PosableStateBase* bridgePose;
-    PosableStateBase* sternPose;
-    PosableStateLock* gpsLock;
-    PosableStateLock* bridgeLock;
-    PosableStateLock* sternLock;
     double previousPosition[3];
     /// What a vessel keeps once a telemetry port is opened: the socket, the
     /// projection of the datagrams' positions and the buffer they are read
@@ -229,16 +245,13 @@ protected:
         std::string buffer;
     };
     std::unique_ptr<Telemetry> telemetry;
-    kyrx::TimeSequence<float> speedSeries;
     bool showDepth;
-    std::string speedUnits;
     /// Positions of the description and of telemetry are longitude and
     /// latitude.
     bool geographicPositions;
     ReportOnce telemetryFaults;
-    // What the scene element gave that the vessel keeps only in its poses
-    // and socket: the offset attributes and the telemetry port.
-    std::vector<std::pair<std::string, std::array<float, 3>>> elementOffsets;
+    // The telemetry port the scene element gave, which the vessel keeps
+    // otherwise only in its socket.
     int telemetryPort = 0;
 };
 

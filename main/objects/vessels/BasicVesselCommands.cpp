@@ -50,9 +50,18 @@ struct BasicVesselWords {
         return w.answer("");
     }
     static int opaque(BasicVessel& v, const CommandWords& w) { return byteWord(w, v.opaque); }
-    static int callsign(BasicVessel& v, const CommandWords& w) { return textWord(w, v.callsign); }
-    static int aisName(BasicVessel& v, const CommandWords& w) { return textWord(w, v.aisName); }
-    static int destination(BasicVessel& v, const CommandWords& w) { return textWord(w, v.destination); }
+    static int callsign(BasicVessel& v, const CommandWords& w)
+    {
+        return w.count() == 1 ? textWord(w, v.particularsMade().callsign) : w.answer(v.getCallsign());
+    }
+    static int aisName(BasicVessel& v, const CommandWords& w)
+    {
+        return w.count() == 1 ? textWord(w, v.particularsMade().aisName) : w.answer(v.getAisName());
+    }
+    static int destination(BasicVessel& v, const CommandWords& w)
+    {
+        return w.count() == 1 ? textWord(w, v.particularsMade().destination) : w.answer(v.getDestination());
+    }
     static int cogPitch(BasicVessel& v, const CommandWords& w) { return byteWord(w, v.cogPitch); }
     static int drawCMG(BasicVessel& v, const CommandWords& w)
     {
@@ -108,7 +117,7 @@ struct BasicVesselWords {
             }
             redraw();
         }
-        return w.answer(addressOf(v.shadowObject));
+        return w.answer(addressOf(v.getShadowObject()));
     }
 
     static const CommandTable<BasicVessel>& table()
@@ -149,8 +158,8 @@ int BasicVessel::list(Tcl_Interp* interp)
 
 void BasicVessel::setModelWindow(Window3D* window)
 {
-    if (window == modelWindow) return;
-    modelWindow = window;
+    if (window == getModelWindow()) return;
+    particularsMade().modelWindow = window;
     if (globalInputMediator) globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
 }
 
@@ -160,14 +169,14 @@ void BasicVessel::ShowInfo(unsigned*, int)
     if (!scene) return;
     ObjectRegistrationEntry* entry = getRegistrationEntry();
     scene->appendInfo("Type:\t" + (entry ? entry->className : std::string()) + "\n", false);
-    if (aisName.empty()) {
+    if (getAisName().empty()) {
         scene->appendInfo("Name:\t" + GetLabel() + "\n", false);
     } else {
-        scene->appendInfo("AIS Nam:" + aisName + "\n", false);
+        scene->appendInfo("AIS Nam:" + getAisName() + "\n", false);
         scene->appendInfo("MMSI:\t" + GetLabel() + "\n", false);
     }
-    if (!callsign.empty()) scene->appendInfo("Callsgn:" + callsign + "\n", false);
-    if (!destination.empty()) scene->appendInfo("Dest.:\t" + destination + "\n", false);
+    if (!getCallsign().empty()) scene->appendInfo("Callsgn:" + getCallsign() + "\n", false);
+    if (!getDestination().empty()) scene->appendInfo("Dest.:\t" + getDestination() + "\n", false);
     // A speed given is shown in knots; one that only the wake gives is the
     // line's length.
     const double shownSpeed =

@@ -153,7 +153,7 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
     glEnable(GL_LIGHTING);
 
     const kyrx::Point<double> P = posable->getPosition(PoseMask::CurrentPosition);
-    if (shadowObject) {
+    if (Object* shadowObject = getShadowObject()) {
         const float ground = shadowObject->GetHeightNear(P[0], P[1], bowReach, 0);
         if (ground > -1e7f) {
             glShadeModel(GL_FLAT);
@@ -173,7 +173,7 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
     glPushMatrix();
     if (s > 1 && MainWindow::getInterfaceType() == 1) glScaled(s, s, 1);
     if (toggle == 0) {
-        if (!IsEmpty() && (!modelWindow || modelWindow == window)) {
+        if (!IsEmpty() && (!getModelWindow() || getModelWindow() == window)) {
             ObjectCollection::DrawLowRes(detail, window);
             glPopMatrix();
         } else {
@@ -217,14 +217,14 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
         glPopMatrix();
     }
 
-    if (window && !aisName.empty()) {
+    if (window && !getAisName().empty()) {
         double x = 0, y = 0;
         if (window->getCursorPosOnPlane(x, y, P[2])) {
             const double dx = x - P[0], dy = y - P[1];
             if (dx * dx + dy * dy < 900.0 * s * s) {
                 glDisable(GL_LIGHTING);
                 glColor4f(1, 1, 1, 0.7f);
-                window->printAt(0, 0, P[2] + 3, aisName.c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
+                window->printAt(0, 0, P[2] + 3, getAisName().c_str(), 1, GLUT_BITMAP_HELVETICA_10, 0, 0, false);
             }
         }
     }
@@ -239,12 +239,12 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
         if (history && history->getPositionOrientation(lastHistoryTime, at, o, above)) depth = at[2];
         text << depth << " m";
     }
-    if (!speedSeries.empty()) {
+    if (particulars && !particulars->speedSeries.empty()) {
         const double offset = history ? history->getTimeOffset() : 0.0;
-        auto latest = speedSeries.GetLatest(kyrx::Time(lastHistoryTime + offset));
-        if (latest != speedSeries.end()) {
+        auto latest = particulars->speedSeries.GetLatest(kyrx::Time(lastHistoryTime + offset));
+        if (latest != particulars->speedSeries.end()) {
             if (showDepth) text << ", ";
-            text << latest->second << " " << speedUnits;
+            text << latest->second << " " << particulars->speedUnits;
         }
     }
     if (window && !text.str().empty()) {

@@ -139,7 +139,7 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
     static const auto readOffset = [](V& v, R r) {
         std::array<float, 3> offset = {0, 0, 0};
         readNumbers(r.a, offset.data(), 3);
-        keepOffset(v.elementOffsets, r.name, offset.data());
+        keepOffset(v.particularsMade().elementOffsets, r.name, offset.data());
         return offset;
     };
     static const AttributeTable<BasicVessel, Read> attributes{
@@ -149,14 +149,21 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
         {"bridge_size", [](V& v, R r) { readSize(v, r, 3); }},
         {"bridge_nudge", [](V&, R r) { readNumber(r.a, r.nudge); }},
         {"gps_offset",
-         [](V& v, R r) { v.establishOffset(v.gpsPose, "GPS", v.gpsLock, "lockFromGPS", readOffset(v, r).data()); }},
+         [](V& v, R r) {
+             const std::array<float, 3> offset = readOffset(v, r);
+             v.establishOffset(v.particulars->gpsPose, "GPS", v.particulars->gpsLock, "lockFromGPS", offset.data());
+         }},
         {"bridge_offset",
          [](V& v, R r) {
-             v.establishOffset(v.bridgePose, "Bridge", v.bridgeLock, "lockFromBridge", readOffset(v, r).data());
+             const std::array<float, 3> offset = readOffset(v, r);
+             v.establishOffset(v.particulars->bridgePose, "Bridge", v.particulars->bridgeLock, "lockFromBridge",
+                               offset.data());
          }},
         {"stern_offset",
          [](V& v, R r) {
-             v.establishOffset(v.sternPose, "Stern", v.sternLock, "lockFromStern", readOffset(v, r).data());
+             const std::array<float, 3> offset = readOffset(v, r);
+             v.establishOffset(v.particulars->sternPose, "Stern", v.particulars->sternLock, "lockFromStern",
+                               offset.data());
          }},
         {"telemetryPort",
          [](V& v, R r) {
@@ -174,7 +181,7 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
         {"draw_tail", [](V& v, R r) { v.drawTail = r.a.IsTrue(); }},
         {"draw_cmg", [](V& v, R r) { v.drawCMG = r.a.IsTrue(); }},
         {"show_depth", [](V& v, R r) { v.showDepth = r.a.IsTrue(); }},
-        {"speed_units", [](V& v, R r) { v.speedUnits = r.a.Value(); }},
+        {"speed_units", [](V& v, R r) { v.particularsMade().speedUnits = r.a.Value(); }},
         {"projection", [](V& v, R r) { v.geographicPositions = r.a.Value() == "Geographic"; }},
     };
     float nudge = 0;
@@ -211,7 +218,8 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
             if ((a = child.GetFirstAttribute("roll"))) readNumber(a, roll);
         }
         float speed;
-        if ((a = child.GetFirstAttribute("speed")) && readNumber(a, speed)) speedSeries[kyrx::Time(sampleTime)] = speed;
+        if ((a = child.GetFirstAttribute("speed")) && readNumber(a, speed))
+            particularsMade().speedSeries[kyrx::Time(sampleTime)] = speed;
         previousPosition[0] = x;
         previousPosition[1] = y;
         previousPosition[2] = z;
@@ -233,7 +241,8 @@ void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem
         element.setNumbers(sizeNames[part], {partWidth[part], partLength[part], partHeight[part]});
     const float nudge = bridgePosition - bowStart / 4;
     if (nudge != 0) element.set("bridge_nudge", nudge);
-    for (const auto& offset : elementOffsets) element.setNumbers(offset.first, offset.second.data(), 3);
+    if (particulars)
+        for (const auto& offset : particulars->elementOffsets) element.setNumbers(offset.first, offset.second.data(), 3);
     if (telemetryPort > 0) element.set("telemetryPort", telemetryPort);
     element.set("target_inner_size", targetInnerSize);
     element.set("target_outer_size", targetOuterSize);
@@ -242,14 +251,16 @@ void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem
     element.setFlag("draw_tail", drawTail);
     element.setFlag("draw_cmg", drawCMG);
     element.setFlag("show_depth", showDepth);
-    if (!speedUnits.empty()) element.set("speed_units", speedUnits);
+    if (particulars && !particulars->speedUnits.empty()) element.set("speed_units", particulars->speedUnits);
     if (geographicPositions) element.set("projection", "Geographic");
     // The samples as the element gives them: geographic ones go back to
     // longitude and latitude.
     kyrx::geo::Projection projection;
     if (geographicPositions && Scene3D::mainScene)
         projection = kyrx::geo::Projection(spatialReference, Scene3D::mainScene->getSpatialReference());
-    auto speed = speedSeries.begin();
+    static const kyrx::TimeSequence<float> noSpeeds;
+    const kyrx::TimeSequence<float>& speeds = particulars ? particulars->speedSeries : noSpeeds;
+    auto speed = speeds.begin();
     if (ObjectHistory* track = getHistory()) {
         for (TimeSequence::TimeSequenceNode* n = track->getHead(); n; n = n->next) {
             const PoseSnapshotNode* sample = static_cast<const PoseSnapshotNode*>(n->payload);
@@ -267,8 +278,8 @@ void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem
             const kyrx::Point<double>& pht = sample->orientation.axis;
             position.setNumbers("orientation", {pht[2], pht[0], pht[1]});
             if (sample->scale != -1.0f) position.set("altitude", sample->scale);
-            while (speed != speedSeries.end() && static_cast<double>(speed->first) < n->time) ++speed;
-            if (speed != speedSeries.end() && static_cast<double>(speed->first) == n->time)
+            while (speed != speeds.end() && static_cast<double>(speed->first) < n->time) ++speed;
+            if (speed != speeds.end() && static_cast<double>(speed->first) == n->time)
                 position.set("speed", speed->second);
         }
     }

@@ -54,9 +54,8 @@ const RingTable& ringTable()
 } // namespace
 
 Tail::Tail(int rings, float tubeRadius)
-    : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)), side(0, 0, 0), up(0, 0, 0),
-      direction(0, 0, 0), lastPosition(0, 0, 0), positionBefore(0, 0, 0), viewOrigin(0, 0, 0), radius(tubeRadius),
-      ringlessSlot(-1)
+    : head(0), count(0), limit(std::max(rings, 2)), capacity(std::max(rings, 2)), radius(tubeRadius),
+      ringlessSlot(-1), lastPosition(0, 0, 0)
 {
 }
 
@@ -69,9 +68,12 @@ std::array<float, 3> Tail::colorOfSegment(int k) const
     return {fade * dim, fade * dim, 0.8f * dim};
 }
 
-void Tail::ensureFrames()
+Tail::Rings& Tail::ensureFrames()
 {
-    if (frames.empty()) frames.assign(static_cast<std::size_t>(capacity), Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)});
+    if (!rings) rings = std::make_unique<Rings>();
+    if (rings->frames.empty())
+        rings->frames.assign(static_cast<std::size_t>(capacity), Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)});
+    return *rings;
 }
 
 int Tail::slotBefore(int k) const
@@ -105,16 +107,16 @@ kyrx::Point<double> Tail::vertexOf(const Frame& frame, int j, short* normal) con
 
 void Tail::buildRing(int slot)
 {
-    P* ring = &ringPoints[static_cast<std::size_t>(slot) * pointsPerRing];
-    short* normals = &ringNormals[static_cast<std::size_t>(slot) * pointsPerRing * 3];
-    for (int j = 0; j < pointsPerRing; ++j) ring[j] = vertexOf(frames[slot], j, &normals[3 * j]);
+    P* ring = &rings->ringPoints[static_cast<std::size_t>(slot) * pointsPerRing];
+    short* normals = &rings->ringNormals[static_cast<std::size_t>(slot) * pointsPerRing * 3];
+    for (int j = 0; j < pointsPerRing; ++j) ring[j] = vertexOf(rings->frames[slot], j, &normals[3 * j]);
 }
 
 kyrx::Point<double> Tail::ringVertex(int k, int j) const
 {
     // A wake without frames has every slot's frame at zero.
-    if (frames.empty()) return vertexOf(Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)}, j);
-    return vertexOf(frames[slotBefore(k)], j);
+    if (!rings || rings->frames.empty()) return vertexOf(Frame{P(0, 0, 0), P(0, 0, 0), P(0, 0, 0)}, j);
+    return vertexOf(rings->frames[slotBefore(k)], j);
 }
 
 void Tail::newPosition(const kyrx::Point<double>& p)
@@ -129,20 +131,20 @@ void Tail::newPosition(const kyrx::Point<double>& p)
         lastPosition = p;
         ringlessSlot = head;
     } else {
+        Rings& r = ensureFrames();
         if (count == 1) {
-            direction = p - lastPosition;
-            side = P(direction[2], direction[0], direction[1]);
+            r.direction = p - lastPosition;
+            r.side = P(r.direction[2], r.direction[0], r.direction[1]);
         } else {
             // The step over two positions, centred on the last; the side
             // keeps its direction so that the rings do not twist.
-            direction = p - positionBefore;
+            r.direction = p - r.positionBefore;
         }
-        up = unit(cross(direction, side));
-        side = unit(cross(up, direction));
-        ensureFrames();
-        frames[head] = Frame{p, side, up};
-        if (!ringPoints.empty()) buildRing(head);
-        positionBefore = lastPosition;
+        r.up = unit(cross(r.direction, r.side));
+        r.side = unit(cross(r.up, r.direction));
+        r.frames[head] = Frame{p, r.side, r.up};
+        if (!r.ringPoints.empty()) buildRing(head);
+        r.positionBefore = lastPosition;
         lastPosition = p;
     }
     count = std::min(count + 1, capacity);
@@ -180,31 +182,31 @@ float Tail::getAverageCourse(int n, PosableStateBase* pose)
 void Tail::DrawIn(Window3D* window)
 {
     double r = 1.0;
-    viewOrigin = P(0, 0, 0);
+    P viewOrigin(0, 0, 0);
     if (window) {
         if (ViewManager* view = window->getViewInfo()) viewOrigin = view->getReferencePoint();
         if (PosableStateBase* viewPose = window->getPoseInfo()) r = viewPose->getScale(PoseMask::CurrentScale);
     }
-    if (ringPoints.empty()) {
+    Rings& made = ensureFrames();
+    if (made.ringPoints.empty()) {
         // First drawn: every slot gets the ring its frame makes.
-        ensureFrames();
-        ringPoints.assign(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0));
-        ringNormals.assign(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0);
+        made.ringPoints.assign(static_cast<std::size_t>(capacity) * pointsPerRing, P(0, 0, 0));
+        made.ringNormals.assign(static_cast<std::size_t>(capacity) * pointsPerRing * 3, 0);
         for (int slot = 0; slot < capacity; ++slot) buildRing(slot);
     }
     glShadeModel(GL_FLAT);
     glPushMatrix();
     glLineWidth(2.0f);
     const int m = std::min(limit, count);
-    auto vertex = [this](const P& p) {
+    auto vertex = [&viewOrigin](const P& p) {
         glVertex3f(static_cast<float>(p[0] - viewOrigin[0]), static_cast<float>(p[1] - viewOrigin[1]),
                    static_cast<float>(p[2] - viewOrigin[2]));
     };
     for (int k = 0; k < m - 2; ++k) {
         glColor3fv(colorOfSegment(k).data());
         const int s = slotBefore(k), t = slotBefore(k + 1);
-        const P* later = &ringPoints[static_cast<std::size_t>(s) * pointsPerRing];
-        const P* earlier = &ringPoints[static_cast<std::size_t>(t) * pointsPerRing];
+        const P* later = &made.ringPoints[static_cast<std::size_t>(s) * pointsPerRing];
+        const P* earlier = &made.ringPoints[static_cast<std::size_t>(t) * pointsPerRing];
         if (r <= 0.001) {
             glBegin(GL_LINES);
             vertex(earlier[0]);
@@ -212,8 +214,8 @@ void Tail::DrawIn(Window3D* window)
             glEnd();
             continue;
         }
-        const short* laterNormals = &ringNormals[static_cast<std::size_t>(s) * pointsPerRing * 3];
-        const short* earlierNormals = &ringNormals[static_cast<std::size_t>(t) * pointsPerRing * 3];
+        const short* laterNormals = &made.ringNormals[static_cast<std::size_t>(s) * pointsPerRing * 3];
+        const short* earlierNormals = &made.ringNormals[static_cast<std::size_t>(t) * pointsPerRing * 3];
         glBegin(GL_QUAD_STRIP);
         for (int j = 0; j <= pointsPerRing; ++j) {
             const int i = j % pointsPerRing;

@@ -4,6 +4,7 @@
 #include "kyrx/math/Point.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class PosableStateBase;
@@ -51,38 +52,42 @@ private:
         kyrx::Point<double> side;
         kyrx::Point<double> up;
     };
+    struct Rings;
 
     int slotBefore(int k) const;
-    /// Makes the frames of every slot (all zero) when there are none.
-    void ensureFrames();
+    /// Makes the rings' part and the frames of every slot (all zero) when
+    /// there are none.
+    Rings& ensureFrames();
     bool ringlessSlotInUse() const;
     /// Vertex j of the ring of the frame, and its normal scaled to 16 bits.
     kyrx::Point<double> vertexOf(const Frame& frame, int j, short* normal = nullptr) const;
     /// The points and normals of the slot's ring, from its frame.
     void buildRing(int slot);
 
+    /// What a wake keeps once it has a ring (a wake that never moves
+    /// holds none of it): the frame of each slot, the ring vertices and
+    /// normals, made when the wake is first drawn and from then on as each
+    /// position arrives, and the direction of travel the rings follow.
+    struct Rings {
+        std::vector<Frame> frames;
+        std::vector<kyrx::Point<double>> ringPoints;
+        std::vector<short> ringNormals;
+        kyrx::Point<double> side{0, 0, 0};
+        kyrx::Point<double> up{0, 0, 0};
+        kyrx::Point<double> direction{0, 0, 0};
+        kyrx::Point<double> positionBefore{0, 0, 0};
+    };
+
     int head;
     int count;
     int limit;
     int capacity;
-    /// The frame of each slot, made when the first ring is (a wake that
-    /// never moves holds none).
-    std::vector<Frame> frames;
-    /// The ring vertices and normals, made when the wake is first drawn
-    /// (a wake that is never drawn holds its frames alone) and from then on
-    /// as each position arrives.
-    std::vector<kyrx::Point<double>> ringPoints;
-    std::vector<short> ringNormals;
-    kyrx::Point<double> side;
-    kyrx::Point<double> up;
-    kyrx::Point<double> direction;
-    kyrx::Point<double> lastPosition;
-    kyrx::Point<double> positionBefore;
-    kyrx::Point<double> viewOrigin;
     float radius;
     /// The slot of the first position after an empty wake, which has no
     /// ring, or -1.
     int ringlessSlot;
+    kyrx::Point<double> lastPosition;
+    std::unique_ptr<Rings> rings;
 };
 
 #endif

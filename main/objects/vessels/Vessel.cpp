@@ -66,8 +66,7 @@ Vessel::Vessel()
       shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), showPredictor(1),
       lastSnapshot(nullptr), currentDirection(0), currentStrength(0), crosstrackX(0), crosstrackY(0),
       crosstrackPath(nullptr), crosstrackPathId(-1), showCrosstrack(0), crosstrackSegment(0), dumpLog(nullptr),
-      fixesSeen(0), predictorTime(-std::numeric_limits<double>::infinity()), projectionFrom(nullptr),
-      projectionTo(nullptr)
+      fixesSeen(0), predictorTime(-std::numeric_limits<double>::infinity())
 {
     anchorOffset[0] = anchorOffset[1] = anchorOffset[2] = 0;
     color[0] = 0.7f;
@@ -80,17 +79,21 @@ Vessel::Vessel()
 Vessel::~Vessel()
 {
     // The scene clock must not keep reading a receiver that is gone.
-    if (Scene3D::timeControl)
-        for (const std::unique_ptr<NmeaSource>& source : ownedSources)
-            if (Scene3D::timeControl->getRTsource() == source.get()) Scene3D::timeControl->setRTsource(nullptr);
-    // Sources that share a log go before the one that owns it.
-    for (auto s = ownedSources.rbegin(); s != ownedSources.rend(); ++s) s->reset();
+    if (receivers) {
+        std::vector<std::unique_ptr<NmeaSource>>& owned = receivers->ownedSources;
+        if (Scene3D::timeControl)
+            for (const std::unique_ptr<NmeaSource>& source : owned)
+                if (Scene3D::timeControl->getRTsource() == source.get()) Scene3D::timeControl->setRTsource(nullptr);
+        // Sources that share a log go before the one that owns it.
+        for (auto s = owned.rbegin(); s != owned.rend(); ++s) s->reset();
+    }
     if (dumpLog) std::fclose(dumpLog);
 }
 
 void Vessel::Unload()
 {
-    for (const std::unique_ptr<NmeaSource>& source : ownedSources) source->close();
+    if (receivers)
+        for (const std::unique_ptr<NmeaSource>& source : receivers->ownedSources) source->close();
     BasicVessel::Unload();
 }
 
@@ -122,30 +125,39 @@ int Vessel::processField(int keyword, char** fields)
     return BasicVessel::processField(keyword, fields);
 }
 
+Vessel::Receivers& Vessel::receiversMade()
+{
+    if (!receivers) receivers = std::make_unique<Receivers>();
+    return *receivers;
+}
+
 Vessel::DataSource* Vessel::find(const std::string& type)
 {
-    auto at = sources.find(type);
-    return at == sources.end() ? nullptr : &at->second;
+    if (!receivers) return nullptr;
+    auto at = receivers->sources.find(type);
+    return at == receivers->sources.end() ? nullptr : &at->second;
 }
 
 const Vessel::DataSource* Vessel::getSource(const std::string& type) const
 {
-    auto at = sources.find(type);
-    return at == sources.end() ? nullptr : &at->second;
+    if (!receivers) return nullptr;
+    auto at = receivers->sources.find(type);
+    return at == receivers->sources.end() ? nullptr : &at->second;
 }
 
 NmeaSource* Vessel::own(NmeaSource* source)
 {
-    ownedSources.emplace_back(source);
+    receiversMade().ownedSources.emplace_back(source);
     return source;
 }
 
 void Vessel::replace(DataSource& record, NmeaSource* source)
 {
     // A source replaced by another is closed; nothing polls it again.
-    for (auto s = ownedSources.begin(); s != ownedSources.end(); ++s)
+    std::vector<std::unique_ptr<NmeaSource>>& owned = receiversMade().ownedSources;
+    for (auto s = owned.begin(); s != owned.end(); ++s)
         if (record.source && s->get() == record.source) {
-            ownedSources.erase(s);
+            owned.erase(s);
             break;
         }
     record.source = own(source);
@@ -209,6 +221,9 @@ void Vessel::poll(NmeaSource& source, int paced)
 
 void Vessel::makeSources(const boost::filesystem::path& dir)
 {
+    // A vessel without sources has nothing to make.
+    if (!receivers) return;
+    std::map<std::string, DataSource>& sources = receivers->sources;
     DataSource* gpsRecord = find("gps");
     Gps* networkGps = nullptr;
     if (gpsRecord && (!gpsRecord->address.empty() || gpsRecord->udp)) {
@@ -318,7 +333,7 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     for (XmlNode child = node.GetFirstNode("Source"); child; child.Next("Source")) {
         XmlAttribute type = child.GetFirstAttribute("type");
         if (!type) continue;
-        DataSource& record = sources[type.Value()] = DataSource();
+        DataSource& record = receiversMade().sources[type.Value()] = DataSource();
         for (XmlAttribute a = child.GetFirstAttribute(); a; ++a)
             sourceAttributes.read(record, a.Name(), SourceAttribute{a, *this, dir});
     }
@@ -335,7 +350,8 @@ void Vessel::SaveXMLattributes(XmlElement& element, const boost::filesystem::pat
 {
     BasicVessel::SaveXMLattributes(element, dir);
     element.setNumbers("anchor_offset", anchorOffset, 3);
-    for (const auto& entry : sources) {
+    if (!receivers) return;
+    for (const auto& entry : receivers->sources) {
         const DataSource& record = entry.second;
         XmlElement& source = element.add("Source");
         source.set("type", entry.first);

@@ -120,8 +120,19 @@ private:
     kyrx::Point<double> project(double latitude, double longitude);
     void forgetHistory();
 
-    std::map<std::string, DataSource> sources;
-    std::vector<std::unique_ptr<NmeaSource>> ownedSources;
+    /// What a vessel keeps once its description gives it a source (most
+    /// vessels have none): the configured sources by type, the sources
+    /// made for them, and the projection of fixes with the references it
+    /// was made from.
+    struct Receivers {
+        std::map<std::string, DataSource> sources;
+        std::vector<std::unique_ptr<NmeaSource>> ownedSources;
+        kyrx::geo::Projection fixProjection;
+        const void* projectionFrom = nullptr;
+        const void* projectionTo = nullptr;
+    };
+    std::unique_ptr<Receivers> receivers;
+    Receivers& receiversMade();
     float sounderReading;
     float shownDepth;
     float rudderReading;
@@ -141,13 +152,9 @@ private:
     int showCrosstrack;
     int crosstrackSegment;
     std::FILE* dumpLog;
-    /// The GPS fixes seen, the scene time the predictor was last fed, and
-    /// the projection of fixes with the references it was made from.
+    /// The GPS fixes seen and the scene time the predictor was last fed.
     long fixesSeen;
     double predictorTime;
-    kyrx::geo::Projection fixProjection;
-    const void* projectionFrom;
-    const void* projectionTo;
 };
 
 #endif

@@ -41,12 +41,13 @@ kyrx::Point<double> Vessel::project(double latitude, double longitude)
     Scene3D* scene = Scene3D::mainScene;
     kyrx::ogr::SpatialReference target = scene ? scene->getSpatialReference() : kyrx::ogr::SpatialReference();
     // The projection is made again only when either reference changes.
-    if (!fixProjection || projectionFrom != spatialReference.get() || projectionTo != target.get()) {
-        fixProjection = kyrx::geo::Projection(spatialReference, target);
-        projectionFrom = spatialReference.get();
-        projectionTo = target.get();
+    Receivers& made = receiversMade();
+    if (!made.fixProjection || made.projectionFrom != spatialReference.get() || made.projectionTo != target.get()) {
+        made.fixProjection = kyrx::geo::Projection(spatialReference, target);
+        made.projectionFrom = spatialReference.get();
+        made.projectionTo = target.get();
     }
-    return fixProjection(latitude, longitude, 0.0);
+    return made.fixProjection(latitude, longitude, 0.0);
 }
 
 void Vessel::recordFix(Gps& gps)
