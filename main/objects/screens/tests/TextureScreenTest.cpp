@@ -48,6 +48,17 @@ struct Screens : ::testing::Test {
         writePPM(folder.file(name + ".ppm"), w, h, pattern(w, h));
         run("convert " + folder.file(name + ".ppm") + " " + folder.file(name));
     }
+    // A screen read from a scene element whose distortion grid is the CDL
+    // text made into <name>.nc by ncgen (not yet initialised).
+    void readGridScreen(TextureScreen& s, const std::string& name, const std::string& cdl)
+    {
+        folder.write(name + ".cdl", cdl);
+        ASSERT_TRUE(run("ncgen -o " + folder.file(name + ".nc") + " " + folder.file(name + ".cdl")));
+        folder.write(name + ".kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"" + name + ".nc\"/></KY>");
+        kyrx::xml::Doc doc;
+        doc.ParseFile(folder / (name + ".kyx"));
+        s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    }
     kyrx::test::TempFolder folder{"kyscreen"};
 };
 
@@ -340,18 +351,12 @@ TEST_F(Screens, DistortionGridsThatCannotBeReadSayWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string name = c.name;
-        folder.write(name + ".cdl", c.cdl);
-        ASSERT_TRUE(run("ncgen -o " + folder.file(name + ".nc") + " " + folder.file(name + ".cdl")));
-        folder.write(name + ".kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"" + name + ".nc\"/></KY>");
-        kyrx::xml::Doc doc;
-        doc.ParseFile(folder / (name + ".kyx"));
         TextureScreen s;
-        s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+        readGridScreen(s, c.name, c.cdl);
         ReportCatcher caught;
         s.init();
         EXPECT_FALSE(s.isGridLoaded());
-        EXPECT_NE(caught.errors.find("Error loading first grid in netcdf file. " + folder.file(name + ".nc") + ": "),
+        EXPECT_NE(caught.errors.find("Error loading first grid in netcdf file. " + folder.file(std::string(c.name) + ".nc") + ": "),
                   std::string::npos)
             << caught.errors;
         EXPECT_NE(caught.errors.find(c.says), std::string::npos) << caught.errors;
@@ -387,13 +392,8 @@ TEST_F(Screens, DistortionGridsUnpackTheirNodesAndTimes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
-        folder.write(name + ".cdl", cdl(c.times));
-        ASSERT_TRUE(run("ncgen -o " + folder.file(name + ".nc") + " " + folder.file(name + ".cdl")));
-        folder.write(name + ".kyx", "<KY><Object type=\"TextureScreen\" distortion_grid_file=\"" + name + ".nc\"/></KY>");
-        kyrx::xml::Doc doc;
-        doc.ParseFile(folder / (name + ".kyx"));
         TextureScreen s;
-        s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+        readGridScreen(s, name, cdl(c.times));
         ReportCatcher caught;
         s.init();
         ASSERT_TRUE(s.isGridLoaded()) << caught.all();
