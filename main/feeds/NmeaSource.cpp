@@ -481,23 +481,28 @@ void NmeaSource::handleText(char* text, std::size_t length)
         // A tag block (\s:station,c:1700000000*hh\ before a sentence, as
         // NMEA 4 receivers and their logs write it) is no sentence: the
         // sentence after it is read on its own.
+        // Its text is kept for the sentence after it.
         if (*p == '\\') {
             char* close = static_cast<char*>(std::memchr(p + 1, '\\', static_cast<std::size_t>(end - p - 1)));
             if (close) {
+                tagBlock.assign(p + 1, static_cast<std::size_t>(close - p - 1));
                 p = close + 1;
                 continue;
             }
         }
-        // A sentence runs to the next start character or line end.
+        // A sentence runs to the next start character, tag block or line
+        // end.
         char* q = p + 1;
-        while (q < end && *q != '$' && *q != '!' && *q != '\r' && *q != '\n') ++q;
+        while (q < end && *q != '$' && *q != '!' && *q != '\\' && *q != '\r' && *q != '\n') ++q;
         char saved = (q < end) ? *q : '\0';
         if (q < end) *q = '\0';
         handleSentence(p, static_cast<std::size_t>(q - p));
+        tagBlock.clear();
         if (q < end) *q = saved;
         p = q;
-        while (p < end && *p != '$' && *p != '!') ++p;
+        while (p < end && *p != '$' && *p != '!' && *p != '\\') ++p;
     }
+    tagBlock.clear();
 }
 
 void NmeaSource::handleSentence(char* sentence, std::size_t length)

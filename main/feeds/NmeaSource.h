@@ -162,6 +162,9 @@ protected:
     ReportOnce faults;
     /// What the source reads from, for messages ("UDP port 5000", a file).
     std::string describe() const;
+    /// The tag block before the sentence being processed (its text between
+    /// the backslashes, "s:station,g:1-2-17*hh"); empty when it has none.
+    std::string tagBlock;
 
 private:
     void openPort(std::string address, int port, bool udp);
