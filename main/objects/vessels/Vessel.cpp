@@ -34,6 +34,9 @@ const char* const Vessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCA
 namespace {
 
 const int anchorOffsetKeyword = 16;
+// The fields of an RSA sentence read: the starboard (or single) rudder's
+// angle in degrees and its status.
+NmeaSource::NMEA_ValueType rudderTypes[2] = {NmeaSource::NMEA_FLOAT, NmeaSource::NMEA_CHAR};
 // Replay lines read while a file source is loaded, before the first fix
 // places the vessel.
 const int primingLines = 50;
@@ -62,7 +65,7 @@ const char* publishedName(const std::string& type)
 
 Vessel::Vessel()
     : sounderReading(std::numeric_limits<float>::quiet_NaN()), shownDepth(std::numeric_limits<float>::quiet_NaN()),
-      rudderReading(std::numeric_limits<float>::quiet_NaN()),
+      rudderReading(std::numeric_limits<float>::quiet_NaN()), rudderStatus('\0'), rudderFields{&rudderReading, &rudderStatus},
       shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), showPredictor(1),
       lastSnapshot(nullptr), currentDirection(0), currentStrength(0), crosstrackX(0), crosstrackY(0),
       crosstrackPath(nullptr), crosstrackPathId(-1), showCrosstrack(0), crosstrackSegment(0), dumpLog(nullptr),
@@ -156,7 +159,7 @@ void Vessel::watch(const std::string& type, DataSource& record)
     NmeaSource* source = record.source;
     if (!source) return;
     if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &sounderReading);
-    if (type == "rudder") source->watchFor('$', "RSA", 3, 0, NmeaSource::NMEA_FLOAT, &rudderReading);
+    if (type == "rudder") source->watchFor('$', "RSA", 3, 2, rudderTypes, rudderFields);
     if (!record.talkerFilter.empty()) {
         source->setFilterPrefix(record.talkerFilter);
         if (!record.talkerFilterInclusive) source->setFilterType(NmeaSource::FILTER_EXCLUDE);

@@ -125,6 +125,10 @@ private:
     float sounderReading;
     float shownDepth;
     float rudderReading;
+    /// The status of the last RSA sentence's reading ('V': invalid), and
+    /// the targets of the rudder's watch: the angle and its status.
+    char rudderStatus;
+    void* rudderFields[2];
     float shownRudderAngle;
     float lastSpeed;
     std::unique_ptr<VesselPredictor> predictor;

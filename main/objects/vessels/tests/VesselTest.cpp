@@ -143,6 +143,16 @@ TEST_F(VesselTest, SourcesComeFromTheDescription)
     v->Idle(fixTime + 1);
     EXPECT_FLOAT_EQ(12.5f, v->getShownRudderAngle());
     EXPECT_FLOAT_EQ(20.5f, v->getShownDepth());
+    // A reading the sensor marks invalid (V) is no reading, as an empty
+    // one is none; the next valid one counts again.
+    feed(v, rudder, nmeaSentence("$RARSA,30.0,V,,V"), 100);
+    EXPECT_TRUE(std::isnan(v->getRudderReading())) << v->getRudderReading();
+    EXPECT_FLOAT_EQ(12.5f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
+    feed(v, rudder, nmeaSentence("$RARSA,,A,,V"), 100);
+    EXPECT_TRUE(std::isnan(v->getRudderReading())) << v->getRudderReading();
+    feed(v, rudder, nmeaSentence("$RARSA,30.0,V,,V") + nmeaSentence("$RARSA,-5.0,A,,V"), 100);
+    EXPECT_FLOAT_EQ(-5.0f, v->getRudderReading());
+    EXPECT_FLOAT_EQ(-5.0f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
 }
 
 TEST_F(VesselTest, FixesAreRecordedWithTheirCourseAndSpeed)
