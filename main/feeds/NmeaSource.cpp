@@ -42,6 +42,17 @@ float readingOf(const char* field)
     return *end == '\0' ? static_cast<float>(value) : NAN;
 }
 
+// Whether the text has the form of an NMEA sentence: '$' or '!', a talker
+// and type of letters and digits (at least three), then a field, the
+// checksum or the end.
+bool isSentenceForm(const char* text, std::size_t length)
+{
+    if (length == 0 || (text[0] != '$' && text[0] != '!')) return false;
+    std::size_t i = 1;
+    while (i < length && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9'))) ++i;
+    return i >= 4 && (i == length || text[i] == ',' || text[i] == '*');
+}
+
 } // namespace
 
 NmeaSource::NmeaSource(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
@@ -362,6 +373,7 @@ void NmeaSource::changeInputFile(const std::string& name)
     std::rewind(inputFile);
     fileRead = 0;
     replayAt = replayEnd = 0;
+    sentencesReplayed = 0;
     resetStates();
 }
 
@@ -454,6 +466,8 @@ void NmeaSource::replay(int paced)
             }
         }
         if (!replayBytesWait()) {
+            if (sentencesReplayed == 0)
+                faults.report("no sentences", Severity::Warning, describe() + " holds no NMEA sentences: it feeds nothing");
             closeInput();
             connected = static_cast<bool>(socket);
             return;
@@ -508,6 +522,7 @@ void NmeaSource::handleText(char* text, std::size_t length)
 void NmeaSource::handleSentence(char* sentence, std::size_t length)
 {
     if (length == 0 || sentence[0] == '\r' || sentence[0] == '\n') return;
+    if (replayingText && isSentenceForm(sentence, length)) ++sentencesReplayed;
     // What arrived is logged as it arrived, before parsing cuts it up.
     NmeaSource* owner = logOwner ? logOwner : this;
     std::string original;

@@ -212,6 +212,10 @@ void Vessel::poll(NmeaSource& source, int paced)
 
 void Vessel::makeSources(const boost::filesystem::path& dir)
 {
+    for (const auto& entry : sources)
+        if (!publishedName(entry.first))
+            reportWarning("Source type \"" + entry.first + "\" of " + GetLabel() +
+                          " is not one of gps, ais, rudder and sounder: it feeds nothing");
     DataSource* gpsRecord = find("gps");
     Gps* networkGps = nullptr;
     if (gpsRecord && (!gpsRecord->address.empty() || gpsRecord->udp)) {

@@ -251,6 +251,30 @@ TEST_F(VesselTest, AReplayFileIsPrimedAndAPreloadedOneReadWhole)
     EXPECT_NEAR(2, speed, 1e-4);
 }
 
+// A source of a type the vessel does not know, and a file source holding no
+// NMEA sentences, say so; the vessel loads and its other sources feed it.
+TEST_F(VesselTest, SourcesThatCannotFeedTheVesselSaySo)
+{
+    folder.write("notes.txt", "depth log, written by hand\n12.5 m at noon\n");
+    folder.write("empty.nmea", "");
+    folder.write("depth.nmea", nmeaSentence("$SDDBS,67.3,f,20.5,M,11.2,F"));
+    ReportCatcher messages;
+    Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'>"
+                                "<Source type='radar' filename='depth.nmea'/>"
+                                "<Source type='rudder' filename='notes.txt'/>"
+                                "<Source type='ais' filename='empty.nmea' preload='1'/>"
+                                "<Source type='sounder' filename='depth.nmea'/>"
+                                "</Object>");
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(1, messages.count("Source type \"radar\" of boat is not one of gps, ais, rudder and sounder"))
+        << messages.all();
+    EXPECT_EQ(1, messages.count("notes.txt holds no NMEA sentences")) << messages.all();
+    EXPECT_EQ(1, messages.count("empty.nmea holds no NMEA sentences")) << messages.all();
+    EXPECT_EQ(0, messages.count("depth.nmea holds no")) << messages.all();
+    EXPECT_FLOAT_EQ(20.5f, v->getSounderReading());
+    EXPECT_NE(nullptr, v->getSource("rudder")->source);
+}
+
 // A replayed track keeps every fix of its file, those of the lines read
 // while it was primed among them; saved and loaded back, the vessel has the
 // whole track at once, and replaying its file again adds no fix twice.
