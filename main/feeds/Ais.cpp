@@ -242,9 +242,17 @@ int Ais::process(char* sentence)
     }
     const std::string sequence = sequenceText ? sequenceText : "";
     const char channel = channelText ? channelText[0] : '\0';
+    std::string source, group;
+    tagOrigin(source, group);
+    // A first part starts the message of its station and group; a later
+    // one joins it, or where its tag block names neither, the message of
+    // its sequence id and channel.
     auto entry = joining.begin();
     for (; entry != joining.end(); ++entry)
-        if (entry->sequence == sequence && entry->channel == channel) break;
+        if (entry->sequence == sequence && entry->channel == channel &&
+            (packetNum == 1 ? entry->source == source && entry->group == group
+                            : (source.empty() || entry->source == source) && (group.empty() || entry->group == group)))
+            break;
     const std::size_t length = std::strlen(info);
     if (packetNum == 1) {
         if (entry == joining.end()) {
@@ -255,7 +263,7 @@ int Ais::process(char* sentence)
                 refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
                 joining.erase(oldest);
             }
-            joining.push_back(Joining{sequence, channel, 0, 0, std::string(), 0});
+            joining.push_back(Joining{source, group, sequence, channel, 0, 0, std::string(), 0});
             entry = joining.end() - 1;
         }
         if (length > maxPayloadLength) {
@@ -289,6 +297,21 @@ int Ais::process(char* sentence)
     joining.erase(entry);
     handleMessage(r, payload.c_str(), fill);
     return r;
+}
+
+void Ais::tagOrigin(std::string& source, std::string& group) const
+{
+    // "s:r3669961,g:1-2-42*09": the station, and the group's number after
+    // the part and the count.
+    const std::string fields = tagBlock.substr(0, tagBlock.find('*'));
+    for (std::size_t at = 0; at < fields.size();) {
+        std::size_t comma = fields.find(',', at);
+        if (comma == std::string::npos) comma = fields.size();
+        const std::string field = fields.substr(at, comma - at);
+        if (field.compare(0, 2, "s:") == 0) source = field.substr(2);
+        if (field.compare(0, 2, "g:") == 0) group = field.substr(field.find_last_of(":-") + 1);
+        at = comma + 1;
+    }
 }
 
 void Ais::handleMessage(int id, const char* payload, int fillBits)

@@ -24,6 +24,10 @@ class ObjectCollection;
 /// bits, the payload characters. The parts of a message are joined by their
 /// sequence id and channel, in order, up to maxPayloadLength characters; a
 /// message whose parts stop coming is dropped when newer ones need the room.
+/// Where tag blocks name the station ("s:") or the group ("g:") of a part,
+/// only parts of the same station and group are joined (a later part that
+/// names neither joins as its sequence id and channel say); a part that no
+/// message waits for is dropped.
 /// A report without a position (longitude 181, latitude 91) is skipped,
 /// with one message per feed; heading 511 means none (the course stands
 /// in), course 3600 and speed 1023 mean not available, and the target then
@@ -88,6 +92,9 @@ public:
 private:
     void init();
     void handleMessage(int id, const char* payload, int fillBits);
+    /// The station and the group number that the sentence's tag block
+    /// names (each left as it is when the block names none).
+    void tagOrigin(std::string& source, std::string& group) const;
     /// The target of an MMSI in the collection of the targets, or null.
     static AisTarget* findTarget(ObjectCollection* collection, int mmsi);
     void refuse(const std::string& key, const std::string& message);
@@ -96,8 +103,12 @@ private:
     /// (its caller gathers the pose's notifications).
     void place(AisTarget* target, double latitude, double longitude, double heading, double time);
 
-    /// One message whose parts are still arriving.
+    /// One message whose parts are still arriving: the station ("s:") and
+    /// the group ("g:", its number) of its first part's tag block, empty
+    /// without them.
     struct Joining {
+        std::string source;
+        std::string group;
         std::string sequence;
         char channel;
         int parts;

@@ -42,6 +42,17 @@ float readingOf(const char* field)
     return *end == '\0' ? static_cast<float>(value) : NAN;
 }
 
+// Whether the text has the form of an NMEA sentence: '$' or '!', a talker
+// and type of letters and digits (at least three), then a field, the
+// checksum or the end.
+bool isSentenceForm(const char* text, std::size_t length)
+{
+    if (length == 0 || (text[0] != '$' && text[0] != '!')) return false;
+    std::size_t i = 1;
+    while (i < length && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9'))) ++i;
+    return i >= 4 && (i == length || text[i] == ',' || text[i] == '*');
+}
+
 } // namespace
 
 NmeaSource::NmeaSource(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
@@ -362,6 +373,7 @@ void NmeaSource::changeInputFile(const std::string& name)
     std::rewind(inputFile);
     fileRead = 0;
     replayAt = replayEnd = 0;
+    sentencesReplayed = 0;
     resetStates();
 }
 
@@ -454,6 +466,8 @@ void NmeaSource::replay(int paced)
             }
         }
         if (!replayBytesWait()) {
+            if (sentencesReplayed == 0)
+                faults.report("no sentences", Severity::Warning, describe() + " holds no NMEA sentences: it feeds nothing");
             closeInput();
             connected = static_cast<bool>(socket);
             return;
@@ -481,28 +495,34 @@ void NmeaSource::handleText(char* text, std::size_t length)
         // A tag block (\s:station,c:1700000000*hh\ before a sentence, as
         // NMEA 4 receivers and their logs write it) is no sentence: the
         // sentence after it is read on its own.
+        // Its text is kept for the sentence after it.
         if (*p == '\\') {
             char* close = static_cast<char*>(std::memchr(p + 1, '\\', static_cast<std::size_t>(end - p - 1)));
             if (close) {
+                tagBlock.assign(p + 1, static_cast<std::size_t>(close - p - 1));
                 p = close + 1;
                 continue;
             }
         }
-        // A sentence runs to the next start character or line end.
+        // A sentence runs to the next start character, tag block or line
+        // end.
         char* q = p + 1;
-        while (q < end && *q != '$' && *q != '!' && *q != '\r' && *q != '\n') ++q;
+        while (q < end && *q != '$' && *q != '!' && *q != '\\' && *q != '\r' && *q != '\n') ++q;
         char saved = (q < end) ? *q : '\0';
         if (q < end) *q = '\0';
         handleSentence(p, static_cast<std::size_t>(q - p));
+        tagBlock.clear();
         if (q < end) *q = saved;
         p = q;
-        while (p < end && *p != '$' && *p != '!') ++p;
+        while (p < end && *p != '$' && *p != '!' && *p != '\\') ++p;
     }
+    tagBlock.clear();
 }
 
 void NmeaSource::handleSentence(char* sentence, std::size_t length)
 {
     if (length == 0 || sentence[0] == '\r' || sentence[0] == '\n') return;
+    if (replayingText && isSentenceForm(sentence, length)) ++sentencesReplayed;
     // What arrived is logged as it arrived, before parsing cuts it up.
     NmeaSource* owner = logOwner ? logOwner : this;
     std::string original;

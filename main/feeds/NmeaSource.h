@@ -29,7 +29,8 @@
 /// whole, a sentence whose "*hh" checksum does not match is dropped, a
 /// stream's bytes are joined into lines (ended by LF, CR or both, as in
 /// replay files) before they are read, and a peer that closes or refuses
-/// a connection is retried with a growing pause.
+/// a connection is retried with a growing pause; a replay file that ends
+/// without a line in the form of a sentence says it feeds nothing.
 /// Each kind of fault is reported once per source.
 ///
 /// Sentences are parsed in place (commas become NULs), so text targets
@@ -162,6 +163,9 @@ protected:
     ReportOnce faults;
     /// What the source reads from, for messages ("UDP port 5000", a file).
     std::string describe() const;
+    /// The tag block before the sentence being processed (its text between
+    /// the backslashes, "s:station,g:1-2-17*hh"); empty when it has none.
+    std::string tagBlock;
 
 private:
     void openPort(std::string address, int port, bool udp);
@@ -201,6 +205,8 @@ private:
     /// The bytes of the replayed file read so far, and those read from
     /// the file that wait in the buffer (from replayAt to replayEnd).
     long fileRead;
+    /// The lines of the replayed file that have the form of a sentence.
+    long sentencesReplayed = 0;
     std::vector<char> replayBuffer;
     std::size_t replayAt = 0;
     std::size_t replayEnd = 0;

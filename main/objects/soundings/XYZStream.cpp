@@ -256,7 +256,9 @@ void XYZStream::LoadNext()
             badLine("longer than 199 characters");
             continue;
         }
-        if (KeywordLine::blank(line)) continue;
+        // Blank lines and "#" comment lines (GMT's headers) are no
+        // soundings and say nothing.
+        if (KeywordLine::blank(line) || line[0] == '#') continue;
         double p[3];
         std::string reason;
         if (!parseLine(line.c_str(), p, reason)) {

@@ -20,6 +20,7 @@ public:
     /// Lines of the data file read per idle cycle ("Remus": one).
     static const int linesPerIdle = 100;
     /// Bad data lines reported per stream; later ones are only counted.
+    /// Blank lines and "#" comment lines are no bad lines.
     static const int reportedBadLines = 20;
 
     XYZStream();

@@ -34,6 +34,9 @@ const char* const Vessel::VesselNames[] = {"PROJECT", "SPATIAL_REFERENCE", "LOCA
 namespace {
 
 const int anchorOffsetKeyword = 16;
+// The fields of an RSA sentence read: the starboard (or single) rudder's
+// angle in degrees and its status.
+NmeaSource::NMEA_ValueType rudderTypes[2] = {NmeaSource::NMEA_FLOAT, NmeaSource::NMEA_CHAR};
 // Replay lines read while a file source is loaded, before the first fix
 // places the vessel.
 const int primingLines = 50;
@@ -168,7 +171,12 @@ void Vessel::watch(const std::string& type, DataSource& record)
     NmeaSource* source = record.source;
     if (!source) return;
     if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &sounderReading);
-    if (type == "rudder") source->watchFor('$', "RSA", 3, 0, NmeaSource::NMEA_FLOAT, &rudderReading);
+    if (type == "rudder") {
+        Receivers& made = receiversMade();
+        made.rudderFields[0] = &rudderReading;
+        made.rudderFields[1] = &made.rudderStatus;
+        source->watchFor('$', "RSA", 3, 2, rudderTypes, made.rudderFields);
+    }
     if (!record.talkerFilter.empty()) {
         source->setFilterPrefix(record.talkerFilter);
         if (!record.talkerFilterInclusive) source->setFilterType(NmeaSource::FILTER_EXCLUDE);
@@ -224,6 +232,10 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
     // A vessel without sources has nothing to make.
     if (!receivers) return;
     std::map<std::string, DataSource>& sources = receivers->sources;
+    for (const auto& entry : sources)
+        if (!publishedName(entry.first))
+            reportWarning("Source type \"" + entry.first + "\" of " + GetLabel() +
+                          " is not one of gps, ais, rudder and sounder: it feeds nothing");
     DataSource* gpsRecord = find("gps");
     Gps* networkGps = nullptr;
     if (gpsRecord && (!gpsRecord->address.empty() || gpsRecord->udp)) {

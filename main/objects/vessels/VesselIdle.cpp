@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -158,7 +159,10 @@ void Vessel::Idle(double time)
         }
     DataSource* rudder = find("rudder");
     if (rudder && !rudder->preload && rudder->source) {
+        // A reading marked invalid is none.
+        receivers->rudderStatus = '\0';
         poll(*rudder->source, paced);
+        if (receivers->rudderStatus == 'V') rudderReading = std::numeric_limits<float>::quiet_NaN();
         if (lastSnapshot && std::isfinite(rudderReading)) lastSnapshot->setRudder(rudderReading, rudder->offset);
     }
 

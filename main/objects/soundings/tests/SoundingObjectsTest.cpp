@@ -94,8 +94,8 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
 }
 
 // Point files as other programs write them (GMT's tab-separated columns,
-// padded columns, Windows line ends, a header) give every sounding; a line
-// that fits with LF fits with CR LF too.
+// padded columns, Windows line ends, a header, "#" comment lines) give every
+// sounding; a line that fits with LF fits with CR LF too.
 TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
 {
     struct Case {
@@ -110,7 +110,10 @@ TEST_F(SoundingObjects, PointFilesOfOtherProgramsGiveEverySounding)
         {"blanks", "%d %d %d   \n", "", 0},
         {"padded", "%-199s\n", "", 0},
         {"paddedcrlf", "%-199s\r\n", "", 0},
-        {"header", "%d %d %d\r\n", "# x y z\r\nx\ty\tz\r\n", 2},
+        // Comment lines say nothing; a line of column names is skipped with
+        // a message.
+        {"header", "%d %d %d\r\n", "# x y z\r\nx\ty\tz\r\n", 1},
+        {"comments", "%d %d %d\n", "# made by gmt grd2xyz\n#\n#x\ty\tz\n", 0},
         {"bom", "%d %d %d\r\n", "\xEF\xBB\xBF", 0},
     };
     for (const Case& c : cases) {

@@ -207,6 +207,63 @@ TEST_F(AisReceiverTest, PartsAreJoinedByTheirSequenceAndChannelInOrder)
     EXPECT_EQ(1, messages.count("longer than 171"));
 }
 
+// Parts of an aggregated feed, whose stations number their messages alike,
+// are joined by the station and group their tag blocks name: interleaved,
+// each ship gets its own static report (as gpsdecode -j decodes each
+// station's two lines: 271010059 "HEALTH CONTROL 13", call sign TCA2350, no
+// destination; 351759000 "EVER DIADEM", 3FOF8, "NEW YORK"). A part that no
+// part of its own station waits for is dropped.
+TEST_F(AisReceiverTest, PartsOfDifferentStationsAreJoinedByTheirTagBlocks)
+{
+    // The sentence after a tag block of the fields.
+    auto tagged = [](const std::string& fields, const std::string& sentence) {
+        const std::string block = nmeaSentence("\\" + fields, false);
+        return block + "\\" + nmeaSentence(sentence);
+    };
+    const std::string a1 = "!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0";
+    const std::string a2 = "!AIVDM,2,2,3,A,00000000000,2";
+    const std::string b1 = "!AIVDM,2,1,3,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0";
+    const std::string b2 = "!AIVDM,2,2,3,A,88888888880,2";
+    struct Case {
+        const char* name;
+        std::string a1Tag, a2Tag, b1Tag, b2Tag;
+    } cases[] = {
+        {"stations", "s:r1,c:1700000000", "s:r1,c:1700000000", "s:r2,c:1700000000", "s:r2,c:1700000001"},
+        {"groups", "g:1-2-17,s:r1", "g:2-2-17", "g:1-2-17,s:r2", "g:2-2-17,s:r2"},
+        {"group ids", "g:1-2-17", "g:2-2-17", "g:1-2-18", "g:2-2-18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ais::targetsGone(Ais::getTargets());
+        ReportCatcher messages;
+        Receiver ais;
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(271010059, -70, 43, 100, 900, 45) + ",0"));
+        ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(351759000, -71, 43, 100, 900, 45) + ",0"));
+        ais.feed(tagged(c.b1Tag, b1) + tagged(c.a1Tag, a1));
+        ais.feed(tagged(c.b2Tag, b2));
+        ais.feed(tagged(c.a2Tag, a2));
+        EXPECT_EQ(4, ais.getMessagesDecoded());
+        EXPECT_EQ(0, ais.getSentencesRefused()) << messages.all();
+        BasicAisVessel* health = target("271010059");
+        BasicAisVessel* diadem = target("351759000");
+        ASSERT_NE(nullptr, health);
+        ASSERT_NE(nullptr, diadem);
+        EXPECT_EQ("HEALTH CONTROL 13", health->getAisName());
+        EXPECT_EQ("TCA2350", health->getCallsign());
+        EXPECT_EQ("", health->getDestination());
+        EXPECT_EQ("EVER DIADEM", diadem->getAisName());
+        EXPECT_EQ("3FOF8", diadem->getCallsign());
+        EXPECT_EQ("NEW YORK", diadem->getDestination());
+        // The other station's last part is dropped; the first part still
+        // waits for its own.
+        ais.feed(tagged(c.a1Tag, a1) + tagged(c.b2Tag, b2));
+        EXPECT_EQ(4, ais.getMessagesDecoded());
+        EXPECT_EQ(1, messages.count("without the parts before them")) << messages.all();
+        ais.feed(tagged(c.a2Tag, a2));
+        EXPECT_EQ(5, ais.getMessagesDecoded());
+    }
+}
+
 // A receiver's log in the forms of NMEA 4 (tag blocks before the
 // sentences, other talkers, lowercase and missing checksums, a static
 // report in two parts between others) decodes as gpsdecode decodes it,

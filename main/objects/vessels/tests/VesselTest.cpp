@@ -143,6 +143,16 @@ TEST_F(VesselTest, SourcesComeFromTheDescription)
     v->Idle(fixTime + 1);
     EXPECT_FLOAT_EQ(12.5f, v->getShownRudderAngle());
     EXPECT_FLOAT_EQ(20.5f, v->getShownDepth());
+    // A reading the sensor marks invalid (V) is no reading, as an empty
+    // one is none; the next valid one counts again.
+    feed(v, rudder, nmeaSentence("$RARSA,30.0,V,,V"), 100);
+    EXPECT_TRUE(std::isnan(v->getRudderReading())) << v->getRudderReading();
+    EXPECT_FLOAT_EQ(12.5f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
+    feed(v, rudder, nmeaSentence("$RARSA,,A,,V"), 100);
+    EXPECT_TRUE(std::isnan(v->getRudderReading())) << v->getRudderReading();
+    feed(v, rudder, nmeaSentence("$RARSA,30.0,V,,V") + nmeaSentence("$RARSA,-5.0,A,,V"), 100);
+    EXPECT_FLOAT_EQ(-5.0f, v->getRudderReading());
+    EXPECT_FLOAT_EQ(-5.0f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
 }
 
 TEST_F(VesselTest, FixesAreRecordedWithTheirCourseAndSpeed)
@@ -239,6 +249,30 @@ TEST_F(VesselTest, AReplayFileIsPrimedAndAPreloadedOneReadWhole)
     float course, speed;
     ASSERT_TRUE(preloaded->getVesselHistory()->getInterpolatedCourseAndSpeed(t0 + 30, course, speed));
     EXPECT_NEAR(2, speed, 1e-4);
+}
+
+// A source of a type the vessel does not know, and a file source holding no
+// NMEA sentences, say so; the vessel loads and its other sources feed it.
+TEST_F(VesselTest, SourcesThatCannotFeedTheVesselSaySo)
+{
+    folder.write("notes.txt", "depth log, written by hand\n12.5 m at noon\n");
+    folder.write("empty.nmea", "");
+    folder.write("depth.nmea", nmeaSentence("$SDDBS,67.3,f,20.5,M,11.2,F"));
+    ReportCatcher messages;
+    Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'>"
+                                "<Source type='radar' filename='depth.nmea'/>"
+                                "<Source type='rudder' filename='notes.txt'/>"
+                                "<Source type='ais' filename='empty.nmea' preload='1'/>"
+                                "<Source type='sounder' filename='depth.nmea'/>"
+                                "</Object>");
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(1, messages.count("Source type \"radar\" of boat is not one of gps, ais, rudder and sounder"))
+        << messages.all();
+    EXPECT_EQ(1, messages.count("notes.txt holds no NMEA sentences")) << messages.all();
+    EXPECT_EQ(1, messages.count("empty.nmea holds no NMEA sentences")) << messages.all();
+    EXPECT_EQ(0, messages.count("depth.nmea holds no")) << messages.all();
+    EXPECT_FLOAT_EQ(20.5f, v->getSounderReading());
+    EXPECT_NE(nullptr, v->getSource("rudder")->source);
 }
 
 // A replayed track keeps every fix of its file, those of the lines read
