@@ -310,10 +310,12 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
 
 Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
-    // The attributes of a Source child, read into its record.
+    // The attributes of a Source child, read into its record. The
+    // vessel's label, for messages, is the element's own: the vessel
+    // takes it only after its sources are read.
     struct SourceAttribute {
         const XmlAttribute& a;
-        Vessel& vessel;
+        const std::string& label;
         const boost::filesystem::path& dir;
     };
     using R = const SourceAttribute&;
@@ -327,7 +329,7 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
              try {
                  d.port = r.a.Value<int>();
              } catch (const std::exception&) {
-                 reportError("Source port \"" + r.a.Value() + "\" of " + r.vessel.GetLabel() + " is not a port number");
+                 reportError("Source port \"" + r.a.Value() + "\" of " + r.label + " is not a port number");
                  d.port = 0;
              }
          }},
@@ -342,12 +344,14 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     if (!node) return BasicVessel::LoadXML(node, dir, file);
     for (XmlAttribute a = node.GetFirstAttribute("anchor_offset"); a; a.Next("anchor_offset"))
         readOffset(a, anchorOffset);
+    const XmlAttribute labelAttribute = node.GetFirstAttribute("label");
+    const std::string label = labelAttribute ? labelAttribute.Value() : GetLabel();
     for (XmlNode child = node.GetFirstNode("Source"); child; child.Next("Source")) {
         XmlAttribute type = child.GetFirstAttribute("type");
         if (!type) continue;
         DataSource& record = receiversMade().sources[type.Value()] = DataSource();
         for (XmlAttribute a = child.GetFirstAttribute(); a; ++a)
-            sourceAttributes.read(record, a.Name(), SourceAttribute{a, *this, dir});
+            sourceAttributes.read(record, a.Name(), SourceAttribute{a, label, dir});
     }
     // A rudder without an offset sits at the stern.
     if (DataSource* rudder = find("rudder"))

@@ -264,8 +264,10 @@ TEST_F(VesselTest, SourcesThatCannotFeedTheVesselSaySo)
                                 "<Source type='rudder' filename='notes.txt'/>"
                                 "<Source type='ais' filename='empty.nmea' preload='1'/>"
                                 "<Source type='sounder' filename='depth.nmea'/>"
+                                "<Source type='gps' port='telnet'/>"
                                 "</Object>");
     ASSERT_NE(nullptr, v);
+    EXPECT_EQ(1, messages.count("Source port \"telnet\" of boat is not a port number")) << messages.all();
     EXPECT_EQ(1, messages.count("Source type \"radar\" of boat is not one of gps, ais, rudder and sounder"))
         << messages.all();
     EXPECT_EQ(1, messages.count("notes.txt holds no NMEA sentences")) << messages.all();
