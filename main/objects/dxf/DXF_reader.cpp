@@ -7,6 +7,7 @@
 #include "objects/dxf/DXF_LWPOLYLINE.h"
 #include "objects/dxf/DXF_POLYLINE.h"
 #include "utilities/EngineContext.h"
+#include "utilities/TextLineReader.h"
 #include "utilities/Report.h"
 
 #include <cctype>
@@ -137,29 +138,12 @@ bool DXF_reader::readLine(std::string& line)
 {
     line.clear();
     if (!dxf) return false;
-    int c;
-    bool any = false;
-    while ((c = std::getc(dxf)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        // The carriage return of a CR LF line end is no character of the
-        // line, so a line that fits with LF fits with CR LF too; a carriage
-        // return alone (the line end of old Mac files) ends a line as well.
-        if (c == '\r') {
-            const int next = std::getc(dxf);
-            if (next != '\n' && next != EOF) std::ungetc(next, dxf);
-            break;
-        }
-        if (line.size() >= maxLine) {
-            failureText = "Line " + std::to_string(lines + 1) + " is too long.";
-            return false;
-        }
-        line.push_back(static_cast<char>(c));
+    bool tooLong = false;
+    if (!TextLineReader::read(dxf, maxLine, line, tooLong)) return false;
+    if (tooLong) {
+        failureText = "Line " + std::to_string(lines + 1) + " is too long.";
+        return false;
     }
-    if (!any) return false;
-    // The byte-order mark of a file saved "UTF-8 with BOM" is no character
-    // of its first line.
-    if (lines == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     ++lines;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "objects/soundings/KeywordLine.h"
 
 #include "utilities/CLocale.h"
+#include "utilities/TextLineReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,38 +9,7 @@
 
 bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong)
 {
-    line.clear();
-    tooLong = false;
-    // The byte-order mark of a file saved "UTF-8 with BOM" is no character
-    // of its first line.
-    if (std::ftell(f) == 0) {
-        const int first = std::fgetc(f);
-        if (first == 0xEF) {
-            const int second = std::fgetc(f), third = std::fgetc(f);
-            if (second != 0xBB || third != 0xBF) std::fseek(f, 0, SEEK_SET);
-        } else if (first != EOF) {
-            std::ungetc(first, f);
-        }
-    }
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        // The carriage return of a CR LF line end is no character of the
-        // line: a line that fits with LF fits with CR LF too. A carriage
-        // return alone (the line end of old Mac files) ends a line as well.
-        if (c == '\r') {
-            const int next = std::fgetc(f);
-            if (next != '\n' && next != EOF) std::ungetc(next, f);
-            break;
-        }
-        if (line.size() < limit)
-            line.push_back(static_cast<char>(c));
-        else
-            tooLong = true;
-    }
-    return any;
+    return TextLineReader::read(f, limit, line, tooLong);
 }
 
 bool KeywordLine::token(const char* line, const char* keyword, std::size_t limit, std::string& value)

@@ -1,0 +1,18 @@
+#ifndef KYRX_UTILITIES_TEXTLINEREADER_H
+#define KYRX_UTILITIES_TEXTLINEREADER_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+/// Bounded line reading of the text files other programs write: a line ends
+/// at LF, CR LF or a CR alone (old Mac files), and the byte-order mark of a
+/// file saved "UTF-8 with BOM" is no character of its first line.
+struct TextLineReader {
+    /// Reads one line into line, without its line end, keeping at most
+    /// limit characters; the rest of a longer line is read past and tooLong
+    /// set. False at the end of the file (nothing read).
+    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong);
+};
+
+#endif
