@@ -16,8 +16,12 @@ FreedMemoryRelease::FreedMemoryRelease(std::chrono::steady_clock::time_point sin
 FreedMemoryRelease::~FreedMemoryRelease()
 {
     --engineContext.loadDepth;
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20)) releaseOutsideLoads();
+}
+
+void FreedMemoryRelease::releaseOutsideLoads()
+{
 #ifdef __GLIBC__
-    if (engineContext.loadDepth == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))
-        malloc_trim(0);
+    if (engineContext.loadDepth == 0) malloc_trim(0);
 #endif
 }

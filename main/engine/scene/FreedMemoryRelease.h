@@ -15,6 +15,9 @@ public:
     /// load left to be let go of after it).
     explicit FreedMemoryRelease(std::chrono::steady_clock::time_point since);
     ~FreedMemoryRelease();
+    /// Gives whole free pages back to the system now, unless a load is
+    /// under way (its own release comes at its end).
+    static void releaseOutsideLoads();
     FreedMemoryRelease(const FreedMemoryRelease&) = delete;
     FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
 

@@ -36,10 +36,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <tcl.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 TimeControl*& Scene3D::timeControl = engineContext.lasting.timeControl;
 Cache*& Scene3D::imageCache = engineContext.lasting.imageCache;
 int& Scene3D::frametime = engineContext.frameTime;
@@ -283,13 +279,6 @@ std::string unknownKindReason(const boost::filesystem::path& file)
 // (the renderer's buffers of a frame of them) is most of it. (A sweep of a
 // few would pay a walk of the heap for next to nothing.)
 const unsigned manyDeleted = 1000;
-
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    if (engineContext.loadDepth == 0) malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -766,7 +755,7 @@ int Scene3D::HandleInput(unsigned code, InputInfo* info)
             const unsigned long additions = ObjectCollection::getAdditionCount();
             if (const unsigned marked = Object::takeGarbageMarks()) {
                 root->sweepGarbage();
-                if (marked >= manyDeleted) releaseFreedMemory();
+                if (marked >= manyDeleted) FreedMemoryRelease::releaseOutsideLoads();
             } else if (additions != additionsSwept)
                 root->RemoveObject(nullptr);
             additionsSwept = additions;
