@@ -1111,8 +1111,13 @@ void ImageMap::maketexture()
             resample(image, width, height, reduced.data(), pw, ph);
         pixels = reduced.data();
     }
-    if (pw != textureWidth || ph != textureHeight) {
-        padded = paddedLevel(pixels, pw, ph, textureWidth, textureHeight, colorFormat == 2);
+    // Once the texture is laid out, a new picture of the same size changes
+    // only its own texels and the two beside it that filtering reads; the
+    // texels past them stay transparent.
+    const int w = allocateStorage ? textureWidth : std::min(pw + 2, textureWidth);
+    const int h = allocateStorage ? textureHeight : std::min(ph + 2, textureHeight);
+    if (pw != w || ph != h) {
+        padded = paddedLevel(pixels, pw, ph, w, h, colorFormat == 2);
         pixels = padded.data();
     }
     if (allocateStorage) {
@@ -1121,7 +1126,7 @@ void ImageMap::maketexture()
         allocateStorage = false;
         return;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, GL_RGBA, pixelType(), pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, pixelType(), pixels);
 }
 
 void ImageMap::makemipmap()
