@@ -22,8 +22,11 @@ public:
     /// turns picking off while the tool is armed and answers 1.
     virtual int select();
 
-    /// "break" and the cancel action remove the tool (-1); the tool's own
-    /// hotkey is consumed; everything else passes on.
+    /// The cancel action removes the tool (-1). "break" takes the tool out
+    /// of the chain it was triggered on and passes on (0), so that every
+    /// armed tool there ends; a tool reached through another chain answers
+    /// -1 to it. The tool's own hotkey is consumed; everything else passes
+    /// on.
     int HandleInput(unsigned code, InputInfo* info) override;
     /// Turns picking back on when select turned it off.
     void RemovalNotify(InputMediator* mediator) override;

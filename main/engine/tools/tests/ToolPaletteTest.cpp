@@ -132,16 +132,25 @@ TEST_F(PaletteTest, BreakRemovesEveryArmedToolAndTheTableRefusesBadSlots)
     key(200);
     key(EventCode::EscapeKey + 1);
     EXPECT_EQ(tail.keys, (std::vector<int>{200, EventCode::EscapeKey + 1}));
-    // A break is consumed by the newest armed tool, which leaves; the next
-    // one takes the one before.
-    mediator->Trigger(EventCode::Break, nullptr, nullptr);
-    EXPECT_TRUE(armed(&a));
-    EXPECT_FALSE(armed(&b));
-    EXPECT_EQ(b.removals, 1);
+    // One break takes every armed tool out, each told once; the palette
+    // and what stands behind it stay.
     mediator->Trigger(EventCode::Break, nullptr, nullptr);
     EXPECT_FALSE(armed(&a));
+    EXPECT_FALSE(armed(&b));
     EXPECT_EQ(a.removals, 1);
+    EXPECT_EQ(b.removals, 1);
     EXPECT_TRUE(PickInteractor::enabled);
+    EXPECT_TRUE(armed(palette));
+    EXPECT_TRUE(armed(&tail));
+    // A tool reached through a chain it does not stand in asks to be
+    // removed there.
+    InputMediator inner(0);
+    inner.PushInteractor(&a, -1);
+    mediator->PushInteractor(&inner, -1);
+    mediator->Trigger(EventCode::Break, nullptr, nullptr);
+    EXPECT_EQ(inner.findInteractor(&a, -1), nullptr);
+    EXPECT_EQ(a.removals, 2);
+    mediator->RemoveInteractor(&inner, -1);
 }
 
 TEST(ZoomWindowScale, TheSmallerSideAndThePixelRatioSetTheScale)

@@ -288,6 +288,53 @@ whenReady {
     EXPECT_EQ(a["unwritable"], "0 0 Can't record the session into test.tcl: Is a directory.");
 }
 
+// A break reaches every armed tool, not only the newest: the one a script
+// triggers, the one a playback started from the window's recorder words
+// triggers and the one the playback tool triggers when its session starts.
+// The recording tool gives way and the recording goes on.
+TEST(ToolsProgram, ABreakDisarmsEveryArmedTool)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+proc tools {} {
+    set armed {}
+    foreach name {ruler zoomportCreator recorder playback} { lappend armed [armed $name] }
+    return $armed
+}
+whenReady {
+    set w $toglPath(main)
+    set f [open demo.tcl w]; puts $f "ky posable set Window.main x 2"; close $f
+    takeFocus $w
+    press $w asterisk
+    press $w r
+    press $w z
+    puts "before=[tools] $recordingState"
+    ky tellObject .EventMediator.internal trigger break
+    puts "triggered=[tools] $recordingState"
+    $w recorder stop
+    press $w r
+    press $w z
+    $w recorder play demo.tcl
+    puts "recorder=[tools] $recordingState [format %.1f [ky posable get Window.main x]]"
+    ky posable set Window.main x 0
+    press $w z
+    press $w r
+    press $w greater
+    update
+    puts "playback=[tools] $recordingState [format %.1f [ky posable get Window.main x]]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["before"], "1 1 1 0 1") << run.out << run.err;
+    EXPECT_EQ(a["triggered"], "0 0 0 0 1");
+    EXPECT_EQ(a["recorder"], "0 0 0 0 0 2.0");
+    EXPECT_EQ(a["playback"], "0 0 0 0 0 2.0");
+}
+
 // A recording stopped by the Session menu or by "recorder stop" leaves the
 // tool armed; the next '*' starts recording again at once, and the one after
 // stops it and disarms the tool.
