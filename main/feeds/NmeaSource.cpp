@@ -616,6 +616,7 @@ int NmeaSource::lookup(char* sentence)
         ++numFieldsParsed;
     }
     cursor = last;
+    if (match->matched) match->matched();
     return match->id;
 }
 

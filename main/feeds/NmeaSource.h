@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
         void** targets;
         std::vector<NMEA_ValueType> ownTypes;
         std::vector<void*> ownTargets;
+        /// Called after each matching sentence's fields are stored (none
+        /// when empty): the owner checks one sentence's values together,
+        /// before the next sentence of the same poll overwrites them.
+        std::function<void()> matched;
     };
 
     /// The longest datagram, stream line or replay line read (characters).
