@@ -10,6 +10,7 @@
 #include "utilities/EngineContext.h"
 #include "utilities/ShownText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -245,14 +246,18 @@ int Ais::process(char* sentence)
     std::string source, group;
     tagOrigin(source, group);
     // A first part starts the message of its station and group; a later
-    // one joins it, or where its tag block names neither, the message of
-    // its sequence id and channel.
-    auto entry = joining.begin();
-    for (; entry != joining.end(); ++entry)
-        if (entry->sequence == sequence && entry->channel == channel &&
-            (packetNum == 1 ? entry->source == source && entry->group == group
-                            : (source.empty() || entry->source == source) && (group.empty() || entry->group == group)))
-            break;
+    // one joins it, or where either part's tag block names no station or
+    // no group (or had none to trust), the message of its sequence id and
+    // channel.
+    auto matches = [&](const Joining& j, bool loosely) {
+        if (j.sequence != sequence || j.channel != channel) return false;
+        if (!loosely) return j.source == source && j.group == group;
+        return (source.empty() || j.source.empty() || j.source == source) &&
+            (group.empty() || j.group.empty() || j.group == group);
+    };
+    auto entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, false); });
+    if (entry == joining.end() && packetNum != 1)
+        entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, true); });
     const std::size_t length = std::strlen(info);
     if (packetNum == 1) {
         if (entry == joining.end()) {

@@ -25,9 +25,10 @@ class ObjectCollection;
 /// sequence id and channel, in order, up to maxPayloadLength characters; a
 /// message whose parts stop coming is dropped when newer ones need the room.
 /// Where tag blocks name the station ("s:") or the group ("g:") of a part,
-/// only parts of the same station and group are joined (a later part that
-/// names neither joins as its sequence id and channel say); a part that no
-/// message waits for is dropped.
+/// only parts of the same station and group are joined (where one of the
+/// parts names neither, or its tag block's checksum does not match, they
+/// join as their sequence id and channel say); a part that no message
+/// waits for is dropped.
 /// A report without a position (longitude 181, latitude 91) is skipped,
 /// with one message per feed; heading 511 means none (the course stands
 /// in), course 3600 and speed 1023 mean not available, and the target then

@@ -53,6 +53,20 @@ bool isSentenceForm(const char* text, std::size_t length)
     return i >= 4 && (i == length || text[i] == ',' || text[i] == '*');
 }
 
+// Whether a tag block's text (between its backslashes) has no "*hh"
+// checksum or one that matches the characters before it.
+bool checksumMatches(const char* text, std::size_t length)
+{
+    const char* star = static_cast<const char*>(std::memchr(text, '*', length));
+    if (!star) return true;
+    const char* end = text + length;
+    if (end - star != 3) return false;
+    const int high = hexDigit(star[1]), low = hexDigit(star[2]);
+    unsigned char sum = 0;
+    for (const char* c = text; c < star; ++c) sum ^= static_cast<unsigned char>(*c);
+    return high >= 0 && low >= 0 && sum == static_cast<unsigned char>(high * 16 + low);
+}
+
 } // namespace
 
 NmeaSource::NmeaSource(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
@@ -97,6 +111,7 @@ void NmeaSource::init()
     filterType = FILTER_NONE;
     filterPrefix[0] = filterPrefix[1] = filterPrefix[2] = '\0';
     badChecksums = 0;
+    badTagBlocks = 0;
     droppedTexts = 0;
     resetStates();
     watchFor('@', "TIM", 1, 0, NMEA_DOUBLE, &replayTime);
@@ -499,7 +514,17 @@ void NmeaSource::handleText(char* text, std::size_t length)
         if (*p == '\\') {
             char* close = static_cast<char*>(std::memchr(p + 1, '\\', static_cast<std::size_t>(end - p - 1)));
             if (close) {
-                tagBlock.assign(p + 1, static_cast<std::size_t>(close - p - 1));
+                const std::size_t n = static_cast<std::size_t>(close - p - 1);
+                // A tag block whose own checksum does not match is not
+                // used: its sentence is read as one without a tag block.
+                if (checksumMatches(p + 1, n)) {
+                    tagBlock.assign(p + 1, n);
+                } else {
+                    tagBlock.clear();
+                    ++badTagBlocks;
+                    faults.report("tag checksum", Severity::Warning,
+                                  describe() + ": tag blocks whose checksum does not match are not used");
+                }
                 p = close + 1;
                 continue;
             }

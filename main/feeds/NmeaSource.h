@@ -27,7 +27,8 @@
 ///
 /// Feeds stay open to any sender, so everything that arrives is checked
 /// before use: datagrams and lines longer than maxTextLength are dropped
-/// whole, a sentence whose "*hh" checksum does not match is dropped, a
+/// whole, a sentence whose "*hh" checksum does not match is dropped (a
+/// tag block whose own checksum does not match is not used), a
 /// stream's bytes are joined into lines (ended by LF, CR or both, as in
 /// replay files) before they are read, and a peer that closes or refuses
 /// a connection is retried with a growing pause; a replay file that ends
@@ -150,6 +151,8 @@ public:
     /// Sentences dropped for a bad checksum, and texts dropped whole (too
     /// long, empty or unreadable), since the source was made.
     long getBadChecksums() const { return badChecksums; }
+    /// Tag blocks not used because their checksum does not match.
+    long getBadTagBlocks() const { return badTagBlocks; }
     long getDroppedTexts() const { return droppedTexts; }
     double getReplayTime() const { return replayTime; }
     double getTimeOffset() const { return timeOffset; }
@@ -222,6 +225,7 @@ private:
     FilterType filterType;
     char filterPrefix[3];
     long badChecksums;
+    long badTagBlocks;
     long droppedTexts;
 };
 

@@ -264,6 +264,41 @@ TEST_F(AisReceiverTest, PartsOfDifferentStationsAreJoinedByTheirTagBlocks)
     }
 }
 
+// A tag block whose own checksum does not match is not used: its
+// sentence is read as one without a tag block (its data kept, its parts
+// joined by sequence id and channel), with one message for the feed. A
+// block without a checksum, and one that matches, are used.
+TEST_F(AisReceiverTest, ATagBlockWhoseChecksumDoesNotMatchIsNotUsed)
+{
+    const std::string a1 = nmeaSentence("!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0");
+    const std::string a2 = nmeaSentence("!AIVDM,2,2,3,A,00000000000,2");
+    const std::string good = nmeaSentence("\\s:r1,c:1700000000", false) + "\\";
+    // The station r1 garbled into r9 on the way: the checksum is r1's.
+    std::string garbled = good;
+    garbled[3] = '9';
+    ReportCatcher messages;
+    Receiver ais;
+    ais.feed(good + a1);
+    ais.feed(garbled + a2);
+    EXPECT_EQ(1, ais.getMessagesDecoded()) << messages.all();
+    EXPECT_EQ(0, ais.getSentencesRefused()) << messages.all();
+    EXPECT_EQ(1, ais.getBadTagBlocks());
+    // A one-part report behind a garbled block is decoded all the same.
+    ais.feed(garbled + nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(271010059, -70, 43, 100, 900, 45) + ",0"));
+    EXPECT_EQ(2, ais.getMessagesDecoded());
+    EXPECT_NE(nullptr, target("271010059"));
+    // A checksum that is no two hex digits does not match either; a block
+    // without one is used as it is.
+    ais.feed("\\s:r9*G1\\" + a1);
+    ais.feed(good + a2);
+    EXPECT_EQ(3, ais.getMessagesDecoded()) << messages.all();
+    ais.feed("\\s:r9\\" + a1);
+    ais.feed(good + a2);
+    EXPECT_EQ(3, ais.getMessagesDecoded()) << "station r9's part waits for r9's";
+    EXPECT_EQ(3, ais.getBadTagBlocks());
+    EXPECT_EQ(1, messages.count("tag blocks whose checksum does not match are not used")) << messages.all();
+}
+
 // A receiver's log in the forms of NMEA 4 (tag blocks before the
 // sentences, other talkers, lowercase and missing checksums, a static
 // report in two parts between others) decodes as gpsdecode decodes it,
