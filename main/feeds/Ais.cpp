@@ -53,8 +53,6 @@ enum SentenceId { VDO = 10,
 NmeaSource::NMEA_ValueType VDOM_types[6] = {NmeaSource::NMEA_INT, NmeaSource::NMEA_INT, NmeaSource::NMEA_TEXT,
                                             NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT};
 
-// Parts of messages whose later parts are awaited at once.
-const std::size_t maxJoining = 4;
 // No position: longitude 181 and latitude 91 degrees in 1/10000 minutes.
 const long noLongitude = 181 * 600000L, noLatitude = 91 * 600000L;
 
@@ -255,6 +253,15 @@ int Ais::process(char* sentence)
         return (source.empty() || j.source.empty() || j.source == source) &&
             (group.empty() || j.group.empty() || j.group == group);
     };
+    // A message whose last part came more than joiningLifetime AIS
+    // sentences ago is given up.
+    const auto stale = std::remove_if(joining.begin(), joining.end(),
+                                      [this](const Joining& j) { return arrivals - j.age > joiningLifetime; });
+    if (stale != joining.end()) {
+        sentencesRefused += joining.end() - stale - 1;
+        refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
+        joining.erase(stale, joining.end());
+    }
     auto entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, false); });
     if (entry == joining.end() && packetNum != 1)
         entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, true); });

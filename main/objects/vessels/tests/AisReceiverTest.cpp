@@ -196,15 +196,57 @@ TEST_F(AisReceiverTest, PartsAreJoinedByTheirSequenceAndChannelInOrder)
     EXPECT_EQ(3, ais.getMessagesDecoded()) << "the first part is still waiting";
     // First parts whose others never come give way to newer ones, with a
     // message once.
-    for (int seq = 0; seq < 6; ++seq)
-        ais.feed(nmeaSentence("!AIVDM,2,1," + std::to_string(seq) + ",A,55?MbV02;H;s<HtKR20EHE:0,0"));
+    for (std::size_t i = 0; i < Ais::maxJoining + 2; ++i)
+        ais.feed(nmeaSentence("\\s:r" + std::to_string(i), false) + "\\" +
+                 nmeaSentence("!AIVDM,2,1," + std::to_string(i % 10) + ",A,55?MbV02;H;s<HtKR20EHE:0,0"));
     EXPECT_EQ(1, messages.count("never all arrived"));
+    EXPECT_EQ(Ais::maxJoining, ais.getMessagesJoining());
     // Joined parts may not outgrow the longest message.
     const std::string long1 = nmeaSentence("!AIVDM,3,1,7,A," + std::string(80, '0') + ",0");
     const std::string long2 = nmeaSentence("!AIVDM,3,2,7,A," + std::string(80, '0') + ",0");
     const std::string long3 = nmeaSentence("!AIVDM,3,3,7,A," + std::string(20, '0') + ",0");
     ais.feed(long1 + long2 + long3);
     EXPECT_EQ(1, messages.count("longer than 171"));
+}
+
+// An aggregated feed of many stations, each with its static report's two
+// parts under the same sequence id and channel, interleaved: every report
+// is joined. A first part waits for its others as long as fewer than
+// joiningLifetime AIS sentences come after it; lone first parts of ever
+// new stations keep at most maxJoining messages waiting.
+TEST_F(AisReceiverTest, AnAggregatedFeedOfManyStationsLosesNoMessage)
+{
+    const std::string a1 = "!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0";
+    const std::string a2 = "!AIVDM,2,2,3,A,00000000000,2";
+    auto from = [](int station, const std::string& sentence) {
+        return nmeaSentence("\\s:r" + std::to_string(station), false) + "\\" + nmeaSentence(sentence);
+    };
+    ReportCatcher messages;
+    Receiver ais;
+    const int stations = 60;
+    for (int i = 0; i < stations; ++i) ais.feed(from(i, a1));
+    EXPECT_EQ(std::size_t(stations), ais.getMessagesJoining());
+    for (int i = stations - 1; i >= 0; --i) ais.feed(from(i, a2));
+    EXPECT_EQ(stations, ais.getMessagesDecoded()) << messages.all();
+    EXPECT_EQ(0, ais.getSentencesRefused()) << messages.all();
+    EXPECT_EQ(0u, ais.getMessagesJoining());
+
+    // Position reports between a first part and its last: within the
+    // lifetime the message is joined, beyond it given up.
+    const std::string report = nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(271010059, -70, 43, 100, 900, 45) + ",0");
+    for (long between : {Ais::joiningLifetime - 1, Ais::joiningLifetime + 1}) {
+        SCOPED_TRACE(between);
+        const long decoded = ais.getMessagesDecoded();
+        ais.feed(from(1, a1));
+        for (long i = 0; i < between; ++i) ais.feed(report);
+        ais.feed(from(1, a2));
+        EXPECT_EQ(decoded + between + (between < Ais::joiningLifetime ? 1 : 0), ais.getMessagesDecoded());
+    }
+    EXPECT_EQ(1, messages.count("never all arrived")) << messages.all();
+
+    // Lone first parts of ever new stations.
+    for (int i = 0; i < 3000; ++i) ais.feed(from(1000 + i, a1));
+    EXPECT_EQ(Ais::maxJoining, ais.getMessagesJoining());
 }
 
 // Parts of an aggregated feed, whose stations number their messages alike,
