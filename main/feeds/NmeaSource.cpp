@@ -515,6 +515,8 @@ void NmeaSource::handleText(char* text, std::size_t length)
             char* close = static_cast<char*>(std::memchr(p + 1, '\\', static_cast<std::size_t>(end - p - 1)));
             if (close) {
                 const std::size_t n = static_cast<std::size_t>(close - p - 1);
+                // The log keeps the block as it came, before its sentence.
+                receivedTagBlock.assign(p, n + 2);
                 // A tag block whose own checksum does not match is not
                 // used: its sentence is read as one without a tag block.
                 if (checksumMatches(p + 1, n)) {
@@ -537,21 +539,25 @@ void NmeaSource::handleText(char* text, std::size_t length)
         if (q < end) *q = '\0';
         handleSentence(p, static_cast<std::size_t>(q - p));
         tagBlock.clear();
+        receivedTagBlock.clear();
         if (q < end) *q = saved;
         p = q;
         while (p < end && *p != '$' && *p != '!' && *p != '\\') ++p;
     }
     tagBlock.clear();
+    receivedTagBlock.clear();
 }
 
 void NmeaSource::handleSentence(char* sentence, std::size_t length)
 {
     if (length == 0 || sentence[0] == '\r' || sentence[0] == '\n') return;
     if (replayingText && isSentenceForm(sentence, length)) ++sentencesReplayed;
-    // What arrived is logged as it arrived, before parsing cuts it up.
+    // What arrived is logged as it arrived, before parsing cuts it up,
+    // with the tag block before it, so that a replay joins its parts as
+    // they were joined when they came.
     NmeaSource* owner = logOwner ? logOwner : this;
     std::string original;
-    if (owner->logFile) original.assign(sentence, length);
+    if (owner->logFile) original.assign(receivedTagBlock).append(sentence, length);
 
     char* star = static_cast<char*>(std::memchr(sentence, '*', length));
     bool good = true;

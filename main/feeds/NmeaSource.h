@@ -203,6 +203,9 @@ private:
     std::string streamLine;
     bool discardingLine;
     std::string received;
+    /// The tag block before the sentence being processed as it came, with
+    /// its backslashes (whether it was used or not), for the log.
+    std::string receivedTagBlock;
     /// The replay line being read (kept, so that its room is kept).
     std::string replayText;
     std::FILE* inputFile;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,47 @@ TEST_F(AisReceiverTest, ATagBlockWhoseChecksumDoesNotMatchIsNotUsed)
     EXPECT_EQ(3, ais.getMessagesDecoded()) << "station r9's part waits for r9's";
     EXPECT_EQ(3, ais.getBadTagBlocks());
     EXPECT_EQ(1, messages.count("tag blocks whose checksum does not match are not used")) << messages.all();
+}
+
+// The receiver's own log keeps each sentence's tag block before it: the
+// log replayed joins the parts of an aggregated feed's stations as the
+// live feed did.
+TEST_F(AisReceiverTest, ItsLogKeepsTheTagBlocksAndReplaysAsTheFeedCame)
+{
+    kyrx::test::TempFolder folder("kyrx-aislog");
+    const std::string a1 = "!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0";
+    const std::string a2 = "!AIVDM,2,2,3,A,00000000000,2";
+    const std::string b1 = "!AIVDM,2,1,3,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0";
+    const std::string b2 = "!AIVDM,2,2,3,A,88888888880,2";
+    auto from = [](const std::string& station, const std::string& sentence) {
+        return nmeaSentence("\\s:" + station, false) + "\\" + nmeaSentence(sentence);
+    };
+    const std::string received = from("r1", a1) + from("r2", b1) + from("r1", a2) + from("r2", b2);
+    ReportCatcher messages;
+    {
+        // A network source with nothing to connect to: only its log.
+        Ais live(std::string(), 0, false, folder / "ais.log");
+        ASSERT_TRUE(live.hasLog());
+        std::string text = received;
+        live.handleText(&text[0], text.size());
+        EXPECT_EQ(2, live.getMessagesDecoded()) << messages.all();
+    }
+    std::ifstream in((folder / "ais.log").string(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each sentence on a line of its own, after its tag block.
+    std::string lines;
+    for (const std::string& sentence : {from("r1", a1), from("r2", b1), from("r1", a2), from("r2", b2)})
+        lines += sentence.substr(0, sentence.size() - 2) + "\n";
+    EXPECT_EQ("@KYTIM,", log.substr(log.find('\n') + 1, 7)) << log;
+    std::string unstamped;
+    std::istringstream logLines(log);
+    for (std::string line; std::getline(logLines, line);)
+        if (line.compare(0, 3, "@KY") != 0) unstamped += line + "\n";
+    EXPECT_EQ(lines, unstamped) << log;
+    Ais replay(folder / "ais.log");
+    while (replay.isConnected()) replay.Idle(0);
+    EXPECT_EQ(2, replay.getMessagesDecoded()) << messages.all();
+    EXPECT_EQ(0, replay.getSentencesRefused()) << messages.all();
 }
 
 // A receiver's log in the forms of NMEA 4 (tag blocks before the
