@@ -103,7 +103,7 @@ void Gps::resetStates()
     latitude = longitude = heading = courseOverGround = speedOverGround = altitude = 0.0;
     dateKnown = haveHeadingFlag = haveCogFlag = haveSogFlag = rmcClock = 0;
     ownDate = dateFromRmc = 0;
-    rmcSecondOfDay = 0.0;
+    datedSecondOfDay = NAN;
     firstYear = -10000;
     maxYear = -10000;
     GGA_flag = 0;
@@ -146,23 +146,25 @@ bool Gps::decodeTime()
     pieces.setYearMonthDay(year, month - 1, day);
     pieces.setHourMinuteSecond(hours, minutes, seconds);
     double t = pieces.compose();
-    if (dateFromRmc) {
+    const double second = secondOfDay(timeOfDay);
+    if (std::isnan(datedSecondOfDay)) {
+        datedSecondOfDay = second;
+    } else {
         // A time of day more than twelve hours before the last one dated
         // lies past a midnight: the date moves on a day. One as far after
         // it lies before the midnight the date has crossed.
-        const double second = secondOfDay(timeOfDay);
-        if (second < rmcSecondOfDay - 43200.0) {
+        if (second < datedSecondOfDay - 43200.0) {
             t += 86400.0;
             TimePieces next(NAN);
             next.decompose(t, 0.0f);
             year = next.getYear();
             month = next.getMonth() + 1;
             day = next.getDayOfMonth();
-            rmcSecondOfDay = second;
-        } else if (second > rmcSecondOfDay + 43200.0) {
+            datedSecondOfDay = second;
+        } else if (second > datedSecondOfDay + 43200.0) {
             t -= 86400.0;
         } else {
-            rmcSecondOfDay = second;
+            datedSecondOfDay = second;
         }
     }
     if (state && t >= previousTick) {
@@ -191,7 +193,7 @@ bool Gps::takeRmcDate(const char* dateText, double secondOfDay)
     }
     dateKnown = 1;
     dateFromRmc = 1;
-    rmcSecondOfDay = secondOfDay;
+    datedSecondOfDay = secondOfDay;
     return true;
 }
 
@@ -325,6 +327,7 @@ int Gps::process(char* sentence)
         if (n > 3 && !wasFieldEmpty(0) && dateInRange()) {
             dateKnown = 1;
             ownDateGiven();
+            datedSecondOfDay = NAN;
             decodeTime();
         } else {
             timeOfDay = was[0];
@@ -383,6 +386,7 @@ int Gps::process(char* sentence)
             if (dateInRange() && !wasFieldEmpty(2)) {
                 dateKnown = 1;
                 ownDateGiven();
+                datedSecondOfDay = NAN;
                 decodeTime();
                 break;
             }
@@ -404,7 +408,11 @@ int Gps::process(char* sentence)
             if (dateInRange()) {
                 dateKnown = 1;
                 ownDateGiven();
+                // The line has no time of day: the date is that of the
+                // next time of day, whatever it is.
+                datedSecondOfDay = NAN;
                 decodeTime();
+                datedSecondOfDay = NAN;
                 return DATE;
             }
         }

@@ -18,9 +18,9 @@
 /// The date comes from ZDA, TT or "$Date" sentences; until one of them has
 /// given a date, the date of valid RMC reports (ddmmyy, years 80 to 99 of
 /// the 1900s, the others of the 2000s) dates the fixes, also once GGA
-/// gives them; a GGA time of day more than twelve hours before the last
-/// one dated is taken past a midnight (the date moves on a day), one as
-/// far after it before the midnight.
+/// gives them. Whatever gave the date, a GGA time of day more than twelve
+/// hours before the last one dated is taken past a midnight (the date
+/// moves on a day), one as far after it before the midnight.
 class Gps : public NmeaSource {
 public:
     Gps(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
@@ -90,10 +90,12 @@ private:
     /// A ZDA, TT or "$Date" sentence has given a date: RMC dates are no
     /// longer used.
     int ownDate;
-    /// The date known is an RMC report's; rmcSecondOfDay is the time of
-    /// day (seconds) last dated with it.
+    /// The date known is an RMC report's.
     int dateFromRmc;
-    double rmcSecondOfDay;
+    /// The time of day (seconds) last dated with the date known; NaN when
+    /// the date was given without one. Times of day that follow it across
+    /// a midnight move the date on a day.
+    double datedSecondOfDay;
     char* rmcDateText;
     char* latitudeText;
     char* hemisphereNS;

@@ -209,6 +209,38 @@ TEST(Gps, DatesFromZdaTtAndDateLinesWithinTheYearWindow)
     EXPECT_NEAR(1.0, other.getLat(), 1e-9);
 }
 
+// Dates across a midnight follow the time of day, whatever gave the
+// date: a GGA just past midnight after the last ZDA of the day before
+// lies on the next day, a late GGA of the day before after the first ZDA
+// of the new day on the day before.
+TEST(Gps, DatesAcrossAMidnightFollowTheTimeOfDay)
+{
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    Receiver next;
+    EXPECT_EQ(13, next.feed("$GPZDA,235959.5,31,12,2010,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 12, 31, 23, 59, 59.5), next.tickTime());
+    EXPECT_EQ(10, next.feed("$GPGGA,000000" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 0), next.tickTime());
+    EXPECT_EQ(10, next.feed("$GPGGA,000001" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 1), next.tickTime());
+    EXPECT_EQ(13, next.feed("$GPZDA,000002,01,01,2011,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 2), next.tickTime());
+
+    Receiver before;
+    EXPECT_EQ(16, before.feed("$GPTT,10A,20110101,000000"));
+    EXPECT_EQ(10, before.feed("$GPGGA,235959.5" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2010, 12, 31, 23, 59, 59.5), before.tickTime());
+    EXPECT_EQ(10, before.feed("$GPGGA,000001" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 1), before.tickTime());
+
+    // A date line gives no time of day: the first one after it is on
+    // that date, whatever the hour.
+    Receiver dated;
+    EXPECT_EQ(14, dated.feed("$Date,7-4-2010"));
+    EXPECT_EQ(10, dated.feed("$GPGGA,150000" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 15, 0, 0), dated.tickTime());
+}
+
 TEST(Gps, RmcDatesFixesWhereNoZdaDoes)
 {
     // GGA with RMC, as most receivers send them: the first RMC dates the
