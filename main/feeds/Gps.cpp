@@ -5,8 +5,10 @@
 #include "utilities/FloatRange.h"
 #include "utilities/TimePieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -106,6 +108,7 @@ void Gps::resetStates()
     datedSecondOfDay = NAN;
     firstYear = -10000;
     maxYear = -10000;
+    datesInWindow = strayDates = strayYear = 0;
     GGA_flag = 0;
     unfitValues.reset();
     NmeaSource::resetStates();
@@ -129,19 +132,51 @@ bool Gps::dateInRange() const
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-bool Gps::decodeTime()
+bool Gps::yearFits(bool freshDate)
+{
+    if (firstYear == -10000) {
+        firstYear = maxYear = year;
+        datesInWindow = freshDate ? 1 : 0;
+        strayDates = 0;
+        return true;
+    }
+    if (year >= firstYear - 1 && year <= maxYear + 1) {
+        firstYear = std::min(firstYear, year);
+        maxYear = std::max(maxYear, year);
+        if (freshDate) {
+            ++datesInWindow;
+            strayDates = 0;
+        }
+        return true;
+    }
+    // A date outside the window: one alone is refused. A window that only
+    // one date has opened gives way to it (that date may have been a
+    // receiver's cold start, 1980 or 2080); any other to a run of
+    // strayRunToMove dates in a row that agree with one another. The clock
+    // then starts afresh, so that the far-off time before does not hold it.
+    if (!freshDate) return false;
+    if (strayDates > 0 && std::abs(year - strayYear) <= 1) {
+        ++strayDates;
+    } else {
+        strayYear = year;
+        strayDates = 1;
+    }
+    if (datesInWindow >= 2 && strayDates < strayRunToMove) return false;
+    firstYear = maxYear = year;
+    datesInWindow = strayDates;
+    strayDates = 0;
+    tick = previousTick = 0.0;
+    return true;
+}
+
+bool Gps::decodeTime(bool freshDate)
 {
     if (!std::isfinite(timeOfDay) || timeOfDay < 0.0 || timeOfDay >= 240000.0) return false;
     int hours = static_cast<int>(timeOfDay / 10000);
     int minutes = static_cast<int>((timeOfDay - hours * 10000.0) / 100);
     double seconds = timeOfDay - hours * 10000.0 - minutes * 100.0;
     if (minutes >= 60 || seconds >= 61.0) return false;
-    if (firstYear == -10000) {
-        firstYear = maxYear = year;
-    } else if (year > firstYear) {
-        if (year > maxYear + 1) return false;
-        if (year > maxYear) maxYear = year;
-    }
+    if (!yearFits(freshDate)) return false;
     TimePieces pieces(NAN);
     pieces.setYearMonthDay(year, month - 1, day);
     pieces.setHourMinuteSecond(hours, minutes, seconds);
@@ -213,7 +248,7 @@ void Gps::dateFromIgnoredRmc(const char* sentence)
     if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
     const double before = timeOfDay;
     timeOfDay = t;
-    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t)) || !decodeTime()) timeOfDay = before;
+    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t)) || !decodeTime(true)) timeOfDay = before;
 }
 
 void Gps::ownDateGiven()
@@ -222,6 +257,7 @@ void Gps::ownDateGiven()
     // afresh, as if no RMC date had come before it.
     if (!ownDate && dateFromRmc) {
         firstYear = maxYear = -10000;
+        datesInWindow = strayDates = 0;
         tick = previousTick = 0.0;
     }
     ownDate = 1;
@@ -276,7 +312,7 @@ int Gps::process(char* sentence)
         keep(0, timeOfDay, was[0]);
         keep(8, altitude, was[4]);
         if (n < 2) break;
-        if (dateKnown && !wasFieldEmpty(0)) decodeTime();
+        if (dateKnown && !wasFieldEmpty(0)) decodeTime(false);
         if (n <= 5) {
             altitude = was[4];
             break;
@@ -328,7 +364,7 @@ int Gps::process(char* sentence)
             dateKnown = 1;
             ownDateGiven();
             datedSecondOfDay = NAN;
-            decodeTime();
+            decodeTime(true);
         } else {
             timeOfDay = was[0];
             keepDate();
@@ -358,8 +394,8 @@ int Gps::process(char* sentence)
             tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
-        if (timeGiven && !rmcClock && n >= 9) takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
-        if (dateKnown && timeGiven && !rmcClock) decodeTime();
+        const bool dated = timeGiven && !rmcClock && n >= 9 && takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
+        if (dateKnown && timeGiven && !rmcClock) decodeTime(dated);
         double lat = latitude, lon = longitude;
         bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
         if (placed) {
@@ -387,7 +423,7 @@ int Gps::process(char* sentence)
                 dateKnown = 1;
                 ownDateGiven();
                 datedSecondOfDay = NAN;
-                decodeTime();
+                decodeTime(true);
                 break;
             }
         }
@@ -411,7 +447,7 @@ int Gps::process(char* sentence)
                 // The line has no time of day: the date is that of the
                 // next time of day, whatever it is.
                 datedSecondOfDay = NAN;
-                decodeTime();
+                decodeTime(true);
                 datedSecondOfDay = NAN;
                 return DATE;
             }

@@ -590,10 +590,11 @@ namespace {
 // A run whose vessel "boat" replays the GPS receiver log of the
 // repository: once the program is ready it loads the vessel, then runs
 // the script. Without ZDA the log's ZDA sentences are left out, as most
-// receivers send none.
-void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool withoutZda = false)
+// receivers send none; the lines first come before the log's.
+void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool withoutZda = false,
+                          const std::string& first = "")
 {
-    std::string log = testData("nmea/gp-320fw-2019-03-28.log");
+    std::string log = first + testData("nmea/gp-320fw-2019-03-28.log");
     if (withoutZda) {
         std::istringstream lines(log);
         std::string line;
@@ -610,8 +611,12 @@ void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool witho
 TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 {
     REQUIRE_PROGRAM();
-    for (bool withoutZda : {false, true}) {
-        SCOPED_TRACE(withoutZda ? "without ZDA" : "as it is");
+    // The log as it is, without ZDA, and after the date a receiver gives
+    // at its cold start, which does not date the log.
+    const std::string coldStart = nmeaSentence("$GPZDA,000012.00,06,01,1980,,");
+    for (int variant : {0, 1, 2}) {
+        const bool withoutZda = variant == 1;
+        SCOPED_TRACE(variant == 0 ? "as it is" : variant == 1 ? "without ZDA" : "after a cold start");
         ProgramRun run;
         replayTheReceiverLog(run, R"(
     # The scene clock runs on the log's time: 28 March 2019, to its end.
@@ -624,7 +629,7 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
     }
 }
 )",
-                             withoutZda);
+                             withoutZda, variant == 2 ? coldStart : "");
         ASSERT_EQ(run.run({}), 0) << run.out << run.err;
         // The reference decoder's last fix: 16:45:36.99, 48.149976667 N,
         // 11.584786667 E, at rest.
