@@ -100,7 +100,10 @@ void Ais::init()
     projectionNumber = 0;
     decoded = refused = sentencesRefused = 0;
     lastType = -1;
-    resetStates();
+    // The base has reset its own states already; resetting them again
+    // would lose the time offset of the log it may have opened, and the
+    // log's stamps would no longer count from its start.
+    joining.clear();
     watchFor('!', "VDO", VDO, 6, VDOM_types, VDOM_vars);
     watchFor('!', "VDM", VDM, 6, VDOM_types, VDOM_vars);
     watchFor('$', "ALR", ALR, -1, NMEA_SKIP, nullptr);

@@ -342,9 +342,10 @@ TEST_F(AisReceiverTest, ATagBlockWhoseChecksumDoesNotMatchIsNotUsed)
     EXPECT_EQ(1, messages.count("tag blocks whose checksum does not match are not used")) << messages.all();
 }
 
-// The receiver's own log keeps each sentence's tag block before it: the
-// log replayed joins the parts of an aggregated feed's stations as the
-// live feed did.
+// The receiver's own log keeps each sentence's tag block before it, and
+// stamps the sentences with the scene time since the log was opened: the
+// log replayed at the pace of the scene clock joins the parts of an
+// aggregated feed's stations as the live feed did.
 TEST_F(AisReceiverTest, ItsLogKeepsTheTagBlocksAndReplaysAsTheFeedCame)
 {
     kyrx::test::TempFolder folder("kyrx-aislog");
@@ -359,8 +360,10 @@ TEST_F(AisReceiverTest, ItsLogKeepsTheTagBlocksAndReplaysAsTheFeedCame)
     ReportCatcher messages;
     {
         // A network source with nothing to connect to: only its log.
+        TimeControl::currentKYTime = 1000;
         Ais live(std::string(), 0, false, folder / "ais.log");
         ASSERT_TRUE(live.hasLog());
+        TimeControl::currentKYTime = 1000.5;
         std::string text = received;
         live.handleText(&text[0], text.size());
         EXPECT_EQ(2, live.getMessagesDecoded()) << messages.all();
@@ -371,14 +374,14 @@ TEST_F(AisReceiverTest, ItsLogKeepsTheTagBlocksAndReplaysAsTheFeedCame)
     std::string lines;
     for (const std::string& sentence : {from("r1", a1), from("r2", b1), from("r1", a2), from("r2", b2)})
         lines += sentence.substr(0, sentence.size() - 2) + "\n";
-    EXPECT_EQ("@KYTIM,", log.substr(log.find('\n') + 1, 7)) << log;
+    EXPECT_EQ(0u, log.find("@KYTOF,1000.000000\n@KYTIM,0.500\n")) << log;
     std::string unstamped;
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);)
         if (line.compare(0, 3, "@KY") != 0) unstamped += line + "\n";
     EXPECT_EQ(lines, unstamped) << log;
     Ais replay(folder / "ais.log");
-    while (replay.isConnected()) replay.Idle(0);
+    for (int i = 0; i < 50 && replay.isConnected(); ++i) replay.Idle(1);
     EXPECT_EQ(2, replay.getMessagesDecoded()) << messages.all();
     EXPECT_EQ(0, replay.getSentencesRefused()) << messages.all();
 }
