@@ -10,6 +10,7 @@
 #include "utilities/EngineContext.h"
 #include "utilities/ShownText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,8 +53,6 @@ enum SentenceId { VDO = 10,
 NmeaSource::NMEA_ValueType VDOM_types[6] = {NmeaSource::NMEA_INT, NmeaSource::NMEA_INT, NmeaSource::NMEA_TEXT,
                                             NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT, NmeaSource::NMEA_TEXT};
 
-// Parts of messages whose later parts are awaited at once.
-const std::size_t maxJoining = 4;
 // No position: longitude 181 and latitude 91 degrees in 1/10000 minutes.
 const long noLongitude = 181 * 600000L, noLatitude = 91 * 600000L;
 
@@ -101,7 +100,10 @@ void Ais::init()
     projectionNumber = 0;
     decoded = refused = sentencesRefused = 0;
     lastType = -1;
-    resetStates();
+    // The base has reset its own states already; resetting them again
+    // would lose the time offset of the log it may have opened, and the
+    // log's stamps would no longer count from its start.
+    joining.clear();
     watchFor('!', "VDO", VDO, 6, VDOM_types, VDOM_vars);
     watchFor('!', "VDM", VDM, 6, VDOM_types, VDOM_vars);
     watchFor('$', "ALR", ALR, -1, NMEA_SKIP, nullptr);
@@ -245,14 +247,27 @@ int Ais::process(char* sentence)
     std::string source, group;
     tagOrigin(source, group);
     // A first part starts the message of its station and group; a later
-    // one joins it, or where its tag block names neither, the message of
-    // its sequence id and channel.
-    auto entry = joining.begin();
-    for (; entry != joining.end(); ++entry)
-        if (entry->sequence == sequence && entry->channel == channel &&
-            (packetNum == 1 ? entry->source == source && entry->group == group
-                            : (source.empty() || entry->source == source) && (group.empty() || entry->group == group)))
-            break;
+    // one joins it, or where either part's tag block names no station or
+    // no group (or had none to trust), the message of its sequence id and
+    // channel.
+    auto matches = [&](const Joining& j, bool loosely) {
+        if (j.sequence != sequence || j.channel != channel) return false;
+        if (!loosely) return j.source == source && j.group == group;
+        return (source.empty() || j.source.empty() || j.source == source) &&
+            (group.empty() || j.group.empty() || j.group == group);
+    };
+    // A message whose last part came more than joiningLifetime AIS
+    // sentences ago is given up.
+    const auto stale = std::remove_if(joining.begin(), joining.end(),
+                                      [this](const Joining& j) { return arrivals - j.age > joiningLifetime; });
+    if (stale != joining.end()) {
+        sentencesRefused += joining.end() - stale - 1;
+        refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
+        joining.erase(stale, joining.end());
+    }
+    auto entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, false); });
+    if (entry == joining.end() && packetNum != 1)
+        entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, true); });
     const std::size_t length = std::strlen(info);
     if (packetNum == 1) {
         if (entry == joining.end()) {

@@ -23,11 +23,14 @@ class ObjectCollection;
 /// Every sentence is checked before use: part counts and numbers, the fill
 /// bits, the payload characters. The parts of a message are joined by their
 /// sequence id and channel, in order, up to maxPayloadLength characters; a
-/// message whose parts stop coming is dropped when newer ones need the room.
+/// message whose parts stop coming is dropped once joiningLifetime AIS
+/// sentences have come after its last part, or when more than maxJoining
+/// messages would wait.
 /// Where tag blocks name the station ("s:") or the group ("g:") of a part,
-/// only parts of the same station and group are joined (a later part that
-/// names neither joins as its sequence id and channel say); a part that no
-/// message waits for is dropped.
+/// only parts of the same station and group are joined (where one of the
+/// parts names neither, or its tag block's checksum does not match, they
+/// join as their sequence id and channel say); a part that no message
+/// waits for is dropped.
 /// A report without a position (longitude 181, latitude 91) is skipped,
 /// with one message per feed; heading 511 means none (the course stands
 /// in), course 3600 and speed 1023 mean not available, and the target then
@@ -80,6 +83,16 @@ public:
 
     /// The longest joined payload of a message in several parts.
     static const std::size_t maxPayloadLength = 171;
+    /// Messages whose parts are awaited at once (of all stations, sequence
+    /// ids and channels together): the oldest gives way to a newer one
+    /// beyond this.
+    static constexpr std::size_t maxJoining = 256;
+    /// A message whose last part came more than this many AIS sentences
+    /// ago is given up.
+    static constexpr long joiningLifetime = 1000;
+    /// Messages whose first parts have come and whose later ones are
+    /// awaited.
+    std::size_t getMessagesJoining() const { return joining.size(); }
 
     /// The messages decoded and those that completed but did not decode,
     /// and the sentences refused before a message was complete.

@@ -5,8 +5,10 @@
 #include "utilities/FloatRange.h"
 #include "utilities/TimePieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -103,9 +105,10 @@ void Gps::resetStates()
     latitude = longitude = heading = courseOverGround = speedOverGround = altitude = 0.0;
     dateKnown = haveHeadingFlag = haveCogFlag = haveSogFlag = rmcClock = 0;
     ownDate = dateFromRmc = 0;
-    rmcSecondOfDay = 0.0;
+    datedSecondOfDay = NAN;
     firstYear = -10000;
     maxYear = -10000;
+    datesInWindow = strayDates = strayYear = 0;
     GGA_flag = 0;
     unfitValues.reset();
     NmeaSource::resetStates();
@@ -129,40 +132,74 @@ bool Gps::dateInRange() const
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-bool Gps::decodeTime()
+bool Gps::yearFits(bool freshDate)
+{
+    if (firstYear == -10000) {
+        firstYear = maxYear = year;
+        datesInWindow = freshDate ? 1 : 0;
+        strayDates = 0;
+        return true;
+    }
+    if (year >= firstYear - 1 && year <= maxYear + 1) {
+        firstYear = std::min(firstYear, year);
+        maxYear = std::max(maxYear, year);
+        if (freshDate) {
+            ++datesInWindow;
+            strayDates = 0;
+        }
+        return true;
+    }
+    // A date outside the window: one alone is refused. A window that only
+    // one date has opened gives way to it (that date may have been a
+    // receiver's cold start, 1980 or 2080); any other to a run of
+    // strayRunToMove dates in a row that agree with one another. The clock
+    // then starts afresh, so that the far-off time before does not hold it.
+    if (!freshDate) return false;
+    if (strayDates > 0 && std::abs(year - strayYear) <= 1) {
+        ++strayDates;
+    } else {
+        strayYear = year;
+        strayDates = 1;
+    }
+    if (datesInWindow >= 2 && strayDates < strayRunToMove) return false;
+    firstYear = maxYear = year;
+    datesInWindow = strayDates;
+    strayDates = 0;
+    tick = previousTick = 0.0;
+    return true;
+}
+
+bool Gps::decodeTime(bool freshDate)
 {
     if (!std::isfinite(timeOfDay) || timeOfDay < 0.0 || timeOfDay >= 240000.0) return false;
     int hours = static_cast<int>(timeOfDay / 10000);
     int minutes = static_cast<int>((timeOfDay - hours * 10000.0) / 100);
     double seconds = timeOfDay - hours * 10000.0 - minutes * 100.0;
     if (minutes >= 60 || seconds >= 61.0) return false;
-    if (firstYear == -10000) {
-        firstYear = maxYear = year;
-    } else if (year > firstYear) {
-        if (year > maxYear + 1) return false;
-        if (year > maxYear) maxYear = year;
-    }
+    if (!yearFits(freshDate)) return false;
     TimePieces pieces(NAN);
     pieces.setYearMonthDay(year, month - 1, day);
     pieces.setHourMinuteSecond(hours, minutes, seconds);
     double t = pieces.compose();
-    if (dateFromRmc) {
+    const double second = secondOfDay(timeOfDay);
+    if (std::isnan(datedSecondOfDay)) {
+        datedSecondOfDay = second;
+    } else {
         // A time of day more than twelve hours before the last one dated
         // lies past a midnight: the date moves on a day. One as far after
         // it lies before the midnight the date has crossed.
-        const double second = secondOfDay(timeOfDay);
-        if (second < rmcSecondOfDay - 43200.0) {
+        if (second < datedSecondOfDay - 43200.0) {
             t += 86400.0;
             TimePieces next(NAN);
             next.decompose(t, 0.0f);
             year = next.getYear();
             month = next.getMonth() + 1;
             day = next.getDayOfMonth();
-            rmcSecondOfDay = second;
-        } else if (second > rmcSecondOfDay + 43200.0) {
+            datedSecondOfDay = second;
+        } else if (second > datedSecondOfDay + 43200.0) {
             t -= 86400.0;
         } else {
-            rmcSecondOfDay = second;
+            datedSecondOfDay = second;
         }
     }
     if (state && t >= previousTick) {
@@ -191,7 +228,7 @@ bool Gps::takeRmcDate(const char* dateText, double secondOfDay)
     }
     dateKnown = 1;
     dateFromRmc = 1;
-    rmcSecondOfDay = secondOfDay;
+    datedSecondOfDay = secondOfDay;
     return true;
 }
 
@@ -211,7 +248,7 @@ void Gps::dateFromIgnoredRmc(const char* sentence)
     if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
     const double before = timeOfDay;
     timeOfDay = t;
-    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t)) || !decodeTime()) timeOfDay = before;
+    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t)) || !decodeTime(true)) timeOfDay = before;
 }
 
 void Gps::ownDateGiven()
@@ -220,6 +257,7 @@ void Gps::ownDateGiven()
     // afresh, as if no RMC date had come before it.
     if (!ownDate && dateFromRmc) {
         firstYear = maxYear = -10000;
+        datesInWindow = strayDates = 0;
         tick = previousTick = 0.0;
     }
     ownDate = 1;
@@ -274,7 +312,7 @@ int Gps::process(char* sentence)
         keep(0, timeOfDay, was[0]);
         keep(8, altitude, was[4]);
         if (n < 2) break;
-        if (dateKnown && !wasFieldEmpty(0)) decodeTime();
+        if (dateKnown && !wasFieldEmpty(0)) decodeTime(false);
         if (n <= 5) {
             altitude = was[4];
             break;
@@ -325,7 +363,8 @@ int Gps::process(char* sentence)
         if (n > 3 && !wasFieldEmpty(0) && dateInRange()) {
             dateKnown = 1;
             ownDateGiven();
-            decodeTime();
+            datedSecondOfDay = NAN;
+            decodeTime(true);
         } else {
             timeOfDay = was[0];
             keepDate();
@@ -355,8 +394,8 @@ int Gps::process(char* sentence)
             tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
-        if (timeGiven && !rmcClock && n >= 9) takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
-        if (dateKnown && timeGiven && !rmcClock) decodeTime();
+        const bool dated = timeGiven && !rmcClock && n >= 9 && takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
+        if (dateKnown && timeGiven && !rmcClock) decodeTime(dated);
         double lat = latitude, lon = longitude;
         bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
         if (placed) {
@@ -383,7 +422,8 @@ int Gps::process(char* sentence)
             if (dateInRange() && !wasFieldEmpty(2)) {
                 dateKnown = 1;
                 ownDateGiven();
-                decodeTime();
+                datedSecondOfDay = NAN;
+                decodeTime(true);
                 break;
             }
         }
@@ -404,7 +444,11 @@ int Gps::process(char* sentence)
             if (dateInRange()) {
                 dateKnown = 1;
                 ownDateGiven();
-                decodeTime();
+                // The line has no time of day: the date is that of the
+                // next time of day, whatever it is.
+                datedSecondOfDay = NAN;
+                decodeTime(true);
+                datedSecondOfDay = NAN;
                 return DATE;
             }
         }

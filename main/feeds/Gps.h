@@ -18,9 +18,16 @@
 /// The date comes from ZDA, TT or "$Date" sentences; until one of them has
 /// given a date, the date of valid RMC reports (ddmmyy, years 80 to 99 of
 /// the 1900s, the others of the 2000s) dates the fixes, also once GGA
-/// gives them; a GGA time of day more than twelve hours before the last
-/// one dated is taken past a midnight (the date moves on a day), one as
-/// far after it before the midnight.
+/// gives them. Whatever gave the date, a GGA time of day more than twelve
+/// hours before the last one dated is taken past a midnight (the date
+/// moves on a day), one as far after it before the midnight.
+///
+/// Years are plausible within a window, from a year before the first date
+/// to a year after the latest: a single date outside it is refused. A
+/// window that one date alone has opened gives way to the next date
+/// outside it (a receiver's cold-start date, 1980 or 2080, does not date
+/// the log), and any window to three dates in a row outside it that agree
+/// with one another; the clock then starts afresh.
 class Gps : public NmeaSource {
 public:
     Gps(std::string address, int port, bool udp, const boost::filesystem::path& logfile);
@@ -57,9 +64,14 @@ public:
 
 private:
     void init();
-    /// Sets the fix time from timeOfDay and the date; false when the date
-    /// or time is out of range or the year outside the plausible window.
-    bool decodeTime();
+    /// Sets the fix time from timeOfDay and the date (freshDate: the
+    /// sentence gave the date, rather than the date known before); false
+    /// when the date or time is out of range or the year outside the
+    /// plausible window.
+    bool decodeTime(bool freshDate);
+    /// Whether the year lies in the plausible window, widening or moving
+    /// the window as the dates given so far say.
+    bool yearFits(bool freshDate);
     bool dateInRange() const;
     /// Takes the date of a valid RMC report with its time of day (seconds),
     /// unless a ZDA, TT or "$Date" sentence gave the date; false, and the
@@ -90,10 +102,12 @@ private:
     /// A ZDA, TT or "$Date" sentence has given a date: RMC dates are no
     /// longer used.
     int ownDate;
-    /// The date known is an RMC report's; rmcSecondOfDay is the time of
-    /// day (seconds) last dated with it.
+    /// The date known is an RMC report's.
     int dateFromRmc;
-    double rmcSecondOfDay;
+    /// The time of day (seconds) last dated with the date known; NaN when
+    /// the date was given without one. Times of day that follow it across
+    /// a midnight move the date on a day.
+    double datedSecondOfDay;
     char* rmcDateText;
     char* latitudeText;
     char* hemisphereNS;
@@ -107,6 +121,14 @@ private:
     int haveSogFlag;
     int firstYear;
     int maxYear;
+    /// Dates given that fell in the window; the run of dates outside it
+    /// that agree with one another (within a year of strayYear).
+    int datesInWindow;
+    int strayDates;
+    int strayYear;
+    /// Dates outside a window that two or more dates have confirmed move
+    /// it when this many come in a row.
+    static constexpr int strayRunToMove = 3;
     /// A GGA sentence has been seen by this receiver: its RMC sentences are
     /// ignored from then on.
     int GGA_flag;

@@ -53,6 +53,20 @@ bool isSentenceForm(const char* text, std::size_t length)
     return i >= 4 && (i == length || text[i] == ',' || text[i] == '*');
 }
 
+// Whether a tag block's text (between its backslashes) has no "*hh"
+// checksum or one that matches the characters before it.
+bool checksumMatches(const char* text, std::size_t length)
+{
+    const char* star = static_cast<const char*>(std::memchr(text, '*', length));
+    if (!star) return true;
+    const char* end = text + length;
+    if (end - star != 3) return false;
+    const int high = hexDigit(star[1]), low = hexDigit(star[2]);
+    unsigned char sum = 0;
+    for (const char* c = text; c < star; ++c) sum ^= static_cast<unsigned char>(*c);
+    return high >= 0 && low >= 0 && sum == static_cast<unsigned char>(high * 16 + low);
+}
+
 } // namespace
 
 NmeaSource::NmeaSource(std::string address, int port, bool udp, const boost::filesystem::path& logfile)
@@ -97,6 +111,7 @@ void NmeaSource::init()
     filterType = FILTER_NONE;
     filterPrefix[0] = filterPrefix[1] = filterPrefix[2] = '\0';
     badChecksums = 0;
+    badTagBlocks = 0;
     droppedTexts = 0;
     resetStates();
     watchFor('@', "TIM", 1, 0, NMEA_DOUBLE, &replayTime);
@@ -499,7 +514,19 @@ void NmeaSource::handleText(char* text, std::size_t length)
         if (*p == '\\') {
             char* close = static_cast<char*>(std::memchr(p + 1, '\\', static_cast<std::size_t>(end - p - 1)));
             if (close) {
-                tagBlock.assign(p + 1, static_cast<std::size_t>(close - p - 1));
+                const std::size_t n = static_cast<std::size_t>(close - p - 1);
+                // The log keeps the block as it came, before its sentence.
+                receivedTagBlock.assign(p, n + 2);
+                // A tag block whose own checksum does not match is not
+                // used: its sentence is read as one without a tag block.
+                if (checksumMatches(p + 1, n)) {
+                    tagBlock.assign(p + 1, n);
+                } else {
+                    tagBlock.clear();
+                    ++badTagBlocks;
+                    faults.report("tag checksum", Severity::Warning,
+                                  describe() + ": tag blocks whose checksum does not match are not used");
+                }
                 p = close + 1;
                 continue;
             }
@@ -512,21 +539,25 @@ void NmeaSource::handleText(char* text, std::size_t length)
         if (q < end) *q = '\0';
         handleSentence(p, static_cast<std::size_t>(q - p));
         tagBlock.clear();
+        receivedTagBlock.clear();
         if (q < end) *q = saved;
         p = q;
         while (p < end && *p != '$' && *p != '!' && *p != '\\') ++p;
     }
     tagBlock.clear();
+    receivedTagBlock.clear();
 }
 
 void NmeaSource::handleSentence(char* sentence, std::size_t length)
 {
     if (length == 0 || sentence[0] == '\r' || sentence[0] == '\n') return;
     if (replayingText && isSentenceForm(sentence, length)) ++sentencesReplayed;
-    // What arrived is logged as it arrived, before parsing cuts it up.
+    // What arrived is logged as it arrived, before parsing cuts it up,
+    // with the tag block before it, so that a replay joins its parts as
+    // they were joined when they came.
     NmeaSource* owner = logOwner ? logOwner : this;
     std::string original;
-    if (owner->logFile) original.assign(sentence, length);
+    if (owner->logFile) original.assign(receivedTagBlock).append(sentence, length);
 
     char* star = static_cast<char*>(std::memchr(sentence, '*', length));
     bool good = true;
@@ -616,6 +647,7 @@ int NmeaSource::lookup(char* sentence)
         ++numFieldsParsed;
     }
     cursor = last;
+    if (match->matched) match->matched();
     return match->id;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@
 ///
 /// Feeds stay open to any sender, so everything that arrives is checked
 /// before use: datagrams and lines longer than maxTextLength are dropped
-/// whole, a sentence whose "*hh" checksum does not match is dropped, a
+/// whole, a sentence whose "*hh" checksum does not match is dropped (a
+/// tag block whose own checksum does not match is not used), a
 /// stream's bytes are joined into lines (ended by LF, CR or both, as in
 /// replay files) before they are read, and a peer that closes or refuses
 /// a connection is retried with a growing pause; a replay file that ends
@@ -64,6 +66,10 @@ public:
         void** targets;
         std::vector<NMEA_ValueType> ownTypes;
         std::vector<void*> ownTargets;
+        /// Called after each matching sentence's fields are stored (none
+        /// when empty): the owner checks one sentence's values together,
+        /// before the next sentence of the same poll overwrites them.
+        std::function<void()> matched;
     };
 
     /// The longest datagram, stream line or replay line read (characters).
@@ -145,6 +151,8 @@ public:
     /// Sentences dropped for a bad checksum, and texts dropped whole (too
     /// long, empty or unreadable), since the source was made.
     long getBadChecksums() const { return badChecksums; }
+    /// Tag blocks not used because their checksum does not match.
+    long getBadTagBlocks() const { return badTagBlocks; }
     long getDroppedTexts() const { return droppedTexts; }
     double getReplayTime() const { return replayTime; }
     double getTimeOffset() const { return timeOffset; }
@@ -195,6 +203,9 @@ private:
     std::string streamLine;
     bool discardingLine;
     std::string received;
+    /// The tag block before the sentence being processed as it came, with
+    /// its backslashes (whether it was used or not), for the log.
+    std::string receivedTagBlock;
     /// The replay line being read (kept, so that its room is kept).
     std::string replayText;
     std::FILE* inputFile;
@@ -217,6 +228,7 @@ private:
     FilterType filterType;
     char filterPrefix[3];
     long badChecksums;
+    long badTagBlocks;
     long droppedTexts;
 };
 

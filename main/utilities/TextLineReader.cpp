@@ -1,9 +1,10 @@
 #include "utilities/TextLineReader.h"
 
-bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong)
+bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended)
 {
     line.clear();
     tooLong = false;
+    if (ended) *ended = false;
     if (std::ftell(f) == 0) {
         const int first = std::fgetc(f);
         if (first == 0xEF) {
@@ -17,6 +18,9 @@ bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bo
     bool any = false;
     while ((c = std::fgetc(f)) != EOF) {
         any = true;
+        if (c == '\n' || c == '\r') {
+            if (ended) *ended = true;
+        }
         if (c == '\n') break;
         // The carriage return of a CR LF line end is no character of the
         // line: a line that fits with LF fits with CR LF too.

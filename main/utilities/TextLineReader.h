@@ -11,8 +11,11 @@
 struct TextLineReader {
     /// Reads one line into line, without its line end, keeping at most
     /// limit characters; the rest of a longer line is read past and tooLong
-    /// set. False at the end of the file (nothing read).
-    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong);
+    /// set. False at the end of the file (nothing read). When ended is
+    /// given, it tells whether the line came with its line end (false when
+    /// the file ended first, as the last line of a file still being
+    /// written may).
+    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong, bool* ended = nullptr);
 };
 
 #endif

@@ -209,6 +209,87 @@ TEST(Gps, DatesFromZdaTtAndDateLinesWithinTheYearWindow)
     EXPECT_NEAR(1.0, other.getLat(), 1e-9);
 }
 
+// A far-off first date (a receiver's cold start) does not lock the year
+// window: the next date outside a window that one date alone opened
+// replaces it, and the clock goes on from there. Once two dates agree, a
+// lone stray date is refused, and three in a row that agree move the
+// window.
+TEST(Gps, AFarOffFirstDateDoesNotDateTheWholeLog)
+{
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    for (const char* coldStart : {"$GPZDA,000012,06,01,1980,00,00", "$GPZDA,000012,06,01,2080,00,00"}) {
+        SCOPED_TRACE(coldStart);
+        Receiver gps;
+        EXPECT_EQ(13, gps.feed(coldStart));
+        // The date of 2010, then two fixes it dates, a second apart.
+        for (int second = 0; second < 3; ++second) {
+            const std::string time = "10150" + std::to_string(second);
+            gps.feed(second == 0 ? "$GPZDA," + time + ",04,07,2010,00,00" : "$GPGGA," + time + gga);
+            EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, second), gps.tickTime()) << time;
+        }
+    }
+    // The same with the two-digit years of RMC, 1980 for a cold start.
+    Receiver rmc;
+    rmc.feed("$GPRMC,000012,A,4807.038,N,01131.000,E,0.0,0.0,060180,,,A");
+    EXPECT_DOUBLE_EQ(epoch(1980, 1, 6, 0, 0, 12), rmc.tickTime());
+    rmc.feed("$GPRMC,101500,A,4807.038,N,01131.000,E,0.0,0.0,040710,,,A");
+    rmc.feed("$GPRMC,101501,A,4807.038,N,01131.000,E,0.0,0.0,040710,,,A");
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 1), rmc.tickTime());
+
+    // Each date in turn, and the tick after it.
+    const double before = epoch(2010, 7, 4, 10, 15, 1);
+    const struct {
+        const char* sentence;
+        double tick;
+    } steps[] = {
+        {"$GPZDA,101500,04,07,2010,00,00", epoch(2010, 7, 4, 10, 15, 0)},
+        {"$GPZDA,101501,04,07,2010,00,00", before},
+        {"$GPZDA,101502,04,07,2080,00,00", before},   // a lone stray date
+        {"$GPZDA,101503,04,07,1990,00,00", before},   // a year long before the first
+        {"$GPZDA,101504,04,07,2026,00,00", before},
+        {"$GPZDA,101505,04,07,2026,00,00", before},
+        {"$GPZDA,101506,04,07,2026,00,00", epoch(2026, 7, 4, 10, 15, 6)}, // the third in a row
+        {"$GPGGA,101507,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", epoch(2026, 7, 4, 10, 15, 7)},
+    };
+    Receiver confirmed;
+    for (const auto& step : steps) {
+        confirmed.feed(step.sentence);
+        EXPECT_DOUBLE_EQ(step.tick, confirmed.tickTime()) << step.sentence;
+    }
+}
+
+// Dates across a midnight follow the time of day, whatever gave the
+// date: a GGA just past midnight after the last ZDA of the day before
+// lies on the next day, a late GGA of the day before after the first ZDA
+// of the new day on the day before.
+TEST(Gps, DatesAcrossAMidnightFollowTheTimeOfDay)
+{
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    Receiver next;
+    EXPECT_EQ(13, next.feed("$GPZDA,235959.5,31,12,2010,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2010, 12, 31, 23, 59, 59.5), next.tickTime());
+    EXPECT_EQ(10, next.feed("$GPGGA,000000" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 0), next.tickTime());
+    EXPECT_EQ(10, next.feed("$GPGGA,000001" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 1), next.tickTime());
+    EXPECT_EQ(13, next.feed("$GPZDA,000002,01,01,2011,00,00"));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 2), next.tickTime());
+
+    Receiver before;
+    EXPECT_EQ(16, before.feed("$GPTT,10A,20110101,000000"));
+    EXPECT_EQ(10, before.feed("$GPGGA,235959.5" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2010, 12, 31, 23, 59, 59.5), before.tickTime());
+    EXPECT_EQ(10, before.feed("$GPGGA,000001" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2011, 1, 1, 0, 0, 1), before.tickTime());
+
+    // A date line gives no time of day: the first one after it is on
+    // that date, whatever the hour.
+    Receiver dated;
+    EXPECT_EQ(14, dated.feed("$Date,7-4-2010"));
+    EXPECT_EQ(10, dated.feed("$GPGGA,150000" + gga));
+    EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 15, 0, 0), dated.tickTime());
+}
+
 TEST(Gps, RmcDatesFixesWhereNoZdaDoes)
 {
     // GGA with RMC, as most receivers send them: the first RMC dates the

@@ -7,9 +7,9 @@
 #include <cctype>
 #include <cstring>
 
-bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong)
+bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended)
 {
-    return TextLineReader::read(f, limit, line, tooLong);
+    return TextLineReader::read(f, limit, line, tooLong, ended);
 }
 
 bool KeywordLine::token(const char* line, const char* keyword, std::size_t limit, std::string& value)

@@ -10,8 +10,9 @@ struct KeywordLine {
     /// Reads one line of at most limit characters (without its line end:
     /// LF, CR LF or CR alone; a UTF-8 byte-order mark at the start of the
     /// file is passed over); the rest of a longer line is skipped and
-    /// tooLong set. False at the end of the file.
-    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong);
+    /// tooLong set. False at the end of the file. ended, when given, tells
+    /// whether the line came with its line end.
+    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong, bool* ended = nullptr);
     /// A line "NAME value": the value's first token, cut to limit
     /// characters; false when the line is not that keyword's.
     static bool token(const char* line, const char* keyword, std::size_t limit, std::string& value);

@@ -15,8 +15,11 @@
 
 #include <tcl.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -140,6 +143,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     if (dataFile) std::fclose(dataFile);
     dataFile = f;
     dataName = path.filename().string();
+    dataPath = path.string();
     lineNumber = 0;
     placed = false;
     if (fileType == "Remus") {
@@ -154,7 +158,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     std::string line, reason;
     bool tooLong = false;
     double p[3];
-    for (int n = 0; n < linesPerIdle && !placed && KeywordLine::read(f, 199, line, tooLong); ++n)
+    for (int n = 0; n < linesPerIdle && !placed && readDataLine(line, tooLong); ++n)
         if (!tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
     std::rewind(f);
     return true;
@@ -236,6 +240,29 @@ void XYZStream::badLine(const std::string& reason)
         reportWarning("Further bad lines of " + dataName + " are skipped without a message");
 }
 
+bool XYZStream::dataFileSettled() const
+{
+    boost::system::error_code error;
+    const std::time_t changed = boost::filesystem::last_write_time(dataPath, error);
+    return !error && std::time(nullptr) - changed >= unfinishedLineWait;
+}
+
+bool XYZStream::readDataLine(std::string& line, bool& tooLong)
+{
+    const long start = std::ftell(dataFile);
+    bool ended = false;
+    if (!KeywordLine::read(dataFile, 199, line, tooLong, &ended)) return false;
+    // Half a line, whose writer has not written its end yet, is no
+    // sounding: it is read again once its end has come.
+    if (!ended && start >= 0 && !dataFileSettled()) {
+        std::clearerr(dataFile);
+        std::fseek(dataFile, start, SEEK_SET);
+        line.clear();
+        return false;
+    }
+    return true;
+}
+
 void XYZStream::LoadNext()
 {
     if (!dataFile) return;
@@ -245,7 +272,7 @@ void XYZStream::LoadNext()
     bool tooLong = false;
     CLocaleScope c;
     for (int n = 0; n < limit && !paused; ++n) {
-        if (!KeywordLine::read(dataFile, 199, line, tooLong)) {
+        if (!readDataLine(line, tooLong)) {
             // At the end nothing is read; a file still being written is
             // read on from here on later cycles.
             std::clearerr(dataFile);

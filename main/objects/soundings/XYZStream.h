@@ -22,6 +22,10 @@ public:
     /// Bad data lines reported per stream; later ones are only counted.
     /// Blank lines and "#" comment lines are no bad lines.
     static const int reportedBadLines = 20;
+    /// The last line of the data file without its line end is taken for
+    /// one still being written, and waits for its end; once the file has
+    /// not changed for this many seconds, it is read as it is.
+    static const int unfinishedLineWait = 60;
 
     XYZStream();
     ~XYZStream() override;
@@ -110,6 +114,14 @@ private:
 
     SceneProjector projector;
     std::string dataName;
+    std::string dataPath;
+    /// Whether a line read without its line end is to be read as it is:
+    /// the data file has not changed for unfinishedLineWait seconds.
+    bool dataFileSettled() const;
+    /// Reads the next line of the data file; false at its end, and for a
+    /// last line without its end that still waits (the file is then left
+    /// where that line starts).
+    bool readDataLine(std::string& line, bool& tooLong);
     long lineNumber;
     long badLines;
     /// Whether the stream stands at its data file's first sounding.

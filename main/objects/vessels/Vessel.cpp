@@ -175,7 +175,16 @@ void Vessel::watch(const std::string& type, DataSource& record)
         Receivers& made = receiversMade();
         made.rudderFields[0] = &rudderReading;
         made.rudderFields[1] = &made.rudderStatus;
-        source->watchFor('$', "RSA", 3, 2, rudderTypes, made.rudderFields);
+        NmeaSource::WatchRecord* rsa = source->watchFor('$', "RSA", 3, 2, rudderTypes, made.rudderFields);
+        // A reading marked invalid (V) is none. The status is one
+        // sentence's own: a sentence without a status field is not taken
+        // for invalid because the one before it was.
+        rsa->matched = [this, source]() {
+            Receivers& own = receiversMade();
+            if (source->getNumFieldsParsed() > 1 && own.rudderStatus == 'V')
+                rudderReading = std::numeric_limits<float>::quiet_NaN();
+            own.rudderStatus = '\0';
+        };
     }
     if (!record.talkerFilter.empty()) {
         source->setFilterPrefix(record.talkerFilter);

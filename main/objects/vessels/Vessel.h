@@ -130,8 +130,8 @@ private:
         kyrx::geo::Projection fixProjection;
         const void* projectionFrom = nullptr;
         const void* projectionTo = nullptr;
-        /// The status of the last RSA sentence's reading ('V': invalid),
-        /// and the targets of the rudder's watch: the angle and its status.
+        /// The status of the RSA sentence being read ('V': invalid), and
+        /// the targets of the rudder's watch: the angle and its status.
         char rudderStatus = '\0';
         void* rudderFields[2] = {nullptr, nullptr};
     };

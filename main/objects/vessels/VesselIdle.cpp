@@ -159,10 +159,7 @@ void Vessel::Idle(double time)
         }
     DataSource* rudder = find("rudder");
     if (rudder && !rudder->preload && rudder->source) {
-        // A reading marked invalid is none.
-        receivers->rudderStatus = '\0';
         poll(*rudder->source, paced);
-        if (receivers->rudderStatus == 'V') rudderReading = std::numeric_limits<float>::quiet_NaN();
         if (lastSnapshot && std::isfinite(rudderReading)) lastSnapshot->setRudder(rudderReading, rudder->offset);
     }
 

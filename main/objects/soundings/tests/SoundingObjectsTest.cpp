@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +94,42 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
     EXPECT_EQ(none.Load(), 1);
     EXPECT_EQ(none.getTree(), nullptr);
     EXPECT_EQ(messages.count("No BEGIN SOUNDING_STREAM line"), 1) << messages.all();
+}
+
+// A point file still being written, read while it grows: a last line
+// without its end waits for its end, so that half of it is never taken
+// for a sounding (nor its rest for another). A file that has not changed
+// for a minute is done, and its last line is read without its end.
+TEST_F(SoundingObjects, AGrowingFilesHalfWrittenLineWaitsForItsEnd)
+{
+    const boost::filesystem::path data = write("g.xyz", "100 200 5\n101 2");
+    XYZStream stream;
+    stream.SetFilename(write("g.sss", "BEGIN SOUNDING_STREAM\nFNAME g.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+    ReportCatcher messages;
+    ASSERT_EQ(stream.Load(), 0) << messages.all();
+    stream.Idle(0);
+    EXPECT_EQ(stream.getSoundingCount(), 1);
+    auto append = [&data](const std::string& text) {
+        std::FILE* f = std::fopen(data.string().c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    append("00 5.25");
+    stream.Idle(1);
+    EXPECT_EQ(stream.getSoundingCount(), 1);
+    append("\r\n102 200 5\n103 20");
+    stream.Idle(2);
+    EXPECT_EQ(stream.getSoundingCount(), 3);
+    EXPECT_EQ(messages.count("skipped"), 0) << messages.all();
+    // The writer is done: the file last changed two minutes ago.
+    append("0 5");
+    boost::filesystem::last_write_time(data, std::time(nullptr) - 120);
+    stream.Idle(3);
+    EXPECT_EQ(stream.getSoundingCount(), 4);
+    stream.Idle(4);
+    EXPECT_EQ(stream.getSoundingCount(), 4);
+    EXPECT_EQ(messages.count("skipped"), 0) << messages.all();
 }
 
 // Point files as other programs write them (GMT's tab-separated columns,

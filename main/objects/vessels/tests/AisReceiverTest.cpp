@@ -17,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,15 +197,57 @@ TEST_F(AisReceiverTest, PartsAreJoinedByTheirSequenceAndChannelInOrder)
     EXPECT_EQ(3, ais.getMessagesDecoded()) << "the first part is still waiting";
     // First parts whose others never come give way to newer ones, with a
     // message once.
-    for (int seq = 0; seq < 6; ++seq)
-        ais.feed(nmeaSentence("!AIVDM,2,1," + std::to_string(seq) + ",A,55?MbV02;H;s<HtKR20EHE:0,0"));
+    for (std::size_t i = 0; i < Ais::maxJoining + 2; ++i)
+        ais.feed(nmeaSentence("\\s:r" + std::to_string(i), false) + "\\" +
+                 nmeaSentence("!AIVDM,2,1," + std::to_string(i % 10) + ",A,55?MbV02;H;s<HtKR20EHE:0,0"));
     EXPECT_EQ(1, messages.count("never all arrived"));
+    EXPECT_EQ(Ais::maxJoining, ais.getMessagesJoining());
     // Joined parts may not outgrow the longest message.
     const std::string long1 = nmeaSentence("!AIVDM,3,1,7,A," + std::string(80, '0') + ",0");
     const std::string long2 = nmeaSentence("!AIVDM,3,2,7,A," + std::string(80, '0') + ",0");
     const std::string long3 = nmeaSentence("!AIVDM,3,3,7,A," + std::string(20, '0') + ",0");
     ais.feed(long1 + long2 + long3);
     EXPECT_EQ(1, messages.count("longer than 171"));
+}
+
+// An aggregated feed of many stations, each with its static report's two
+// parts under the same sequence id and channel, interleaved: every report
+// is joined. A first part waits for its others as long as fewer than
+// joiningLifetime AIS sentences come after it; lone first parts of ever
+// new stations keep at most maxJoining messages waiting.
+TEST_F(AisReceiverTest, AnAggregatedFeedOfManyStationsLosesNoMessage)
+{
+    const std::string a1 = "!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0";
+    const std::string a2 = "!AIVDM,2,2,3,A,00000000000,2";
+    auto from = [](int station, const std::string& sentence) {
+        return nmeaSentence("\\s:r" + std::to_string(station), false) + "\\" + nmeaSentence(sentence);
+    };
+    ReportCatcher messages;
+    Receiver ais;
+    const int stations = 60;
+    for (int i = 0; i < stations; ++i) ais.feed(from(i, a1));
+    EXPECT_EQ(std::size_t(stations), ais.getMessagesJoining());
+    for (int i = stations - 1; i >= 0; --i) ais.feed(from(i, a2));
+    EXPECT_EQ(stations, ais.getMessagesDecoded()) << messages.all();
+    EXPECT_EQ(0, ais.getSentencesRefused()) << messages.all();
+    EXPECT_EQ(0u, ais.getMessagesJoining());
+
+    // Position reports between a first part and its last: within the
+    // lifetime the message is joined, beyond it given up.
+    const std::string report = nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(271010059, -70, 43, 100, 900, 45) + ",0");
+    for (long between : {Ais::joiningLifetime - 1, Ais::joiningLifetime + 1}) {
+        SCOPED_TRACE(between);
+        const long decoded = ais.getMessagesDecoded();
+        ais.feed(from(1, a1));
+        for (long i = 0; i < between; ++i) ais.feed(report);
+        ais.feed(from(1, a2));
+        EXPECT_EQ(decoded + between + (between < Ais::joiningLifetime ? 1 : 0), ais.getMessagesDecoded());
+    }
+    EXPECT_EQ(1, messages.count("never all arrived")) << messages.all();
+
+    // Lone first parts of ever new stations.
+    for (int i = 0; i < 3000; ++i) ais.feed(from(1000 + i, a1));
+    EXPECT_EQ(Ais::maxJoining, ais.getMessagesJoining());
 }
 
 // Parts of an aggregated feed, whose stations number their messages alike,
@@ -262,6 +305,85 @@ TEST_F(AisReceiverTest, PartsOfDifferentStationsAreJoinedByTheirTagBlocks)
         ais.feed(tagged(c.a2Tag, a2));
         EXPECT_EQ(5, ais.getMessagesDecoded());
     }
+}
+
+// A tag block whose own checksum does not match is not used: its
+// sentence is read as one without a tag block (its data kept, its parts
+// joined by sequence id and channel), with one message for the feed. A
+// block without a checksum, and one that matches, are used.
+TEST_F(AisReceiverTest, ATagBlockWhoseChecksumDoesNotMatchIsNotUsed)
+{
+    const std::string a1 = nmeaSentence("!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0");
+    const std::string a2 = nmeaSentence("!AIVDM,2,2,3,A,00000000000,2");
+    const std::string good = nmeaSentence("\\s:r1,c:1700000000", false) + "\\";
+    // The station r1 garbled into r9 on the way: the checksum is r1's.
+    std::string garbled = good;
+    garbled[3] = '9';
+    ReportCatcher messages;
+    Receiver ais;
+    ais.feed(good + a1);
+    ais.feed(garbled + a2);
+    EXPECT_EQ(1, ais.getMessagesDecoded()) << messages.all();
+    EXPECT_EQ(0, ais.getSentencesRefused()) << messages.all();
+    EXPECT_EQ(1, ais.getBadTagBlocks());
+    // A one-part report behind a garbled block is decoded all the same.
+    ais.feed(garbled + nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(271010059, -70, 43, 100, 900, 45) + ",0"));
+    EXPECT_EQ(2, ais.getMessagesDecoded());
+    EXPECT_NE(nullptr, target("271010059"));
+    // A checksum that is no two hex digits does not match either; a block
+    // without one is used as it is.
+    ais.feed("\\s:r9*G1\\" + a1);
+    ais.feed(good + a2);
+    EXPECT_EQ(3, ais.getMessagesDecoded()) << messages.all();
+    ais.feed("\\s:r9\\" + a1);
+    ais.feed(good + a2);
+    EXPECT_EQ(3, ais.getMessagesDecoded()) << "station r9's part waits for r9's";
+    EXPECT_EQ(3, ais.getBadTagBlocks());
+    EXPECT_EQ(1, messages.count("tag blocks whose checksum does not match are not used")) << messages.all();
+}
+
+// The receiver's own log keeps each sentence's tag block before it, and
+// stamps the sentences with the scene time since the log was opened: the
+// log replayed at the pace of the scene clock joins the parts of an
+// aggregated feed's stations as the live feed did.
+TEST_F(AisReceiverTest, ItsLogKeepsTheTagBlocksAndReplaysAsTheFeedCame)
+{
+    kyrx::test::TempFolder folder("kyrx-aislog");
+    const std::string a1 = "!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0";
+    const std::string a2 = "!AIVDM,2,2,3,A,00000000000,2";
+    const std::string b1 = "!AIVDM,2,1,3,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0";
+    const std::string b2 = "!AIVDM,2,2,3,A,88888888880,2";
+    auto from = [](const std::string& station, const std::string& sentence) {
+        return nmeaSentence("\\s:" + station, false) + "\\" + nmeaSentence(sentence);
+    };
+    const std::string received = from("r1", a1) + from("r2", b1) + from("r1", a2) + from("r2", b2);
+    ReportCatcher messages;
+    {
+        // A network source with nothing to connect to: only its log.
+        TimeControl::currentKYTime = 1000;
+        Ais live(std::string(), 0, false, folder / "ais.log");
+        ASSERT_TRUE(live.hasLog());
+        TimeControl::currentKYTime = 1000.5;
+        std::string text = received;
+        live.handleText(&text[0], text.size());
+        EXPECT_EQ(2, live.getMessagesDecoded()) << messages.all();
+    }
+    std::ifstream in((folder / "ais.log").string(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each sentence on a line of its own, after its tag block.
+    std::string lines;
+    for (const std::string& sentence : {from("r1", a1), from("r2", b1), from("r1", a2), from("r2", b2)})
+        lines += sentence.substr(0, sentence.size() - 2) + "\n";
+    EXPECT_EQ(0u, log.find("@KYTOF,1000.000000\n@KYTIM,0.500\n")) << log;
+    std::string unstamped;
+    std::istringstream logLines(log);
+    for (std::string line; std::getline(logLines, line);)
+        if (line.compare(0, 3, "@KY") != 0) unstamped += line + "\n";
+    EXPECT_EQ(lines, unstamped) << log;
+    Ais replay(folder / "ais.log");
+    for (int i = 0; i < 50 && replay.isConnected(); ++i) replay.Idle(1);
+    EXPECT_EQ(2, replay.getMessagesDecoded()) << messages.all();
+    EXPECT_EQ(0, replay.getSentencesRefused()) << messages.all();
 }
 
 // A receiver's log in the forms of NMEA 4 (tag blocks before the

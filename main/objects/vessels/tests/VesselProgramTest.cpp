@@ -416,6 +416,58 @@ whenReady {
     EXPECT_NE(std::string::npos, run.out.find("backwards: 0\n")) << run.out;
 }
 
+// An aggregated AIS feed whose two stations number their static reports
+// alike, interleaved, logged by the vessel's source: the log keeps the
+// tag blocks, and replayed in another run names each ship as the live
+// feed did.
+TEST(VesselProgram, AnAisFeedsLogReplaysItsStationsMessagesAsTheyCame)
+{
+    REQUIRE_PROGRAM();
+    auto from = [](const std::string& station, const std::string& sentence) {
+        return nmeaSentence("\\s:" + station + ",c:1700000000", false) + "\\" + nmeaSentence(sentence);
+    };
+    const std::string feed =
+        from("r1", "!AIVDM,1,1,,A," + aisPositionReport(271010059, -70, 43, 100, 900, 45) + ",0") +
+        from("r2", "!AIVDM,1,1,,A," + aisPositionReport(351759000, -70.01, 43, 100, 900, 45) + ",0") +
+        from("r1", "!AIVDM,2,1,3,A,542M92h00001@<7;?G0PD4i@R0<tqA8tj37>220o0h:2240Ht50000000000,0") +
+        from("r2", "!AIVDM,2,1,3,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0") +
+        from("r1", "!AIVDM,2,2,3,A,00000000000,2") + from("r2", "!AIVDM,2,2,3,A,88888888880,2");
+    const char* const names = R"(
+    puts "health: [objectInfo AIS_Targets.271010059]"
+    puts "diadem: [objectInfo AIS_Targets.351759000]"
+    ky exit
+)";
+    auto named = [](const std::string& out) {
+        return out.find("health: Type:\tBasicVessel\nAIS Nam:HEALTH CONTROL 13\n") != std::string::npos &&
+            out.find("diadem: Type:\tBasicVessel\nAIS Nam:EVER DIADEM\n") != std::string::npos;
+    };
+    std::string log;
+    {
+        ProgramRun live;
+        const std::vector<int> ports = freeLoopbackUdpPorts(1);
+        live.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\"><Source type=\"ais\" udp=\"1\" port=\"" +
+                                         std::to_string(ports[0]) + "\" logfile=\"ais.log\"/></Object></KY>");
+        live.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    waitFor {![catch {objectInfo AIS_Targets.351759000} text] && [string match "*EVER DIADEM*" $text]} {)" +
+                                               std::string(names) + "    }\n}\n");
+        Sender sender([&](kyrx::UDPSocket& s, int) { Sender::send(s, ports[0], feed); });
+        ASSERT_EQ(live.run({}), 0) << live.out << live.err;
+        EXPECT_TRUE(named(live.out)) << live.out;
+        log = live.read("work/ais.log");
+    }
+    EXPECT_GE(count(log, "\n\\s:r2,c:1700000000*"), 3) << log;
+    ProgramRun replay;
+    replay.write("work/ais.log", log);
+    replay.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                   "<Source type=\"ais\" filename=\"ais.log\" preload=\"1\"/></Object></KY>");
+    replay.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + "whenReady {\n    ky loadobject scene.kyx\n" + names + "}\n");
+    ASSERT_EQ(replay.run({}), 0) << replay.out << replay.err;
+    EXPECT_TRUE(named(replay.out)) << replay.out;
+    EXPECT_EQ(std::string::npos, replay.err.find("never all arrived")) << replay.err;
+}
+
 TEST(VesselProgram, FeedsThatFloodSendGarbageOrCloseLeaveTheProgramServing)
 {
     REQUIRE_PROGRAM();
@@ -590,10 +642,11 @@ namespace {
 // A run whose vessel "boat" replays the GPS receiver log of the
 // repository: once the program is ready it loads the vessel, then runs
 // the script. Without ZDA the log's ZDA sentences are left out, as most
-// receivers send none.
-void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool withoutZda = false)
+// receivers send none; the lines first come before the log's.
+void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool withoutZda = false,
+                          const std::string& first = "")
 {
-    std::string log = testData("nmea/gp-320fw-2019-03-28.log");
+    std::string log = first + testData("nmea/gp-320fw-2019-03-28.log");
     if (withoutZda) {
         std::istringstream lines(log);
         std::string line;
@@ -610,8 +663,12 @@ void replayTheReceiverLog(ProgramRun& run, const std::string& script, bool witho
 TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
 {
     REQUIRE_PROGRAM();
-    for (bool withoutZda : {false, true}) {
-        SCOPED_TRACE(withoutZda ? "without ZDA" : "as it is");
+    // The log as it is, without ZDA, and after the date a receiver gives
+    // at its cold start, which does not date the log.
+    const std::string coldStart = nmeaSentence("$GPZDA,000012.00,06,01,1980,,");
+    for (int variant : {0, 1, 2}) {
+        const bool withoutZda = variant == 1;
+        SCOPED_TRACE(variant == 0 ? "as it is" : variant == 1 ? "without ZDA" : "after a cold start");
         ProgramRun run;
         replayTheReceiverLog(run, R"(
     # The scene clock runs on the log's time: 28 March 2019, to its end.
@@ -624,7 +681,7 @@ TEST(VesselProgram, AReceiverLogOfTheRepositoryReplaysToItsLastFix)
     }
 }
 )",
-                             withoutZda);
+                             withoutZda, variant == 2 ? coldStart : "");
         ASSERT_EQ(run.run({}), 0) << run.out << run.err;
         // The reference decoder's last fix: 16:45:36.99, 48.149976667 N,
         // 11.584786667 E, at rest.

@@ -153,6 +153,15 @@ TEST_F(VesselTest, SourcesComeFromTheDescription)
     feed(v, rudder, nmeaSentence("$RARSA,30.0,V,,V") + nmeaSentence("$RARSA,-5.0,A,,V"), 100);
     EXPECT_FLOAT_EQ(-5.0f, v->getRudderReading());
     EXPECT_FLOAT_EQ(-5.0f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
+    // A status is its own sentence's: a reading without a status field
+    // after an invalid one in the same poll is read.
+    feed(v, rudder, nmeaSentence("$RARSA,30.0,V,,V") + nmeaSentence("$RARSA,7.5"), 100);
+    EXPECT_FLOAT_EQ(7.5f, v->getRudderReading());
+    EXPECT_FLOAT_EQ(7.5f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
+    // An invalid reading after a valid one in the same poll is none.
+    feed(v, rudder, nmeaSentence("$RARSA,8.0,A,,V") + nmeaSentence("$RARSA,31.0,V,,V"), 100);
+    EXPECT_TRUE(std::isnan(v->getRudderReading())) << v->getRudderReading();
+    EXPECT_FLOAT_EQ(7.5f, v->getLastSnapshot()->getRudderOrientation()->axis[1]);
 }
 
 TEST_F(VesselTest, FixesAreRecordedWithTheirCourseAndSpeed)
