@@ -124,6 +124,10 @@ public:
     /// a query of relationships, drawing or showing it), its address held
     /// by a stand-in until then.
     bool hasCmgPose() const { return cmgPose != nullptr; }
+    /// Whether the course-made-good pose's address node has been made: it
+    /// is made when the vessel's node is first looked at (its children
+    /// counted, listed, searched, added or removed) or with the pose.
+    bool hasCmgNode();
     PosableStateBase* getGpsPose() const { return particulars ? particulars->gpsPose : nullptr; }
     PosableStateBase* getBridgePose() const { return particulars ? particulars->bridgePose : nullptr; }
     PosableStateBase* getSternPose() const { return particulars ? particulars->sternPose : nullptr; }
@@ -213,8 +217,16 @@ protected:
     };
     Window3D* getModelWindow() const { return particulars ? particulars->modelWindow : nullptr; }
     Object* getShadowObject() const { return particulars ? particulars->shadowObject : nullptr; }
-    /// The course-made-good pose's node: the stand-in's, or the pose's.
+    /// The course-made-good pose's node: the stand-in's, or the pose's;
+    /// null while it waits to be made.
     DottedAddress* cmgNode();
+    /// The stand-in's node, made now when it waits.
+    DottedAddress* cmgStandInNode();
+    /// A parentless node for the stand-in, which holds it.
+    DottedAddress* newCmgStandInNode();
+    /// Makes the course-made-good pose's node below the vessel's node,
+    /// which awaits it from the label on (held by the stand-in).
+    void makeAwaitedAddresses(DottedAddress* node) override;
     PosableStateBase* cmgPose;
     PosableStateLock* cmgLock;
     CmgStandIn cmgStandIn;

@@ -115,7 +115,9 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodPoseIsMadeWhenFirstNeeded)
     for (const Case& c : cases) {
         BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='100 200 0'/>");
         EXPECT_FALSE(v->hasCmgPose()) << c.how;
+        EXPECT_FALSE(v->hasCmgNode()) << c.how << ": nothing has looked at the vessel's node";
         DottedAddress* node = v->getAddress()->find("courseMadeGood");
+        EXPECT_TRUE(v->hasCmgNode()) << c.how;
         ASSERT_NE(nullptr, node) << c.how;
         EXPECT_EQ(v->getAddress()->getAddress() + ".courseMadeGood", node->getAddress());
         c.need(v);
@@ -144,6 +146,25 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodPoseIsMadeWhenFirstNeeded)
         delete v;
     }
     RelationshipManager::contextProbe = probe;
+}
+
+TEST_F(BasicVesselTest, TheCourseMadeGoodAddressComesFirstUnderTheVesselWhenMadeLate)
+{
+    // An address given under the vessel comes after the course made good's,
+    // as it came when that was made with the vessel.
+    BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='1 2 0'/>");
+    EXPECT_FALSE(v->hasCmgNode());
+    Addressable extra("extra");
+    v->getAddress()->addChild(extra.getAddress());
+    EXPECT_TRUE(v->hasCmgNode());
+    std::vector<std::string> children;
+    for (int i = 0; i < v->getAddress()->getNumChildren(); ++i)
+        children.push_back(v->getAddress()->getChild(i)->getName());
+    EXPECT_EQ((std::vector<std::string>{"courseMadeGood", "extra"}), children);
+    EXPECT_FALSE(v->hasCmgPose());
+    extra.evictFrom(extra.getAddress());
+    scene->getRootCollection()->RemoveObject(v);
+    delete v;
 }
 
 TEST_F(BasicVesselTest, TheDescriptionSetsSizesOffsetsAndTheTrack)
