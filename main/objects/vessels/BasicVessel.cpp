@@ -3,6 +3,8 @@
 // by the vessel's moves.
 #include "objects/vessels/BasicVessel.h"
 
+#include <algorithm>
+
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
@@ -35,7 +37,7 @@ const long couplingMask = 0xA042A00;
 
 BasicVessel::BasicVessel()
     : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false),
-      targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
+      toggle(0), heading(0), opaque(0),
       cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgStandIn(this), cmgFromWake(true), speedFromWake(true),
       speedAvailable(true), courseAvailable(true), showDepth(false), geographicPositions(false)
 {
@@ -45,10 +47,8 @@ BasicVessel::BasicVessel()
         partLength[i] = sizes[i][1];
         partHeight[i] = sizes[i][2];
     }
-    const float inner[3] = {0, 1, 0}, outer[3] = {1, 1, 1}, hull[3] = {0.5f, 0.55f, 0.6f};
+    const float hull[3] = {0.5f, 0.55f, 0.6f};
     for (int i = 0; i < 3; ++i) {
-        targetInnerColor[i] = inner[i];
-        targetOuterColor[i] = outer[i];
         color[i] = hull[i];
         previousPosition[i] = 0;
     }
@@ -190,6 +190,24 @@ BasicVessel::Particulars& BasicVessel::particularsMade()
 {
     if (!particulars) particulars = std::make_unique<Particulars>();
     return *particulars;
+}
+
+bool BasicVessel::TargetMarks::operator==(const TargetMarks& other) const
+{
+    return innerSize == other.innerSize && outerSize == other.outerSize &&
+        std::equal(innerColor, innerColor + 3, other.innerColor) &&
+        std::equal(outerColor, outerColor + 3, other.outerColor);
+}
+
+const BasicVessel::TargetMarks& BasicVessel::targetMarks() const
+{
+    static const TargetMarks defaults;
+    return particulars ? particulars->targetMarks : defaults;
+}
+
+void BasicVessel::setTargetMarks(const TargetMarks& marks)
+{
+    if (particulars || !(marks == targetMarks())) particularsMade().targetMarks = marks;
 }
 
 const std::string& BasicVessel::noText()

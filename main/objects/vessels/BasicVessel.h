@@ -163,7 +163,19 @@ protected:
     /// of it: the identity texts AIS reports carry, the speeds of the
     /// description's Position elements and their units, and the offset
     /// poses with their couplings and the attributes that gave them.
+    /// The two points that mark the vessel from afar: their sizes in pixels
+    /// and their colours.
+    struct TargetMarks {
+        float innerSize = 3;
+        float outerSize = 5;
+        float innerColor[3] = {0, 1, 0};
+        float outerColor[3] = {1, 1, 1};
+        bool operator==(const TargetMarks& other) const;
+    };
     struct Particulars {
+        /// The target marks when the description gave others than the
+        /// defaults.
+        TargetMarks targetMarks;
         std::string callsign;
         std::string aisName;
         std::string destination;
@@ -186,6 +198,9 @@ protected:
     std::unique_ptr<Particulars> particulars;
     Particulars& particularsMade();
     static const std::string& noText();
+    const TargetMarks& targetMarks() const;
+    /// Keeps the marks; those of the defaults make no particulars.
+    void setTargetMarks(const TargetMarks& marks);
     Tail tail;
     bool drawTail;
     bool drawCMG;
@@ -197,10 +212,6 @@ protected:
     float sternStart;
     float bridgePosition;
     float bowReach;
-    float targetInnerSize;
-    float targetOuterSize;
-    float targetInnerColor[3];
-    float targetOuterColor[3];
     float color[3];
     int toggle;
     double heading;

@@ -10,6 +10,7 @@
 #include "engine/pose/RelationshipQueryResult.h"
 #include "objects/vessels/BasicVessel.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/XmlElement.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <chrono>
@@ -165,6 +166,33 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodAddressComesFirstUnderTheVesselWhenMade
     extra.evictFrom(extra.getAddress());
     scene->getRootCollection()->RemoveObject(v);
     delete v;
+}
+
+TEST_F(BasicVesselTest, TheTargetMarksOfTheDescriptionAreSavedAsGiven)
+{
+    // The defaults, marks given (a bad size keeps its default) and marks
+    // given as the defaults are: each saved as it stands.
+    struct Case {
+        const char* attributes;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"", "target_inner_size=\"3\" target_outer_size=\"5\" target_inner_color=\"0 1 0\" target_outer_color=\"1 1 1\""},
+        {"target_inner_size='7' target_outer_size='x' target_outer_color='0 0 1'",
+         "target_inner_size=\"7\" target_outer_size=\"5\" target_inner_color=\"0 1 0\" target_outer_color=\"0 0 1\""},
+        {"target_inner_size='3' target_inner_color='0 1 0' target_outer_color='1 1 1'",
+         "target_inner_size=\"3\" target_outer_size=\"5\" target_inner_color=\"0 1 0\" target_outer_color=\"1 1 1\""},
+        {"target_inner_color='1 0.5 0' target_inner_size='2'",
+         "target_inner_size=\"2\" target_outer_size=\"5\" target_inner_color=\"1 0.5 0\" target_outer_color=\"1 1 1\""},
+    };
+    for (const Case& c : cases) {
+        BasicVessel* v = loadXml<BasicVessel>(std::string("<Object type='BasicVessel' label='ship' ") + c.attributes + "/>");
+        XmlElement holder("KY");
+        ASSERT_TRUE(v->SaveXMLelement(holder, boost::filesystem::path())) << c.attributes;
+        EXPECT_NE(std::string::npos, holder.str().find(c.saved)) << c.attributes << "\n" << holder.str();
+        scene->getRootCollection()->RemoveObject(v);
+        delete v;
+    }
 }
 
 TEST_F(BasicVesselTest, TheDescriptionSetsSizesOffsetsAndTheTrack)
