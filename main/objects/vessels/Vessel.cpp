@@ -66,10 +66,7 @@ const char* publishedName(const std::string& type)
 Vessel::Vessel()
     : sounderReading(std::numeric_limits<float>::quiet_NaN()), shownDepth(std::numeric_limits<float>::quiet_NaN()),
       rudderReading(std::numeric_limits<float>::quiet_NaN()),
-      shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), showPredictor(1),
-      lastSnapshot(nullptr), currentDirection(0), currentStrength(0), crosstrackX(0), crosstrackY(0),
-      crosstrackPath(nullptr), crosstrackPathId(-1), showCrosstrack(0), crosstrackSegment(0), dumpLog(nullptr),
-      fixesSeen(0), predictorTime(-std::numeric_limits<double>::infinity())
+      shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), lastSnapshot(nullptr), fixesSeen(0)
 {
     anchorOffset[0] = anchorOffset[1] = anchorOffset[2] = 0;
     color[0] = 0.7f;
@@ -90,7 +87,19 @@ Vessel::~Vessel()
         // Sources that share a log go before the one that owns it.
         for (auto s = owned.rbegin(); s != owned.rend(); ++s) s->reset();
     }
-    if (dumpLog) std::fclose(dumpLog);
+    if (aids && aids->dumpLog) std::fclose(aids->dumpLog);
+}
+
+Vessel::Aids& Vessel::aidsMade()
+{
+    if (!aids) aids = std::make_unique<Aids>();
+    return *aids;
+}
+
+const Vessel::Aids& Vessel::aidsRead() const
+{
+    static const Aids defaults;
+    return aids ? *aids : defaults;
 }
 
 void Vessel::Unload()
@@ -305,7 +314,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         Scene3D::timeControl->setRTsource(gpsRecord->source);
         Scene3D::timeControl->useRT();
     }
-    if (find("rudder")) predictor.reset(new VesselPredictor(this, 40));
+    if (find("rudder")) aidsMade().predictor.reset(new VesselPredictor(this, 40));
 }
 
 Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)

@@ -58,7 +58,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
 
     const DataSource* rudder = getSource("rudder");
     if (rudder) {
-        if (showPredictor && predictor) predictor->DrawLowRes(detail, window);
+        if (aidsRead().showPredictor && getPredictor()) getPredictor()->DrawLowRes(detail, window);
         // The predictor leaves the light on; the overlays are unlit.
         glDisable(GL_LIGHTING);
         if (toggle == 0 && std::isfinite(shownRudderAngle)) {
@@ -81,7 +81,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
         }
     }
 
-    if (showCrosstrack && getCrosstrackPath()) {
+    if (aidsRead().showCrosstrack && getCrosstrackPath()) {
         // From the vessel to the foot of the error on the path, in the
         // scene frame relative to the viewer.
         kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
@@ -93,7 +93,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
         glColor3f(0.6f, 0.8f, 0.9f);
         glBegin(GL_LINE_STRIP);
         glVertex3f(0, 0, 0);
-        glVertex3f(-crosstrackX, -crosstrackY, 0);
+        glVertex3f(-aids->crosstrackX, -aids->crosstrackY, 0);
         glEnd();
         glPopMatrix();
     }

@@ -121,6 +121,7 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
     }
     // Fixes carry the vessel's heading: it turns by them, not along its track.
     setAlongTrack(false);
+    std::FILE* dumpLog = aidsRead().dumpLog;
     VesselSnapshotNode* previous = dumpLog ? lastSnapshot : nullptr;
     vesselHistory->insert(time, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), orientation);
     lastSnapshot = vesselHistory->getLast();
@@ -175,35 +176,39 @@ void Vessel::Idle(double time)
     double depth;
     if (find("sounder") && vesselHistory->getInterpolatedSounderDepth(time, depth))
         shownDepth = static_cast<float>(depth);
-    if (getCrosstrackPath()) vesselHistory->getInterpolatedCrosstrackErrorXY(time, crosstrackX, crosstrackY);
+    if (getCrosstrackPath()) vesselHistory->getInterpolatedCrosstrackErrorXY(time, aids->crosstrackX, aids->crosstrackY);
     float course = 0, speed = 0;
     vesselHistory->getInterpolatedCourseAndSpeed(time, course, speed);
     setCourse(course, false);
     setSpeed(speed, Gps::knotsPerMetrePerSecond);
-    if (rudder && predictor && (time - predictorTime >= predictorInterval || time < predictorTime)) {
-        predictorTime = time;
+    VesselPredictor* predictor = getPredictor();
+    if (rudder && predictor && (time - aids->predictorTime >= predictorInterval || time < aids->predictorTime)) {
+        aids->predictorTime = time;
         const float shownHeading = static_cast<float>(posable->getOrientationAxis(PoseMask::CurrentOrientation)[1]);
         predictor->setInfo(time, std::isfinite(shownRudderAngle) ? shownRudderAngle : 0.0f, shownHeading, course,
-                           speed, currentDirection, currentStrength);
+                           speed, aids->currentDirection, aids->currentStrength);
     }
 }
 
 DataLines* Vessel::getCrosstrackPath()
 {
     // The path belongs to the scene, which may have deleted it.
-    if (crosstrackPath) {
+    if (!aids) return nullptr;
+    if (aids->crosstrackPath) {
         Scene3D* scene = Scene3D::mainScene;
-        Object* found = scene ? scene->getRootCollection()->GetObjectPtr(crosstrackPathId) : nullptr;
-        if (found != crosstrackPath) crosstrackPath = nullptr;
+        Object* found = scene ? scene->getRootCollection()->GetObjectPtr(aids->crosstrackPathId) : nullptr;
+        if (found != aids->crosstrackPath) aids->crosstrackPath = nullptr;
     }
-    return crosstrackPath;
+    return aids->crosstrackPath;
 }
 
 void Vessel::setCrosstrackPath(DataLines* path)
 {
-    crosstrackPath = path;
-    crosstrackPathId = path ? path->GetId() : -1;
-    crosstrackSegment = 0;
+    if (!path && !aids) return;
+    Aids& a = aidsMade();
+    a.crosstrackPath = path;
+    a.crosstrackPathId = path ? path->GetId() : -1;
+    a.crosstrackSegment = 0;
 }
 
 bool Vessel::calculateTrackLocation(float x, float y, float heading, float& errorX, float& errorY,
@@ -217,7 +222,7 @@ bool Vessel::calculateTrackLocation(float x, float y, float heading, float& erro
         return false;
     }
     const DataLines::Points& P = *points;
-    int i = std::max(0, std::min(crosstrackSegment, n - 2));
+    int i = std::max(0, std::min(aids->crosstrackSegment, n - 2));
     bool found = false;
     float best = 0;
     bool finished = false;
@@ -265,7 +270,7 @@ bool Vessel::calculateTrackLocation(float x, float y, float heading, float& erro
         ++i;
     }
     if (!finished) --i;
-    crosstrackSegment = std::max(0, std::min(i, n - 2));
+    aids->crosstrackSegment = std::max(0, std::min(i, n - 2));
     // Beyond the last segment, with no foot on any: no error to give.
     if (!found) return false;
     headingError = wrapDegrees(heading - static_cast<float>(std::atan2(errorX, errorY) * 180.0 / M_PI));

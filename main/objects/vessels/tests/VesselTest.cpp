@@ -421,6 +421,13 @@ TEST_F(VesselTest, TclWords)
         std::string answer;
     } cases[] = {
         {none, {"getGPSinfo", "latitude"}, TCL_ERROR, none->getAddress()->getAddress() + " is not connected to a GPS source"},
+        // A vessel never given a predictor, a current or a path answers the defaults.
+        {none, {"predictor"}, TCL_OK, "1"},
+        {none, {"current", "direction"}, TCL_OK, "0.000000"},
+        {none, {"current", "strength"}, TCL_OK, "0.000000 in knots (0.000000 in m/s)"},
+        {none, {"crosstrack", "show"}, TCL_OK, "0"},
+        {none, {"crosstrack", "path"}, TCL_OK, "<none>"},
+        {none, {"dumplog", "-"}, TCL_OK, ""},
         {v, {"getGPSinfo"}, TCL_ERROR, "usage: getGPSinfo {longitude | latitude | heading | altitude | cog | sog} [dms | dmh | dd]"},
         {v, {"getGPSinfo", "latitude"}, TCL_OK, "44.52"},
         {v, {"getGPSinfo", "latitude", "dms"}, TCL_OK, "44" + deg + "30'56\""},
