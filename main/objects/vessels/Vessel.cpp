@@ -64,9 +64,7 @@ const char* publishedName(const std::string& type)
 } // namespace
 
 Vessel::Vessel()
-    : sounderReading(std::numeric_limits<float>::quiet_NaN()), shownDepth(std::numeric_limits<float>::quiet_NaN()),
-      rudderReading(std::numeric_limits<float>::quiet_NaN()),
-      shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), lastSnapshot(nullptr), fixesSeen(0)
+    : lastSnapshot(nullptr)
 {
     anchorOffset[0] = anchorOffset[1] = anchorOffset[2] = 0;
     color[0] = 0.7f;
@@ -179,10 +177,10 @@ void Vessel::watch(const std::string& type, DataSource& record)
 {
     NmeaSource* source = record.source;
     if (!source) return;
-    if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &sounderReading);
+    if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &receiversMade().sounderReading);
     if (type == "rudder") {
         Receivers& made = receiversMade();
-        made.rudderFields[0] = &rudderReading;
+        made.rudderFields[0] = &made.rudderReading;
         made.rudderFields[1] = &made.rudderStatus;
         source->watchFor('$', "RSA", 3, 2, rudderTypes, made.rudderFields);
     }
@@ -206,7 +204,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
             RelationshipManager::Batch batch;
             while (source->isConnected() && percent == lastPercent) {
                 source->Idle(0);
-                if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+                if (gps && gps->getFixCount() != fixesSeen()) recordFix(*gps);
                 percent = static_cast<int>(100.0 * source->getFileProgress());
             }
         }
@@ -295,7 +293,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         }
         for (int i = 0; i < primingLines && (gps || !replayWaits(*record.source)); ++i) {
             record.source->Idle(0);
-            if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+            if (gps && gps->getFixCount() != fixesSeen()) recordFix(*gps);
         }
         if (gps && gps->getFixCount() > 0) {
             const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());

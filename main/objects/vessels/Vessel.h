@@ -84,10 +84,10 @@ public:
     VesselSnapshotNode* getLastSnapshot() const { return lastSnapshot; }
     VesselPredictor* getPredictor() const { return aids ? aids->predictor.get() : nullptr; }
     const float* getAnchorOffset() const { return anchorOffset; }
-    float getShownDepth() const { return shownDepth; }
-    float getShownRudderAngle() const { return shownRudderAngle; }
-    float getSounderReading() const { return sounderReading; }
-    float getRudderReading() const { return rudderReading; }
+    float getShownDepth() const { return receivers ? receivers->shownDepth : noReading(); }
+    float getShownRudderAngle() const { return receivers ? receivers->shownRudderAngle : noReading(); }
+    float getSounderReading() const { return receivers ? receivers->sounderReading : noReading(); }
+    float getRudderReading() const { return receivers ? receivers->rudderReading : noReading(); }
     float getCrosstrackX() const { return aidsRead().crosstrackX; }
     float getCrosstrackY() const { return aidsRead().crosstrackY; }
     int getCrosstrackSegment() const { return aidsRead().crosstrackSegment; }
@@ -135,14 +135,21 @@ private:
         /// and the targets of the rudder's watch: the angle and its status.
         char rudderStatus = '\0';
         void* rudderFields[2] = {nullptr, nullptr};
+        /// The last readings of the sounder and the rudder, the depth and
+        /// rudder angle shown (none: not a number), the last speed over
+        /// ground and the count of GPS fixes recorded.
+        float sounderReading = noReading();
+        float shownDepth = noReading();
+        float rudderReading = noReading();
+        float shownRudderAngle = noReading();
+        float lastSpeed = 0;
+        long fixesSeen = 0;
     };
+    static constexpr float noReading() { return std::numeric_limits<float>::quiet_NaN(); }
+    /// The count of GPS fixes recorded (0 without sources).
+    long fixesSeen() const { return receivers ? receivers->fixesSeen : 0; }
     std::unique_ptr<Receivers> receivers;
     Receivers& receiversMade();
-    float sounderReading;
-    float shownDepth;
-    float rudderReading;
-    float shownRudderAngle;
-    float lastSpeed;
     /// What few live vessels use, made when first needed: the predictor
     /// (made with a rudder source) and when it last took a fix, the
     /// cross-track path and the error from it, the water current given by
@@ -169,7 +176,6 @@ private:
     boost::shared_ptr<VesselHistory> vesselHistory;
     VesselSnapshotNode* lastSnapshot;
     /// The GPS fixes seen and the scene time the predictor was last fed.
-    long fixesSeen;
 };
 
 #endif

@@ -27,9 +27,9 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
     glDisable(GL_LIGHTING);
 
     const DataSource* sounder = getSource("sounder");
-    if (sounder && std::isfinite(shownDepth)) {
+    if (sounder && std::isfinite(receivers->shownDepth)) {
         const float ox = sounder->offset[0], oy = sounder->offset[1], oz = sounder->offset[2];
-        const float d = shownDepth, w = std::min(d, partWidth[Hull] / 3), a = 2 * d;
+        const float d = receivers->shownDepth, w = std::min(d, partWidth[Hull] / 3), a = 2 * d;
         // The diagonals cross at the depth below the sounder; the plumb
         // line reaches ten times as deep.
         glColor3f(0.9f, 0.8f, 0.3f);
@@ -61,6 +61,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
         if (aidsRead().showPredictor && getPredictor()) getPredictor()->DrawLowRes(detail, window);
         // The predictor leaves the light on; the overlays are unlit.
         glDisable(GL_LIGHTING);
+        const float shownRudderAngle = receivers->shownRudderAngle;
         if (toggle == 0 && std::isfinite(shownRudderAngle)) {
             const float L = partLength[Hull];
             glPushMatrix();

@@ -53,7 +53,8 @@ kyrx::Point<double> Vessel::project(double latitude, double longitude)
 
 void Vessel::recordFix(Gps& gps)
 {
-    fixesSeen = gps.getFixCount();
+    Receivers& made = receiversMade();
+    made.fixesSeen = gps.getFixCount();
     OrientationInfo orientation;
     float course = 0, speed = 0;
     if (gps.haveHeading()) {
@@ -71,10 +72,10 @@ void Vessel::recordFix(Gps& gps)
     if (gps.haveSog()) {
         const float sog = static_cast<float>(gps.getSOG());
         // A single zero reading while under way is taken for a dropout.
-        if (lastSpeed > 1.0f && sog == 0.0f) {
-            speed = lastSpeed;
+        if (made.lastSpeed > 1.0f && sog == 0.0f) {
+            speed = made.lastSpeed;
         } else {
-            lastSpeed = sog;
+            made.lastSpeed = sog;
             speed = sog;
         }
         setSpeed(speed, Gps::knotsPerMetrePerSecond);
@@ -143,9 +144,9 @@ void Vessel::Idle(double time)
         // is recorded: the values it starts with, or the same fix again,
         // are not.
         for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i)
-            if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+            if (gps->getFixCount() != fixesSeen()) recordFix(*gps);
         gps->replay(0);
-        if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+        if (gps->getFixCount() != fixesSeen()) recordFix(*gps);
     }
     const int paced = gpsRecord && gpsRecord->source && dynamic_cast<Gps*>(gpsRecord->source) &&
             static_cast<Gps*>(gpsRecord->source)->isRmcClock()
@@ -156,15 +157,17 @@ void Vessel::Idle(double time)
     if (DataSource* sounder = find("sounder"))
         if (!sounder->preload && sounder->source) {
             poll(*sounder->source, paced);
-            if (lastSnapshot && std::isfinite(sounderReading)) lastSnapshot->setDepthSounder(sounderReading, sounder->offset);
+            const float reading = receivers->sounderReading;
+            if (lastSnapshot && std::isfinite(reading)) lastSnapshot->setDepthSounder(reading, sounder->offset);
         }
     DataSource* rudder = find("rudder");
     if (rudder && !rudder->preload && rudder->source) {
         // A reading marked invalid is none.
         receivers->rudderStatus = '\0';
         poll(*rudder->source, paced);
-        if (receivers->rudderStatus == 'V') rudderReading = std::numeric_limits<float>::quiet_NaN();
-        if (lastSnapshot && std::isfinite(rudderReading)) lastSnapshot->setRudder(rudderReading, rudder->offset);
+        float& reading = receivers->rudderReading;
+        if (receivers->rudderStatus == 'V') reading = noReading();
+        if (lastSnapshot && std::isfinite(reading)) lastSnapshot->setRudder(reading, rudder->offset);
     }
 
     BasicVessel::Idle(time);
@@ -172,10 +175,10 @@ void Vessel::Idle(double time)
     if (!vesselHistory) return;
     OrientationInfo o;
     if (rudder && vesselHistory->getInterpolatedRudderOrientation(time, o))
-        shownRudderAngle = static_cast<float>(o.axis[1]);
+        receivers->shownRudderAngle = static_cast<float>(o.axis[1]);
     double depth;
     if (find("sounder") && vesselHistory->getInterpolatedSounderDepth(time, depth))
-        shownDepth = static_cast<float>(depth);
+        receivers->shownDepth = static_cast<float>(depth);
     if (getCrosstrackPath()) vesselHistory->getInterpolatedCrosstrackErrorXY(time, aids->crosstrackX, aids->crosstrackY);
     float course = 0, speed = 0;
     vesselHistory->getInterpolatedCourseAndSpeed(time, course, speed);
@@ -185,7 +188,8 @@ void Vessel::Idle(double time)
     if (rudder && predictor && (time - aids->predictorTime >= predictorInterval || time < aids->predictorTime)) {
         aids->predictorTime = time;
         const float shownHeading = static_cast<float>(posable->getOrientationAxis(PoseMask::CurrentOrientation)[1]);
-        predictor->setInfo(time, std::isfinite(shownRudderAngle) ? shownRudderAngle : 0.0f, shownHeading, course,
+        const float angle = receivers->shownRudderAngle;
+        predictor->setInfo(time, std::isfinite(angle) ? angle : 0.0f, shownHeading, course,
                            speed, aids->currentDirection, aids->currentStrength);
     }
 }

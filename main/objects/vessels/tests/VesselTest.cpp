@@ -409,6 +409,10 @@ TEST_F(VesselTest, TclWords)
 {
     const int port = freeLoopbackUdpPorts(1)[0];
     Vessel* none = loadXml<Vessel>("<Object type='Vessel' label='plain'/>");
+    // Without sources there is no reading to show.
+    for (float reading : {none->getShownDepth(), none->getShownRudderAngle(), none->getSounderReading(),
+                          none->getRudderReading()})
+        EXPECT_TRUE(std::isnan(reading));
     Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' udp='1' port='" +
                                 std::to_string(port) + "'/><Source type='rudder' udp='1' port='" +
                                 std::to_string(port + 1) + "'/></Object>");
