@@ -38,6 +38,9 @@ public:
     /// What a stand-in (DottedAddress::holdStandIn) stands for, made and
     /// bound to the stand-in's node; any other item answers itself.
     virtual Addressable* itemStoodFor() { return this; }
+    /// Makes the children the node awaits (DottedAddress::awaitChildren)
+    /// and adds them to it; an item that awaits none makes nothing.
+    virtual void makeAwaitedChildren(DottedAddress* /*node*/) {}
 
     /// Binds the item to the node (null: homeless), leaving its present one.
     void moveTo(DottedAddress* node);

@@ -49,7 +49,8 @@ Addressable* getRootAddressAnchor()
 }
 
 DottedAddress::DottedAddress(Addressable* newItem, const std::string& newName)
-    : name(newName), parent(nullptr), item(nullptr), inDestructor(false)
+    : name(newName), parent(nullptr), item(nullptr), inDestructor(false), nameIndexed(false), standIn(false),
+      childrenAwaited(false)
 {
     if (newItem) assumeItem(newItem);
 }
@@ -250,7 +251,9 @@ void DottedAddress::dropListing(DottedAddress* child)
 {
     // Called by a child that is being destroyed: leave it out of the list,
     // as removeChild does, without touching the child any further.
-    if (inDestructor || !unlist(child)) return;
+    if (inDestructor) return;
+    childrenNeeded();
+    if (!unlist(child)) return;
     vanishWhenUnused();
 }
 
@@ -265,6 +268,7 @@ const std::string& DottedAddress::getAddress()
 DottedAddress* DottedAddress::getChild(int index) const
 {
     KY_CONTRACT(index >= 0);
+    childrenNeeded();
     if (index >= childCount()) return nullptr;
     KY_CONTRACT(branches->children[index]);
     return branches->children[index];
@@ -281,6 +285,7 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (isSelfOrAncestor(child)) return this;
+    childrenNeeded();
     // The child's own record of the lists that hold it answers at once,
     // however many children this node has.
     if (child->listedBy(this)) return this;
@@ -309,7 +314,9 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
 void DottedAddress::removeChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
-    if (inDestructor || !unlist(child)) return;
+    if (inDestructor) return;
+    childrenNeeded();
+    if (!unlist(child)) return;
     child->forgetHolder(this);
     // A child that is no longer in its parent's list has no parent: keeping
     // the link would leave it pointing at a node that may be destroyed.
@@ -382,6 +389,12 @@ void DottedAddress::holdStandIn(Addressable* standInItem)
     standIn = standInItem != nullptr;
 }
 
+void DottedAddress::makeAwaitedChildren()
+{
+    childrenAwaited = false;
+    if (item && !inDestructor) item->makeAwaitedChildren(this);
+}
+
 Addressable* DottedAddress::madeItem() const
 {
     Addressable* held = item;
@@ -410,6 +423,8 @@ void DottedAddress::removeItem(Addressable* oldItem)
     if (inDestructor || oldItem != item) return;
     item = nullptr;
     standIn = false;
+    // The children the item was to make go with it.
+    childrenAwaited = false;
     oldItem->address = nullptr;
     if (childCount() == 0) delete this;
 }
@@ -424,6 +439,7 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
                                      std::vector<DottedAddress*>* results)
 {
     if (address.empty()) return nullptr;
+    childrenNeeded();
     size_t start = 0;
     if (address[0] == '#') {
         pattern = true;
@@ -468,6 +484,7 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
 DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
                                        std::vector<DottedAddress*>* results)
 {
+    childrenNeeded();
     DottedAddress* answer = findIn(stripped, true, results);
     if (answer && !results) return answer;
     for (int i = 0; i < childCount(); ++i) {
@@ -483,6 +500,7 @@ DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
 DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std::string* rest,
                                            std::vector<DottedAddress*>* results)
 {
+    childrenNeeded();
     if (segment.empty() && rest && !rest->empty() && (*rest)[0] == '.') {
         size_t first = rest->find_first_not_of('.');
         std::string stripped = first == std::string::npos ? std::string() : rest->substr(first);
@@ -580,6 +598,7 @@ std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::s
 
 void DottedAddress::writeGraphVizPairs(std::FILE* out)
 {
+    childrenNeeded();
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child) continue;
@@ -607,6 +626,7 @@ void DottedAddress::writeGraphViz(const std::string& filename)
 void DottedAddress::printTextGraph(int depth)
 {
     KY_CONTRACT(childCount() >= 0);
+    childrenNeeded();
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child) continue;

@@ -37,8 +37,16 @@ public:
     /// stands for, which is made now and takes its place.
     Addressable* getItem() const { return standIn ? madeItem() : item; }
     DottedAddress* getParent() const { return parent; }
-    int getNumChildren() const { return childCount(); }
-    int getCapacity() const { return branches ? branches->capacity : 0; }
+    int getNumChildren() const
+    {
+        childrenNeeded();
+        return childCount();
+    }
+    int getCapacity() const
+    {
+        childrenNeeded();
+        return branches ? branches->capacity : 0;
+    }
     /// The child at the position, or null at or beyond the count.
     DottedAddress* getChild(int index) const;
 
@@ -62,6 +70,19 @@ public:
     /// of the node's item (getItem, find and pattern searches) asks the
     /// stand-in for it (Addressable::itemStoodFor), which binds it here.
     void holdStandIn(Addressable* standInItem);
+    /// The item makes children of this node when they are first needed:
+    /// the first look at or change of the children (counted, listed,
+    /// searched, added or removed) asks the item for them
+    /// (Addressable::makeAwaitedChildren), as if they had been added now.
+    /// Only children that would come last in the list may wait so; a node
+    /// without item makes none. Given false, the children no longer wait
+    /// (none are made).
+    void awaitChildren(bool awaited = true) { childrenAwaited = awaited; }
+    /// Has the item make the awaited children now (nothing when none wait).
+    void childrenNeeded() const
+    {
+        if (childrenAwaited) const_cast<DottedAddress*>(this)->makeAwaitedChildren();
+    }
     /// Binds another item in place of the present one; the node survives.
     void substituteItem(Addressable* newItem);
     /// Unbinds the item when it is the bound one; a node left without item
@@ -94,6 +115,7 @@ public:
 
 private:
     Addressable* madeItem() const;
+    void makeAwaitedChildren();
     DottedAddress* findIn(const std::string& address, bool pattern,
                           std::vector<DottedAddress*>* results);
     /// The first child of the name in list order, or null: from the name
@@ -140,14 +162,17 @@ private:
     /// parent); the others that hold it are in the branches.
     DottedAddress* firstHolder = nullptr;
     std::unique_ptr<Branches> branches;
-    bool inDestructor;
+    bool inDestructor : 1;
     /// Whether the children are in a name index (kept apart from the node,
     /// so that a node never searched by name carries nothing for it), and
     /// how many searches by name the children had before it was made.
-    bool nameIndexed = false;
-    unsigned char searchesByName = 0;
+    bool nameIndexed : 1;
     /// The item bound is a stand-in (holdStandIn).
-    bool standIn = false;
+    bool standIn : 1;
+    /// The item is to make children when they are first needed
+    /// (awaitChildren).
+    bool childrenAwaited : 1;
+    unsigned char searchesByName = 0;
     /// The node's place in the list of its first holder when last noted
     /// there, so that leaving that list needs no walk of it; checked
     /// against the list before use.

@@ -226,6 +226,11 @@ PosableStateInfo* PosableStateBase::pointerForMask(long)
 
 // --- attributes ----------------------------------------------------------
 
+void PosableStateBase::makeAwaitedChildren(DottedAddress* node)
+{
+    if (user) user->makeAwaitedAddresses(node);
+}
+
 int PosableStateBase::getNumAttributes()
 {
     return user ? user->getNumAttributes() : 0;

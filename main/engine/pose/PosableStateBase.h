@@ -33,6 +33,8 @@ public:
     int list(Tcl_Interp* interp) override;
     void publishName(const std::string& name) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
+    /// The user makes them (PosableStateUser::makeAwaitedAddresses).
+    void makeAwaitedChildren(DottedAddress* node) override;
     /// A pose with an owner answers for the owner's class.
     std::string patternClassName() const override;
 

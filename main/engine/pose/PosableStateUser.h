@@ -31,6 +31,9 @@ public:
     virtual void PoseReplaced(PosableStateBase* old, PosableStateBase* replacement);
     virtual void PoseChanged(PosableStateBase* pose, long mask) = 0;
     virtual void PoseContinuouslyChanging(PosableStateBase* pose, unsigned char on);
+    /// Makes the addresses its pose's node awaits (awaitChildren) below
+    /// the node; a user that awaits none makes nothing.
+    virtual void makeAwaitedAddresses(DottedAddress* /*node*/) {}
     virtual int getNumAttributes();
     virtual int getAttributeIndex(std::string name);
     virtual std::string getAttributeName(int index);

@@ -3,6 +3,8 @@
 // by the vessel's moves.
 #include "objects/vessels/BasicVessel.h"
 
+#include <algorithm>
+
 #include "engine/command/SessionRecorder.h"
 #include "engine/event/InputMediator.h"
 #include "engine/model/ObjectType.h"
@@ -35,7 +37,7 @@ const long couplingMask = 0xA042A00;
 
 BasicVessel::BasicVessel()
     : ObjectCollection(0, 513), tail(60, 0.5f), drawTail(false), drawCMG(false),
-      targetInnerSize(3), targetOuterSize(5), toggle(0), heading(0), opaque(0),
+      toggle(0), heading(0), opaque(0),
       cogPitch(0), cmgPose(nullptr), cmgLock(nullptr), cmgStandIn(this), cmgFromWake(true), speedFromWake(true),
       speedAvailable(true), courseAvailable(true), showDepth(false), geographicPositions(false)
 {
@@ -45,10 +47,8 @@ BasicVessel::BasicVessel()
         partLength[i] = sizes[i][1];
         partHeight[i] = sizes[i][2];
     }
-    const float inner[3] = {0, 1, 0}, outer[3] = {1, 1, 1}, hull[3] = {0.5f, 0.55f, 0.6f};
+    const float hull[3] = {0.5f, 0.55f, 0.6f};
     for (int i = 0; i < 3; ++i) {
-        targetInnerColor[i] = inner[i];
-        targetOuterColor[i] = outer[i];
         color[i] = hull[i];
         previousPosition[i] = 0;
     }
@@ -83,14 +83,42 @@ void BasicVessel::setShadowObject(Object* object)
             std::make_unique<PoseDeletedWatch>(object->getPosable(), [this] { particulars->shadowObject = nullptr; });
 }
 
-BasicVessel::CmgStandIn::CmgStandIn(BasicVessel* owner) : Addressable("courseMadeGood"), vessel(owner)
+BasicVessel::CmgStandIn::CmgStandIn(BasicVessel* owner) : Addressable(static_cast<DottedAddress*>(nullptr)), vessel(owner)
 {
-    if (DottedAddress* node = getAddress()) node->holdStandIn(this);
 }
 
 Addressable* BasicVessel::CmgStandIn::itemStoodFor() { return vessel->courseMadeGood(); }
 
 DottedAddress* BasicVessel::cmgNode() { return cmgPose ? cmgPose->getAddress() : cmgStandIn.getAddress(); }
+
+bool BasicVessel::hasCmgNode() { return cmgStandIn.getAddress() || (cmgPose && cmgPose->getAddress()); }
+
+DottedAddress* BasicVessel::cmgStandInNode()
+{
+    if (DottedAddress* node = cmgStandIn.getAddress()) return node;
+    // Under the vessel's node, which awaits it once the vessel is labelled;
+    // before that on a node of its own.
+    if (DottedAddress* home = getAddress()) home->childrenNeeded();
+    if (DottedAddress* node = cmgStandIn.getAddress()) return node;
+    return newCmgStandInNode();
+}
+
+DottedAddress* BasicVessel::newCmgStandInNode()
+{
+    cmgStandIn.publishName("courseMadeGood");
+    DottedAddress* node = cmgStandIn.getAddress();
+    if (node) node->holdStandIn(&cmgStandIn);
+    return node;
+}
+
+void BasicVessel::makeAwaitedAddresses(DottedAddress* node)
+{
+    // The course-made-good pose's node, held by the stand-in, comes last
+    // under the vessel's node, as it would have come when the vessel was
+    // labelled.
+    if (cmgStandIn.getAddress() || (cmgPose && cmgPose->getAddress()) || !node || node != getAddress()) return;
+    if (DottedAddress* made = newCmgStandInNode()) node->addChild(made);
+}
 
 // Whether anything could tell a change of the course-made-good pose from
 // none: a recorded session, or a taker of the pose events.
@@ -104,7 +132,7 @@ void BasicVessel::makeOwnFollowers()
 {
     if (cmgPose) return;
     cmgPose = new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll);
-    if (DottedAddress* node = cmgStandIn.getAddress()) node->substituteItem(cmgPose);
+    if (DottedAddress* node = cmgStandInNode()) node->substituteItem(cmgPose);
     cmgLock = new PosableStateLock(this, posable, cmgPose, 0);
     cmgLock->setDeleteThreshold(0);
     // Scaled, placed and coupled as the wake and calculateOffsets left it;
@@ -139,6 +167,9 @@ BasicVessel::~BasicVessel()
     // A taker of deleted poses hears of the course-made-good pose too.
     if (!cmgPose && globalInputMediator && globalInputMediator->takesEvent(PosableStateBase::PosableDeletedEvent()))
         courseMadeGood();
+    // The course-made-good pose's address, not yet made, goes with the vessel.
+    if (!cmgPose && !cmgStandIn.getAddress())
+        if (DottedAddress* home = getAddress()) home->awaitChildren(false);
     ownFollowersMade();
     // The couplings go before the poses they hold.
     delete cmgLock;
@@ -159,6 +190,24 @@ BasicVessel::Particulars& BasicVessel::particularsMade()
 {
     if (!particulars) particulars = std::make_unique<Particulars>();
     return *particulars;
+}
+
+bool BasicVessel::TargetMarks::operator==(const TargetMarks& other) const
+{
+    return innerSize == other.innerSize && outerSize == other.outerSize &&
+        std::equal(innerColor, innerColor + 3, other.innerColor) &&
+        std::equal(outerColor, outerColor + 3, other.outerColor);
+}
+
+const BasicVessel::TargetMarks& BasicVessel::targetMarks() const
+{
+    static const TargetMarks defaults;
+    return particulars ? particulars->targetMarks : defaults;
+}
+
+void BasicVessel::setTargetMarks(const TargetMarks& marks)
+{
+    if (particulars || !(marks == targetMarks())) particularsMade().targetMarks = marks;
 }
 
 const std::string& BasicVessel::noText()
@@ -302,8 +351,13 @@ void BasicVessel::initializingLabel()
 {
     DottedAddress* home = getAddress();
     if (!home) return;
-    if (DottedAddress* node = cmgNode())
+    if (DottedAddress* node = cmgNode()) {
         if (node->getParent() != home) node->reparent(home);
+    } else {
+        // The course-made-good pose's address is made when the vessel's
+        // node is first looked at.
+        home->awaitChildren();
+    }
 }
 
 void BasicVessel::PoseChanged(PosableStateBase* pose, long mask)

@@ -124,6 +124,10 @@ public:
     /// a query of relationships, drawing or showing it), its address held
     /// by a stand-in until then.
     bool hasCmgPose() const { return cmgPose != nullptr; }
+    /// Whether the course-made-good pose's address node has been made: it
+    /// is made when the vessel's node is first looked at (its children
+    /// counted, listed, searched, added or removed) or with the pose.
+    bool hasCmgNode();
     PosableStateBase* getGpsPose() const { return particulars ? particulars->gpsPose : nullptr; }
     PosableStateBase* getBridgePose() const { return particulars ? particulars->bridgePose : nullptr; }
     PosableStateBase* getSternPose() const { return particulars ? particulars->sternPose : nullptr; }
@@ -159,7 +163,19 @@ protected:
     /// of it: the identity texts AIS reports carry, the speeds of the
     /// description's Position elements and their units, and the offset
     /// poses with their couplings and the attributes that gave them.
+    /// The two points that mark the vessel from afar: their sizes in pixels
+    /// and their colours.
+    struct TargetMarks {
+        float innerSize = 3;
+        float outerSize = 5;
+        float innerColor[3] = {0, 1, 0};
+        float outerColor[3] = {1, 1, 1};
+        bool operator==(const TargetMarks& other) const;
+    };
     struct Particulars {
+        /// The target marks when the description gave others than the
+        /// defaults.
+        TargetMarks targetMarks;
         std::string callsign;
         std::string aisName;
         std::string destination;
@@ -182,6 +198,9 @@ protected:
     std::unique_ptr<Particulars> particulars;
     Particulars& particularsMade();
     static const std::string& noText();
+    const TargetMarks& targetMarks() const;
+    /// Keeps the marks; those of the defaults make no particulars.
+    void setTargetMarks(const TargetMarks& marks);
     Tail tail;
     bool drawTail;
     bool drawCMG;
@@ -193,10 +212,6 @@ protected:
     float sternStart;
     float bridgePosition;
     float bowReach;
-    float targetInnerSize;
-    float targetOuterSize;
-    float targetInnerColor[3];
-    float targetOuterColor[3];
     float color[3];
     int toggle;
     double heading;
@@ -213,8 +228,16 @@ protected:
     };
     Window3D* getModelWindow() const { return particulars ? particulars->modelWindow : nullptr; }
     Object* getShadowObject() const { return particulars ? particulars->shadowObject : nullptr; }
-    /// The course-made-good pose's node: the stand-in's, or the pose's.
+    /// The course-made-good pose's node: the stand-in's, or the pose's;
+    /// null while it waits to be made.
     DottedAddress* cmgNode();
+    /// The stand-in's node, made now when it waits.
+    DottedAddress* cmgStandInNode();
+    /// A parentless node for the stand-in, which holds it.
+    DottedAddress* newCmgStandInNode();
+    /// Makes the course-made-good pose's node below the vessel's node,
+    /// which awaits it from the label on (held by the stand-in).
+    void makeAwaitedAddresses(DottedAddress* node) override;
     PosableStateBase* cmgPose;
     PosableStateLock* cmgLock;
     CmgStandIn cmgStandIn;

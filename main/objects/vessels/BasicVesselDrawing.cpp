@@ -139,13 +139,14 @@ void BasicVessel::DrawLowRes(float detail, Window3D* window)
     glDepthFunc(GL_ALWAYS);
     glDisable(GL_LIGHTING);
     const float grow = toggle ? 2.0f : 1.0f;
-    glPointSize(targetOuterSize * grow);
-    glColor3fv(targetOuterColor);
+    const TargetMarks& marks = targetMarks();
+    glPointSize(marks.outerSize * grow);
+    glColor3fv(marks.outerColor);
     glBegin(GL_POINTS);
     glVertex3f(0, 0, 0);
     glEnd();
-    glPointSize(targetInnerSize * grow);
-    glColor3fv(targetInnerColor);
+    glPointSize(marks.innerSize * grow);
+    glColor3fv(marks.innerColor);
     glBegin(GL_POINTS);
     glVertex3f(0, 0, 0);
     glEnd();

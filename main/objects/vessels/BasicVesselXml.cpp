@@ -174,10 +174,14 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
              } else
                  reportError("telemetryPort \"" + r.a.Value() + "\" of " + v.GetLabel() + " is not a port number");
          }},
-        {"target_inner_size", [](V& v, R r) { readNumber(r.a, v.targetInnerSize); }},
-        {"target_outer_size", [](V& v, R r) { readNumber(r.a, v.targetOuterSize); }},
-        {"target_inner_color", [](V& v, R r) { readNumbers(r.a, v.targetInnerColor, 3); }},
-        {"target_outer_color", [](V& v, R r) { readNumbers(r.a, v.targetOuterColor, 3); }},
+        {"target_inner_size",
+         [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumber(r.a, m.innerSize); v.setTargetMarks(m); }},
+        {"target_outer_size",
+         [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumber(r.a, m.outerSize); v.setTargetMarks(m); }},
+        {"target_inner_color",
+         [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumbers(r.a, m.innerColor, 3); v.setTargetMarks(m); }},
+        {"target_outer_color",
+         [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumbers(r.a, m.outerColor, 3); v.setTargetMarks(m); }},
         {"draw_tail", [](V& v, R r) { v.drawTail = r.a.IsTrue(); }},
         {"draw_cmg", [](V& v, R r) { v.drawCMG = r.a.IsTrue(); }},
         {"show_depth", [](V& v, R r) { v.showDepth = r.a.IsTrue(); }},
@@ -244,10 +248,11 @@ void BasicVessel::SaveXMLattributes(XmlElement& element, const boost::filesystem
     if (particulars)
         for (const auto& offset : particulars->elementOffsets) element.setNumbers(offset.first, offset.second.data(), 3);
     if (telemetryPort > 0) element.set("telemetryPort", telemetryPort);
-    element.set("target_inner_size", targetInnerSize);
-    element.set("target_outer_size", targetOuterSize);
-    element.setNumbers("target_inner_color", targetInnerColor, 3);
-    element.setNumbers("target_outer_color", targetOuterColor, 3);
+    const TargetMarks& marks = targetMarks();
+    element.set("target_inner_size", marks.innerSize);
+    element.set("target_outer_size", marks.outerSize);
+    element.setNumbers("target_inner_color", marks.innerColor, 3);
+    element.setNumbers("target_outer_color", marks.outerColor, 3);
     element.setFlag("draw_tail", drawTail);
     element.setFlag("draw_cmg", drawCMG);
     element.setFlag("show_depth", showDepth);

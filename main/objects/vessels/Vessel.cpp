@@ -64,12 +64,7 @@ const char* publishedName(const std::string& type)
 } // namespace
 
 Vessel::Vessel()
-    : sounderReading(std::numeric_limits<float>::quiet_NaN()), shownDepth(std::numeric_limits<float>::quiet_NaN()),
-      rudderReading(std::numeric_limits<float>::quiet_NaN()),
-      shownRudderAngle(std::numeric_limits<float>::quiet_NaN()), lastSpeed(0), showPredictor(1),
-      lastSnapshot(nullptr), currentDirection(0), currentStrength(0), crosstrackX(0), crosstrackY(0),
-      crosstrackPath(nullptr), crosstrackPathId(-1), showCrosstrack(0), crosstrackSegment(0), dumpLog(nullptr),
-      fixesSeen(0), predictorTime(-std::numeric_limits<double>::infinity())
+    : lastSnapshot(nullptr)
 {
     anchorOffset[0] = anchorOffset[1] = anchorOffset[2] = 0;
     color[0] = 0.7f;
@@ -90,7 +85,19 @@ Vessel::~Vessel()
         // Sources that share a log go before the one that owns it.
         for (auto s = owned.rbegin(); s != owned.rend(); ++s) s->reset();
     }
-    if (dumpLog) std::fclose(dumpLog);
+    if (aids && aids->dumpLog) std::fclose(aids->dumpLog);
+}
+
+Vessel::Aids& Vessel::aidsMade()
+{
+    if (!aids) aids = std::make_unique<Aids>();
+    return *aids;
+}
+
+const Vessel::Aids& Vessel::aidsRead() const
+{
+    static const Aids defaults;
+    return aids ? *aids : defaults;
 }
 
 void Vessel::Unload()
@@ -170,10 +177,10 @@ void Vessel::watch(const std::string& type, DataSource& record)
 {
     NmeaSource* source = record.source;
     if (!source) return;
-    if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &sounderReading);
+    if (type == "sounder") source->watchFor('$', "DBS", 3, 2, NmeaSource::NMEA_FLOAT, &receiversMade().sounderReading);
     if (type == "rudder") {
         Receivers& made = receiversMade();
-        made.rudderFields[0] = &rudderReading;
+        made.rudderFields[0] = &made.rudderReading;
         made.rudderFields[1] = &made.rudderStatus;
         NmeaSource::WatchRecord* rsa = source->watchFor('$', "RSA", 3, 2, rudderTypes, made.rudderFields);
         // A reading marked invalid (V) is none. The status is one
@@ -182,7 +189,7 @@ void Vessel::watch(const std::string& type, DataSource& record)
         rsa->matched = [this, source]() {
             Receivers& own = receiversMade();
             if (source->getNumFieldsParsed() > 1 && own.rudderStatus == 'V')
-                rudderReading = std::numeric_limits<float>::quiet_NaN();
+                own.rudderReading = noReading();
             own.rudderStatus = '\0';
         };
     }
@@ -206,7 +213,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
             RelationshipManager::Batch batch;
             while (source->isConnected() && percent == lastPercent) {
                 source->Idle(0);
-                if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+                if (gps && gps->getFixCount() != fixesSeen()) recordFix(*gps);
                 percent = static_cast<int>(100.0 * source->getFileProgress());
             }
         }
@@ -295,7 +302,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         }
         for (int i = 0; i < primingLines && (gps || !replayWaits(*record.source)); ++i) {
             record.source->Idle(0);
-            if (gps && gps->getFixCount() != fixesSeen) recordFix(*gps);
+            if (gps && gps->getFixCount() != fixesSeen()) recordFix(*gps);
         }
         if (gps && gps->getFixCount() > 0) {
             const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());
@@ -314,7 +321,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         Scene3D::timeControl->setRTsource(gpsRecord->source);
         Scene3D::timeControl->useRT();
     }
-    if (find("rudder")) predictor.reset(new VesselPredictor(this, 40));
+    if (find("rudder")) aidsMade().predictor.reset(new VesselPredictor(this, 40));
 }
 
 Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,15 +82,15 @@ public:
     const DataSource* getSource(const std::string& type) const;
     VesselHistory* getVesselHistory() const { return vesselHistory.get(); }
     VesselSnapshotNode* getLastSnapshot() const { return lastSnapshot; }
-    VesselPredictor* getPredictor() const { return predictor.get(); }
+    VesselPredictor* getPredictor() const { return aids ? aids->predictor.get() : nullptr; }
     const float* getAnchorOffset() const { return anchorOffset; }
-    float getShownDepth() const { return shownDepth; }
-    float getShownRudderAngle() const { return shownRudderAngle; }
-    float getSounderReading() const { return sounderReading; }
-    float getRudderReading() const { return rudderReading; }
-    float getCrosstrackX() const { return crosstrackX; }
-    float getCrosstrackY() const { return crosstrackY; }
-    int getCrosstrackSegment() const { return crosstrackSegment; }
+    float getShownDepth() const { return receivers ? receivers->shownDepth : noReading(); }
+    float getShownRudderAngle() const { return receivers ? receivers->shownRudderAngle : noReading(); }
+    float getSounderReading() const { return receivers ? receivers->sounderReading : noReading(); }
+    float getRudderReading() const { return receivers ? receivers->rudderReading : noReading(); }
+    float getCrosstrackX() const { return aidsRead().crosstrackX; }
+    float getCrosstrackY() const { return aidsRead().crosstrackY; }
+    int getCrosstrackSegment() const { return aidsRead().crosstrackSegment; }
     /// The reference path, while it is still in the scene.
     DataLines* getCrosstrackPath();
     /// Gives the vessel a reference path (null: none); the search starts
@@ -134,31 +135,47 @@ private:
         /// the targets of the rudder's watch: the angle and its status.
         char rudderStatus = '\0';
         void* rudderFields[2] = {nullptr, nullptr};
+        /// The last readings of the sounder and the rudder, the depth and
+        /// rudder angle shown (none: not a number), the last speed over
+        /// ground and the count of GPS fixes recorded.
+        float sounderReading = noReading();
+        float shownDepth = noReading();
+        float rudderReading = noReading();
+        float shownRudderAngle = noReading();
+        float lastSpeed = 0;
+        long fixesSeen = 0;
     };
+    static constexpr float noReading() { return std::numeric_limits<float>::quiet_NaN(); }
+    /// The count of GPS fixes recorded (0 without sources).
+    long fixesSeen() const { return receivers ? receivers->fixesSeen : 0; }
     std::unique_ptr<Receivers> receivers;
     Receivers& receiversMade();
-    float sounderReading;
-    float shownDepth;
-    float rudderReading;
-    float shownRudderAngle;
-    float lastSpeed;
-    std::unique_ptr<VesselPredictor> predictor;
-    unsigned char showPredictor;
+    /// What few live vessels use, made when first needed: the predictor
+    /// (made with a rudder source) and when it last took a fix, the
+    /// cross-track path and the error from it, the water current given by
+    /// Tcl and the dump log.
+    struct Aids {
+        std::unique_ptr<VesselPredictor> predictor;
+        double predictorTime = -std::numeric_limits<double>::infinity();
+        unsigned char showPredictor = 1;
+        float currentDirection = 0;
+        float currentStrength = 0;
+        float crosstrackX = 0;
+        float crosstrackY = 0;
+        DataLines* crosstrackPath = nullptr;
+        int crosstrackPathId = -1;
+        int showCrosstrack = 0;
+        int crosstrackSegment = 0;
+        std::FILE* dumpLog = nullptr;
+    };
+    std::unique_ptr<Aids> aids;
+    Aids& aidsMade();
+    /// The aids, or their defaults when none were made.
+    const Aids& aidsRead() const;
     float anchorOffset[3];
     boost::shared_ptr<VesselHistory> vesselHistory;
     VesselSnapshotNode* lastSnapshot;
-    float currentDirection;
-    float currentStrength;
-    float crosstrackX;
-    float crosstrackY;
-    DataLines* crosstrackPath;
-    int crosstrackPathId;
-    int showCrosstrack;
-    int crosstrackSegment;
-    std::FILE* dumpLog;
     /// The GPS fixes seen and the scene time the predictor was last fed.
-    long fixesSeen;
-    double predictorTime;
 };
 
 #endif

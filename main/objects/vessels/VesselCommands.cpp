@@ -94,21 +94,23 @@ struct VesselWords {
     {
         const std::string what = w[1];
         if (w.count() >= 1 && what == "array") {
-            if (!v.predictor) return w.error("No predictor is available for this vessel.");
-            if (w.count() >= 2) v.predictor->showRegularPredictors(w.integer(2));
+            VesselPredictor* predictor = v.getPredictor();
+            if (!predictor) return w.error("No predictor is available for this vessel.");
+            if (w.count() >= 2) predictor->showRegularPredictors(w.integer(2));
             redraw();
-            return w.answer(formatC("%i", v.predictor->showRegularPredictors(-1)));
+            return w.answer(formatC("%i", predictor->showRegularPredictors(-1)));
         }
         if (w.count() >= 1) {
-            v.showPredictor = what.compare(0, 2, "on") == 0 ? 1 : static_cast<unsigned char>(w.integer(1));
+            v.aidsMade().showPredictor = what.compare(0, 2, "on") == 0 ? 1 : static_cast<unsigned char>(w.integer(1));
             redraw();
         }
-        return w.answer(formatC("%i", v.showPredictor));
+        return w.answer(formatC("%i", v.aidsRead().showPredictor));
     }
     static int lookahead(Vessel& v, const CommandWords& w)
     {
-        if (!v.predictor) return w.error("No predictor is available for this vessel to apply a lookahead to.");
-        const int answer = v.predictor->setLookahead(w.count() >= 1 ? w.integer(1) : -1);
+        VesselPredictor* predictor = v.getPredictor();
+        if (!predictor) return w.error("No predictor is available for this vessel to apply a lookahead to.");
+        const int answer = predictor->setLookahead(w.count() >= 1 ? w.integer(1) : -1);
         if (w.count() >= 1) redraw();
         return w.answer(formatC("%i", answer));
     }
@@ -116,12 +118,13 @@ struct VesselWords {
     {
         const std::string what = w[1];
         if (what == "direction") {
-            if (w.count() >= 2) v.currentDirection = static_cast<float>(w.real(2));
-            return w.answer(formatC("%f", v.currentDirection));
+            if (w.count() >= 2) v.aidsMade().currentDirection = static_cast<float>(w.real(2));
+            return w.answer(formatC("%f", v.aidsRead().currentDirection));
         }
         if (what == "strength") {
-            if (w.count() >= 2) v.currentStrength = currentKnots * static_cast<float>(w.real(2));
-            return w.answer(formatC("%f in knots (%f in m/s)", v.currentStrength / currentKnots, v.currentStrength));
+            if (w.count() >= 2) v.aidsMade().currentStrength = currentKnots * static_cast<float>(w.real(2));
+            const float strength = v.aidsRead().currentStrength;
+            return w.answer(formatC("%f in knots (%f in m/s)", strength / currentKnots, strength));
         }
         return w.error("usage: current {direction | strength} [<val>]");
     }
@@ -141,15 +144,16 @@ struct VesselWords {
     }
     static int dumplog(Vessel& v, const CommandWords& w)
     {
-        if (v.dumpLog) {
-            std::fclose(v.dumpLog);
-            v.dumpLog = nullptr;
+        if (v.aids && v.aids->dumpLog) {
+            std::fclose(v.aids->dumpLog);
+            v.aids->dumpLog = nullptr;
         }
         const char* target = w[1];
         if (target[0] == '-') return w.answer("");
-        v.dumpLog = std::fopen(target, "a");
-        if (!v.dumpLog) return w.error(std::string("Cannot open the dump log ") + target + ": " + std::strerror(errno));
-        if (!VesselSnapshotNode::writeDataHeader(v.dumpLog))
+        std::FILE*& dumpLog = v.aidsMade().dumpLog;
+        dumpLog = std::fopen(target, "a");
+        if (!dumpLog) return w.error(std::string("Cannot open the dump log ") + target + ": " + std::strerror(errno));
+        if (!VesselSnapshotNode::writeDataHeader(dumpLog))
             return w.error(std::string("Cannot write the dump log ") + target);
         return w.answer("");
     }
@@ -170,10 +174,10 @@ struct VesselWords {
         const std::string what = w[1];
         if (what == "show") {
             if (w.count() >= 2) {
-                v.showCrosstrack = w.integer(2);
+                v.aidsMade().showCrosstrack = w.integer(2);
                 redraw();
             }
-            return w.answer(formatC("%d", v.showCrosstrack));
+            return w.answer(formatC("%d", v.aidsRead().showCrosstrack));
         }
         if (what != "path") return w.error("usage: crosstrack {show [0|1] | path [<pathname>]}");
         if (w.count() >= 2) {

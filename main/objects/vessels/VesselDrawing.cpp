@@ -27,9 +27,9 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
     glDisable(GL_LIGHTING);
 
     const DataSource* sounder = getSource("sounder");
-    if (sounder && std::isfinite(shownDepth)) {
+    if (sounder && std::isfinite(receivers->shownDepth)) {
         const float ox = sounder->offset[0], oy = sounder->offset[1], oz = sounder->offset[2];
-        const float d = shownDepth, w = std::min(d, partWidth[Hull] / 3), a = 2 * d;
+        const float d = receivers->shownDepth, w = std::min(d, partWidth[Hull] / 3), a = 2 * d;
         // The diagonals cross at the depth below the sounder; the plumb
         // line reaches ten times as deep.
         glColor3f(0.9f, 0.8f, 0.3f);
@@ -58,9 +58,10 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
 
     const DataSource* rudder = getSource("rudder");
     if (rudder) {
-        if (showPredictor && predictor) predictor->DrawLowRes(detail, window);
+        if (aidsRead().showPredictor && getPredictor()) getPredictor()->DrawLowRes(detail, window);
         // The predictor leaves the light on; the overlays are unlit.
         glDisable(GL_LIGHTING);
+        const float shownRudderAngle = receivers->shownRudderAngle;
         if (toggle == 0 && std::isfinite(shownRudderAngle)) {
             const float L = partLength[Hull];
             glPushMatrix();
@@ -81,7 +82,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
         }
     }
 
-    if (showCrosstrack && getCrosstrackPath()) {
+    if (aidsRead().showCrosstrack && getCrosstrackPath()) {
         // From the vessel to the foot of the error on the path, in the
         // scene frame relative to the viewer.
         kyrx::Point<double> p = posable->getPosition(PoseMask::CurrentPosition);
@@ -93,7 +94,7 @@ void Vessel::DrawLowRes(float detail, Window3D* window)
         glColor3f(0.6f, 0.8f, 0.9f);
         glBegin(GL_LINE_STRIP);
         glVertex3f(0, 0, 0);
-        glVertex3f(-crosstrackX, -crosstrackY, 0);
+        glVertex3f(-aids->crosstrackX, -aids->crosstrackY, 0);
         glEnd();
         glPopMatrix();
     }

@@ -53,7 +53,8 @@ kyrx::Point<double> Vessel::project(double latitude, double longitude)
 
 void Vessel::recordFix(Gps& gps)
 {
-    fixesSeen = gps.getFixCount();
+    Receivers& made = receiversMade();
+    made.fixesSeen = gps.getFixCount();
     OrientationInfo orientation;
     float course = 0, speed = 0;
     if (gps.haveHeading()) {
@@ -71,10 +72,10 @@ void Vessel::recordFix(Gps& gps)
     if (gps.haveSog()) {
         const float sog = static_cast<float>(gps.getSOG());
         // A single zero reading while under way is taken for a dropout.
-        if (lastSpeed > 1.0f && sog == 0.0f) {
-            speed = lastSpeed;
+        if (made.lastSpeed > 1.0f && sog == 0.0f) {
+            speed = made.lastSpeed;
         } else {
-            lastSpeed = sog;
+            made.lastSpeed = sog;
             speed = sog;
         }
         setSpeed(speed, Gps::knotsPerMetrePerSecond);
@@ -121,6 +122,7 @@ void Vessel::SetVesselPositionOrientation(double x, double y, double z, Orientat
     }
     // Fixes carry the vessel's heading: it turns by them, not along its track.
     setAlongTrack(false);
+    std::FILE* dumpLog = aidsRead().dumpLog;
     VesselSnapshotNode* previous = dumpLog ? lastSnapshot : nullptr;
     vesselHistory->insert(time, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), orientation);
     lastSnapshot = vesselHistory->getLast();
@@ -142,9 +144,9 @@ void Vessel::Idle(double time)
         // is recorded: the values it starts with, or the same fix again,
         // are not.
         for (int i = 0; i < NmeaSource::receivesPerPoll && gps->receive(); ++i)
-            if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+            if (gps->getFixCount() != fixesSeen()) recordFix(*gps);
         gps->replay(0);
-        if (gps->getFixCount() != fixesSeen) recordFix(*gps);
+        if (gps->getFixCount() != fixesSeen()) recordFix(*gps);
     }
     const int paced = gpsRecord && gpsRecord->source && dynamic_cast<Gps*>(gpsRecord->source) &&
             static_cast<Gps*>(gpsRecord->source)->isRmcClock()
@@ -155,12 +157,13 @@ void Vessel::Idle(double time)
     if (DataSource* sounder = find("sounder"))
         if (!sounder->preload && sounder->source) {
             poll(*sounder->source, paced);
-            if (lastSnapshot && std::isfinite(sounderReading)) lastSnapshot->setDepthSounder(sounderReading, sounder->offset);
+            const float reading = receivers->sounderReading;
+            if (lastSnapshot && std::isfinite(reading)) lastSnapshot->setDepthSounder(reading, sounder->offset);
         }
     DataSource* rudder = find("rudder");
     if (rudder && !rudder->preload && rudder->source) {
         poll(*rudder->source, paced);
-        if (lastSnapshot && std::isfinite(rudderReading)) lastSnapshot->setRudder(rudderReading, rudder->offset);
+        if (lastSnapshot && std::isfinite(receivers->rudderReading)) lastSnapshot->setRudder(receivers->rudderReading, rudder->offset);
     }
 
     BasicVessel::Idle(time);
@@ -168,39 +171,44 @@ void Vessel::Idle(double time)
     if (!vesselHistory) return;
     OrientationInfo o;
     if (rudder && vesselHistory->getInterpolatedRudderOrientation(time, o))
-        shownRudderAngle = static_cast<float>(o.axis[1]);
+        receivers->shownRudderAngle = static_cast<float>(o.axis[1]);
     double depth;
     if (find("sounder") && vesselHistory->getInterpolatedSounderDepth(time, depth))
-        shownDepth = static_cast<float>(depth);
-    if (getCrosstrackPath()) vesselHistory->getInterpolatedCrosstrackErrorXY(time, crosstrackX, crosstrackY);
+        receivers->shownDepth = static_cast<float>(depth);
+    if (getCrosstrackPath()) vesselHistory->getInterpolatedCrosstrackErrorXY(time, aids->crosstrackX, aids->crosstrackY);
     float course = 0, speed = 0;
     vesselHistory->getInterpolatedCourseAndSpeed(time, course, speed);
     setCourse(course, false);
     setSpeed(speed, Gps::knotsPerMetrePerSecond);
-    if (rudder && predictor && (time - predictorTime >= predictorInterval || time < predictorTime)) {
-        predictorTime = time;
+    VesselPredictor* predictor = getPredictor();
+    if (rudder && predictor && (time - aids->predictorTime >= predictorInterval || time < aids->predictorTime)) {
+        aids->predictorTime = time;
         const float shownHeading = static_cast<float>(posable->getOrientationAxis(PoseMask::CurrentOrientation)[1]);
-        predictor->setInfo(time, std::isfinite(shownRudderAngle) ? shownRudderAngle : 0.0f, shownHeading, course,
-                           speed, currentDirection, currentStrength);
+        const float angle = receivers->shownRudderAngle;
+        predictor->setInfo(time, std::isfinite(angle) ? angle : 0.0f, shownHeading, course,
+                           speed, aids->currentDirection, aids->currentStrength);
     }
 }
 
 DataLines* Vessel::getCrosstrackPath()
 {
     // The path belongs to the scene, which may have deleted it.
-    if (crosstrackPath) {
+    if (!aids) return nullptr;
+    if (aids->crosstrackPath) {
         Scene3D* scene = Scene3D::mainScene;
-        Object* found = scene ? scene->getRootCollection()->GetObjectPtr(crosstrackPathId) : nullptr;
-        if (found != crosstrackPath) crosstrackPath = nullptr;
+        Object* found = scene ? scene->getRootCollection()->GetObjectPtr(aids->crosstrackPathId) : nullptr;
+        if (found != aids->crosstrackPath) aids->crosstrackPath = nullptr;
     }
-    return crosstrackPath;
+    return aids->crosstrackPath;
 }
 
 void Vessel::setCrosstrackPath(DataLines* path)
 {
-    crosstrackPath = path;
-    crosstrackPathId = path ? path->GetId() : -1;
-    crosstrackSegment = 0;
+    if (!path && !aids) return;
+    Aids& a = aidsMade();
+    a.crosstrackPath = path;
+    a.crosstrackPathId = path ? path->GetId() : -1;
+    a.crosstrackSegment = 0;
 }
 
 bool Vessel::calculateTrackLocation(float x, float y, float heading, float& errorX, float& errorY,
@@ -214,7 +222,7 @@ bool Vessel::calculateTrackLocation(float x, float y, float heading, float& erro
         return false;
     }
     const DataLines::Points& P = *points;
-    int i = std::max(0, std::min(crosstrackSegment, n - 2));
+    int i = std::max(0, std::min(aids->crosstrackSegment, n - 2));
     bool found = false;
     float best = 0;
     bool finished = false;
@@ -262,7 +270,7 @@ bool Vessel::calculateTrackLocation(float x, float y, float heading, float& erro
         ++i;
     }
     if (!finished) --i;
-    crosstrackSegment = std::max(0, std::min(i, n - 2));
+    aids->crosstrackSegment = std::max(0, std::min(i, n - 2));
     // Beyond the last segment, with no foot on any: no error to give.
     if (!found) return false;
     headingError = wrapDegrees(heading - static_cast<float>(std::atan2(errorX, errorY) * 180.0 / M_PI));

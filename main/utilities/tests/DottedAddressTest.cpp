@@ -524,6 +524,113 @@ TEST_F(AddressTree, AStandInsItemIsMadeWhenFirstAskedFor)
     }
 }
 
+// Makes the child "later" of its node when the node's children are first
+// needed (awaitChildren).
+class LaterMaker : public Addressable {
+public:
+    explicit LaterMaker(const std::string& name) : Addressable(name) {}
+    void makeAwaitedChildren(DottedAddress* node) override
+    {
+        ++made;
+        node->addChild(new DottedAddress(&later, "later"));
+    }
+    Probe later{""};
+    int made = 0;
+};
+
+TEST_F(AddressTree, AwaitedChildrenComeWhereTheyWouldHaveComeAtTheFirstLook)
+{
+    // Each look at one tree whose child "later" waits and at one that was
+    // given it at once: the same answers, the same children in the same
+    // order, and the child made once, at the first look.
+    struct Case {
+        const char* how;
+        std::function<std::string(DottedAddress* p, DottedAddress* first)> look;
+    };
+    auto listing = [](DottedAddress* p) {
+        std::string out;
+        for (int i = 0; i < p->getNumChildren(); ++i) out += p->getChild(i)->getAddress() + " ";
+        return out;
+    };
+    const Case cases[] = {
+        {"counted", [](DottedAddress* p, DottedAddress*) { return std::to_string(p->getNumChildren()); }},
+        {"listed", [](DottedAddress* p, DottedAddress*) { return p->getChild(2) ? p->getChild(2)->getName() : "none"; }},
+        {"capacity", [](DottedAddress* p, DottedAddress*) { return std::to_string(p->getCapacity()); }},
+        {"found", [](DottedAddress* p, DottedAddress*) { return std::to_string(p->find("later") != nullptr); }},
+        {"found from above",
+         [](DottedAddress* p, DottedAddress*) { return std::to_string(p->getParent()->findItem("P.later") != nullptr); }},
+        {"pattern",
+         [](DottedAddress* p, DottedAddress*) {
+             std::vector<DottedAddress*> found;
+             p->find("#*", false, &found);
+             std::string out;
+             for (DottedAddress* n : found) out += n->getName() + " ";
+             return out;
+         }},
+        {"any depth", [](DottedAddress* p, DottedAddress*) { return std::to_string(p->getParent()->find("#..later") != nullptr); }},
+        {"a child added",
+         [](DottedAddress* p, DottedAddress*) {
+             p->addChild(new DottedAddress(nullptr, "added"));
+             return std::string();
+         }},
+        {"the first child removed",
+         [](DottedAddress*, DottedAddress* first) {
+             delete first;
+             return std::string();
+         }},
+    };
+    for (const Case& c : cases) {
+        LaterMaker waiting("P"), eager("P");
+        DottedAddress* w = waiting.getAddress();
+        DottedAddress* e = eager.getAddress();
+        DottedAddress* sideW = node(top, "W");
+        DottedAddress* sideE = node(top, "E");
+        sideW->addChild(w);
+        sideE->addChild(e);
+        Probe firstW(""), firstE("");
+        DottedAddress* firstOfW = node(w, "first", &firstW);
+        DottedAddress* firstOfE = node(e, "first", &firstE);
+        node(w, "second");
+        node(e, "second");
+        w->awaitChildren();
+        EXPECT_EQ(0, waiting.made) << c.how;
+        e->awaitChildren();
+        e->childrenNeeded();
+        EXPECT_EQ(1, eager.made) << c.how;
+        std::string a = c.look(w, firstOfW), b = c.look(e, firstOfE);
+        if (a.find(".W.") != std::string::npos) a.replace(a.find(".W."), 3, ".E.");
+        EXPECT_EQ(b, a) << c.how;
+        EXPECT_EQ(1, waiting.made) << c.how;
+        std::string lw = listing(w), le = listing(e);
+        for (size_t at; (at = lw.find(".W.")) != std::string::npos;) lw.replace(at, 3, ".E.");
+        EXPECT_EQ(le, lw) << c.how;
+        EXPECT_EQ(1, waiting.made) << c.how << ": made once";
+        delete sideW;
+        delete sideE;
+    }
+}
+
+TEST_F(AddressTree, AwaitedChildrenOfANodeWithoutItemOrNoLongerAwaitedAreNotMade)
+{
+    LaterMaker maker("M");
+    DottedAddress* m = maker.getAddress();
+    top->addChild(m);
+    m->awaitChildren();
+    m->awaitChildren(false);
+    EXPECT_EQ(0, m->getNumChildren());
+    EXPECT_EQ(0, maker.made);
+    // A node that loses its item makes none and vanishes as a node without
+    // children does.
+    Probe keep("");
+    node(m, "kept", &keep);
+    m->awaitChildren();
+    maker.evictFrom(m);
+    EXPECT_EQ(1, m->getNumChildren());
+    EXPECT_EQ(0, maker.made);
+    delete m;
+    EXPECT_EQ(nullptr, top->find("M"));
+}
+
 TEST_F(AddressTree, PatternsMatchPiecesStarsAndHashes)
 {
     node(top, "alpha");

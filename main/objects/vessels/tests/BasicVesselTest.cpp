@@ -10,6 +10,7 @@
 #include "engine/pose/RelationshipQueryResult.h"
 #include "objects/vessels/BasicVessel.h"
 #include "utilities/DottedAddress.h"
+#include "utilities/XmlElement.h"
 #include "testsupport/ReportCatcher.h"
 
 #include <chrono>
@@ -115,7 +116,9 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodPoseIsMadeWhenFirstNeeded)
     for (const Case& c : cases) {
         BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='100 200 0'/>");
         EXPECT_FALSE(v->hasCmgPose()) << c.how;
+        EXPECT_FALSE(v->hasCmgNode()) << c.how << ": nothing has looked at the vessel's node";
         DottedAddress* node = v->getAddress()->find("courseMadeGood");
+        EXPECT_TRUE(v->hasCmgNode()) << c.how;
         ASSERT_NE(nullptr, node) << c.how;
         EXPECT_EQ(v->getAddress()->getAddress() + ".courseMadeGood", node->getAddress());
         c.need(v);
@@ -144,6 +147,52 @@ TEST_F(BasicVesselTest, TheCourseMadeGoodPoseIsMadeWhenFirstNeeded)
         delete v;
     }
     RelationshipManager::contextProbe = probe;
+}
+
+TEST_F(BasicVesselTest, TheCourseMadeGoodAddressComesFirstUnderTheVesselWhenMadeLate)
+{
+    // An address given under the vessel comes after the course made good's,
+    // as it came when that was made with the vessel.
+    BasicVessel* v = loadXml<BasicVessel>("<Object type='BasicVessel' label='ship' local_origin='1 2 0'/>");
+    EXPECT_FALSE(v->hasCmgNode());
+    Addressable extra("extra");
+    v->getAddress()->addChild(extra.getAddress());
+    EXPECT_TRUE(v->hasCmgNode());
+    std::vector<std::string> children;
+    for (int i = 0; i < v->getAddress()->getNumChildren(); ++i)
+        children.push_back(v->getAddress()->getChild(i)->getName());
+    EXPECT_EQ((std::vector<std::string>{"courseMadeGood", "extra"}), children);
+    EXPECT_FALSE(v->hasCmgPose());
+    extra.evictFrom(extra.getAddress());
+    scene->getRootCollection()->RemoveObject(v);
+    delete v;
+}
+
+TEST_F(BasicVesselTest, TheTargetMarksOfTheDescriptionAreSavedAsGiven)
+{
+    // The defaults, marks given (a bad size keeps its default) and marks
+    // given as the defaults are: each saved as it stands.
+    struct Case {
+        const char* attributes;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"", "target_inner_size=\"3\" target_outer_size=\"5\" target_inner_color=\"0 1 0\" target_outer_color=\"1 1 1\""},
+        {"target_inner_size='7' target_outer_size='x' target_outer_color='0 0 1'",
+         "target_inner_size=\"7\" target_outer_size=\"5\" target_inner_color=\"0 1 0\" target_outer_color=\"0 0 1\""},
+        {"target_inner_size='3' target_inner_color='0 1 0' target_outer_color='1 1 1'",
+         "target_inner_size=\"3\" target_outer_size=\"5\" target_inner_color=\"0 1 0\" target_outer_color=\"1 1 1\""},
+        {"target_inner_color='1 0.5 0' target_inner_size='2'",
+         "target_inner_size=\"2\" target_outer_size=\"5\" target_inner_color=\"1 0.5 0\" target_outer_color=\"1 1 1\""},
+    };
+    for (const Case& c : cases) {
+        BasicVessel* v = loadXml<BasicVessel>(std::string("<Object type='BasicVessel' label='ship' ") + c.attributes + "/>");
+        XmlElement holder("KY");
+        ASSERT_TRUE(v->SaveXMLelement(holder, boost::filesystem::path())) << c.attributes;
+        EXPECT_NE(std::string::npos, holder.str().find(c.saved)) << c.attributes << "\n" << holder.str();
+        scene->getRootCollection()->RemoveObject(v);
+        delete v;
+    }
 }
 
 TEST_F(BasicVesselTest, TheDescriptionSetsSizesOffsetsAndTheTrack)

@@ -418,6 +418,10 @@ TEST_F(VesselTest, TclWords)
 {
     const int port = freeLoopbackUdpPorts(1)[0];
     Vessel* none = loadXml<Vessel>("<Object type='Vessel' label='plain'/>");
+    // Without sources there is no reading to show.
+    for (float reading : {none->getShownDepth(), none->getShownRudderAngle(), none->getSounderReading(),
+                          none->getRudderReading()})
+        EXPECT_TRUE(std::isnan(reading));
     Vessel* v = loadXml<Vessel>("<Object type='Vessel' label='boat'><Source type='gps' udp='1' port='" +
                                 std::to_string(port) + "'/><Source type='rudder' udp='1' port='" +
                                 std::to_string(port + 1) + "'/></Object>");
@@ -430,6 +434,13 @@ TEST_F(VesselTest, TclWords)
         std::string answer;
     } cases[] = {
         {none, {"getGPSinfo", "latitude"}, TCL_ERROR, none->getAddress()->getAddress() + " is not connected to a GPS source"},
+        // A vessel never given a predictor, a current or a path answers the defaults.
+        {none, {"predictor"}, TCL_OK, "1"},
+        {none, {"current", "direction"}, TCL_OK, "0.000000"},
+        {none, {"current", "strength"}, TCL_OK, "0.000000 in knots (0.000000 in m/s)"},
+        {none, {"crosstrack", "show"}, TCL_OK, "0"},
+        {none, {"crosstrack", "path"}, TCL_OK, "<none>"},
+        {none, {"dumplog", "-"}, TCL_OK, ""},
         {v, {"getGPSinfo"}, TCL_ERROR, "usage: getGPSinfo {longitude | latitude | heading | altitude | cog | sog} [dms | dmh | dd]"},
         {v, {"getGPSinfo", "latitude"}, TCL_OK, "44.52"},
         {v, {"getGPSinfo", "latitude", "dms"}, TCL_OK, "44" + deg + "30'56\""},
