@@ -11,6 +11,7 @@
 #include "utilities/EngineContext.h"
 #include "utilities/FirstReportedError.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 
@@ -30,6 +31,10 @@ namespace {
 
 float number(const char* text) { return static_cast<float>(parseDouble(text)); }
 int integer(const char* text) { return static_cast<int>(parseLong(text)); }
+
+// A texture id word: a whole integer. A word that is not one names no
+// texture (read as atoi reads it, it would name the texture of id 0).
+bool textureId(const char* text, int& id) { return text && Tcl_GetInt(nullptr, text, &id) == TCL_OK; }
 
 void answerWith(Tcl_Interp* interp, const std::string& text)
 {
@@ -767,7 +772,11 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"deletetexture", 1, -1, "deletetexture <texture id>",
              [](ClutEditor&, Words w) {
-                 SceneTextures::main().DeleteTexture(integer(w[1]));
+                 // A texture that is not there is no error of the word; the
+                 // message says which id named none.
+                 int id = 0;
+                 if (!textureId(w[1], id) || SceneTextures::main().DeleteTexture(id) != 0)
+                     reportError(std::string("deletetexture: no texture has the id ") + w[1]);
                  return TCL_OK;
              }},
             {"defaulttexture", 1, -1, "defaulttexture <texture id>",

@@ -6,6 +6,7 @@
 #include "engine/event/Interactor.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,28 @@ TEST_F(Editor, ATextureThatCannotBeSavedSaysWhy)
               "1 Could not save texture " + id + " to /no/such/folder/x.clut: error opening file: /no/such/folder/x.clut: "
               "No such file or directory");
     textures.DeleteTexture(table->GetId());
+}
+
+// Deleting a texture that is not there answers as a deletion does, and
+// says so on the error stream, naming the id; a texture that is there goes.
+TEST_F(Editor, DeletingATextureThatIsNotThereSaysSo)
+{
+    SceneTextures& textures = SceneTextures::main();
+    table->SetLabel("editor-delete-table");
+    ASSERT_EQ(0, textures.AddTexture(table));
+    const std::string id = std::to_string(table->GetId());
+    {
+        ReportCatcher caught;
+        EXPECT_EQ(word({"deletetexture", "99999"}), "0 ");
+        EXPECT_EQ(word({"deletetexture", "abc"}), "0 ");
+        EXPECT_EQ(caught.errors, "deletetexture: no texture has the id 99999\n"
+                                 "deletetexture: no texture has the id abc\n");
+    }
+    ASSERT_EQ(textures.GetTexture(table->GetId()), table);
+    ReportCatcher caught;
+    EXPECT_EQ(word({"deletetexture", id.c_str()}), "0 ");
+    EXPECT_EQ(caught.errors, "");
+    EXPECT_FALSE(textures.GetTexture(table->GetId()));
 }
 
 // The colour key shares the editor's table: a node deleted through one is
