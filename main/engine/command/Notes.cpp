@@ -13,6 +13,7 @@
 #include "utilities/ShownText.h"
 #include "utilities/SmallMaths.h"
 #include "utilities/Stopwatch.h"
+#include "utilities/TimePieces.h"
 
 #include "kyrx/XmlDoc.h"
 
@@ -26,6 +27,7 @@
 #include <boost/lexical_cast.hpp>
 #include <tcl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -52,6 +54,18 @@ std::string literal(const std::string& text)
     std::string word = merged;
     Tcl_Free(merged);
     return word;
+}
+
+// A note's time as the time strip writes scene time: a calendar text in
+// the clock's time zone, as precise as the note's time scale calls for.
+std::string timeText(double time, double timeScale)
+{
+    const float zone = Scene3D::timeControl ? Scene3D::timeControl->getTimezone() : 0.0f;
+    TimePieces pieces(NAN);
+    pieces.decompose(time, zone);
+    char text[126];
+    pieces.getString(text, zone, timeScale);
+    return text;
 }
 
 void panel(const std::string& script)
@@ -335,7 +349,7 @@ void Notes::PublishCurrent()
         return;
     const NoteType& n = *current;
     panel("$Notes::details.name.e insert 0 " + literal(n.label));
-    panel("$Notes::details.time.e insert 0 " + literal(formatC("%f", n.time)));
+    panel("$Notes::details.time.e insert 0 " + literal(timeText(n.time, n.timeScale)));
     panel("$Notes::details.position.e insert 0 " +
           literal(formatC("%f %f %f", n.position[0], n.position[1], n.position[2])));
     panel("$Notes::details.textScroll.text insert end " + literal(n.description));
