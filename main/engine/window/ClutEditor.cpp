@@ -32,9 +32,17 @@ namespace {
 float number(const char* text) { return static_cast<float>(parseDouble(text)); }
 int integer(const char* text) { return static_cast<int>(parseLong(text)); }
 
-// A texture id word: a whole integer. A word that is not one names no
-// texture (read as atoi reads it, it would name the texture of id 0).
-bool textureId(const char* text, int& id) { return text && Tcl_GetInt(nullptr, text, &id) == TCL_OK; }
+// The id of a texture of the scene, named by a texture id word: a whole
+// integer. A word that is not one names no texture (read as atoi reads it,
+// it would name the texture of id 0). A word that names none is reported
+// under the subcommand's name and false answered; the word itself answers
+// as it did, with no error.
+bool knownTexture(const char* subcommand, const char* text, int& id)
+{
+    if (text && Tcl_GetInt(nullptr, text, &id) == TCL_OK && SceneTextures::main().GetTexture(id)) return true;
+    reportError(std::string(subcommand) + ": no texture has the id " + (text ? text : ""));
+    return false;
+}
 
 void answerWith(Tcl_Interp* interp, const std::string& text)
 {
@@ -772,16 +780,15 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"deletetexture", 1, -1, "deletetexture <texture id>",
              [](ClutEditor&, Words w) {
-                 // A texture that is not there is no error of the word; the
-                 // message says which id named none.
                  int id = 0;
-                 if (!textureId(w[1], id) || SceneTextures::main().DeleteTexture(id) != 0)
-                     reportError(std::string("deletetexture: no texture has the id ") + w[1]);
+                 if (knownTexture("deletetexture", w[1], id)) SceneTextures::main().DeleteTexture(id);
                  return TCL_OK;
              }},
             {"defaulttexture", 1, -1, "defaulttexture <texture id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().SetGlobalTexture(integer(w[1]), e.rootCollection());
+                 // An id that names no texture leaves the default as it is.
+                 int id = 0;
+                 if (knownTexture("defaulttexture", w[1], id)) SceneTextures::main().SetGlobalTexture(id, e.rootCollection());
                  return TCL_OK;
              }},
             {"usedeftexture", 1, -1, "usedeftexture <object id>",
@@ -791,7 +798,9 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"usecustomtexture", 2, -1, "usecustomtexture <object id> <texture id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().UseCustomTexture(integer(w[1]), integer(w[2]), e.rootCollection());
+                 int id = 0;
+                 if (knownTexture("usecustomtexture", w[2], id))
+                     SceneTextures::main().UseCustomTexture(integer(w[1]), id, e.rootCollection());
                  return TCL_OK;
              }},
             {"displaytexture", 4, -1, "displaytexture <texture id> <low> <high> <panel>",

@@ -135,6 +135,32 @@ TEST_F(Editor, DeletingATextureThatIsNotThereSaysSo)
     EXPECT_FALSE(textures.GetTexture(table->GetId()));
 }
 
+// The default and an object's own texture are taken only from a texture
+// that is there: an id that names none (or a word that is no id) leaves
+// them as they were and says so, where it used to leave every object
+// without a default colour table.
+TEST_F(Editor, ATextureIdThatNamesNoTextureChangesNoDefault)
+{
+    SceneTextures& textures = SceneTextures::main();
+    table->SetLabel("editor-default-table");
+    ASSERT_EQ(0, textures.AddTexture(table));
+    const std::string id = std::to_string(table->GetId());
+    EXPECT_EQ(word({"defaulttexture", id.c_str()}), "0 ");
+    ASSERT_TRUE(textures.isDefault(table));
+    {
+        ReportCatcher caught;
+        EXPECT_EQ(word({"defaulttexture", "99999"}), "0 ");
+        EXPECT_TRUE(textures.isDefault(table));
+        EXPECT_EQ(word({"defaulttexture", ""}), "0 ");
+        EXPECT_EQ(word({"usecustomtexture", "1", "99999"}), "0 ");
+        EXPECT_EQ(caught.errors, "defaulttexture: no texture has the id 99999\n"
+                                 "defaulttexture: no texture has the id \n"
+                                 "usecustomtexture: no texture has the id 99999\n");
+    }
+    EXPECT_TRUE(textures.isDefault(table));
+    textures.DeleteTexture(table->GetId());
+}
+
 // The colour key shares the editor's table: a node deleted through one is
 // not kept selected by the other, whose mouse, words and drawing would
 // write to or read the freed node.
