@@ -50,14 +50,6 @@ int intWord(const char* word)
     return static_cast<int>(parseLong(word));
 }
 
-// An object's index word: a whole integer. A word that is not one (a label
-// typed where the index goes) names no object; read as atoi reads it, it
-// would name the scene's own collection, index 0, and so the whole scene.
-bool indexWord(const char* word, int& index)
-{
-    return word && Tcl_GetInt(nullptr, word, &index) == TCL_OK;
-}
-
 double realWord(const char* word)
 {
     return parseDouble(word);
@@ -81,7 +73,7 @@ void setResult(Tcl_Interp* in, const std::string& text)
 // index is refused with a message naming it, in place of acting on index 0.
 bool objectIndex(Tcl_Interp* in, const char* word, int& index)
 {
-    if (indexWord(word, index)) return true;
+    if (kyCommandInterface::indexWord(word, index)) return true;
     if (in) setResult(in, std::string("No object with index ") + (word ? word : ""));
     return false;
 }
@@ -94,6 +86,14 @@ void appendMessage(const std::string& a, const std::string& b)
 } // namespace
 
 kyCommandInterface::kyCommandInterface() : scene3D(nullptr) {}
+
+// A word that is no whole integer (a label typed where the index goes)
+// names no object; read as atoi reads it, it would name the scene's own
+// collection, index 0, and so the whole scene.
+bool kyCommandInterface::indexWord(const char* word, int& index)
+{
+    return word && Tcl_GetInt(nullptr, word, &index) == TCL_OK && index >= 0;
+}
 
 kyCommandInterface::~kyCommandInterface() = default;
 
