@@ -210,6 +210,35 @@ whenReady {
     EXPECT_TRUE(contains(run.out, "now=1 ")) << run.out;
 }
 
+// A note whose time, position or orientation is no finite number, or whose
+// scale is not positive, is skipped with a message naming it: a flight to
+// it would leave the scene clock at NaN or the view with no scale.
+TEST(NotesProgram, ANoteOfNoFiniteTimeOrPlaceIsSkipped)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/odd.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n"
+                                  "\t<Note label=\"nan\" time=\"nan\"/>\n"
+                                  "\t<Note label=\"inf\" x=\"inf\"/>\n"
+                                  "\t<Note label=\"turned\" heading=\"-inf\"/>\n"
+                                  "\t<Note label=\"flat\" scale=\"0\"/>\n"
+                                  "\t<Note label=\"good\" time=\"1000\" x=\"5\" scale=\"2\"/>\n"
+                                  "</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes open [file join [pwd] odd.kynotes]
+    puts "notes=[lmap i [$Notes::left.listScroll.list items] {$Notes::left.listScroll.list itemcget $i -text}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "notes=good\n")) << run.out << run.err;
+    const std::string path = run.path("work/odd.kynotes");
+    for (const std::string& skipped : {"time=\"nan\" is not a number", "x=\"inf\" is not a number",
+                                       "heading=\"-inf\" is not a number", "scale=\"0\" is not a positive number"})
+        EXPECT_TRUE(contains(run.err, "Note skipped in " + path + ": " + skipped)) << skipped << "\n" << run.err;
+}
+
 // A note renamed in the panel (its label entry, Return) keeps its place and
 // its selection in the list.
 TEST(NotesProgram, ANoteRenamedInThePanelStaysSelected)
