@@ -44,6 +44,17 @@ bool knownTexture(const char* subcommand, const char* text, int& id)
     return false;
 }
 
+// An object id word: a whole integer (0 is the scene's own collection,
+// which passes the change to every object). A word that is none names no
+// object, is reported under the subcommand's name, and false answered;
+// read as atoi reads it, it would name id 0.
+bool objectId(const char* subcommand, const char* text, int& id)
+{
+    if (text && Tcl_GetInt(nullptr, text, &id) == TCL_OK) return true;
+    reportError(std::string(subcommand) + ": " + (text ? text : "") + " is no object id");
+    return false;
+}
+
 void answerWith(Tcl_Interp* interp, const std::string& text)
 {
     if (interp)
@@ -793,14 +804,16 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"usedeftexture", 1, -1, "usedeftexture <object id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().UseDefaultTexture(integer(w[1]), e.rootCollection());
+                 int object = 0;
+                 if (objectId("usedeftexture", w[1], object))
+                     SceneTextures::main().UseDefaultTexture(object, e.rootCollection());
                  return TCL_OK;
              }},
             {"usecustomtexture", 2, -1, "usecustomtexture <object id> <texture id>",
              [](ClutEditor& e, Words w) {
-                 int id = 0;
-                 if (knownTexture("usecustomtexture", w[2], id))
-                     SceneTextures::main().UseCustomTexture(integer(w[1]), id, e.rootCollection());
+                 int object = 0, id = 0;
+                 if (objectId("usecustomtexture", w[1], object) && knownTexture("usecustomtexture", w[2], id))
+                     SceneTextures::main().UseCustomTexture(object, id, e.rootCollection());
                  return TCL_OK;
              }},
             {"displaytexture", 4, -1, "displaytexture <texture id> <low> <high> <panel>",
