@@ -13,6 +13,7 @@
 #include "utilities/ShownText.h"
 #include "utilities/SmallMaths.h"
 #include "utilities/Stopwatch.h"
+#include "utilities/TimePieces.h"
 
 #include "kyrx/XmlDoc.h"
 
@@ -26,10 +27,12 @@
 #include <boost/lexical_cast.hpp>
 #include <tcl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 const char* const Notes::backupName = "notes_backup.kynotes";
@@ -52,6 +55,18 @@ std::string literal(const std::string& text)
     std::string word = merged;
     Tcl_Free(merged);
     return word;
+}
+
+// A note's time as the time strip writes scene time: a calendar text in
+// the clock's time zone, as precise as the note's time scale calls for.
+std::string timeText(double time, double timeScale)
+{
+    const float zone = Scene3D::timeControl ? Scene3D::timeControl->getTimezone() : 0.0f;
+    TimePieces pieces(NAN);
+    pieces.decompose(time, zone);
+    char text[126];
+    pieces.getString(text, zone, timeScale);
+    return text;
 }
 
 void panel(const std::string& script)
@@ -168,16 +183,26 @@ const CommandTable<Notes>& kynotesWords()
 using NoteAttribute = kyrx::xml::Doc::AttributeCursor;
 using Note = Notes::NoteType;
 
+// A numeric attribute: a finite number, else std::invalid_argument with
+// the reason (a flight to a NaN time or place would leave the clock or the
+// view there).
+double finiteNumber(const NoteAttribute& a)
+{
+    const double value = a.Value<double>();
+    if (!std::isfinite(value)) throw std::invalid_argument("is not a number");
+    return value;
+}
+
 template <int component>
 void readPosition(Note& n, const NoteAttribute& a)
 {
-    n.position[component] = a.Value<double>();
+    n.position[component] = finiteNumber(a);
 }
 
 template <int component>
 void readOrientation(Note& n, const NoteAttribute& a)
 {
-    n.orientation.axis[component] = a.Value<double>();
+    n.orientation.axis[component] = finiteNumber(a);
 }
 
 template <int code>
@@ -193,12 +218,16 @@ const AttributeTable<Note, NoteAttribute>& noteAttributes()
         {"code1", readCode<0>},
         {"code2", readCode<1>},
         {"code3", readCode<2>},
-        {"time", [](Note& n, const NoteAttribute& a) { n.time = a.Value<double>(); }},
-        {"timeScale", [](Note& n, const NoteAttribute& a) { n.timeScale = a.Value<double>(); }},
+        {"time", [](Note& n, const NoteAttribute& a) { n.time = finiteNumber(a); }},
+        {"timeScale", [](Note& n, const NoteAttribute& a) { n.timeScale = finiteNumber(a); }},
         {"x", readPosition<0>},
         {"y", readPosition<1>},
         {"z", readPosition<2>},
-        {"scale", [](Note& n, const NoteAttribute& a) { n.scale = a.Value<double>(); }},
+        {"scale",
+         [](Note& n, const NoteAttribute& a) {
+             n.scale = finiteNumber(a);
+             if (!(n.scale > 0)) throw std::invalid_argument("is not a positive number");
+         }},
         {"heading", readOrientation<0>},
         {"pitch", readOrientation<1>},
         {"roll", readOrientation<2>},
@@ -335,7 +364,7 @@ void Notes::PublishCurrent()
         return;
     const NoteType& n = *current;
     panel("$Notes::details.name.e insert 0 " + literal(n.label));
-    panel("$Notes::details.time.e insert 0 " + literal(formatC("%f", n.time)));
+    panel("$Notes::details.time.e insert 0 " + literal(timeText(n.time, n.timeScale)));
     panel("$Notes::details.position.e insert 0 " +
           literal(formatC("%f %f %f", n.position[0], n.position[1], n.position[2])));
     panel("$Notes::details.textScroll.text insert end " + literal(n.description));
@@ -572,13 +601,16 @@ std::string Notes::Open(const std::string& path)
             const std::string name = a.Name();
             try {
                 noteAttributes().read(note, name, a);
+            } catch (const std::invalid_argument& e) {
+                failed = name + "=\"" + a.Value() + "\" " + e.what();
+                break;
             } catch (const std::exception&) {
-                failed = name + "=\"" + a.Value() + "\"";
+                failed = name + "=\"" + a.Value() + "\" is not a number";
                 break;
             }
         }
         if (!failed.empty()) {
-            reportError("Note skipped in " + path + ": " + failed + " is not a number");
+            reportError("Note skipped in " + path + ": " + failed);
             continue;
         }
         note.orientation.type = OrientationInfo::YawPitchRoll;

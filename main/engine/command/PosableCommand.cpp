@@ -141,7 +141,8 @@ bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values
     int next = 4;
     for (char c : descriptor) {
         const bool remains = values == Values::Taken && next <= w.count();
-        const double value = remains ? parseDouble(w[next]) : 0.0;
+        const char* numberEnd = remains ? w[next] : nullptr;
+        const double value = remains ? parseDouble(w[next], &numberEnd) : 0.0;
         if (isBlank(c)) continue;
         if (const long bit = classBit(c)) {
             mask = (mask & 0xff3f3f3f) | bit;
@@ -164,14 +165,19 @@ bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values
             // A value that is no finite number, or a scale that is not
             // positive, would leave the pose unable to place anything (the
             // view then draws one flat colour): refused, the pose kept.
-            if (!std::isfinite(value)) {
+            const auto badValue = [&] {
                 fail(std::string("Bad value \"") + w[next] + "\" for " + c + ": values must be finite numbers.\n");
                 return false;
-            }
+            };
+            if (!std::isfinite(value)) return badValue();
             if ((c == 's' || c == 'S') && !(value > 0)) {
                 fail(std::string("Bad scale \"") + w[next] + "\" for " + c + ": a scale must be a positive number.\n");
                 return false;
             }
+            // A word that starts with no number would read as 0 and move
+            // the pose there; one that starts with a number reads as atof
+            // reads it.
+            if (numberEnd == w[next]) return badValue();
             component(info, c) = c == 'S' ? 1.0 / value : value;
             ++next;
         }

@@ -83,6 +83,21 @@ void stripCarriageReturn(std::string& line)
         line.pop_back();
 }
 
+const char* const beginMessage = "SESSION BEGUN";
+
+// Whether the line is the stamp every recording begins with: "#:", the
+// session time, then the message of the beginning.
+bool beginsRecording(std::string line)
+{
+    stripCarriageReturn(line);
+    if (line.compare(0, 2, "#:") != 0)
+        return false;
+    const char* start = line.c_str() + 2;
+    const char* end = start;
+    parseDouble(start, &end);
+    return end != start && std::string(end) == std::string(" [") + beginMessage + "]";
+}
+
 } // namespace
 
 SessionRecorder*& sessionRecorder = engineContext.lasting.sessionRecorder;
@@ -191,7 +206,7 @@ int SessionRecorder::record(const char* name)
         }
         setStateValue(Recording);
         sessionWatch.start();
-        recordTimestamp("SESSION BEGUN");
+        recordTimestamp(beginMessage);
         callInterface("beginRecord");
         return 0;
     }
@@ -324,6 +339,21 @@ int SessionRecorder::selectForPlay(const char* name)
             Tcl_AppendResult(interp, why.c_str(), (char*)nullptr);
         return 1;
     }
+    // Playback runs the lines of the file as commands: only a recording,
+    // which begins with its stamp, is played. Any other file (a scene, a
+    // script, a text) is refused before a line of it runs.
+    std::string first;
+    if (!std::getline(in, first) || !beginsRecording(first)) {
+        const std::string shown = fileName;
+        stop();
+        const std::string why = "Not a recorded session: " + shown + " (a recording begins with the line #:0 [" +
+            beginMessage + "]); nothing was played.";
+        if (Tcl_Interp* interp = ToglWindow::interp)
+            Tcl_AppendResult(interp, why.c_str(), (char*)nullptr);
+        return 1;
+    }
+    in.clear();
+    in.seekg(0);
     ++generation;
     return 0;
 }

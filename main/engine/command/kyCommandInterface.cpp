@@ -50,17 +50,18 @@ int intWord(const char* word)
     return static_cast<int>(parseLong(word));
 }
 
-// An object's index word: a whole integer. A word that is not one (a label
-// typed where the index goes) names no object; read as atoi reads it, it
-// would name the scene's own collection, index 0, and so the whole scene.
-bool indexWord(const char* word, int& index)
-{
-    return word && Tcl_GetInt(nullptr, word, &index) == TCL_OK;
-}
-
 double realWord(const char* word)
 {
     return parseDouble(word);
+}
+
+// A coordinate word as atof reads it ("2m" is 2); a word that starts with
+// no number, or reads as an infinity or NaN, is no coordinate and false.
+bool coordinateWord(const char* word, double& value)
+{
+    const char* end = word;
+    value = parseDouble(word, &end);
+    return end != word && std::isfinite(value);
 }
 
 void setResult(Tcl_Interp* in, const std::string& text)
@@ -72,7 +73,7 @@ void setResult(Tcl_Interp* in, const std::string& text)
 // index is refused with a message naming it, in place of acting on index 0.
 bool objectIndex(Tcl_Interp* in, const char* word, int& index)
 {
-    if (indexWord(word, index)) return true;
+    if (kyCommandInterface::indexWord(word, index)) return true;
     if (in) setResult(in, std::string("No object with index ") + (word ? word : ""));
     return false;
 }
@@ -85,6 +86,14 @@ void appendMessage(const std::string& a, const std::string& b)
 } // namespace
 
 kyCommandInterface::kyCommandInterface() : scene3D(nullptr) {}
+
+// A word that is no whole integer (a label typed where the index goes)
+// names no object; read as atoi reads it, it would name the scene's own
+// collection, index 0, and so the whole scene.
+bool kyCommandInterface::indexWord(const char* word, int& index)
+{
+    return word && Tcl_GetInt(nullptr, word, &index) == TCL_OK && index >= 0;
+}
 
 kyCommandInterface::~kyCommandInterface() = default;
 
@@ -434,9 +443,7 @@ int kyCommandInterface::NewObject(int argc, const char** argv)
     } else if (argc == 5 && std::strcmp(argv[4], "posSelfInit") == 0) {
         positionSelf = true;
     } else if (argc == 7) {
-        x = realWord(argv[4]);
-        y = realWord(argv[5]);
-        z = realWord(argv[6]);
+        understood = coordinateWord(argv[4], x) && coordinateWord(argv[5], y) && coordinateWord(argv[6], z);
     } else {
         understood = false;
     }

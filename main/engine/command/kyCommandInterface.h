@@ -52,6 +52,11 @@ public:
     /// made from the table's listed rows.
     static std::string optionsList();
 
+    /// An object's index word: a whole integer, not negative (no object has
+    /// a negative index, and -1 would reach the collection asked, the whole
+    /// scene). A word that is not one names no object: false.
+    static bool indexWord(const char* word, int& index);
+
     /// The usages of newobject, htmlInfo and of the terrain family's subcommands.
     static const char* const newObjectUsage;
     static const char* const tarnBaseColorUsage;

@@ -201,10 +201,8 @@ int kyCommandInterface::htmlInfo(int argc, const char** argv)
     if (std::strcmp(argv[2], "object") != 0) return answer(htmlInfoUsage, TCL_ERROR);
     Scene3D* scene = mainScene();
     if (!scene) return answer("No scene for the HTML information.", TCL_ERROR);
-    // A word that is no index names no object (read as atoi reads it, it
-    // would be the scene's own collection).
     int index = 0;
-    Object* object = Tcl_GetInt(nullptr, argv[3], &index) == TCL_OK ? scene->GetObjectPtr(index) : nullptr;
+    Object* object = indexWord(argv[3], index) ? scene->GetObjectPtr(index) : nullptr;
     if (!object) return answer(std::string("No object with index ") + argv[3], TCL_ERROR);
     std::stringstream html;
     object->getHtmlInfo(html, 1);

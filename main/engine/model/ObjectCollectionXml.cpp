@@ -236,7 +236,7 @@ void ObjectCollection::WriteToScene(std::string dir)
         }
         std::string texture = child->GetCustomTexture() ? child->GetCustomTexture()->GetLabel() : "default";
         std::string line = "\t<Object filename=\"" +
-            escapeMarkup(SceneFilePaths::SavedFileName(dir, file).string()) +
+            escapeMarkup(SceneFilePaths::SavedName(dir, file).string()) +
             "\" label=\"" + escapeMarkup(child->GetLabel()) + "\" texture=\"" +
             escapeMarkup(texture) + "\"";
         if (child->getTransparencyLevel() != 0)

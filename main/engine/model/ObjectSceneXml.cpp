@@ -287,7 +287,7 @@ bool ObjectSceneXml::writeElement(XmlElement& parent, const boost::filesystem::p
     if (byFile) {
         // The file brings the object back; the element reader gives such an
         // object the common attributes only.
-        element.set("filename", SceneFilePaths::SavedFileName(dir, object.filename).string());
+        element.set("filename", SceneFilePaths::SavedName(dir, object.filename).string());
         writeAttributes(element);
         return true;
     }

@@ -23,6 +23,13 @@ boost::filesystem::path identity(const boost::filesystem::path& file)
     return error ? boost::filesystem::absolute(file).lexically_normal() : name;
 }
 
+// The folder of the scene file being written; empty while none is.
+boost::filesystem::path& folderBeingWritten()
+{
+    static boost::filesystem::path folder;
+    return folder;
+}
+
 } // namespace
 
 SceneFilePaths::Reading::Reading(const boost::filesystem::path& file)
@@ -58,13 +65,22 @@ boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& d
 boost::filesystem::path SceneFilePaths::SavedName(const boost::filesystem::path& dir,
                                                   const boost::filesystem::path& name)
 {
-    if (name.empty() || name.is_absolute() || dir.empty()) return name;
-    return dir / name;
+    if (name.empty()) return name;
+    if (!dir.empty()) return name.is_absolute() ? name : dir / name;
+    const boost::filesystem::path full = boost::filesystem::absolute(name).lexically_normal();
+    const boost::filesystem::path& folder = folderBeingWritten();
+    if (folder.empty()) return full;
+    const boost::filesystem::path inside = full.lexically_relative(folder);
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return full;
+    return inside;
 }
 
-boost::filesystem::path SceneFilePaths::SavedFileName(const boost::filesystem::path& dir,
-                                                      const boost::filesystem::path& name)
+SceneFilePaths::Writing::Writing(const boost::filesystem::path& file) : previous(folderBeingWritten())
 {
-    if (dir.empty() && !name.empty() && name.is_relative()) return boost::filesystem::absolute(name);
-    return SavedName(dir, name);
+    folderBeingWritten() = boost::filesystem::absolute(file).lexically_normal().parent_path();
+}
+
+SceneFilePaths::Writing::~Writing()
+{
+    folderBeingWritten() = previous;
 }

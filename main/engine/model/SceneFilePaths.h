@@ -14,17 +14,29 @@ public:
     /// A file name of a scene file taken from the scene's directory; a
     /// name beginning with "/" is used unchanged.
     static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
-    /// The file name a saved scene writes for a file: an absolute name as
-    /// it is, a relative one below dir (as it is when dir is empty), so
-    /// that the scene loads the same file back; an empty name, which names
-    /// no file, stays empty.
+    /// The file name a saved scene writes for a file that an object, a
+    /// texture or an object's part was read from (relative names are of
+    /// the working folder). With a dir: an absolute name as it is, a
+    /// relative one below dir. Without one: a file in the folder of the
+    /// scene file being written (Writing), or below it, relative to that
+    /// folder, which is where the scene's reader looks for it; any other
+    /// file by its full name, so that the scene reads the same files
+    /// wherever it is read from. An empty name, which names no file, stays
+    /// empty.
     static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name);
-    /// The name a saved scene writes for the file an object or a texture
-    /// was read from: without a dir, a relative name, which was read from
-    /// the working folder, is written in full, so that the scene reads the
-    /// same file wherever it is saved; otherwise SavedName.
-    static boost::filesystem::path SavedFileName(const boost::filesystem::path& dir,
-                                                 const boost::filesystem::path& name);
+
+    /// Marks the scene file being written for as long as it lives: the
+    /// names SavedName writes without a dir are relative to its folder.
+    class Writing {
+    public:
+        explicit Writing(const boost::filesystem::path& file);
+        ~Writing();
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        boost::filesystem::path previous;
+    };
 
     /// Scene files read from scene files nest at most this deep.
     static const int maximumNesting = 32;

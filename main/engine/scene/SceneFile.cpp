@@ -82,7 +82,7 @@ Object* framedObject(ObjectCollection& root, Object* last)
 
 std::string textureFile(const std::string& dir, const boost::shared_ptr<TextureMap>& texture)
 {
-    return SceneFilePaths::SavedFileName(dir, texture->GetFilename()).string();
+    return SceneFilePaths::SavedName(dir, texture->GetFilename()).string();
 }
 
 // The main window's scale and its view's home scale.
@@ -292,6 +292,7 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
         return false;
     }
     Object::takeUnwrittenXML();
+    const SceneFilePaths::Writing writing(fileName);
     std::fputs("<?xml version=\"1.0\"?>\n<KY>\n", out);
     const SceneTextures& textures = SceneTextures::main();
     for (const auto& entry : textures.getById()) {

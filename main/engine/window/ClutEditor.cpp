@@ -11,6 +11,7 @@
 #include "utilities/EngineContext.h"
 #include "utilities/FirstReportedError.h"
 #include "utilities/ProgramInterp.h"
+#include "utilities/Report.h"
 
 #include <GL/glew.h>
 
@@ -30,6 +31,29 @@ namespace {
 
 float number(const char* text) { return static_cast<float>(parseDouble(text)); }
 int integer(const char* text) { return static_cast<int>(parseLong(text)); }
+
+// The id of a texture of the scene, named by a texture id word: a whole
+// integer. A word that is not one names no texture (read as atoi reads it,
+// it would name the texture of id 0). A word that names none is reported
+// under the subcommand's name and false answered; the word itself answers
+// as it did, with no error.
+bool knownTexture(const char* subcommand, const char* text, int& id)
+{
+    if (text && Tcl_GetInt(nullptr, text, &id) == TCL_OK && SceneTextures::main().GetTexture(id)) return true;
+    reportError(std::string(subcommand) + ": no texture has the id " + (text ? text : ""));
+    return false;
+}
+
+// An object id word: a whole integer (0 is the scene's own collection,
+// which passes the change to every object). A word that is none names no
+// object, is reported under the subcommand's name, and false answered;
+// read as atoi reads it, it would name id 0.
+bool objectId(const char* subcommand, const char* text, int& id)
+{
+    if (text && Tcl_GetInt(nullptr, text, &id) == TCL_OK) return true;
+    reportError(std::string(subcommand) + ": " + (text ? text : "") + " is no object id");
+    return false;
+}
 
 void answerWith(Tcl_Interp* interp, const std::string& text)
 {
@@ -767,22 +791,29 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"deletetexture", 1, -1, "deletetexture <texture id>",
              [](ClutEditor&, Words w) {
-                 SceneTextures::main().DeleteTexture(integer(w[1]));
+                 int id = 0;
+                 if (knownTexture("deletetexture", w[1], id)) SceneTextures::main().DeleteTexture(id);
                  return TCL_OK;
              }},
             {"defaulttexture", 1, -1, "defaulttexture <texture id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().SetGlobalTexture(integer(w[1]), e.rootCollection());
+                 // An id that names no texture leaves the default as it is.
+                 int id = 0;
+                 if (knownTexture("defaulttexture", w[1], id)) SceneTextures::main().SetGlobalTexture(id, e.rootCollection());
                  return TCL_OK;
              }},
             {"usedeftexture", 1, -1, "usedeftexture <object id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().UseDefaultTexture(integer(w[1]), e.rootCollection());
+                 int object = 0;
+                 if (objectId("usedeftexture", w[1], object))
+                     SceneTextures::main().UseDefaultTexture(object, e.rootCollection());
                  return TCL_OK;
              }},
             {"usecustomtexture", 2, -1, "usecustomtexture <object id> <texture id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().UseCustomTexture(integer(w[1]), integer(w[2]), e.rootCollection());
+                 int object = 0, id = 0;
+                 if (objectId("usecustomtexture", w[1], object) && knownTexture("usecustomtexture", w[2], id))
+                     SceneTextures::main().UseCustomTexture(object, id, e.rootCollection());
                  return TCL_OK;
              }},
             {"displaytexture", 4, -1, "displaytexture <texture id> <low> <high> <panel>",

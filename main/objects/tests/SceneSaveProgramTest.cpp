@@ -106,8 +106,10 @@ TEST(SceneSaveProgram, EveryObjectOfASceneComesBackWithItsTypeAndTheSecondSaveIs
     EXPECT_EQ(std::string::npos, saved.find("label=\"gone\"")) << "a deleted object is not saved\n" << saved;
     EXPECT_NE(std::string::npos, saved.find("reference=\"hello\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find("two\nlines &amp; more</Object>")) << saved;
-    // The colour table the program read names its own file.
-    EXPECT_NE(std::string::npos, saved.find("<Texture filename=\"" + first.path("work/default.clut") + "\"")) << saved;
+    // The colour table the program read names its own file, beside the
+    // scene, as the files of the objects do.
+    EXPECT_NE(std::string::npos, saved.find("<Texture filename=\"default.clut\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("imagefile=\"site.png\" worldfile=\"site.pgw\"")) << saved;
 
     // A fresh program reads the saved scene and saves the same file.
     ProgramRun second;
@@ -153,8 +155,11 @@ TEST(SceneSaveProgram, ABuiltSceneGivesBackTheObjectsOfTheSceneItWasBuiltFrom)
     ASSERT_EQ(0, second.run({"built.kyx"})) << second.out << second.err;
     EXPECT_NE(std::string::npos, second.out.find("save=0 \n")) << second.out << second.err;
     std::string again = second.read("work/again.kyx");
-    const std::string firstFolder = first.path("work"), secondFolder = second.path("work");
-    for (std::size_t at; (at = again.find(secondFolder)) != std::string::npos;) again.replace(at, secondFolder.size(), firstFolder);
+    // A built scene, whose file the program does not know, names the
+    // files of the first run in full; the second run's scene, saved in
+    // another folder, names them so too.
+    const std::string firstFolder = first.path("work") + "/";
+    for (std::size_t at; (at = again.find(firstFolder)) != std::string::npos;) again.replace(at, firstFolder.size(), "");
     EXPECT_EQ(saved, again) << "built:\n" << built << second.err;
 }
 
@@ -323,15 +328,16 @@ TEST(SceneSaveProgram, ASavedSceneColoursItsObjectsByItsOwnTableInAnyWorkingFold
     saving.write("kyronax/KyronaX.conf", saveScript("saved.kyx"));
     ASSERT_EQ(0, saving.run({"grid.tarn"})) << saving.out << saving.err;
     const std::string saved = saving.read("work/saved.kyx");
-    const std::string red = "<Texture filename=\"" + saving.path("work/default.clut") + "\" label=\"default.clut\" default=\"true\" />";
-    ASSERT_NE(std::string::npos, saved.find(red)) << saved;
+    const std::string beside = "<Texture filename=\"default.clut\" label=\"default.clut\" default=\"true\" />";
+    ASSERT_NE(std::string::npos, saved.find(beside)) << saved;
 
-    // Read where the working folder has no table, so that the scene's
+    // Read from a working folder that has no table, so that the scene's
     // default table has the label of the built-in one: the grid is red, and
-    // the scene saved again names the red table as its default.
+    // the scene saved again, into that folder, names the red table as its
+    // default, by its full name.
     ProgramRun run;
-    run.write("work/saved.kyx", saved);
-    const std::pair<double, double> shares = photographScene(run, "saved.kyx");
+    const std::pair<double, double> shares = photographScene(run, saving.path("work/saved.kyx"));
+    const std::string red = "<Texture filename=\"" + saving.path("work/default.clut") + "\" label=\"default.clut\" default=\"true\" />";
     EXPECT_GT(shares.first, 0.02) << "red";
     EXPECT_EQ(0.0, shares.second) << "blue";
     EXPECT_NE(std::string::npos, run.out.find("save=0 \n")) << run.out << run.err;
@@ -367,6 +373,58 @@ TEST(SceneSaveProgram, TheSaveMenuWritesTheChosenFileWhichLoadsBackFromAnyFolder
     EXPECT_NE(std::string::npos, reading.out.find("load=0 \n")) << reading.out << reading.err;
     EXPECT_NE(std::string::npos, reading.out.find("objects=.Posable.Object.3D_Cursor .Posable.Object.grid_tarn\n"))
         << reading.out << reading.err;
+}
+
+// A saved scene names the files beside it or below its folder relative to
+// itself, where its reader looks for them, and the others in full, the
+// files of objects, of textures and of the parts of objects alike: read
+// back from another working folder it finds every file.
+TEST(SceneSaveProgram, ASavedSceneFindsEveryFileFromAnotherWorkingFolder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeData(run);
+    for (const char* name : {"site.png", "site.pgw"}) run.write(std::string("work/data/") + name, run.read(std::string("work/") + name));
+    run.write("work/data/sea.clut", clut);
+    run.write("work/data/grid.tarn", flatGridText(4, 3, 10, "1000 2300 -5", "-3"));
+    run.write("work/data/chart.kyx", "<?xml version=\"1.0\"?>\n<KY>\n<Texture filename=\"sea.clut\" label=\"sea\"/>\n"
+                                     "<Object type=\"Chart\" label=\"site\" imagefile=\"site.png\" worldfile=\"site.pgw\"/>\n</KY>\n");
+    run.write("work/scenes/.keep", "");
+    run.write("work/elsewhere/.keep", "");
+    run.write("kyronax/KyronaX.conf", whenReady + R"(
+whenReady {
+    set here [pwd]
+    foreach scene {s.kyx scenes/s.kyx} {
+        puts "save $scene=[catch {ky savescene [file join $here $scene] {}} m] $m"
+    }
+    cd [file join $here elsewhere]
+    foreach scene {s.kyx scenes/s.kyx} {
+        ky clearScene
+        $::toglPath(main) idleCallBack
+        puts "load $scene=[catch {ky loadobject [file join $here $scene]} m] $m"
+        puts "objects $scene=[ky address list .Posable.Object]"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"data/grid.tarn", "data/chart.kyx"})) << run.out << run.err;
+    const std::string data = run.path("work/data/");
+    const std::string beside = run.read("work/s.kyx"), apart = run.read("work/scenes/s.kyx");
+    for (const char* name : {"<Texture filename=\"data/sea.clut\"", "<Object filename=\"data/grid.tarn\"",
+                             "imagefile=\"data/site.png\" worldfile=\"data/site.pgw\""})
+        EXPECT_NE(std::string::npos, beside.find(name)) << name << "\n" << beside;
+    for (const std::string name : {"<Texture filename=\"" + data + "sea.clut\"", "<Object filename=\"" + data + "grid.tarn\"",
+                                   "imagefile=\"" + data + "site.png\" worldfile=\"" + data + "site.pgw\""})
+        EXPECT_NE(std::string::npos, apart.find(name)) << name << "\n" << apart;
+    for (const char* scene : {"s.kyx", "scenes/s.kyx"}) {
+        EXPECT_NE(std::string::npos, run.out.find(std::string("save ") + scene + "=0 \n")) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.out.find(std::string("load ") + scene + "=0 \n")) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.out.find(std::string("objects ") + scene +
+                                                  "=.Posable.Object.3D_Cursor .Posable.Object.grid_tarn .Posable.Object.site\n"))
+            << run.out << run.err;
+    }
+    EXPECT_EQ(std::string::npos, run.err.find("Could not load the texture")) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("Chart::LoadXML")) << run.err;
 }
 
 TEST(SceneSaveProgram, ASceneWhoseLastObjectHasNoExtentIsFramedByTheOneBefore)
@@ -422,10 +480,10 @@ whenReady {
         << run.out;
     EXPECT_NE(std::string::npos, run.out.find("saved=0 \n")) << run.out << run.err;
     const std::string kept = run.read("work/after-failure.kyx");
-    EXPECT_NE(std::string::npos, kept.find("<Object filename=\"" + run.path("work/grid.tarn") + "\"")) << kept;
+    EXPECT_NE(std::string::npos, kept.find("<Object filename=\"grid.tarn\"")) << kept;
     // A save that succeeds names its file from then on.
     const std::string moved = run.read("work/after-save.kyx");
-    EXPECT_NE(std::string::npos, moved.find("<Object filename=\"" + run.path("work/copy.tarn") + "\"")) << moved;
+    EXPECT_NE(std::string::npos, moved.find("<Object filename=\"copy.tarn\"")) << moved;
 }
 
 // The flags of the attribute panel that a user sets on an object (a text

@@ -240,6 +240,15 @@ TEST_F(Ky, ObjectAndSceneSubcommands)
         EXPECT_EQ(run(words), TCL_ERROR) << words;
         EXPECT_EQ(result, usage) << words;
     }
+    // Coordinates that hold no number (words typed where the position goes)
+    // make no object at the origin: they answer the usage.
+    for (const char* words : {"ky newobject ScenePiece unplaced abc def ghi", "ky newobject ScenePiece unplaced 1 {} 3",
+                              "ky newobject ScenePiece unplaced 1 2 z", "ky newobject ScenePiece unplaced nan 0 0",
+                              "ky newobject ScenePiece unplaced 0 inf 0"}) {
+        EXPECT_EQ(run(words), TCL_ERROR) << words;
+        EXPECT_EQ(result, usage) << words;
+    }
+    EXPECT_EQ(scene->GetObjectPtr("unplaced"), nullptr);
     ASSERT_EQ(run("ky newobject ScenePiece placed 1.5 2abc -3"), TCL_OK);
     EXPECT_EQ(result, "");
     Object* placed = scene->GetObjectPtr("placed");

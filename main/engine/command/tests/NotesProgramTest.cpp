@@ -125,9 +125,10 @@ whenReady {
     EXPECT_TRUE(contains(run.out, "label=first one\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "bogus=1 {Unknown kynotes command.\n}\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "none=1 {Unknown kynotes command.\n}\n")) << run.out;
-    const std::string loaded = "\" & < [ $ }|1234567890.123456|1234567.250000 0.000000 0.000000|line [1] & $x\nline 2";
+    // The panel shows the time as the time strip does; the files keep every digit.
+    const std::string loaded = "\" & < [ $ }|Fri Feb 13 23:31:30 2009|1234567.250000 0.000000 0.000000|line [1] & $x\nline 2";
     EXPECT_TRUE(contains(run.out, "loaded=" + loaded + "\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "again=\" & < [ $ }|1234567890.123456|line [1] & $x\nline 2\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "again=\" & < [ $ }|Fri Feb 13 23:31:30 2009|line [1] & $x\nline 2\n")) << run.out;
     EXPECT_TRUE(contains(run.err, "12abc")) << run.err;
 
     const std::string saved = run.read("work/saved.kynotes");
@@ -169,6 +170,73 @@ whenReady {
                               "  label (String) = \" & < [ $ }\n", "  code1 (String) = a\n",
                               "  description (String) = line [1] & $x\nline 2\n"})
         EXPECT_TRUE(contains(read, field)) << field << read;
+}
+
+// The panel shows a note's time as the time strip shows scene time: in the
+// clock's time zone, to the precision its time scale calls for, and the
+// note made now shows the strip's own text.
+TEST(NotesProgram, ThePanelShowsANotesTimeAsTheTimeStripDoes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/times.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n"
+                                    "\t<Note label=\"day\" time=\"1234567890.123456\" timeScale=\"1\"/>\n"
+                                    "\t<Note label=\"fine\" time=\"1234567890.123456\" timeScale=\"0.1\"/>\n"
+                                    "\t<Note label=\"fast\" time=\"1234567890.123456\" timeScale=\"100000\"/>\n"
+                                    "</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes open [file join [pwd] times.kynotes]
+    foreach id {0 1 2} {
+        kynotes selectChanged $id
+        puts "note$id=[field time]"
+    }
+    kytime timezone 2
+    kynotes selectChanged 0
+    puts "zoned=[field time]"
+    kytime timezone 0
+    kytime stop
+    idle 2
+    kynotes add
+    puts "now=[expr {[field time] eq $::KYtimestr}] [field time]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "note0=Fri Feb 13 23:31:30 2009\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "note1=Fri Feb 13 23:31:30.123 2009\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "note2=Fri Feb 13 23h 2009\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "zoned=Sat Feb 14 01:31:30 2009\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "now=1 ")) << run.out;
+}
+
+// A note whose time, position or orientation is no finite number, or whose
+// scale is not positive, is skipped with a message naming it: a flight to
+// it would leave the scene clock at NaN or the view with no scale.
+TEST(NotesProgram, ANoteOfNoFiniteTimeOrPlaceIsSkipped)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/odd.kynotes", "<?xml version=\"1.0\"?>\n<Notes>\n"
+                                  "\t<Note label=\"nan\" time=\"nan\"/>\n"
+                                  "\t<Note label=\"inf\" x=\"inf\"/>\n"
+                                  "\t<Note label=\"turned\" heading=\"-inf\"/>\n"
+                                  "\t<Note label=\"flat\" scale=\"0\"/>\n"
+                                  "\t<Note label=\"good\" time=\"1000\" x=\"5\" scale=\"2\"/>\n"
+                                  "</Notes>\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes open [file join [pwd] odd.kynotes]
+    puts "notes=[lmap i [$Notes::left.listScroll.list items] {$Notes::left.listScroll.list itemcget $i -text}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "notes=good\n")) << run.out << run.err;
+    const std::string path = run.path("work/odd.kynotes");
+    for (const std::string& skipped : {"time=\"nan\" is not a number", "x=\"inf\" is not a number",
+                                       "heading=\"-inf\" is not a number", "scale=\"0\" is not a positive number"})
+        EXPECT_TRUE(contains(run.err, "Note skipped in " + path + ": " + skipped)) << skipped << "\n" << run.err;
 }
 
 // A note renamed in the panel (its label entry, Return) keeps its place and

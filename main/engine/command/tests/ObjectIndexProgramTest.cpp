@@ -40,8 +40,13 @@ whenReady {
     foreach word {hideobject showobject deleteobject reloadobject explainobject getobjext postobjectmenu} {
         try $word {ky $word g_tarn}
         try ${word}Suffix {ky $word ${id}x}
+        # No object has a negative index (lsearch answers -1 for none);
+        # -1 reached the scene's own collection, which hid the whole scene.
+        try ${word}Negative {ky $word -1}
     }
     try htmlInfo {ky htmlInfo object g_tarn}
+    try htmlInfoNegative {ky htmlInfo object -1}
+    try saveNegative {ky saveobject -1 [file join [pwd] zero.tarn]}
     idles $w 3
     shot $w view.png
     puts "after=[pixel view.png 200 300]"
@@ -67,6 +72,9 @@ whenReady {
     for (const char* word : {"hideobject", "showobject", "deleteobject", "reloadobject", "explainobject", "getobjext",
                              "postobjectmenu"})
         EXPECT_EQ(0u, lines.at(std::string(word) + "Suffix").find("1 No object with index ")) << word;
+    for (const char* word : {"hideobject", "showobject", "deleteobject", "reloadobject", "explainobject", "getobjext",
+                             "postobjectmenu", "htmlInfo", "save"})
+        EXPECT_EQ("1 No object with index -1", lines.at(std::string(word) + "Negative")) << word;
     // Read as index 0, a reload read every object's file again.
     const std::string loading = "Loading g.tarn ...";
     EXPECT_EQ(run.out.find(loading), run.out.rfind(loading)) << "the grid was loaded again\n" << run.out;

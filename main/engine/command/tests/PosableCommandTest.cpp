@@ -170,6 +170,11 @@ TEST_F(KyPosable, ValuesThatWouldPoisonThePoseAreRefusedAndThePoseKept)
         {"set {} x inf", "Bad value \"inf\" for x: values must be finite numbers.\n"},
         {"set {} h -inf", "Bad value \"-inf\" for h: values must be finite numbers.\n"},
         {"set {} z NaN", "Bad value \"NaN\" for z: values must be finite numbers.\n"},
+        // A word that starts with no number (typed where a value goes)
+        // would read as 0 and move the pose there.
+        {"set {} x abc", "Bad value \"abc\" for x: values must be finite numbers.\n"},
+        {"set {} xy 7 {}", "Bad value \"\" for y: values must be finite numbers.\n"},
+        {"offset {} h north", "Bad value \"north\" for h: values must be finite numbers.\n"},
         // A bad value anywhere refuses the whole command: the good ones
         // before it are not set either.
         {"set {} xys 7 8 -1", "Bad scale \"-1\" for s: a scale must be a positive number.\n"},

@@ -162,9 +162,10 @@ TEST(SessionProgram, PlaybackIsPacedGoesOnAfterAFailingLineAndCanBePausedAndStop
               "#:oops\n"
               "#:2000 [SESSION ENDED]\n";
     run.write("work/demo.tcl", script);
-    run.write("work/stops.tcl", "lappend ::ran one\n#:1\n$::mainWindow recorder stop\nlappend ::ran two\n");
-    run.write("work/pauses.tcl", "set ::recordingState 6; after 400 {set ::recordingState 2}\n#:1\nlappend ::ran resumed\n");
-    run.write("work/open.tcl", "lappend ::ran {first line\n");
+    const std::string begun = "#:0 [SESSION BEGUN]\n";
+    run.write("work/stops.tcl", begun + "lappend ::ran one\n#:1\n$::mainWindow recorder stop\nlappend ::ran two\n");
+    run.write("work/pauses.tcl", begun + "set ::recordingState 6; after 400 {set ::recordingState 2}\n#:1\nlappend ::ran resumed\n");
+    run.write("work/open.tcl", begun + "lappend ::ran {first line\n");
     run.write("kyronax/KyronaX.conf", readyHelper + R"(
 whenReady {
     watchHooks
@@ -212,6 +213,57 @@ whenReady {
                       // digits; one without a number gives none.
                       "times=43 0 0.5 1.5 1.23457e+06 2000\n", "ends=beginPlayback endPlayback\n", "stopped=one state=0\n", "paused=resumed long state=0\n", "unfinished=0 state=0\n", "nothing=0 {} beginPlayback endPlayback state=0\n", "missing=1 {Error opening " + run.path("work/missing.tcl") + ". No such file or directory.}\n"});
     EXPECT_TRUE(contains(run.err, "Incomplete command at the end of the session")) << run.err;
+}
+
+// Only a session recording plays back: a file whose first line is not the
+// stamp a recording begins with (a scene file, a script, a text, an empty
+// file) is refused with a message naming it, and none of its lines runs,
+// whichever way the playback is asked for.
+TEST(SessionProgram, AFileThatIsNotARecordedSessionIsRefusedAndNothingOfItRuns)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/script.tcl", "set ::ran script\n#:1\nset ::ran script2\n");
+    run.write("work/scene.kyx", "<?xml version=\"1.0\"?>\n<KY>\n</KY>\n");
+    run.write("work/late.tcl", "set ::ran late\n#:0 [SESSION BEGUN]\nset ::ran late2\n");
+    run.write("work/comment.tcl", "# set ::ran comment\nset ::ran comment2\n");
+    run.write("work/empty.tcl", "");
+    run.write("work/crlf.tcl", "#:0 [SESSION BEGUN]\r\nset ::ran crlf\r\n#:0.5 [SESSION ENDED]\r\n");
+    run.write("work/demo.tcl", "set ::ran demo\n");
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc bgerror {message} { lappend ::errors $message }
+whenReady {
+    watchHooks
+    set w $toglPath(main)
+    foreach name {script.tcl scene.kyx late.tcl comment.tcl empty.tcl} {
+        set ::ran none
+        set ::hooks {}
+        puts "$name=[answer [list $w recorder play [file join [pwd] $name]]] ran=$::ran state=$recordingState hooks=$::hooks"
+    }
+    set ::ran none
+    puts "crlf=[answer [list $w recorder play [file join [pwd] crlf.tcl]]] ran=$::ran"
+    # The playback tool's key plays demo.tcl of the working folder.
+    set ::ran none
+    set ::errors {}
+    takeFocus $w
+    event generate $w <KeyPress> -keysym greater
+    update
+    event generate $w <Motion> -x 20 -y 20
+    update
+    puts "tool=ran=$::ran state=$recordingState errors=$::errors"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    for (const char* name : {"script.tcl", "scene.kyx", "late.tcl", "comment.tcl", "empty.tcl"}) {
+        const std::string refusal = std::string(name) + "=1 {Not a recorded session: " + run.path("work/" + std::string(name)) +
+            " (a recording begins with the line #:0 [SESSION BEGUN]); nothing was played.} ran=none state=0 hooks=\n";
+        EXPECT_TRUE(contains(run.out, refusal)) << refusal << run.out << run.err;
+    }
+    EXPECT_TRUE(contains(run.out, "crlf=0 {} ran=crlf\n")) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "tool=ran=none state=0 errors={Not a recorded session: demo.tcl (a recording begins with "
+                                  "the line #:0 [SESSION BEGUN]); nothing was played.}\n"))
+        << run.out << run.err;
 }
 
 // Names and notes that look like Tcl: recorded pose changes play back to

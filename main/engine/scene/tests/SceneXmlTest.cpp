@@ -252,7 +252,9 @@ TEST_F(SceneXml, SavedSceneLoadsBackWithAwkwardNames)
 TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
 {
     // Objects and textures loaded by their full names keep them in every
-    // saved scene; a relative name goes below the folder given.
+    // saved scene given a folder; a relative name goes below the folder
+    // given. Without a folder, the files beside the scene file or below it
+    // are named relative to it.
     boost::filesystem::create_directories(dir / "data");
     const boost::filesystem::path markerFile = write("data/m.marker", "BEGIN MARKER 1.0\nLOCAL_ORIGIN 4 5 6\n");
     const boost::filesystem::path clutFile = write("data/tex.clut", "clut1.0\n0 0 0 0\n1 255 255 255\ndone\n");
@@ -276,10 +278,12 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
         const boost::filesystem::path saved = dir / ("saved" + std::to_string(n++) + ".kyx");
         ASSERT_TRUE(SceneFile::SaveScene(interp, saved, folder, &root)) << folder;
         const std::string text = read(saved);
-        EXPECT_NE(text.find("filename=\"" + markerFile.string() + "\""), std::string::npos) << folder << "\n"
-                                                                                            << text;
-        EXPECT_NE(text.find("filename=\"" + clutFile.string() + "\""), std::string::npos) << folder << "\n"
-                                                                                          << text;
+        const std::string markerName = folder.empty() ? "data/m.marker" : markerFile.string();
+        const std::string clutName = folder.empty() ? "data/tex.clut" : clutFile.string();
+        EXPECT_NE(text.find("filename=\"" + markerName + "\""), std::string::npos) << folder << "\n"
+                                                                                   << text;
+        EXPECT_NE(text.find("filename=\"" + clutName + "\""), std::string::npos) << folder << "\n"
+                                                                                 << text;
 
         textures.clear();
         ObjectCollection again(1, 0);
@@ -307,10 +311,31 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
         {"", "/a/b/g.tarn", "/a/b/g.tarn"},
         {"/a/b", "g.tarn", "/a/b/g.tarn"},
         {"rel", "sub/g.tarn", "rel/sub/g.tarn"},
-        {"", "g.tarn", "g.tarn"},
     };
     for (const Name& c : names)
         EXPECT_EQ(SceneFile::SavedName(c.dir, c.name).string(), c.saved) << c.dir << " " << c.name;
+    // Without a folder and with no scene file being written (a scene built
+    // through Tcl), a name of the working folder is written in full; while
+    // a scene file is written, the names of files in its folder or below
+    // are relative to that folder and the others are full.
+    const boost::filesystem::path here = boost::filesystem::current_path();
+    EXPECT_EQ(SceneFile::SavedName("", "g.tarn"), here / "g.tarn");
+    {
+        const SceneFilePaths::Writing writing("/a/b/scene.kyx");
+        const Name inScene[] = {
+            {"", "/a/b/g.tarn", "g.tarn"},
+            {"", "/a/b/./c/../d/g.tarn", "d/g.tarn"},
+            {"", "/a/g.tarn", "/a/g.tarn"},
+            {"", "/a/bc/g.tarn", "/a/bc/g.tarn"},
+            {"", "/a/b", "/a/b"},
+            {"", "", ""},
+            {"rel", "/a/b/g.tarn", "/a/b/g.tarn"},
+            {"rel", "g.tarn", "rel/g.tarn"},
+        };
+        for (const Name& c : inScene)
+            EXPECT_EQ(SceneFile::SavedName(c.dir, c.name).string(), c.saved) << c.dir << " " << c.name;
+    }
+    EXPECT_EQ(SceneFile::SavedName("", "/a/b/g.tarn").string(), "/a/b/g.tarn") << "the scene's folder is forgotten";
 }
 
 TEST_F(SceneXml, SaveThatCannotWriteFails)

@@ -200,4 +200,40 @@ whenReady {
     EXPECT_NE(a["refused"].find(" - site.png is not a colour table"), std::string::npos) << a["refused"];
 }
 
+// The editor's words that name an object by its id take a whole integer:
+// a word that is none names no object, where read as atoi reads it, it
+// named the scene's own collection, id 0, and the change reached every
+// object.
+TEST(ClutEditorProgram, AnObjectWordThatIsNoIdChangesNoObjectsTexture)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 4 3\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
+    for (int i = 0; i < 4 * 3; ++i) grid += "-20\n";
+    run.write("work/grid.tarn", grid);
+    run.write("work/blue.clut", "clut2.0\n-40 0 0 255 255\n5 0 0 255 255\ndone\n");
+    run.write("work/scene.kyx", "<?xml version=\"1.0\"?>\n<KY>\n<Texture filename=\"blue.clut\" label=\"blue\"/>\n"
+                                "<Object filename=\"grid.tarn\" label=\"g\" texture=\"blue\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + R"(
+proc own {id} { return [string match {*<td>blue</td>*} [ky htmlInfo object $id]] }
+whenReady {
+    set id [string range [lindex [$::objframe.objects.listframe.objTree children {}] 0] 3 end]
+    $::toglPath(main) idleCallBack
+    puts "loaded=[own $id]"
+    .cluted.gl usedeftexture abc
+    .cluted.gl usedeftexture {}
+    puts "words=[own $id]"
+    .cluted.gl usedeftexture $id
+    puts "byId=[own $id]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"scene.kyx"})) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("loaded=1\n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("words=1\n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("byId=0\n")) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("usedeftexture: abc is no object id")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("usedeftexture:  is no object id")) << run.err;
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/event/Interactor.h"
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
+#include "testsupport/ReportCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,54 @@ TEST_F(Editor, ATextureThatCannotBeSavedSaysWhy)
     EXPECT_EQ(word({"savetexture", "/no/such/folder/x.clut", id.c_str()}),
               "1 Could not save texture " + id + " to /no/such/folder/x.clut: error opening file: /no/such/folder/x.clut: "
               "No such file or directory");
+    textures.DeleteTexture(table->GetId());
+}
+
+// Deleting a texture that is not there answers as a deletion does, and
+// says so on the error stream, naming the id; a texture that is there goes.
+TEST_F(Editor, DeletingATextureThatIsNotThereSaysSo)
+{
+    SceneTextures& textures = SceneTextures::main();
+    table->SetLabel("editor-delete-table");
+    ASSERT_EQ(0, textures.AddTexture(table));
+    const std::string id = std::to_string(table->GetId());
+    {
+        ReportCatcher caught;
+        EXPECT_EQ(word({"deletetexture", "99999"}), "0 ");
+        EXPECT_EQ(word({"deletetexture", "abc"}), "0 ");
+        EXPECT_EQ(caught.errors, "deletetexture: no texture has the id 99999\n"
+                                 "deletetexture: no texture has the id abc\n");
+    }
+    ASSERT_EQ(textures.GetTexture(table->GetId()), table);
+    ReportCatcher caught;
+    EXPECT_EQ(word({"deletetexture", id.c_str()}), "0 ");
+    EXPECT_EQ(caught.errors, "");
+    EXPECT_FALSE(textures.GetTexture(table->GetId()));
+}
+
+// The default and an object's own texture are taken only from a texture
+// that is there: an id that names none (or a word that is no id) leaves
+// them as they were and says so, where it used to leave every object
+// without a default colour table.
+TEST_F(Editor, ATextureIdThatNamesNoTextureChangesNoDefault)
+{
+    SceneTextures& textures = SceneTextures::main();
+    table->SetLabel("editor-default-table");
+    ASSERT_EQ(0, textures.AddTexture(table));
+    const std::string id = std::to_string(table->GetId());
+    EXPECT_EQ(word({"defaulttexture", id.c_str()}), "0 ");
+    ASSERT_TRUE(textures.isDefault(table));
+    {
+        ReportCatcher caught;
+        EXPECT_EQ(word({"defaulttexture", "99999"}), "0 ");
+        EXPECT_TRUE(textures.isDefault(table));
+        EXPECT_EQ(word({"defaulttexture", ""}), "0 ");
+        EXPECT_EQ(word({"usecustomtexture", "1", "99999"}), "0 ");
+        EXPECT_EQ(caught.errors, "defaulttexture: no texture has the id 99999\n"
+                                 "defaulttexture: no texture has the id \n"
+                                 "usecustomtexture: no texture has the id 99999\n");
+    }
+    EXPECT_TRUE(textures.isDefault(table));
     textures.DeleteTexture(table->GetId());
 }
 
