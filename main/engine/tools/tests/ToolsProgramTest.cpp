@@ -304,7 +304,7 @@ proc tools {} {
 }
 whenReady {
     set w $toglPath(main)
-    set f [open demo.tcl w]; puts $f "ky posable set Window.main x 2"; close $f
+    set f [open demo.tcl w]; puts $f "#:0 \[SESSION BEGUN\]"; puts $f "ky posable set Window.main x 2"; close $f
     takeFocus $w
     press $w asterisk
     press $w r
