@@ -9,6 +9,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
@@ -27,6 +28,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -709,6 +711,45 @@ bool ImageMap::readWorldFile()
     return true;
 }
 
+void ImageMap::placeByOwnTags()
+{
+    std::string extension = GetFilename().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".tif" && extension != ".tiff")
+        return;
+    double t[6];
+    if (!kyrx::image::GeoTiff::Placement(GetFilename(), t))
+        return;
+    // A world file beside the picture places it, as it would when named.
+    boost::filesystem::path beside = GetFilename();
+    for (const char* worldExtension : {".tfw", ".wld"}) {
+        bool opened = false;
+        const WorldFile world = WorldFile::read(beside.replace_extension(worldExtension), &opened);
+        if (!opened)
+            continue;
+        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
+        if (!fault.empty()) {
+            reportError("World file " + beside.string() + " " + fault + "; the picture is placed by its own tags");
+            break;
+        }
+        t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
+        t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
+        break;
+    }
+    if (t[2] != 0 || t[4] != 0) {
+        reportError("GeoTIFF " + GetFilename().string() +
+                    " turns its picture (its placement has rotation terms); it lies as a plain picture");
+        return;
+    }
+    pixelSizeX = static_cast<float>(t[1]);
+    pixelSizeY = static_cast<float>(t[5]);
+    originX = t[0];
+    originY = t[3];
+    rowsNorthward = pixelSizeY > 0.0f;
+    columnsWestward = pixelSizeX < 0.0f;
+}
+
 bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
 {
     if (chatty())
@@ -879,6 +920,7 @@ int ImageMap::Load()
         originX = originY = 0.0;
         pixelSizeX = pixelSizeY = 1.0f;
         rowsNorthward = columnsWestward = false;
+        placeByOwnTags();
     }
     if (!stack && !readImageFile(imageFileOf(GetFilename()), true))
         deleteImage();

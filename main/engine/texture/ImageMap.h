@@ -124,6 +124,10 @@ protected:
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
+    /// Places a GeoTIFF named by itself: by a world file beside it when
+    /// there is one that places it, else by the picture's own tags; a
+    /// picture that has no placement of its own is left as it is.
+    void placeByOwnTags();
     /// The pixels of the image file, into rgbaImage or rgba5551Image; with
     /// `layOut`, the texture's storage is laid out while they are decoded.
     bool readImageFile(const boost::filesystem::path& file, bool layOut = false);

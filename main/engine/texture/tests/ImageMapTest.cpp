@@ -13,6 +13,8 @@
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/TempFolder.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +132,47 @@ TEST_F(ImageFiles, WorldFilesPlaceTheImageWhereGdalDoes)
         EXPECT_NEAR(utm.getOriginY() + utm.getExtentY(), std::max(south, north), 1e-6);
         std::remove(folder.file("utm.tif").c_str());
     }
+}
+
+// GeoTIFFs named by themselves lie where their own tags place them, at
+// gdalinfo's corners (1000, 2000) to (2000, 2750) for each of the three
+// forms GDAL writes (tests/data/geotiff); a world file beside one places
+// it instead, and a TIFF without tags stays a plain picture.
+TEST_F(ImageFiles, GeoTiffsWithoutWorldFilesArePlacedByTheirTags)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "geotiff";
+    for (const char* name : {"placed.tif", "point.tif", "southup.tif"}) {
+        SCOPED_TRACE(name);
+        ImageMap map;
+        map.SetFilename(data / name);
+        ReportCatcher caught;
+        ASSERT_EQ(map.Load(), 0) << caught.all();
+        EXPECT_EQ(map.GetWidth(), 8);
+        EXPECT_DOUBLE_EQ(map.getOriginX(), 1000);
+        EXPECT_DOUBLE_EQ(map.getOriginY(), 2000);
+        EXPECT_FLOAT_EQ(map.getExtentX(), 1000);
+        EXPECT_FLOAT_EQ(map.getExtentY(), 750);
+        EXPECT_FLOAT_EQ(map.getPixelSizeY(), 125);
+        EXPECT_EQ(caught.errors.find("TIFF"), std::string::npos) << caught.errors;
+        EXPECT_EQ(caught.errors.find("World file"), std::string::npos) << caught.errors;
+    }
+    // The same picture with a world file beside it that moves it 500 east.
+    boost::filesystem::copy_file(data / "placed.tif", folder / "beside.tif");
+    folder.write("beside.tfw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
+    ImageMap beside;
+    beside.SetFilename(folder / "beside.tif");
+    ASSERT_EQ(beside.Load(), 0);
+    EXPECT_DOUBLE_EQ(beside.getOriginX(), 1500);
+    EXPECT_DOUBLE_EQ(beside.getOriginY(), 2000);
+    if (!need("convert"))
+        return;
+    picture(folder, "plain.tif", 20, 10);
+    ImageMap plain;
+    plain.SetFilename(folder / "plain.tif");
+    ASSERT_EQ(plain.Load(), 0);
+    EXPECT_DOUBLE_EQ(plain.getOriginX(), 0);
+    EXPECT_DOUBLE_EQ(plain.getOriginY(), 0);
+    EXPECT_FLOAT_EQ(plain.getExtentX(), 20);
 }
 
 TEST_F(ImageFiles, WorldFileFailuresAndRepeat)

@@ -2,7 +2,8 @@
 // with its world file loads without a word from the picture library, a
 // signed 16-bit one shows its dark and bright halves as such, and one with
 // a near-infrared band beside its colours shows its colours where the
-// infrared is dark.
+// infrared is dark. GeoTIFFs named by themselves, without a world file,
+// lie where their own tags place them.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -10,6 +11,8 @@
 #include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
 
 #include <cstdlib>
 #include <string>
@@ -37,6 +40,35 @@ Tally tally(const Shot& shot, Test test)
 }
 
 bool grey(int r, int g, int b) { return std::abs(r - g) < 8 && std::abs(g - b) < 8; }
+
+// The shot of the grid (grid.tarn in the run's work folder) draped with
+// the texture of the file named, and the program's messages in `err`.
+Shot drapedShot(ProgramRun& run, const std::string& texture, std::string& err)
+{
+    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture +
+                                    "\" label=\"drape\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
+whenReady {
+    photograph shot.png
+    ky exit
+}
+)");
+    Shot shot;
+    EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    err = run.err;
+    EXPECT_NO_THROW(shot.Load(run.path("work/shot.png"))) << texture;
+    return shot;
+}
+
+// Red lies west of green in the shot, each over a good part of it.
+void expectRedWestOfGreen(const Shot& shot)
+{
+    const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
+    const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
+    EXPECT_GT(red.pixels, 2000);
+    EXPECT_GT(green.pixels, 2000);
+    EXPECT_LT(red.meanX, green.meanX);
+}
 
 TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
 {
@@ -66,26 +98,12 @@ TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
                                   run.path("work/halves.ppm") + " " + run.path("work/infrared.tif")));
     for (const char* name : {"colour", "signed", "infrared"}) {
         SCOPED_TRACE(name);
-        const std::string scene = std::string(name) + ".kyx";
-        run.write("work/" + scene, std::string("<KY>\n<Texture filename=\"") + name +
-                                       ".tfw\" label=\"drape\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
-        run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
-whenReady {
-    photograph shot.png
-    ky exit
-}
-)");
-        ASSERT_EQ(run.run({scene}), 0) << run.out << run.err;
-        EXPECT_EQ(run.err.find("Unknown field"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("TIFF"), std::string::npos) << run.err;
-        Shot shot;
-        ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+        std::string err;
+        const Shot shot = drapedShot(run, std::string(name) + ".tfw", err);
+        EXPECT_EQ(err.find("Unknown field"), std::string::npos) << err;
+        EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
         if (std::string(name) != "signed") {
-            const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
-            const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
-            EXPECT_GT(red.pixels, 2000);
-            EXPECT_GT(green.pixels, 2000);
-            EXPECT_LT(red.meanX, green.meanX);
+            expectRedWestOfGreen(shot);
         } else {
             const Tally dark = tally(shot, [](int r, int g, int b) { return grey(r, g, b) && r > 20 && r < 100; });
             const Tally light = tally(shot, [](int r, int g, int b) { return grey(r, g, b) && r > 140; });
@@ -94,6 +112,32 @@ whenReady {
             // West is left in the framed view.
             EXPECT_LT(dark.meanX, light.meanX);
         }
+    }
+}
+
+// GeoTIFFs made by gdal_translate without world files (tests/data/geotiff):
+// a tie point with a pixel scale, the same marked PixelIsPoint, and a
+// picture stored south up, which GDAL places by a model transformation.
+// Each is red in its western half and green in its eastern half and lies
+// over the grid as gdalinfo places it; named by itself in the scene, it
+// drapes the grid with its halves in order, where without its own
+// placement it would lie at the origin, far from the grid.
+TEST(GeoTiffDrapeProgram, GeoTiffsWithoutWorldFilesLieWhereTheirTagsPlaceThem)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    for (const char* name : {"placed", "point", "southup"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = std::string(name) + ".tif";
+        boost::filesystem::copy_file(boost::filesystem::path(KYRX_TESTDATA) / "geotiff" / picture,
+                                     run.path("work/" + picture),
+                                     boost::filesystem::copy_option::overwrite_if_exists);
+        std::string err;
+        const Shot shot = drapedShot(run, picture, err);
+        EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
+        expectRedWestOfGreen(shot);
     }
 }
 
