@@ -1,17 +1,22 @@
 #include "kyrx/image/GeoTiff.h"
 
 #include "kyrx/image/CodecErrors.h"
+#include "kyrx/ogr/GdalCompat.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <gdal_priv.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cctype>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kyrx {
 namespace image {
@@ -41,17 +46,35 @@ TiffPtr Open(boost::filesystem::path const& path, TiffErrorSink& errors)
 }
 
 /// The values of a tag that libtiff keeps as stored: their count and
-/// where they lie, or 0 when the file has no such tag.
+/// where they lie, or 0 when the file has no such tag. libtiff hands over
+/// a tag it does not know with a 32-bit count; GDAL, once loaded, teaches
+/// every libtiff handle these tags, the arrays with a 16-bit count and its
+/// no-data text without one.
 template <class T>
 std::uint32_t Values(TIFF* tiff, unsigned tag, T const*& values)
 {
     values = nullptr;
-    if (!TIFFFindField(tiff, tag, TIFF_ANY))
+    const TIFFField* field = TIFFFindField(tiff, tag, TIFF_ANY);
+    if (!field)
         return 0;
-    std::uint32_t count = 0;
     void* data = nullptr;
-    if (TIFFGetField(tiff, tag, &count, &data) != 1 || !data)
-        return 0;
+    std::uint32_t count = 0;
+    if (!TIFFFieldPassCount(field)) {
+        if (TIFFGetField(tiff, tag, &data) != 1 || !data)
+            return 0;
+        // Only text comes without a count: up to its end.
+        if (TIFFFieldDataType(field) != TIFF_ASCII)
+            return 0;
+        count = static_cast<std::uint32_t>(std::strlen(static_cast<char const*>(data)));
+    } else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+        if (TIFFGetField(tiff, tag, &count, &data) != 1 || !data)
+            return 0;
+    } else {
+        std::uint16_t shortCount = 0;
+        if (TIFFGetField(tiff, tag, &shortCount, &data) != 1 || !data)
+            return 0;
+        count = shortCount;
+    }
     values = static_cast<T const*>(data);
     return count;
 }
@@ -121,10 +144,13 @@ bool NoData(boost::filesystem::path const& path, double& value)
 {
     TiffErrorSink errors;
     TiffPtr tiff = Open(path, errors);
-    if (!tiff)
-        return false;
+    return tiff && NoData(tiff.get(), value);
+}
+
+bool NoData(TIFF* tiff, double& value)
+{
     char const* text = nullptr;
-    const std::uint32_t count = Values(tiff.get(), gdalNoData, text);
+    const std::uint32_t count = Values(tiff, gdalNoData, text);
     if (count == 0)
         return false;
     // The text as GDAL writes it: a number in the "C" form, or nan.
@@ -149,6 +175,48 @@ bool NoData(boost::filesystem::path const& path, double& value)
             return false;
     }
     value = v;
+    return true;
+}
+
+bool HideNoData(boost::filesystem::path const& path, double value, Raster<Pixel<RGBA8>>& picture)
+{
+    boost::shared_ptr<GDALDataset> data = ogr::compat::openRaster(path, "GTiff");
+    if (!data)
+        return false;
+    const int width = data->GetRasterXSize(), height = data->GetRasterYSize();
+    if (width <= 0 || height <= 0 || unsigned(width) != picture.GetColumns() || unsigned(height) != picture.GetRows())
+        return false;
+    // The bands compared, and the value in each band's type.
+    std::vector<int> bands;
+    std::vector<double> empty;
+    for (int b = 1; b <= data->GetRasterCount(); ++b) {
+        GDALRasterBand* band = data->GetRasterBand(b);
+        if (!band || band->GetColorInterpretation() == GCI_AlphaBand)
+            continue;
+        bands.push_back(b);
+        const GDALDataType type = band->GetRasterDataType();
+        empty.push_back(type == GDT_Float32 ? double(static_cast<float>(value)) : value);
+    }
+    if (bands.empty())
+        return false;
+    const bool nan = std::isnan(value);
+    std::vector<double> row(std::size_t(width) * bands.size());
+    for (int y = 0; y < height; ++y) {
+        // Band after band, each a line of samples.
+        if (data->RasterIO(GF_Read, 0, y, width, 1, row.data(), width, 1, GDT_Float64, int(bands.size()),
+                           bands.data(), sizeof(double), 0, 0, nullptr) != CE_None)
+            return false;
+        Pixel<RGBA8>* out = picture.GetRow(unsigned(height - 1 - y));
+        for (int x = 0; x < width; ++x) {
+            bool hidden = true;
+            for (std::size_t b = 0; b < bands.size() && hidden; ++b) {
+                const double v = row[b * std::size_t(width) + std::size_t(x)];
+                hidden = nan ? std::isnan(v) : v == empty[b];
+            }
+            if (hidden)
+                out[x][3] = 0;
+        }
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
 
 #include <cstdlib>
 #include <string>
@@ -139,6 +140,46 @@ TEST(GeoTiffDrapeProgram, GeoTiffsWithoutWorldFilesLieWhereTheirTagsPlaceThem)
         EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
         expectRedWestOfGreen(shot);
     }
+}
+
+// A GeoTIFF's empty cells (its GDAL_NODATA value) are hidden as a
+// picture's transparent pixels are: nodata.tif (tests/data/geotiff), Int16
+// heights of -9999, its no-data value, in the western half and 16000 in
+// the eastern, drapes the grid as a PNG does whose western half is
+// transparent and whose eastern half has the heights' grey; drawn as a
+// colour, the empty half would cover the grid in dark grey.
+TEST(GeoTiffDrapeProgram, NoDataCellsAreHiddenAsTransparentPixelsAre)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    boost::filesystem::copy_file(boost::filesystem::path(KYRX_TESTDATA) / "geotiff" / "nodata.tif",
+                                 run.path("work/nodata.tif"));
+    // The grey of 16000 and of -9999 (the high byte with the sign bit
+    // flipped), the second where the picture is transparent.
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGBA8>> halves(boost::make_shared<kyrx::Raster<kyrx::Pixel<kyrx::RGBA8>>>());
+    halves.GetRaster().Allocate(8, 6);
+    for (unsigned y = 0; y < 6; ++y)
+        for (unsigned x = 0; x < 8; ++x) {
+            const unsigned char g = x < 4 ? 88 : 190;
+            const unsigned char rgba[4] = {g, g, g, static_cast<unsigned char>(x < 4 ? 0 : 255)};
+            for (int k = 0; k < 4; ++k) halves.GetRaster().GetRow(y)[x][k] = rgba[k];
+        }
+    ASSERT_NO_THROW(halves.Save(run.path("work/halves.png")));
+    run.write("work/halves.pgw", "125\n0\n0\n-125\n1062.5\n2687.5\n");
+    std::string err;
+    const Shot transparent = drapedShot(run, "halves.pgw", err);
+    const Shot hidden = drapedShot(run, "nodata.tif", err);
+    EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
+    const Tally light = tally(hidden, [](int r, int g, int b) { return grey(r, g, b) && r > 140; });
+    EXPECT_GT(light.pixels, 2000);
+    long differing = 0;
+    PictureTools::eachPixel(hidden.GetRaster(), [&](int x, int y, int r, int g, int b) {
+        const auto& p = transparent.GetRaster().GetRow(static_cast<unsigned>(y))[x];
+        if (std::abs(r - p[0]) > 6 || std::abs(g - p[1]) > 6 || std::abs(b - p[2]) > 6) ++differing;
+    });
+    EXPECT_LT(differing, 50) << "of " << light.pixels << " pixels of the eastern half";
 }
 
 } // namespace
