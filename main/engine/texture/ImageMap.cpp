@@ -619,15 +619,32 @@ unsigned ImageMap::pixelType() const
     return colorFormat == 2 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE;
 }
 
+bool ImageMap::isWorldFile(const boost::filesystem::path& file)
+{
+    const std::string e = file.extension().string();
+    return e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld";
+}
+
 boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& file)
 {
     const std::string e = file.extension().string();
     const char* replacement = e == ".jgw" ? ".jpg" : e == ".tfw" ? ".tif"
         : e == ".pgw"                                            ? ".png"
                                                                  : nullptr;
+    const std::string name = file.string();
+    if (e == ".wld") {
+        // GIS tools write .wld beside a picture of any format: the first
+        // picture of the name that is there (else the TIFF).
+        const std::string stem = name.substr(0, name.size() - 4);
+        for (const char* extension : {".tif", ".tiff", ".jpg", ".jpeg", ".png"}) {
+            boost::system::error_code failed;
+            if (boost::filesystem::is_regular_file(stem + extension, failed))
+                return boost::filesystem::path(stem + extension);
+        }
+        return boost::filesystem::path(stem + ".tif");
+    }
     if (!replacement)
         return file;
-    std::string name = file.string();
     return boost::filesystem::path(name.substr(0, name.size() - 4) + replacement);
 }
 
@@ -666,7 +683,7 @@ void ImageMap::InitDims()
     // picture it does not know (a BigTIFF, a JPEG that begins with Adobe's
     // marker as cjpeg -rgb and CMYK writers make it) is measured by the
     // reader that reads its pixels.
-    if (hasExtension(".png") || hasExtension(".pgw") || !Pk_Raster::DetectsKind(file.c_str())) {
+    if (file.extension() == ".png" || !Pk_Raster::DetectsKind(file.c_str())) {
         try {
             kyrx::image::Info info = RGBAImage().GetInfo(file);
             width = static_cast<int>(info.width);
@@ -913,7 +930,7 @@ int ImageMap::Load()
             return 1;
         }
     }
-    if (hasExtension(".jgw") || hasExtension(".tfw") || hasExtension(".pgw")) {
+    if (isWorldFile(GetFilename())) {
         if (!readWorldFile())
             return 1;
     } else if (!referenced) {

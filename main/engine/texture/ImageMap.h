@@ -92,7 +92,12 @@ public:
     const unsigned char* getPixels() const { return image; }
     double getCacheMeasure() const { return cacheMeasure; }
 
-    /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw .png.
+    /// Whether the file is a world file by its name: .tfw, .jgw, .pgw or
+    /// .wld.
+    static bool isWorldFile(const boost::filesystem::path& file);
+    /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw
+    /// .png, and .wld the first of .tif, .tiff, .jpg, .jpeg and .png of its
+    /// name that is there (.tif when none is); any other file itself.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
     /// Why a world file of which `read` numbers were read, with the two
     /// rotation terms given, cannot place a picture ("holds 4 of its six

@@ -405,7 +405,7 @@ void TextureScreen::adjustSize(boost::shared_ptr<TextureMap>& handle)
 bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const boost::filesystem::path& path)
 {
     const std::string e = lowerExtension(path);
-    if (e == ".jgw" || e == ".tfw" || e == ".pgw") {
+    if (e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld") {
         bool opened = false;
         const WorldFile world = WorldFile::read(path, &opened);
         if (opened) {

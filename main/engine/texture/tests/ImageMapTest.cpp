@@ -175,6 +175,47 @@ TEST_F(ImageFiles, GeoTiffsWithoutWorldFilesArePlacedByTheirTags)
     EXPECT_FLOAT_EQ(plain.getExtentX(), 20);
 }
 
+// World files named .wld, as GDAL writes them beside PNG and JPEG pictures
+// (tests/data/worldfiles): the picture of the same name is found, whatever
+// its format, and placed at gdalinfo's corners, (1000, 2000) to (2000,
+// 2750). A world file of the picture's own extension beside it wins.
+TEST_F(ImageFiles, WldWorldFilesPlaceThePictureOfTheirName)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "worldfiles";
+    for (const char* name : {"map.wld", "photo.wld"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ImageMap::imageFileOf(data / name).extension(), std::string(name) == "map.wld" ? ".png" : ".jpg");
+        ImageMap map;
+        map.SetFilename(data / name);
+        ReportCatcher caught;
+        ASSERT_EQ(map.Load(), 0) << caught.all();
+        EXPECT_EQ(map.GetWidth(), 8);
+        EXPECT_DOUBLE_EQ(map.getOriginX(), 1000);
+        EXPECT_DOUBLE_EQ(map.getOriginY(), 2000);
+        EXPECT_FLOAT_EQ(map.getExtentX(), 1000);
+        EXPECT_FLOAT_EQ(map.getExtentY(), 750);
+        map.InitDims();
+        EXPECT_EQ(map.GetWidth(), 8);
+        EXPECT_EQ(map.GetHeight(), 6);
+    }
+    // The picture's own world file moves it 500 east; named by the .wld
+    // the picture is still placed by the .wld itself.
+    boost::filesystem::copy_file(data / "map.png", folder / "map.png");
+    boost::filesystem::copy_file(data / "map.wld", folder / "map.wld");
+    folder.write("map.pgw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
+    ImageMap own;
+    own.SetFilename(folder / "map.pgw");
+    ASSERT_EQ(own.Load(), 0);
+    EXPECT_DOUBLE_EQ(own.getOriginX(), 1500);
+    // Without a picture of its name, a .wld fails the load.
+    folder.write("lone.wld", "1\n0\n0\n-1\n0\n0\n");
+    ImageMap lone;
+    lone.SetFilename(folder / "lone.wld");
+    ReportCatcher caught;
+    EXPECT_EQ(lone.Load(), 1);
+    EXPECT_NE(caught.all().find("Error loading image"), std::string::npos) << caught.all();
+}
+
 TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
 {
     if (!need("convert"))

@@ -215,7 +215,8 @@ whenReady {
 // by screens over a grid: the picture's first rows, blue, lie at the north
 // of the first and at the south of the second; a BigTIFF and a JPEG that
 // begins with Adobe's marker (cjpeg -rgb), which the probe of sizes does
-// not know, lie as their twins. A turned world file says that the screen
+// not know, lie as their twins, and so does a PNG placed by a .wld world
+// file. A turned world file says that the screen
 // shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
@@ -240,6 +241,8 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         {"down", "1000 2000 1400 2300", false, ""},
         {"big", "1000 2300 1400 2000", true, "-co BIGTIFF=YES "},
         {"adobe", "", true, ""},
+        // A PNG whose world file GDAL names .wld.
+        {"wld", "1000 2300 1400 2000", true, "-of PNG -co WORLDFILE=YES "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,10 +252,12 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
             run.write("work/adobe.jgw", "10\n0\n0\n-10\n1005\n2295\n");
         } else {
             ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES ") + c.options + "-a_ullr " + c.corners +
-                                          " " + run.path("work/band.ppm") + " " + run.path("work/" + name + ".tif")));
+                                          " " + run.path("work/band.ppm") + " " +
+                                          run.path("work/" + name + (name == "wld" ? ".png" : ".tif"))));
         }
-        run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name +
-                                        (name == "adobe" ? ".jgw" : ".tfw") + "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
+        const std::string world = name == "adobe" ? ".jgw" : name == "wld" ? ".wld" : ".tfw";
+        run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name + world +
+                                        "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
         run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
 whenReady {
     photograph shot.png

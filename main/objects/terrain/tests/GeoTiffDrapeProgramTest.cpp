@@ -182,4 +182,26 @@ TEST(GeoTiffDrapeProgram, NoDataCellsAreHiddenAsTransparentPixelsAre)
     EXPECT_LT(differing, 50) << "of " << light.pixels << " pixels of the eastern half";
 }
 
+// Pictures whose world files GDAL writes as .wld (PNG and JPEG, in
+// tests/data/worldfiles) drape the grid by them, their halves in order.
+TEST(GeoTiffDrapeProgram, WldWorldFilesPlaceTheirPictures)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    for (const char* picture : {"map.png", "photo.jpg"}) {
+        SCOPED_TRACE(picture);
+        const boost::filesystem::path world = boost::filesystem::path(picture).replace_extension(".wld");
+        for (const boost::filesystem::path& file : {boost::filesystem::path(picture), world})
+            boost::filesystem::copy_file(boost::filesystem::path(KYRX_TESTDATA) / "worldfiles" / file,
+                                         run.path("work/" + file.string()),
+                                         boost::filesystem::copy_option::overwrite_if_exists);
+        std::string err;
+        const Shot shot = drapedShot(run, world.string(), err);
+        EXPECT_EQ(err.find("Error"), std::string::npos) << err;
+        expectRedWestOfGreen(shot);
+    }
+}
+
 } // namespace
