@@ -134,6 +134,26 @@ TEST_F(ImageFiles, WorldFilesPlaceTheImageWhereGdalDoes)
     }
 }
 
+// Loads the 8 x 6 picture of the file (tests/data) and expects it at
+// gdalinfo's corners, (1000, 2000) to (2000, 2750), without a word on its
+// world file or its TIFF tags.
+void expectPlacedAsGdalSays(const boost::filesystem::path& file)
+{
+    SCOPED_TRACE(file.string());
+    ImageMap map;
+    map.SetFilename(file);
+    ReportCatcher caught;
+    ASSERT_EQ(map.Load(), 0) << caught.all();
+    EXPECT_EQ(map.GetWidth(), 8);
+    EXPECT_DOUBLE_EQ(map.getOriginX(), 1000);
+    EXPECT_DOUBLE_EQ(map.getOriginY(), 2000);
+    EXPECT_FLOAT_EQ(map.getExtentX(), 1000);
+    EXPECT_FLOAT_EQ(map.getExtentY(), 750);
+    EXPECT_FLOAT_EQ(map.getPixelSizeY(), 125);
+    EXPECT_EQ(caught.errors.find("TIFF"), std::string::npos) << caught.errors;
+    EXPECT_EQ(caught.errors.find("World file"), std::string::npos) << caught.errors;
+}
+
 // GeoTIFFs named by themselves lie where their own tags place them, at
 // gdalinfo's corners (1000, 2000) to (2000, 2750) for each of the three
 // forms GDAL writes (tests/data/geotiff); a world file beside one places
@@ -141,21 +161,8 @@ TEST_F(ImageFiles, WorldFilesPlaceTheImageWhereGdalDoes)
 TEST_F(ImageFiles, GeoTiffsWithoutWorldFilesArePlacedByTheirTags)
 {
     const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "geotiff";
-    for (const char* name : {"placed.tif", "point.tif", "southup.tif"}) {
-        SCOPED_TRACE(name);
-        ImageMap map;
-        map.SetFilename(data / name);
-        ReportCatcher caught;
-        ASSERT_EQ(map.Load(), 0) << caught.all();
-        EXPECT_EQ(map.GetWidth(), 8);
-        EXPECT_DOUBLE_EQ(map.getOriginX(), 1000);
-        EXPECT_DOUBLE_EQ(map.getOriginY(), 2000);
-        EXPECT_FLOAT_EQ(map.getExtentX(), 1000);
-        EXPECT_FLOAT_EQ(map.getExtentY(), 750);
-        EXPECT_FLOAT_EQ(map.getPixelSizeY(), 125);
-        EXPECT_EQ(caught.errors.find("TIFF"), std::string::npos) << caught.errors;
-        EXPECT_EQ(caught.errors.find("World file"), std::string::npos) << caught.errors;
-    }
+    for (const char* name : {"placed.tif", "point.tif", "southup.tif"})
+        expectPlacedAsGdalSays(data / name);
     // The same picture with a world file beside it that moves it 500 east.
     boost::filesystem::copy_file(data / "placed.tif", folder / "beside.tif");
     folder.write("beside.tfw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
@@ -178,28 +185,22 @@ TEST_F(ImageFiles, GeoTiffsWithoutWorldFilesArePlacedByTheirTags)
 // World files named .wld, as GDAL writes them beside PNG and JPEG pictures
 // (tests/data/worldfiles): the picture of the same name is found, whatever
 // its format, and placed at gdalinfo's corners, (1000, 2000) to (2000,
-// 2750). A world file of the picture's own extension beside it wins.
+// 2750), and its size is probed.
 TEST_F(ImageFiles, WldWorldFilesPlaceThePictureOfTheirName)
 {
     const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "worldfiles";
     for (const char* name : {"map.wld", "photo.wld"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ImageMap::imageFileOf(data / name).extension(), std::string(name) == "map.wld" ? ".png" : ".jpg");
+        expectPlacedAsGdalSays(data / name);
         ImageMap map;
         map.SetFilename(data / name);
-        ReportCatcher caught;
-        ASSERT_EQ(map.Load(), 0) << caught.all();
-        EXPECT_EQ(map.GetWidth(), 8);
-        EXPECT_DOUBLE_EQ(map.getOriginX(), 1000);
-        EXPECT_DOUBLE_EQ(map.getOriginY(), 2000);
-        EXPECT_FLOAT_EQ(map.getExtentX(), 1000);
-        EXPECT_FLOAT_EQ(map.getExtentY(), 750);
         map.InitDims();
         EXPECT_EQ(map.GetWidth(), 8);
         EXPECT_EQ(map.GetHeight(), 6);
     }
-    // The picture's own world file moves it 500 east; named by the .wld
-    // the picture is still placed by the .wld itself.
+    // Named by its own world file, which moves it 500 east, the picture is
+    // placed by that, a .wld beside it notwithstanding.
     boost::filesystem::copy_file(data / "map.png", folder / "map.png");
     boost::filesystem::copy_file(data / "map.wld", folder / "map.wld");
     folder.write("map.pgw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
