@@ -5,6 +5,8 @@
 #include "kyrx/image/JPEG_ReadContext.h"
 #include "kyrx/image/JPEG_WriteContext.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kyrx {
@@ -65,6 +67,20 @@ void Encode(boost::filesystem::path const& path, Raster<Pixel<F>> const& raster,
     context.Write(raster, space);
 }
 
+/// Turns a line of CMYK samples, as libjpeg decodes them, into RGBA in
+/// place. The samples hold the inks inverted (255 is no ink), as Adobe's
+/// programs write them and as djpeg and ImageMagick read every CMYK JPEG:
+/// red is C x K / 255, rounded, and so on; alpha 255.
+void InksToRGBA(unsigned char* line, std::uint32_t width)
+{
+    for (std::uint32_t x = 0; x < width; ++x, line += 4) {
+        const unsigned k = line[3];
+        for (int c = 0; c < 3; ++c)
+            line[c] = static_cast<unsigned char>((line[c] * k + 127) / 255);
+        line[3] = 255;
+    }
+}
+
 } // namespace
 
 Info JPEG::GetInfo() const
@@ -94,16 +110,30 @@ Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
 
 Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone const& lines) const
 {
-    // libjpeg-turbo writes grey and colour lines as RGBA; it has no such
-    // output for CMYK and YCCK files.
+    // libjpeg-turbo writes grey and colour lines as RGBA; CMYK and YCCK
+    // files it decodes to CMYK, which each line turns into RGBA as it comes.
     JPEG_ReadContext context(path_, false);
     const J_COLOR_SPACE space = context.info.jpeg_color_space;
-    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB)
+    const bool inks = space == JCS_CMYK || space == JCS_YCCK;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && !inks)
         throw Exception("Unsupported Jpeg format");
-    context.Start(JCS_EXT_RGBA);
+    context.Start(inks ? JCS_CMYK : JCS_EXT_RGBA);
+    const std::uint32_t width = context.info.output_width, height = context.info.output_height;
     if (known)
-        known(context.info.output_width, context.info.output_height);
-    return context.ReadRaster<Pixel<RGBA8>>(lines);
+        known(width, height);
+    if (!inks)
+        return context.ReadRaster<Pixel<RGBA8>>(lines);
+    std::uint32_t converted = 0;
+    return context.ReadRaster<Pixel<RGBA8>>([&](void const* pixels, std::uint32_t decoded) {
+        if (pixels) {
+            // The file's top line is the raster's last row.
+            unsigned char* base = static_cast<unsigned char*>(const_cast<void*>(pixels));
+            for (; converted < decoded; ++converted)
+                InksToRGBA(base + std::size_t(height - 1 - converted) * width * 4, width);
+        }
+        if (lines)
+            lines(pixels, decoded);
+    });
 }
 
 void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const
@@ -124,6 +154,8 @@ Image JPEG::Load() const
         return ImageFrom<Image>(LoadL8(), path_);
     if (format.compare(0, 3, "RGB") == 0)
         return ImageFrom<Image>(LoadRGB8(), path_);
+    if (format.compare(0, 4, "CMYK") == 0)
+        return ImageFrom<Image>(LoadRGBA8(), path_);
     throw Exception("Unsupported Jpeg format");
 }
 

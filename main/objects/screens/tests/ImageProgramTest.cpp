@@ -215,13 +215,13 @@ whenReady {
 // by screens over a grid: the picture's first rows, blue, lie at the north
 // of the first and at the south of the second; a BigTIFF and a JPEG that
 // begins with Adobe's marker (cjpeg -rgb), which the probe of sizes does
-// not know, lie as their twins, and so does a PNG placed by a .wld world
-// file. A turned world file says that the screen
+// not know, lie as their twins, and so do a CMYK JPEG and a PNG placed by
+// a .wld world file. A turned world file says that the screen
 // shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
     REQUIRE_PROGRAM();
-    if (!PictureTools::need("gdal_translate") || !PictureTools::need("cjpeg"))
+    if (!PictureTools::need("gdal_translate") || !PictureTools::need("cjpeg") || !PictureTools::need("convert"))
         return;
     ProgramRun run;
     run.ownDisplay = true;
@@ -241,6 +241,8 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         {"down", "1000 2000 1400 2300", false, ""},
         {"big", "1000 2300 1400 2000", true, "-co BIGTIFF=YES "},
         {"adobe", "", true, ""},
+        // A CMYK JPEG as ImageMagick writes it.
+        {"cmyk", "", true, ""},
         // A PNG whose world file GDAL names .wld.
         {"wld", "1000 2300 1400 2000", true, "-of PNG -co WORLDFILE=YES "},
     };
@@ -250,12 +252,16 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         if (name == "adobe") {
             ASSERT_TRUE(PictureTools::run("cjpeg -rgb " + run.path("work/band.ppm") + " > " + run.path("work/adobe.jpg")));
             run.write("work/adobe.jgw", "10\n0\n0\n-10\n1005\n2295\n");
+        } else if (name == "cmyk") {
+            ASSERT_TRUE(PictureTools::run("convert " + run.path("work/band.ppm") + " -colorspace CMYK " +
+                                          run.path("work/cmyk.jpg")));
+            run.write("work/cmyk.jgw", "10\n0\n0\n-10\n1005\n2295\n");
         } else {
             ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES ") + c.options + "-a_ullr " + c.corners +
                                           " " + run.path("work/band.ppm") + " " +
                                           run.path("work/" + name + (name == "wld" ? ".png" : ".tif"))));
         }
-        const std::string world = name == "adobe" ? ".jgw" : name == "wld" ? ".wld" : ".tfw";
+        const std::string world = name == "adobe" || name == "cmyk" ? ".jgw" : name == "wld" ? ".wld" : ".tfw";
         run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name + world +
                                         "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
         run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
