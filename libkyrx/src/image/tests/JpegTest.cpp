@@ -286,3 +286,45 @@ TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCom
     EXPECT_EQ(told.back(), 0u);
     EXPECT_FALSE(withPixels);
 }
+
+// Photos carry the way they are held in their EXIF orientation (an APP1
+// segment, in either byte order): tests/data/images/exif holds an 8 x 6
+// picture of four coloured quarters with orientations 3, 5, 6 and 8 and
+// none, and ImageMagick's -auto-orient of each beside it (.png). Each
+// loads, and tells its size and its lines, as the picture it shows; the
+// one without stays as stored, byte for byte as the file's own decoding.
+TEST(JpegExif, PhotosLoadTheWayUpTheirOrientationSays)
+{
+    const fs::path data = fs::path(KYRX_TESTDATA) / "images" / "exif";
+    for (const char* name : {"turned3", "turned5", "turned6", "turned8", "upright"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = data / (std::string(name) + ".jpg");
+        TypedImage<Pixel<RGB8>> reference = image::load<TypedImage<Pixel<RGB8>>>(data / (std::string(name) + ".png"));
+        const unsigned w = reference.GetRaster().GetColumns(), h = reference.GetRaster().GetRows();
+        const image::Info info = image::info(file);
+        EXPECT_EQ(info.width, w);
+        EXPECT_EQ(info.height, h);
+        std::uint32_t knownW = 0, knownH = 0, told = 0;
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::JPEG(file).LoadRGBA8(
+            [&](std::uint32_t width, std::uint32_t height) { knownW = width, knownH = height; },
+            [&](void const* pixels, std::uint32_t lines) {
+                ASSERT_TRUE(pixels);
+                told = lines;
+            });
+        EXPECT_EQ(knownW, w);
+        EXPECT_EQ(knownH, h);
+        EXPECT_EQ(told, h);
+        ASSERT_EQ(loaded->GetColumns(), w);
+        ASSERT_EQ(loaded->GetRows(), h);
+        int worst = 0;
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(loaded->GetRow(y)[x][c]) - int(reference.GetRaster().GetRow(y)[x][c])));
+        EXPECT_LE(worst, 3);
+        TypedImage<Pixel<RGBA8>> typed = image::load<TypedImage<Pixel<RGBA8>>>(file);
+        EXPECT_EQ(Bytes(typed.GetRaster()), Bytes(*loaded));
+    }
+    EXPECT_EQ(Bytes(*image::JPEG(data / "upright.jpg").LoadRGBA8()),
+              Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(data / "upright.jpg").LoadRGB8())));
+}

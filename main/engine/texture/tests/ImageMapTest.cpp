@@ -217,6 +217,32 @@ TEST_F(ImageFiles, WldWorldFilesPlaceThePictureOfTheirName)
     EXPECT_NE(caught.all().find("Error loading image"), std::string::npos) << caught.all();
 }
 
+// A phone photo named as a plain picture is probed and loaded the way up
+// its EXIF orientation says: tests/data/images/exif/turned6.jpg stores 8 x
+// 6 pixels to be seen turned a quarter clockwise, 6 wide and 8 high.
+TEST_F(ImageFiles, PhotosAreMeasuredAndLoadedTheWayUpTheyAreSeen)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "images" / "exif";
+    for (const char* name : {"turned6.jpg", "turned8.jpg"}) {
+        SCOPED_TRACE(name);
+        ImageMap probed;
+        probed.SetFilename(data / name);
+        probed.InitDims();
+        EXPECT_EQ(probed.GetWidth(), 6);
+        EXPECT_EQ(probed.GetHeight(), 8);
+        ImageMap loaded;
+        loaded.SetFilename(data / name);
+        ASSERT_EQ(loaded.Load(), 0);
+        EXPECT_EQ(loaded.GetWidth(), 6);
+        EXPECT_FLOAT_EQ(loaded.getExtentY(), 8);
+    }
+    ImageMap upright;
+    upright.SetFilename(data / "upright.jpg");
+    upright.InitDims();
+    EXPECT_EQ(upright.GetWidth(), 8);
+    EXPECT_EQ(upright.GetHeight(), 6);
+}
+
 TEST_F(ImageFiles, WorldFileFailuresAndRepeat)
 {
     if (!need("convert"))

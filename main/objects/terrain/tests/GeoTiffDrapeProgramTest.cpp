@@ -48,14 +48,8 @@ Shot drapedShot(ProgramRun& run, const std::string& texture, std::string& err)
 {
     run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture +
                                     "\" label=\"drape\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
-whenReady {
-    photograph shot.png
-    ky exit
-}
-)");
     Shot shot;
-    EXPECT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+    PictureTools::photographScene(run, "scene.kyx");
     err = run.err;
     EXPECT_NO_THROW(shot.Load(run.path("work/shot.png"))) << texture;
     return shot;
