@@ -227,9 +227,9 @@ whenReady {
 // by screens over a grid: the picture's first rows, blue, lie at the north
 // of the first and at the south of the second; a BigTIFF and a JPEG that
 // begins with Adobe's marker (cjpeg -rgb), which the probe of sizes does
-// not know, lie as their twins, and so do a CMYK JPEG and a PNG placed by
-// a .wld world file. A turned world file says that the screen
-// shows no picture.
+// not know, lie as their twins, and so do a CMYK JPEG, a PNG placed by a
+// .wld world file and GeoTIFFs placed by their own tags. A turned world
+// file says that the screen shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
     REQUIRE_PROGRAM();
@@ -257,10 +257,15 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         {"cmyk", "", true, ""},
         // A PNG whose world file GDAL names .wld.
         {"wld", "1000 2300 1400 2000", true, "-of PNG -co WORLDFILE=YES "},
+        // GeoTIFFs without world files, named by themselves, north up and
+        // south up (the second placed by a model transformation).
+        {"tagsup", "1000 2300 1400 2000", true, ""},
+        {"tagsdown", "1000 2000 1400 2300", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
+        const bool tags = name.compare(0, 4, "tags") == 0;
         if (name == "adobe") {
             ASSERT_TRUE(PictureTools::run("cjpeg -rgb " + run.path("work/band.ppm") + " > " + run.path("work/adobe.jpg")));
             run.write("work/adobe.jgw", "10\n0\n0\n-10\n1005\n2295\n");
@@ -269,11 +274,15 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
                                           run.path("work/cmyk.jpg")));
             run.write("work/cmyk.jgw", "10\n0\n0\n-10\n1005\n2295\n");
         } else {
-            ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES ") + c.options + "-a_ullr " + c.corners +
+            ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q ") + (tags ? "" : "-co TFW=YES ") + c.options +
+                                          "-a_ullr " + c.corners +
                                           " " + run.path("work/band.ppm") + " " +
                                           run.path("work/" + name + (name == "wld" ? ".png" : ".tif"))));
         }
-        const std::string world = name == "adobe" || name == "cmyk" ? ".jgw" : name == "wld" ? ".wld" : ".tfw";
+        const std::string world = name == "adobe" || name == "cmyk" ? ".jgw"
+            : name == "wld"                                         ? ".wld"
+            : tags                                                  ? ".tif"
+                                                                    : ".tfw";
         run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name + world +
                                         "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
         const Shot shot = photographScene(run);
