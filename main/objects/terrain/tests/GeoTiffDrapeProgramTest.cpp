@@ -116,7 +116,8 @@ TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
 // Each is red in its western half and green in its eastern half and lies
 // over the grid as gdalinfo places it; named by itself in the scene, it
 // drapes the grid with its halves in order, where without its own
-// placement it would lie at the origin, far from the grid.
+// placement it would lie at the origin, far from the grid; a chart of it
+// lies over the grid the same way.
 TEST(GeoTiffDrapeProgram, GeoTiffsWithoutWorldFilesLieWhereTheirTagsPlaceThem)
 {
     REQUIRE_PROGRAM();
@@ -133,6 +134,14 @@ TEST(GeoTiffDrapeProgram, GeoTiffsWithoutWorldFilesLieWhereTheirTagsPlaceThem)
         const Shot shot = drapedShot(run, picture, err);
         EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
         expectRedWestOfGreen(shot);
+        // A chart of the picture, without a world file, over the grid.
+        run.write("work/scene.kyx", "<KY>\n<Object type=\"Chart\" imagefile=\"" + picture +
+                                        "\"/>\n<Object filename=\"grid.tarn\"/>\n</KY>\n");
+        ASSERT_TRUE(PictureTools::photographScene(run, "scene.kyx"));
+        EXPECT_EQ(run.err.find("Chart::LoadXML"), std::string::npos) << run.err;
+        Shot chart;
+        ASSERT_NO_THROW(chart.Load(run.path("work/shot.png")));
+        expectRedWestOfGreen(chart);
     }
 }
 
