@@ -49,13 +49,14 @@ TiffPtr Open(boost::filesystem::path const& path, TiffErrorSink& errors)
 /// where they lie, or 0 when the file has no such tag. libtiff hands over
 /// a tag it does not know with a 32-bit count; GDAL, once loaded, teaches
 /// every libtiff handle these tags, the arrays with a 16-bit count and its
-/// no-data text without one.
+/// no-data text without one. A tag stored in another type than `type` (of
+/// which T is the C type) counts as missing.
 template <class T>
-std::uint32_t Values(TIFF* tiff, unsigned tag, T const*& values)
+std::uint32_t Values(TIFF* tiff, unsigned tag, TIFFDataType type, T const*& values)
 {
     values = nullptr;
     const TIFFField* field = TIFFFindField(tiff, tag, TIFF_ANY);
-    if (!field)
+    if (!field || TIFFFieldDataType(field) != type)
         return 0;
     void* data = nullptr;
     std::uint32_t count = 0;
@@ -63,7 +64,7 @@ std::uint32_t Values(TIFF* tiff, unsigned tag, T const*& values)
         if (TIFFGetField(tiff, tag, &data) != 1 || !data)
             return 0;
         // Only text comes without a count: up to its end.
-        if (TIFFFieldDataType(field) != TIFF_ASCII)
+        if (type != TIFF_ASCII)
             return 0;
         count = static_cast<std::uint32_t>(std::strlen(static_cast<char const*>(data)));
     } else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
@@ -83,7 +84,7 @@ std::uint32_t Values(TIFF* tiff, unsigned tag, T const*& values)
 bool PixelsArePoints(TIFF* tiff)
 {
     std::uint16_t const* keys = nullptr;
-    const std::uint32_t count = Values(tiff, geoKeyDirectory, keys);
+    const std::uint32_t count = Values(tiff, geoKeyDirectory, TIFF_SHORT, keys);
     if (count < 4)
         return false;
     // A header of four shorts (the last the number of keys), then four
@@ -115,11 +116,11 @@ bool Placement(boost::filesystem::path const& path, double transform[6])
     double const* matrix = nullptr;
     double const* scale = nullptr;
     double const* tie = nullptr;
-    if (Values(tiff.get(), modelTransformation, matrix) >= 16) {
+    if (Values(tiff.get(), modelTransformation, TIFF_DOUBLE, matrix) >= 16) {
         // x = m0 i + m1 j + m3, y = m4 i + m5 j + m7.
         t[0] = matrix[3], t[1] = matrix[0], t[2] = matrix[1];
         t[3] = matrix[7], t[4] = matrix[4], t[5] = matrix[5];
-    } else if (Values(tiff.get(), modelPixelScale, scale) >= 2 && Values(tiff.get(), modelTiepoint, tie) >= 6 &&
+    } else if (Values(tiff.get(), modelPixelScale, TIFF_DOUBLE, scale) >= 2 && Values(tiff.get(), modelTiepoint, TIFF_DOUBLE, tie) >= 6 &&
                scale[0] != 0 && scale[1] != 0) {
         // The first tie point: raster (i, j) lies at model (x, y).
         t[1] = scale[0], t[2] = 0;
@@ -150,7 +151,7 @@ bool NoData(boost::filesystem::path const& path, double& value)
 bool NoData(TIFF* tiff, double& value)
 {
     char const* text = nullptr;
-    const std::uint32_t count = Values(tiff, gdalNoData, text);
+    const std::uint32_t count = Values(tiff, gdalNoData, TIFF_ASCII, text);
     if (count == 0)
         return false;
     // The text as GDAL writes it: a number in the "C" form, or nan.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace kyrx;
 using namespace kyrx::imagetest;
@@ -55,4 +56,38 @@ TEST(GeoTiff, PlacementAndNoDataReadAlikeWithAndWithoutGdalLoaded)
         EXPECT_EQ(value, 7);
         ASSERT_TRUE(ogr::compat::openRaster(data / "placed.tif", "GTiff"));
     }
+}
+
+// Tags of the placement stored in another type than GDAL and the GeoTIFF
+// format write them (doubles; shorts for the geo keys) give no placement:
+// they are not read as doubles past their end.
+TEST(GeoTiff, TagsOfAnotherTypeGiveNoPlacement)
+{
+    TempDir dir;
+    static const TIFFFieldInfo shortTags[] = {
+        {33550, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("ShortPixelScale")},
+        {33922, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("ShortTiepoint")},
+        {34264, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("ShortTransformation")},
+    };
+    const fs::path file = dir / "shorts.tif";
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    ASSERT_EQ(TIFFMergeFieldInfo(tiff, shortTags, 3), 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    const std::uint16_t scale[3] = {1, 1, 0}, tie[6] = {0, 0, 0, 1000, 2000, 0};
+    std::uint16_t matrix[16] = {1, 0, 0, 1000, 0, 1, 0, 2000};
+    TIFFSetField(tiff, 33550, 3, scale);
+    TIFFSetField(tiff, 33922, 6, tie);
+    TIFFSetField(tiff, 34264, 16, matrix);
+    unsigned char row[2] = {0, 255};
+    ASSERT_EQ(TIFFWriteScanline(tiff, row, 0, 0), 1);
+    TIFFClose(tiff);
+    double t[6] = {7, 7, 7, 7, 7, 7};
+    EXPECT_FALSE(image::GeoTiff::Placement(file, t));
+    EXPECT_EQ(t[0], 7);
 }
