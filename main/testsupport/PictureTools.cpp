@@ -1,4 +1,5 @@
 #include "testsupport/PictureTools.h"
+#include "testsupport/ProgramRun.h"
 
 #include "kyrx/testsupport/CommandOutput.h"
 
@@ -141,6 +142,19 @@ std::string photographScript()
            "    shot write $name -format png\n"
            "    image delete shot\n"
            "}\n";
+}
+
+bool photographScene(ProgramRun& run, const std::string& scene)
+{
+    run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + photographScript() + R"(
+whenReady {
+    photograph shot.png
+    ky exit
+}
+)");
+    const int status = run.run({scene});
+    EXPECT_EQ(status, 0) << run.out << run.err;
+    return status == 0;
 }
 
 } // namespace PictureTools

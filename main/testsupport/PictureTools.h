@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class ProgramRun;
+
 /// Outside picture tools for tests that make their pictures with them or
 /// check what the program wrote: netpbm, libjpeg-turbo's cjpeg and djpeg,
 /// libtiff's tools, ImageMagick, Ghostscript, GDAL.
@@ -41,6 +43,11 @@ int largestDifference(const std::vector<unsigned char>& a, const std::vector<uns
 /// main view afresh and writes it as a PNG file of the name (read from the
 /// view's own context).
 std::string photographScript();
+
+/// Runs the program of the run on the scene file of its working folder and
+/// photographs the main view as it first stands into work/shot.png; false,
+/// the test failed with the run's messages, when the run fails.
+bool photographScene(ProgramRun& run, const std::string& scene);
 
 /// Calls visit(x, y, r, g, b) for every pixel of a raster of RGB pixels,
 /// row by row from its first row (y counts the rows as the raster holds them).

@@ -5,7 +5,13 @@
 #include "kyrx/image/JPEG_ReadContext.h"
 #include "kyrx/image/JPEG_WriteContext.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <boost/make_shared.hpp>
+
+#include <new>
 #include <string>
+#include <utility>
 
 namespace kyrx {
 namespace image {
@@ -65,6 +71,62 @@ void Encode(boost::filesystem::path const& path, Raster<Pixel<F>> const& raster,
     context.Write(raster, space);
 }
 
+/// Turns a line of CMYK samples, as libjpeg decodes them, into RGBA in
+/// place. The samples hold the inks inverted (255 is no ink), as Adobe's
+/// programs write them and as djpeg and ImageMagick read every CMYK JPEG:
+/// red is C x K / 255, rounded, and so on; alpha 255.
+void InksToRGBA(unsigned char* line, std::uint32_t width)
+{
+    for (std::uint32_t x = 0; x < width; ++x, line += 4) {
+        const unsigned k = line[3];
+        for (int c = 0; c < 3; ++c)
+            line[c] = static_cast<unsigned char>((line[c] * k + 127) / 255);
+        line[3] = 255;
+    }
+}
+
+/// Whether a photo of the EXIF orientation stores the picture's columns as
+/// its rows (5 to 8).
+bool Transposes(unsigned orientation) { return orientation >= 5 && orientation <= 8; }
+
+/// The picture a photo shows, of its pixels as stored (row 0 the stored
+/// bottom row) and its EXIF orientation, as a new raster (row 0 its bottom
+/// row).
+Raster<Pixel<RGBA8>>::Ptr Turned(Raster<Pixel<RGBA8>> const& stored, unsigned orientation,
+                                 boost::filesystem::path const& path)
+{
+    const std::uint32_t w = stored.GetColumns(), h = stored.GetRows();
+    const bool transposed = Transposes(orientation);
+    const std::uint32_t shownW = transposed ? h : w, shownH = transposed ? w : h;
+    Raster<Pixel<RGBA8>>::Ptr shown;
+    try {
+        shown = boost::make_shared<Raster<Pixel<RGBA8>>>();
+        shown->Allocate(shownW, shownH);
+    } catch (std::bad_alloc const&) {
+        throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
+    }
+    for (std::uint32_t r = 0; r < h; ++r) {
+        // r and c count from the stored picture's top left, as do the
+        // shown row and column.
+        Pixel<RGBA8> const* row = stored.GetRow(h - 1 - r);
+        for (std::uint32_t c = 0; c < w; ++c) {
+            std::uint32_t y = r, x = c;
+            switch (orientation) {
+            case 2: x = w - 1 - c; break;
+            case 3: y = h - 1 - r, x = w - 1 - c; break;
+            case 4: y = h - 1 - r; break;
+            case 5: y = c, x = r; break;
+            case 6: y = c, x = h - 1 - r; break;
+            case 7: y = w - 1 - c, x = h - 1 - r; break;
+            case 8: y = w - 1 - c, x = r; break;
+            default: break;
+            }
+            shown->GetRow(shownH - 1 - y)[x] = row[c];
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 Info JPEG::GetInfo() const
@@ -73,6 +135,9 @@ Info JPEG::GetInfo() const
     Info info;
     info.width = context.info.output_width;
     info.height = context.info.output_height;
+    // A photo's size as it is seen.
+    if (Transposes(context.Orientation()))
+        std::swap(info.width, info.height);
     J_COLOR_SPACE space = context.info.out_color_space;
     info.format = SpaceName(space);
     int expected = SpaceComponents(space);
@@ -80,6 +145,11 @@ Info JPEG::GetInfo() const
         info.format += "(? reports " + std::to_string(context.info.output_components) + " channels)";
     info.format += "8";
     return info;
+}
+
+unsigned JPEG::Orientation() const
+{
+    return JPEG_ReadContext(path_, false).Orientation();
 }
 
 Raster<Pixel<L8>>::Ptr JPEG::LoadL8() const
@@ -94,16 +164,53 @@ Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
 
 Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone const& lines) const
 {
-    // libjpeg-turbo writes grey and colour lines as RGBA; it has no such
-    // output for CMYK and YCCK files.
+    // libjpeg-turbo writes grey and colour lines as RGBA; CMYK and YCCK
+    // files it decodes to CMYK, which each line turns into RGBA as it comes.
     JPEG_ReadContext context(path_, false);
     const J_COLOR_SPACE space = context.info.jpeg_color_space;
-    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB)
+    const bool inks = space == JCS_CMYK || space == JCS_YCCK;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && !inks)
         throw Exception("Unsupported Jpeg format");
-    context.Start(JCS_EXT_RGBA);
-    if (known)
-        known(context.info.output_width, context.info.output_height);
-    return context.ReadRaster<Pixel<RGBA8>>(lines);
+    context.Start(inks ? JCS_CMYK : JCS_EXT_RGBA);
+    const std::uint32_t width = context.info.output_width, height = context.info.output_height;
+    const unsigned orientation = context.Orientation();
+    if (known) {
+        if (Transposes(orientation))
+            known(height, width);
+        else
+            known(width, height);
+    }
+    // A photo held otherwise than stored is told whole once it is turned.
+    const bool turned = orientation != 1;
+    const LinesDone told = turned ? LinesDone() : lines;
+    Raster<Pixel<RGBA8>>::Ptr raster;
+    try {
+        if (!inks) {
+            raster = context.ReadRaster<Pixel<RGBA8>>(told);
+        } else {
+            std::uint32_t converted = 0;
+            raster = context.ReadRaster<Pixel<RGBA8>>([&](void const* pixels, std::uint32_t decoded) {
+                if (pixels) {
+                    // The file's top line is the raster's last row.
+                    unsigned char* base = static_cast<unsigned char*>(const_cast<void*>(pixels));
+                    for (; converted < decoded; ++converted)
+                        InksToRGBA(base + std::size_t(height - 1 - converted) * width * 4, width);
+                }
+                if (told)
+                    told(pixels, decoded);
+            });
+        }
+        if (!turned)
+            return raster;
+        raster = Turned(*raster, orientation, path_);
+    } catch (...) {
+        if (turned && lines)
+            lines(nullptr, 0);
+        throw;
+    }
+    if (lines)
+        lines(raster->raw(), raster->GetRows());
+    return raster;
 }
 
 void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const
@@ -120,10 +227,15 @@ template <class Image>
 Image JPEG::Load() const
 {
     std::string format = GetInfo().format;
+    // Photos held otherwise than stored are turned by the RGBA load.
+    if (Orientation() != 1)
+        return ImageFrom<Image>(LoadRGBA8(), path_);
     if (format.compare(0, 1, "L") == 0)
         return ImageFrom<Image>(LoadL8(), path_);
     if (format.compare(0, 3, "RGB") == 0)
         return ImageFrom<Image>(LoadRGB8(), path_);
+    if (format.compare(0, 4, "CMYK") == 0)
+        return ImageFrom<Image>(LoadRGBA8(), path_);
     throw Exception("Unsupported Jpeg format");
 }
 

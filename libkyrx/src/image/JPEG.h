@@ -16,9 +16,13 @@ class JPEG {
 public:
     explicit JPEG(boost::filesystem::path const& path) : path_(path) {}
 
-    /// Size and output colour space: "L8" for grey files, "RGB8" for colour
+    /// Size, as the picture is seen (a photo's EXIF orientation applied),
+    /// and output colour space: "L8" for grey files, "RGB8" for colour
     /// files, "CMYK8" for CMYK and YCCK files.
     Info GetInfo() const;
+    /// The EXIF orientation of a photo (1 to 8, TIFF's numbering; 1 as
+    /// stored, also for a file without one).
+    unsigned Orientation() const;
 
     /// Grey files only ("Not a grayscale image: <path>").
     Raster<Pixel<L8>>::Ptr LoadL8() const;
@@ -26,15 +30,19 @@ public:
     Raster<Pixel<RGB8>>::Ptr LoadRGB8() const;
     /// Grey and colour files straight into RGBA8, the lines widened by the
     /// decoder itself (alpha 255), without a conversion through colours;
-    /// others fail with "Unsupported Jpeg format". `known` (if any) is told
-    /// the size before the pixels are decoded.
+    /// CMYK and YCCK files with their inks taken as inverted, as Adobe's
+    /// programs write them; others fail with "Unsupported Jpeg format". A
+    /// photo is turned as its EXIF orientation says. `known` (if any) is
+    /// told the size before the pixels are decoded, and `lines` (if any) of
+    /// each line as it is final (a turned photo's all at once).
     Raster<Pixel<RGBA8>>::Ptr LoadRGBA8(SizeKnown const& known = SizeKnown(), LinesDone const& lines = LinesDone()) const;
 
     void SaveL8(Raster<Pixel<L8>> const& raster) const;
     void SaveRGB8(Raster<Pixel<RGB8>> const& raster) const;
 
-    /// Grey or colour pictures, converted to the image's pixels; anything
-    /// else fails with "Unsupported Jpeg format".
+    /// Grey, colour and CMYK pictures, converted to the image's pixels
+    /// (photos turned as LoadRGBA8 turns them); anything else fails with
+    /// "Unsupported Jpeg format".
     template <class Image>
     Image Load() const;
 

@@ -78,9 +78,52 @@ bool JPEG_ReadContext::Open()
     jpeg_create_decompress(&info);
     created_ = true;
     jpeg_stdio_src(&info, file_.get());
+    // The EXIF segment, for the orientation of photos.
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
     jpeg_calc_output_dimensions(&info);
     return true;
+}
+
+unsigned JPEG_ReadContext::Orientation() const
+{
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+            continue;
+        // A TIFF structure: its byte order, 42, the offset of its first
+        // directory; there, the count of entries of 12 bytes each (tag,
+        // type, count, value).
+        const JOCTET* tiff = m->data + 6;
+        const std::size_t size = m->data_length - 6;
+        const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+        if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+            return 1;
+        auto u16 = [&](std::size_t at) -> unsigned {
+            return little ? unsigned(tiff[at]) | unsigned(tiff[at + 1]) << 8 : unsigned(tiff[at]) << 8 | tiff[at + 1];
+        };
+        auto u32 = [&](std::size_t at) -> std::size_t {
+            return little ? std::size_t(u16(at)) | std::size_t(u16(at + 2)) << 16
+                          : std::size_t(u16(at)) << 16 | std::size_t(u16(at + 2));
+        };
+        if (u16(2) != 42)
+            return 1;
+        const std::size_t first = u32(4);
+        if (first + 2 > size)
+            return 1;
+        const unsigned entries = u16(first);
+        for (unsigned e = 0; e < entries; ++e) {
+            const std::size_t at = first + 2 + std::size_t(e) * 12;
+            if (at + 12 > size)
+                return 1;
+            // Orientation: one SHORT.
+            if (u16(at) == 0x0112 && u16(at + 2) == 3 && u32(at + 4) == 1) {
+                const unsigned value = u16(at + 8);
+                return value >= 1 && value <= 8 ? value : 1;
+            }
+        }
+        return 1;
+    }
+    return 1;
 }
 
 bool JPEG_ReadContext::Recalculate(J_COLOR_SPACE space)

@@ -33,6 +33,12 @@ public:
 
     jpeg_decompress_struct info;
 
+    /// The orientation the file's EXIF segment gives (1 to 8, in TIFF's
+    /// numbering: 1 as stored, 6 turned a quarter clockwise to be seen,
+    /// 8 a quarter the other way, 3 half a turn; 2, 4, 5 and 7 mirrored
+    /// as well); 1 without one or for one that does not read.
+    unsigned Orientation() const;
+
     /// Starts decompression, into the output colour space `space` unless it
     /// is JCS_UNKNOWN (the file's default); does nothing once started.
     /// Every reader of the program's pictures starts here, so that none

@@ -4,6 +4,7 @@
 #include "kyrx/image/CodecErrors.h"
 #include "kyrx/image/CodecFile.h"
 #include "kyrx/image/CodecSupport.h"
+#include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/PictureSizeLimit.h"
@@ -485,6 +486,11 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
 #endif
     if (associated)
         DivideOutAlpha(*raster);
+    // A GeoTIFF's empty cells (its GDAL_NODATA value) are transparent. GDAL
+    // reads the samples as stored, top row first.
+    double noData = 0;
+    if (orientation == ORIENTATION_TOPLEFT && GeoTiff::NoData(tiff.get(), noData))
+        GeoTiff::HideNoData(path_, noData, *raster);
     return raster;
 }
 

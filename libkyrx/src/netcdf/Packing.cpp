@@ -49,9 +49,22 @@ double unsignedRange(const Var& var)
     return 0;
 }
 
+/// A bound as a float: beyond a float's range, the infinity of its side.
+float asFloat(double bound)
+{
+    const double most = std::numeric_limits<float>::max();
+    if (bound < -most) return -std::numeric_limits<float>::infinity();
+    if (bound > most) return std::numeric_limits<float>::infinity();
+    return static_cast<float>(bound);
+}
+
 } // namespace
 
-Packing::Packing() : scale_(1), offset_(0), range_(0), packed_(false) {}
+Packing::Packing()
+    : scale_(1), offset_(0), range_(0), lowest_(-std::numeric_limits<double>::infinity()),
+      highest_(std::numeric_limits<double>::infinity()), packed_(false)
+{
+}
 
 Packing::Packing(const Var& var) : Packing()
 {
@@ -67,6 +80,19 @@ Packing::Packing(const Var& var) : Packing()
     if (!ownFill && defaultFill(var, fill)) marks_.push_back(fill);
     // The marks of an unsigned variable are stored as its values are.
     for (double& mark : marks_) mark = Stored(mark);
+    // The valid range, in stored values: valid_range, else valid_min and
+    // valid_max, each alone or both.
+    const Att range = var.GetAtt("valid_range");
+    if (range && !range.IsText() && range.NumVals() >= 2) {
+        lowest_ = Stored(range.As<double>(0));
+        highest_ = Stored(range.As<double>(1));
+    } else {
+        for (const char* name : {"valid_min", "valid_max"}) {
+            const Att att = var.GetAtt(name);
+            if (!att || att.IsText() || att.NumVals() < 1) continue;
+            (std::string(name) == "valid_min" ? lowest_ : highest_) = Stored(att.As<double>(0));
+        }
+    }
     for (const char* name : {"scale_factor", "add_offset"}) {
         const Att att = var.GetAtt(name);
         if (!att || att.IsText() || att.NumVals() < 1) continue;
@@ -83,16 +109,17 @@ double Packing::Stored(double stored) const
 bool Packing::IsEmpty(float stored) const
 {
     if (range_ > 0 && stored < 0) return IsEmpty(Stored(static_cast<double>(stored)));
-    // A float read of the variable holds each mark as a float.
-    return !std::isfinite(stored) || std::any_of(marks_.begin(), marks_.end(), [stored](double mark) {
-               return static_cast<float>(mark) == stored;
-           });
+    // A float read of the variable holds each mark, and each bound, as a
+    // float.
+    return !std::isfinite(stored) || stored < asFloat(lowest_) || stored > asFloat(highest_) ||
+        std::any_of(marks_.begin(), marks_.end(), [stored](double mark) { return static_cast<float>(mark) == stored; });
 }
 
 bool Packing::IsEmpty(double stored) const
 {
     stored = Stored(stored);
-    return !std::isfinite(stored) || std::find(marks_.begin(), marks_.end(), stored) != marks_.end();
+    return !std::isfinite(stored) || stored < lowest_ || stored > highest_ ||
+        std::find(marks_.begin(), marks_.end(), stored) != marks_.end();
 }
 
 float Packing::Unpack(float stored) const

@@ -20,7 +20,9 @@ namespace netcdf {
 /// as text are passed over. An integer variable whose _Unsigned attribute
 /// is "true" stores unsigned values in its signed type (as GDAL writes
 /// bytes to netCDF-3 files): a negative stored value, and a negative mark,
-/// stands for itself plus 2 to the power of the type's bits.
+/// stands for itself plus 2 to the power of the type's bits. CF's
+/// valid_range (or valid_min and valid_max, either alone) bounds the
+/// stored values: one outside the bounds marks no data too.
 class Packing {
 public:
     /// Values as they are stored: no marks, nothing packed.
@@ -29,8 +31,8 @@ public:
     /// exception when one of their attributes cannot be read.
     explicit Packing(const Var& var);
 
-    /// Whether a stored value, as read into a float, is no number, infinite
-    /// or one of the marks.
+    /// Whether a stored value, as read into a float, is no number, infinite,
+    /// outside the valid range or one of the marks.
     bool IsEmpty(float stored) const;
     /// The same for a stored value read into a double (times and other
     /// values that a float holds too coarsely).
@@ -57,6 +59,8 @@ private:
     double scale_;
     double offset_;
     double range_; ///< 2^bits of an unsigned variable's type, else 0
+    double lowest_;  ///< the least valid stored value (-infinity: no bound)
+    double highest_; ///< the greatest valid stored value (infinity: none)
     bool packed_;
 };
 

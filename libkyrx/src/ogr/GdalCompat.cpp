@@ -71,14 +71,28 @@ bool isS57(const char* path)
     return name && std::strcmp(name, "S57") == 0;
 }
 
-} // namespace
-
-boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path)
+void registerDrivers()
 {
     std::call_once(driversRegistered, [] {
         ReportGdalMessages();
         GDALAllRegister();
     });
+}
+
+} // namespace
+
+boost::shared_ptr<GDALDataset> openRaster(const boost::filesystem::path& path, const char* driver)
+{
+    registerDrivers();
+    const char* const drivers[] = {driver, nullptr};
+    GDALDatasetH handle =
+        GDALOpenEx(path.string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+    return boost::shared_ptr<GDALDataset>(GDALDataset::FromHandle(handle), CloseDataset());
+}
+
+boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path)
+{
+    registerDrivers();
     const std::string native = path.string();
     const unsigned flags = GDAL_OF_VECTOR | GDAL_OF_READONLY;
     GDALDatasetH handle;

@@ -43,6 +43,11 @@ OGRErr setFromUserInput(OGRSpatialReference& reference, const char* text);
 /// set is closed with the last copy.
 boost::shared_ptr<GDALDataset> openVector(const boost::filesystem::path& path);
 
+/// Opens a raster data set read-only through the driver named (such as
+/// "GTiff"). Empty when it cannot open the path. The data set is closed
+/// with the last copy.
+boost::shared_ptr<GDALDataset> openRaster(const boost::filesystem::path& path, const char* driver);
+
 /// True when the field exists, is set and is not null.
 bool isFieldSet(const OGRFeature& feature, int index);
 

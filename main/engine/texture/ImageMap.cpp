@@ -9,6 +9,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
@@ -27,6 +28,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -617,15 +619,32 @@ unsigned ImageMap::pixelType() const
     return colorFormat == 2 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE;
 }
 
+bool ImageMap::isWorldFile(const boost::filesystem::path& file)
+{
+    const std::string e = file.extension().string();
+    return e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld";
+}
+
 boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& file)
 {
     const std::string e = file.extension().string();
     const char* replacement = e == ".jgw" ? ".jpg" : e == ".tfw" ? ".tif"
         : e == ".pgw"                                            ? ".png"
                                                                  : nullptr;
+    const std::string name = file.string();
+    if (e == ".wld") {
+        // GIS tools write .wld beside a picture of any format: the first
+        // picture of the name that is there (else the TIFF).
+        const std::string stem = name.substr(0, name.size() - 4);
+        for (const char* extension : {".tif", ".tiff", ".jpg", ".jpeg", ".png"}) {
+            boost::system::error_code failed;
+            if (boost::filesystem::is_regular_file(stem + extension, failed))
+                return boost::filesystem::path(stem + extension);
+        }
+        return boost::filesystem::path(stem + ".tif");
+    }
     if (!replacement)
         return file;
-    std::string name = file.string();
     return boost::filesystem::path(name.substr(0, name.size() - 4) + replacement);
 }
 
@@ -664,7 +683,7 @@ void ImageMap::InitDims()
     // picture it does not know (a BigTIFF, a JPEG that begins with Adobe's
     // marker as cjpeg -rgb and CMYK writers make it) is measured by the
     // reader that reads its pixels.
-    if (hasExtension(".png") || hasExtension(".pgw") || !Pk_Raster::DetectsKind(file.c_str())) {
+    if (file.extension() == ".png" || !Pk_Raster::DetectsKind(file.c_str())) {
         try {
             kyrx::image::Info info = RGBAImage().GetInfo(file);
             width = static_cast<int>(info.width);
@@ -707,6 +726,45 @@ bool ImageMap::readWorldFile()
         repeatTexture = noBorder = 1;
     referenced = true;
     return true;
+}
+
+void ImageMap::placeByOwnTags()
+{
+    std::string extension = GetFilename().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".tif" && extension != ".tiff")
+        return;
+    double t[6];
+    if (!kyrx::image::GeoTiff::Placement(GetFilename(), t))
+        return;
+    // A world file beside the picture places it, as it would when named.
+    boost::filesystem::path beside = GetFilename();
+    for (const char* worldExtension : {".tfw", ".wld"}) {
+        bool opened = false;
+        const WorldFile world = WorldFile::read(beside.replace_extension(worldExtension), &opened);
+        if (!opened)
+            continue;
+        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
+        if (!fault.empty()) {
+            reportError("World file " + beside.string() + " " + fault + "; the picture is placed by its own tags");
+            break;
+        }
+        t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
+        t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
+        break;
+    }
+    if (t[2] != 0 || t[4] != 0) {
+        reportError("GeoTIFF " + GetFilename().string() +
+                    " turns its picture (its placement has rotation terms); it lies as a plain picture");
+        return;
+    }
+    pixelSizeX = static_cast<float>(t[1]);
+    pixelSizeY = static_cast<float>(t[5]);
+    originX = t[0];
+    originY = t[3];
+    rowsNorthward = pixelSizeY > 0.0f;
+    columnsWestward = pixelSizeX < 0.0f;
 }
 
 bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
@@ -872,13 +930,14 @@ int ImageMap::Load()
             return 1;
         }
     }
-    if (hasExtension(".jgw") || hasExtension(".tfw") || hasExtension(".pgw")) {
+    if (isWorldFile(GetFilename())) {
         if (!readWorldFile())
             return 1;
     } else if (!referenced) {
         originX = originY = 0.0;
         pixelSizeX = pixelSizeY = 1.0f;
         rowsNorthward = columnsWestward = false;
+        placeByOwnTags();
     }
     if (!stack && !readImageFile(imageFileOf(GetFilename()), true))
         deleteImage();

@@ -92,7 +92,12 @@ public:
     const unsigned char* getPixels() const { return image; }
     double getCacheMeasure() const { return cacheMeasure; }
 
-    /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw .png.
+    /// Whether the file is a world file by its name: .tfw, .jgw, .pgw or
+    /// .wld.
+    static bool isWorldFile(const boost::filesystem::path& file);
+    /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw
+    /// .png, and .wld the first of .tif, .tiff, .jpg, .jpeg and .png of its
+    /// name that is there (.tif when none is); any other file itself.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
     /// Why a world file of which `read` numbers were read, with the two
     /// rotation terms given, cannot place a picture ("holds 4 of its six
@@ -124,6 +129,10 @@ protected:
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
+    /// Places a GeoTIFF named by itself: by a world file beside it when
+    /// there is one that places it, else by the picture's own tags; a
+    /// picture that has no placement of its own is left as it is.
+    void placeByOwnTags();
     /// The pixels of the image file, into rgbaImage or rgba5551Image; with
     /// `layOut`, the texture's storage is laid out while they are decoded.
     bool readImageFile(const boost::filesystem::path& file, bool layOut = false);

@@ -8,12 +8,14 @@
 #include "utilities/WorldFile.h"
 
 #include "kyrx/glo/PushAttrib.h"
+#include "kyrx/image/GeoTiff.h"
 #include "utilities/XmlElement.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <algorithm>
+#include <cctype>
 
 Chart::Chart()
     : Object(1, 513), texture(GL_TEXTURE_2D, GL_RGBA8), rows(0), columns(0), pixelSizeX(0), pixelSizeY(0),
@@ -57,6 +59,22 @@ bool Chart::readWorldFile(const boost::filesystem::path& path)
     return true;
 }
 
+bool Chart::placeByTags(const boost::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    double t[6];
+    if ((extension != ".tif" && extension != ".tiff") || !kyrx::image::GeoTiff::Placement(path, t) || t[1] == 0 ||
+        t[5] == 0)
+        return false;
+    // As a world file's: the rotation terms are not used.
+    pixelSizeX = t[1];
+    pixelSizeY = t[5];
+    SetPosition(t[0], t[3], 0);
+    return true;
+}
+
 bool Chart::readPicture(const boost::filesystem::path& path)
 {
     if (path.empty()) {
@@ -89,12 +107,14 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
         a = node.GetFirstAttribute("worldfile");
         if (a && !a.Value().empty()) worldPath = SceneFile::Resolve(dir, a.Value());
     }
-    if (worldPath.empty()) {
+    // Without a world file, a GeoTIFF lies where its own tags place it.
+    const bool placedByTags = worldPath.empty() && placeByTags(imagePath);
+    if (worldPath.empty() && !placedByTags) {
         reportError("Chart::LoadXML - world file filename error\n");
         delete this;
         return nullptr;
     }
-    if (!readWorldFile(worldPath) || !readPicture(imagePath)) {
+    if ((!placedByTags && !readWorldFile(worldPath)) || !readPicture(imagePath)) {
         delete this;
         return nullptr;
     }
@@ -115,12 +135,14 @@ void Chart::SaveXMLattributes(XmlElement& element, const boost::filesystem::path
 {
     Object::SaveXMLattributes(element, dir);
     element.set("imagefile", SceneFile::SavedName(dir, imageFile).string());
-    element.set("worldfile", SceneFile::SavedName(dir, worldFile).string());
+    // A GeoTIFF placed by its own tags has no world file.
+    if (!worldFile.empty())
+        element.set("worldfile", SceneFile::SavedName(dir, worldFile).string());
 }
 
 std::string Chart::SaveXMLrefusal() const
 {
-    return worldFile.empty() ? "it has no picture and world file" : std::string();
+    return imageFile.empty() ? "it has no picture and world file" : std::string();
 }
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,9 @@ public:
 
 private:
     bool readWorldFile(const boost::filesystem::path& path);
+    /// Places the chart by the picture's GeoTIFF tags; false for a picture
+    /// that is no TIFF or has no placement of its own.
+    bool placeByTags(const boost::filesystem::path& path);
     bool readPicture(const boost::filesystem::path& path);
 
     kyrx::glo::Texture texture;

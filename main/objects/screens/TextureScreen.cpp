@@ -33,7 +33,10 @@
 #include "kyrx/XmlBase.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
+#include "kyrx/image/GeoTiff.h"
 #include "kyrx/netcdf/TimeUnits.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <GL/glew.h>
 
@@ -405,7 +408,7 @@ void TextureScreen::adjustSize(boost::shared_ptr<TextureMap>& handle)
 bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const boost::filesystem::path& path)
 {
     const std::string e = lowerExtension(path);
-    if (e == ".jgw" || e == ".tfw" || e == ".pgw") {
+    if (e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld") {
         bool opened = false;
         const WorldFile world = WorldFile::read(path, &opened);
         if (opened) {
@@ -434,6 +437,26 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
             // file as well, so the screen shows no picture: say why.
             reportError("World file " + path.string() + " " + fault + "; the screen shows no picture");
             pixelSizeX = pixelSizeY = noNumber;
+        }
+    }
+    double t[6];
+    if ((e == ".tif" || e == ".tiff") && kyrx::image::GeoTiff::Placement(path, t)) {
+        // A GeoTIFF lies where a world file beside it places it, else where
+        // its own tags do, as it would by a world file.
+        for (const char* worldExtension : {".tfw", ".wld"}) {
+            boost::filesystem::path beside = path;
+            beside.replace_extension(worldExtension);
+            boost::system::error_code failed;
+            if (boost::filesystem::is_regular_file(beside, failed))
+                return readWorldFile(handle, beside);
+        }
+        if (t[2] == 0 && t[4] == 0) {
+            pixelSizeX = static_cast<float>(t[1]);
+            pixelSizeY = static_cast<float>(t[5]);
+            pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
+            SetPosition(t[0], t[3], 0);
+            georeferenced = true;
+            panels = 1;
         }
     }
     const bool ok = setTextureFile(path, handle);

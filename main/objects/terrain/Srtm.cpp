@@ -117,9 +117,10 @@ void Srtm::computeNormals(const short* h, short* n, int from, int to)
         short* out = n + 3 * static_cast<std::size_t>(r) * columns;
         for (int c = 0; c + 1 < columns; ++c) {
             // Rows run southwards, so a surface falling to the south (its
-            // southern sample lower) leans its normal towards -y.
-            int b = row[c] - row[c + 1];
-            int a = south[c] - row[c];
+            // southern sample lower) leans its normal towards -y. A void
+            // neighbour gives no slope.
+            int b = isVoid(row[c]) || isVoid(row[c + 1]) ? 0 : row[c] - row[c + 1];
+            int a = isVoid(row[c]) || isVoid(south[c]) ? 0 : south[c] - row[c];
             double len = std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b + 1000000.0);
             out[3 * c] = static_cast<short>(static_cast<int>(b / len * 32767));
             out[3 * c + 1] = static_cast<short>(static_cast<int>(a / len * 32767));
@@ -227,16 +228,24 @@ int Srtm::Load()
         bands.emplace_back([this, first, end] { computeNormals(samples.data(), normals.data(), first, end); });
     }
     for (std::thread& b : bands) b.join();
-    // The box, for framing and culling: the projected corners and heights.
-    auto minmax = std::minmax_element(samples.begin(), samples.end());
+    // The box, for framing and culling: the projected corners and the
+    // heights that are there (0 for a tile of voids alone).
+    short lowest = 0, highest = 0;
+    bool any = false;
+    for (short h : samples) {
+        if (isVoid(h)) continue;
+        if (!any || h < lowest) lowest = h;
+        if (!any || h > highest) highest = h;
+        any = true;
+    }
     bbox.reset();
     for (int k = 0; k < 4; ++k) {
         std::size_t i = static_cast<std::size_t>(k & 1 ? rowCount - 1 : 0) * columns + (k & 2 ? columns - 1 : 0);
-        kyrx::Point<double> p(origin[0] + vertices[2 * i], origin[1] + vertices[2 * i + 1], *minmax.first);
+        kyrx::Point<double> p(origin[0] + vertices[2 * i], origin[1] + vertices[2 * i + 1], lowest);
         if (k == 0) bbox.set(p);
         bbox.expand(p);
     }
-    bbox.top = *minmax.second;
+    bbox.top = highest;
     reportNotice("done!");
     registerLabel();
     return 0;
@@ -255,10 +264,19 @@ int Srtm::lowResSkip(float detail, double pixelSize, bool recording)
 
 void Srtm::strip(int a, int b, int skip)
 {
-    glBegin(GL_QUAD_STRIP);
+    // A pair of samples with a void ends the strip, which begins again at
+    // the next pair without one: no quad touches a void.
+    bool open = false;
     auto pair = [&](int c) {
-        for (int r : {a, b}) {
-            std::size_t i = static_cast<std::size_t>(r) * columns + c;
+        const std::size_t ia = static_cast<std::size_t>(a) * columns + c, ib = static_cast<std::size_t>(b) * columns + c;
+        if (isVoid(samples[ia]) || isVoid(samples[ib])) {
+            if (open) glEnd();
+            open = false;
+            return;
+        }
+        if (!open) glBegin(GL_QUAD_STRIP);
+        open = true;
+        for (std::size_t i : {ia, ib}) {
             glNormal3sv(normals.data() + 3 * i);
             glVertex3f(vertices[2 * i], vertices[2 * i + 1], samples[i]);
         }
@@ -268,7 +286,7 @@ void Srtm::strip(int a, int b, int skip)
     for (; c < columns; c += skip) pair(c);
     // The eastern edge closes the strip when the step passes it.
     if (c - skip < columns - 1) pair(columns - 1);
-    glEnd();
+    if (open) glEnd();
     ++stripsDrawn;
 }
 

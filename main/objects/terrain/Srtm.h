@@ -11,11 +11,15 @@
 /// northern edge, the north-west corner named by the file (w140n40: 140° W,
 /// 40° N). The whole tile is projected into the scene's map projection once
 /// when it loads and then drawn as a shaded surface: coarse strips in the
-/// low-resolution pass, one full row per high-resolution pass.
+/// low-resolution pass, one full row per high-resolution pass. Voids
+/// (-32768) are missing cells: nothing is drawn where one lies.
 class Srtm : public Object {
 public:
     static const int columns = 4800;
     static const int rowCount = 6000;
+    /// The height of a void, where the tile has no data.
+    static const short voidHeight = -32768;
+    static bool isVoid(short height) { return height == voidHeight; }
 
     Srtm();
     ~Srtm() override;
@@ -40,8 +44,9 @@ public:
     /// whether the window records a movie.
     static int lowResSkip(float detail, double pixelSize, bool recording);
     /// Normals of rows [from, to) of a heights array of columns x rows
-    /// samples: (h - hE, hS - h, 1000) / length, times 32767, truncated;
-    /// the last column copies its western neighbour.
+    /// samples: (h - hE, hS - h, 1000) / length, times 32767, truncated,
+    /// a difference with a void taken as 0; the last column copies its
+    /// western neighbour.
     static void computeNormals(const short* samples, short* normals, int from, int to);
     /// Projects the grid's vertices (relative to the origin) from the
     /// tile's reference into the scene's, in batches side by side; false

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace kyrx;
 using namespace kyrx::imagetest;
 
@@ -71,21 +74,57 @@ TEST_F(Jpeg, GreyAndColourFilesLoadInTheirRowOrder)
 }
 
 // Decoded straight to RGBA, grey and colour files give the pixels of their
-// own loads with alpha 255; CMYK has no such decoding.
+// own loads with alpha 255.
 TEST_F(Jpeg, StraightRgbaLoadsAreTheGreyAndColourLoadsWidened)
 {
     EXPECT_EQ(Bytes(*image::JPEG(grey).LoadRGBA8()), Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(grey).LoadL8())));
     EXPECT_EQ(Bytes(*image::JPEG(colour).LoadRGBA8()), Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(colour).LoadRGB8())));
-    EXPECT_EQ(FailureOf([&] { image::JPEG(cmyk).LoadRGBA8(); }), "Unsupported Jpeg format");
     EXPECT_EQ(FailureOf([&] { image::JPEG(dir / "missing.jpg").LoadRGBA8(); }), "File not found");
 }
 
-TEST_F(Jpeg, OtherColourSpacesAndMismatchedLoadersAreRefused)
+// CMYK pictures (tests/data/images/cmyk): ImageMagick's, which it writes
+// as YCCK with Adobe's marker, and GDAL's, plain CMYK without one, both
+// holding their inks inverted as Adobe's programs do. Each loads as
+// ImageMagick converts it to sRGB (the .png beside it), to a unit or two,
+// opaque; through the typed loads too, and line by line as it decodes.
+TEST(JpegCmyk, CmykPicturesLoadAsImageMagickConvertsThem)
 {
-    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cmyk); }), "Unsupported Jpeg format");
-    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<L8>>>(cmyk); }), "Unsupported Jpeg format");
-    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGBA5_5_5_1>>>(cmyk); }),
-              "Unsupported Jpeg format");
+    const fs::path data = fs::path(KYRX_TESTDATA) / "images" / "cmyk";
+    for (const char* name : {"magick", "gdal"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = data / (std::string(name) + ".jpg");
+        EXPECT_EQ(image::info(file).format, "CMYK8");
+        TypedImage<Pixel<RGB8>> reference = image::load<TypedImage<Pixel<RGB8>>>(data / (std::string(name) + ".png"));
+        std::uint32_t told = 0;
+        Raster<Pixel<RGBA8>>::Ptr loaded =
+            image::JPEG(file).LoadRGBA8(image::SizeKnown(), [&](void const* pixels, std::uint32_t lines) {
+                // Each line told is converted already: opaque.
+                ASSERT_TRUE(pixels);
+                const Pixel<RGBA8>* row = static_cast<const Pixel<RGBA8>*>(pixels) + std::size_t(8 - lines) * 16;
+                EXPECT_EQ(int(row[0][3]), 255);
+                told = lines;
+            });
+        EXPECT_EQ(told, 8u);
+        ASSERT_EQ(loaded->GetColumns(), 16u);
+        ASSERT_EQ(loaded->GetRows(), 8u);
+        int worst = 0;
+        for (unsigned y = 0; y < 8; ++y)
+            for (unsigned x = 0; x < 16; ++x) {
+                const Pixel<RGBA8>& p = loaded->GetRow(y)[x];
+                const Pixel<RGB8>& q = reference.GetRaster().GetRow(y)[x];
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(p[c]) - int(q[c])));
+                EXPECT_EQ(int(p[3]), 255);
+            }
+        EXPECT_LE(worst, 2);
+        TypedImage<Pixel<RGBA8>> typed = image::load<TypedImage<Pixel<RGBA8>>>(file);
+        EXPECT_EQ(Bytes(typed.GetRaster()), Bytes(*loaded));
+        EXPECT_NO_THROW(image::load<TypedImage<Pixel<RGBA5_5_5_1>>>(file));
+        EXPECT_NO_THROW(image::load<TypedImage<Pixel<L8>>>(file));
+    }
+}
+
+TEST_F(Jpeg, MismatchedLoadersAreRefused)
+{
     // Four components never go into three-byte rows.
     EXPECT_EQ(FailureOf([&] { image::JPEG(cmyk).LoadRGB8(); }), "Not an RGB image: " + cmyk.native());
     EXPECT_EQ(FailureOf([&] { image::JPEG(colour).LoadL8(); }),
@@ -165,8 +204,8 @@ TEST_F(Jpeg, WrittenGreyAndColourFilesReadBack)
 
 // A straight RGBA load tells its size once the header is accepted and
 // before the pixels: also for a file whose coded data is cut, never for one
-// whose header does not read or whose colour space is refused. Then it tells
-// each line as it is decoded.
+// whose header does not read. Then it tells each line as it is decoded, a
+// CMYK one once it is RGBA.
 TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCome)
 {
     fs::path noisy = dir / "noisy.jpg", cut = dir / "cut.jpg", header = dir / "header.jpg";
@@ -180,7 +219,7 @@ TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCom
         std::uint32_t width, height;
         bool loads;
     } cases[] = {{colour, 1, 40, 24, true},  {grey, 1, 40, 24, true},   {noisy, 1, 256, 128, true},
-                 {cut, 1, 256, 128, false},  {header, 0, 0, 0, false}, {cmyk, 0, 0, 0, false}};
+                 {cut, 1, 256, 128, false},  {header, 0, 0, 0, false}, {cmyk, 1, 40, 24, true}};
     for (auto const& c : cases) {
         int tellings = 0;
         std::uint32_t w = 0, h = 0;
@@ -202,7 +241,7 @@ TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCom
 
     // Every line is told once, in file order, as soon as it is final: the
     // line copied when it is told is the one the raster ends with.
-    for (fs::path const& file : {colour, noisy}) {
+    for (fs::path const& file : {colour, noisy, cmyk}) {
         std::uint32_t told = 0, height = 0, columns = 0;
         void const* where = nullptr;
         bool inOrder = true;
@@ -246,4 +285,46 @@ TEST_F(Jpeg, StraightRgbaLoadsTellTheirSizeBeforeThePixelsAndTheirLinesAsTheyCom
     EXPECT_LT(told[told.size() - 2], 128u);
     EXPECT_EQ(told.back(), 0u);
     EXPECT_FALSE(withPixels);
+}
+
+// Photos carry the way they are held in their EXIF orientation (an APP1
+// segment, in either byte order): tests/data/images/exif holds an 8 x 6
+// picture of four coloured quarters with orientations 3, 5, 6 and 8 and
+// none, and ImageMagick's -auto-orient of each beside it (.png). Each
+// loads, and tells its size and its lines, as the picture it shows; the
+// one without stays as stored, byte for byte as the file's own decoding.
+TEST(JpegExif, PhotosLoadTheWayUpTheirOrientationSays)
+{
+    const fs::path data = fs::path(KYRX_TESTDATA) / "images" / "exif";
+    for (const char* name : {"turned3", "turned5", "turned6", "turned8", "upright"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = data / (std::string(name) + ".jpg");
+        TypedImage<Pixel<RGB8>> reference = image::load<TypedImage<Pixel<RGB8>>>(data / (std::string(name) + ".png"));
+        const unsigned w = reference.GetRaster().GetColumns(), h = reference.GetRaster().GetRows();
+        const image::Info info = image::info(file);
+        EXPECT_EQ(info.width, w);
+        EXPECT_EQ(info.height, h);
+        std::uint32_t knownW = 0, knownH = 0, told = 0;
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::JPEG(file).LoadRGBA8(
+            [&](std::uint32_t width, std::uint32_t height) { knownW = width, knownH = height; },
+            [&](void const* pixels, std::uint32_t lines) {
+                ASSERT_TRUE(pixels);
+                told = lines;
+            });
+        EXPECT_EQ(knownW, w);
+        EXPECT_EQ(knownH, h);
+        EXPECT_EQ(told, h);
+        ASSERT_EQ(loaded->GetColumns(), w);
+        ASSERT_EQ(loaded->GetRows(), h);
+        int worst = 0;
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(loaded->GetRow(y)[x][c]) - int(reference.GetRaster().GetRow(y)[x][c])));
+        EXPECT_LE(worst, 3);
+        TypedImage<Pixel<RGBA8>> typed = image::load<TypedImage<Pixel<RGBA8>>>(file);
+        EXPECT_EQ(Bytes(typed.GetRaster()), Bytes(*loaded));
+    }
+    EXPECT_EQ(Bytes(*image::JPEG(data / "upright.jpg").LoadRGBA8()),
+              Bytes(Raster<Pixel<RGBA8>>(*image::JPEG(data / "upright.jpg").LoadRGB8())));
 }

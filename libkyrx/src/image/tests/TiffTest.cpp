@@ -630,3 +630,43 @@ TEST(Tiff, UnspecifiedExtraSamplesAreNoAlpha)
         EXPECT_EQ(WorstFromRamp(*loaded, c.greyBand), 0);
     }
 }
+
+// A GeoTIFF's no-data value (GDAL's GDAL_NODATA tag) marks empty cells:
+// they load fully transparent, and every other pixel loads as it does
+// without the tag. nodata.tif (tests/data/geotiff) holds Int16 heights,
+// -9999 in its western half; GDAL copies of it, tiled and as three byte
+// bands in separate planes, say the same; a pixel of three bands is empty
+// where all three hold the value.
+TEST(Tiff, NoDataCellsOfGeoTiffsLoadTransparent)
+{
+    if (Shell("gdal_translate --version >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "GDAL's gdal_translate is needed (package gdal-bin)";
+    TempDir dir;
+    const fs::path heights = fs::path(KYRX_TESTDATA) / "geotiff" / "nodata.tif";
+    ASSERT_NE(Capture("gdalinfo " + Quote(heights)).find("NoData Value=-9999"), std::string::npos);
+    ASSERT_EQ(Shell("gdal_translate -q -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 " + Quote(heights) + " " +
+                    Quote(dir / "tiled.tif")),
+              0);
+    ASSERT_EQ(Shell("gdal_translate -q -ot Byte -scale -9999 16000 0 255 -b 1 -b 1 -b 1 -a_nodata 0 "
+                    "-co PHOTOMETRIC=RGB -co INTERLEAVE=BAND " +
+                    Quote(heights) + " " + Quote(dir / "planes.tif")),
+              0);
+    for (fs::path const& file : {heights, dir / "tiled.tif", dir / "planes.tif"}) {
+        SCOPED_TRACE(file.string());
+        ASSERT_EQ(Shell("gdal_translate -q -a_nodata none " + Quote(file) + " " + Quote(dir / "untagged.tif")), 0);
+        Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
+        Raster<Pixel<RGBA8>>::Ptr untagged = image::Tiff(dir / "untagged.tif").LoadRGBA8();
+        ASSERT_EQ(loaded->GetColumns(), 8u);
+        ASSERT_EQ(loaded->GetRows(), 6u);
+        for (unsigned y = 0; y < 6; ++y)
+            for (unsigned x = 0; x < 8; ++x) {
+                const Pixel<RGBA8>& p = loaded->GetRow(y)[x];
+                const Pixel<RGBA8>& q = untagged->GetRow(y)[x];
+                EXPECT_EQ(int(q[3]), 255);
+                EXPECT_EQ(int(p[3]), x < 4 ? 0 : 255) << x << " " << y;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(int(p[c]), int(q[c])) << x << " " << y;
+            }
+    }
+}
+

@@ -96,3 +96,62 @@ data:
     EXPECT_EQ(2u, Packing(var).UnpackAll(times));
     EXPECT_DOUBLE_EQ(32767.5, times[1]);
 }
+
+// CF's valid_range, or valid_min and valid_max each alone, bound the stored
+// values (before unpacking, of an unsigned variable its unsigned ones):
+// those outside are missing, the bounds themselves are values. valid_range
+// wins over the other two; bounds given as text are passed over. Floats
+// and doubles read alike.
+TEST(NetcdfPacking, ValuesOutsideTheValidRangeAreEmpty)
+{
+    kyrx_test::NetcdfFolder folder;
+    const std::string path = folder.generate(R"(netcdf v {
+dimensions: n = 5 ;
+variables:
+  float range(n) ; range:valid_range = -1.f, 1.f ;
+  short packed(n) ; packed:scale_factor = 10. ; packed:valid_min = 0s ; packed:valid_max = 2s ;
+  int low(n) ; low:valid_min = 0 ;
+  double high(n) ; high:valid_max = 0. ;
+  float both(n) ; both:valid_range = 0.f, 4.f ; both:valid_min = 2.f ; both:valid_max = 3.f ;
+  byte u(n) ; u:_Unsigned = "true" ; u:valid_range = 10b, -56b ;
+  float text(n) ; text:valid_range = "0, 1" ;
+data:
+  range = -1.5, -1, 0, 1, 1.5 ;
+  packed = -1, 0, 1, 2, 3 ;
+  low = -1, 0, 1, 2, 3 ;
+  high = -1, 0, 1, 2, 3 ;
+  both = -1, 0, 1, 4, 5 ;
+  u = 5, 10, -56, -55, -1 ;
+  text = -1, 0, 1, 2, 3 ;
+}
+)",
+                                             "v.nc");
+    ASSERT_FALSE(path.empty());
+    kyrx::netcdf::File v(path);
+    const float e = NAN;
+    struct {
+        const char* name;
+        std::vector<float> values;
+    } const cases[] = {
+        {"range", {e, -1, 0, 1, e}},   {"packed", {e, 0, 10, 20, e}}, {"low", {e, 0, 1, 2, 3}},
+        {"high", {-1, 0, e, e, e}},    {"both", {e, 0, 1, 4, e}},     {"u", {e, 10, 200, e, e}},
+        {"text", {-1, 0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> read = unpacked(v, c.name, 5);
+        std::vector<double> doubles(5);
+        kyrx::netcdf::Var var = v.GetVar(c.name);
+        var.Get(doubles);
+        Packing(var).UnpackAll(doubles);
+        for (int i = 0; i < 5; ++i) {
+            if (std::isnan(c.values[i])) {
+                EXPECT_TRUE(std::isnan(read[i])) << i << ": " << read[i];
+                EXPECT_TRUE(std::isnan(doubles[i])) << i << ": " << doubles[i];
+            } else {
+                EXPECT_FLOAT_EQ(c.values[i], read[i]) << i;
+                EXPECT_DOUBLE_EQ(c.values[i], doubles[i]) << i;
+            }
+        }
+    }
+}

@@ -13,6 +13,8 @@
 #include "kyrx/testsupport/GLTest.h"
 #include "kyrx/testsupport/TempFolder.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +132,115 @@ TEST_F(ImageFiles, WorldFilesPlaceTheImageWhereGdalDoes)
         EXPECT_NEAR(utm.getOriginY() + utm.getExtentY(), std::max(south, north), 1e-6);
         std::remove(folder.file("utm.tif").c_str());
     }
+}
+
+// Loads the 8 x 6 picture of the file (tests/data) and expects it at
+// gdalinfo's corners, (1000, 2000) to (2000, 2750), without a word on its
+// world file or its TIFF tags.
+void expectPlacedAsGdalSays(const boost::filesystem::path& file)
+{
+    SCOPED_TRACE(file.string());
+    ImageMap map;
+    map.SetFilename(file);
+    ReportCatcher caught;
+    ASSERT_EQ(map.Load(), 0) << caught.all();
+    EXPECT_EQ(map.GetWidth(), 8);
+    EXPECT_DOUBLE_EQ(map.getOriginX(), 1000);
+    EXPECT_DOUBLE_EQ(map.getOriginY(), 2000);
+    EXPECT_FLOAT_EQ(map.getExtentX(), 1000);
+    EXPECT_FLOAT_EQ(map.getExtentY(), 750);
+    EXPECT_FLOAT_EQ(map.getPixelSizeY(), 125);
+    EXPECT_EQ(caught.errors.find("TIFF"), std::string::npos) << caught.errors;
+    EXPECT_EQ(caught.errors.find("World file"), std::string::npos) << caught.errors;
+}
+
+// GeoTIFFs named by themselves lie where their own tags place them, at
+// gdalinfo's corners (1000, 2000) to (2000, 2750) for each of the three
+// forms GDAL writes (tests/data/geotiff); a world file beside one places
+// it instead, and a TIFF without tags stays a plain picture.
+TEST_F(ImageFiles, GeoTiffsWithoutWorldFilesArePlacedByTheirTags)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "geotiff";
+    for (const char* name : {"placed.tif", "point.tif", "southup.tif"})
+        expectPlacedAsGdalSays(data / name);
+    // The same picture with a world file beside it that moves it 500 east.
+    boost::filesystem::copy_file(data / "placed.tif", folder / "beside.tif");
+    folder.write("beside.tfw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
+    ImageMap beside;
+    beside.SetFilename(folder / "beside.tif");
+    ASSERT_EQ(beside.Load(), 0);
+    EXPECT_DOUBLE_EQ(beside.getOriginX(), 1500);
+    EXPECT_DOUBLE_EQ(beside.getOriginY(), 2000);
+    if (!need("convert"))
+        return;
+    picture(folder, "plain.tif", 20, 10);
+    ImageMap plain;
+    plain.SetFilename(folder / "plain.tif");
+    ASSERT_EQ(plain.Load(), 0);
+    EXPECT_DOUBLE_EQ(plain.getOriginX(), 0);
+    EXPECT_DOUBLE_EQ(plain.getOriginY(), 0);
+    EXPECT_FLOAT_EQ(plain.getExtentX(), 20);
+}
+
+// World files named .wld, as GDAL writes them beside PNG and JPEG pictures
+// (tests/data/worldfiles): the picture of the same name is found, whatever
+// its format, and placed at gdalinfo's corners, (1000, 2000) to (2000,
+// 2750), and its size is probed.
+TEST_F(ImageFiles, WldWorldFilesPlaceThePictureOfTheirName)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "worldfiles";
+    for (const char* name : {"map.wld", "photo.wld"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ImageMap::imageFileOf(data / name).extension(), std::string(name) == "map.wld" ? ".png" : ".jpg");
+        expectPlacedAsGdalSays(data / name);
+        ImageMap map;
+        map.SetFilename(data / name);
+        map.InitDims();
+        EXPECT_EQ(map.GetWidth(), 8);
+        EXPECT_EQ(map.GetHeight(), 6);
+    }
+    // Named by its own world file, which moves it 500 east, the picture is
+    // placed by that, a .wld beside it notwithstanding.
+    boost::filesystem::copy_file(data / "map.png", folder / "map.png");
+    boost::filesystem::copy_file(data / "map.wld", folder / "map.wld");
+    folder.write("map.pgw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
+    ImageMap own;
+    own.SetFilename(folder / "map.pgw");
+    ASSERT_EQ(own.Load(), 0);
+    EXPECT_DOUBLE_EQ(own.getOriginX(), 1500);
+    // Without a picture of its name, a .wld fails the load.
+    folder.write("lone.wld", "1\n0\n0\n-1\n0\n0\n");
+    ImageMap lone;
+    lone.SetFilename(folder / "lone.wld");
+    ReportCatcher caught;
+    EXPECT_EQ(lone.Load(), 1);
+    EXPECT_NE(caught.all().find("Error loading image"), std::string::npos) << caught.all();
+}
+
+// A phone photo named as a plain picture is probed and loaded the way up
+// its EXIF orientation says: tests/data/images/exif/turned6.jpg stores 8 x
+// 6 pixels to be seen turned a quarter clockwise, 6 wide and 8 high.
+TEST_F(ImageFiles, PhotosAreMeasuredAndLoadedTheWayUpTheyAreSeen)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "images" / "exif";
+    for (const char* name : {"turned6.jpg", "turned8.jpg"}) {
+        SCOPED_TRACE(name);
+        ImageMap probed;
+        probed.SetFilename(data / name);
+        probed.InitDims();
+        EXPECT_EQ(probed.GetWidth(), 6);
+        EXPECT_EQ(probed.GetHeight(), 8);
+        ImageMap loaded;
+        loaded.SetFilename(data / name);
+        ASSERT_EQ(loaded.Load(), 0);
+        EXPECT_EQ(loaded.GetWidth(), 6);
+        EXPECT_FLOAT_EQ(loaded.getExtentY(), 8);
+    }
+    ImageMap upright;
+    upright.SetFilename(data / "upright.jpg");
+    upright.InitDims();
+    EXPECT_EQ(upright.GetWidth(), 8);
+    EXPECT_EQ(upright.GetHeight(), 6);
 }
 
 TEST_F(ImageFiles, WorldFileFailuresAndRepeat)

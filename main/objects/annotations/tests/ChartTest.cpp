@@ -13,6 +13,7 @@
 #include "objects/ObjectTypes.h"
 #include "objects/annotations/Reference.h"
 #include "objects/terrain/Tarn.h"
+#include "utilities/XmlElement.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,43 @@ TEST_F(ChartFiles, TheWorldFilePlacesThePictureWhereGdalReadsIt)
         }
         delete chart;
     }
+}
+
+// A chart of a GeoTIFF without a world file lies where the picture's own
+// tags place it (tests/data/geotiff: (1000, 2000) to (2000, 2750) as
+// gdalinfo gives them, north up and stored south up), and is saved
+// without a world file; a world file named beside it still wins. A
+// picture of no place of its own still needs one.
+TEST_F(ChartFiles, GeoTiffsWithoutWorldFilesArePlacedByTheirTags)
+{
+    const boost::filesystem::path data = boost::filesystem::path(KYRX_TESTDATA) / "geotiff";
+    struct {
+        const char* file;
+        double y;
+    } const cases[] = {{"placed.tif", 2750}, {"southup.tif", 2000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Chart* chart = load("imagefile=\"" + (data / c.file).string() + "\"");
+        ASSERT_NE(chart, nullptr);
+        const BBox box = chart->GetBoundingBox();
+        EXPECT_DOUBLE_EQ(box.west, 1000);
+        EXPECT_DOUBLE_EQ(box.east, 2000);
+        EXPECT_DOUBLE_EQ(box.south, 2000);
+        EXPECT_DOUBLE_EQ(box.north, 2750);
+        EXPECT_DOUBLE_EQ(chart->GetPosition(0), 1000);
+        EXPECT_DOUBLE_EQ(chart->GetPosition(1), c.y);
+        EXPECT_EQ(chart->SaveXMLrefusal(), "");
+        XmlElement element("Object");
+        chart->SaveXMLattributes(element, folder.path());
+        EXPECT_FALSE(element.has("worldfile"));
+        EXPECT_TRUE(element.has("imagefile"));
+        delete chart;
+    }
+    folder.write("east.tfw", "125\n0\n0\n-125\n1562.5\n2687.5\n");
+    Chart* moved = load("imagefile=\"" + (data / "placed.tif").string() + "\" worldfile=\"east.tfw\"");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_DOUBLE_EQ(moved->GetPosition(0), 1500);
+    delete moved;
 }
 
 TEST_F(ChartFiles, UnusableWorldFilesAndPicturesAreRefusedWithTheirMessage)

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,6 +41,16 @@ struct Counts {
     long red = 0, green = 0, blue = 0;
     double redX = 0, greenX = 0;
 };
+
+// The shot of the main view as it first stands with the working folder's
+// scene.kyx.
+Shot photographScene(ProgramRun& run)
+{
+    Shot shot;
+    if (PictureTools::photographScene(run, "scene.kyx"))
+        EXPECT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    return shot;
+}
 
 Counts count(const Shot& shot)
 {
@@ -215,12 +227,13 @@ whenReady {
 // by screens over a grid: the picture's first rows, blue, lie at the north
 // of the first and at the south of the second; a BigTIFF and a JPEG that
 // begins with Adobe's marker (cjpeg -rgb), which the probe of sizes does
-// not know, lie as their twins. A turned world file says that the screen
-// shows no picture.
+// not know, lie as their twins, and so do a CMYK JPEG, a PNG placed by a
+// .wld world file and GeoTIFFs placed by their own tags. A turned world
+// file says that the screen shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
     REQUIRE_PROGRAM();
-    if (!PictureTools::need("gdal_translate") || !PictureTools::need("cjpeg"))
+    if (!PictureTools::need("gdal_translate") || !PictureTools::need("cjpeg") || !PictureTools::need("convert"))
         return;
     ProgramRun run;
     run.ownDisplay = true;
@@ -240,29 +253,40 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         {"down", "1000 2000 1400 2300", false, ""},
         {"big", "1000 2300 1400 2000", true, "-co BIGTIFF=YES "},
         {"adobe", "", true, ""},
+        // A CMYK JPEG as ImageMagick writes it.
+        {"cmyk", "", true, ""},
+        // A PNG whose world file GDAL names .wld.
+        {"wld", "1000 2300 1400 2000", true, "-of PNG -co WORLDFILE=YES "},
+        // GeoTIFFs without world files, named by themselves, north up and
+        // south up (the second placed by a model transformation).
+        {"tagsup", "1000 2300 1400 2000", true, ""},
+        {"tagsdown", "1000 2000 1400 2300", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
+        const bool tags = name.compare(0, 4, "tags") == 0;
         if (name == "adobe") {
             ASSERT_TRUE(PictureTools::run("cjpeg -rgb " + run.path("work/band.ppm") + " > " + run.path("work/adobe.jpg")));
             run.write("work/adobe.jgw", "10\n0\n0\n-10\n1005\n2295\n");
+        } else if (name == "cmyk") {
+            ASSERT_TRUE(PictureTools::run("convert " + run.path("work/band.ppm") + " -colorspace CMYK " +
+                                          run.path("work/cmyk.jpg")));
+            run.write("work/cmyk.jgw", "10\n0\n0\n-10\n1005\n2295\n");
         } else {
-            ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q -co TFW=YES ") + c.options + "-a_ullr " + c.corners +
-                                          " " + run.path("work/band.ppm") + " " + run.path("work/" + name + ".tif")));
+            ASSERT_TRUE(PictureTools::run(std::string("gdal_translate -q ") + (tags ? "" : "-co TFW=YES ") + c.options +
+                                          "-a_ullr " + c.corners +
+                                          " " + run.path("work/band.ppm") + " " +
+                                          run.path("work/" + name + (name == "wld" ? ".png" : ".tif"))));
         }
-        run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name +
-                                        (name == "adobe" ? ".jgw" : ".tfw") + "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
-        run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
-whenReady {
-    photograph shot.png
-    ky exit
-}
-)");
-        ASSERT_EQ(run.run({"scene.kyx"}), 0) << run.out << run.err;
+        const std::string world = name == "adobe" || name == "cmyk" ? ".jgw"
+            : name == "wld"                                         ? ".wld"
+            : tags                                                  ? ".tif"
+                                                                    : ".tfw";
+        run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"" + name + world +
+                                        "\" load=\"1\"/><Object filename=\"grid.tarn\"/></KY>\n");
+        const Shot shot = photographScene(run);
         EXPECT_EQ(run.err.find("Pk_Raster"), std::string::npos) << run.err;
-        Shot shot;
-        ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
         // Mean raster rows (row 0 at the bottom of the view) of blue and red.
         const auto& raster = shot.GetRaster();
         long blue = 0, red = 0;
@@ -447,6 +471,41 @@ Spot spot(const Shot& shot, Test test)
         s.south = std::min(s.south, y), s.north = std::max(s.north, y);
     });
     return s;
+}
+
+// A phone photo on an upright screen stands the way up its EXIF
+// orientation says: tests/data/images/exif/turned6.jpg stores four
+// quarters, red at the top left, green at the top right, blue at the
+// bottom left, white at the bottom right, to be seen turned a quarter
+// clockwise: blue at the top left, red at the top right, green below red.
+TEST(ImageProgram, PhotosStandOnScreensTheWayUpTheyWereTaken)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    std::ifstream photo(std::string(KYRX_TESTDATA) + "/images/exif/turned6.jpg", std::ios::binary);
+    run.write("work/photo.jpg", std::string(std::istreambuf_iterator<char>(photo), {}));
+    run.write("work/scene.kyx", "<KY><Object type=\"TextureScreen\" texturefile=\"photo.jpg\" load=\"1\"/></KY>\n");
+    const Shot shot = photographScene(run);
+    // Mean columns and rows (row 0 at the bottom) of each colour.
+    struct Mean {
+        long n = 0;
+        double x = 0, y = 0;
+    } red, green, blue;
+    PictureTools::eachPixel(shot.GetRaster(), [&](int x, int y, int r, int g, int b) {
+        Mean* m = r > 120 && g < 60 && b < 60 ? &red : g > 120 && r < 60 && b < 60 ? &green
+            : b > 120 && r < 60 && g < 60                                          ? &blue
+                                                                                   : nullptr;
+        if (m) ++m->n, m->x += x, m->y += y;
+    });
+    for (Mean* m : {&red, &green, &blue}) {
+        ASSERT_GT(m->n, 500) << run.err;
+        m->x /= m->n, m->y /= m->n;
+    }
+    EXPECT_GT(red.x, blue.x + 20) << "red right of blue";
+    EXPECT_NEAR(red.y, blue.y, 10) << "both at the top";
+    EXPECT_GT(red.y, green.y + 20) << "green below red";
+    EXPECT_NEAR(red.x, green.x, 10);
 }
 
 } // namespace

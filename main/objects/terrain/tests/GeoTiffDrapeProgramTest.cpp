@@ -2,7 +2,8 @@
 // with its world file loads without a word from the picture library, a
 // signed 16-bit one shows its dark and bright halves as such, and one with
 // a near-infrared band beside its colours shows its colours where the
-// infrared is dark.
+// infrared is dark. GeoTIFFs named by themselves, without a world file,
+// lie where their own tags place them.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -10,6 +11,9 @@
 #include "kyrx/image/TypedImage.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
 
 #include <cstdlib>
 #include <string>
@@ -37,6 +41,29 @@ Tally tally(const Shot& shot, Test test)
 }
 
 bool grey(int r, int g, int b) { return std::abs(r - g) < 8 && std::abs(g - b) < 8; }
+
+// The shot of the grid (grid.tarn in the run's work folder) draped with
+// the texture of the file named, and the program's messages in `err`.
+Shot drapedShot(ProgramRun& run, const std::string& texture, std::string& err)
+{
+    run.write("work/scene.kyx", "<KY>\n<Texture filename=\"" + texture +
+                                    "\" label=\"drape\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
+    Shot shot;
+    PictureTools::photographScene(run, "scene.kyx");
+    err = run.err;
+    EXPECT_NO_THROW(shot.Load(run.path("work/shot.png"))) << texture;
+    return shot;
+}
+
+// Red lies west of green in the shot, each over a good part of it.
+void expectRedWestOfGreen(const Shot& shot)
+{
+    const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
+    const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
+    EXPECT_GT(red.pixels, 2000);
+    EXPECT_GT(green.pixels, 2000);
+    EXPECT_LT(red.meanX, green.meanX);
+}
 
 TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
 {
@@ -66,26 +93,12 @@ TEST(GeoTiffDrapeProgram, GdalPicturesDrapeQuietlyWithTheirSamplesInOrder)
                                   run.path("work/halves.ppm") + " " + run.path("work/infrared.tif")));
     for (const char* name : {"colour", "signed", "infrared"}) {
         SCOPED_TRACE(name);
-        const std::string scene = std::string(name) + ".kyx";
-        run.write("work/" + scene, std::string("<KY>\n<Texture filename=\"") + name +
-                                       ".tfw\" label=\"drape\"/>\n<Object filename=\"grid.tarn\" texture=\"drape\"/>\n</KY>\n");
-        run.write("kyronax/KyronaX.conf", whenReadyScript(2500) + PictureTools::photographScript() + R"(
-whenReady {
-    photograph shot.png
-    ky exit
-}
-)");
-        ASSERT_EQ(run.run({scene}), 0) << run.out << run.err;
-        EXPECT_EQ(run.err.find("Unknown field"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("TIFF"), std::string::npos) << run.err;
-        Shot shot;
-        ASSERT_NO_THROW(shot.Load(run.path("work/shot.png")));
+        std::string err;
+        const Shot shot = drapedShot(run, std::string(name) + ".tfw", err);
+        EXPECT_EQ(err.find("Unknown field"), std::string::npos) << err;
+        EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
         if (std::string(name) != "signed") {
-            const Tally red = tally(shot, [](int r, int g, int b) { return r > 120 && g < 50 && b < 50; });
-            const Tally green = tally(shot, [](int r, int g, int b) { return g > 120 && r < 50 && b < 50; });
-            EXPECT_GT(red.pixels, 2000);
-            EXPECT_GT(green.pixels, 2000);
-            EXPECT_LT(red.meanX, green.meanX);
+            expectRedWestOfGreen(shot);
         } else {
             const Tally dark = tally(shot, [](int r, int g, int b) { return grey(r, g, b) && r > 20 && r < 100; });
             const Tally light = tally(shot, [](int r, int g, int b) { return grey(r, g, b) && r > 140; });
@@ -94,6 +107,103 @@ whenReady {
             // West is left in the framed view.
             EXPECT_LT(dark.meanX, light.meanX);
         }
+    }
+}
+
+// GeoTIFFs made by gdal_translate without world files (tests/data/geotiff):
+// a tie point with a pixel scale, the same marked PixelIsPoint, and a
+// picture stored south up, which GDAL places by a model transformation.
+// Each is red in its western half and green in its eastern half and lies
+// over the grid as gdalinfo places it; named by itself in the scene, it
+// drapes the grid with its halves in order, where without its own
+// placement it would lie at the origin, far from the grid; a chart of it
+// lies over the grid the same way.
+TEST(GeoTiffDrapeProgram, GeoTiffsWithoutWorldFilesLieWhereTheirTagsPlaceThem)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    for (const char* name : {"placed", "point", "southup"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = std::string(name) + ".tif";
+        boost::filesystem::copy_file(boost::filesystem::path(KYRX_TESTDATA) / "geotiff" / picture,
+                                     run.path("work/" + picture),
+                                     boost::filesystem::copy_option::overwrite_if_exists);
+        std::string err;
+        const Shot shot = drapedShot(run, picture, err);
+        EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
+        expectRedWestOfGreen(shot);
+        // A chart of the picture, without a world file, over the grid.
+        run.write("work/scene.kyx", "<KY>\n<Object type=\"Chart\" imagefile=\"" + picture +
+                                        "\"/>\n<Object filename=\"grid.tarn\"/>\n</KY>\n");
+        ASSERT_TRUE(PictureTools::photographScene(run, "scene.kyx"));
+        EXPECT_EQ(run.err.find("Chart::LoadXML"), std::string::npos) << run.err;
+        Shot chart;
+        ASSERT_NO_THROW(chart.Load(run.path("work/shot.png")));
+        expectRedWestOfGreen(chart);
+    }
+}
+
+// A GeoTIFF's empty cells (its GDAL_NODATA value) are hidden as a
+// picture's transparent pixels are: nodata.tif (tests/data/geotiff), Int16
+// heights of -9999, its no-data value, in the western half and 16000 in
+// the eastern, drapes the grid as a PNG does whose western half is
+// transparent and whose eastern half has the heights' grey; drawn as a
+// colour, the empty half would cover the grid in dark grey.
+TEST(GeoTiffDrapeProgram, NoDataCellsAreHiddenAsTransparentPixelsAre)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    boost::filesystem::copy_file(boost::filesystem::path(KYRX_TESTDATA) / "geotiff" / "nodata.tif",
+                                 run.path("work/nodata.tif"));
+    // The grey of 16000 and of -9999 (the high byte with the sign bit
+    // flipped), the second where the picture is transparent.
+    kyrx::TypedImage<kyrx::Pixel<kyrx::RGBA8>> halves(boost::make_shared<kyrx::Raster<kyrx::Pixel<kyrx::RGBA8>>>());
+    halves.GetRaster().Allocate(8, 6);
+    for (unsigned y = 0; y < 6; ++y)
+        for (unsigned x = 0; x < 8; ++x) {
+            const unsigned char g = x < 4 ? 88 : 190;
+            const unsigned char rgba[4] = {g, g, g, static_cast<unsigned char>(x < 4 ? 0 : 255)};
+            for (int k = 0; k < 4; ++k) halves.GetRaster().GetRow(y)[x][k] = rgba[k];
+        }
+    ASSERT_NO_THROW(halves.Save(run.path("work/halves.png")));
+    run.write("work/halves.pgw", "125\n0\n0\n-125\n1062.5\n2687.5\n");
+    std::string err;
+    const Shot transparent = drapedShot(run, "halves.pgw", err);
+    const Shot hidden = drapedShot(run, "nodata.tif", err);
+    EXPECT_EQ(err.find("TIFF"), std::string::npos) << err;
+    const Tally light = tally(hidden, [](int r, int g, int b) { return grey(r, g, b) && r > 140; });
+    EXPECT_GT(light.pixels, 2000);
+    long differing = 0;
+    PictureTools::eachPixel(hidden.GetRaster(), [&](int x, int y, int r, int g, int b) {
+        const auto& p = transparent.GetRaster().GetRow(static_cast<unsigned>(y))[x];
+        if (std::abs(r - p[0]) > 6 || std::abs(g - p[1]) > 6 || std::abs(b - p[2]) > 6) ++differing;
+    });
+    EXPECT_LT(differing, 50) << "of " << light.pixels << " pixels of the eastern half";
+}
+
+// Pictures whose world files GDAL writes as .wld (PNG and JPEG, in
+// tests/data/worldfiles) drape the grid by them, their halves in order.
+TEST(GeoTiffDrapeProgram, WldWorldFilesPlaceTheirPictures)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    run.write("work/grid.tarn", flatGridText(200, 150, 5, "1000 2000 -50", "20"));
+    for (const char* picture : {"map.png", "photo.jpg"}) {
+        SCOPED_TRACE(picture);
+        const boost::filesystem::path world = boost::filesystem::path(picture).replace_extension(".wld");
+        for (const boost::filesystem::path& file : {boost::filesystem::path(picture), world})
+            boost::filesystem::copy_file(boost::filesystem::path(KYRX_TESTDATA) / "worldfiles" / file,
+                                         run.path("work/" + file.string()),
+                                         boost::filesystem::copy_option::overwrite_if_exists);
+        std::string err;
+        const Shot shot = drapedShot(run, world.string(), err);
+        EXPECT_EQ(err.find("Error"), std::string::npos) << err;
+        expectRedWestOfGreen(shot);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
 
+#include <GL/glew.h>
 #include <ogr_spatialref.h>
 
 #include <algorithm>
@@ -25,13 +26,14 @@ namespace {
 
 // A tile of heights h(r, c) = 100 + 2 c - r (falling to the west and
 // south... rising east, falling south), big-endian.
-std::string tileBytes()
+std::string tileBytes(bool (*isVoid)(int r, int c) = nullptr)
 {
     std::string bytes(2u * Srtm::columns * Srtm::rowCount, '\0');
     std::size_t k = 0;
     for (int r = 0; r < Srtm::rowCount; ++r)
         for (int c = 0; c < Srtm::columns; ++c) {
-            auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>((c * 7 + r * 3) % 3000 - 500));
+            auto v = static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(isVoid && isVoid(r, c) ? -32768 : (c * 7 + r * 3) % 3000 - 500));
             bytes[k++] = static_cast<char>(v >> 8);
             bytes[k++] = static_cast<char>(v & 0xff);
         }
@@ -248,6 +250,76 @@ TEST_F(SrtmTile, IsProjectedIntoItsUtmZoneAsGdalDoesAndDrawnCoarseThenRowByRow)
     EXPECT_EQ(tile->getHighResRow(), 5999);
     tile->DrawLowRes(0.5f, nullptr);
     EXPECT_EQ(tile->getHighResRow(), 0) << "a low-resolution pass starts refinement again";
+}
+
+// SRTM's voids (-32768, where the radar saw nothing) are missing cells: no
+// quad that touches one is drawn, the box spans the heights that are
+// there, and their neighbours are shaded by those heights alone. The
+// tile's voids: a block of rows 2000 to 2999 and columns 1000 to 1999, and
+// one sample at row 4000, column 3100. The coarse pass is taken in GL's
+// feedback mode under a projection that puts a height of h metres at the
+// depth (1 - h / 40000) / 2: the tile's heights, -500 to 2500 m, lie from
+// 0.47 to 0.51, a void would lie at 0.91.
+bool voidBlock(int r, int c) { return (r >= 2000 && r < 3000 && c >= 1000 && c < 2000) || (r == 4000 && c == 3100); }
+
+TEST_F(SrtmTile, VoidsAreMissingCellsNotHeights)
+{
+    installObjectTypes();
+    Scene3D scene;
+    kyrx::test::TempFolder folder{"srtm-voids"};
+    folder.write("e010s20.srtm", tileBytes(voidBlock));
+    std::string messages;
+    ReportSink previous = setReportSink([&](Severity, const std::string& t) { messages += t + "\n"; });
+    std::unique_ptr<Object> o(Object::createFromExtension(".srtm"));
+    std::unique_ptr<Srtm> tile(dynamic_cast<Srtm*>(o.release()));
+    ASSERT_TRUE(tile);
+    tile->SetFilename(folder.path() / "e010s20.srtm");
+    const int result = tile->Load();
+    setReportSink(previous);
+    ASSERT_EQ(result, 0) << messages;
+    EXPECT_EQ(tile->GetBoundingBoxPtr()->bottom, -500);
+    EXPECT_EQ(tile->GetBoundingBoxPtr()->top, 2499);
+    // Beside the block, north and west of it, and beside the lone void:
+    // shaded as the gentle slope they lie on (a normal of 0.99 upwards).
+    for (auto rc : {std::pair<int, int>{1999, 1500}, {2500, 999}, {3999, 3100}, {4000, 3099}}) {
+        const short* n = tile->getNormals() + 3 * (static_cast<std::size_t>(rc.first) * Srtm::columns + rc.second);
+        EXPECT_GT(n[2], 32000) << rc.first << " " << rc.second;
+    }
+    float box[4] = {1e30f, -1e30f, 1e30f, -1e30f};
+    const float* v = tile->getVertices();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Srtm::columns) * Srtm::rowCount; ++i) {
+        box[0] = std::min(box[0], v[2 * i]), box[1] = std::max(box[1], v[2 * i]);
+        box[2] = std::min(box[2], v[2 * i + 1]), box[3] = std::max(box[3], v[2 * i + 1]);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(box[0] - 1000, box[1] + 1000, box[2] - 1000, box[3] + 1000, -40000, 40000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    std::vector<GLfloat> feedback(8u << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    tile->DrawLowRes(2, nullptr);
+    const GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GT(used, 0) << "the feedback buffer holds the pass";
+    long polygons = 0, vertices = 0;
+    float deepest = 0;
+    for (GLint i = 0; i < used;) {
+        const GLint token = static_cast<GLint>(feedback[i++]);
+        if (token == GL_POLYGON_TOKEN) {
+            const int n = static_cast<int>(feedback[i++]);
+            for (int k = 0; k < n; ++k, i += 3) deepest = std::max(deepest, feedback[i + 2]);
+            ++polygons, vertices += n;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+        } else {
+            ADD_FAILURE() << "feedback token " << token;
+            break;
+        }
+    }
+    EXPECT_GT(polygons, 10000);
+    EXPECT_LT(deepest, 0.6f) << "a void drawn as a height";
+    EXPECT_LT(tile->verticesSent, (171 + 1) * 2 * (138 + 1)) << "the strips pass over the voids";
 }
 
 } // namespace

@@ -260,6 +260,30 @@ data:
     }
 }
 
+// CF's valid range marks values outside it as missing, as _FillValue
+// does: the fixture valid_range.kyn (tests/data/netcdf) holds a float grid
+// with valid_range -100 to 100, packed shorts with valid_min 0 and
+// valid_max 12 (stored values, 0.5 a step) and doubles with valid_min 0
+// alone; in each, the second and the fourth cell lie outside. Those cells
+// are empty in the running program and in the grids it saves; the
+// others, the bounds among them, keep their values.
+TEST(TarnProgram, NetcdfValuesOutsideTheirValidRangeAreEmpty)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    std::ifstream fixture(std::string(KYRX_TESTDATA) + "/netcdf/valid_range.kyn", std::ios::binary);
+    run.write("work/scene.kyn", std::string(std::istreambuf_iterator<char>(fixture), {}));
+    run.write("kyronax/KyronaX.conf", savingEveryObject({"scene.kyn"}));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const char* name : {"range", "bounds", "low"}) {
+        EXPECT_EQ(run.read(std::string("work/saved_") + name + ".tarn"),
+                  "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 10.000000\nSHAPE FULLGRID\n"
+                  "LOCAL_ORIGIN 1000.000000 2000.000000 0.000000\n"
+                  "1.000000\n0.000000\n3.000000\n0.000000\n5.000000\n6.000000\n")
+            << name;
+    }
+}
+
 // Grids that other programs write in netCDF: GMT's packed shorts (the
 // fixture in tests/data/netcdf) load as the heights gmt grd2xyz gives, and
 // a netCDF-4 unsigned grid keeps its unwritten cells empty, not 4294967295
