@@ -267,6 +267,36 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
     EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
 }
 
+TEST(DXFReader, SwitchedLayersStartHiddenInTheirColours)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    // ezdxf writes an off layer's colour negative.
+    const std::string body = R"(
+doc.layers.add('OFF', color=3).off()
+doc.layers.add('THAWED', color=2)
+for name in ('OFF', 'THAWED'):
+    msp.add_line((0, 0, 0), (1, 0, 0), dxfattribs={'layer': name})
+)";
+    Loaded l = load(ezdxf(folder, "switched.dxf", body));
+    ASSERT_EQ(l.result, 0) << l.err;
+    struct Case {
+        const char* name;
+        bool visible;
+        float r, g, b;
+    };
+    for (const Case& c : {Case{"OFF", false, 0, 1, 0}, Case{"THAWED", true, 1, 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        DXF_layer* x = layer(*l.drawing, c.name);
+        ASSERT_TRUE(x);
+        EXPECT_EQ(x->isVisible(), c.visible);
+        // Shown again, a layer draws in the colour its entry names.
+        EXPECT_FLOAT_EQ(x->getRGB()[0], c.r);
+        EXPECT_FLOAT_EQ(x->getRGB()[1], c.g);
+        EXPECT_FLOAT_EQ(x->getRGB()[2], c.b);
+        ASSERT_EQ(entities<DXF_LINE>(*x).size(), 1u) << "its entities are kept";
+    }
+}
+
 TEST(DXFReader, NamesWithBlanksAreReadWhole)
 {
     // Layer and block names may hold blanks (ezdxf, ogr2ogr and CAD
