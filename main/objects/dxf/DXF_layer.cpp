@@ -39,6 +39,9 @@ int DXF_layer::readFrom(std::FILE*)
             float c[3];
             if (v < 0) SetInvisible(-1);
             if (colorOf(v < 0 && v > -256 ? -v : v, c)) setRGB(c[0], c[1], c[2]);
+        } else if (groupCode == 70 && (std::atoi(valueString.c_str()) & 1)) {
+            // A frozen layer is not drawn either, until it is shown.
+            SetInvisible(-1);
         }
         readNext();
     }

@@ -270,11 +270,14 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
 TEST(DXFReader, SwitchedLayersStartHiddenInTheirColours)
 {
     kyrx::test::TempFolder folder("kydxf");
-    // ezdxf writes an off layer's colour negative.
+    // ezdxf writes an off layer's colour negative and a frozen one's flag 1
+    // in group 70; a layer locked (flag 4) stays drawn.
     const std::string body = R"(
 doc.layers.add('OFF', color=3).off()
+doc.layers.add('FROZEN', color=5).freeze()
+doc.layers.add('LOCKED', color=1).lock()
 doc.layers.add('THAWED', color=2)
-for name in ('OFF', 'THAWED'):
+for name in ('OFF', 'FROZEN', 'LOCKED', 'THAWED'):
     msp.add_line((0, 0, 0), (1, 0, 0), dxfattribs={'layer': name})
 )";
     Loaded l = load(ezdxf(folder, "switched.dxf", body));
@@ -284,7 +287,8 @@ for name in ('OFF', 'THAWED'):
         bool visible;
         float r, g, b;
     };
-    for (const Case& c : {Case{"OFF", false, 0, 1, 0}, Case{"THAWED", true, 1, 1, 0}}) {
+    for (const Case& c : {Case{"OFF", false, 0, 1, 0}, Case{"FROZEN", false, 0, 0, 1}, Case{"LOCKED", true, 1, 0, 0},
+                          Case{"THAWED", true, 1, 1, 0}}) {
         SCOPED_TRACE(c.name);
         DXF_layer* x = layer(*l.drawing, c.name);
         ASSERT_TRUE(x);
