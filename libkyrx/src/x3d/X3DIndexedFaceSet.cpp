@@ -41,7 +41,9 @@ void X3DIndexedFaceSet::GenerateNormals()
         for (std::size_t m = 0; m + 2 < face.size(); ++m) {
             Vector<float, 3u> const q = cross(face[m + 2] - face[m + 1], face[m] - face[m + 1]);
             if (norm(q) > 0.0f) {
-                n = normalize(q);
+                // Towards the side from which the points turn the way
+                // "ccw" says: for clockwise faces the other way round.
+                n = normalize(ccw ? q : -q);
                 break;
             }
         }

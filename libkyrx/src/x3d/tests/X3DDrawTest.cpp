@@ -81,6 +81,17 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         return p;
     }
+    /// The picture of the model lit by one light along z, towards -z.
+    Picture DrawLitHeadOn(X3D& model)
+    {
+        Ortho();
+        glEnable(GL_LIGHT0);
+        GLfloat const direction[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        model.Draw();
+        glDisable(GL_LIGHT0);
+        return Read();
+    }
     /// The picture of one shape with an emissive red material.
     Picture DrawRed(std::string const& geometry)
     {
@@ -529,13 +540,7 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
                      "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0'>"
                      "<Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
                      "</IndexedFaceSet></Shape>")));
-        Ortho();
-        glEnable(GL_LIGHT0);
-        GLfloat const direction[4] = {0, 0, 1, 0};
-        glLightfv(GL_LIGHT0, GL_POSITION, direction);
-        model.Draw();
-        glDisable(GL_LIGHT0);
-        Picture const p = Read();
+        Picture const p = DrawLitHeadOn(model);
         // The front face (+z) lit head-on: flat shading makes it uniform;
         // smooth shading darkens it towards its corners.
         return std::make_pair(static_cast<int>(p.at(128, 128)[0]), static_cast<int>(p.at(68, 68)[0]));
@@ -550,6 +555,30 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
     EXPECT_EQ(flat.first, flat.second);
     EXPECT_NEAR(smooth.first, (0.04 + 1 / std::sqrt(3.0)) * 255, 3);
     EXPECT_EQ(smooth.first, smooth.second);
+}
+
+/// The same cube written with its faces turned clockwise (ccw false), as
+/// some exporters write them: its front face is lit as the other's.
+TEST_F(X3DDrawTest, ClockwiseFacesAreLitFromTheirFront)
+{
+    auto front = [&](char const* ccw, char const* faces) {
+        X3DFolder folder;
+        X3D model;
+        EXPECT_TRUE(model.Load(folder.scene(
+            std::string("<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance>"
+                        "<IndexedFaceSet DEF='f' ccw='") +
+            ccw + "' coordIndex='" + faces +
+            "'><Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
+            "</IndexedFaceSet></Shape>")));
+        Picture const p = DrawLitHeadOn(model);
+        X3DIndexedFaceSet& set = dynamic_cast<X3DIndexedFaceSet&>(*model.getNode("f"));
+        EXPECT_EQ(set.getGeneratedNormals().at(0), (Vector<float, 3>(0, 0, 1))) << ccw;
+        return static_cast<int>(p.at(128, 128)[0]);
+    };
+    int const counterClockwise = front("true", "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0");
+    int const clockwise = front("false", "3 2 1 0 -1 5 6 7 4 -1 1 5 4 0 -1 2 6 5 1 -1 3 7 6 2 -1 0 4 7 3");
+    EXPECT_GE(counterClockwise, 253);
+    EXPECT_EQ(clockwise, counterClockwise);
 }
 
 TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
