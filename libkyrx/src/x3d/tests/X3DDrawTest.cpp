@@ -161,6 +161,22 @@ TEST_F(X3DDrawTest, TransformsPlaceTheirChildrenAndUsesDrawUnderTheirOwnParent)
     EXPECT_NEAR(p.count(&Picture::red), 2 * 16 * 96, 2 * 16 * 96 * 0.05);
 }
 
+// Writers put a zero axis where they mean no turn: the children keep
+// their place and size instead of shrinking to a point.
+TEST_F(X3DDrawTest, TransformsWithAZeroAxisTurnNothing)
+{
+    for (char const* attributes : {"rotation='0 0 0 0'", "rotation='0 0 0 1.5708'", "scaleOrientation='0 0 0 0' scale='2 1 1'",
+                                   "rotation='0 0 0 0' scaleOrientation='0 0 0 0' translation='1 0 0'"}) {
+        Picture const p = DrawRed(std::string("<Box size='0.01 0.01 0.01'/></Shape><Transform ") + attributes +
+                                  "><Shape><Appearance><Material diffuseColor='0 0 0' emissiveColor='1 0 0'/>"
+                                  "</Appearance><Box size='1 1 1'/></Shape></Transform><Shape>");
+        std::string const text = attributes;
+        int const width = text.find("scale=") != std::string::npos ? 128 : 64;
+        EXPECT_NEAR(p.count(&Picture::red), width * 64, width * 64 * 0.03) << attributes;
+        EXPECT_TRUE(p.red(text.find("translation") != std::string::npos ? 192 : 128, 128)) << attributes;
+    }
+}
+
 // Transforms nested deeper than OpenGL's matrix stack: the deep ones are
 // composed without it, so the shape lands where the sum of the moves puts
 // it, the caller's matrix comes back unchanged and no error is left.
