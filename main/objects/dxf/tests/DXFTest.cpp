@@ -347,8 +347,12 @@ TEST(DXFReader, TheAngleDirectionBelongsToEachDrawing)
         ASSERT_EQ(l->result, 0) << l->err;
         std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*l->drawing->getNullLayer());
         ASSERT_EQ(inserts.size(), 1u);
+        // The rotation of the file counts counter-clockwise whatever $ANGDIR
+        // says, which only sets how its drawing program asks for angles:
+        // ezdxf places the block's (1, 0, 0) at (0, 1, 0) in both.
         const kyrx::Point<double> p = inserts[0]->place(kyrx::Point<double>(1, 0, 0));
-        EXPECT_NEAR(p[1], l == &clockwise ? -1.0 : 1.0, 1e-9) << "a file without $ANGDIR counts counter-clockwise";
+        EXPECT_NEAR(p[0], 0.0, 1e-9) << (l == &clockwise ? "$ANGDIR 1" : "no $ANGDIR");
+        EXPECT_NEAR(p[1], 1.0, 1e-9) << (l == &clockwise ? "$ANGDIR 1" : "no $ANGDIR");
     }
     EXPECT_EQ(DXF_reader::clockwise, 0);
 }
