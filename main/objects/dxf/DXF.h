@@ -35,6 +35,9 @@ public:
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
+    /// The collection's box, but of the layers that hold entities: an
+    /// empty layer's box of nothing, at the origin, would stretch it.
+    BBox GetBoundingBox() override;
 
     void processHeader();
     void processClasses();

@@ -792,6 +792,25 @@ TEST(DXFReader, ColourNumbersOfEntitiesFollowTheirLayerOrTheTable)
     }
 }
 
+// A drawing in map coordinates far from the origin, with the layers
+// ezdxf always writes (0, Defpoints) and one more left empty: the empty
+// layers hold no place, so the drawing's box is its lines' alone.
+TEST(DXFReader, EmptyLayersHoldNoPlaceInTheBoundingBox)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string body = R"(
+doc.layers.add('SITE', color=3)
+doc.layers.add('EMPTY', color=1)
+msp.add_line((500000, 4500000, 0), (500100, 4500200, 0), dxfattribs={'layer': 'SITE'})
+msp.add_line((500050, 4500000, -4), (500060, 4500010, 0), dxfattribs={'layer': 'SITE'})
+)";
+    Loaded l = load(ezdxf(folder, "site.dxf", body));
+    ASSERT_EQ(l.result, 0) << l.err;
+    const BBox box = l.drawing->GetBoundingBox();
+    EXPECT_EQ((std::vector<double>{box.west, box.east, box.south, box.north, box.bottom, box.top}),
+              (std::vector<double>{500000, 500100, 4500000, 4500200, -4, 0}));
+}
+
 TEST(DXFReader, HeaderExtentsStartTheBoundingBox)
 {
     kyrx::test::TempFolder folder("kydxf");
