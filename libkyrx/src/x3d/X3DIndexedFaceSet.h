@@ -10,8 +10,10 @@ namespace kyrx {
 /// An IndexedFaceSet element: faces of the coordinate index list (each
 /// ended by -1), with colours, normals and texture coordinates per vertex
 /// or per face. Without a Normal node, face normals are generated and
-/// smoothed across edges below the crease angle. Indices that name no
-/// entry of their list are skipped (one message per node).
+/// smoothed across edges below the crease angle. Each face is one OpenGL
+/// polygon, or, when "convex" is false, the triangles that GLU's
+/// tessellator cuts it into. Indices that name no entry of their list are
+/// skipped (one message per node).
 class X3DIndexedFaceSet : public X3DComposedGeometryNode {
 public:
     X3DIndexedFaceSet();
@@ -27,12 +29,15 @@ public:
     std::vector<int> const& getColorIndex() const { return colorIndex; }
     std::vector<int> const& getCoordIndex() const { return coordIndex; }
     float getCreaseAngle() const { return creaseAngle; }
+    bool getConvex() const { return convex; }
     std::vector<int> const& getNormalIndex() const { return normalIndex; }
     std::vector<int> const& getTexCoordIndex() const { return texCoordIndex; }
 
 private:
     std::vector<int> colorIndex;
     std::vector<int> coordIndex;
+    /// False when the faces may be concave: they are cut into triangles.
+    bool convex;
     float creaseAngle;
     std::vector<int> normalIndex;
     std::vector<int> texCoordIndex;

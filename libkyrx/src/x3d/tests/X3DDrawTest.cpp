@@ -597,6 +597,25 @@ TEST_F(X3DDrawTest, ClockwiseFacesAreLitFromTheirFront)
     EXPECT_EQ(clockwise, counterClockwise);
 }
 
+/// An L-shaped face that begins at the corner of its notch, as a writer
+/// may well order it: a face set that says convex false has its faces cut
+/// into triangles, so the notch stays empty. Per-vertex colours come
+/// along to the triangles.
+TEST_F(X3DDrawTest, FacesOfANonConvexSetFillTheirOwnShape)
+{
+    std::string const shape = "coordIndex='0 1 2 3 4 5 -1'><Coordinate point='1 0 0 0 0 0 0 1 0 -1 1 0 -1 -1 0 1 -1 0'/>";
+    for (char const* colours : {"", "<Color color='1 0 0'/>"}) {
+        Picture const p = DrawRed(std::string("<IndexedFaceSet solid='false' convex='false' colorIndex='0 0 0 0 0 0' ") +
+                                  shape + colours + "</IndexedFaceSet>");
+        EXPECT_FALSE(p.red(147, 166)) << "the notch, " << colours;
+        EXPECT_FALSE(p.red(180, 180)) << "the notch, " << colours;
+        EXPECT_TRUE(p.red(100, 100)) << colours;
+        EXPECT_TRUE(p.red(100, 180)) << colours;
+        EXPECT_TRUE(p.red(180, 100)) << colours;
+        EXPECT_NEAR(p.count(&Picture::red), 3 * 64 * 64, 3 * 64 * 64 * 0.03) << colours;
+    }
+}
+
 TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
 {
     X3DFolder folder;
