@@ -105,6 +105,21 @@ void X3DIndexedFaceSet::GenerateNormals()
     std::vector<Vector<float, 3u>> face;
     auto finish = [&]() {
         Vector<float, 3u> n(0.0f, 0.0f, 1.0f);
+        // A face that may be concave takes its normal from all its edges
+        // (Newell's sum), since three corners around a notch turn the
+        // other way; a convex face from its first three that span one.
+        Vector<float, 3u> sum(0.0f, 0.0f, 0.0f);
+        for (std::size_t m = 0; !convex && face.size() >= 3 && m < face.size(); ++m) {
+            Vector<float, 3u> const& a = face[m];
+            Vector<float, 3u> const& b = face[(m + 1) % face.size()];
+            sum += Vector<float, 3u>((a[1] - b[1]) * (a[2] + b[2]), (a[2] - b[2]) * (a[0] + b[0]),
+                                     (a[0] - b[0]) * (a[1] + b[1]));
+        }
+        if (norm(sum) > 0.0f) {
+            generatedNormals.push_back(normalize(ccw ? sum : -sum));
+            face.clear();
+            return;
+        }
         for (std::size_t m = 0; m + 2 < face.size(); ++m) {
             Vector<float, 3u> const q = cross(face[m + 2] - face[m + 1], face[m] - face[m + 1]);
             if (norm(q) > 0.0f) {

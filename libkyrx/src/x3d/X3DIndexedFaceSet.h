@@ -22,8 +22,10 @@ public:
     void Load(Element element, X3D* model) override;
     void renderIn(ViewState const& state) override;
     /// One normal per face, on the side from which its points turn
-    /// counter-clockwise, or clockwise when "ccw" is false; a face without
-    /// three non-collinear points gets (0, 0, 1).
+    /// counter-clockwise, or clockwise when "ccw" is false: from its first
+    /// three points that span a triangle, or, when "convex" is false, from
+    /// all its edges. A face without three non-collinear points gets
+    /// (0, 0, 1).
     void GenerateNormals() override;
 
     std::vector<int> const& getColorIndex() const { return colorIndex; }

@@ -638,6 +638,35 @@ TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
     EXPECT_EQ(errors.lines(), 4) << errors.text();
 }
 
+/// A file written by hand in the forms X3D editors and exporters write
+/// (byte-order mark, CR LF, document type, comments holding markup, a
+/// script in CDATA, DEF and USE of appearance and points, rotations about
+/// a zero axis, concave faces, clockwise faces): two L-shaped faces, lit
+/// head-on, beside each other.
+TEST_F(X3DDrawTest, AFileInTheFormsEditorsWriteDrawsItsTwoFaces)
+{
+    boost::filesystem::path const file = boost::filesystem::path(KYRX_TESTDATA) / "x3d-forms" / "editor-forms.x3d";
+    CaptureErrors errors;
+    X3D model;
+    ASSERT_TRUE(model.Load(file)) << file;
+    Picture const p = DrawLitHeadOn(model);
+    auto bright = [&](int x, int y) { return p.at(x, y)[0] > 200 && p.at(x, y)[1] < 50; };
+    for (int centre : {64, 192}) {
+        SCOPED_TRACE(centre);
+        EXPECT_TRUE(bright(centre - 16, 112)) << "the lower arm";
+        EXPECT_TRUE(bright(centre - 16, 144)) << "the upper arm";
+        EXPECT_TRUE(bright(centre + 16, 112)) << "the right arm";
+        EXPECT_FALSE(bright(centre + 16, 144)) << "the notch";
+    }
+    int lit = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            lit += bright(x, y);
+    EXPECT_NEAR(lit, 2 * 0.75 * 64 * 64, 2 * 0.75 * 64 * 64 * 0.03);
+    // WorldInfo, Viewpoint and Script are passed over, once each.
+    EXPECT_EQ(errors.lines(), 3) << errors.text();
+}
+
 TEST_F(X3DDrawTest, PublishedExampleScenesLoadAndDraw)
 {
     boost::filesystem::path const folder = boost::filesystem::path(KYRX_TESTDATA) / "x3d";
