@@ -416,3 +416,11 @@ BBox DXF::GetBoundingBox()
     boxStale = 0;
     return bbox;
 }
+
+kyrx::Point<double> DXF::getPreferredOffset()
+{
+    const kyrx::Point<double> place = ObjectCollection::getPreferredOffset();
+    const BBox box = GetBoundingBox();
+    if (!box.hasVolume() || !place.IsValid()) return place;
+    return kyrx::Point<double>(place[0] + (box.west + box.east) / 2, place[1] + (box.south + box.north) / 2, place[2]);
+}

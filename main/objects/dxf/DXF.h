@@ -38,6 +38,10 @@ public:
     /// The collection's box, but of the layers that hold entities: an
     /// empty layer's box of nothing, at the origin, would stretch it.
     BBox GetBoundingBox() override;
+    /// The middle of the drawing's box, from the drawing's place: a view
+    /// that frames the drawing looks there, not at the origin of its
+    /// coordinates.
+    kyrx::Point<double> getPreferredOffset() override;
 
     void processHeader();
     void processClasses();
