@@ -83,3 +83,5 @@ int DXF_layer::DrawHighRes(int pass, Window3D* window)
     glPopMatrix();
     return done;
 }
+
+void DXF_layer::beforePiece() { glColor3fv(rgb); }

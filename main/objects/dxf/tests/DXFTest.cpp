@@ -520,6 +520,43 @@ msp.add_arc((0, 0), 50, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
     EXPECT_EQ(refined.lines.size(), s.lines.size());
 }
 
+// Entities without a colour of their own draw in their layer's colour,
+// whatever the entity drawn before them in the layer set (the layer's
+// newest entity, the green line, draws first).
+TEST_F(DXFDrawing, EntitiesWithoutAColourOfTheirOwnDrawInTheirLayers)
+{
+    const std::string path = ezdxf(folder, "colours.dxf", R"(
+doc.layers.add('WALLS', color=1)
+msp.add_line((0, 10.5, 0), (80, 10.5, 0), dxfattribs={'layer': 'WALLS'})
+msp.add_3dface([(20, 20, 0), (60, 20, 0), (60, 40, 0), (20, 40, 0)], dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 50.5, 0), (80, 50.5, 0), dxfattribs={'layer': 'WALLS', 'color': 3})
+)");
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    auto colourAt = [](int x, int y) {
+        unsigned char rgb[3] = {0, 0, 0};
+        glReadPixels(100 + x, 100 + y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return std::vector<int>{rgb[0] > 128, rgb[1] > 128, rgb[2] > 128};
+    };
+    // Unlit, so that the face shows the colour it is drawn in.
+    glDisable(GL_LIGHTING);
+    for (bool refined : {false, true}) {
+        SCOPED_TRACE(refined ? "high resolution" : "low resolution");
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (refined) {
+            l.drawing->ResetHighRes();
+            for (int calls = 0; calls < 100 && !l.drawing->DrawHighRes(0, nullptr); ++calls) {
+            }
+        } else {
+            l.drawing->DrawLowRes(0, nullptr);
+        }
+        EXPECT_EQ(colourAt(40, 50), (std::vector<int>{0, 1, 0})) << "the green line";
+        EXPECT_EQ(colourAt(40, 30), (std::vector<int>{1, 0, 0})) << "the face";
+        EXPECT_EQ(colourAt(40, 10), (std::vector<int>{1, 0, 0})) << "the line without a colour";
+    }
+}
+
 TEST_F(DXFDrawing, MeshesCompileOnTheirFirstDrawAndShowFromTheSecond)
 {
     struct Case {
