@@ -522,7 +522,8 @@ msp.add_arc((0, 0), 50, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
 
 // Entities without a colour of their own draw in their layer's colour,
 // whatever the entity drawn before them in the layer set (the layer's
-// newest entity, the green line, draws first).
+// newest entity, the green line, draws first); in a block, in the colour
+// of the insert's layer.
 TEST_F(DXFDrawing, EntitiesWithoutAColourOfTheirOwnDrawInTheirLayers)
 {
     const std::string path = ezdxf(folder, "colours.dxf", R"(
@@ -530,6 +531,10 @@ doc.layers.add('WALLS', color=1)
 msp.add_line((0, 10.5, 0), (80, 10.5, 0), dxfattribs={'layer': 'WALLS'})
 msp.add_3dface([(20, 20, 0), (60, 20, 0), (60, 40, 0), (20, 40, 0)], dxfattribs={'layer': 'WALLS'})
 msp.add_line((0, 50.5, 0), (80, 50.5, 0), dxfattribs={'layer': 'WALLS', 'color': 3})
+mark = doc.blocks.new(name='MARK')
+mark.add_line((0, 0.5, 0), (20, 0.5, 0))
+mark.add_line((0, 5.5, 0), (20, 5.5, 0), dxfattribs={'color': 5})
+msp.add_blockref('MARK', (100, 60, 0), dxfattribs={'layer': 'WALLS'})
 )");
     Loaded l = load(path);
     ASSERT_EQ(l.result, 0) << l.err;
@@ -554,6 +559,10 @@ msp.add_line((0, 50.5, 0), (80, 50.5, 0), dxfattribs={'layer': 'WALLS', 'color':
         EXPECT_EQ(colourAt(40, 50), (std::vector<int>{0, 1, 0})) << "the green line";
         EXPECT_EQ(colourAt(40, 30), (std::vector<int>{1, 0, 0})) << "the face";
         EXPECT_EQ(colourAt(40, 10), (std::vector<int>{1, 0, 0})) << "the line without a colour";
+        // In a block, the entities without a colour take the one current
+        // where the insert draws them, its layer's.
+        EXPECT_EQ(colourAt(110, 65), (std::vector<int>{0, 0, 1})) << "the block's blue line";
+        EXPECT_EQ(colourAt(110, 60), (std::vector<int>{1, 0, 0})) << "the block's line without a colour";
     }
 }
 
