@@ -8,6 +8,8 @@
 
 #include <GL/glew.h>
 
+#include <boost/filesystem/operations.hpp>
+
 namespace kyrx {
 
 X3DImageTexture::X3DImageTexture() : texture(GL_TEXTURE_2D, GL_RGBA8), unloaded(false) {}
@@ -20,7 +22,23 @@ void X3DImageTexture::Load(Element element, X3D* model)
     X3DTexture2DNode::Load(element, model);
     if (urls.empty())
         return;
-    boost::filesystem::path const path = model->getFilename().parent_path() / urls.front();
+    boost::filesystem::path const folder = model->getFilename().parent_path();
+    boost::filesystem::path path = folder / urls.front();
+    // The urls are alternatives: when the first names no file, the first
+    // later one that names a file is read (web addresses are not fetched);
+    // when none does, the first is the one that fails.
+    boost::system::error_code error;
+    if (!boost::filesystem::exists(path, error)) {
+        for (std::size_t k = 1; k < urls.size(); ++k) {
+            if (urls[k].empty() || urls[k].find("://") != std::string::npos)
+                continue;
+            boost::filesystem::path const other = folder / urls[k];
+            if (boost::filesystem::is_regular_file(other, error)) {
+                path = other;
+                break;
+            }
+        }
+    }
     std::string format;
     try {
         format = image::info(path).format;

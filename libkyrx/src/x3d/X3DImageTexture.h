@@ -13,7 +13,9 @@
 namespace kyrx {
 
 /// An ImageTexture element: the picture of its first url (relative to the
-/// model's folder) read while loading, handed to OpenGL at the first draw.
+/// model's folder), or of the first later one that names a file when the
+/// first names none, read while loading, handed to OpenGL at the first
+/// draw.
 class X3DImageTexture : public X3DTexture2DNode {
 public:
     X3DImageTexture();

@@ -15,8 +15,11 @@ void X3DTransform::Load(Element element, X3D* model)
     Vector<float, 4> so(0.0f, 0.0f, 1.0f, 0.0f);
     LoadItem(element, "scaleOrientation", so);
     LoadItem(element, "translation", translation);
-    rotation = Rotation<float>(r[3], Point<float>(r[0], r[1], r[2]));
-    scaleOrientation = Rotation<float>(so[3], Point<float>(so[0], so[1], so[2]));
+    // An axis of length 0 turns nothing: from the identity, Set leaves it.
+    rotation = Rotation<float>();
+    rotation.Set(r[3], Point<float>(r[0], r[1], r[2]));
+    scaleOrientation = Rotation<float>();
+    scaleOrientation.Set(so[3], Point<float>(so[0], so[1], so[2]));
     X3DGroupingNode::Load(element, model);
 }
 

@@ -8,7 +8,8 @@
 namespace kyrx {
 
 /// A Transform element: its children drawn under center, rotation,
-/// scale, scaleOrientation and translation.
+/// scale, scaleOrientation and translation; a rotation about an axis of
+/// length 0 turns nothing.
 class X3DTransform : public X3DGroupingNode, private kyrx::Transform {
 public:
     X3DTransform() = default;

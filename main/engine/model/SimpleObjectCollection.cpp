@@ -63,7 +63,10 @@ bool SimpleObjectCollection::deleteObject(SimpleObject* piece)
 
 void SimpleObjectCollection::DrawLowRes(float detail, Window3D* window)
 {
-    for (Node* node = head; node; node = node->next) node->piece->Draw(detail, window);
+    for (Node* node = head; node; node = node->next) {
+        beforePiece();
+        node->piece->Draw(detail, window);
+    }
 }
 
 // The pieces set their own colours and lighting; the refining pass ends
@@ -77,6 +80,7 @@ int SimpleObjectCollection::DrawHighRes(int, Window3D* window)
     for (int n = 0; resume && n < piecesPerPass; ++n) {
         Node* node = resume;
         resume = node->next;
+        beforePiece();
         node->piece->Draw(0, window);
     }
     return resume == nullptr;

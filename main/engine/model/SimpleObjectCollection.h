@@ -47,6 +47,8 @@ protected:
     /// Takes the piece out of the list and deletes it; false when the list
     /// does not hold it.
     bool deleteObject(SimpleObject* piece);
+    /// Called before each piece is drawn, in both passes; does nothing.
+    virtual void beforePiece() {}
 
     Node* head;
     Node* resume;

@@ -392,3 +392,35 @@ int DXF::DrawHighRes(int pass, Window3D* window)
     if (useColor) glColor3fv(color);
     return ObjectCollection::DrawHighRes(pass, window);
 }
+
+BBox DXF::GetBoundingBox()
+{
+    if (!isBBoxStale()) return bbox;
+    bool started = false;
+    if (extraBounds) {
+        bbox.set(*extraBounds);
+        shiftByHistoryOffset(bbox);
+        started = true;
+    }
+    forEachChild([&](Object* child) {
+        const DXF_layer* layer = dynamic_cast<DXF_layer*>(child);
+        if (layer && layer->IsEmpty()) return;
+        if (started)
+            bbox.merge(child->GetBoundingBox());
+        else
+            bbox.set(child->GetBoundingBox());
+        started = true;
+    });
+    // Without entities or extents the box is the collection's, as before.
+    if (!started) return ObjectCollection::GetBoundingBox();
+    boxStale = 0;
+    return bbox;
+}
+
+kyrx::Point<double> DXF::getPreferredOffset()
+{
+    const kyrx::Point<double> place = ObjectCollection::getPreferredOffset();
+    const BBox box = GetBoundingBox();
+    if (!box.hasVolume() || !place.IsValid()) return place;
+    return kyrx::Point<double>(place[0] + (box.west + box.east) / 2, place[1] + (box.south + box.north) / 2, place[2]);
+}

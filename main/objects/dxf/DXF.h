@@ -35,6 +35,13 @@ public:
     Object* LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file) override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
+    /// The collection's box, but of the layers that hold entities: an
+    /// empty layer's box of nothing, at the origin, would stretch it.
+    BBox GetBoundingBox() override;
+    /// The middle of the drawing's box, from the drawing's place: a view
+    /// that frames the drawing looks there, not at the origin of its
+    /// coordinates.
+    kyrx::Point<double> getPreferredOffset() override;
 
     void processHeader();
     void processClasses();

@@ -4,6 +4,9 @@
 #include "objects/dxf/DXF.h"
 #include "objects/dxf/DXF_INSERT.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 DXF_BLOCK::DXF_BLOCK() : SimpleObjectCollection(1, 513) {}
@@ -36,3 +39,16 @@ int DXF_BLOCK::readFrom(std::FILE*)
         }
     return 0;
 }
+
+void DXF_BLOCK::DrawLowRes(float detail, Window3D* window)
+{
+    // The colour of an enclosing drawing of this block is kept aside, so
+    // that it comes back however the inserts nest.
+    float outer[4];
+    std::copy(insertColour, insertColour + 4, outer);
+    glGetFloatv(GL_CURRENT_COLOR, insertColour);
+    SimpleObjectCollection::DrawLowRes(detail, window);
+    std::copy(outer, outer + 4, insertColour);
+}
+
+void DXF_BLOCK::beforePiece() { glColor4fv(insertColour); }

@@ -27,8 +27,16 @@ public:
     void setDXF(DXF* drawing) { this->drawing = drawing; }
     DXF* getDXF() const { return drawing; }
     const float* getBasePoint() const { return basePoint; }
+    /// Draws the entities, each starting in the colour current when the
+    /// block is drawn (that of the insert's layer).
+    void DrawLowRes(float detail, Window3D* window) override;
+
+protected:
+    void beforePiece() override;
 
 private:
+    /// The colour current when the block is being drawn.
+    float insertColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float basePoint[3] = {0.0f, 0.0f, 0.0f};
     DXF* drawing = nullptr;
 };

@@ -34,7 +34,6 @@ int DXF_INSERT::readFrom(std::FILE*)
             break;
         }
     });
-    clockwiseAngles = clockwise != 0;
     setBlock(nullptr);
     return 0;
 }
@@ -42,7 +41,7 @@ int DXF_INSERT::readFrom(std::FILE*)
 kyrx::Point<double> DXF_INSERT::place(const kyrx::Point<double>& p) const
 {
     const float* base = block ? block->getBasePoint() : nullptr;
-    const double a = (clockwiseAngles ? -rotation : rotation) * 3.141592653589793 / 180.0;
+    const double a = rotation * 3.141592653589793 / 180.0;
     const double x = (p[0] - (base ? base[0] : 0)) * scale[0], y = (p[1] - (base ? base[1] : 0)) * scale[1],
                  z = (p[2] - (base ? base[2] : 0)) * scale[2];
     return kyrx::Point<double>(insertionPoint[0] + x * std::cos(a) - y * std::sin(a),
@@ -71,7 +70,7 @@ void DXF_INSERT::Draw(float detail, Window3D*)
     gotoOCS();
     glTranslatef(static_cast<float>(insertionPoint[0]), static_cast<float>(insertionPoint[1]),
                  static_cast<float>(insertionPoint[2]));
-    glRotatef(static_cast<float>(clockwiseAngles ? -rotation : rotation), 0.0f, 0.0f, 1.0f);
+    glRotatef(static_cast<float>(rotation), 0.0f, 0.0f, 1.0f);
     glScalef(static_cast<float>(scale[0]), static_cast<float>(scale[1]), static_cast<float>(scale[2]));
     const float* base = block->getBasePoint();
     glTranslatef(-base[0], -base[1], -base[2]);

@@ -7,8 +7,8 @@ class DXF_BLOCK;
 
 /// An INSERT: draws its block (named by group 2) with the block's base
 /// point at the insertion point (groups 10, 20, 30), scaled (41, 42, 43)
-/// and turned about z by the rotation (50, degrees; clockwise when the
-/// drawing counts angles clockwise). Inserts nest at most maxDepth deep;
+/// and turned about z by the rotation (50, degrees counter-clockwise,
+/// whatever $ANGDIR says). Inserts nest at most maxDepth deep;
 /// the drawing binds no insert that would draw a block within itself.
 class DXF_INSERT : public DXF_entity {
 public:
@@ -28,8 +28,6 @@ private:
     double insertionPoint[3] = {0, 0, 0};
     double scale[3] = {1, 1, 1};
     double rotation = 0;
-    /// The drawing's angle direction when the insert was read.
-    bool clockwiseAngles = false;
     DXF_BLOCK* block = nullptr;
 };
 

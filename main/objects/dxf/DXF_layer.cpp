@@ -33,12 +33,15 @@ int DXF_layer::readFrom(std::FILE*)
 {
     while (groupCode != 0 && !atEnd()) {
         if (!processEntry() && groupCode == 62) {
+            // A negative number switches the layer off; the layer keeps
+            // the colour of the number's magnitude for when it is shown.
             const int v = std::atoi(valueString.c_str());
             float c[3];
-            if (v < 0)
-                SetInvisible(-1);
-            else if (colorOf(v, c))
-                setRGB(c[0], c[1], c[2]);
+            if (v < 0) SetInvisible(-1);
+            if (colorOf(v < 0 && v > -256 ? -v : v, c)) setRGB(c[0], c[1], c[2]);
+        } else if (groupCode == 70 && (std::atoi(valueString.c_str()) & 1)) {
+            // A frozen layer is not drawn either, until it is shown.
+            SetInvisible(-1);
         }
         readNext();
     }
@@ -80,3 +83,5 @@ int DXF_layer::DrawHighRes(int pass, Window3D* window)
     glPopMatrix();
     return done;
 }
+
+void DXF_layer::beforePiece() { glColor3fv(rgb); }

@@ -28,6 +28,11 @@ public:
     void setRGB(float r, float g, float b);
     const float* getRGB() const { return rgb; }
 
+protected:
+    /// Each entity starts in the layer's colour, whatever the one drawn
+    /// before it set.
+    void beforePiece() override;
+
 private:
     /// Applies the transform of the drawing that holds the layer.
     void applyDrawingTransform(Window3D* window);

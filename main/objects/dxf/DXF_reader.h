@@ -52,6 +52,8 @@ public:
     static int& groupCode;
     static std::string& valueString;
     static std::map<std::string, bool>& warnings;
+    /// The file's $ANGDIR: how its drawing program asks for angles. The
+    /// angles of the file themselves count counter-clockwise either way.
     static int& clockwise;
     static float red[256];
     static float green[256];

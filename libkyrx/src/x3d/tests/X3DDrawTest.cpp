@@ -81,6 +81,17 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         return p;
     }
+    /// The picture of the model lit by one light along z, towards -z.
+    Picture DrawLitHeadOn(X3D& model)
+    {
+        Ortho();
+        glEnable(GL_LIGHT0);
+        GLfloat const direction[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        model.Draw();
+        glDisable(GL_LIGHT0);
+        return Read();
+    }
     /// The picture of one shape with an emissive red material.
     Picture DrawRed(std::string const& geometry)
     {
@@ -148,6 +159,22 @@ TEST_F(X3DDrawTest, TransformsPlaceTheirChildrenAndUsesDrawUnderTheirOwnParent)
     }
     EXPECT_FALSE(p.red(128, 128));
     EXPECT_NEAR(p.count(&Picture::red), 2 * 16 * 96, 2 * 16 * 96 * 0.05);
+}
+
+// Writers put a zero axis where they mean no turn: the children keep
+// their place and size instead of shrinking to a point.
+TEST_F(X3DDrawTest, TransformsWithAZeroAxisTurnNothing)
+{
+    for (char const* attributes : {"rotation='0 0 0 0'", "rotation='0 0 0 1.5708'", "scaleOrientation='0 0 0 0' scale='2 1 1'",
+                                   "rotation='0 0 0 0' scaleOrientation='0 0 0 0' translation='1 0 0'"}) {
+        Picture const p = DrawRed(std::string("<Box size='0.01 0.01 0.01'/></Shape><Transform ") + attributes +
+                                  "><Shape><Appearance><Material diffuseColor='0 0 0' emissiveColor='1 0 0'/>"
+                                  "</Appearance><Box size='1 1 1'/></Shape></Transform><Shape>");
+        std::string const text = attributes;
+        int const width = text.find("scale=") != std::string::npos ? 128 : 64;
+        EXPECT_NEAR(p.count(&Picture::red), width * 64, width * 64 * 0.03) << attributes;
+        EXPECT_TRUE(p.red(text.find("translation") != std::string::npos ? 192 : 128, 128)) << attributes;
+    }
 }
 
 // Transforms nested deeper than OpenGL's matrix stack: the deep ones are
@@ -529,13 +556,7 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
                      "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0'>"
                      "<Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
                      "</IndexedFaceSet></Shape>")));
-        Ortho();
-        glEnable(GL_LIGHT0);
-        GLfloat const direction[4] = {0, 0, 1, 0};
-        glLightfv(GL_LIGHT0, GL_POSITION, direction);
-        model.Draw();
-        glDisable(GL_LIGHT0);
-        Picture const p = Read();
+        Picture const p = DrawLitHeadOn(model);
         // The front face (+z) lit head-on: flat shading makes it uniform;
         // smooth shading darkens it towards its corners.
         return std::make_pair(static_cast<int>(p.at(128, 128)[0]), static_cast<int>(p.at(68, 68)[0]));
@@ -550,6 +571,49 @@ TEST_F(X3DDrawTest, CreaseAngleDecidesBetweenFlatAndSmoothCorners)
     EXPECT_EQ(flat.first, flat.second);
     EXPECT_NEAR(smooth.first, (0.04 + 1 / std::sqrt(3.0)) * 255, 3);
     EXPECT_EQ(smooth.first, smooth.second);
+}
+
+/// The same cube written with its faces turned clockwise (ccw false), as
+/// some exporters write them: its front face is lit as the other's.
+TEST_F(X3DDrawTest, ClockwiseFacesAreLitFromTheirFront)
+{
+    auto front = [&](char const* ccw, char const* faces) {
+        X3DFolder folder;
+        X3D model;
+        EXPECT_TRUE(model.Load(folder.scene(
+            std::string("<Shape><Appearance><Material diffuseColor='1 1 1'/></Appearance>"
+                        "<IndexedFaceSet DEF='f' ccw='") +
+            ccw + "' coordIndex='" + faces +
+            "'><Coordinate point='-1 -1 1 1 -1 1 1 1 1 -1 1 1 -1 -1 -1 1 -1 -1 1 1 -1 -1 1 -1'/>"
+            "</IndexedFaceSet></Shape>")));
+        Picture const p = DrawLitHeadOn(model);
+        X3DIndexedFaceSet& set = dynamic_cast<X3DIndexedFaceSet&>(*model.getNode("f"));
+        EXPECT_EQ(set.getGeneratedNormals().at(0), (Vector<float, 3>(0, 0, 1))) << ccw;
+        return static_cast<int>(p.at(128, 128)[0]);
+    };
+    int const counterClockwise = front("true", "0 1 2 3 -1 4 7 6 5 -1 0 4 5 1 -1 1 5 6 2 -1 2 6 7 3 -1 3 7 4 0");
+    int const clockwise = front("false", "3 2 1 0 -1 5 6 7 4 -1 1 5 4 0 -1 2 6 5 1 -1 3 7 6 2 -1 0 4 7 3");
+    EXPECT_GE(counterClockwise, 253);
+    EXPECT_EQ(clockwise, counterClockwise);
+}
+
+/// An L-shaped face that begins at the corner of its notch, as a writer
+/// may well order it: a face set that says convex false has its faces cut
+/// into triangles, so the notch stays empty. Per-vertex colours come
+/// along to the triangles.
+TEST_F(X3DDrawTest, FacesOfANonConvexSetFillTheirOwnShape)
+{
+    std::string const shape = "coordIndex='0 1 2 3 4 5 -1'><Coordinate point='1 0 0 0 0 0 0 1 0 -1 1 0 -1 -1 0 1 -1 0'/>";
+    for (char const* colours : {"", "<Color color='1 0 0'/>"}) {
+        Picture const p = DrawRed(std::string("<IndexedFaceSet solid='false' convex='false' colorIndex='0 0 0 0 0 0' ") +
+                                  shape + colours + "</IndexedFaceSet>");
+        EXPECT_FALSE(p.red(147, 166)) << "the notch, " << colours;
+        EXPECT_FALSE(p.red(180, 180)) << "the notch, " << colours;
+        EXPECT_TRUE(p.red(100, 100)) << colours;
+        EXPECT_TRUE(p.red(100, 180)) << colours;
+        EXPECT_TRUE(p.red(180, 100)) << colours;
+        EXPECT_NEAR(p.count(&Picture::red), 3 * 64 * 64, 3 * 64 * 64 * 0.03) << colours;
+    }
 }
 
 TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
@@ -572,6 +636,35 @@ TEST_F(X3DDrawTest, IndexesOutsideTheirListsAreSkippedWithOneMessagePerNode)
     model.Draw();
     model.Draw();
     EXPECT_EQ(errors.lines(), 4) << errors.text();
+}
+
+/// A file written by hand in the forms X3D editors and exporters write
+/// (byte-order mark, CR LF, document type, comments holding markup, a
+/// script in CDATA, DEF and USE of appearance and points, rotations about
+/// a zero axis, concave faces, clockwise faces): two L-shaped faces, lit
+/// head-on, beside each other.
+TEST_F(X3DDrawTest, AFileInTheFormsEditorsWriteDrawsItsTwoFaces)
+{
+    boost::filesystem::path const file = boost::filesystem::path(KYRX_TESTDATA) / "x3d-forms" / "editor-forms.x3d";
+    CaptureErrors errors;
+    X3D model;
+    ASSERT_TRUE(model.Load(file)) << file;
+    Picture const p = DrawLitHeadOn(model);
+    auto bright = [&](int x, int y) { return p.at(x, y)[0] > 200 && p.at(x, y)[1] < 50; };
+    for (int centre : {64, 192}) {
+        SCOPED_TRACE(centre);
+        EXPECT_TRUE(bright(centre - 16, 112)) << "the lower arm";
+        EXPECT_TRUE(bright(centre - 16, 144)) << "the upper arm";
+        EXPECT_TRUE(bright(centre + 16, 112)) << "the right arm";
+        EXPECT_FALSE(bright(centre + 16, 144)) << "the notch";
+    }
+    int lit = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            lit += bright(x, y);
+    EXPECT_NEAR(lit, 2 * 0.75 * 64 * 64, 2 * 0.75 * 64 * 64 * 0.03);
+    // WorldInfo, Viewpoint and Script are passed over, once each.
+    EXPECT_EQ(errors.lines(), 3) << errors.text();
 }
 
 TEST_F(X3DDrawTest, PublishedExampleScenesLoadAndDraw)

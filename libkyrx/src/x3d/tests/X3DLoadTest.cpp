@@ -309,6 +309,27 @@ TEST(X3DLoad, ImageTexturesReadTheFirstUrlBesideTheModel)
         message = e.what();
     }
     EXPECT_EQ(message, "X3D texture " + (folder.path() / "gone.png").string() + " of model " + (folder.path() / "gone.x3d").string() + ": File not found");
+
+    // The urls are alternatives, as exporters write them (the path where
+    // the picture was, its bare name, a web address): a missing first one
+    // gives way to the first later one that is a file beside the model;
+    // web addresses are not fetched. With none there, the first is named.
+    X3D moved;
+    ASSERT_TRUE(moved.Load(folder.scene("<Shape><Appearance><ImageTexture DEF='M' url='\"pictures/rgb.png\" "
+                                        "\"https://example.invalid/rgb.png\" \"rgb.png\"'/></Appearance></Shape>",
+                                        "moved.x3d")));
+    boost::shared_ptr<X3DImageTexture> const found = As<X3DImageTexture>(moved.getNode("M"));
+    ASSERT_TRUE(found && found->getRGB8());
+    EXPECT_EQ(found->getRGB8().GetRaster().GetColumns(), 4u);
+    message.clear();
+    try {
+        X3D().Load(folder.scene("<Shape><Appearance><ImageTexture url='\"gone.png\" \"https://example.invalid/gone.png\" "
+                                "\"also-gone.png\"'/></Appearance></Shape>",
+                                "none.x3d"));
+    } catch (kyrx::Exception const& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "X3D texture " + (folder.path() / "gone.png").string() + " of model " + (folder.path() / "none.x3d").string() + ": File not found");
 }
 
 // Nodes outside the subset, and nodes where they do not belong, are passed

@@ -267,6 +267,40 @@ TEST(DXFReader, PairsAreReadByTheirFirstWordWithBlankAndLongLines)
     EXPECT_EQ(poly[0]->getPoints()[0][1], 2.0f);
 }
 
+TEST(DXFReader, SwitchedLayersStartHiddenInTheirColours)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    // ezdxf writes an off layer's colour negative and a frozen one's flag 1
+    // in group 70; a layer locked (flag 4) stays drawn.
+    const std::string body = R"(
+doc.layers.add('OFF', color=3).off()
+doc.layers.add('FROZEN', color=5).freeze()
+doc.layers.add('LOCKED', color=1).lock()
+doc.layers.add('THAWED', color=2)
+for name in ('OFF', 'FROZEN', 'LOCKED', 'THAWED'):
+    msp.add_line((0, 0, 0), (1, 0, 0), dxfattribs={'layer': name})
+)";
+    Loaded l = load(ezdxf(folder, "switched.dxf", body));
+    ASSERT_EQ(l.result, 0) << l.err;
+    struct Case {
+        const char* name;
+        bool visible;
+        float r, g, b;
+    };
+    for (const Case& c : {Case{"OFF", false, 0, 1, 0}, Case{"FROZEN", false, 0, 0, 1}, Case{"LOCKED", true, 1, 0, 0},
+                          Case{"THAWED", true, 1, 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        DXF_layer* x = layer(*l.drawing, c.name);
+        ASSERT_TRUE(x);
+        EXPECT_EQ(x->isVisible(), c.visible);
+        // Shown again, a layer draws in the colour its entry names.
+        EXPECT_FLOAT_EQ(x->getRGB()[0], c.r);
+        EXPECT_FLOAT_EQ(x->getRGB()[1], c.g);
+        EXPECT_FLOAT_EQ(x->getRGB()[2], c.b);
+        ASSERT_EQ(entities<DXF_LINE>(*x).size(), 1u) << "its entities are kept";
+    }
+}
+
 TEST(DXFReader, NamesWithBlanksAreReadWhole)
 {
     // Layer and block names may hold blanks (ezdxf, ogr2ogr and CAD
@@ -313,8 +347,12 @@ TEST(DXFReader, TheAngleDirectionBelongsToEachDrawing)
         ASSERT_EQ(l->result, 0) << l->err;
         std::vector<DXF_INSERT*> inserts = entities<DXF_INSERT>(*l->drawing->getNullLayer());
         ASSERT_EQ(inserts.size(), 1u);
+        // The rotation of the file counts counter-clockwise whatever $ANGDIR
+        // says, which only sets how its drawing program asks for angles:
+        // ezdxf places the block's (1, 0, 0) at (0, 1, 0) in both.
         const kyrx::Point<double> p = inserts[0]->place(kyrx::Point<double>(1, 0, 0));
-        EXPECT_NEAR(p[1], l == &clockwise ? -1.0 : 1.0, 1e-9) << "a file without $ANGDIR counts counter-clockwise";
+        EXPECT_NEAR(p[0], 0.0, 1e-9) << (l == &clockwise ? "$ANGDIR 1" : "no $ANGDIR");
+        EXPECT_NEAR(p[1], 1.0, 1e-9) << (l == &clockwise ? "$ANGDIR 1" : "no $ANGDIR");
     }
     EXPECT_EQ(DXF_reader::clockwise, 0);
 }
@@ -480,6 +518,52 @@ msp.add_arc((0, 0), 50, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
     EXPECT_EQ(done, 1);
     EXPECT_EQ(refined.points, 0);
     EXPECT_EQ(refined.lines.size(), s.lines.size());
+}
+
+// Entities without a colour of their own draw in their layer's colour,
+// whatever the entity drawn before them in the layer set (the layer's
+// newest entity, the green line, draws first); in a block, in the colour
+// of the insert's layer.
+TEST_F(DXFDrawing, EntitiesWithoutAColourOfTheirOwnDrawInTheirLayers)
+{
+    const std::string path = ezdxf(folder, "colours.dxf", R"(
+doc.layers.add('WALLS', color=1)
+msp.add_line((0, 10.5, 0), (80, 10.5, 0), dxfattribs={'layer': 'WALLS'})
+msp.add_3dface([(20, 20, 0), (60, 20, 0), (60, 40, 0), (20, 40, 0)], dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 50.5, 0), (80, 50.5, 0), dxfattribs={'layer': 'WALLS', 'color': 3})
+mark = doc.blocks.new(name='MARK')
+mark.add_line((0, 0.5, 0), (20, 0.5, 0))
+mark.add_line((0, 5.5, 0), (20, 5.5, 0), dxfattribs={'color': 5})
+msp.add_blockref('MARK', (100, 60, 0), dxfattribs={'layer': 'WALLS'})
+)");
+    Loaded l = load(path);
+    ASSERT_EQ(l.result, 0) << l.err;
+    auto colourAt = [](int x, int y) {
+        unsigned char rgb[3] = {0, 0, 0};
+        glReadPixels(100 + x, 100 + y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return std::vector<int>{rgb[0] > 128, rgb[1] > 128, rgb[2] > 128};
+    };
+    // Unlit, so that the face shows the colour it is drawn in.
+    glDisable(GL_LIGHTING);
+    for (bool refined : {false, true}) {
+        SCOPED_TRACE(refined ? "high resolution" : "low resolution");
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (refined) {
+            l.drawing->ResetHighRes();
+            for (int calls = 0; calls < 100 && !l.drawing->DrawHighRes(0, nullptr); ++calls) {
+            }
+        } else {
+            l.drawing->DrawLowRes(0, nullptr);
+        }
+        EXPECT_EQ(colourAt(40, 50), (std::vector<int>{0, 1, 0})) << "the green line";
+        EXPECT_EQ(colourAt(40, 30), (std::vector<int>{1, 0, 0})) << "the face";
+        EXPECT_EQ(colourAt(40, 10), (std::vector<int>{1, 0, 0})) << "the line without a colour";
+        // In a block, the entities without a colour take the one current
+        // where the insert draws them, its layer's.
+        EXPECT_EQ(colourAt(110, 65), (std::vector<int>{0, 0, 1})) << "the block's blue line";
+        EXPECT_EQ(colourAt(110, 60), (std::vector<int>{1, 0, 0})) << "the block's line without a colour";
+    }
 }
 
 TEST_F(DXFDrawing, MeshesCompileOnTheirFirstDrawAndShowFromTheSecond)
@@ -752,6 +836,25 @@ TEST(DXFReader, ColourNumbersOfEntitiesFollowTheirLayerOrTheTable)
             EXPECT_EQ(line->getColor()[0], 1.0f);
         }
     }
+}
+
+// A drawing in map coordinates far from the origin, with the layers
+// ezdxf always writes (0, Defpoints) and one more left empty: the empty
+// layers hold no place, so the drawing's box is its lines' alone.
+TEST(DXFReader, EmptyLayersHoldNoPlaceInTheBoundingBox)
+{
+    kyrx::test::TempFolder folder("kydxf");
+    const std::string body = R"(
+doc.layers.add('SITE', color=3)
+doc.layers.add('EMPTY', color=1)
+msp.add_line((500000, 4500000, 0), (500100, 4500200, 0), dxfattribs={'layer': 'SITE'})
+msp.add_line((500050, 4500000, -4), (500060, 4500010, 0), dxfattribs={'layer': 'SITE'})
+)";
+    Loaded l = load(ezdxf(folder, "site.dxf", body));
+    ASSERT_EQ(l.result, 0) << l.err;
+    const BBox box = l.drawing->GetBoundingBox();
+    EXPECT_EQ((std::vector<double>{box.west, box.east, box.south, box.north, box.bottom, box.top}),
+              (std::vector<double>{500000, 500100, 4500000, 4500200, -4, 0}));
 }
 
 TEST(DXFReader, HeaderExtentsStartTheBoundingBox)

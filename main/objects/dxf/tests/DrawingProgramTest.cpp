@@ -1,8 +1,9 @@
 // DXF drawings and X3D models through the real program: a drawing made
 // with ezdxf shows its layers in their colours, a layer hides through its
 // own subcommand, an X3D model stands where its UTM GeoLocation puts it,
-// a line too long for the drawing is left out with a message, and a
-// truncated drawing is refused with a message while the program goes on.
+// a line too long for the drawing is left out with a message, a
+// truncated drawing is refused with a message while the program goes on,
+// and a drawing far from the origin is framed where it lies.
 #include "testsupport/PictureTools.h"
 #include "testsupport/ProgramRun.h"
 
@@ -64,6 +65,19 @@ Region find(const std::string& png, Hue hue)
     return r;
 }
 
+// Makes work/<name> with ezdxf from the lines that draw into msp of a
+// new R2000 document; empty when that worked, else what was said.
+std::string ezdxfDrawing(ProgramRun& run, const std::string& name, const std::string& body)
+{
+    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    run.write("work/make.py", "import ezdxf, sys\ndoc = ezdxf.new('R2000')\nmsp = doc.modelspace()\n" + body +
+                                  "doc.saveas(sys.argv[1])\n");
+    int status = -1;
+    const std::string said =
+        kyrx::test::commandOutput(python + " '" + run.path("work/make.py") + "' '" + run.path("work/" + name) + "' 2>&1", &status);
+    return status == 0 ? std::string() : "ezdxf (Debian package python3-ezdxf): " + said;
+}
+
 } // namespace
 
 TEST(DrawingProgram, DrawingsShowTheirLayersAndModelsStandWhereTheirGeoLocationSays)
@@ -71,21 +85,13 @@ TEST(DrawingProgram, DrawingsShowTheirLayersAndModelsStandWhereTheirGeoLocationS
     REQUIRE_PROGRAM();
     ProgramRun run;
     run.ownDisplay = true;
-    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    run.write("work/make.py", R"(import ezdxf, sys
-doc = ezdxf.new('R2000')
-msp = doc.modelspace()
-doc.layers.add('SQUARE', color=3)
+    ASSERT_EQ(ezdxfDrawing(run, "plan.dxf", R"(doc.layers.add('SQUARE', color=3)
 doc.layers.add('CROSS', color=1)
 msp.add_lwpolyline([(0, 0), (40, 0), (40, 40), (0, 40)], close=True, dxfattribs={'layer': 'SQUARE'})
 msp.add_line((0, 0), (40, 40), dxfattribs={'layer': 'CROSS'})
 msp.add_line((0, 0), (1e300, 0), dxfattribs={'layer': 'CROSS'})
-doc.saveas(sys.argv[1])
-)");
-    int status = -1;
-    const std::string said =
-        kyrx::test::commandOutput(python + " '" + run.path("work/make.py") + "' '" + run.path("work/plan.dxf") + "' 2>&1", &status);
-    ASSERT_EQ(status, 0) << "ezdxf (Debian package python3-ezdxf): " << said;
+)"),
+              "");
     run.write("work/mark.x3d",
               "<?xml version='1.0' encoding='UTF-8'?>\n<X3D profile='Immersive' version='3.3'><Scene>"
               "<GeoLocation geoSystem='\"UTM\" \"Z19\"' geoCoords='30 10 0'><Shape><Appearance>"
@@ -130,4 +136,32 @@ whenReady {
     const Region hidden = find(run.path("work/hidden.png"), Hue::Green);
     EXPECT_LT(hidden.count, square.count / 10) << "the square's layer hidden";
     EXPECT_GT(find(run.path("work/hidden.png"), Hue::Blue).count, mark.count / 2);
+}
+
+// A drawing in map coordinates, far from the origin, with the empty layers
+// every drawing has: loaded into an empty scene, the view frames the
+// drawing itself, not the ground between it and the origin.
+TEST(DrawingProgram, ADrawingFarFromTheOriginFillsTheView)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    ASSERT_EQ(ezdxfDrawing(run, "site.dxf", R"(doc.layers.add('SITE', color=3)
+doc.layers.add('EMPTY', color=1)
+msp.add_lwpolyline([(500000, 4500000), (500040, 4500000), (500040, 4500040), (500000, 4500040)], close=True,
+                   dxfattribs={'layer': 'SITE'})
+)"),
+              "");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + procs + R"(
+whenReady {
+    ky loadobject site.dxf
+    photograph site.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 90), 0) << run.out << run.err;
+    const Region square = find(run.path("work/site.png"), Hue::Green);
+    ASSERT_GT(square.count, 200) << "the square in its layer's green";
+    EXPECT_GT(square.right - square.left, 100) << square.left << ".." << square.right;
+    EXPECT_GT(square.bottom - square.top, 100) << square.top << ".." << square.bottom;
 }
