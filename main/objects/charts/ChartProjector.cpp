@@ -1,5 +1,7 @@
 #include "objects/charts/ChartProjector.h"
 
+#include "objects/charts/S57_object.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -51,9 +53,20 @@ void ChartProjector::Run::add(Part part, const Points& points, const kyrx::ogr::
     parts.push_back(std::move(part));
 }
 
+void ChartProjector::Run::addToGather(Part part, const kyrx::ogr::CoordinateTransformation& through, bool withGeometry)
+{
+    toGather_ = true;
+    if (withGeometry) {
+        if (part.route == Route::projected && !transformation) transformation = through;
+        if (part.route == Route::asRead) pointsAsRead_ = true;
+    }
+    parts.push_back(std::move(part));
+}
+
 void ChartProjector::Run::clear()
 {
     parts.clear();
+    toGather_ = false;
     read.clear();
     transformation = kyrx::ogr::CoordinateTransformation();
     state_ = State::gathering;
@@ -98,19 +111,19 @@ ChartProjector::~ChartProjector()
 
 void ChartProjector::submit(Run& run)
 {
-    if (!run.transformation || run.points() == 0) {
+    if (!run.toGather_ && (!run.transformation || run.points() == 0)) {
         run.state_ = Run::State::done;
         return;
     }
-    if (!run.transformation.sameAs(original_)) {
+    if (run.transformation && !run.transformation.sameAs(original_)) {
         original_ = run.transformation;
         // The thread copies a copy: the transformation itself stays this
         // thread's alone.
         prototype_ = thread_.joinable() ? original_.clone() : kyrx::ogr::CoordinateTransformation();
         ++serial_;
     }
-    run.serial_ = serial_;
-    run.prototype_ = prototype_;
+    run.serial_ = run.transformation ? serial_ : 0;
+    run.prototype_ = run.transformation ? prototype_ : kyrx::ogr::CoordinateTransformation();
     if (!thread_.joinable()) {
         run.state_ = Run::State::waiting;
         return;
@@ -136,13 +149,32 @@ void ChartProjector::finish(Run& run)
         waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), &run), waiting_.end());
         run.state_ = Run::State::working;
     }
-    if (!ownOf_.sameAs(run.transformation)) {
-        own_ = run.transformation.clone();
-        ownOf_ = run.transformation;
+    gather(run, scratch_);
+    if (run.transformation && run.points() != 0) {
+        if (!ownOf_.sameAs(run.transformation)) {
+            own_ = run.transformation.clone();
+            ownOf_ = run.transformation;
+        }
+        project(run, own_);
     }
-    project(run, own_);
     std::lock_guard<std::mutex> lock(mutex_);
     run.state_ = Run::State::done;
+}
+
+void ChartProjector::gather(Run& run, Points& scratch)
+{
+    if (!run.toGather_) return;
+    for (Part& part : run.parts) {
+        part.shape = S57_object::gatherGeometry(part.feature.GetGeometry(), scratch);
+        part.first = static_cast<std::uint32_t>(run.read.size());
+        part.count = static_cast<std::uint32_t>(scratch.size());
+        part.firstRing = static_cast<std::uint32_t>(run.read.ringEnds.size());
+        part.rings = static_cast<std::uint32_t>(scratch.ringEnds.size());
+        run.read.x.insert(run.read.x.end(), scratch.x.begin(), scratch.x.end());
+        run.read.y.insert(run.read.y.end(), scratch.y.begin(), scratch.y.end());
+        run.read.z.insert(run.read.z.end(), scratch.z.begin(), scratch.z.end());
+        run.read.ringEnds.insert(run.read.ringEnds.end(), scratch.ringEnds.begin(), scratch.ringEnds.end());
+    }
 }
 
 void ChartProjector::project(Run& run, const kyrx::ogr::CoordinateTransformation& through)
@@ -160,6 +192,7 @@ void ChartProjector::work()
     // that it lives and ends with this thread's own PROJ context.
     kyrx::ogr::CoordinateTransformation copy;
     unsigned serial = 0;
+    Points scratch;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
@@ -168,11 +201,14 @@ void ChartProjector::work()
         waiting_.pop_front();
         run->state_ = Run::State::working;
         lock.unlock();
-        if (run->serial_ != serial) {
-            copy = run->prototype_.clone();
-            serial = run->serial_;
+        gather(*run, scratch);
+        if (run->transformation && run->points() != 0) {
+            if (run->serial_ != serial) {
+                copy = run->prototype_.clone();
+                serial = run->serial_;
+            }
+            project(*run, copy);
         }
-        project(*run, copy);
         lock.lock();
         run->state_ = Run::State::done;
         changed_.notify_all();

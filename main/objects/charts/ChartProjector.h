@@ -16,7 +16,9 @@
 /// Projects the points of runs of chart features into the scene on a
 /// thread of its own, while the layer that reads them reads the next run
 /// and makes the features of the run before: the projection's arithmetic
-/// is done beside the reading instead of within it.
+/// is done beside the reading instead of within it. A run may leave its
+/// features' points to be gathered from their geometries there too, before
+/// they are projected.
 ///
 /// A run has one transformation. The thread projects through a copy of
 /// its own and says nothing; a run whose points do not all convert in
@@ -38,7 +40,9 @@ public:
 
     /// One feature of a run: the feature read, its reference, its shape
     /// and route, and where its points (the last one its position) and, for
-    /// a polygon, the ends of its rings lie in the run's lists.
+    /// a polygon, the ends of its rings lie in the run's lists. In a run
+    /// that gathers its points itself, the shape and places are set when
+    /// the run is finished.
     struct Part {
         kyrx::ogr::Feature feature;
         kyrx::ogr::SpatialReference reference;
@@ -88,6 +92,11 @@ public:
         /// Adds a part with the points (and ring ends) of its feature; the
         /// first projected one gives the run its transformation.
         void add(Part part, const Points& points, const kyrx::ogr::CoordinateTransformation& through);
+        /// Adds a part whose points are gathered from its feature's
+        /// geometry (none without one) when the run is finished, as
+        /// S57_object::gatherGeometry gathers them. A run takes parts of
+        /// one way only: with their points, or to gather.
+        void addToGather(Part part, const kyrx::ogr::CoordinateTransformation& through, bool withGeometry);
         /// Whether every point of the run converted in silence (false before
         /// the run is finished, and for a run that projects nothing).
         bool converted() const { return converted_; }
@@ -104,6 +113,7 @@ public:
         State state_ = State::gathering;
         bool converted_ = false;
         bool pointsAsRead_ = false;
+        bool toGather_ = false;
         Points projected_;
         // The transformation's number, and the copy the thread makes its own from.
         unsigned serial_ = 0;
@@ -134,6 +144,9 @@ public:
 
 private:
     void work();
+    /// Gathers the points of a run that gathers them, with room for one
+    /// feature's points in scratch.
+    static void gather(Run& run, Points& scratch);
     /// Converts the run's points through the transformation.
     static void project(Run& run, const kyrx::ogr::CoordinateTransformation& through);
 

@@ -1,5 +1,7 @@
 #include "objects/charts/ChartReader.h"
 
+#include "engine/model/ObjectScene.h"
+
 #include <cpl_error.h>
 
 #include <exception>
@@ -17,16 +19,31 @@ const std::size_t mostAhead = 4;
 
 ChartReader::ChartReader(const std::vector<kyrx::ogr::Layer>& layers, bool onThread)
 {
+    sceneLacked_ = sceneLacksReference();
     starts_.reserve(layers.size());
+    bool extentFound = false;
     for (const kyrx::ogr::Layer& layer : layers) {
         LayerStart start;
         start.layer = layer;
         start.count = layer.size();
-        if (!onThread) start.extent = layer.GetExtent(true);
         start.reference = layer.GetSpatialRef();
+        if (!onThread) askExtent(start, extentFound);
         starts_.push_back(std::move(start));
     }
     if (onThread && !starts_.empty()) thread_ = std::thread([this] { work(); });
+}
+
+bool ChartReader::sceneLacksReference()
+{
+    ObjectScene& scene = ObjectScene::installed();
+    return scene.present() && !scene.spatialReference();
+}
+
+void ChartReader::askExtent(LayerStart& start, bool& extentFound) const
+{
+    if (start.reference && !(sceneLacked_ && !extentFound)) return;
+    start.extent = start.layer.GetExtent(true);
+    if (start.extent) extentFound = true;
 }
 
 const ChartReader::LayerStart& ChartReader::start(std::size_t layer)
@@ -74,9 +91,11 @@ kyrx::ogr::Feature ChartReader::next(std::size_t layer)
     if (!thread_.joinable()) {
         // A layer passed over stays done.
         if (layer < directLayer_) return kyrx::ogr::Feature();
-        if (layer != directLayer_) {
+        if (layer != directLayer_ || !directStarted_) {
             directLayer_ = layer;
             directRead_ = 0;
+            directStarted_ = true;
+            starts_[layer].layer.ResetReading();
         }
         if (directRead_ >= starts_[layer].count) return kyrx::ogr::Feature();
         kyrx::ogr::Feature feature = starts_[layer].layer.GetNextFeature();
@@ -174,18 +193,22 @@ void ChartReader::work()
         said.clear();
     };
     try {
-        bool going = true;
+        bool going = true, extentFound = false;
         for (std::size_t i = 0; i < starts_.size() && going; ++i) {
             LayerStart& start = starts_[i];
-            kyrx::ogr::Envelope extent = start.layer.GetExtent(true);
+            LayerStart asked;
+            asked.layer = start.layer;
+            asked.reference = start.reference;
+            askExtent(asked, extentFound);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                start.extent = std::move(extent);
+                start.extent = std::move(asked.extent);
                 extentsKnown_ = i + 1;
             }
             changed_.notify_all();
             Batch batch;
             batch.layer = i;
+            start.layer.ResetReading();
             for (int read = 0; read < start.count && going;) {
                 kyrx::ogr::Feature feature = start.layer.GetNextFeature();
                 // The reader may yield fewer features than it counted.

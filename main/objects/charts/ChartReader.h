@@ -33,7 +33,10 @@ public:
         kyrx::ogr::Layer layer;
         /// The features the layer counts; it is read no further.
         int count = 0;
-        /// The layer's extent, empty where it has none.
+        /// The layer's extent, empty where it has none or where it is not
+        /// asked: a layer with a reference has its extent asked only while
+        /// the scene has no reference, which the first layer with an extent
+        /// gives it.
         kyrx::ogr::Envelope extent;
         /// The layer's reference, null where it has none.
         kyrx::ogr::SpatialReference reference;
@@ -60,6 +63,9 @@ public:
     /// read it, in the memory it was read into (freed here, each would wait
     /// on that thread's heap while it reads the next ones).
     void giveBack(kyrx::ogr::Feature feature);
+
+    /// Whether the scene is there and has no reference yet.
+    static bool sceneLacksReference();
 
     /// Something GDAL said while the thread read.
     struct Said {
@@ -88,12 +94,19 @@ private:
     /// Frees what was given back (on the thread).
     void freeGivenBack(std::unique_lock<std::mutex>& lock);
 
+    /// Asks the layer's extent when it is needed (see LayerStart::extent);
+    /// extentFound is whether an earlier layer had one.
+    void askExtent(LayerStart& start, bool& extentFound) const;
+
     std::vector<LayerStart> starts_;
+    /// The scene had no reference when the reading began.
+    bool sceneLacked_ = false;
 
     // Read as each is taken, without a thread: the layer read and how many
     // of its features were read.
     std::size_t directLayer_ = 0;
     int directRead_ = 0;
+    bool directStarted_ = false;
 
     // What the layers taking features have in hand: the batch and the next
     // of its features.

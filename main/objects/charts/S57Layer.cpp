@@ -51,7 +51,10 @@ void S57Layer::readFeatures(ChartReader& reader, std::size_t which, bool publish
     ObjectRegistrationEntry* entry = row.sceneClass();
     if (!entry || !entry->instantiate) return;
 
-    if (start.extent) {
+    // A layer with a reference of its own takes the scene's projection
+    // from its extent only while the scene has none (the reader asks its
+    // extent only then).
+    if (start.extent && (!start.reference || ChartReader::sceneLacksReference())) {
         const kyrx::Box<double, 2u> box = start.extent;
         const kyrx::Vector<double, 2u> centre = box.getCenter();
         autoProjection(centre[0], centre[1]);
@@ -118,23 +121,27 @@ void S57Layer::readFeatures(ChartReader& reader, std::size_t which, bool publish
         handedOver = gathering;
         gathering = next;
     };
-    ChartProjector::Points& points = projector.scratch();
+    // The features' points are gathered from their geometries where they
+    // are projected, off this thread: a run is cut at its count of
+    // features, whatever their points.
     while (!stopped) {
         kyrx::ogr::Feature feature = reader.next(which);
         if (!feature) break;
-        kyrx::ogr::Geometry geometry = feature.GetGeometry();
         ChartProjector::Part part;
-        part.reference = S57_object::referenceOf(geometry, spatialReference,
-                                                 layerReference && layer.SharesReferenceWith(geometry));
-        part.shape = S57_object::gatherGeometry(geometry, points);
+        bool withGeometry = false;
         kyrx::ogr::CoordinateTransformation through;
-        if (part.shape != ChartProjector::Shape::none) part.route = S57_object::routeInto(part.reference, through);
+        {
+            const kyrx::ogr::Geometry geometry = feature.GetGeometry();
+            withGeometry = static_cast<bool>(geometry);
+            part.reference = S57_object::referenceOf(geometry, spatialReference,
+                                                     layerReference && layer.SharesReferenceWith(geometry));
+            if (withGeometry) part.route = S57_object::routeInto(part.reference, through);
+        }
         part.feature = std::move(feature);
-        if (!gathering->takes(part.route, through, points.size() != 0) || gathering->parts.size() >= mostParts ||
-            gathering->points() + points.size() > mostPoints)
+        if (!gathering->takes(part.route, through, withGeometry) || gathering->parts.size() >= mostParts)
             if (!gathering->empty()) handOver();
         if (stopped) break;
-        gathering->add(std::move(part), points, through);
+        gathering->addToGather(std::move(part), through, withGeometry);
     }
     projector.submit(*gathering);
     if (handedOver) make(*handedOver);

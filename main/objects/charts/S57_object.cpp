@@ -413,7 +413,10 @@ void S57_object::placeGeometry(const ChartProjector::Run& run, std::size_t index
     for (const kyrx::Point<float>& v : vertices)
         bbox.expand(kyrx::Point<double>(origin[0] + v[0], origin[1] + v[1], origin[2] + v[2]));
     bbox.top += lift;
+    placedFrom(run.read, first, count);
 }
+
+void S57_object::placedFrom(const ChartProjector::Points&, std::size_t, std::size_t) {}
 
 // ---------------------------------------------------------------------------
 // Drawing

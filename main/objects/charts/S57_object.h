@@ -176,6 +176,10 @@ protected:
     /// larger while selected and three times the point size while picked.
     /// Nothing when the view's scale hides it.
     virtual void addDrawing(ChartBatch& batch);
+    /// Told, once placeGeometry has set the vertices, the points of the
+    /// feature's geometry as read (before any projection): count of them
+    /// from first in read, the last the position. Nothing here.
+    virtual void placedFrom(const ChartProjector::Points& read, std::size_t first, std::size_t count);
     /// The colour times the chart brightness factor becomes the batch's colour.
     static void applyDimmed(ChartBatch& batch, const float* rgb);
     /// Sets the GL colour to the colour times the chart brightness factor.

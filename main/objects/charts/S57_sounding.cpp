@@ -57,9 +57,22 @@ void S57_sounding::splitDepth(double depth, std::string& whole, std::string& ten
     tenths = t;
 }
 
+void S57_sounding::placedFrom(const ChartProjector::Points& read, std::size_t first, std::size_t count)
+{
+    // A group's points are read with their heights turned into -Z, and
+    // its position last: the depths are the vertices' Z as read.
+    depthsPlaced = false;
+    if (linear || closed || count == 0 || vertices.size() != count - 1) return;
+    depthCount = static_cast<std::uint32_t>(vertices.size());
+    decimetres.reset(depthCount ? new int[depthCount] : nullptr);
+    for (std::size_t i = 0; i < depthCount; ++i) decimetres[i] = toDecimetres(-read.z[first + i]);
+    depthsPlaced = true;
+}
+
 void S57_sounding::SetAttributes(kyrx::ogr::Feature feature, const S57_LayerInfo& row, int index)
 {
     S57_object::SetAttributes(feature, row, index);
+    if (depthsPlaced) return;
     // The depths come from the geometry itself, in double precision; the
     // stored vertices only hold them as single-precision offsets. They are
     // copied out in one pass, into buffers that serve every feature.

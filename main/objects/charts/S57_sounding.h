@@ -36,6 +36,8 @@ public:
 protected:
     /// Soundings write their figures: they always draw themselves.
     bool drawsItself(const ChartBatch& batch) override;
+    /// A group's depths are taken from its points as read.
+    void placedFrom(const ChartProjector::Points& read, std::size_t first, std::size_t count) override;
 
 private:
     /// The charted figure of the sounding: the figures it writes.
@@ -46,6 +48,8 @@ private:
     /// How many depths decimetres holds (the vertices of the group when
     /// its attributes were read).
     std::uint32_t depthCount = 0;
+    /// The depths were taken as the group was placed.
+    bool depthsPlaced = false;
     /// Each sounding's depth in whole decimetres, truncated; a drying
     /// height below zero: one for each vertex. The figures are written
     /// from these as drawn.
