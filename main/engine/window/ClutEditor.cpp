@@ -772,7 +772,15 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"defaulttexture", 1, -1, "defaulttexture <texture id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::main().SetGlobalTexture(integer(w[1]), e.rootCollection());
+                 // An id that names no texture (one deleted, or a word) would
+                 // leave every object without a default table: refused.
+                 SceneTextures& textures = SceneTextures::main();
+                 if (!textures.GetTexture(integer(w[1]))) {
+                     appendResult(e.widgetInterp(), std::string("Could not make texture ") + w[1] +
+                                                        " the default: no texture has the id " + w[1]);
+                     return TCL_ERROR;
+                 }
+                 textures.SetGlobalTexture(integer(w[1]), e.rootCollection());
                  return TCL_OK;
              }},
             {"usedeftexture", 1, -1, "usedeftexture <object id>",
