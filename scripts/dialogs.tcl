@@ -117,8 +117,13 @@ proc cluteditor {path} {
 proc kyTextureMenu {menu id entry} {
     $menu add command -label "Edit Colour Table..." -command [list kyShowColourTable .cluted .cluted.gl $id $entry]
     $menu add command -label "Colour Key..." -command [list kyShowColourTable .key .key.innards.togl $id $entry]
-    $menu add command -label "Use as Default" -command [list kyTextureWord defaulttexture $id]
+    $menu add command -label "Use as Default" -command [list kyUseAsDefault $id]
     $menu add command -label "Save As..." -command [list kySaveTexture $id $entry]
+}
+# Makes the texture the default of every object without one of its own; a
+# texture that is gone is refused with a message.
+proc kyUseAsDefault {id} {
+    if {[catch {kyTextureWord defaulttexture $id} message]} { bgerror $message }
 }
 proc kyTextureWord {args} {
     if {![winfo exists .cluted.gl]} { return -code error "The colour-table editor is not open" }

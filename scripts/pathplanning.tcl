@@ -14,6 +14,12 @@ set pathPlanColumns {# Label Speed(kn) Dist(mi) Time Course Arrival Latitude Lon
 # address: the path's full address; array: the full name of its array.
 proc newNavPath {address array} {
     global pathPlan pathPlanColumns
+    # The path refills its array at its drawings without a table command:
+    # the table follows every write to the array it shows.
+    if {[info exists pathPlan(array)]} {
+        trace remove variable $pathPlan(array) write pathPlanCellsWritten
+    }
+    trace add variable $array write pathPlanCellsWritten
     set pathPlan(address) $address
     set pathPlan(array) $array
     set pathPlan(rows) 0
@@ -48,6 +54,11 @@ proc .pathPlanning.table {args} {
     after cancel pathPlanRedraw
     after idle pathPlanRedraw
     return
+}
+
+proc pathPlanCellsWritten {args} {
+    after cancel pathPlanRedraw
+    after idle pathPlanRedraw
 }
 
 proc pathPlanRedraw {} {

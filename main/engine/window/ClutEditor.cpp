@@ -797,9 +797,16 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"defaulttexture", 1, -1, "defaulttexture <texture id>",
              [](ClutEditor& e, Words w) {
-                 // An id that names no texture leaves the default as it is.
+                 // An id that names no texture (one deleted, or a word) would
+                 // leave every object without a default table: refused, and the
+                 // default stays as it is.
                  int id = 0;
-                 if (knownTexture("defaulttexture", w[1], id)) SceneTextures::main().SetGlobalTexture(id, e.rootCollection());
+                 if (Tcl_GetInt(nullptr, w[1], &id) != TCL_OK || !SceneTextures::main().GetTexture(id)) {
+                     appendResult(e.widgetInterp(), std::string("Could not make texture ") + w[1] +
+                                                        " the default: no texture has the id " + w[1]);
+                     return TCL_ERROR;
+                 }
+                 SceneTextures::main().SetGlobalTexture(id, e.rootCollection());
                  return TCL_OK;
              }},
             {"usedeftexture", 1, -1, "usedeftexture <object id>",

@@ -193,18 +193,24 @@ bool NavigationPath::updateFromTclTable(Tcl_Interp* interp, const char* arrayNam
     double v = 0;
     // Text, or a number no waypoint can take (infinite), changes nothing.
     if (!numberIn(value, v) || !std::isfinite(v)) return true;
+    // A speed, leg length or heading too large for the waypoint to hold
+    // changes nothing either.
+    const auto setIfHeld = [](float& field, double value) {
+        const float held = static_cast<float>(value);
+        if (std::isfinite(held)) field = held;
+    };
     switch (column) {
     case 2:
         // A leg at no speed or a backward one has no time or cost: such a
         // speed changes nothing.
-        if (v > 0) w->speed = static_cast<float>(v / knotsPerMetrePerSecond);
+        if (v > 0) setIfHeld(w->speed, v / knotsPerMetrePerSecond);
         break;
     case 3:
-        w->legLength = static_cast<float>(metresPerMile * v);
+        setIfHeld(w->legLength, metresPerMile * v);
         break;
     case 5:
         if (v >= 270) v -= 360;
-        w->heading = static_cast<float>(90 - v);
+        setIfHeld(w->heading, 90 - v);
         break;
     case 7:
     case 8: {

@@ -127,20 +127,18 @@ whenReady {
 // The Textures menu: every texture of the scene has a cascade that opens a
 // colour table in the editor or the key, makes it the objects' default and
 // saves it; a picture is refused by the editor with a message.
-TEST(ClutEditorProgram, TheTexturesMenuEditsShowsUsesAndSavesEachTexture)
+// work/grid.tarn, a flat grid that the default table (work/default.clut)
+// colours red, and work/blue.clut, a table that colours it blue.
+void writeRedGridAndBlueTable(ProgramRun& run)
 {
-    REQUIRE_PROGRAM();
-    ProgramRun run;
-    run.ownDisplay = true;
     std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 40 30\nCELLSIZE 5\nSHAPE FULLGRID\nLOCAL_ORIGIN 1000 2000 -50\n";
     for (int i = 0; i < 40 * 30; ++i) grid += "20\n";
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-40 255 0 0 255\n0 255 0 0 255\ndone\n");
     run.write("work/blue.clut", "clut2.0\n-40 0 0 255 255\n5 0 0 255 255\ndone\n");
-    // A picture of 2 x 2 pixels.
-    static const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xc0\x00\xc2\x0c\xff\x81\x00\x00\x1f\xee\x05\xfb\x0b\xd9\x68\x8b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
-    run.write("work/site.png", std::string(png, sizeof png - 1));
-    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() + R"(
+}
+
+const char* const texturesMenuProcs = R"(
 proc entries {menu} {
     set out {}
     for {set i 0} {$i <= [$menu index end]} {incr i} { lappend out [$menu entrycget $i -label] }
@@ -153,6 +151,19 @@ proc cascade {name} {
         if {[string match "* - $name" [$m entrycget $i -label]]} { return [$m entrycget $i -menu] }
     }
 }
+)";
+
+TEST(ClutEditorProgram, TheTexturesMenuEditsShowsUsesAndSavesEachTexture)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeRedGridAndBlueTable(run);
+    // A picture of 2 x 2 pixels.
+    static const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xc0\x00\xc2\x0c\xff\x81\x00\x00\x1f\xee\x05\xfb\x0b\xd9\x68\x8b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    run.write("work/site.png", std::string(png, sizeof png - 1));
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() +
+                                          texturesMenuProcs + R"(
 whenReady {
     ky loadobject blue.clut
     ky loadobject site.png
@@ -234,6 +245,42 @@ whenReady {
     EXPECT_NE(std::string::npos, run.out.find("byId=0\n")) << run.out << run.err;
     EXPECT_NE(std::string::npos, run.err.find("usedeftexture: abc is no object id")) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("usedeftexture:  is no object id")) << run.err;
+}
+
+// A texture that is gone, or an id that is no texture's, is refused as the
+// default: the objects keep the colours they had, and the menu entry of a
+// deleted texture says why nothing changed.
+TEST(ClutEditorProgram, AGoneTextureIsRefusedAsTheDefault)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeRedGridAndBlueTable(run);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + PictureTools::photographScript() +
+                                          texturesMenuProcs + R"(
+whenReady {
+    ky loadobject blue.clut
+    update
+    set blue [cascade blue.clut]
+    set id [lindex [.menubar.textures entrycget end -label] 0]
+    .cluted.gl deletetexture $id
+    puts "words=[catch {.cluted.gl defaulttexture $id} m] {$m} [catch {.cluted.gl defaulttexture abc} m] {$m}"
+    # The entry of the deleted texture, still in the menu.
+    $blue invoke 2
+    update
+    puts "menu=[expr {[winfo exists .bgerror] ? [string first "no texture has the id $id" [.bgerror.text get 1.0 end]] : -1}]"
+    photograph after.png
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_TRUE(a["words"].rfind("1 {Could not make texture ", 0) == 0) << a["words"];
+    EXPECT_NE(a["words"].find(" {Could not make texture abc the default: no texture has the id abc}"), std::string::npos)
+        << a["words"];
+    EXPECT_NE(a["menu"], "-1") << run.out << run.err;
+    Shot after;
+    ASSERT_NO_THROW(after.Load(run.path("work/after.png")));
+    EXPECT_GT(count(after).red, 1000) << "the terrain keeps its default table";
 }
 
 } // namespace

@@ -149,13 +149,11 @@ TEST_F(Editor, ATextureIdThatNamesNoTextureChangesNoDefault)
     ASSERT_TRUE(textures.isDefault(table));
     {
         ReportCatcher caught;
-        EXPECT_EQ(word({"defaulttexture", "99999"}), "0 ");
+        EXPECT_EQ(word({"defaulttexture", "99999"}), "1 Could not make texture 99999 the default: no texture has the id 99999");
         EXPECT_TRUE(textures.isDefault(table));
-        EXPECT_EQ(word({"defaulttexture", ""}), "0 ");
+        EXPECT_EQ(word({"defaulttexture", ""}), "1 Could not make texture  the default: no texture has the id ");
         EXPECT_EQ(word({"usecustomtexture", "1", "99999"}), "0 ");
-        EXPECT_EQ(caught.errors, "defaulttexture: no texture has the id 99999\n"
-                                 "defaulttexture: no texture has the id \n"
-                                 "usecustomtexture: no texture has the id 99999\n");
+        EXPECT_EQ(caught.errors, "usecustomtexture: no texture has the id 99999\n");
     }
     EXPECT_TRUE(textures.isDefault(table));
     textures.DeleteTexture(table->GetId());

@@ -272,7 +272,9 @@ TEST_F(RoutePath, TableEditsComeBackThroughUpdateFromTable)
         const char* value;
     } edits[] = {{"2,2", "10"}, {"1,5", "300"}, {"1,1", "start"}, {"2,1", ""}, {"3", "7"}, {"9,2", "7"}, {"3,2", "fast"},
                  // A speed that is not above zero, or not finite, gives no leg time or cost.
-                 {"3,2", "0"}, {"3,2", "-3"}, {"3,2", "1e309"}, {"3,2", "nan"}, {"3,8", "-1e309"}};
+                 {"3,2", "0"}, {"3,2", "-3"}, {"3,2", "1e309"}, {"3,2", "nan"}, {"3,8", "-1e309"},
+                 // Numbers past what a waypoint's speed, leg length or heading holds.
+                 {"3,2", "1e308"}, {"2,3", "1e300"}, {"2,5", "-1e300"}};
     for (const Case& e : edits) {
         Tcl_SetVar2(interp, "edit", e.index, e.value, TCL_GLOBAL_ONLY);
         ASSERT_EQ(run(std::string("ky tellObject route updateFromTable edit ") + e.index), TCL_OK) << result;
@@ -282,6 +284,8 @@ TEST_F(RoutePath, TableEditsComeBackThroughUpdateFromTable)
     EXPECT_EQ(path->waypointAt(1)->label, "start");
     EXPECT_FALSE(path->waypointAt(2)->hasLabel());
     EXPECT_FLOAT_EQ(path->waypointAt(3)->speed, 2.57f);
+    EXPECT_TRUE(std::isfinite(path->waypointAt(2)->legLength)) << path->waypointAt(2)->legLength;
+    EXPECT_TRUE(std::isfinite(path->waypointAt(2)->heading)) << path->waypointAt(2)->heading;
     EXPECT_EQ(path->waypointAt(3)->x(), 1000);
     // Positions: without a projection, latitude is y and longitude x.
     Tcl_SetVar2(interp, "edit", "3,7", "250", TCL_GLOBAL_ONLY);

@@ -151,6 +151,58 @@ whenReady {
     EXPECT_GT(green.pixels, 50);
 }
 
+// The route table shows what the path last wrote into its array: the path
+// refills the array at its next drawing without a word to the table, and
+// the rows shown follow, labels and all, as they do after an edit.
+TEST(RouteProgram, TheRouteTableShowsTheCellsThePathWroteLast)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFloorAndRoute(run, {});
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint position=\"1100 2250 -40\" label=\"start &amp; go\"/>"
+                                "<Waypoint position=\"1600 2250 -40\"/><Waypoint position=\"2100 2250 -40\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+proc shown {} {
+    update
+    set rows {}
+    foreach item [.pathPlanning.view children {}] {
+        lappend rows [lrange [.pathPlanning.view item $item -values] 0 2]
+    }
+    return $rows
+}
+proc cells {} {
+    upvar #0 $::pathPlan(array) route
+    set rows {}
+    for {set r 1} {[info exists route($r,1)]} {incr r} {
+        lappend rows [list $route($r,1) $route($r,2) $route($r,3)]
+    }
+    return $rows
+}
+whenReady {
+    set w $toglPath(main)
+    ky loadobject floor.tarn
+    ky loadobject route.kyx
+    # The table is drawn before the path's first drawing, as in the idle
+    # loop.
+    update
+    idles $w 5
+    puts "loaded=[expr {[shown] eq [cells]}] [llength [shown]] [lindex [shown] 0 0]"
+    # An edit in the table: the speed of the second waypoint.
+    set ::pathPlanValue 10
+    pathPlanCommit 2 2
+    update
+    idles $w 5
+    puts "edited=[expr {[shown] eq [cells]}] [lindex [shown] 1 1]"
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"loaded", "1 4 start & go"}, {"edited", "1 10.00"}})) << run.out << run.err;
+}
+
 TEST(RouteProgram, PressesOnASelectedRoutesEdgesAndHandlesDragTheCorridorAndWaypoints)
 {
     REQUIRE_PROGRAM();
