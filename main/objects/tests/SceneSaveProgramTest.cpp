@@ -413,7 +413,7 @@ whenReady {
     for (const char* name : {"<Texture filename=\"data/sea.clut\"", "<Object filename=\"data/grid.tarn\"",
                              "imagefile=\"data/site.png\" worldfile=\"data/site.pgw\""})
         EXPECT_NE(std::string::npos, beside.find(name)) << name << "\n" << beside;
-    for (const std::string name : {"<Texture filename=\"" + data + "sea.clut\"", "<Object filename=\"" + data + "grid.tarn\"",
+    for (const std::string& name : {"<Texture filename=\"" + data + "sea.clut\"", "<Object filename=\"" + data + "grid.tarn\"",
                                    "imagefile=\"" + data + "site.png\" worldfile=\"" + data + "site.pgw\""})
         EXPECT_NE(std::string::npos, apart.find(name)) << name << "\n" << apart;
     for (const char* scene : {"s.kyx", "scenes/s.kyx"}) {

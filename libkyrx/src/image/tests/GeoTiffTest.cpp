@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 using namespace kyrx;
 using namespace kyrx::imagetest;
@@ -38,8 +40,9 @@ TEST(GeoTiff, PlacementAndNoDataReadAlikeWithAndWithoutGdalLoaded)
                 EXPECT_DOUBLE_EQ(t[i], c.transform[i]) << i;
             double value = 0;
             EXPECT_EQ(image::GeoTiff::NoData(data / c.file, value), std::string(c.file) == "nodata.tif");
-            if (std::string(c.file) == "nodata.tif")
+            if (std::string(c.file) == "nodata.tif") {
                 EXPECT_EQ(value, -9999);
+            }
         }
         // A TIFF of no place and no empty value, and no TIFF at all.
         double t[6] = {7, 7, 7, 7, 7, 7}, value = 7;
@@ -63,30 +66,37 @@ TEST(GeoTiff, PlacementAndNoDataReadAlikeWithAndWithoutGdalLoaded)
 // they are not read as doubles past their end.
 TEST(GeoTiff, TagsOfAnotherTypeGiveNoPlacement)
 {
+    // The file is written byte by byte: once GDAL has been loaded in this
+    // process its tag extender knows these tags as doubles, and libtiff would
+    // take short arrays handed to TIFFSetField for arrays of doubles. Read
+    // as shorts they are of another type; converted to doubles they give a
+    // pixel scale of 0 and a transformation of too few values: no placement
+    // either way, and no value read past its tag's end.
     TempDir dir;
-    static const TIFFFieldInfo shortTags[] = {
-        {33550, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("ShortPixelScale")},
-        {33922, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("ShortTiepoint")},
-        {34264, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("ShortTransformation")},
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    auto put16 = [&bytes](unsigned v) { bytes += char(v & 0xff), bytes += char(v >> 8 & 0xff); };
+    auto put32 = [&](unsigned v) { put16(v & 0xffff), put16(v >> 16); };
+    const unsigned entries = 12, data = 8 + 2 + entries * 12 + 4;
+    const unsigned scaleAt = data + 2, tieAt = scaleAt + 3 * 2, matrixAt = tieAt + 6 * 2;
+    struct Entry { unsigned tag, type, count, value; };
+    const Entry ifd[entries] = {
+        {256, 3, 1, 2},        {257, 3, 1, 1},       {258, 3, 1, 8},     {259, 3, 1, 1},
+        {262, 3, 1, 1},        {273, 4, 1, data},    {277, 3, 1, 1},     {278, 3, 1, 1},
+        {279, 4, 1, 2},        {33550, 3, 3, scaleAt}, {33922, 3, 6, tieAt}, {34264, 3, 8, matrixAt},
     };
+    put16(entries);
+    for (const Entry& e : ifd) {
+        put16(e.tag), put16(e.type), put32(e.count);
+        if (e.type == 3 && e.count == 1) put16(e.value), put16(0);
+        else put32(e.value);
+    }
+    put32(0);
+    bytes += std::string("\0\xff", 2);
+    for (unsigned v : {0, 0, 0}) put16(v);
+    for (unsigned v : {0, 0, 0, 1000, 2000, 0}) put16(v);
+    for (unsigned v : {1, 0, 0, 1000, 0, 1, 0, 2000}) put16(v);
     const fs::path file = dir / "shorts.tif";
-    TIFF* tiff = TIFFOpen(file.c_str(), "w");
-    ASSERT_NE(tiff, nullptr);
-    ASSERT_EQ(TIFFMergeFieldInfo(tiff, shortTags, 3), 0);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    const std::uint16_t scale[3] = {1, 1, 0}, tie[6] = {0, 0, 0, 1000, 2000, 0};
-    std::uint16_t matrix[16] = {1, 0, 0, 1000, 0, 1, 0, 2000};
-    TIFFSetField(tiff, 33550, 3, scale);
-    TIFFSetField(tiff, 33922, 6, tie);
-    TIFFSetField(tiff, 34264, 16, matrix);
-    unsigned char row[2] = {0, 255};
-    ASSERT_EQ(TIFFWriteScanline(tiff, row, 0, 0), 1);
-    TIFFClose(tiff);
+    std::ofstream(file, std::ios::binary) << bytes;
     double t[6] = {7, 7, 7, 7, 7, 7};
     EXPECT_FALSE(image::GeoTiff::Placement(file, t));
     EXPECT_EQ(t[0], 7);

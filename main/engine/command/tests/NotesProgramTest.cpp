@@ -234,7 +234,7 @@ whenReady {
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, "notes=good\n")) << run.out << run.err;
     const std::string path = run.path("work/odd.kynotes");
-    for (const std::string& skipped : {"time=\"nan\" is not a number", "x=\"inf\" is not a number",
+    for (const char* skipped : {"time=\"nan\" is not a number", "x=\"inf\" is not a number",
                                        "heading=\"-inf\" is not a number", "scale=\"0\" is not a positive number"})
         EXPECT_TRUE(contains(run.err, "Note skipped in " + path + ": " + skipped)) << skipped << "\n" << run.err;
 }

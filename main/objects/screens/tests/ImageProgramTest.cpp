@@ -47,8 +47,9 @@ struct Counts {
 Shot photographScene(ProgramRun& run)
 {
     Shot shot;
-    if (PictureTools::photographScene(run, "scene.kyx"))
+    if (PictureTools::photographScene(run, "scene.kyx")) {
         EXPECT_NO_THROW(shot.Load(run.path("work/shot.png")));
+    }
     return shot;
 }
 
