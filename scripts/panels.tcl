@@ -429,7 +429,8 @@ proc appendObjectInfo {text} {
     $t configure -state normal
     $t insert end $text
     $t configure -state disabled
-    $t see end
+    # The panel stays where it is: after a clearing, at the top of the
+    # object's first lines (its type and name).
     return
 }
 

@@ -233,6 +233,7 @@ whenReady {
     $tree selection set $g
     update
     puts "selected=[panel]"
+    puts "top=[lindex [.pane.side.info.text yview] 0] [expr {[lindex [.pane.side.info.text yview] 1] < 1}]"
     lassign [$tree bbox $g] x y
     event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
     update
@@ -246,7 +247,7 @@ whenReady {
 }
 )");
     ASSERT_EQ(run.run({"g.tarn", "h.tarn"}, 60), 0) << run.out << run.err;
-    for (const char* line : {"selected=1 1 0\n", "right-clicked=1 1 0\n", "other=1 0 1\n"})
+    for (const char* line : {"selected=1 1 0\n", "top=0.0 1\n", "right-clicked=1 1 0\n", "other=1 0 1\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out << run.err;
 }
 
