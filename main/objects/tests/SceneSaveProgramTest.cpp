@@ -486,6 +486,51 @@ whenReady {
     EXPECT_NE(std::string::npos, moved.find("<Object filename=\"copy.tarn\"")) << moved;
 }
 
+// A grid made in memory, empty or copied from another, has no file: a built
+// scene leaves it out, naming it and the reason, as a saved scene does, and
+// writes no keyword file for it; what it writes reads back.
+TEST(SceneSaveProgram, ABuiltSceneLeavesOutGridsMadeInMemoryAsASavedSceneDoes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFloor(run);
+    run.write("kyronax/KyronaX.conf", whenReady + R"(
+whenReady {
+    ky newobject Tarn empty
+    puts "copy=[ky tellObject Object.grid_tarn copy 0 0 3 2]"
+    set outfile [open built.kyx w]
+    puts "build=[catch {ky buildscene {}} m] $m"
+    close $outfile
+    puts "save=[catch {ky savescene [file join [pwd] saved.kyx] {}} m] $m"
+    puts "lint=[catch {exec xmllint --noout built.kyx} m] $m"
+    puts "grids=[lsort [glob -nocomplain *.tarn]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
+    const auto lines = namedLines(run.out, '=');
+    ASSERT_TRUE(lines.count("copy") && lines.count("save")) << run.out << run.err;
+    EXPECT_NE("{}", lines.at("copy")) << "the copy is made";
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"build", "0 "}, {"lint", "0 "}, {"grids", "grid.tarn"}})) << run.err;
+    const std::string reason = " (Tarn): it was made in memory and has no file";
+    for (const char* label : {"empty", "grid_tarn_copy_0_0"}) {
+        EXPECT_NE(std::string::npos, lines.at("save").find(label + reason)) << lines.at("save");
+        EXPECT_NE(std::string::npos, run.err.find("The scene being built lacks " + std::string(label) + reason)) << run.err;
+    }
+    const std::string built = run.read("work/built.kyx");
+    EXPECT_NE(std::string::npos, built.find("\t<Object filename=\"" + run.path("work/grid.tarn") + "\" label=\"grid_tarn\""))
+        << built;
+    EXPECT_EQ(built.find("<Object"), built.rfind("<Object")) << "the grid read from its file alone\n" << built;
+
+    ProgramRun again;
+    writeFloor(again);
+    again.write("work/built.kyx", built);
+    again.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n    puts \"objects=[ky address list .Posable.Object]\"\n"
+                                                    "    ky exit\n}\n");
+    ASSERT_EQ(0, again.run({"built.kyx"})) << again.out << again.err;
+    EXPECT_EQ("", unmetNamedLines(again.out, {{"objects", ".Posable.Object.3D_Cursor .Posable.Object.grid_tarn"}})) << again.err;
+}
+
 // The flags of the attribute panel that a user sets on an object (a text
 // made by the scene file, a grid read from its own file) come back when
 // the saved scene is loaded.
