@@ -199,12 +199,13 @@ void ObjectCollection::WriteToScene(std::string dir)
         // A child without a file of its own whose type keeps its data in its
         // scene element, or has no keyword file to name, is written as that
         // element (as a saved scene writes it), so that the scene gives it
-        // back; one that cannot be is left out, with the reason. A plain
-        // collection, which would be a Collection element, stays out of a
-        // built scene and is said to.
+        // back; one that cannot be is left out, with the reason. So is one
+        // that a saved scene leaves out (a grid made in memory): no keyword
+        // file is written for it. A plain collection, which would be a
+        // Collection element, stays out of a built scene and is said to.
         const ObjectCollection* collection = dynamic_cast<const ObjectCollection*>(child);
         if (child->GetFilename().empty() && !(collection && collection->isPlainGrouping()) &&
-            !keywordFileKeepsAll(*child, dir)) {
+            (!child->SaveXMLrefusal().empty() || !keywordFileKeepsAll(*child, dir))) {
             XmlElement holder("KY");
             if (!child->SaveXMLelement(holder, dir)) {
                 for (const std::string& unwritten : Object::takeUnwrittenXML())

@@ -62,6 +62,17 @@ boost::filesystem::path SceneFilePaths::Resolve(const boost::filesystem::path& d
     return dir / name;
 }
 
+boost::filesystem::path SceneFilePaths::ResolvePart(const boost::filesystem::path& dir, const std::string& name)
+{
+    const boost::filesystem::path below = Resolve(dir, name);
+    if (name.empty() || name[0] == '/' || dir.empty()) return below;
+    boost::system::error_code error;
+    if (boost::filesystem::exists(below, error)) return below;
+    const boost::filesystem::path working = boost::filesystem::absolute(name);
+    if (boost::filesystem::exists(working, error)) return working;
+    return below;
+}
+
 boost::filesystem::path SceneFilePaths::SavedName(const boost::filesystem::path& dir,
                                                   const boost::filesystem::path& name)
 {

@@ -14,6 +14,13 @@ public:
     /// A file name of a scene file taken from the scene's directory; a
     /// name beginning with "/" is used unchanged.
     static boost::filesystem::path Resolve(const boost::filesystem::path& dir, const std::string& name);
+    /// The file of an object's part (a chart's picture, a vessel's source
+    /// file, ...) named in a scene: as Resolve. Scenes saved before named
+    /// parts relative to the working folder: a relative name that names no
+    /// file below dir but one in the working folder answers that one, by
+    /// its full name; one that names a file in neither answers the name
+    /// below dir, under which the reader reports it.
+    static boost::filesystem::path ResolvePart(const boost::filesystem::path& dir, const std::string& name);
     /// The file name a saved scene writes for a file that an object, a
     /// texture or an object's part was read from (relative names are of
     /// the working folder). With a dir: an absolute name as it is, a

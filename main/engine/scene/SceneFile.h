@@ -39,6 +39,11 @@ public:
     {
         return SceneFilePaths::Resolve(dir, name);
     }
+    /// The file of an object's part named in a scene (SceneFilePaths).
+    static boost::filesystem::path ResolvePart(const boost::filesystem::path& dir, const std::string& name)
+    {
+        return SceneFilePaths::ResolvePart(dir, name);
+    }
     /// The file name a saved scene writes for a file (SceneFilePaths).
     static boost::filesystem::path SavedName(const boost::filesystem::path& dir, const boost::filesystem::path& name)
     {

@@ -103,9 +103,9 @@ Object* Chart::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
     boost::filesystem::path imagePath, worldPath;
     if (node) {
         auto a = node.GetFirstAttribute("imagefile");
-        if (a && !a.Value().empty()) imagePath = SceneFile::Resolve(dir, a.Value());
+        if (a && !a.Value().empty()) imagePath = SceneFile::ResolvePart(dir, a.Value());
         a = node.GetFirstAttribute("worldfile");
-        if (a && !a.Value().empty()) worldPath = SceneFile::Resolve(dir, a.Value());
+        if (a && !a.Value().empty()) worldPath = SceneFile::ResolvePart(dir, a.Value());
     }
     // Without a world file, a GeoTIFF lies where its own tags place it.
     const bool placedByTags = worldPath.empty() && placeByTags(imagePath);

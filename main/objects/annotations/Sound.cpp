@@ -158,7 +158,7 @@ Object* Sound::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::n
     };
     using R = const Read&;
     static const AttributeTable<Sound, Read> attributes{
-        {"wavfile", [](Sound& s, R r) { s.loadSound(SceneFile::Resolve(r.dir, r.a.Value())); }},
+        {"wavfile", [](Sound& s, R r) { s.loadSound(SceneFile::ResolvePart(r.dir, r.a.Value())); }},
         {"spheresize", [](Sound& s, R r) { readNumber(r.a, s.sphereSize); }},
         {"pointsize", [](Sound& s, R r) { readNumber(r.a, s.pointSize); }},
         {"color",

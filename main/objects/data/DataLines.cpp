@@ -435,7 +435,7 @@ Object* DataLines::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
     if (auto a = node.GetFirstAttribute("datatype"))
         if (a.Value() == "Remus") dataType = 1;
     if (!dataFile.empty()) {
-        const boost::filesystem::path path = SceneFile::Resolve(dir, dataFile.string());
+        const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
         if (dataFileHandle) std::fclose(dataFileHandle);
         dataFileHandle = std::fopen(path.string().c_str(), "r");
         trackLinesRead = trackFixesRead = 0;

@@ -83,12 +83,13 @@ std::string lowerExtension(const boost::filesystem::path& path)
     return e;
 }
 
-// A file named in a scene, relative to the scene's folder unless absolute;
-// an empty name names no file.
+// A file named in a scene, relative to the scene's folder unless absolute
+// (or, for a scene saved before, the working folder's); an empty name names
+// no file.
 boost::filesystem::path joined(const boost::filesystem::path& dir, const std::string& value)
 {
     if (value.empty()) return {};
-    return value[0] == '/' ? boost::filesystem::path(value) : dir / value;
+    return SceneFile::ResolvePart(dir, value);
 }
 
 void triggerGlobal(unsigned code)

@@ -152,7 +152,7 @@ Object* FishSchool::LoadXML(XmlNode node, const boost::filesystem::path& dir, ky
     };
     using R = const Read&;
     static const AttributeTable<FishSchool, Read> attributes{
-        {"targetfile", [](FishSchool& f, R r) { f.targetFile = SceneFile::Resolve(r.dir, r.attribute.Value()); }},
+        {"targetfile", [](FishSchool& f, R r) { f.targetFile = SceneFile::ResolvePart(r.dir, r.attribute.Value()); }},
         {"timewindow", [](FishSchool& f, R r) { numberAttribute(r.node, "timewindow", f.timeWindow); }},
         {"lighting", [](FishSchool& f, R r) { f.lighting = r.attribute.IsTrue(); }},
         {"extraFormat",

@@ -266,8 +266,8 @@ Object* DynamicTides::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
     }
     auto multiplierFile = node.GetFirstAttribute("multiplier_file");
     // Offsets are written in minutes and held in seconds.
-    elementFiles[0] = SceneFile::Resolve(dir, offsetFile.Value());
-    if (multiplierFile) elementFiles[1] = SceneFile::Resolve(dir, multiplierFile.Value());
+    elementFiles[0] = SceneFile::ResolvePart(dir, offsetFile.Value());
+    if (multiplierFile) elementFiles[1] = SceneFile::ResolvePart(dir, multiplierFile.Value());
     bool read = readGrid(elementFiles[0], width, height, 60.0f, offsets);
     if (read && !multiplierFile) reportError("No multiplier_file given!");
     if (!read || !multiplierFile ||
@@ -275,9 +275,9 @@ Object* DynamicTides::LoadXML(XmlNode node, const boost::filesystem::path& dir, 
         delete this;
         return nullptr;
     }
-    if (auto a = node.GetFirstAttribute("raw_file")) readSeries(elementFiles[2] = SceneFile::Resolve(dir, a.Value()), raw);
+    if (auto a = node.GetFirstAttribute("raw_file")) readSeries(elementFiles[2] = SceneFile::ResolvePart(dir, a.Value()), raw);
     if (auto a = node.GetFirstAttribute("predicted_file"))
-        readSeries(elementFiles[3] = SceneFile::Resolve(dir, a.Value()), predicted);
+        readSeries(elementFiles[3] = SceneFile::ResolvePart(dir, a.Value()), predicted);
     updateTimeSpan();
     std::string name = getAddress() ? getAddress()->getName() : GetLabel();
     rawPath = dir / ("auto_raw_" + name + ".txt");

@@ -427,6 +427,59 @@ whenReady {
     EXPECT_EQ(std::string::npos, run.err.find("Chart::LoadXML")) << run.err;
 }
 
+// Scenes saved before named the files of objects' parts relative to the
+// working folder the program ran in. A part's name that names no file
+// below the scene's folder is looked for in the working folder; one that
+// names a file in both is the scene folder's, and one that names none in
+// either is reported under the scene folder's name.
+TEST(SceneSaveProgram, AnOlderSceneFindsThePartsNamedRelativeToTheWorkingFolder)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeData(run);
+    for (const char* name : {"site.png", "site.pgw", "fix.nmea", "offsets.txt", "multipliers.txt"})
+        run.write(std::string("work/data/") + name, run.read(std::string("work/") + name));
+    run.write("work/data/site.ppm", "P3\n1 1\n255\n0 0 255\n");
+    for (const char* folder : {"work/data/", "work/scenes/data/"}) {
+        run.write(std::string(folder) + "near.png", run.read("work/site.png"));
+        run.write(std::string(folder) + "near.pgw", run.read("work/site.pgw"));
+    }
+    run.write("work/scenes/old.kyx", R"(<?xml version="1.0"?>
+<KY>
+<Object type="Chart" label="site" imagefile="data/site.png" worldfile="data/site.pgw"/>
+<Object type="Chart" label="near" imagefile="data/near.png" worldfile="data/near.pgw"/>
+<Object type="Chart" label="lost" imagefile="data/lost.png" worldfile="data/near.pgw"/>
+<Object type="Vessel" label="boat"><Source type="gps" filename="data/fix.nmea"/></Object>
+<Object type="DynamicTides" label="tides" width="3" height="2" spacing="10" offset_file="data/offsets.txt" multiplier_file="data/multipliers.txt"/>
+<Object type="TextureScreen" label="wall" texturefile="data/site.ppm" load="false" screen_width="4" screen_height="2"/>
+</KY>
+)");
+    run.write("kyronax/KyronaX.conf", whenReady + R"(
+whenReady {
+    puts "load=[catch {ky loadobject [file join [pwd] scenes old.kyx]} m] $m"
+    puts "save=[catch {ky savescene [file join [pwd] scenes again.kyx] {}} m] $m"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({})) << run.out << run.err;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"load", "0 "}, {"save", "0 "}})) << run.err;
+    // Saved again beside the old scene: the parts found in the working
+    // folder by their full names, the one below the scene's folder
+    // relative to it.
+    const std::string data = run.path("work/data/");
+    const std::string again = run.read("work/scenes/again.kyx");
+    for (const std::string& name : {"imagefile=\"" + data + "site.png\" worldfile=\"" + data + "site.pgw\"",
+                                   std::string("imagefile=\"data/near.png\" worldfile=\"data/near.pgw\""),
+                                   "filename=\"" + data + "fix.nmea\"",
+                                   "offset_file=\"" + data + "offsets.txt\" multiplier_file=\"" + data + "multipliers.txt\"",
+                                   "texturefile=\"" + data + "site.ppm\""})
+        EXPECT_NE(std::string::npos, again.find(name)) << name << "\n" << again << run.err;
+    EXPECT_EQ(std::string::npos, again.find("label=\"lost\"")) << again;
+    EXPECT_NE(std::string::npos, run.err.find("Chart::LoadXML - picture load error: " + run.path("work/scenes/data/lost.png")))
+        << run.err;
+    EXPECT_EQ(run.err.find("Chart::LoadXML"), run.err.rfind("Chart::LoadXML")) << "the lost picture alone\n" << run.err;
+}
+
 TEST(SceneSaveProgram, ASceneWhoseLastObjectHasNoExtentIsFramedByTheOneBefore)
 {
     REQUIRE_PROGRAM();
@@ -484,6 +537,51 @@ whenReady {
     // A save that succeeds names its file from then on.
     const std::string moved = run.read("work/after-save.kyx");
     EXPECT_NE(std::string::npos, moved.find("<Object filename=\"copy.tarn\"")) << moved;
+}
+
+// A grid made in memory, empty or copied from another, has no file: a built
+// scene leaves it out, naming it and the reason, as a saved scene does, and
+// writes no keyword file for it; what it writes reads back.
+TEST(SceneSaveProgram, ABuiltSceneLeavesOutGridsMadeInMemoryAsASavedSceneDoes)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFloor(run);
+    run.write("kyronax/KyronaX.conf", whenReady + R"(
+whenReady {
+    ky newobject Tarn empty
+    puts "copy=[ky tellObject Object.grid_tarn copy 0 0 3 2]"
+    set outfile [open built.kyx w]
+    puts "build=[catch {ky buildscene {}} m] $m"
+    close $outfile
+    puts "save=[catch {ky savescene [file join [pwd] saved.kyx] {}} m] $m"
+    puts "lint=[catch {exec xmllint --noout built.kyx} m] $m"
+    puts "grids=[lsort [glob -nocomplain *.tarn]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
+    const auto lines = namedLines(run.out, '=');
+    ASSERT_TRUE(lines.count("copy") && lines.count("save")) << run.out << run.err;
+    EXPECT_NE("{}", lines.at("copy")) << "the copy is made";
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"build", "0 "}, {"lint", "0 "}, {"grids", "grid.tarn"}})) << run.err;
+    const std::string reason = " (Tarn): it was made in memory and has no file";
+    for (const char* label : {"empty", "grid_tarn_copy_0_0"}) {
+        EXPECT_NE(std::string::npos, lines.at("save").find(label + reason)) << lines.at("save");
+        EXPECT_NE(std::string::npos, run.err.find("The scene being built lacks " + std::string(label) + reason)) << run.err;
+    }
+    const std::string built = run.read("work/built.kyx");
+    EXPECT_NE(std::string::npos, built.find("\t<Object filename=\"" + run.path("work/grid.tarn") + "\" label=\"grid_tarn\""))
+        << built;
+    EXPECT_EQ(built.find("<Object"), built.rfind("<Object")) << "the grid read from its file alone\n" << built;
+
+    ProgramRun again;
+    writeFloor(again);
+    again.write("work/built.kyx", built);
+    again.write("kyronax/KyronaX.conf", whenReady + "whenReady {\n    puts \"objects=[ky address list .Posable.Object]\"\n"
+                                                    "    ky exit\n}\n");
+    ASSERT_EQ(0, again.run({"built.kyx"})) << again.out << again.err;
+    EXPECT_EQ("", unmetNamedLines(again.out, {{"objects", ".Posable.Object.3D_Cursor .Posable.Object.grid_tarn"}})) << again.err;
 }
 
 // The flags of the attribute panel that a user sets on an object (a text

@@ -125,7 +125,7 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
     }
     if (XmlNode first = node.GetFirstNode()) ObjectCollection::LoadXML(first, dir, file);
     if (!dataFile.empty()) {
-        const boost::filesystem::path path = SceneFile::Resolve(dir, dataFile.string());
+        const boost::filesystem::path path = SceneFile::ResolvePart(dir, dataFile.string());
         // The vehicle keeps the name of the file it replays.
         dataFile = path;
         dataStream = std::fopen(path.string().c_str(), "r");

@@ -279,7 +279,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         const std::string& type = entry.first;
         DataSource& record = entry.second;
         if (record.filename.empty()) continue;
-        const boost::filesystem::path file = SceneFile::Resolve(dir, record.filename);
+        const boost::filesystem::path file = SceneFile::ResolvePart(dir, record.filename);
         // The record keeps the name of the file it replays.
         record.filename = file.string();
         Gps* gps = nullptr;
@@ -349,7 +349,7 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
                  d.port = 0;
              }
          }},
-        {"logfile", [](DataSource& d, R r) { d.logfile = SceneFile::Resolve(r.dir, r.a.Value()); }},
+        {"logfile", [](DataSource& d, R r) { d.logfile = SceneFile::ResolvePart(r.dir, r.a.Value()); }},
         {"offset", [](DataSource& d, R r) { readOffset(r.a, d.offset); }},
         {"filter_prefix",
          [](DataSource& d, R r) {

@@ -338,6 +338,36 @@ TEST_F(SceneXml, SavedScenesReloadTheirFilesWhateverTheFolderGiven)
     EXPECT_EQ(SceneFile::SavedName("", "/a/b/g.tarn").string(), "/a/b/g.tarn") << "the scene's folder is forgotten";
 }
 
+// A part's name is taken below the scene's folder; one that names no file
+// there but one in the working folder (where scenes saved before named
+// parts) is that file, by its full name.
+TEST_F(SceneXml, PartNamesMissingBelowTheSceneAreTakenFromTheWorkingFolder)
+{
+    for (const char* folder : {"scene", "work"}) boost::filesystem::create_directories(dir / folder);
+    for (const char* file : {"scene/both.png", "work/both.png", "work/old.png"}) write(file, "x");
+    const boost::filesystem::path before = boost::filesystem::current_path();
+    boost::filesystem::current_path(dir / "work");
+    const std::string scene = (dir / "scene").string(), work = (dir / "work").string();
+    struct Name {
+        std::string dir;
+        std::string name;
+        std::string resolved;
+    };
+    const Name names[] = {
+        {scene, "both.png", scene + "/both.png"},
+        {scene, "old.png", work + "/old.png"},
+        {scene, "none.png", scene + "/none.png"},
+        {"../scene", "both.png", "../scene/both.png"},
+        {"../scene", "old.png", work + "/old.png"},
+        {"../scene", "none.png", "../scene/none.png"},
+        {scene, work + "/none.png", work + "/none.png"},
+        {"", "old.png", "old.png"},
+    };
+    for (const Name& c : names)
+        EXPECT_EQ(SceneFile::ResolvePart(c.dir, c.name).string(), c.resolved) << c.dir << " " << c.name;
+    boost::filesystem::current_path(before);
+}
+
 TEST_F(SceneXml, SaveThatCannotWriteFails)
 {
     ObjectCollection root(1, 0);
