@@ -246,9 +246,19 @@ void Gps::dateFromIgnoredRmc(const char* sentence)
     const char* end = nullptr;
     const double t = parseDouble(fields[0].c_str(), &end);
     if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
-    const double before = timeOfDay;
+    const double before = timeOfDay, datedBefore = datedSecondOfDay;
+    const int date[3] = {year, month, day};
     timeOfDay = t;
-    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t)) || !decodeTime(true)) timeOfDay = before;
+    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t))) {
+        timeOfDay = before;
+    } else if (!decodeTime(true)) {
+        // A refused date leaves the one known before.
+        timeOfDay = before;
+        year = date[0];
+        month = date[1];
+        day = date[2];
+        datedSecondOfDay = datedBefore;
+    }
 }
 
 void Gps::ownDateGiven()
@@ -394,8 +404,12 @@ int Gps::process(char* sentence)
             tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
+        const double datedBefore = datedSecondOfDay;
         const bool dated = timeGiven && !rmcClock && n >= 9 && takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
-        if (dateKnown && timeGiven && !rmcClock) decodeTime(dated);
+        if (dateKnown && timeGiven && !rmcClock && !decodeTime(dated) && dated) {
+            keepDate();
+            datedSecondOfDay = datedBefore;
+        }
         double lat = latitude, lon = longitude;
         bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
         if (placed) {

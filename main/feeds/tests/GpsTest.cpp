@@ -258,6 +258,27 @@ TEST(Gps, AFarOffFirstDateDoesNotDateTheWholeLog)
     }
 }
 
+// A stray RMC date that the year window refuses leaves the date known
+// before it: the fixes after it are dated as before, whether RMC gives the
+// fix or GGA does and RMC only its date.
+TEST(Gps, ARefusedRmcDateLeavesTheDateKnownBefore)
+{
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    for (bool withGga : {false, true}) {
+        SCOPED_TRACE(withGga ? "GGA and RMC" : "RMC alone");
+        Receiver gps;
+        for (int second = 0; second < 2; ++second) {
+            const std::string time = "10150" + std::to_string(second);
+            gps.feed("$GPRMC," + time + ",A,4807.038,N,01131.000,E,0.0,0.0,040710,,,A");
+            if (withGga) gps.feed("$GPGGA," + time + gga);
+        }
+        gps.feed("$GPRMC,101502,A,4807.038,N,01131.000,E,0.0,0.0,060180,,,A");
+        if (withGga) gps.feed("$GPGGA,101502" + gga);
+        gps.feed(withGga ? "$GPGGA,101503" + gga : "$GPRMC,101503,A,4807.038,N,01131.000,E,0.0,0.0,,,,A");
+        EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 3), gps.tickTime());
+    }
+}
+
 // Dates across a midnight follow the time of day, whatever gave the
 // date: a GGA just past midnight after the last ZDA of the day before
 // lies on the next day, a late GGA of the day before after the first ZDA
