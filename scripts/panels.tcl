@@ -58,7 +58,9 @@ proc addobj {where parent id label class} {
     return
 }
 
-# Queues the open run of addobj, if any (also as the queue's read trace).
+# Queues the open run of addobj, if any. As the queue's read trace it runs
+# before every lappend to the queue and every look at it, so that the run
+# keeps its place among the announcements.
 proc kyObjectListCloseRun {args} {
     global kyObjectListChanges kyObjectListRun kyObjectListRunCount kyObjectListRunParent
     if {!$kyObjectListRunCount} { return }
@@ -90,7 +92,6 @@ proc addobjs {parent objects {count {}}} {
     }
     if {$count == 0} { return }
     if {!$kyObjectListAsked} { kyObjectListAsk }
-    kyObjectListCloseRun
     if {$count <= $run} {
         lappend kyObjectListChanges adds end $parent $objects $count -
         return
@@ -110,7 +111,6 @@ proc removeobj {id} {
 proc kyObjectListQueue {change where parent id label class} {
     global kyObjectListChanges kyObjectListAsked
     if {!$kyObjectListAsked} { kyObjectListAsk }
-    kyObjectListCloseRun
     lappend kyObjectListChanges $change $where $parent $id $label $class
     return
 }
@@ -133,7 +133,6 @@ proc kyObjectListCycle {} {
 # counting as many). Returns whether any still wait.
 proc kyObjectListUpdate {{most {}}} {
     global kyObjectListChanges
-    kyObjectListCloseRun
     if {$most eq {}} {
         # A share at a time, so that the words of one share are let go of
         # before those of the next are made.

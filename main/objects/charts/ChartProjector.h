@@ -132,8 +132,6 @@ public:
     /// The two runs a reader takes turns with (0 or 1), each made with room
     /// for the parts and points given, which it keeps from layer to layer.
     Run& run(int which, std::size_t parts, std::size_t points);
-    /// Room for one feature's points, kept from feature to feature.
-    Points& scratch() { return scratch_; }
 
     /// Hands the run over to be projected; nothing may change it until it
     /// is finished.

@@ -116,7 +116,7 @@ void BasicVessel::makeAwaitedAddresses(DottedAddress* node)
     // The course-made-good pose's node, held by the stand-in, comes last
     // under the vessel's node, as it would have come when the vessel was
     // labelled.
-    if (cmgStandIn.getAddress() || (cmgPose && cmgPose->getAddress()) || !node || node != getAddress()) return;
+    if (hasCmgNode() || !node || node != getAddress()) return;
     if (DottedAddress* made = newCmgStandInNode()) node->addChild(made);
 }
 

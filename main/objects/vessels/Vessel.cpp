@@ -143,9 +143,7 @@ Vessel::Receivers& Vessel::receiversMade()
 
 Vessel::DataSource* Vessel::find(const std::string& type)
 {
-    if (!receivers) return nullptr;
-    auto at = receivers->sources.find(type);
-    return at == receivers->sources.end() ? nullptr : &at->second;
+    return const_cast<DataSource*>(getSource(type));
 }
 
 const Vessel::DataSource* Vessel::getSource(const std::string& type) const
