@@ -275,6 +275,10 @@ int InputMediator::offer(unsigned code, InputInfo* info)
     walks = &walk;
     const bool custom = (code & EventCode::Custom) != 0;
     const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
+    // A break goes on past the interactors that end with it (answering
+    // -1), so that it ends every one of them, and counts as taken.
+    const bool isBreak = code == EventCode::Break;
+    bool ended = false;
     while (result == 0 && walk.current) {
         InteractorList* node = walk.current;
         if (custom) {
@@ -293,20 +297,22 @@ int InputMediator::offer(unsigned code, InputInfo* info)
             // The node left the chain while its interactor was busy.
             walk.currentRemoved = false;
             walk.current = walk.resume;
-            result = answer == -1 ? 1 : answer;
+            if (answer == -1 && isBreak) ended = true;
+            else result = answer == -1 ? 1 : answer;
             continue;
         }
         if (answer == -1) {
             walk.current = node->next;
             removeListMember(node, true);
-            result = 1;
+            if (isBreak) ended = true;
+            else result = 1;
         } else {
             result = answer;
             walk.current = node->next;
         }
     }
     walks = walk.outer;
-    return result;
+    return result == 0 && ended ? 1 : result;
 }
 
 bool InputMediator::askChain(unsigned code)

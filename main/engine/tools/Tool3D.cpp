@@ -23,15 +23,9 @@ int Tool3D::select()
 int Tool3D::HandleInput(unsigned code, InputInfo* info)
 {
     if (code & EventCode::Custom) {
-        if (code != EventCode::Break)
-            return 0;
-        // A break ends every armed tool, not only the newest: the tool
-        // leaves the chain that offers the break (and is told so) and lets
-        // the break go on to the tools armed before it. A tool that chain
-        // does not hold itself asks to be removed, which ends the break.
-        if (info && info->source && info->source->RemoveInteractor(this, -1))
-            return 0;
-        return -1;
+        // A break ends the tool (the mediator takes it out of the chain and
+        // offers the break on to the tools armed before it).
+        return code == EventCode::Break ? -1 : 0;
     }
     if (IsCancelAction(static_cast<int>(code), info))
         return -1;

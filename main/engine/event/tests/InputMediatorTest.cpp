@@ -193,6 +193,32 @@ TEST_F(MediatorTest, AnInteractorAskingToLeaveIsRemovedAndTold)
     EXPECT_EQ(stays.codes.size(), 1u);
 }
 
+// A break goes on past the interactors that end with it, so that every one
+// of them leaves (a drag and the tools armed before it); one that takes
+// the break otherwise stops it there.
+TEST_F(MediatorTest, ABreakEndsEveryInteractorThatEndsWithIt)
+{
+    InputMediator chain(0);
+    Probe keeps("keeps", 0), takes("takes", 1), tool("tool", -1), drag("drag", -1);
+    chain.PushInteractor(&keeps, -1);
+    chain.PushInteractor(&takes, -1);
+    chain.PushInteractor(&tool, -1);
+    chain.PushInteractor(&drag, -1);
+    EXPECT_EQ(chain.HandleInput(EventCode::Break, nullptr), 1);
+    EXPECT_EQ(drag.removedFrom, std::vector<InputMediator*>{&chain});
+    EXPECT_EQ(tool.removedFrom, std::vector<InputMediator*>{&chain});
+    EXPECT_EQ(takes.codes.size(), 1u);
+    EXPECT_TRUE(keeps.codes.empty()) << "the interactor that took it stopped the break";
+    EXPECT_NE(chain.findInteractor(&takes, -1), nullptr);
+    // Other events still stop at the first interactor that leaves.
+    Probe leaves("leaves", -1), under("under", 0);
+    InputMediator other(0);
+    other.PushInteractor(&under, -1);
+    other.PushInteractor(&leaves, -1);
+    EXPECT_EQ(other.HandleInput(0x11, nullptr), 1);
+    EXPECT_TRUE(under.codes.empty());
+}
+
 // Destroys itself (or a neighbour) in the middle of the walk.
 class Destroyer : public Interactor {
 public:
