@@ -207,6 +207,8 @@ bool Flow::readData(XmlNode node, const kyrx::netcdf::File& file)
             SetPosition(p[0], p[1], p[2]);
             break;
         }
+    // The first step is always in the first window: keep what was read.
+    keepStep(0, first);
     load(steps[0].time);
     return true;
 }
@@ -281,8 +283,12 @@ std::vector<kyrx::Vector<double, 3u>> Flow::readPositions(std::size_t index)
 
 void Flow::readStep(std::size_t index)
 {
+    keepStep(index, readPositions(index));
+}
+
+void Flow::keepStep(std::size_t index, const std::vector<kyrx::Vector<double, 3u>>& values)
+{
     auto positions = boost::make_shared<std::vector<kyrx::Vector<float, 3u>>>(static_cast<std::size_t>(drogueCount));
-    const std::vector<kyrx::Vector<double, 3u>> values = readPositions(index);
     const kyrx::Point<double> at = GetPosition();
     for (int d = 0; d < drogueCount; ++d)
         for (int j = 0; j < 3; ++j) (*positions)[d][j] = static_cast<float>(values[d][j] - at[j]);

@@ -108,6 +108,8 @@ private:
     /// three coordinates NaN for a drogue without a position there.
     std::vector<kyrx::Vector<double, 3u>> readPositions(std::size_t index);
     void readStep(std::size_t index);
+    // Keeps a step's positions (as read) relative to the flow's position.
+    void keepStep(std::size_t index, const std::vector<kyrx::Vector<double, 3u>>& values);
     void buildVertexBuffer();
 
     std::vector<TimeStep> steps;
