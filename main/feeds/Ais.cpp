@@ -103,7 +103,7 @@ void Ais::init()
     // The base has reset its own states already; resetting them again
     // would lose the time offset of the log it may have opened, and the
     // log's stamps would no longer count from its start.
-    joining.clear();
+    clearJoining();
     watchFor('!', "VDO", VDO, 6, VDOM_types, VDOM_vars);
     watchFor('!', "VDM", VDM, 6, VDOM_types, VDOM_vars);
     watchFor('$', "ALR", ALR, -1, NMEA_SKIP, nullptr);
@@ -117,9 +117,22 @@ void Ais::Idle(int paced)
     NmeaSource::Idle(paced);
 }
 
-void Ais::resetStates()
+void Ais::clearJoining()
 {
     joining.clear();
+    joiningByAge.clear();
+}
+
+void Ais::dropJoining(const JoiningPlace& place)
+{
+    joiningByAge.erase(place.entry->age);
+    place.list->second.erase(place.entry);
+    if (place.list->second.empty()) joining.erase(place.list);
+}
+
+void Ais::resetStates()
+{
+    clearJoining();
     NmeaSource::resetStates();
 }
 
@@ -246,70 +259,83 @@ int Ais::process(char* sentence)
     const char channel = channelText ? channelText[0] : '\0';
     std::string source, group;
     tagOrigin(source, group);
+    // A message whose last part came more than joiningLifetime AIS
+    // sentences ago is given up.
+    long stale = 0;
+    while (!joiningByAge.empty() && arrivals - joiningByAge.begin()->first > joiningLifetime) {
+        dropJoining(joiningByAge.begin()->second);
+        ++stale;
+    }
+    if (stale > 0) {
+        sentencesRefused += stale - 1;
+        refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
+    }
     // A first part starts the message of its station and group; a later
     // one joins it, or where either part's tag block names no station or
     // no group (or had none to trust), the message of its sequence id and
     // channel.
-    auto matches = [&](const Joining& j, bool loosely) {
-        if (j.sequence != sequence || j.channel != channel) return false;
-        if (!loosely) return j.source == source && j.group == group;
-        return (source.empty() || j.source.empty() || j.source == source) &&
-            (group.empty() || j.group.empty() || j.group == group);
-    };
-    // A message whose last part came more than joiningLifetime AIS
-    // sentences ago is given up.
-    const auto stale = std::remove_if(joining.begin(), joining.end(),
-                                      [this](const Joining& j) { return arrivals - j.age > joiningLifetime; });
-    if (stale != joining.end()) {
-        sentencesRefused += joining.end() - stale - 1;
-        refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
-        joining.erase(stale, joining.end());
+    const JoiningKey key(sequence, channel);
+    JoiningPlace place{joining.find(key), JoiningList::iterator()};
+    bool found = false;
+    if (place.list != joining.end()) {
+        JoiningList& list = place.list->second;
+        auto matches = [&](const Joining& j, bool loosely) {
+            if (!loosely) return j.source == source && j.group == group;
+            return (source.empty() || j.source.empty() || j.source == source) &&
+                (group.empty() || j.group.empty() || j.group == group);
+        };
+        place.entry = std::find_if(list.begin(), list.end(), [&](const Joining& j) { return matches(j, false); });
+        if (place.entry == list.end() && packetNum != 1)
+            place.entry = std::find_if(list.begin(), list.end(), [&](const Joining& j) { return matches(j, true); });
+        found = place.entry != list.end();
     }
-    auto entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, false); });
-    if (entry == joining.end() && packetNum != 1)
-        entry = std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return matches(j, true); });
+    // The message's last part has come now.
+    auto arrived = [this, &place]() {
+        joiningByAge.erase(place.entry->age);
+        place.entry->age = arrivals;
+        joiningByAge.emplace(arrivals, place);
+    };
     const std::size_t length = std::strlen(info);
     if (packetNum == 1) {
-        if (entry == joining.end()) {
-            if (joining.size() >= maxJoining) {
-                auto oldest = joining.begin();
-                for (auto j = joining.begin(); j != joining.end(); ++j)
-                    if (j->age < oldest->age) oldest = j;
+        if (!found) {
+            if (joiningByAge.size() >= maxJoining) {
                 refuse("incomplete", "AIS messages whose parts never all arrived are dropped");
-                joining.erase(oldest);
+                dropJoining(joiningByAge.begin()->second);
             }
-            joining.push_back(Joining{source, group, sequence, channel, 0, 0, std::string(), 0});
-            entry = joining.end() - 1;
+            place.list = joining.emplace(key, JoiningList()).first;
+            place.entry = place.list->second.insert(place.list->second.end(),
+                                                    Joining{source, group, 0, 0, std::string(), arrivals});
+            joiningByAge.emplace(arrivals, place);
         }
         if (length > maxPayloadLength) {
             refuse("long", "AIS messages longer than " + std::to_string(maxPayloadLength) + " characters are dropped");
-            joining.erase(entry);
+            dropJoining(place);
             return r;
         }
-        entry->parts = numPackets;
-        entry->next = 2;
-        entry->payload.assign(info, length);
-        entry->age = arrivals;
+        place.entry->parts = numPackets;
+        place.entry->next = 2;
+        place.entry->payload.assign(info, length);
+        arrived();
         return r;
     }
-    if (entry == joining.end() || entry->parts != numPackets || entry->next != packetNum) {
+    if (!found || place.entry->parts != numPackets || place.entry->next != packetNum) {
         refuse("order", "AIS message parts that arrive without the parts before them are dropped");
-        if (entry != joining.end()) joining.erase(entry);
+        if (found) dropJoining(place);
         return r;
     }
-    if (entry->payload.size() + length > maxPayloadLength) {
+    if (place.entry->payload.size() + length > maxPayloadLength) {
         refuse("long", "AIS messages longer than " + std::to_string(maxPayloadLength) + " characters are dropped");
-        joining.erase(entry);
+        dropJoining(place);
         return r;
     }
-    entry->payload.append(info, length);
-    entry->age = arrivals;
+    place.entry->payload.append(info, length);
+    arrived();
     if (packetNum < numPackets) {
-        entry->next = packetNum + 1;
+        place.entry->next = packetNum + 1;
         return r;
     }
-    const std::string payload = entry->payload;
-    joining.erase(entry);
+    const std::string payload = place.entry->payload;
+    dropJoining(place);
     handleMessage(r, payload.c_str(), fill);
     return r;
 }

@@ -7,6 +7,8 @@
 #include "kyrx/geo/WGS84Projection.h"
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,7 +94,7 @@ public:
     static constexpr long joiningLifetime = 1000;
     /// Messages whose first parts have come and whose later ones are
     /// awaited.
-    std::size_t getMessagesJoining() const { return joining.size(); }
+    std::size_t getMessagesJoining() const { return joiningByAge.size(); }
 
     /// The messages decoded and those that completed but did not decode,
     /// and the sentences refused before a message was complete.
@@ -118,18 +120,29 @@ private:
 
     /// One message whose parts are still arriving: the station ("s:") and
     /// the group ("g:", its number) of its first part's tag block, empty
-    /// without them.
+    /// without them; age, the arrival of its last part.
     struct Joining {
         std::string source;
         std::string group;
-        std::string sequence;
-        char channel;
         int parts;
         int next;
         std::string payload;
         long age;
     };
-    std::vector<Joining> joining;
+    /// The messages joining by their sequence id and channel, each list in
+    /// the order its messages began.
+    using JoiningKey = std::pair<std::string, char>;
+    using JoiningList = std::list<Joining>;
+    std::map<JoiningKey, JoiningList> joining;
+    struct JoiningPlace {
+        std::map<JoiningKey, JoiningList>::iterator list;
+        JoiningList::iterator entry;
+    };
+    /// The same messages by the arrival of their last part (one message
+    /// at each), oldest first.
+    std::map<long, JoiningPlace> joiningByAge;
+    void dropJoining(const JoiningPlace& place);
+    void clearJoining();
     long arrivals;
 
     int numPackets;

@@ -36,13 +36,19 @@ V VTG_types[6] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_SKIP, NmeaSource::NM
 V ZDA_types[4] = {NmeaSource::NMEA_DOUBLE, NmeaSource::NMEA_INT, NmeaSource::NMEA_INT, NmeaSource::NMEA_INT};
 V TT_types[3] = {NmeaSource::NMEA_TEXT, NmeaSource::NMEA_INT, NmeaSource::NMEA_DOUBLE};
 
-// The seconds since midnight of a time of day hhmmss.ss.
-double secondOfDay(double hhmmss)
-{
-    const int hours = static_cast<int>(hhmmss / 10000);
-    const int minutes = static_cast<int>((hhmmss - hours * 10000.0) / 100);
-    return hours * 3600.0 + minutes * 60.0 + (hhmmss - hours * 10000.0 - minutes * 100.0);
-}
+// A time of day hhmmss.ss in its hours, minutes and seconds (with their
+// fraction).
+struct DayTime {
+    int hours;
+    int minutes;
+    double seconds;
+    explicit DayTime(double hhmmss)
+        : hours(static_cast<int>(hhmmss / 10000)), minutes(static_cast<int>((hhmmss - hours * 10000.0) / 100)),
+          seconds(hhmmss - hours * 10000.0 - minutes * 100.0)
+    {
+    }
+    double secondOfDay() const { return hours * 3600.0 + minutes * 60.0 + seconds; }
+};
 
 bool isSentence(const char* s, const char* type)
 {
@@ -172,16 +178,14 @@ bool Gps::yearFits(bool freshDate)
 bool Gps::decodeTime(bool freshDate)
 {
     if (!std::isfinite(timeOfDay) || timeOfDay < 0.0 || timeOfDay >= 240000.0) return false;
-    int hours = static_cast<int>(timeOfDay / 10000);
-    int minutes = static_cast<int>((timeOfDay - hours * 10000.0) / 100);
-    double seconds = timeOfDay - hours * 10000.0 - minutes * 100.0;
-    if (minutes >= 60 || seconds >= 61.0) return false;
+    const DayTime time(timeOfDay);
+    if (time.minutes >= 60 || time.seconds >= 61.0) return false;
     if (!yearFits(freshDate)) return false;
     TimePieces pieces(NAN);
     pieces.setYearMonthDay(year, month - 1, day);
-    pieces.setHourMinuteSecond(hours, minutes, seconds);
+    pieces.setHourMinuteSecond(time.hours, time.minutes, time.seconds);
     double t = pieces.compose();
-    const double second = secondOfDay(timeOfDay);
+    const double second = time.secondOfDay();
     if (std::isnan(datedSecondOfDay)) {
         datedSecondOfDay = second;
     } else {
@@ -209,56 +213,68 @@ bool Gps::decodeTime(bool freshDate)
     return true;
 }
 
-bool Gps::takeRmcDate(const char* dateText, double secondOfDay)
+int Gps::takeRmcDate(const char* dateText)
 {
-    if (ownDate || !dateText || std::strlen(dateText) != 6) return false;
+    if (ownDate || !dateText || std::strlen(dateText) != 6) return 0;
     for (int i = 0; i < 6; ++i)
-        if (dateText[i] < '0' || dateText[i] > '9') return false;
+        if (dateText[i] < '0' || dateText[i] > '9') return 0;
     auto two = [dateText](int at) { return (dateText[at] - '0') * 10 + dateText[at + 1] - '0'; };
     const int d = two(0), m = two(2), yy = two(4);
     const int was[3] = {year, month, day};
+    const double datedBefore = datedSecondOfDay;
+    auto putBack = [&]() {
+        year = was[0];
+        month = was[1];
+        day = was[2];
+        datedSecondOfDay = datedBefore;
+    };
     year = yy + (yy >= 80 ? 1900 : 2000);
     month = m;
     day = d;
     if (!dateInRange()) {
-        year = was[0];
-        month = was[1];
-        day = was[2];
-        return false;
+        putBack();
+        return 0;
     }
     dateKnown = 1;
     dateFromRmc = 1;
-    datedSecondOfDay = secondOfDay;
-    return true;
+    datedSecondOfDay = DayTime(timeOfDay).secondOfDay();
+    if (decodeTime(true)) return 1;
+    // A refused date leaves the one known before.
+    putBack();
+    return -1;
 }
 
-void Gps::dateFromIgnoredRmc(const char* sentence)
+void Gps::dateFromIgnoredRmc(char* sentence)
 {
     if (ownDate) return;
-    // Fields 0 (time), 1 (status) and 8 (date), read from a copy.
-    std::string fields[9];
-    int k = -1;
-    for (const char* p = std::strchr(sentence, ','); p && k < 8; p = std::strchr(p + 1, ',')) {
-        const char* end = std::strchr(p + 1, ',');
-        fields[++k].assign(p + 1, end ? end : p + 1 + std::strlen(p + 1));
-    }
-    if (k < 8 || fields[1] != "A" || fields[0].empty()) return;
+    // The watch splits the report; of its fields only the time (0), the
+    // status (1) and the date (8) are used, the others are put back.
+    const double was[3] = {timeOfDay, speedOverGround, courseOverGround};
+    NmeaSource::process(sentence);
+    speedOverGround = was[1];
+    courseOverGround = was[2];
+    timeOfDay = was[0];
+    if (numFieldsParsed < 9 || rmcStatus != 'A' || wasFieldEmpty(0)) return;
+    // The time field, cut off where its comma was, is read whole.
+    const char* timeText = std::strchr(sentence, ',') + 1;
     const char* end = nullptr;
-    const double t = parseDouble(fields[0].c_str(), &end);
+    const double t = parseDouble(timeText, &end);
     if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
-    const double before = timeOfDay, datedBefore = datedSecondOfDay;
-    const int date[3] = {year, month, day};
     timeOfDay = t;
-    if (!takeRmcDate(fields[8].c_str(), secondOfDay(t))) {
-        timeOfDay = before;
-    } else if (!decodeTime(true)) {
-        // A refused date leaves the one known before.
-        timeOfDay = before;
-        year = date[0];
-        month = date[1];
-        day = date[2];
-        datedSecondOfDay = datedBefore;
-    }
+    if (takeRmcDate(rmcDateText) != 1) timeOfDay = was[0];
+}
+
+bool Gps::takeOwnDate(bool withTimeOfDay)
+{
+    if (!dateInRange()) return false;
+    dateKnown = 1;
+    ownDateGiven();
+    datedSecondOfDay = NAN;
+    decodeTime(true);
+    // A date without a time of day is the date of the next time of day,
+    // whatever it is.
+    if (!withTimeOfDay) datedSecondOfDay = NAN;
+    return true;
 }
 
 void Gps::ownDateGiven()
@@ -370,12 +386,7 @@ int Gps::process(char* sentence)
         }
         break;
     case ZDA:
-        if (n > 3 && !wasFieldEmpty(0) && dateInRange()) {
-            dateKnown = 1;
-            ownDateGiven();
-            datedSecondOfDay = NAN;
-            decodeTime(true);
-        } else {
+        if (n <= 3 || wasFieldEmpty(0) || !takeOwnDate(true)) {
             timeOfDay = was[0];
             keepDate();
             r = -1;
@@ -404,12 +415,7 @@ int Gps::process(char* sentence)
             tick = replayTime > -1e49 ? replayTime : TimeControl::getKYTime();
         }
         if (!timeGiven) timeOfDay = was[0];
-        const double datedBefore = datedSecondOfDay;
-        const bool dated = timeGiven && !rmcClock && n >= 9 && takeRmcDate(rmcDateText, secondOfDay(timeOfDay));
-        if (dateKnown && timeGiven && !rmcClock && !decodeTime(dated) && dated) {
-            keepDate();
-            datedSecondOfDay = datedBefore;
-        }
+        if (timeGiven && !rmcClock && (n < 9 || takeRmcDate(rmcDateText) == 0) && dateKnown) decodeTime(false);
         double lat = latitude, lon = longitude;
         bool placed = n >= 5 && degreesOf(latitudeText, 90.0, lat) && degreesOf(longitudeText, 180.0, lon);
         if (placed) {
@@ -433,13 +439,7 @@ int Gps::process(char* sentence)
             year = dateNumber / 10000;
             month = (dateNumber % 10000) / 100;
             day = dateNumber % 100;
-            if (dateInRange() && !wasFieldEmpty(2)) {
-                dateKnown = 1;
-                ownDateGiven();
-                datedSecondOfDay = NAN;
-                decodeTime(true);
-                break;
-            }
+            if (!wasFieldEmpty(2) && takeOwnDate(true)) break;
         }
         timeOfDay = was[0];
         keepDate();
@@ -455,16 +455,7 @@ int Gps::process(char* sentence)
             month = m;
             day = d;
             year = y;
-            if (dateInRange()) {
-                dateKnown = 1;
-                ownDateGiven();
-                // The line has no time of day: the date is that of the
-                // next time of day, whatever it is.
-                datedSecondOfDay = NAN;
-                decodeTime(true);
-                datedSecondOfDay = NAN;
-                return DATE;
-            }
+            if (takeOwnDate(false)) return DATE;
         }
         keepDate();
         return -1;

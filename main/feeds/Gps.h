@@ -73,13 +73,19 @@ private:
     /// the window as the dates given so far say.
     bool yearFits(bool freshDate);
     bool dateInRange() const;
-    /// Takes the date of a valid RMC report with its time of day (seconds),
-    /// unless a ZDA, TT or "$Date" sentence gave the date; false, and the
-    /// date left as it was, for an empty or malformed date.
-    bool takeRmcDate(const char* dateText, double secondOfDay);
+    /// Dates the time of day of a valid RMC report with its date, unless a
+    /// ZDA, TT or "$Date" sentence gave the date, and decodes the time: 1
+    /// when the fix time was taken, -1 when it was refused (the date known
+    /// before stays), 0 for an empty or malformed date (nothing changed).
+    int takeRmcDate(const char* dateText);
     /// Takes the date and time of an RMC sentence that GGA has made
     /// ignored: its other fields are not used.
-    void dateFromIgnoredRmc(const char* sentence);
+    void dateFromIgnoredRmc(char* sentence);
+    /// Takes the date now in day, month and year that a ZDA, TT or "$Date"
+    /// sentence gave (withTimeOfDay: with the time of day in timeOfDay),
+    /// and decodes the time; false, and nothing taken, for a date out of
+    /// range.
+    bool takeOwnDate(bool withTimeOfDay);
     /// Notes that a ZDA, TT or "$Date" sentence gave the date.
     void ownDateGiven();
     /// Degrees and minutes (ddmm.mmmm) as decimal degrees; false for an

@@ -5,18 +5,18 @@ bool TextLineReader::read(std::FILE* f, std::size_t limit, std::string& line, bo
     line.clear();
     tooLong = false;
     if (ended) *ended = false;
-    if (std::ftell(f) == 0) {
-        const int first = std::fgetc(f);
-        if (first == 0xEF) {
-            const int second = std::fgetc(f), third = std::fgetc(f);
-            if (second != 0xBB || third != 0xBF) std::fseek(f, 0, SEEK_SET);
-        } else if (first != EOF) {
-            std::ungetc(first, f);
-        }
+    int c = std::fgetc(f);
+    // Only a line that starts with the mark's first byte asks whether it is
+    // the file's first: a mark anywhere else is text.
+    if (c == 0xEF && std::ftell(f) == 1) {
+        const int second = std::fgetc(f), third = std::fgetc(f);
+        if (second == 0xBB && third == 0xBF)
+            c = std::fgetc(f);
+        else
+            std::fseek(f, 1, SEEK_SET);
     }
-    int c;
     bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
+    for (; c != EOF; c = std::fgetc(f)) {
         any = true;
         if (c == '\n' || c == '\r') {
             if (ended) *ended = true;

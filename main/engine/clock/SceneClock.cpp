@@ -92,9 +92,22 @@ void SceneClock::updateCurrentTime(int measure)
     if (bbox && !(isRT() && rtSource))
         applyRange(currentKYTime);
 
-    timePieces->decompose(currentKYTime, timezone);
-    timePieces->getString(KYtimestr, timezone, scale);
+    writeTimeText(*timePieces, currentKYTime, timezone, scale, KYtimestr);
     publish();
+}
+
+void SceneClock::writeTimeText(TimePieces& pieces, double t, float zone, double span, char* buffer)
+{
+    pieces.decompose(t, zone);
+    pieces.getString(buffer, zone, span);
+}
+
+std::string SceneClock::timeText(double t, float zone, double span)
+{
+    TimePieces pieces(NAN);
+    char text[timeTextSize];
+    writeTimeText(pieces, t, zone, span, text);
+    return text;
 }
 
 void SceneClock::applyRange(double t)

@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_SCENECLOCK_H
 
 #include <functional>
+#include <string>
 
 class BBox;
 class RTSource;
@@ -91,6 +92,11 @@ public:
     double getLastKYTime() const { return lastKYTime; }
     const TimePieces& getTimePieces() const { return *timePieces; }
 
+    /// Scene time t as the clock writes its own text: the calendar in the
+    /// time zone (hours), as precise as span, the seconds on display, calls
+    /// for.
+    static std::string timeText(double t, float zone, double span);
+
     /// The 24-character local calendar text of t in whole seconds, as
     /// ctime writes it without its newline (empty when t has none); the
     /// buffer holds at least 26 bytes.
@@ -153,6 +159,9 @@ private:
     bool sourceHasTime() const;
     void applyRange(double t);
     void publish();
+    /// Writes the text of timeText into buffer (at least 126 bytes), the
+    /// fields computed in pieces.
+    static void writeTimeText(TimePieces& pieces, double t, float zone, double span, char* buffer);
 
     /// The latest sample a live feed stamped (NaN: none).
     double liveSample;

@@ -1,5 +1,6 @@
 #include "engine/command/Notes.h"
 
+#include "engine/clock/SceneClock.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
@@ -13,7 +14,6 @@
 #include "utilities/ShownText.h"
 #include "utilities/SmallMaths.h"
 #include "utilities/Stopwatch.h"
-#include "utilities/TimePieces.h"
 
 #include "kyrx/XmlDoc.h"
 
@@ -62,11 +62,7 @@ std::string literal(const std::string& text)
 std::string timeText(double time, double timeScale)
 {
     const float zone = Scene3D::timeControl ? Scene3D::timeControl->getTimezone() : 0.0f;
-    TimePieces pieces(NAN);
-    pieces.decompose(time, zone);
-    char text[126];
-    pieces.getString(text, zone, timeScale);
-    return text;
+    return SceneClock::timeText(time, zone, timeScale);
 }
 
 void panel(const std::string& script)

@@ -85,17 +85,26 @@ void stripCarriageReturn(std::string& line)
 
 const char* const beginMessage = "SESSION BEGUN";
 
+// The session time of a stamp line ("#:" and the time), and in rest the
+// text after it; false for a line that is no stamp.
+bool readStamp(const std::string& line, double& time, const char*& rest)
+{
+    if (line.compare(0, 2, "#:") != 0)
+        return false;
+    const char* start = line.c_str() + 2;
+    rest = start;
+    time = parseDouble(start, &rest);
+    return rest != start;
+}
+
 // Whether the line is the stamp every recording begins with: "#:", the
 // session time, then the message of the beginning.
 bool beginsRecording(std::string line)
 {
     stripCarriageReturn(line);
-    if (line.compare(0, 2, "#:") != 0)
-        return false;
-    const char* start = line.c_str() + 2;
-    const char* end = start;
-    parseDouble(start, &end);
-    return end != start && std::string(end) == std::string(" [") + beginMessage + "]";
+    double time = 0.0;
+    const char* rest = nullptr;
+    return readStamp(line, time, rest) && std::string(rest) == std::string(" [") + beginMessage + "]";
 }
 
 } // namespace
@@ -448,13 +457,10 @@ int SessionRecorder::realPlay()
             }
             continue;
         }
-        if (line.compare(0, 2, "#:") == 0) {
-            const char* start = line.c_str() + 2;
-            const char* end = start;
-            const float t = static_cast<float>(parseDouble(start, &end));
-            if (end != start)
-                callInterface(formatC("updatePlaybackTime %g", t));
-        }
+        double time = 0.0;
+        const char* rest = nullptr;
+        if (readStamp(line, time, rest))
+            callInterface(formatC("updatePlaybackTime %g", static_cast<float>(time)));
         pace();
     }
     // A playback ended from inside (stop, or a new recording or selection

@@ -388,6 +388,27 @@ TEST(Gps, RmcDatesFixesWhereNoZdaDoes)
     EXPECT_DOUBLE_EQ(epoch(2010, 7, 5, 10, 15, 4), both.tickTime()) << "a reset forgets whose date it had";
 }
 
+// A receiver that keeps one talker takes nothing of another's RMC, not
+// even its date once GGA has made RMC ignored.
+TEST(Gps, ATalkerFilteredOutDatesNoFix)
+{
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    for (bool withGga : {false, true}) {
+        SCOPED_TRACE(withGga ? "GGA and RMC" : "RMC alone");
+        Receiver gps;
+        gps.setFilterPrefix("GP");
+        if (withGga) gps.feed("$GPGGA,101500" + gga);
+        EXPECT_EQ(-1, gps.feed("$GNRMC,101500,A,0100.000,N,00100.000,E,1.0,90.0,040710,,,A"));
+        if (withGga) gps.feed("$GPGGA,101501" + gga);
+        EXPECT_EQ(0.0, gps.tickTime());
+        EXPECT_NEAR(withGga ? 48.1173 : 0.0, gps.getLat(), 1e-9);
+        // The talker kept dates them.
+        gps.feed("$GPRMC,101502,A,4807.038,N,01131.000,E,1.0,90.0,040710,,,A");
+        if (withGga) gps.feed("$GPGGA,101503" + gga);
+        EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, withGga ? 3 : 2), gps.tickTime());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Real logs
 

@@ -1,16 +1,10 @@
 #include "objects/soundings/KeywordLine.h"
 
 #include "utilities/CLocale.h"
-#include "utilities/TextLineReader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
-bool KeywordLine::read(std::FILE* f, std::size_t limit, std::string& line, bool& tooLong, bool* ended)
-{
-    return TextLineReader::read(f, limit, line, tooLong, ended);
-}
 
 bool KeywordLine::token(const char* line, const char* keyword, std::size_t limit, std::string& value)
 {

@@ -1,18 +1,13 @@
 #ifndef KYRX_SOUNDINGS_KEYWORDLINE_H
 #define KYRX_SOUNDINGS_KEYWORDLINE_H
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
-/// The line reading of the sounding families' text files: bounded lines,
-/// keyword lines ("NAME value") and runs of numbers, in the "C" locale.
+/// The lines of the sounding families' text files (read with
+/// TextLineReader): keyword lines ("NAME value") and runs of numbers, in
+/// the "C" locale.
 struct KeywordLine {
-    /// Reads one line of at most limit characters (without its line end:
-    /// LF, CR LF or CR alone; a UTF-8 byte-order mark at the start of the
-    /// file is passed over); the rest of a longer line is skipped and
-    /// tooLong set. False at the end of the file. ended, when given, tells
-    /// whether the line came with its line end.
-    static bool read(std::FILE* file, std::size_t limit, std::string& line, bool& tooLong, bool* ended = nullptr);
     /// A line "NAME value": the value's first token, cut to limit
     /// characters; false when the line is not that keyword's.
     static bool token(const char* line, const char* keyword, std::size_t limit, std::string& value);

@@ -7,6 +7,7 @@
 #include "objects/terrain/XYZPoint.h"
 #include "utilities/CLocale.h"
 #include "utilities/Report.h"
+#include "utilities/TextLineReader.h"
 
 #include <GL/glew.h>
 
@@ -61,7 +62,7 @@ int Reson::Load()
     std::string line;
     bool tooLong = false;
     double e, n;
-    while (KeywordLine::read(pointFile, lineLimit, line, tooLong))
+    while (TextLineReader::read(pointFile, lineLimit, line, tooLong))
         if (header(line, e, n)) {
             origin = kyrx::Point<double>(e, n, 0);
             SetPosition(e, n, 0);
@@ -72,7 +73,7 @@ int Reson::Load()
     const long start = std::ftell(pointFile);
     bool points = false;
     double p[3];
-    while (!points && KeywordLine::read(pointFile, lineLimit, line, tooLong)) points = !tooLong && pointLine(line, p);
+    while (!points && TextLineReader::read(pointFile, lineLimit, line, tooLong)) points = !tooLong && pointLine(line, p);
     if (!points || start < 0 || std::fseek(pointFile, start, SEEK_SET) != 0) {
         reportError("Reson point file " + GetFilename().string() + " holds no point lines: nothing to load");
         std::fclose(pointFile);
@@ -98,7 +99,7 @@ void Reson::LoadNext()
     double p[3];
     // Up to the first point line of the next run.
     for (;;) {
-        if (!KeywordLine::read(pointFile, lineLimit, line, tooLong)) return finish();
+        if (!TextLineReader::read(pointFile, lineLimit, line, tooLong)) return finish();
         if (!tooLong && pointLine(line, p)) break;
     }
     const float ox = static_cast<float>(origin[0]), oy = static_cast<float>(origin[1]),
@@ -108,7 +109,7 @@ void Reson::LoadNext()
                     z = static_cast<float>(p[2]) - oz;
         XYZPoint sample(x, y, z, std::numeric_limits<float>::quiet_NaN());
         if (quadtree->AddNode(sample, x, y)) ++pointCount;
-        if (!KeywordLine::read(pointFile, lineLimit, line, tooLong)) return finish();
+        if (!TextLineReader::read(pointFile, lineLimit, line, tooLong)) return finish();
         if (tooLong || !pointLine(line, p)) {
             PoseChanged(nullptr, 0);
             return;

@@ -19,6 +19,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/EngineContext.h"
 #include "utilities/Report.h"
+#include "utilities/TextLineReader.h"
 
 #include <GL/glew.h>
 #include <boost/filesystem/path.hpp>
@@ -97,7 +98,7 @@ int SwathStream::readFrom(std::FILE* file)
     std::string line, name, method, text;
     double resolution = 1.0, number = 0;
     bool tooLong = false, begun = false;
-    while (KeywordLine::read(file, 499, line, tooLong)) {
+    while (TextLineReader::read(file, 499, line, tooLong)) {
         if (!begun) {
             const std::string begin = "BEGIN SWATH_STREAM";
             begun = line.size() >= begin.size() && line.compare(line.size() - begin.size(), begin.size(), begin) == 0;
@@ -169,7 +170,7 @@ void SwathStream::resync()
     bool tooLong = false;
     for (;;) {
         const long at = std::ftell(swathFile);
-        if (!KeywordLine::read(swathFile, 499, line, tooLong)) return;
+        if (!TextLineReader::read(swathFile, 499, line, tooLong)) return;
         if (line.compare(0, 4, "Pos:") == 0) {
             std::fseek(swathFile, at, SEEK_SET);
             return;

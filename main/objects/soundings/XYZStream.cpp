@@ -12,6 +12,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/Report.h"
+#include "utilities/TextLineReader.h"
 
 #include <tcl.h>
 
@@ -73,7 +74,7 @@ int XYZStream::readFrom(std::FILE* file)
     std::string line, name, handler;
     double res = 1.0, rad = 0, number = 0;
     bool tooLong = false, begun = false;
-    while (KeywordLine::read(file, 499, line, tooLong)) {
+    while (TextLineReader::read(file, 499, line, tooLong)) {
         if (!begun) {
             // The BEGIN line must end right after the type.
             begun = line.find("BEGIN SOUNDING_STREAM") != std::string::npos &&
@@ -251,7 +252,7 @@ bool XYZStream::readDataLine(std::string& line, bool& tooLong)
 {
     const long start = std::ftell(dataFile);
     bool ended = false;
-    if (!KeywordLine::read(dataFile, 199, line, tooLong, &ended)) return false;
+    if (!TextLineReader::read(dataFile, 199, line, tooLong, &ended)) return false;
     // Half a line, whose writer has not written its end yet, is no
     // sounding: it is read again once its end has come.
     if (!ended && start >= 0 && !dataFileSettled()) {
