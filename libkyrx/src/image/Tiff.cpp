@@ -6,6 +6,7 @@
 #include "kyrx/image/CodecSupport.h"
 #include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/LargePages.h"
+#include "kyrx/image/Orientation.h"
 #include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/TIFF_WriteContext.h"
@@ -344,43 +345,12 @@ bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32
     return ok != 0;
 }
 
-/// Whether a file of this orientation stores the picture's columns as its
-/// rows (orientations 5 to 8), which libtiff's conversion does not turn: it
-/// only flips rows and columns.
-bool Transposed(std::uint16_t orientation)
-{
-    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
-}
-
 /// The file's orientation, top-left where it gives none.
 std::uint16_t Orientation(TIFF* tiff)
 {
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     return orientation;
-}
-
-/// Puts the stored rows of a transposed file (`stored`: `width` x `height`
-/// words, the file's first row last, as libtiff delivers a top-left file
-/// bottom-left) into the raster of the picture, `height` columns by `width`
-/// rows, bottom row first.
-void Turn(std::uint16_t orientation, std::vector<std::uint32_t> const& stored, std::uint32_t width,
-          std::uint32_t height, Raster<Pixel<RGBA8>>& raster)
-{
-    std::uint32_t* out = static_cast<std::uint32_t*>(raster.raw());
-    // The file's row r is the picture's column x (from the left) and its
-    // column c the picture's row y (from the top), each counted from the
-    // far side where the orientation says so.
-    const bool fromRight = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
-    const bool fromBottom = orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-    for (std::uint32_t r = 0; r < height; ++r) {
-        const std::uint32_t* row = stored.data() + std::size_t(height - 1 - r) * width;
-        const std::uint32_t x = fromRight ? height - 1 - r : r;
-        for (std::uint32_t c = 0; c < width; ++c) {
-            const std::uint32_t y = fromBottom ? width - 1 - c : c;
-            out[std::size_t(width - 1 - y) * height + x] = row[c];
-        }
-    }
 }
 
 } // namespace
@@ -392,7 +362,7 @@ Info Tiff::GetInfo() const
     Info info;
     if (GetSize(tiff.get(), info.width, info.height)) {
         // The picture's columns are the file's rows in orientations 5 to 8.
-        if (Transposed(Orientation(tiff.get())))
+        if (TransposedBy(Orientation(tiff.get())))
             std::swap(info.width, info.height);
     }
     std::uint16_t samples = 0;
@@ -434,18 +404,18 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     if (!GetSize(tiff.get(), width, height))
         throw Exception("Error determining image size");
     const std::uint16_t orientation = Orientation(tiff.get());
-    const bool transposed = Transposed(orientation);
+    const bool transposed = TransposedBy(orientation);
     // A transposed file is read whole before it is turned into the raster.
     PictureSizeLimit::Require(path_, width, height, (transposed ? 2 : 1) * sizeof(Pixel<RGBA8>),
                               LeastDataBytes(tiff.get(), width, height));
     R::Ptr raster;
-    std::vector<std::uint32_t> stored;
+    R stored;
     try {
         raster = boost::make_shared<R>();
         // libtiff writes every pixel, also those of strips it cannot decode.
         if (transposed) {
             raster->Allocate(height, width);
-            stored.resize(std::size_t(width) * height);
+            stored.Allocate(width, height);
         } else {
             raster->Allocate(width, height);
         }
@@ -460,7 +430,7 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     }
     if (known)
         known(raster->GetColumns(), raster->GetRows());
-    std::uint32_t* target = transposed ? stored.data() : static_cast<std::uint32_t*>(raster->raw());
+    std::uint32_t* target = static_cast<std::uint32_t*>(transposed ? stored.raw() : raster->raw());
     // libtiff fills the raster in one call, and all of it: its pages come in
     // beside it, with no bound.
     const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
@@ -479,7 +449,7 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     if (!errors.message.empty())
         throw Exception(CodecMessage("Error reading image data: ", path_, errors.message));
     if (transposed)
-        Turn(orientation, stored, width, height, *raster);
+        TurnAsSeen(stored, orientation, *raster);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);
