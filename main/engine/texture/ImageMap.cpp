@@ -728,31 +728,55 @@ bool ImageMap::readWorldFile()
     return true;
 }
 
-void ImageMap::placeByOwnTags()
+bool ImageMap::ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place)
 {
-    std::string extension = GetFilename().extension().string();
+    std::string extension = picture.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".tif" && extension != ".tiff")
-        return;
-    double t[6];
-    if (!kyrx::image::GeoTiff::Placement(GetFilename(), t))
-        return;
-    // A world file beside the picture places it, as it would when named.
-    boost::filesystem::path beside = GetFilename();
+    OwnPlacement found;
+    if ((extension != ".tif" && extension != ".tiff") || !kyrx::image::GeoTiff::Placement(picture, found.transform))
+        return false;
+    found.picture = picture;
     for (const char* worldExtension : {".tfw", ".wld"}) {
-        bool opened = false;
-        const WorldFile world = WorldFile::read(beside.replace_extension(worldExtension), &opened);
-        if (!opened)
-            continue;
-        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
-        if (!fault.empty()) {
-            reportError("World file " + beside.string() + " " + fault + "; the picture is placed by its own tags");
+        boost::filesystem::path beside = picture;
+        beside.replace_extension(worldExtension);
+        boost::system::error_code failed;
+        if (boost::filesystem::is_regular_file(beside, failed)) {
+            found.worldFile = beside;
             break;
         }
-        t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
-        t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
-        break;
+    }
+    place = found;
+    return true;
+}
+
+void ImageMap::givePlacement(const OwnPlacement& place)
+{
+    givenPlacement = place;
+}
+
+void ImageMap::placeByOwnTags()
+{
+    OwnPlacement place;
+    if (givenPlacement.picture.empty() || givenPlacement.picture != GetFilename()) {
+        if (!ownPlacement(GetFilename(), place))
+            return;
+    } else {
+        place = givenPlacement;
+    }
+    double* t = place.transform;
+    // A world file beside the picture places it, as it would when named.
+    if (!place.worldFile.empty()) {
+        bool opened = false;
+        const WorldFile world = WorldFile::read(place.worldFile, &opened);
+        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
+        if (opened && !fault.empty()) {
+            reportError("World file " + place.worldFile.string() + " " + fault +
+                        "; the picture is placed by its own tags");
+        } else if (opened) {
+            t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
+            t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
+        }
     }
     if (t[2] != 0 || t[4] != 0) {
         reportError("GeoTIFF " + GetFilename().string() +

@@ -99,6 +99,21 @@ public:
     /// .png, and .wld the first of .tif, .tiff, .jpg, .jpeg and .png of its
     /// name that is there (.tif when none is); any other file itself.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
+    /// Where a GeoTIFF lies by its own files: the placement of its tags, in
+    /// GDAL's order (kyrx::image::GeoTiff::Placement), and the world file
+    /// beside it (.tfw, else .wld, of its name), which places it instead
+    /// when there is one.
+    struct OwnPlacement {
+        boost::filesystem::path picture;
+        double transform[6] = {0, 0, 0, 0, 0, 0};
+        boost::filesystem::path worldFile; // empty: none beside it
+    };
+    /// The own placement of a picture named .tif or .tiff whose tags place
+    /// it; false, `place` untouched, for any other picture.
+    static bool ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place);
+    /// Gives the texture what ownPlacement found for its file, so that it
+    /// does not look again when it loads it.
+    void givePlacement(const OwnPlacement& place);
     /// Why a world file of which `read` numbers were read, with the two
     /// rotation terms given, cannot place a picture ("holds 4 of its six
     /// numbers", "turns its picture ..."); empty when it can.
@@ -189,6 +204,8 @@ protected:
     bool chainFilled = false;
     /// The pixel buffer when the image owns it (stacks, defaults, combined).
     std::vector<unsigned char> ownPixels;
+    /// The own placement given by givePlacement (for the file it names).
+    OwnPlacement givenPlacement;
 };
 
 #endif
