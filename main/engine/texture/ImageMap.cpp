@@ -619,15 +619,42 @@ unsigned ImageMap::pixelType() const
     return colorFormat == 2 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE;
 }
 
+namespace {
+
+// The extension in small letters.
+std::string lowered(const boost::filesystem::path& file)
+{
+    std::string e = file.extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
+}
+
+// An extension written in small letters, in the letters of `like`: in
+// capitals where `like` is in capitals (DOS and Windows tools name a
+// picture and its world file so).
+std::string inLettersOf(const boost::filesystem::path& like, const char* extension)
+{
+    const std::string e = like.extension().string();
+    const bool capitals = std::any_of(e.begin(), e.end(), [](unsigned char c) { return std::isupper(c); }) &&
+        std::none_of(e.begin(), e.end(), [](unsigned char c) { return std::islower(c); });
+    std::string out(extension);
+    if (capitals)
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+} // namespace
+
 bool ImageMap::isWorldFile(const boost::filesystem::path& file)
 {
-    const std::string e = file.extension().string();
+    const std::string e = lowered(file);
     return e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld";
 }
 
 boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& file)
 {
-    const std::string e = file.extension().string();
+    const std::string e = lowered(file);
     const char* replacement = e == ".jgw" ? ".jpg" : e == ".tfw" ? ".tif"
         : e == ".pgw"                                            ? ".png"
                                                                  : nullptr;
@@ -637,15 +664,16 @@ boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& fil
         // picture of the name that is there (else the TIFF).
         const std::string stem = name.substr(0, name.size() - 4);
         for (const char* extension : {".tif", ".tiff", ".jpg", ".jpeg", ".png"}) {
+            const std::string picture = stem + inLettersOf(file, extension);
             boost::system::error_code failed;
-            if (boost::filesystem::is_regular_file(stem + extension, failed))
-                return boost::filesystem::path(stem + extension);
+            if (boost::filesystem::is_regular_file(picture, failed))
+                return boost::filesystem::path(picture);
         }
-        return boost::filesystem::path(stem + ".tif");
+        return boost::filesystem::path(stem + inLettersOf(file, ".tif"));
     }
     if (!replacement)
         return file;
-    return boost::filesystem::path(name.substr(0, name.size() - 4) + replacement);
+    return boost::filesystem::path(name.substr(0, name.size() - 4) + inLettersOf(file, replacement));
 }
 
 void ImageMap::Init()
@@ -730,16 +758,14 @@ bool ImageMap::readWorldFile()
 
 bool ImageMap::ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place)
 {
-    std::string extension = picture.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = lowered(picture);
     OwnPlacement found;
     if ((extension != ".tif" && extension != ".tiff") || !kyrx::image::GeoTiff::Placement(picture, found.transform))
         return false;
     found.picture = picture;
     for (const char* worldExtension : {".tfw", ".wld"}) {
         boost::filesystem::path beside = picture;
-        beside.replace_extension(worldExtension);
+        beside.replace_extension(inLettersOf(picture, worldExtension));
         boost::system::error_code failed;
         if (boost::filesystem::is_regular_file(beside, failed)) {
             found.worldFile = beside;

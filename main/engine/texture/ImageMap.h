@@ -93,16 +93,18 @@ public:
     double getCacheMeasure() const { return cacheMeasure; }
 
     /// Whether the file is a world file by its name: .tfw, .jgw, .pgw or
-    /// .wld.
+    /// .wld, in small letters or capitals.
     static bool isWorldFile(const boost::filesystem::path& file);
     /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw
     /// .png, and .wld the first of .tif, .tiff, .jpg, .jpeg and .png of its
-    /// name that is there (.tif when none is); any other file itself.
+    /// name that is there (.tif when none is), in capitals for a world file
+    /// named in capitals (SITE.TFW gives SITE.TIF); any other file itself.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
     /// Where a GeoTIFF lies by its own files: the placement of its tags, in
     /// GDAL's order (kyrx::image::GeoTiff::Placement), and the world file
-    /// beside it (.tfw, else .wld, of its name), which places it instead
-    /// when there is one.
+    /// beside it (.tfw, else .wld, of its name, in capitals beside a
+    /// picture named in capitals), which places it instead when there is
+    /// one.
     struct OwnPlacement {
         boost::filesystem::path picture;
         double transform[6] = {0, 0, 0, 0, 0, 0};
