@@ -18,7 +18,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 #include <GL/glx.h>
 
 #include <sys/time.h>
@@ -351,6 +350,55 @@ void resampleRows(const unsigned char* from, int fw, int fh, unsigned char* to, 
 void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th)
 {
     resampleRows(from, fw, fh, to, tw, th, 0, th);
+}
+
+// A picture of 5-5-5-1 pixels (OpenGL's bit order: red in the top five
+// bits, alpha the lowest) as RGBA bytes: five bits of colour widened to
+// eight, alpha 0 or 255.
+std::vector<unsigned char> unpacked5551(const unsigned char* from, int w, int h)
+{
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    std::vector<unsigned char> to(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, from + 2 * i, 2);
+        unsigned char* d = &to[4 * i];
+        for (int k = 0; k < 3; ++k) {
+            const unsigned five = (v >> (11 - 5 * k)) & 31u;
+            d[k] = static_cast<unsigned char>(five << 3 | five >> 2);
+        }
+        d[3] = (v & 1u) ? 255 : 0;
+    }
+    return to;
+}
+
+// RGBA bytes packed into 5-5-5-1 as pictures are packed when read: each
+// colour rounded to five bits, alpha set from one half up.
+void pack5551(const unsigned char* from, std::size_t count, unsigned char* to)
+{
+    for (std::size_t i = 0; i < count; ++i, from += 4, to += 2) {
+        unsigned v = 0;
+        for (int k = 0; k < 3; ++k)
+            v |= static_cast<unsigned>(from[k] / 255.0f * 31.0f + 0.5f) << (11 - 5 * k);
+        if (from[3] >= 128)
+            v |= 1u;
+        const std::uint16_t word = static_cast<std::uint16_t>(v);
+        std::memcpy(to, &word, 2);
+    }
+}
+
+// A picture of fw x fh pixels resampled to tw x th as resample() does it,
+// in its own pixels: RGBA bytes, or 5-5-5-1 ones when `packed`.
+void scalePicture(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th, bool packed)
+{
+    if (!packed) {
+        resample(from, fw, fh, to, tw, th);
+        return;
+    }
+    const std::vector<unsigned char> wide = unpacked5551(from, fw, fh);
+    std::vector<unsigned char> scaled(static_cast<std::size_t>(tw) * th * 4);
+    resample(wide.data(), fw, fh, scaled.data(), tw, th);
+    pack5551(scaled.data(), static_cast<std::size_t>(tw) * th, to);
 }
 
 // A texture level of w x h texels that holds a picture of pw x ph texels
@@ -1178,8 +1226,7 @@ void ImageMap::upload()
             reportError("Out of memory allocating space for image texture!");
             return;
         }
-        gluScaleImage(GL_RGBA, width, height, pixelType(), image, textureWidth, textureHeight, pixelType(),
-                      scaled.data());
+        scalePicture(image, width, height, scaled.data(), textureWidth, textureHeight, colorFormat == 2);
         image = scaled.data();
         width = textureWidth;
         height = textureHeight;
@@ -1214,10 +1261,7 @@ void ImageMap::maketexture()
     const unsigned char* pixels = image;
     if (pw != width || ph != height) {
         reduced.resize(static_cast<std::size_t>(pw) * ph * bytesPerPixel());
-        if (colorFormat == 2)
-            gluScaleImage(GL_RGBA, width, height, pixelType(), image, pw, ph, pixelType(), reduced.data());
-        else
-            resample(image, width, height, reduced.data(), pw, ph);
+        scalePicture(image, width, height, reduced.data(), pw, ph, colorFormat == 2);
         pixels = reduced.data();
     }
     // Once the texture is laid out, a new picture of the same size changes
@@ -1267,34 +1311,26 @@ void ImageMap::makemipmap()
     };
     try {
         std::vector<MipLevel> levels = mipLevels(textureWidth, textureHeight, sScale, tScale);
-        if (packed) {
-            // 16-bit pixels are scaled by GLU, from the buffer each time.
-            for (std::size_t i = 0; i < levels.size(); ++i) {
-                MipLevel& level = levels[i];
-                level.pixels.reset(
-                    new unsigned char[static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4]);
-                gluScaleImage(GL_RGBA, width, height, pixelType(), image, level.pictureWidth, level.pictureHeight,
-                              GL_UNSIGNED_BYTE, level.pixels.get());
-                uploadLevel(static_cast<int>(i), level, level.pixels.get());
-                level.pixels.reset();
-            }
-            return;
-        }
+        // The levels are of RGBA bytes: 16-bit pixels are widened first.
+        std::vector<unsigned char> wide;
+        if (packed)
+            wide = unpacked5551(image, width, height);
+        const unsigned char* const picture = packed ? wide.data() : image;
         // The smaller levels are reduced on a thread of their own while the
         // first goes to OpenGL, which takes longer than reducing them all.
-        reduceLevels(levels, 0, 1, image, width, height);
+        reduceLevels(levels, 0, 1, picture, width, height);
         std::future<void> reduced;
         if (levels.size() > 1 && static_cast<long>(width) * height <= smallPicturePixels) {
-            reduceLevels(levels, 1, levels.size(), image, width, height);
+            reduceLevels(levels, 1, levels.size(), picture, width, height);
         } else if (levels.size() > 1) {
             try {
-                reduced = std::async(std::launch::async, reduceLevels, std::ref(levels), 1, levels.size(), image,
+                reduced = std::async(std::launch::async, reduceLevels, std::ref(levels), 1, levels.size(), picture,
                                      width, height);
             } catch (const std::system_error&) {
-                reduceLevels(levels, 1, levels.size(), image, width, height);
+                reduceLevels(levels, 1, levels.size(), picture, width, height);
             }
         }
-        uploadLevel(0, levels[0], levels[0].pixels ? levels[0].pixels.get() : image);
+        uploadLevel(0, levels[0], levels[0].pixels ? levels[0].pixels.get() : picture);
         if (reduced.valid())
             reduced.get();
         for (std::size_t i = 1; i < levels.size(); ++i)
