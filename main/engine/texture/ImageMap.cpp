@@ -806,21 +806,23 @@ bool ImageMap::readWorldFile()
 
 bool ImageMap::ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place)
 {
+    place = OwnPlacement();
+    place.picture = picture;
     const std::string extension = lowered(picture);
-    OwnPlacement found;
-    if ((extension != ".tif" && extension != ".tiff") || !kyrx::image::GeoTiff::Placement(picture, found.transform))
+    if (extension != ".tif" && extension != ".tiff")
         return false;
-    found.picture = picture;
+    place.tagged = kyrx::image::GeoTiff::Placement(picture, place.transform);
+    if (!place.tagged)
+        return false;
     for (const char* worldExtension : {".tfw", ".wld"}) {
         boost::filesystem::path beside = picture;
         beside.replace_extension(inLettersOf(picture, worldExtension));
         boost::system::error_code failed;
         if (boost::filesystem::is_regular_file(beside, failed)) {
-            found.worldFile = beside;
+            place.worldFile = beside;
             break;
         }
     }
-    place = found;
     return true;
 }
 
@@ -831,13 +833,11 @@ void ImageMap::givePlacement(const OwnPlacement& place)
 
 void ImageMap::placeByOwnTags()
 {
-    OwnPlacement place;
-    if (givenPlacement.picture.empty() || givenPlacement.picture != GetFilename()) {
-        if (!ownPlacement(GetFilename(), place))
-            return;
-    } else {
-        place = givenPlacement;
-    }
+    OwnPlacement place = givenPlacement;
+    if (place.picture.empty() || place.picture != GetFilename())
+        ownPlacement(GetFilename(), place);
+    if (!place.tagged)
+        return;
     double* t = place.transform;
     // A world file beside the picture places it, as it would when named.
     if (!place.worldFile.empty()) {

@@ -106,12 +106,13 @@ public:
     /// picture named in capitals), which places it instead when there is
     /// one.
     struct OwnPlacement {
-        boost::filesystem::path picture;
+        boost::filesystem::path picture; // the picture looked at
+        bool tagged = false;             // its tags place it
         double transform[6] = {0, 0, 0, 0, 0, 0};
         boost::filesystem::path worldFile; // empty: none beside it
     };
-    /// The own placement of a picture named .tif or .tiff whose tags place
-    /// it; false, `place` untouched, for any other picture.
+    /// Looks at the picture: whether it is named .tif or .tiff and its tags
+    /// place it (what was found goes into `place` either way).
     static bool ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place);
     /// Gives the texture what ownPlacement found for its file, so that it
     /// does not look again when it loads it.

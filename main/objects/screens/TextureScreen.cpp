@@ -456,7 +456,7 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
         panels = 1;
     }
     const bool ok = setTextureFile(path, handle);
-    if (ok && placed)
+    if (ok)
         if (ImageMap* image = dynamic_cast<ImageMap*>(handle.get()))
             image->givePlacement(own);
     if (ok)
