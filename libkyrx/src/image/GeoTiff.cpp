@@ -1,12 +1,9 @@
 #include "kyrx/image/GeoTiff.h"
 
 #include "kyrx/image/CodecErrors.h"
-#include "kyrx/ogr/GdalCompat.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/shared_ptr.hpp>
-
-#include <gdal_priv.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +13,6 @@
 #include <locale>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace kyrx {
 namespace image {
@@ -176,48 +172,6 @@ bool NoData(TIFF* tiff, double& value)
             return false;
     }
     value = v;
-    return true;
-}
-
-bool HideNoData(boost::filesystem::path const& path, double value, Raster<Pixel<RGBA8>>& picture)
-{
-    boost::shared_ptr<GDALDataset> data = ogr::compat::openRaster(path, "GTiff");
-    if (!data)
-        return false;
-    const int width = data->GetRasterXSize(), height = data->GetRasterYSize();
-    if (width <= 0 || height <= 0 || unsigned(width) != picture.GetColumns() || unsigned(height) != picture.GetRows())
-        return false;
-    // The bands compared, and the value in each band's type.
-    std::vector<int> bands;
-    std::vector<double> empty;
-    for (int b = 1; b <= data->GetRasterCount(); ++b) {
-        GDALRasterBand* band = data->GetRasterBand(b);
-        if (!band || band->GetColorInterpretation() == GCI_AlphaBand)
-            continue;
-        bands.push_back(b);
-        const GDALDataType type = band->GetRasterDataType();
-        empty.push_back(type == GDT_Float32 ? double(static_cast<float>(value)) : value);
-    }
-    if (bands.empty())
-        return false;
-    const bool nan = std::isnan(value);
-    std::vector<double> row(std::size_t(width) * bands.size());
-    for (int y = 0; y < height; ++y) {
-        // Band after band, each a line of samples.
-        if (data->RasterIO(GF_Read, 0, y, width, 1, row.data(), width, 1, GDT_Float64, int(bands.size()),
-                           bands.data(), sizeof(double), 0, 0, nullptr) != CE_None)
-            return false;
-        Pixel<RGBA8>* out = picture.GetRow(unsigned(height - 1 - y));
-        for (int x = 0; x < width; ++x) {
-            bool hidden = true;
-            for (std::size_t b = 0; b < bands.size() && hidden; ++b) {
-                const double v = row[b * std::size_t(width) + std::size_t(x)];
-                hidden = nan ? std::isnan(v) : v == empty[b];
-            }
-            if (hidden)
-                out[x][3] = 0;
-        }
-    }
     return true;
 }
 

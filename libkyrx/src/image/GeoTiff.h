@@ -1,9 +1,6 @@
 #ifndef KYRX_IMAGE_GEOTIFF_H
 #define KYRX_IMAGE_GEOTIFF_H
 
-#include "kyrx/image/Pixel.h"
-#include "kyrx/image/Raster.h"
-
 #include <boost/filesystem/path.hpp>
 
 #include <tiffio.h>
@@ -29,14 +26,6 @@ bool Placement(boost::filesystem::path const& path, double transform[6]);
 bool NoData(boost::filesystem::path const& path, double& value);
 /// The same of a file open in libtiff.
 bool NoData(TIFF* tiff, double& value);
-
-/// Makes fully transparent the pixels of the picture loaded from the file
-/// (row 0 its bottom row, stored top row first) whose samples all hold the
-/// no-data value, every band but an alpha band compared, in the band's
-/// own type (NaN matching NaN). The samples are read through GDAL; false,
-/// the picture untouched, when GDAL cannot read them or their size is not
-/// the picture's.
-bool HideNoData(boost::filesystem::path const& path, double value, Raster<Pixel<RGBA8>>& picture);
 
 } // namespace GeoTiff
 

@@ -4,6 +4,7 @@
 #include "kyrx/image/CodecSupport.h"
 #include "kyrx/image/JPEG_ReadContext.h"
 #include "kyrx/image/JPEG_WriteContext.h"
+#include "kyrx/image/Orientation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,11 +53,14 @@ int SpaceComponents(J_COLOR_SPACE space)
     }
 }
 
+/// Decodes the picture of an open context as stored, in format F; the file
+/// must decode to `space` with F's components, else fails with `refusal`
+/// and the path.
 template <class F>
-typename Raster<Pixel<F>>::Ptr Decode(boost::filesystem::path const& path, J_COLOR_SPACE space,
-                                      char const* refusal)
+typename Raster<Pixel<F>>::Ptr Decode(JPEG_ReadContext& context, boost::filesystem::path const& path,
+                                      J_COLOR_SPACE space, char const* refusal)
 {
-    JPEG_ReadContext context(path, true);
+    context.Start();
     if (context.info.out_color_space != space || context.info.output_components != int(sizeof(Pixel<F>)))
         throw Exception(refusal + path.native());
     return context.ReadRaster<Pixel<F>>();
@@ -85,88 +89,31 @@ void InksToRGBA(unsigned char* line, std::uint32_t width)
     }
 }
 
-/// Whether a photo of the EXIF orientation stores the picture's columns as
-/// its rows (5 to 8).
-bool Transposes(unsigned orientation) { return orientation >= 5 && orientation <= 8; }
-
-/// The picture a photo shows, of its pixels as stored (row 0 the stored
-/// bottom row) and its EXIF orientation, as a new raster (row 0 its bottom
-/// row).
+/// The picture a photo shows, of its pixels as stored and its EXIF
+/// orientation, as a new raster.
 Raster<Pixel<RGBA8>>::Ptr Turned(Raster<Pixel<RGBA8>> const& stored, unsigned orientation,
                                  boost::filesystem::path const& path)
 {
-    const std::uint32_t w = stored.GetColumns(), h = stored.GetRows();
-    const bool transposed = Transposes(orientation);
-    const std::uint32_t shownW = transposed ? h : w, shownH = transposed ? w : h;
+    const bool transposed = TransposedBy(orientation);
     Raster<Pixel<RGBA8>>::Ptr shown;
     try {
         shown = boost::make_shared<Raster<Pixel<RGBA8>>>();
-        shown->Allocate(shownW, shownH);
+        shown->Allocate(transposed ? stored.GetRows() : stored.GetColumns(),
+                        transposed ? stored.GetColumns() : stored.GetRows());
     } catch (std::bad_alloc const&) {
         throw Exception(CodecMessage("Error reading image data: ", path, "out of memory"));
     }
-    for (std::uint32_t r = 0; r < h; ++r) {
-        // r and c count from the stored picture's top left, as do the
-        // shown row and column.
-        Pixel<RGBA8> const* row = stored.GetRow(h - 1 - r);
-        for (std::uint32_t c = 0; c < w; ++c) {
-            std::uint32_t y = r, x = c;
-            switch (orientation) {
-            case 2: x = w - 1 - c; break;
-            case 3: y = h - 1 - r, x = w - 1 - c; break;
-            case 4: y = h - 1 - r; break;
-            case 5: y = c, x = r; break;
-            case 6: y = c, x = h - 1 - r; break;
-            case 7: y = w - 1 - c, x = h - 1 - r; break;
-            case 8: y = w - 1 - c, x = r; break;
-            default: break;
-            }
-            shown->GetRow(shownH - 1 - y)[x] = row[c];
-        }
-    }
+    TurnAsSeen(stored, orientation, *shown);
     return shown;
 }
 
-} // namespace
-
-Info JPEG::GetInfo() const
-{
-    JPEG_ReadContext context(path_, false);
-    Info info;
-    info.width = context.info.output_width;
-    info.height = context.info.output_height;
-    // A photo's size as it is seen.
-    if (Transposes(context.Orientation()))
-        std::swap(info.width, info.height);
-    J_COLOR_SPACE space = context.info.out_color_space;
-    info.format = SpaceName(space);
-    int expected = SpaceComponents(space);
-    if (expected != 0 && expected != context.info.output_components)
-        info.format += "(? reports " + std::to_string(context.info.output_components) + " channels)";
-    info.format += "8";
-    return info;
-}
-
-unsigned JPEG::Orientation() const
-{
-    return JPEG_ReadContext(path_, false).Orientation();
-}
-
-Raster<Pixel<L8>>::Ptr JPEG::LoadL8() const
-{
-    return Decode<L8>(path_, JCS_GRAYSCALE, "Not a grayscale image: ");
-}
-
-Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
-{
-    return Decode<RGB8>(path_, JCS_RGB, "Not an RGB image: ");
-}
-
-Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone const& lines) const
+/// Decodes the picture of an open context that has not started into RGBA8,
+/// as LoadRGBA8 says.
+Raster<Pixel<RGBA8>>::Ptr DecodeRGBA(JPEG_ReadContext& context, boost::filesystem::path const& path,
+                                     SizeKnown const& known, LinesDone const& lines)
 {
     // libjpeg-turbo writes grey and colour lines as RGBA; CMYK and YCCK
     // files it decodes to CMYK, which each line turns into RGBA as it comes.
-    JPEG_ReadContext context(path_, false);
     const J_COLOR_SPACE space = context.info.jpeg_color_space;
     const bool inks = space == JCS_CMYK || space == JCS_YCCK;
     if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && !inks)
@@ -175,7 +122,7 @@ Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone cons
     const std::uint32_t width = context.info.output_width, height = context.info.output_height;
     const unsigned orientation = context.Orientation();
     if (known) {
-        if (Transposes(orientation))
+        if (TransposedBy(orientation))
             known(height, width);
         else
             known(width, height);
@@ -202,7 +149,7 @@ Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone cons
         }
         if (!turned)
             return raster;
-        raster = Turned(*raster, orientation, path_);
+        raster = Turned(*raster, orientation, path);
     } catch (...) {
         if (turned && lines)
             lines(nullptr, 0);
@@ -211,6 +158,49 @@ Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone cons
     if (lines)
         lines(raster->raw(), raster->GetRows());
     return raster;
+}
+
+} // namespace
+
+Info JPEG::GetInfo() const
+{
+    JPEG_ReadContext context(path_, false);
+    Info info;
+    info.width = context.info.output_width;
+    info.height = context.info.output_height;
+    // A photo's size as it is seen.
+    if (TransposedBy(context.Orientation()))
+        std::swap(info.width, info.height);
+    J_COLOR_SPACE space = context.info.out_color_space;
+    info.format = SpaceName(space);
+    int expected = SpaceComponents(space);
+    if (expected != 0 && expected != context.info.output_components)
+        info.format += "(? reports " + std::to_string(context.info.output_components) + " channels)";
+    info.format += "8";
+    return info;
+}
+
+unsigned JPEG::Orientation() const
+{
+    return JPEG_ReadContext(path_, false).Orientation();
+}
+
+Raster<Pixel<L8>>::Ptr JPEG::LoadL8() const
+{
+    JPEG_ReadContext context(path_, false);
+    return Decode<L8>(context, path_, JCS_GRAYSCALE, "Not a grayscale image: ");
+}
+
+Raster<Pixel<RGB8>>::Ptr JPEG::LoadRGB8() const
+{
+    JPEG_ReadContext context(path_, false);
+    return Decode<RGB8>(context, path_, JCS_RGB, "Not an RGB image: ");
+}
+
+Raster<Pixel<RGBA8>>::Ptr JPEG::LoadRGBA8(SizeKnown const& known, LinesDone const& lines) const
+{
+    JPEG_ReadContext context(path_, false);
+    return DecodeRGBA(context, path_, known, lines);
 }
 
 void JPEG::SaveL8(Raster<Pixel<L8>> const& raster) const
@@ -226,17 +216,21 @@ void JPEG::SaveRGB8(Raster<Pixel<RGB8>> const& raster) const
 template <class Image>
 Image JPEG::Load() const
 {
-    std::string format = GetInfo().format;
-    // Photos held otherwise than stored are turned by the RGBA load.
-    if (Orientation() != 1)
-        return ImageFrom<Image>(LoadRGBA8(), path_);
-    if (format.compare(0, 1, "L") == 0)
-        return ImageFrom<Image>(LoadL8(), path_);
-    if (format.compare(0, 3, "RGB") == 0)
-        return ImageFrom<Image>(LoadRGB8(), path_);
-    if (format.compare(0, 4, "CMYK") == 0)
-        return ImageFrom<Image>(LoadRGBA8(), path_);
-    throw Exception("Unsupported Jpeg format");
+    // The file is opened once; the header chooses the decoding.
+    JPEG_ReadContext context(path_, false);
+    // Photos held otherwise than stored are turned by the RGBA decoding.
+    if (context.Orientation() != 1)
+        return ImageFrom<Image>(DecodeRGBA(context, path_, SizeKnown(), LinesDone()), path_);
+    switch (context.info.out_color_space) {
+    case JCS_GRAYSCALE:
+        return ImageFrom<Image>(Decode<L8>(context, path_, JCS_GRAYSCALE, "Not a grayscale image: "), path_);
+    case JCS_RGB:
+        return ImageFrom<Image>(Decode<RGB8>(context, path_, JCS_RGB, "Not an RGB image: "), path_);
+    case JCS_CMYK:
+        return ImageFrom<Image>(DecodeRGBA(context, path_, SizeKnown(), LinesDone()), path_);
+    default:
+        throw Exception("Unsupported Jpeg format");
+    }
 }
 
 template <class Image>

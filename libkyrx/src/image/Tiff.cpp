@@ -6,6 +6,7 @@
 #include "kyrx/image/CodecSupport.h"
 #include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/LargePages.h"
+#include "kyrx/image/Orientation.h"
 #include "kyrx/image/PagePrefetch.h"
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/TIFF_WriteContext.h"
@@ -13,7 +14,10 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -131,19 +135,24 @@ bool UnspecifiedExtraSample(TIFF* tiff)
         kinds[0] == EXTRASAMPLE_UNSPECIFIED;
 }
 
+/// One pixel's colours divided by its alpha.
+void DivideOutAlpha(unsigned char* p)
+{
+    const unsigned alpha = p[3];
+    if (alpha == 0 || alpha == 255)
+        return;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned value = (unsigned(p[c]) * 255 + alpha / 2) / alpha;
+        p[c] = static_cast<unsigned char>(value > 255 ? 255 : value);
+    }
+}
+
 void DivideOutAlpha(Raster<Pixel<RGBA8>>& raster)
 {
     const std::size_t count = std::size_t(raster.GetColumns()) * raster.GetRows();
     unsigned char* p = static_cast<unsigned char*>(raster.raw());
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-        const unsigned alpha = p[3];
-        if (alpha == 0 || alpha == 255)
-            continue;
-        for (int c = 0; c < 3; ++c) {
-            const unsigned value = (unsigned(p[c]) * 255 + alpha / 2) / alpha;
-            p[c] = static_cast<unsigned char>(value > 255 ? 255 : value);
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i, p += 4)
+        DivideOutAlpha(p);
 }
 
 std::uint32_t Packed(unsigned r, unsigned g, unsigned b, unsigned a)
@@ -319,13 +328,176 @@ void NameRefusedLayout(TIFF* tiff, std::string& reason)
         (planar == PLANARCONFIG_SEPARATE ? " in separate planes" : "");
 }
 
+/// The empty value of a GeoTIFF's cells (its GDAL_NODATA tag) and which of
+/// its samples are compared with it: all but those marked as alpha.
+struct EmptyCells {
+    double value = 0;
+    std::vector<bool> compared;
+};
+
+/// The cells of a file that it marks as empty; false for a file without a
+/// no-data value or without a sample to compare.
+bool FindEmptyCells(TIFF* tiff, EmptyCells& empty)
+{
+    if (!GeoTiff::NoData(tiff, empty.value))
+        return false;
+    std::uint16_t samples = 1, count = 0;
+    std::uint16_t* kinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    empty.compared.assign(samples, true);
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && kinds && count <= samples)
+        for (std::uint16_t i = 0; i < count; ++i)
+            if (kinds[i] == EXTRASAMPLE_ASSOCALPHA || kinds[i] == EXTRASAMPLE_UNASSALPHA)
+                empty.compared[samples - count + i] = false;
+    for (bool c : empty.compared)
+        if (c)
+            return true;
+    return false;
+}
+
+/// libtiff's conversion with the empty cells of a GeoTIFF made fully
+/// transparent as each band of rows is converted, from the samples as they
+/// are stored: the routine that libtiff (or MendConversion) chose puts the
+/// pixels, then the pixels whose compared samples all hold the empty value
+/// (NaN matching NaN) lose their alpha. libtiff hands its routines the
+/// address of `img`, the first member.
+struct HidingConversion {
+    TIFFRGBAImage img;
+    tileContigRoutine contig = nullptr;
+    tileSeparateRoutine separate = nullptr;
+    EmptyCells const* empty = nullptr;
+    double emptyValue = 0; // in the samples' own type
+    bool nan = false;
+    bool associated = false; // colours stored multiplied by their alpha
+};
+
+/// Sample `index` of a row of samples of `bits` bits of the format.
+double SampleAt(unsigned char const* row, std::size_t index, unsigned bits, std::uint16_t format)
+{
+    const bool isSigned = format == SAMPLEFORMAT_INT, isFloat = format == SAMPLEFORMAT_IEEEFP;
+    switch (bits) {
+    case 8:
+        return isSigned ? double(static_cast<std::int8_t>(row[index])) : double(row[index]);
+    case 16: {
+        std::uint16_t v;
+        std::memcpy(&v, row + index * 2, 2);
+        return isSigned ? double(static_cast<std::int16_t>(v)) : double(v);
+    }
+    case 32: {
+        std::uint32_t v;
+        std::memcpy(&v, row + index * 4, 4);
+        if (isFloat) {
+            float f;
+            std::memcpy(&f, &v, 4);
+            return f;
+        }
+        return isSigned ? double(static_cast<std::int32_t>(v)) : double(v);
+    }
+    default: {
+        // Fewer bits than a byte: the first sample in the high bits.
+        const std::size_t bit = index * bits;
+        const unsigned value = unsigned(row[bit / 8]) >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+        return value;
+    }
+    }
+}
+
+bool Empty(HidingConversion const& h, double v) { return h.nan ? std::isnan(v) : v == h.emptyValue; }
+
+/// Makes a converted pixel (a word of red in its low byte to alpha in its
+/// high one) fully transparent, its colours first divided by its alpha
+/// where they are stored multiplied by it, as every other pixel's are once
+/// read.
+void Hide(HidingConversion const& h, std::uint32_t& word)
+{
+    unsigned char p[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                          static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+    if (h.associated)
+        DivideOutAlpha(p);
+    word = Packed(p[0], p[1], p[2], 0);
+}
+
+std::uint16_t SampleFormat(TIFF* tiff)
+{
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    return format;
+}
+
+void HideContig(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp)
+{
+    HidingConversion const& hiding = *reinterpret_cast<HidingConversion*>(img);
+    hiding.contig(img, cp, x, y, w, h, fromskew, toskew, pp);
+    const unsigned samples = img->samplesperpixel, bits = img->bitspersample;
+    const std::uint16_t format = SampleFormat(img->tif);
+    const std::size_t rowBytes = (std::size_t(w + std::uint32_t(fromskew)) * samples * bits + 7) / 8;
+    for (; h > 0; --h, cp += std::ptrdiff_t(w) + toskew, pp += rowBytes)
+        for (std::uint32_t i = 0; i < w; ++i) {
+            bool empty = true;
+            for (unsigned s = 0; s < samples && empty; ++s)
+                if (hiding.empty->compared[s])
+                    empty = Empty(hiding, SampleAt(pp, std::size_t(i) * samples + s, bits, format));
+            if (empty)
+                Hide(hiding, cp[i]);
+        }
+}
+
+void HideSeparate(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                  std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* r, unsigned char* g,
+                  unsigned char* b, unsigned char* a)
+{
+    HidingConversion const& hiding = *reinterpret_cast<HidingConversion*>(img);
+    hiding.separate(img, cp, x, y, w, h, fromskew, toskew, r, g, b, a);
+    const unsigned bits = img->bitspersample;
+    const std::uint16_t format = SampleFormat(img->tif);
+    const std::size_t rowBytes = (std::size_t(w + std::uint32_t(fromskew)) * bits + 7) / 8;
+    // The colour planes libtiff read (one plane given thrice for grey); a
+    // plane it did not read is not compared.
+    unsigned char* planes[3] = {r, g, b};
+    for (; h > 0; --h, cp += std::ptrdiff_t(w) + toskew) {
+        for (std::uint32_t i = 0; i < w; ++i) {
+            bool empty = true;
+            for (int p = 0; p < 3 && empty; ++p)
+                if (planes[p] && std::size_t(p) < hiding.empty->compared.size() && hiding.empty->compared[p])
+                    empty = Empty(hiding, SampleAt(planes[p], i, bits, format));
+            if (empty)
+                Hide(hiding, cp[i]);
+        }
+        for (unsigned char*& plane : planes)
+            if (plane)
+                plane += rowBytes;
+    }
+}
+
+/// Whether libtiff's routines for the layout see the samples as stored, one
+/// pixel after another, so that empty cells can be told from them: not for
+/// subsampled YCbCr and the colour spaces that libtiff computes.
+bool StoredSamplesSeen(TIFFRGBAImage const& img)
+{
+    switch (img.photometric) {
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
+        return false;
+    default:
+        return true;
+    }
+}
+
 /// TIFFReadRGBAImageOriented with bottom-left rows and stop-on-error off,
-/// with our own conversion of the layouts libtiff gets wrong. A failure
-/// leaves libtiff's reason in the sink.
-bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* pixels, TiffErrorSink& errors)
+/// with our own conversion of the layouts libtiff gets wrong, and the cells
+/// of `empty` (when given) made transparent. A failure leaves libtiff's
+/// reason in the sink.
+bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* pixels, TiffErrorSink& errors,
+              EmptyCells const* empty, bool associated)
 {
     char reason[1024] = "";
-    TIFFRGBAImage img;
+    HidingConversion conversion;
+    TIFFRGBAImage& img = conversion.img;
     if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&img, tiff, 0, reason)) {
         if (errors.message.empty())
             errors.message = reason;
@@ -339,17 +511,25 @@ bool ReadRGBA(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32
             errors.message = reason;
         return false;
     }
+    if (empty && StoredSamplesSeen(img)) {
+        conversion.empty = empty;
+        conversion.nan = std::isnan(empty->value);
+        conversion.associated = associated;
+        // A value compared with 32-bit floating-point samples in their type.
+        conversion.emptyValue = SampleFormat(tiff) == SAMPLEFORMAT_IEEEFP && img.bitspersample == 32
+            ? double(static_cast<float>(empty->value))
+            : empty->value;
+        if (img.isContig) {
+            conversion.contig = img.put.contig;
+            img.put.contig = HideContig;
+        } else {
+            conversion.separate = img.put.separate;
+            img.put.separate = HideSeparate;
+        }
+    }
     const int ok = TIFFRGBAImageGet(&img, pixels, width, height);
     TIFFRGBAImageEnd(&img);
     return ok != 0;
-}
-
-/// Whether a file of this orientation stores the picture's columns as its
-/// rows (orientations 5 to 8), which libtiff's conversion does not turn: it
-/// only flips rows and columns.
-bool Transposed(std::uint16_t orientation)
-{
-    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
 }
 
 /// The file's orientation, top-left where it gives none.
@@ -358,29 +538,6 @@ std::uint16_t Orientation(TIFF* tiff)
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     return orientation;
-}
-
-/// Puts the stored rows of a transposed file (`stored`: `width` x `height`
-/// words, the file's first row last, as libtiff delivers a top-left file
-/// bottom-left) into the raster of the picture, `height` columns by `width`
-/// rows, bottom row first.
-void Turn(std::uint16_t orientation, std::vector<std::uint32_t> const& stored, std::uint32_t width,
-          std::uint32_t height, Raster<Pixel<RGBA8>>& raster)
-{
-    std::uint32_t* out = static_cast<std::uint32_t*>(raster.raw());
-    // The file's row r is the picture's column x (from the left) and its
-    // column c the picture's row y (from the top), each counted from the
-    // far side where the orientation says so.
-    const bool fromRight = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
-    const bool fromBottom = orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-    for (std::uint32_t r = 0; r < height; ++r) {
-        const std::uint32_t* row = stored.data() + std::size_t(height - 1 - r) * width;
-        const std::uint32_t x = fromRight ? height - 1 - r : r;
-        for (std::uint32_t c = 0; c < width; ++c) {
-            const std::uint32_t y = fromBottom ? width - 1 - c : c;
-            out[std::size_t(width - 1 - y) * height + x] = row[c];
-        }
-    }
 }
 
 } // namespace
@@ -392,7 +549,7 @@ Info Tiff::GetInfo() const
     Info info;
     if (GetSize(tiff.get(), info.width, info.height)) {
         // The picture's columns are the file's rows in orientations 5 to 8.
-        if (Transposed(Orientation(tiff.get())))
+        if (TransposedBy(Orientation(tiff.get())))
             std::swap(info.width, info.height);
     }
     std::uint16_t samples = 0;
@@ -434,18 +591,18 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     if (!GetSize(tiff.get(), width, height))
         throw Exception("Error determining image size");
     const std::uint16_t orientation = Orientation(tiff.get());
-    const bool transposed = Transposed(orientation);
+    const bool transposed = TransposedBy(orientation);
     // A transposed file is read whole before it is turned into the raster.
     PictureSizeLimit::Require(path_, width, height, (transposed ? 2 : 1) * sizeof(Pixel<RGBA8>),
                               LeastDataBytes(tiff.get(), width, height));
     R::Ptr raster;
-    std::vector<std::uint32_t> stored;
+    R stored;
     try {
         raster = boost::make_shared<R>();
         // libtiff writes every pixel, also those of strips it cannot decode.
         if (transposed) {
             raster->Allocate(height, width);
-            stored.resize(std::size_t(width) * height);
+            stored.Allocate(width, height);
         } else {
             raster->Allocate(width, height);
         }
@@ -453,6 +610,9 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
         throw Exception(CodecMessage("Error reading image data: ", path_, "out of memory"));
     }
     const bool associated = AssociatedAlpha(tiff.get());
+    // A GeoTIFF's empty cells (its GDAL_NODATA value) are transparent.
+    EmptyCells empty;
+    const bool hasEmpty = FindEmptyCells(tiff.get(), empty);
     KeepStoredColours(tiff.get());
     if (transposed) {
         // Read as stored, top row first; the turn follows the orientation.
@@ -460,7 +620,7 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     }
     if (known)
         known(raster->GetColumns(), raster->GetRows());
-    std::uint32_t* target = transposed ? stored.data() : static_cast<std::uint32_t*>(raster->raw());
+    std::uint32_t* target = static_cast<std::uint32_t*>(transposed ? stored.raw() : raster->raw());
     // libtiff fills the raster in one call, and all of it: its pages come in
     // beside it, with no bound.
     const std::size_t bytes = std::size_t(width) * height * sizeof(Pixel<RGBA8>);
@@ -473,24 +633,19 @@ Raster<Pixel<RGBA8>>::Ptr Tiff::LoadRGBA8(SizeKnown const& known) const
     // than giving a picture with holes that show as transparent, and a
     // layout the interface cannot convert fails with libtiff's reason.
     errors.message.clear();
-    if (!ReadRGBA(tiff.get(), width, height, target, errors))
+    if (!ReadRGBA(tiff.get(), width, height, target, errors, hasEmpty ? &empty : nullptr, associated))
         throw Exception(errors.message.empty() ? std::string("Error reading image data")
                                                : CodecMessage("Error reading image data: ", path_, errors.message));
     if (!errors.message.empty())
         throw Exception(CodecMessage("Error reading image data: ", path_, errors.message));
     if (transposed)
-        Turn(orientation, stored, width, height, *raster);
+        TurnAsSeen(stored, orientation, *raster);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     // Each word holds red in its low byte: put the bytes in RGBA8 order.
     TIFFSwabArrayOfLong(static_cast<std::uint32_t*>(raster->raw()), std::size_t(width) * height);
 #endif
     if (associated)
         DivideOutAlpha(*raster);
-    // A GeoTIFF's empty cells (its GDAL_NODATA value) are transparent. GDAL
-    // reads the samples as stored, top row first.
-    double noData = 0;
-    if (orientation == ORIENTATION_TOPLEFT && GeoTiff::NoData(tiff.get(), noData))
-        GeoTiff::HideNoData(path_, noData, *raster);
     return raster;
 }
 

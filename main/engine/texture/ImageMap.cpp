@@ -18,7 +18,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 #include <GL/glx.h>
 
 #include <sys/time.h>
@@ -353,6 +352,55 @@ void resample(const unsigned char* from, int fw, int fh, unsigned char* to, int 
     resampleRows(from, fw, fh, to, tw, th, 0, th);
 }
 
+// A picture of 5-5-5-1 pixels (OpenGL's bit order: red in the top five
+// bits, alpha the lowest) as RGBA bytes: five bits of colour widened to
+// eight, alpha 0 or 255.
+std::vector<unsigned char> unpacked5551(const unsigned char* from, int w, int h)
+{
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    std::vector<unsigned char> to(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, from + 2 * i, 2);
+        unsigned char* d = &to[4 * i];
+        for (int k = 0; k < 3; ++k) {
+            const unsigned five = (v >> (11 - 5 * k)) & 31u;
+            d[k] = static_cast<unsigned char>(five << 3 | five >> 2);
+        }
+        d[3] = (v & 1u) ? 255 : 0;
+    }
+    return to;
+}
+
+// RGBA bytes packed into 5-5-5-1 as pictures are packed when read: each
+// colour rounded to five bits, alpha set from one half up.
+void pack5551(const unsigned char* from, std::size_t count, unsigned char* to)
+{
+    for (std::size_t i = 0; i < count; ++i, from += 4, to += 2) {
+        unsigned v = 0;
+        for (int k = 0; k < 3; ++k)
+            v |= static_cast<unsigned>(from[k] / 255.0f * 31.0f + 0.5f) << (11 - 5 * k);
+        if (from[3] >= 128)
+            v |= 1u;
+        const std::uint16_t word = static_cast<std::uint16_t>(v);
+        std::memcpy(to, &word, 2);
+    }
+}
+
+// A picture of fw x fh pixels resampled to tw x th as resample() does it,
+// in its own pixels: RGBA bytes, or 5-5-5-1 ones when `packed`.
+void scalePicture(const unsigned char* from, int fw, int fh, unsigned char* to, int tw, int th, bool packed)
+{
+    if (!packed) {
+        resample(from, fw, fh, to, tw, th);
+        return;
+    }
+    const std::vector<unsigned char> wide = unpacked5551(from, fw, fh);
+    std::vector<unsigned char> scaled(static_cast<std::size_t>(tw) * th * 4);
+    resample(wide.data(), fw, fh, scaled.data(), tw, th);
+    pack5551(scaled.data(), static_cast<std::size_t>(tw) * th, to);
+}
+
 // A texture level of w x h texels that holds a picture of pw x ph texels
 // (rows of pw texels of 4 bytes, or of 2 in the 5-5-5-1 packing, whose
 // alpha is the lowest bit) in its lower-left corner. Linear filtering
@@ -619,15 +667,42 @@ unsigned ImageMap::pixelType() const
     return colorFormat == 2 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE;
 }
 
+namespace {
+
+// The extension in small letters.
+std::string lowered(const boost::filesystem::path& file)
+{
+    std::string e = file.extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
+}
+
+// An extension written in small letters, in the letters of `like`: in
+// capitals where `like` is in capitals (DOS and Windows tools name a
+// picture and its world file so).
+std::string inLettersOf(const boost::filesystem::path& like, const char* extension)
+{
+    const std::string e = like.extension().string();
+    const bool capitals = std::any_of(e.begin(), e.end(), [](unsigned char c) { return std::isupper(c); }) &&
+        std::none_of(e.begin(), e.end(), [](unsigned char c) { return std::islower(c); });
+    std::string out(extension);
+    if (capitals)
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+} // namespace
+
 bool ImageMap::isWorldFile(const boost::filesystem::path& file)
 {
-    const std::string e = file.extension().string();
+    const std::string e = lowered(file);
     return e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld";
 }
 
 boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& file)
 {
-    const std::string e = file.extension().string();
+    const std::string e = lowered(file);
     const char* replacement = e == ".jgw" ? ".jpg" : e == ".tfw" ? ".tif"
         : e == ".pgw"                                            ? ".png"
                                                                  : nullptr;
@@ -637,15 +712,16 @@ boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& fil
         // picture of the name that is there (else the TIFF).
         const std::string stem = name.substr(0, name.size() - 4);
         for (const char* extension : {".tif", ".tiff", ".jpg", ".jpeg", ".png"}) {
+            const std::string picture = stem + inLettersOf(file, extension);
             boost::system::error_code failed;
-            if (boost::filesystem::is_regular_file(stem + extension, failed))
-                return boost::filesystem::path(stem + extension);
+            if (boost::filesystem::is_regular_file(picture, failed))
+                return boost::filesystem::path(picture);
         }
-        return boost::filesystem::path(stem + ".tif");
+        return boost::filesystem::path(stem + inLettersOf(file, ".tif"));
     }
     if (!replacement)
         return file;
-    return boost::filesystem::path(name.substr(0, name.size() - 4) + replacement);
+    return boost::filesystem::path(name.substr(0, name.size() - 4) + inLettersOf(file, replacement));
 }
 
 void ImageMap::Init()
@@ -728,31 +804,53 @@ bool ImageMap::readWorldFile()
     return true;
 }
 
-void ImageMap::placeByOwnTags()
+bool ImageMap::ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place)
 {
-    std::string extension = GetFilename().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    place = OwnPlacement();
+    place.picture = picture;
+    const std::string extension = lowered(picture);
     if (extension != ".tif" && extension != ".tiff")
-        return;
-    double t[6];
-    if (!kyrx::image::GeoTiff::Placement(GetFilename(), t))
-        return;
-    // A world file beside the picture places it, as it would when named.
-    boost::filesystem::path beside = GetFilename();
+        return false;
+    place.tagged = kyrx::image::GeoTiff::Placement(picture, place.transform);
+    if (!place.tagged)
+        return false;
     for (const char* worldExtension : {".tfw", ".wld"}) {
-        bool opened = false;
-        const WorldFile world = WorldFile::read(beside.replace_extension(worldExtension), &opened);
-        if (!opened)
-            continue;
-        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
-        if (!fault.empty()) {
-            reportError("World file " + beside.string() + " " + fault + "; the picture is placed by its own tags");
+        boost::filesystem::path beside = picture;
+        beside.replace_extension(inLettersOf(picture, worldExtension));
+        boost::system::error_code failed;
+        if (boost::filesystem::is_regular_file(beside, failed)) {
+            place.worldFile = beside;
             break;
         }
-        t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
-        t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
-        break;
+    }
+    return true;
+}
+
+void ImageMap::givePlacement(const OwnPlacement& place)
+{
+    givenPlacement = place;
+}
+
+void ImageMap::placeByOwnTags()
+{
+    OwnPlacement place = givenPlacement;
+    if (place.picture.empty() || place.picture != GetFilename())
+        ownPlacement(GetFilename(), place);
+    if (!place.tagged)
+        return;
+    double* t = place.transform;
+    // A world file beside the picture places it, as it would when named.
+    if (!place.worldFile.empty()) {
+        bool opened = false;
+        const WorldFile world = WorldFile::read(place.worldFile, &opened);
+        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
+        if (opened && !fault.empty()) {
+            reportError("World file " + place.worldFile.string() + " " + fault +
+                        "; the picture is placed by its own tags");
+        } else if (opened) {
+            t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
+            t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
+        }
     }
     if (t[2] != 0 || t[4] != 0) {
         reportError("GeoTIFF " + GetFilename().string() +
@@ -1128,8 +1226,7 @@ void ImageMap::upload()
             reportError("Out of memory allocating space for image texture!");
             return;
         }
-        gluScaleImage(GL_RGBA, width, height, pixelType(), image, textureWidth, textureHeight, pixelType(),
-                      scaled.data());
+        scalePicture(image, width, height, scaled.data(), textureWidth, textureHeight, colorFormat == 2);
         image = scaled.data();
         width = textureWidth;
         height = textureHeight;
@@ -1164,10 +1261,7 @@ void ImageMap::maketexture()
     const unsigned char* pixels = image;
     if (pw != width || ph != height) {
         reduced.resize(static_cast<std::size_t>(pw) * ph * bytesPerPixel());
-        if (colorFormat == 2)
-            gluScaleImage(GL_RGBA, width, height, pixelType(), image, pw, ph, pixelType(), reduced.data());
-        else
-            resample(image, width, height, reduced.data(), pw, ph);
+        scalePicture(image, width, height, reduced.data(), pw, ph, colorFormat == 2);
         pixels = reduced.data();
     }
     // Once the texture is laid out, a new picture of the same size changes
@@ -1217,34 +1311,26 @@ void ImageMap::makemipmap()
     };
     try {
         std::vector<MipLevel> levels = mipLevels(textureWidth, textureHeight, sScale, tScale);
-        if (packed) {
-            // 16-bit pixels are scaled by GLU, from the buffer each time.
-            for (std::size_t i = 0; i < levels.size(); ++i) {
-                MipLevel& level = levels[i];
-                level.pixels.reset(
-                    new unsigned char[static_cast<std::size_t>(level.pictureWidth) * level.pictureHeight * 4]);
-                gluScaleImage(GL_RGBA, width, height, pixelType(), image, level.pictureWidth, level.pictureHeight,
-                              GL_UNSIGNED_BYTE, level.pixels.get());
-                uploadLevel(static_cast<int>(i), level, level.pixels.get());
-                level.pixels.reset();
-            }
-            return;
-        }
+        // The levels are of RGBA bytes: 16-bit pixels are widened first.
+        std::vector<unsigned char> wide;
+        if (packed)
+            wide = unpacked5551(image, width, height);
+        const unsigned char* const picture = packed ? wide.data() : image;
         // The smaller levels are reduced on a thread of their own while the
         // first goes to OpenGL, which takes longer than reducing them all.
-        reduceLevels(levels, 0, 1, image, width, height);
+        reduceLevels(levels, 0, 1, picture, width, height);
         std::future<void> reduced;
         if (levels.size() > 1 && static_cast<long>(width) * height <= smallPicturePixels) {
-            reduceLevels(levels, 1, levels.size(), image, width, height);
+            reduceLevels(levels, 1, levels.size(), picture, width, height);
         } else if (levels.size() > 1) {
             try {
-                reduced = std::async(std::launch::async, reduceLevels, std::ref(levels), 1, levels.size(), image,
+                reduced = std::async(std::launch::async, reduceLevels, std::ref(levels), 1, levels.size(), picture,
                                      width, height);
             } catch (const std::system_error&) {
-                reduceLevels(levels, 1, levels.size(), image, width, height);
+                reduceLevels(levels, 1, levels.size(), picture, width, height);
             }
         }
-        uploadLevel(0, levels[0], levels[0].pixels ? levels[0].pixels.get() : image);
+        uploadLevel(0, levels[0], levels[0].pixels ? levels[0].pixels.get() : picture);
         if (reduced.valid())
             reduced.get();
         for (std::size_t i = 1; i < levels.size(); ++i)

@@ -93,12 +93,30 @@ public:
     double getCacheMeasure() const { return cacheMeasure; }
 
     /// Whether the file is a world file by its name: .tfw, .jgw, .pgw or
-    /// .wld.
+    /// .wld, in small letters or capitals.
     static bool isWorldFile(const boost::filesystem::path& file);
     /// The image file of a world file: .jgw gives .jpg, .tfw .tif, .pgw
     /// .png, and .wld the first of .tif, .tiff, .jpg, .jpeg and .png of its
-    /// name that is there (.tif when none is); any other file itself.
+    /// name that is there (.tif when none is), in capitals for a world file
+    /// named in capitals (SITE.TFW gives SITE.TIF); any other file itself.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
+    /// Where a GeoTIFF lies by its own files: the placement of its tags, in
+    /// GDAL's order (kyrx::image::GeoTiff::Placement), and the world file
+    /// beside it (.tfw, else .wld, of its name, in capitals beside a
+    /// picture named in capitals), which places it instead when there is
+    /// one.
+    struct OwnPlacement {
+        boost::filesystem::path picture; // the picture looked at
+        bool tagged = false;             // its tags place it
+        double transform[6] = {0, 0, 0, 0, 0, 0};
+        boost::filesystem::path worldFile; // empty: none beside it
+    };
+    /// Looks at the picture: whether it is named .tif or .tiff and its tags
+    /// place it (what was found goes into `place` either way).
+    static bool ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place);
+    /// Gives the texture what ownPlacement found for its file, so that it
+    /// does not look again when it loads it.
+    void givePlacement(const OwnPlacement& place);
     /// Why a world file of which `read` numbers were read, with the two
     /// rotation terms given, cannot place a picture ("holds 4 of its six
     /// numbers", "turns its picture ..."); empty when it can.
@@ -189,6 +207,8 @@ protected:
     bool chainFilled = false;
     /// The pixel buffer when the image owns it (stacks, defaults, combined).
     std::vector<unsigned char> ownPixels;
+    /// The own placement given by givePlacement (for the file it names).
+    OwnPlacement givenPlacement;
 };
 
 #endif

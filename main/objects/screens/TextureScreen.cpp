@@ -33,7 +33,6 @@
 #include "kyrx/XmlBase.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
-#include "kyrx/image/GeoTiff.h"
 #include "kyrx/netcdf/TimeUnits.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -440,27 +439,26 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
             pixelSizeX = pixelSizeY = noNumber;
         }
     }
-    double t[6];
-    if ((e == ".tif" || e == ".tiff") && kyrx::image::GeoTiff::Placement(path, t)) {
-        // A GeoTIFF lies where a world file beside it places it, else where
-        // its own tags do, as it would by a world file.
-        for (const char* worldExtension : {".tfw", ".wld"}) {
-            boost::filesystem::path beside = path;
-            beside.replace_extension(worldExtension);
-            boost::system::error_code failed;
-            if (boost::filesystem::is_regular_file(beside, failed))
-                return readWorldFile(handle, beside);
-        }
-        if (t[2] == 0 && t[4] == 0) {
-            pixelSizeX = static_cast<float>(t[1]);
-            pixelSizeY = static_cast<float>(t[5]);
-            pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
-            SetPosition(t[0], t[3], 0);
-            georeferenced = true;
-            panels = 1;
-        }
+    // A GeoTIFF lies where a world file beside it places it, else where
+    // its own tags do, as it would by a world file. The image texture is
+    // given what was found, so that it does not look again.
+    ImageMap::OwnPlacement own;
+    const bool placed = ImageMap::ownPlacement(path, own);
+    if (placed && !own.worldFile.empty())
+        return readWorldFile(handle, own.worldFile);
+    if (placed && own.transform[2] == 0 && own.transform[4] == 0) {
+        const double* t = own.transform;
+        pixelSizeX = static_cast<float>(t[1]);
+        pixelSizeY = static_cast<float>(t[5]);
+        pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
+        SetPosition(t[0], t[3], 0);
+        georeferenced = true;
+        panels = 1;
     }
     const bool ok = setTextureFile(path, handle);
+    if (ok)
+        if (ImageMap* image = dynamic_cast<ImageMap*>(handle.get()))
+            image->givePlacement(own);
     if (ok)
         adjustSize(handle);
     return ok;

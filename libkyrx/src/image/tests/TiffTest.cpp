@@ -635,8 +635,9 @@ TEST(Tiff, UnspecifiedExtraSamplesAreNoAlpha)
 // they load fully transparent, and every other pixel loads as it does
 // without the tag. nodata.tif (tests/data/geotiff) holds Int16 heights,
 // -9999 in its western half; GDAL copies of it, tiled and as three byte
-// bands in separate planes, say the same; a pixel of three bands is empty
-// where all three hold the value.
+// bands in separate planes, say the same, and so does a copy stored bottom
+// row first (its orientation tag 4); a pixel of three bands is empty where
+// all three hold the value.
 TEST(Tiff, NoDataCellsOfGeoTiffsLoadTransparent)
 {
     if (Shell("gdal_translate --version >/dev/null 2>&1") != 0)
@@ -651,9 +652,17 @@ TEST(Tiff, NoDataCellsOfGeoTiffsLoadTransparent)
                     "-co PHOTOMETRIC=RGB -co INTERLEAVE=BAND " +
                     Quote(heights) + " " + Quote(dir / "planes.tif")),
               0);
-    for (fs::path const& file : {heights, dir / "tiled.tif", dir / "planes.tif"}) {
+    ASSERT_EQ(Shell("cp " + Quote(heights) + " " + Quote(dir / "upward.tif") + " && tiffset -s 274 4 " +
+                    Quote(dir / "upward.tif")),
+              0);
+    for (fs::path const& file : {heights, dir / "tiled.tif", dir / "planes.tif", dir / "upward.tif"}) {
         SCOPED_TRACE(file.string());
-        ASSERT_EQ(Shell("gdal_translate -q -a_nodata none " + Quote(file) + " " + Quote(dir / "untagged.tif")), 0);
+        // GDAL writes no orientation: the copy without the tag gets it back.
+        const bool upward = file.filename() == "upward.tif";
+        ASSERT_EQ(Shell("gdal_translate -q -a_nodata none " + Quote(upward ? heights : file) + " " +
+                        Quote(dir / "untagged.tif") +
+                        (upward ? " && tiffset -s 274 4 " + Quote(dir / "untagged.tif") : "")),
+                  0);
         Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(file).LoadRGBA8();
         Raster<Pixel<RGBA8>>::Ptr untagged = image::Tiff(dir / "untagged.tif").LoadRGBA8();
         ASSERT_EQ(loaded->GetColumns(), 8u);

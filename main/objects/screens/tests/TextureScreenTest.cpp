@@ -247,6 +247,64 @@ TEST_F(Screens, WorldFilesOfEveryDirectionPutTheFirstPixelAtTheirPoint)
     }
 }
 
+// World files and pictures named in capitals, as DOS and Windows tools name
+// them: the screen takes SITE.PGW for a world file, and its image texture
+// reads it and the picture of its name in the same letters (SITE.PNG), as
+// it does for the same files in small letters; a GeoTIFF named SITE.TIF
+// lies where SITE.TFW beside it places it rather than by its own tags.
+TEST_F(Screens, WorldFilesInCapitalsPlaceTheirPictures)
+{
+    if (!need("convert"))
+        return;
+    const std::string world = "0.5\n0\n0\n-0.5\n1000\n2000\n";
+    struct {
+        const char* world;   // named to the screen
+        const char* picture; // written beside it
+    } cases[] = {
+        {"SITE.PGW", "SITE.PNG"},
+        {"SITE.TFW", "SITE.TIF"},
+        {"SITE.JGW", "SITE.JPG"},
+        {"SITE.WLD", "SITE.TIF"},
+        {"site.tfw", "site.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        kyrx::test::TempFolder here{"kyscreencaps"};
+        writePPM(here.file("site.ppm"), 200, 100, pattern(200, 100));
+        ASSERT_TRUE(run("convert " + here.file("site.ppm") + " " + here.file(c.picture)));
+        here.write(c.world, world);
+        TextureScreen s;
+        ReportCatcher caught;
+        s.loadTexture(here / c.world);
+        EXPECT_TRUE(s.isGeoreferenced());
+        EXPECT_DOUBLE_EQ(s.GetPosition(0), 999.75);
+        EXPECT_FLOAT_EQ(s.getScreenWidth(), 100);
+        EXPECT_FLOAT_EQ(s.getScreenHeight(), 50);
+        ImageMap* image = dynamic_cast<ImageMap*>(s.getTexture().get());
+        ASSERT_NE(image, nullptr);
+        image->allowCacheing(false);
+        EXPECT_EQ(image->Load(), 0);
+        EXPECT_EQ(image->GetWidth(), 200);
+        // The picture read is the one beside the world file, and nothing
+        // else is said.
+        EXPECT_EQ(caught.errors, "Loading " + here.file(c.picture) + "\n200x100\n");
+    }
+    // A GeoTIFF's tags put it at x 1000; the world file beside it at 999.75.
+    for (const char* name : {"SITE", "site"}) {
+        SCOPED_TRACE(name);
+        kyrx::test::TempFolder here{"kyscreencaps"};
+        const std::string upper = std::string(name) == "SITE" ? ".TIF" : ".tif";
+        ASSERT_TRUE(run("cp " + std::string(KYRX_TESTDATA) + "/geotiff/placed.tif " + here.file(name + upper)));
+        here.write(name + std::string(upper == ".TIF" ? ".TFW" : ".tfw"), world);
+        TextureScreen s;
+        ReportCatcher caught;
+        s.loadTexture(here / (name + upper));
+        EXPECT_TRUE(s.isGeoreferenced());
+        EXPECT_DOUBLE_EQ(s.GetPosition(0), 999.75);
+        EXPECT_DOUBLE_EQ(s.GetPosition(1), 2000.25);
+    }
+}
+
 // A world file the screen cannot lay on the ground (turned, or short of
 // numbers) leaves an upright screen whose picture the image texture refuses
 // as well; the screen says why instead of showing nothing without a word.
