@@ -13,9 +13,9 @@
 /// whoever made the segment, so that one change restyles many segments.
 class Segment : public SimpleObject {
 public:
-    enum SegmentCapType { NoCap = 0,
-                          FlatCap = 1,
-                          RoundedCap = 2 };
+    enum SegmentCapType : unsigned char { NoCap = 0,
+                                          FlatCap = 1,
+                                          RoundedCap = 2 };
 
     /// Points on the unit ring: sin and cos of i × 6°, entry 59 repeating entry 0.
     static const int ringSize = 60;

@@ -19,10 +19,14 @@ public:
     /// larger values ask for less.
     virtual void Draw(float detail, Window3D* window) = 0;
 
-    BBox getBBox() const { return bbox; }
+    /// The space the piece covers; a piece that keeps no box answers an
+    /// empty one.
+    virtual BBox getBBox() const { return BBox(); }
 
-protected:
-    BBox bbox;
+private:
+    friend class SimpleObjectCollection;
+    /// The next piece of the collection that owns this one (its list).
+    SimpleObject* nextPiece = nullptr;
 };
 
 #endif

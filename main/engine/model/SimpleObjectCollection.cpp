@@ -15,25 +15,27 @@ SimpleObjectCollection::SimpleObjectCollection(unsigned char makePose, int pickM
 SimpleObjectCollection::~SimpleObjectCollection()
 {
     while (head) {
-        Node* node = head;
-        head = node->next;
-        delete node->piece;
-        delete node;
+        SimpleObject* piece = head;
+        head = piece->nextPiece;
+        delete piece;
     }
 }
+
+SimpleObject* SimpleObjectCollection::next(const SimpleObject* piece) { return piece->nextPiece; }
 
 void SimpleObjectCollection::addObject(SimpleObject* piece)
 {
     if (!piece) return;
     bbox.merge(piece->getBBox());
     if (parent) parent->setBBoxStale();
-    head = new Node{piece, head};
+    piece->nextPiece = head;
+    head = piece;
 }
 
 void SimpleObjectCollection::reboxPieces()
 {
     std::vector<const SimpleObject*> pieces;
-    for (Node* node = head; node; node = node->next) pieces.push_back(node->piece);
+    for (SimpleObject* piece = head; piece; piece = piece->nextPiece) pieces.push_back(piece);
     BBox box;
     for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) box.merge((*p)->getBBox());
     bbox = box;
@@ -43,19 +45,17 @@ void SimpleObjectCollection::reboxPieces()
 int SimpleObjectCollection::countPieces() const
 {
     int n = 0;
-    for (Node* node = head; node; node = node->next) ++n;
+    for (SimpleObject* piece = head; piece; piece = piece->nextPiece) ++n;
     return n;
 }
 
 bool SimpleObjectCollection::deleteObject(SimpleObject* piece)
 {
-    for (Node** at = &head; *at; at = &(*at)->next) {
-        if ((*at)->piece != piece) continue;
-        Node* node = *at;
-        *at = node->next;
-        if (resume == node) resume = node->next;
-        delete node->piece;
-        delete node;
+    for (SimpleObject** at = &head; *at; at = &(*at)->nextPiece) {
+        if (*at != piece) continue;
+        *at = piece->nextPiece;
+        if (resume == piece) resume = piece->nextPiece;
+        delete piece;
         return true;
     }
     return false;
@@ -63,9 +63,9 @@ bool SimpleObjectCollection::deleteObject(SimpleObject* piece)
 
 void SimpleObjectCollection::DrawLowRes(float detail, Window3D* window)
 {
-    for (Node* node = head; node; node = node->next) {
+    for (SimpleObject* piece = head; piece; piece = piece->nextPiece) {
         beforePiece();
-        node->piece->Draw(detail, window);
+        piece->Draw(detail, window);
     }
 }
 
@@ -78,10 +78,10 @@ int SimpleObjectCollection::DrawHighRes(int, Window3D* window)
     kyrx::glo::KeepColour colour;
     kyrx::glo::PushAttrib saved(GL_ENABLE_BIT);
     for (int n = 0; resume && n < piecesPerPass; ++n) {
-        Node* node = resume;
-        resume = node->next;
+        SimpleObject* piece = resume;
+        resume = piece->nextPiece;
         beforePiece();
-        node->piece->Draw(0, window);
+        piece->Draw(0, window);
     }
     return resume == nullptr;
 }

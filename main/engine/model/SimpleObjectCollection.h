@@ -29,7 +29,7 @@ public:
     template <class Visit>
     void forEachPiece(Visit visit) const
     {
-        for (Node* node = head; node; node = node->next) visit(node->piece);
+        for (SimpleObject* piece = head; piece; piece = next(piece)) visit(piece);
     }
 
     void DrawLowRes(float detail, Window3D* window) override;
@@ -40,18 +40,19 @@ public:
     int pickAction(unsigned short action, InputInfo* info, unsigned* names, int count) override;
 
 protected:
-    struct Node {
-        SimpleObject* piece;
-        Node* next;
-    };
     /// Takes the piece out of the list and deletes it; false when the list
     /// does not hold it.
     bool deleteObject(SimpleObject* piece);
     /// Called before each piece is drawn, in both passes; does nothing.
     virtual void beforePiece() {}
 
-    Node* head;
-    Node* resume;
+    /// The pieces, newest first, each linking to the next, and the piece
+    /// the refinement draws next.
+    SimpleObject* head;
+    SimpleObject* resume;
+
+private:
+    static SimpleObject* next(const SimpleObject* piece);
 };
 
 #endif

@@ -43,6 +43,7 @@ public:
     bool hasValueOutOfRange() const { return outOfRange; }
     /// The box of the points (in the entity's object coordinate system).
     void boxOf(const std::vector<kyrx::Point<double>>& points);
+    BBox getBBox() const override { return bbox; }
 
 protected:
     /// Reads the entity's pairs: each goes to processEntry, else to take.
@@ -59,6 +60,8 @@ protected:
     /// Maps a point of the object coordinate system to drawing coordinates.
     kyrx::Point<double> toWorld(const kyrx::Point<double>& p);
 
+    /// The space the entity covers, in drawing units.
+    BBox bbox;
     kyrx::Color color;
     bool hasColor = false;
     bool byLayer = false;

@@ -131,11 +131,9 @@ ObjectRegistrationEntry* TextureScreen::getRegistrationEntry() { return ObjectTy
 
 TextureScreen::TextureScreen()
     : QuadTreeObject(0, 513), panels(1), panelAngle(0), colorNybbles(-1), allowTransparency(false),
-      combinedTexture(false), gridColumns(0), gridRows(0), gridTimeCount(0), gridTimeIndex(0), gridLoaded(false),
-      load(false), screenWidth(1), screenHeight(1), pixelSizeX(noNumber), pixelSizeY(noNumber), pixelSize(noNumber), halfWidth(0),
+      combinedTexture(false), load(false), screenWidth(1), screenHeight(1), pixelSizeX(noNumber), pixelSizeY(noNumber), pixelSize(noNumber), halfWidth(0),
       halfHeight(0), seeThrough(false), borderColor{1, 0, 0}, borderWidth(2), fusionTransparency(0),
-      georeferenced(false), showBorder(true), twoFaced(false), initialised(false), stopped(false),
-      gridReadFailed(false)
+      georeferenced(false), showBorder(true), twoFaced(false), initialised(false), stopped(false)
 {
     setPosable(new ObjectPoseState(this, "", OrientationInfo::YawPitchRoll));
     SetTypeAndVersion("SCREEN", 1, 0);
@@ -146,6 +144,12 @@ TextureScreen::TextureScreen()
 }
 
 TextureScreen::~TextureScreen() {}
+
+const std::vector<float>& TextureScreen::getGridNodes() const
+{
+    static const std::vector<float> none;
+    return grid ? grid->nodes : none;
+}
 
 // ------------------------------------------------------------ SCREEN files
 
@@ -264,9 +268,11 @@ Object* TextureScreen::LoadXML(XmlNode node, const boost::filesystem::path& dir,
     using R = const Read&;
     static const AttributeTable<TextureScreen, Read> attributes{
         {"texturefile", [](TextureScreen& t, R r) { t.textureFile = joined(r.dir, r.value); }},
-        {"distortion_grid_file", [](TextureScreen& t, R r) { t.distortionGridFile = joined(r.dir, r.value); }},
-        {"local_origin",
-         [](TextureScreen& t, R r) {
+        {"distortion_grid_file", [](TextureScreen& t, R r) {
+             if (!t.grid) t.grid.reset(new DistortionGrid);
+             t.grid->file = joined(r.dir, r.value);
+         }},
+        {"local_origin", [](TextureScreen& t, R r) {
              double xyz[3];
              r.attribute.GetValue(xyz, 3);
              t.SetPosition(xyz);
@@ -315,8 +321,8 @@ void TextureScreen::SaveXMLattributes(XmlElement& element, const boost::filesyst
         if (OrientationInfo* current = posable->getOrientation(PoseMask::CurrentOrientation))
             orientation = *current;
     element.set("texturefile", SceneFile::SavedName(dir, textureFile).string());
-    if (!distortionGridFile.empty())
-        element.set("distortion_grid_file", SceneFile::SavedName(dir, distortionGridFile).string());
+    if (grid && !grid->file.empty())
+        element.set("distortion_grid_file", SceneFile::SavedName(dir, grid->file).string());
     element.setNumbers("local_origin", {at[0], at[1], at[2]});
     element.set("screen_width", screenWidth);
     element.set("screen_height", screenHeight);
@@ -614,73 +620,78 @@ bool TextureScreen::readContents()
 
 void TextureScreen::initDistortionGrid()
 {
-    if (distortionGridFile.empty() || distortionGridFile.extension().string() != ".nc")
+    if (!grid || grid->file.empty() || grid->file.extension().string() != ".nc")
         return;
-    gridFile = kyrx::netcdf::File(distortionGridFile);
-    if (!gridFile) {
+    DistortionGrid& g = *grid;
+    g.netcdf = kyrx::netcdf::File(g.file);
+    if (!g.netcdf) {
         reportError("Error opening netcdf file");
-        gridFile.Close();
+        g.netcdf.Close();
         return;
     }
-    kyrx::netcdf::Dim rows = gridFile.GetDim("row"), columns = gridFile.GetDim("column");
+    kyrx::netcdf::Dim rows = g.netcdf.GetDim("row"), columns = g.netcdf.GetDim("column");
     if (!rows || !columns) {
         reportError("Error finding row or column dimension in netcdf file.");
-        gridFile.Close();
+        g.netcdf.Close();
         return;
     }
     try {
-        gridColumns = static_cast<int>(columns.Size());
-        gridRows = static_cast<int>(rows.Size());
-        gridVar = gridFile.GetVar("grids");
-        if (!gridVar || gridVar.NumDims() != 4 || gridVar.GetDim(1).Size() != gridRows ||
-            gridVar.GetDim(2).Size() != gridColumns || gridVar.GetDim(3).Size() != 2 || gridRows < 2 ||
-            gridColumns < 2)
+        g.columns = static_cast<int>(columns.Size());
+        g.rows = static_cast<int>(rows.Size());
+        g.var = g.netcdf.GetVar("grids");
+        if (!g.var || g.var.NumDims() != 4 || g.var.GetDim(1).Size() != g.rows ||
+            g.var.GetDim(2).Size() != g.columns || g.var.GetDim(3).Size() != 2 || g.rows < 2 ||
+            g.columns < 2)
             throw kyrx::Exception("grids is not of time x row x column x 2");
-        gridNodes.assign(static_cast<std::size_t>(gridRows) * gridColumns * 2, 0.0f);
-        gridPacking = kyrx::netcdf::Packing(gridVar);
-        gridTimeIndex = 0;
+        g.nodes.assign(static_cast<std::size_t>(g.rows) * g.columns * 2, 0.0f);
+        g.packing = kyrx::netcdf::Packing(g.var);
+        g.timeIndex = 0;
         readGridFrame(0);
-        kyrx::netcdf::Dim time = gridFile.GetDim("time");
+        kyrx::netcdf::Dim time = g.netcdf.GetDim("time");
         if (!time) {
             reportError("Error finding time dimension in netcdf file.");
-            gridFile.Close();
+            g.netcdf.Close();
             return;
         }
-        gridTimeCount = static_cast<int>(time.Size());
-        gridTimes.assign(static_cast<std::size_t>(gridTimeCount), 0.0);
-        kyrx::netcdf::Var times = gridFile.GetVar("time");
+        g.timeCount = static_cast<int>(time.Size());
+        g.times.assign(static_cast<std::size_t>(g.timeCount), 0.0);
+        kyrx::netcdf::Var times = g.netcdf.GetVar("time");
         times.SetCur(0);
-        times.Get(gridTimes.data(), gridTimeCount);
+        times.Get(g.times.data(), g.timeCount);
         // Times packed as netCDF writers pack them unpack and count in the
         // unit from the date their units name; a frame whose time is a fill
         // leaves the grid without times, showing its first frame.
-        const std::size_t empty = kyrx::netcdf::TimeUnits::Convert(times, gridTimes);
-        if (empty < gridTimes.size()) {
-            reportError("Distortion grid " + distortionGridFile.string() + ": frame " + std::to_string(empty) +
+        const std::size_t empty = kyrx::netcdf::TimeUnits::Convert(times, g.times);
+        if (empty < g.times.size()) {
+            reportError("Distortion grid " + g.file.string() + ": frame " + std::to_string(empty) +
                         " has no time; the screen shows its first grid");
-            gridTimes.clear();
-            gridTimeCount = 0;
+            g.times.clear();
+            g.timeCount = 0;
         }
-        gridLoaded = true;
+        g.loaded = true;
     } catch (const std::exception& e) {
         // The reason follows, so that the user can mend the file.
-        reportError("Error loading first grid in netcdf file. " + distortionGridFile.string() + ": " + e.what());
-        gridFile.Close();
-        gridLoaded = false;
+        reportError("Error loading first grid in netcdf file. " + g.file.string() + ": " + e.what());
+        g.netcdf.Close();
+        g.loaded = false;
     }
 }
 
 void TextureScreen::readGridFrame(int index)
 {
-    gridVar.SetCur(index, 0, 0, 0);
-    gridVar.Get(gridNodes.data(), 1, gridRows, gridColumns, 2);
-    for (float& node : gridNodes)
-        node = gridPacking.Unpack(node);
+    DistortionGrid& g = *grid;
+    g.var.SetCur(index, 0, 0, 0);
+    g.var.Get(g.nodes.data(), 1, g.rows, g.columns, 2);
+    for (float& node : g.nodes)
+        node = g.packing.Unpack(node);
 }
 
 int TextureScreen::findDistortionGridTimeIndex(double t)
 {
-    const int n = gridTimeCount;
+    if (!grid)
+        return 0;
+    const std::vector<double>& gridTimes = grid->times;
+    const int n = grid->timeCount;
     if (n <= 0 || gridTimes.empty())
         return 0;
     if (t <= gridTimes[0]) {
@@ -704,8 +715,9 @@ int TextureScreen::findDistortionGridTimeIndex(double t)
 
 void TextureScreen::drawDistortionGrid(const boost::shared_ptr<TextureMap>& t)
 {
-    const int R = gridRows, C = gridColumns;
-    auto missing = [this](int at) { return std::isnan(gridNodes[at * 2]) || std::isnan(gridNodes[at * 2 + 1]); };
+    const int R = grid->rows, C = grid->columns;
+    const std::vector<float>& gridNodes = grid->nodes;
+    auto missing = [&gridNodes](int at) { return std::isnan(gridNodes[at * 2]) || std::isnan(gridNodes[at * 2 + 1]); };
     for (int r = 0; r + 1 < R; ++r) {
         // A node the file has no value for breaks the strip: the cells
         // around it are not drawn.
@@ -729,8 +741,9 @@ void TextureScreen::drawDistortionGrid(const boost::shared_ptr<TextureMap>& t)
 
 void TextureScreen::drawDistortionGridOutline()
 {
-    const int R = gridRows, C = gridColumns;
-    auto at = [this, C](int r, int c) {
+    const int R = grid->rows, C = grid->columns;
+    const std::vector<float>& gridNodes = grid->nodes;
+    auto at = [&gridNodes, C](int r, int c) {
         const float* node = &gridNodes[(r * C + c) * 2];
         if (!std::isnan(node[0]) && !std::isnan(node[1]))
             glVertex3f(node[0], 0, node[1]);
@@ -821,7 +834,7 @@ void TextureScreen::DrawLowRes(float, Window3D* window)
     if (picking) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        if (gridLoaded)
+        if (onGrid())
             drawDistortionGrid(t);
         else
             drawStrip(0, V, false);
@@ -854,7 +867,7 @@ void TextureScreen::DrawLowRes(float, Window3D* window)
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
         }
-        if (gridLoaded) {
+        if (onGrid()) {
             drawDistortionGrid(t);
         } else if (!childrenDrawn) {
             if (rendered)
@@ -875,7 +888,7 @@ void TextureScreen::DrawLowRes(float, Window3D* window)
         glColor3dv(borderColor);
         glLineWidth(borderWidth);
         glNormal3f(0, 0, 1);
-        if (gridLoaded) {
+        if (onGrid()) {
             drawDistortionGridOutline();
         } else {
             glBegin(GL_LINE_LOOP);
@@ -893,19 +906,20 @@ void TextureScreen::DrawLowRes(float, Window3D* window)
 void TextureScreen::Idle(double time)
 {
     Object::Idle(time);
-    if (gridLoaded && !gridReadFailed) {
-        const bool inside = gridTimeIndex < gridTimeCount - 1 && gridTimes[gridTimeIndex] <= time &&
-            time < gridTimes[gridTimeIndex + 1];
+    if (onGrid() && !grid->readFailed) {
+        DistortionGrid& g = *grid;
+        const bool inside = g.timeIndex < g.timeCount - 1 && g.times[g.timeIndex] <= time &&
+            time < g.times[g.timeIndex + 1];
         if (!inside) {
             const int index = findDistortionGridTimeIndex(time);
-            if (index != gridTimeIndex) {
+            if (index != g.timeIndex) {
                 try {
                     readGridFrame(index);
-                    gridTimeIndex = index;
+                    g.timeIndex = index;
                 } catch (const std::exception& e) {
                     reportError("Error reading frame " + std::to_string(index) + " of the distortion grid " +
-                                distortionGridFile.string() + ": " + e.what() + "; the grid stays as it is");
-                    gridReadFailed = true;
+                                g.file.string() + ": " + e.what() + "; the grid stays as it is");
+                    g.readFailed = true;
                 }
             }
         }

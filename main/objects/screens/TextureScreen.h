@@ -10,6 +10,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,12 @@ public:
     bool loadsAtOnce() const { return load; }
     const std::vector<double>& getVertices() const { return vertices; }
     const std::vector<float>& getTexCoords() const { return texCoords; }
-    int getGridRows() const { return gridRows; }
-    int getGridColumns() const { return gridColumns; }
-    bool isGridLoaded() const { return gridLoaded; }
-    int getGridTimeIndex() const { return gridTimeIndex; }
-    const std::vector<float>& getGridNodes() const { return gridNodes; }
+    int getGridRows() const { return grid ? grid->rows : 0; }
+    int getGridColumns() const { return grid ? grid->columns : 0; }
+    bool isGridLoaded() const { return grid && grid->loaded; }
+    int getGridTimeIndex() const { return grid ? grid->timeIndex : 0; }
+    /// The nodes of the grid shown (none without a grid).
+    const std::vector<float>& getGridNodes() const;
     const OrientationInfo& getOrientationRecord() const { return orientation; }
     const boost::filesystem::path& getTextureFile() const { return textureFile; }
 
@@ -114,6 +116,28 @@ public:
     static const char* const contextMenu;
 
 private:
+    /// A distortion grid from a netCDF file and the frame of it shown: made
+    /// when the screen is given a grid file.
+    struct DistortionGrid {
+        boost::filesystem::path file;
+        kyrx::netcdf::File netcdf;
+        kyrx::netcdf::Var var;
+        /// What the stored node values of grids stand for.
+        kyrx::netcdf::Packing packing;
+        int columns = 0;
+        int rows = 0;
+        /// The nodes of the grid shown, unpacked; NaN where the file has none.
+        std::vector<float> nodes;
+        std::vector<double> times;
+        int timeCount = 0;
+        int timeIndex = 0;
+        bool loaded = false;
+        /// Frame times of the grid already reported unreadable.
+        bool readFailed = false;
+    };
+    /// Whether the screen is drawn on its distortion grid.
+    bool onGrid() const { return grid && grid->loaded; }
+
     /// Answers the text; a change is shown in the views.
     int changedAnswer(const CommandWords& words, bool changed, const std::string& text);
     void drawDistortionGrid(const boost::shared_ptr<TextureMap>& t);
@@ -135,19 +159,8 @@ private:
     int colorNybbles;
     bool allowTransparency;
     bool combinedTexture;
-    boost::filesystem::path distortionGridFile;
-    kyrx::netcdf::File gridFile;
-    kyrx::netcdf::Var gridVar;
-    /// What the stored node values of grids stand for.
-    kyrx::netcdf::Packing gridPacking;
-    int gridColumns;
-    int gridRows;
-    /// The nodes of the grid shown, unpacked; NaN where the file has none.
-    std::vector<float> gridNodes;
-    std::vector<double> gridTimes;
-    int gridTimeCount;
-    int gridTimeIndex;
-    bool gridLoaded;
+    /// Null until a distortion grid file is given.
+    std::unique_ptr<DistortionGrid> grid;
     bool load;
     float screenWidth;
     float screenHeight;
@@ -168,8 +181,6 @@ private:
     /// "stop" was announced and nothing played since: the idle cycle's stop
     /// of a stack that did not change is not announced again.
     bool stopped;
-    /// Frame times of the distortion grid already reported unreadable.
-    bool gridReadFailed;
 };
 
 #endif

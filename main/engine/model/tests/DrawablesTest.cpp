@@ -29,17 +29,21 @@ class LoggedPiece : public SimpleObject {
 public:
     LoggedPiece(int n, std::vector<std::pair<int, float>>& log, const BBox* box = nullptr) : number(n), log(log)
     {
-        if (box) bbox = *box;
+        if (box) this->box = *box;
     }
+    ~LoggedPiece() override { log.emplace_back(-number, 0.0f); }
     void Draw(float detail, Window3D*) override { log.emplace_back(number, detail); }
+    BBox getBBox() const override { return box; }
     int number;
     std::vector<std::pair<int, float>>& log;
+    BBox box;
 };
 
 class Pieces : public SimpleObjectCollection {
 public:
     Pieces() : SimpleObjectCollection(1, 0x201) {}
     ObjectRegistrationEntry* getRegistrationEntry() override { return nullptr; }
+    using SimpleObjectCollection::deleteObject;
 };
 
 std::vector<int> numbers(const std::vector<std::pair<int, float>>& log)
@@ -103,6 +107,56 @@ TEST(SimpleObjectCollection, DrawsNewestFirstAndRefinesTenAtATime)
     EXPECT_DOUBLE_EQ(boxes.GetBoundingBoxPtr()->east, 12);
 
     EXPECT_EQ(boxes.pickAction(32, nullptr, nullptr, 0), 0) << "the view is not locked to simple pieces";
+}
+
+// Pieces taken out at the head, in the middle, at the end and where the
+// refinement goes on: the others stay in order, the refinement resumes at
+// the piece after the one deleted, and each piece is deleted once.
+TEST(SimpleObjectCollection, DeletingPiecesKeepsTheOthersAndTheRefinement)
+{
+    std::vector<std::pair<int, float>> log;
+    auto filled = [&](Pieces& pieces, std::vector<LoggedPiece*>& made) {
+        for (int i = 1; i <= 14; ++i) {
+            made.push_back(new LoggedPiece(i, log));
+            pieces.addObject(made.back());
+        }
+    };
+    {
+        Pieces pieces;
+        std::vector<LoggedPiece*> made;
+        filled(pieces, made);
+        LoggedPiece stranger(99, log);
+        EXPECT_FALSE(pieces.deleteObject(&stranger)) << "not one of its pieces";
+        // Newest first: 14 is the head, 1 the end.
+        for (int n : {14, 7, 1}) EXPECT_TRUE(pieces.deleteObject(made[n - 1]));
+        EXPECT_EQ(pieces.countPieces(), 11);
+        log.clear();
+        pieces.DrawLowRes(0.5f, nullptr);
+        EXPECT_EQ(numbers(log), (std::vector<int>{13, 12, 11, 10, 9, 8, 6, 5, 4, 3, 2}));
+
+        pieces.ResetHighRes();
+        log.clear();
+        EXPECT_FALSE(pieces.DrawHighRes(0, nullptr));
+        EXPECT_EQ(log.size(), 10u);
+        // The piece the next pass starts at (2) goes: the pass ends at once.
+        EXPECT_TRUE(pieces.deleteObject(made[1]));
+        log.clear();
+        EXPECT_TRUE(pieces.DrawHighRes(0, nullptr));
+        EXPECT_EQ(numbers(log), std::vector<int>{}) << "nothing after the deleted piece";
+        log.clear();
+    }
+    EXPECT_EQ(numbers(log), (std::vector<int>{-99, -13, -12, -11, -10, -9, -8, -6, -5, -4, -3}))
+        << "the collection deletes the pieces it holds, newest first, once each";
+
+    Pieces pieces;
+    std::vector<LoggedPiece*> made;
+    filled(pieces, made);
+    pieces.ResetHighRes();
+    EXPECT_FALSE(pieces.DrawHighRes(0, nullptr));
+    EXPECT_TRUE(pieces.deleteObject(made[3]));
+    log.clear();
+    EXPECT_TRUE(pieces.DrawHighRes(0, nullptr));
+    EXPECT_EQ(numbers(log), (std::vector<int>{3, 2, 1})) << "the pass goes on after the deleted piece";
 }
 
 TEST(Segment, AnglesLengthAndRingStep)
