@@ -343,8 +343,12 @@ int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
     const char* name = argv[2];
     if (int index = intWord(name))
         if (Scene3D* scene = mainScene())
-            if (Object* object = scene->GetObjectPtr(index))
+            if (Object* object = scene->GetObjectPtr(index)) {
+                // Told through its pose, as by its address, so that the
+                // pose's words (its attributes) answer by index as well.
+                if (PosableStateBase* pose = object->getPosable()) return pose->perform(argc - 3, argv + 3, in);
                 return object->perform(argc - 3, argv + 3, in);
+            }
     Addressable* found = nullptr;
     int code = findAddressIn(name, ObjectNeighborhood, found, PosableStateBase::posableNeighborhood());
     if (code != TCL_OK)
