@@ -408,17 +408,20 @@ int numberAfter(const std::string& name, const std::string& base)
 
 } // namespace
 
-std::string DottedAddress::freeChildName(const std::string& wanted, const DottedAddress* child)
+std::string DottedAddress::freeChildName(const std::string& wanted, const DottedAddress* child,
+                                         const std::function<bool(const DottedAddress*)>& holds)
 {
-    // Whether a child other than the given one has the name.
-    const auto taken = [this, child](const std::string& candidate) {
+    const auto holding = [&holds](const DottedAddress* node) { return !holds || holds(node); };
+    // Whether a child other than the given one holds the name. The list is
+    // walked only where the first of the name does not answer.
+    const auto taken = [this, child, &holding](const std::string& candidate) {
         DottedAddress* first = firstChildNamed(candidate);
         if (!first) return false;
-        if (first != child) return true;
-        if (nameIndexed) return nameIndexes()[this].at(candidate).count > 1;
+        if (first != child && holding(first)) return true;
+        if (nameIndexed && first == child && nameIndexes()[this].at(candidate).count == 1) return false;
         for (int i = 0; i < childCount(); ++i) {
             DottedAddress* other = branches->children[i];
-            if (other && other != child && other->name == candidate) return true;
+            if (other && other != child && other->name == candidate && holding(other)) return true;
         }
         return false;
     };

@@ -2,6 +2,7 @@
 #define KYRX_UTILITIES_DOTTEDADDRESS_H
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,11 +64,13 @@ public:
     void reparent(DottedAddress* newParent);
     void invalidateFullAddress();
     void assumeName(const std::string& newName);
-    /// A name that no child of this node but the given one has: the wanted
-    /// name when it is free, else a numbered form of it (the wanted name
-    /// followed by "_2", "_3" and so on) that the given child has already,
-    /// else the first of them that is free.
-    std::string freeChildName(const std::string& wanted, const DottedAddress* child);
+    /// A name that no child of this node but the given one holds (every
+    /// child that has a name holds it, or those that holds answers true
+    /// for): the wanted name when it is free, else a numbered form of it
+    /// (the wanted name followed by "_2", "_3" and so on) that the given
+    /// child has already, else the first of them that is free.
+    std::string freeChildName(const std::string& wanted, const DottedAddress* child,
+                              const std::function<bool(const DottedAddress*)>& holds = {});
 
     /// Binds the item (the present one is unbound); the node stays alive.
     void assumeItem(Addressable* newItem);

@@ -568,7 +568,13 @@ void Object::placeAddress(DottedAddress* home, const std::string& wanted)
 {
     DottedAddress* address = getAddress();
     if (!address || !home) return;
-    const std::string name = home->freeChildName(wanted.empty() ? address->getName() : wanted, address);
+    // An object deleted and not yet swept lets a newcomer have its name.
+    const auto holds = [](const DottedAddress* node) {
+        auto* pose = dynamic_cast<PosableStateBase*>(node->getItem());
+        auto* object = pose ? dynamic_cast<Object*>(pose->getUser()) : nullptr;
+        return !object || !object->IsGarbage();
+    };
+    const std::string name = home->freeChildName(wanted.empty() ? address->getName() : wanted, address, holds);
     if (!name.empty() && name != address->getName()) address->assumeName(name);
     if (address->getParent() == home) return;
     if (address->getParent())
