@@ -143,7 +143,7 @@ int DottedAddress::positionOf(DottedAddress* child)
 {
     if (!branches) return -1;
     std::vector<DottedAddress*>& children = branches->children;
-    const int numChildren = branches->numChildren;
+    const int numChildren = childCount();
     // The place noted in the child (its place in its first holder's list)
     // answers when this list holds the child there; otherwise the list is
     // walked.
@@ -194,7 +194,8 @@ bool DottedAddress::unlist(DottedAddress* child)
 
 DottedAddress* DottedAddress::firstChildNamed(const std::string& childName)
 {
-    if (!nameIndexed && !inDestructor && childCount() > 0 && ++searchesByName > searchesBeforeIndexing)
+    const int count = childCount();
+    if (!nameIndexed && !inDestructor && count > 0 && ++searchesByName > searchesBeforeIndexing)
         makeNameIndex();
     if (nameIndexed) {
         NameIndex& index = nameIndexes()[this];
@@ -259,7 +260,6 @@ void DottedAddress::dropListing(DottedAddress* child)
     // Called by a child that is being destroyed: leave it out of the list,
     // as removeChild does, without touching the child any further.
     if (inDestructor) return;
-    childrenNeeded();
     if (!unlist(child)) return;
     vanishWhenUnused();
 }
@@ -275,7 +275,6 @@ const std::string& DottedAddress::getAddress()
 DottedAddress* DottedAddress::getChild(int index) const
 {
     KY_CONTRACT(index >= 0);
-    childrenNeeded();
     if (index >= childCount()) return nullptr;
     KY_CONTRACT(branches->children[index]);
     return branches->children[index];
@@ -292,17 +291,18 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (isSelfOrAncestor(child)) return this;
-    childrenNeeded();
+    // Counted first: the awaited children come before this one.
+    const int position = childCount();
     // The child's own record of the lists that hold it answers at once,
     // however many children this node has.
     if (child->listedBy(this)) return this;
     Branches& own = branchesMade();
-    if (own.numChildren >= own.capacity) {
+    if (position >= own.capacity) {
         // At least doubling, so that a node of many children fills in linear time.
         own.capacity += own.capacity > childGrowth ? own.capacity : childGrowth;
         own.children.resize(own.capacity, nullptr);
     }
-    const int position = own.numChildren++;
+    own.numChildren = position + 1;
     own.children[position] = child;
     // Last in the list: the first of its name only when it is the only one.
     if (nameIndexed) {
@@ -322,7 +322,6 @@ void DottedAddress::removeChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (inDestructor) return;
-    childrenNeeded();
     if (!unlist(child)) return;
     child->forgetHolder(this);
     // A child that is no longer in its parent's list has no parent: keeping
@@ -513,7 +512,6 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
                                      std::vector<DottedAddress*>* results)
 {
     if (address.empty()) return nullptr;
-    childrenNeeded();
     size_t start = 0;
     if (address[0] == '#') {
         pattern = true;
@@ -558,7 +556,6 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
 DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
                                        std::vector<DottedAddress*>* results)
 {
-    childrenNeeded();
     DottedAddress* answer = findIn(stripped, true, results);
     if (answer && !results) return answer;
     for (int i = 0; i < childCount(); ++i) {
@@ -574,7 +571,6 @@ DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
 DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std::string* rest,
                                            std::vector<DottedAddress*>* results)
 {
-    childrenNeeded();
     if (segment.empty() && rest && !rest->empty() && (*rest)[0] == '.') {
         size_t first = rest->find_first_not_of('.');
         std::string stripped = first == std::string::npos ? std::string() : rest->substr(first);
@@ -672,7 +668,6 @@ std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::s
 
 void DottedAddress::writeGraphVizPairs(std::FILE* out)
 {
-    childrenNeeded();
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child) continue;
@@ -700,7 +695,6 @@ void DottedAddress::writeGraphViz(const std::string& filename)
 void DottedAddress::printTextGraph(int depth)
 {
     KY_CONTRACT(childCount() >= 0);
-    childrenNeeded();
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child) continue;

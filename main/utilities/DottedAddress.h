@@ -38,15 +38,12 @@ public:
     /// stands for, which is made now and takes its place.
     Addressable* getItem() const { return standIn ? madeItem() : item; }
     DottedAddress* getParent() const { return parent; }
-    int getNumChildren() const
-    {
-        childrenNeeded();
-        return childCount();
-    }
+    int getNumChildren() const { return childCount(); }
     int getCapacity() const
     {
-        childrenNeeded();
-        return branches ? branches->capacity : 0;
+        // Counted first: the count makes the awaited children.
+        const int count = childCount();
+        return count > 0 || branches ? branches->capacity : 0;
     }
     /// The child at the position, or null at or beyond the count.
     DottedAddress* getChild(int index) const;
@@ -164,7 +161,15 @@ private:
     void forgetHolder(DottedAddress* holder);
     /// The holder noted last, taken off the record; null when none is left.
     DottedAddress* takeLastHolder();
-    int childCount() const { return branches ? branches->numChildren : 0; }
+    /// The number of children, the awaited ones made first: every look at
+    /// or change of the child list (but the destructor's and the renewal of
+    /// the cached addresses, which must not make them) counts the children
+    /// before it reads the list.
+    int childCount() const
+    {
+        childrenNeeded();
+        return branches ? branches->numChildren : 0;
+    }
 
     std::string name;
     DottedAddress* parent;
