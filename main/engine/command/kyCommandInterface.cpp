@@ -552,18 +552,19 @@ int kyCommandInterface::ReloadObject(int argc, const char** argv)
     Object* object = scene3D->GetObjectPtr(index);
     if (!object)
         return answer(std::string("No object with index ") + argv[2], TCL_ERROR);
+    // A reload that fails leaves the object as it was; the collection says
+    // what failed, and the answer adds the reason reported first when that
+    // is another one (the object's own).
     const FirstReportedError problem;
-    scene3D->ReloadObject(object);
-    // A reload that works puts a fresh object under the index; one whose
-    // file no longer reads leaves the object as it was, and says why.
-    if (scene3D->GetObjectPtr(index) != object)
+    std::string failure;
+    scene3D->ReloadObject(object, &failure);
+    if (failure.empty())
         return emptyAnswer();
-    const std::string failed = "Error reloading object!";
     std::string reason = problem.text();
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    if (reason.empty() || reason == failed || reason == "Error finding original file!")
-        return answer(reason.empty() ? failed : reason, TCL_ERROR);
-    return answer(failed + " " + reason, TCL_ERROR);
+    if (reason.empty() || reason == failure)
+        return answer(failure, TCL_ERROR);
+    return answer(failure + " " + reason, TCL_ERROR);
 }
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)
