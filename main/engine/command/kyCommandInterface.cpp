@@ -55,15 +55,6 @@ double realWord(const char* word)
     return parseDouble(word);
 }
 
-// A coordinate word as atof reads it ("2m" is 2); a word that starts with
-// no number, or reads as an infinity or NaN, is no coordinate and false.
-bool coordinateWord(const char* word, double& value)
-{
-    const char* end = word;
-    value = parseDouble(word, &end);
-    return end != word && std::isfinite(value);
-}
-
 void setResult(Tcl_Interp* in, const std::string& text)
 {
     Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
@@ -447,7 +438,7 @@ int kyCommandInterface::NewObject(int argc, const char** argv)
     } else if (argc == 5 && std::strcmp(argv[4], "posSelfInit") == 0) {
         positionSelf = true;
     } else if (argc == 7) {
-        understood = coordinateWord(argv[4], x) && coordinateWord(argv[5], y) && coordinateWord(argv[6], z);
+        understood = finiteNumberWord(argv[4], x) && finiteNumberWord(argv[5], y) && finiteNumberWord(argv[6], z);
     } else {
         understood = false;
     }
