@@ -335,9 +335,10 @@ int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
     if (int index = intWord(name))
         if (Scene3D* scene = mainScene())
             if (Object* object = scene->GetObjectPtr(index)) {
-                // Told through its pose, as by its address, so that the
-                // pose's words (its attributes) answer by index as well.
-                if (PosableStateBase* pose = object->getPosable()) return pose->perform(argc - 3, argv + 3, in);
+                // The pose's own words (its attributes among them) answer by
+                // index as they do by the object's address.
+                PosableStateBase* pose = object->getPosable();
+                if (pose && argc > 3 && PosableStateBase::ownWord(argv[3])) return pose->perform(argc - 3, argv + 3, in);
                 return object->perform(argc - 3, argv + 3, in);
             }
     Addressable* found = nullptr;
