@@ -519,6 +519,20 @@ proc addtexture {entry} {
     return
 }
 
+# removetexture id: the texture has left the scene; its entry leaves the
+# Textures menu.
+proc removetexture {id} {
+    set sub .menubar.textures.t[regsub -all {[^A-Za-z0-9_]} $id _]
+    if {![winfo exists .menubar.textures]} return
+    for {set i [.menubar.textures index end]} {$i ne "none" && $i >= 0} {incr i -1} {
+        if {[.menubar.textures type $i] eq "cascade" && [.menubar.textures entrycget $i -menu] eq $sub} {
+            .menubar.textures delete $i
+        }
+    }
+    destroy $sub
+    return
+}
+
 # addTool ?name key?: a tool of the palette; with no arguments a gap. The
 # Tools menu arms a tool as its hotkey would: the key goes to the main view.
 proc addTool {args} {

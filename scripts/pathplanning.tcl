@@ -51,18 +51,25 @@ proc .pathPlanning.table {args} {
         set {}
         default { error "unknown table command [lindex $args 0]" }
     }
-    after cancel pathPlanRedraw
-    after idle pathPlanRedraw
+    pathPlanRedrawSoon
     return
 }
 
-proc pathPlanCellsWritten {args} {
-    after cancel pathPlanRedraw
+# The trace on the array: the path writes its cells one by one, and the
+# table is drawn once, at the next idle cycle, from all of them.
+proc pathPlanCellsWritten {args} { pathPlanRedrawSoon }
+
+set pathPlanRedrawAsked 0
+proc pathPlanRedrawSoon {} {
+    if {$::pathPlanRedrawAsked} return
+    set ::pathPlanRedrawAsked 1
     after idle pathPlanRedraw
 }
 
 proc pathPlanRedraw {} {
     global pathPlan
+    after cancel pathPlanRedraw
+    set ::pathPlanRedrawAsked 0
     if {![winfo exists .pathPlanning.view]} return
     upvar #0 $pathPlan(array) cells
     .pathPlanning.view delete [.pathPlanning.view children {}]

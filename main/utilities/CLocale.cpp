@@ -1,6 +1,7 @@
 #include "utilities/CLocale.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,13 @@ double parseDouble(const char* text, const char** end)
     double value = strtod_l(text, &stop, cLocale());
     if (end) *end = stop;
     return value;
+}
+
+bool finiteNumberWord(const char* word, double& value)
+{
+    const char* end = word;
+    value = parseDouble(word, &end);
+    return end != word && std::isfinite(value);
 }
 
 double parseLeadingDecimal(const char* text)

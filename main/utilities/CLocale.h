@@ -23,6 +23,11 @@ private:
 /// character not used.
 double parseDouble(const char* text, const char** end = nullptr);
 
+/// A number word as atof reads it ("2m" is 2): value becomes what
+/// parseDouble reads, and the answer is false for a word that starts with
+/// no number or reads as an infinity or NaN.
+bool finiteNumberWord(const char* word, double& value);
+
 /// The longest decimal number at the start of the text (blanks skipped):
 /// sign, digits, point and exponent; 0 when there is none. Names such as
 /// "nan" or "inf" and hexadecimal forms are not numbers here.

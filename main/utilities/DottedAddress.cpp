@@ -20,6 +20,11 @@ const unsigned searchesBeforeIndexing = 8;
 struct NameEntry {
     DottedAddress* first;
     int count;
+    /// The number freeChildName tries first for a child wanting the name:
+    /// every number from 2 up to it is held by a child (numberFreed lowers
+    /// it when one goes), so that many children of one name are numbered in
+    /// linear time.
+    int nextNumber = 2;
 };
 /// Each child name of a node to its entry.
 using NameIndex = std::unordered_map<std::string, NameEntry>;
@@ -138,7 +143,7 @@ int DottedAddress::positionOf(DottedAddress* child)
 {
     if (!branches) return -1;
     std::vector<DottedAddress*>& children = branches->children;
-    const int numChildren = branches->numChildren;
+    const int numChildren = childCount();
     // The place noted in the child (its place in its first holder's list)
     // answers when this list holds the child there; otherwise the list is
     // walked.
@@ -169,10 +174,12 @@ bool DottedAddress::unlist(DottedAddress* child)
         NameIndex& index = nameIndexes()[this];
         auto entry = index.find(child->name);
         if (entry != index.end()) {
-            if (--entry->second.count <= 0)
+            if (--entry->second.count <= 0) {
                 index.erase(entry);
-            else if (entry->second.first == child)
+                numberFreed(child->name);
+            } else if (entry->second.first == child) {
                 reindexName(child->name);
+            }
         }
         if (moved && moved != child && moved->name != child->name) {
             entry = index.find(moved->name);
@@ -187,7 +194,8 @@ bool DottedAddress::unlist(DottedAddress* child)
 
 DottedAddress* DottedAddress::firstChildNamed(const std::string& childName)
 {
-    if (!nameIndexed && !inDestructor && childCount() > 0 && ++searchesByName > searchesBeforeIndexing)
+    const int count = childCount();
+    if (!nameIndexed && !inDestructor && count > 0 && ++searchesByName > searchesBeforeIndexing)
         makeNameIndex();
     if (nameIndexed) {
         NameIndex& index = nameIndexes()[this];
@@ -252,7 +260,6 @@ void DottedAddress::dropListing(DottedAddress* child)
     // Called by a child that is being destroyed: leave it out of the list,
     // as removeChild does, without touching the child any further.
     if (inDestructor) return;
-    childrenNeeded();
     if (!unlist(child)) return;
     vanishWhenUnused();
 }
@@ -268,7 +275,6 @@ const std::string& DottedAddress::getAddress()
 DottedAddress* DottedAddress::getChild(int index) const
 {
     KY_CONTRACT(index >= 0);
-    childrenNeeded();
     if (index >= childCount()) return nullptr;
     KY_CONTRACT(branches->children[index]);
     return branches->children[index];
@@ -285,17 +291,18 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (isSelfOrAncestor(child)) return this;
-    childrenNeeded();
+    // Counted first: the awaited children come before this one.
+    const int position = childCount();
     // The child's own record of the lists that hold it answers at once,
     // however many children this node has.
     if (child->listedBy(this)) return this;
     Branches& own = branchesMade();
-    if (own.numChildren >= own.capacity) {
+    if (position >= own.capacity) {
         // At least doubling, so that a node of many children fills in linear time.
         own.capacity += own.capacity > childGrowth ? own.capacity : childGrowth;
         own.children.resize(own.capacity, nullptr);
     }
-    const int position = own.numChildren++;
+    own.numChildren = position + 1;
     own.children[position] = child;
     // Last in the list: the first of its name only when it is the only one.
     if (nameIndexed) {
@@ -315,7 +322,6 @@ void DottedAddress::removeChild(DottedAddress* child)
 {
     KY_CONTRACT(child);
     if (inDestructor) return;
-    childrenNeeded();
     if (!unlist(child)) return;
     child->forgetHolder(this);
     // A child that is no longer in its parent's list has no parent: keeping
@@ -368,10 +374,12 @@ void DottedAddress::assumeName(const std::string& newName)
         NameIndex& index = nameIndexes()[holder];
         auto entry = index.find(oldName);
         if (entry != index.end()) {
-            if (--entry->second.count <= 0)
+            if (--entry->second.count <= 0) {
                 index.erase(entry);
-            else if (entry->second.first == this)
+                holder->numberFreed(oldName);
+            } else if (entry->second.first == this) {
                 holder->reindexName(oldName);
+            }
         }
         entry = index.find(name);
         if (entry == index.end()) {
@@ -381,6 +389,71 @@ void DottedAddress::assumeName(const std::string& newName)
             if (holder->positionOf(this) < holder->positionOf(entry->second.first)) entry->second.first = this;
         }
     }
+}
+
+namespace {
+
+/// N when the name is base + "_" + N, N a number from 2 on written without
+/// leading zeros; else 0.
+int numberAfter(const std::string& name, const std::string& base)
+{
+    if (name.size() < base.size() + 2 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '_') return 0;
+    const std::string digits = name.substr(base.size() + 1);
+    if (digits.size() > 9 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int number = std::stoi(digits);
+    return number >= 2 ? number : 0;
+}
+
+} // namespace
+
+std::string DottedAddress::freeChildName(const std::string& wanted, const DottedAddress* child,
+                                         const std::function<bool(const DottedAddress*)>& holds)
+{
+    const auto holding = [&holds](const DottedAddress* node) { return !holds || holds(node); };
+    // Whether a child other than the given one holds the name. The list is
+    // walked only where the first of the name does not answer.
+    const auto taken = [this, child, &holding](const std::string& candidate) {
+        DottedAddress* first = firstChildNamed(candidate);
+        if (!first) return false;
+        if (first != child && holding(first)) return true;
+        if (nameIndexed && first == child && nameIndexes()[this].at(candidate).count == 1) return false;
+        for (int i = 0; i < childCount(); ++i) {
+            DottedAddress* other = branches->children[i];
+            if (other && other != child && other->name == candidate && holding(other)) return true;
+        }
+        return false;
+    };
+    if (!taken(wanted)) return wanted;
+    // A child that has a numbered form of the name already keeps it.
+    if (child && numberAfter(child->name, wanted) && !taken(child->name)) return child->name;
+    const auto entry = [this, &wanted]() -> NameEntry* {
+        if (!nameIndexed) return nullptr;
+        NameIndex& index = nameIndexes()[this];
+        auto found = index.find(wanted);
+        return found == index.end() ? nullptr : &found->second;
+    };
+    NameEntry* hint = entry();
+    for (int number = hint ? hint->nextNumber : 2;; ++number) {
+        std::string candidate = wanted + "_" + std::to_string(number);
+        if (taken(candidate)) continue;
+        // Every number before this one is taken.
+        if ((hint = entry())) hint->nextNumber = number;
+        return candidate;
+    }
+}
+
+void DottedAddress::numberFreed(const std::string& leaving)
+{
+    if (!nameIndexed) return;
+    const size_t bar = leaving.rfind('_');
+    if (bar == std::string::npos || bar == 0) return;
+    const std::string base = leaving.substr(0, bar);
+    const int number = numberAfter(leaving, base);
+    if (!number) return;
+    NameIndex& index = nameIndexes()[this];
+    auto found = index.find(base);
+    if (found != index.end() && found->second.nextNumber > number) found->second.nextNumber = number;
 }
 
 void DottedAddress::holdStandIn(Addressable* standInItem)
@@ -439,7 +512,6 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
                                      std::vector<DottedAddress*>* results)
 {
     if (address.empty()) return nullptr;
-    childrenNeeded();
     size_t start = 0;
     if (address[0] == '#') {
         pattern = true;
@@ -484,7 +556,6 @@ DottedAddress* DottedAddress::findIn(const std::string& address, bool pattern,
 DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
                                        std::vector<DottedAddress*>* results)
 {
-    childrenNeeded();
     DottedAddress* answer = findIn(stripped, true, results);
     if (answer && !results) return answer;
     for (int i = 0; i < childCount(); ++i) {
@@ -500,7 +571,6 @@ DottedAddress* DottedAddress::anyDepth(const std::string& stripped,
 DottedAddress* DottedAddress::matchPattern(const std::string& segment, const std::string* rest,
                                            std::vector<DottedAddress*>* results)
 {
-    childrenNeeded();
     if (segment.empty() && rest && !rest->empty() && (*rest)[0] == '.') {
         size_t first = rest->find_first_not_of('.');
         std::string stripped = first == std::string::npos ? std::string() : rest->substr(first);
@@ -598,7 +668,6 @@ std::unique_ptr<std::vector<Addressable*>> DottedAddress::findItems(const std::s
 
 void DottedAddress::writeGraphVizPairs(std::FILE* out)
 {
-    childrenNeeded();
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child) continue;
@@ -626,7 +695,6 @@ void DottedAddress::writeGraphViz(const std::string& filename)
 void DottedAddress::printTextGraph(int depth)
 {
     KY_CONTRACT(childCount() >= 0);
-    childrenNeeded();
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
         if (!child) continue;

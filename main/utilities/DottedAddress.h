@@ -2,6 +2,7 @@
 #define KYRX_UTILITIES_DOTTEDADDRESS_H
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,15 +38,12 @@ public:
     /// stands for, which is made now and takes its place.
     Addressable* getItem() const { return standIn ? madeItem() : item; }
     DottedAddress* getParent() const { return parent; }
-    int getNumChildren() const
-    {
-        childrenNeeded();
-        return childCount();
-    }
+    int getNumChildren() const { return childCount(); }
     int getCapacity() const
     {
-        childrenNeeded();
-        return branches ? branches->capacity : 0;
+        // Counted first: the count makes the awaited children.
+        const int count = childCount();
+        return count > 0 || branches ? branches->capacity : 0;
     }
     /// The child at the position, or null at or beyond the count.
     DottedAddress* getChild(int index) const;
@@ -63,6 +61,13 @@ public:
     void reparent(DottedAddress* newParent);
     void invalidateFullAddress();
     void assumeName(const std::string& newName);
+    /// A name that no child of this node but the given one holds (every
+    /// child that has a name holds it, or those that holds answers true
+    /// for): the wanted name when it is free, else a numbered form of it
+    /// (the wanted name followed by "_2", "_3" and so on) that the given
+    /// child has already, else the first of them that is free.
+    std::string freeChildName(const std::string& wanted, const DottedAddress* child,
+                              const std::function<bool(const DottedAddress*)>& holds = {});
 
     /// Binds the item (the present one is unbound); the node stays alive.
     void assumeItem(Addressable* newItem);
@@ -127,6 +132,9 @@ private:
     /// the count of those that have it, or takes the entry out when none has.
     void reindexName(const std::string& childName);
     void dropNameIndex();
+    /// A child name that no child has any more: when it is a numbered form
+    /// of a name (base_N), freeChildName tries N first again for the base.
+    void numberFreed(const std::string& leaving);
     DottedAddress* anyDepth(const std::string& rest, std::vector<DottedAddress*>* results);
     bool isSelfOrAncestor(const DottedAddress* node) const;
     /// The child's place in this node's list, or -1 when not listed.
@@ -153,7 +161,15 @@ private:
     void forgetHolder(DottedAddress* holder);
     /// The holder noted last, taken off the record; null when none is left.
     DottedAddress* takeLastHolder();
-    int childCount() const { return branches ? branches->numChildren : 0; }
+    /// The number of children, the awaited ones made first: every look at
+    /// or change of the child list (but the destructor's and the renewal of
+    /// the cached addresses, which must not make them) counts the children
+    /// before it reads the list.
+    int childCount() const
+    {
+        childrenNeeded();
+        return branches ? branches->numChildren : 0;
+    }
 
     std::string name;
     DottedAddress* parent;

@@ -141,8 +141,8 @@ bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values
     int next = 4;
     for (char c : descriptor) {
         const bool remains = values == Values::Taken && next <= w.count();
-        const char* numberEnd = remains ? w[next] : nullptr;
-        const double value = remains ? parseDouble(w[next], &numberEnd) : 0.0;
+        double value = 0.0;
+        const bool number = remains && finiteNumberWord(w[next], value);
         if (isBlank(c)) continue;
         if (const long bit = classBit(c)) {
             mask = (mask & 0xff3f3f3f) | bit;
@@ -177,7 +177,7 @@ bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values
             // A word that starts with no number would read as 0 and move
             // the pose there; one that starts with a number reads as atof
             // reads it.
-            if (numberEnd == w[next]) return badValue();
+            if (!number) return badValue();
             component(info, c) = c == 'S' ? 1.0 / value : value;
             ++next;
         }

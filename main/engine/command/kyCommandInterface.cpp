@@ -55,15 +55,6 @@ double realWord(const char* word)
     return parseDouble(word);
 }
 
-// A coordinate word as atof reads it ("2m" is 2); a word that starts with
-// no number, or reads as an infinity or NaN, is no coordinate and false.
-bool coordinateWord(const char* word, double& value)
-{
-    const char* end = word;
-    value = parseDouble(word, &end);
-    return end != word && std::isfinite(value);
-}
-
 void setResult(Tcl_Interp* in, const std::string& text)
 {
     Tcl_SetObjResult(in, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
@@ -343,8 +334,13 @@ int kyCommandInterface::TellObject(Tcl_Interp* in, int argc, const char** argv)
     const char* name = argv[2];
     if (int index = intWord(name))
         if (Scene3D* scene = mainScene())
-            if (Object* object = scene->GetObjectPtr(index))
+            if (Object* object = scene->GetObjectPtr(index)) {
+                // The pose's own words (its attributes among them) answer by
+                // index as they do by the object's address.
+                PosableStateBase* pose = object->getPosable();
+                if (pose && argc > 3 && PosableStateBase::ownWord(argv[3])) return pose->perform(argc - 3, argv + 3, in);
                 return object->perform(argc - 3, argv + 3, in);
+            }
     Addressable* found = nullptr;
     int code = findAddressIn(name, ObjectNeighborhood, found, PosableStateBase::posableNeighborhood());
     if (code != TCL_OK)
@@ -443,7 +439,7 @@ int kyCommandInterface::NewObject(int argc, const char** argv)
     } else if (argc == 5 && std::strcmp(argv[4], "posSelfInit") == 0) {
         positionSelf = true;
     } else if (argc == 7) {
-        understood = coordinateWord(argv[4], x) && coordinateWord(argv[5], y) && coordinateWord(argv[6], z);
+        understood = finiteNumberWord(argv[4], x) && finiteNumberWord(argv[5], y) && finiteNumberWord(argv[6], z);
     } else {
         understood = false;
     }
@@ -548,18 +544,19 @@ int kyCommandInterface::ReloadObject(int argc, const char** argv)
     Object* object = scene3D->GetObjectPtr(index);
     if (!object)
         return answer(std::string("No object with index ") + argv[2], TCL_ERROR);
+    // A reload that fails leaves the object as it was; the collection says
+    // what failed, and the answer adds the reason reported first when that
+    // is another one (the object's own).
     const FirstReportedError problem;
-    scene3D->ReloadObject(object);
-    // A reload that works puts a fresh object under the index; one whose
-    // file no longer reads leaves the object as it was, and says why.
-    if (scene3D->GetObjectPtr(index) != object)
+    std::string failure;
+    scene3D->ReloadObject(object, &failure);
+    if (failure.empty())
         return emptyAnswer();
-    const std::string failed = "Error reloading object!";
     std::string reason = problem.text();
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    if (reason.empty() || reason == failed || reason == "Error finding original file!")
-        return answer(reason.empty() ? failed : reason, TCL_ERROR);
-    return answer(failed + " " + reason, TCL_ERROR);
+    if (reason.empty() || reason == failure)
+        return answer(failure, TCL_ERROR);
+    return answer(failure + " " + reason, TCL_ERROR);
 }
 
 int kyCommandInterface::ExplainObject(int argc, const char** argv)

@@ -385,9 +385,17 @@ void ObjectCollection::detachChild(Object* child)
     setBBoxStale();
 }
 
-int ObjectCollection::ReloadObject(Object* child)
+int ObjectCollection::ReloadObject(Object* child, std::string* failure)
 {
-    if (child && child->IsGarbage()) return 1;
+    const std::string findingFailed = "Error finding original file!";
+    const std::string reloadFailed = "Error reloading object!";
+    const auto failed = [failure](const std::string& what) {
+        if (failure) *failure = what;
+    };
+    if (child && child->IsGarbage()) {
+        failed(reloadFailed);
+        return 1;
+    }
     bool notFound = child != nullptr;
     bool rebuilt = false;
     for (Node* node = head; node; node = node->next) {
@@ -398,23 +406,27 @@ int ObjectCollection::ReloadObject(Object* child)
 
         if (old->fullReloadRequired()) {
             if (Object* fresh = LoadObject(old->GetFilename())) {
-                (void)fresh;
                 RemoveObject(old);
                 // Taken out by name, the old object is ours to dispose of.
-                delete old;
+                fresh->supersede(old);
                 break;
             }
+            failed(reloadFailed);
             continue;
         }
 
         ObjectRegistrationEntry* entry = old->getRegistrationEntry();
         Object* fresh = entry && entry->instantiate ? entry->instantiate() : nullptr;
-        if (!fresh) continue;
+        if (!fresh) {
+            failed(reloadFailed);
+            continue;
+        }
         fresh->setParent(this);
         if (fresh->SetFilename(old->GetFilename())) {
             letGo(fresh);
             delete fresh;
-            ReportLine(Severity::Error) << "Error finding original file!\n";
+            ReportLine(Severity::Error) << findingFailed << "\n";
+            failed(findingFailed);
             continue;
         }
         boost::shared_ptr<TextureMap> texture = old->GetCustomTexture();
@@ -426,7 +438,8 @@ int ObjectCollection::ReloadObject(Object* child)
         if (fresh->Load()) {
             letGo(fresh);
             delete fresh;
-            ReportLine(Severity::Error) << "Error reloading object!\n";
+            ReportLine(Severity::Error) << reloadFailed << "\n";
+            failed(reloadFailed);
             continue;
         }
         std::string oldLabel = old->GetLabel();
@@ -440,6 +453,7 @@ int ObjectCollection::ReloadObject(Object* child)
         rebuilt = true;
     }
     if (rebuilt) fireSceneChanged();
+    if (notFound) failed(reloadFailed);
     return notFound ? 1 : 0;
 }
 

@@ -106,8 +106,10 @@ public:
     /// below it.
     void sweepGarbage();
     /// Reloads the named child or all: 1 when the named child was not found
-    /// or is garbage.
-    virtual int ReloadObject(Object* child);
+    /// or is garbage. When a child is not reloaded (the old object stays),
+    /// failure (when given) becomes what failed: "Error finding original
+    /// file!" or "Error reloading object!".
+    virtual int ReloadObject(Object* child, std::string* failure = nullptr);
     /// Loads a file and adds the object; null when nothing was loaded.
     virtual Object* LoadObject(const boost::filesystem::path& path);
     virtual void preTransformChild();

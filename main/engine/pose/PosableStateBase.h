@@ -31,6 +31,10 @@ public:
 
     int perform(int argc, const char** argv, Tcl_Interp* interp) override;
     int list(Tcl_Interp* interp) override;
+    /// Whether every pose answers the word itself, before its user:
+    /// continuousChange, objectType and attribute (list lists the user's
+    /// words as well, so it is not counted).
+    static bool ownWord(const char* word);
     void publishName(const std::string& name) override;
     void getHtmlInfo(std::stringstream& out, short level) override;
     /// The user makes them (PosableStateUser::makeAwaitedAddresses).

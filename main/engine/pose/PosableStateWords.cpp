@@ -144,6 +144,11 @@ const CommandTable<PosableStateBase>& poseWords()
 
 } // namespace
 
+bool PosableStateBase::ownWord(const char* word)
+{
+    return word && std::strcmp(word, "list") != 0 && poseWords().find(word);
+}
+
 int PosableStateBase::perform(int argc, const char** argv, Tcl_Interp* interp)
 {
     int code = TCL_OK;

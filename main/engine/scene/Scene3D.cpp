@@ -506,7 +506,7 @@ ObjectCollection* Scene3D::ensureObjectCollectionPath(const std::string& path)
 
 // --- forwarding --------------------------------------------------------------
 
-int Scene3D::ReloadObject(Object* object) { return root->ReloadObject(object); }
+int Scene3D::ReloadObject(Object* object, std::string* failure) { return root->ReloadObject(object, failure); }
 void Scene3D::Fuse(Object* object) { root->Fuse(object); }
 int Scene3D::ResetIterator() { return root->Reset(); }
 Object* Scene3D::Next() { return root->Next(); }

@@ -78,7 +78,7 @@ public:
     void applyFirstObjectView(Object* object);
 
     // Forwarded to the root collection.
-    int ReloadObject(Object* object);
+    int ReloadObject(Object* object, std::string* failure = nullptr);
     virtual void Fuse(Object* object);
     int ResetIterator();
     Object* Next();

@@ -87,6 +87,7 @@ int SceneTextures::DeleteTexture(int id)
     auto named = byLabel.find(found->second->GetLabel());
     if (named != byLabel.end() && named->second == found->second) byLabel.erase(named);
     byId.erase(found);
+    if (Tcl_Interp* interp = programInterp()) evalWords(interp, {"removetexture", std::to_string(id)});
     return 0;
 }
 

@@ -32,14 +32,24 @@ namespace {
 float number(const char* text) { return static_cast<float>(parseDouble(text)); }
 int integer(const char* text) { return static_cast<int>(parseLong(text)); }
 
-// The id of a texture of the scene, named by a texture id word: a whole
-// integer. A word that is not one names no texture (read as atoi reads it,
-// it would name the texture of id 0). A word that names none is reported
-// under the subcommand's name and false answered; the word itself answers
-// as it did, with no error.
+// The texture of the scene named by a texture id word, a whole integer,
+// and its id; null for a word that is none (read as atoi reads it, "3abc"
+// would name the texture of id 3, and a word the texture of id 0) or an id
+// that no texture has.
+SceneTextures::TexturePtr textureNamed(const char* text, int* id = nullptr)
+{
+    int value = 0;
+    if (!text || Tcl_GetInt(nullptr, text, &value) != TCL_OK) return SceneTextures::TexturePtr();
+    if (id) *id = value;
+    return SceneTextures::main().GetTexture(value);
+}
+
+// The id of a texture of the scene, named by a texture id word. A word that
+// names none is reported under the subcommand's name and false answered;
+// the word itself answers as it did, with no error.
 bool knownTexture(const char* subcommand, const char* text, int& id)
 {
-    if (text && Tcl_GetInt(nullptr, text, &id) == TCL_OK && SceneTextures::main().GetTexture(id)) return true;
+    if (textureNamed(text, &id)) return true;
     reportError(std::string(subcommand) + ": no texture has the id " + (text ? text : ""));
     return false;
 }
@@ -778,7 +788,7 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
              }},
             {"savetexture", 2, -1, "savetexture <file> <texture id>",
              [](ClutEditor& e, Words w) {
-                 SceneTextures::TexturePtr texture = SceneTextures::main().GetTexture(integer(w[2]));
+                 SceneTextures::TexturePtr texture = textureNamed(w[2]);
                  const FirstReportedError problem;
                  if (texture && texture->Save(w[1]) == 0) return TCL_OK;
                  // The reason follows: no such texture, or the one the save reported.
@@ -801,7 +811,7 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
                  // leave every object without a default table: refused, and the
                  // default stays as it is.
                  int id = 0;
-                 if (Tcl_GetInt(nullptr, w[1], &id) != TCL_OK || !SceneTextures::main().GetTexture(id)) {
+                 if (!textureNamed(w[1], &id)) {
                      appendResult(e.widgetInterp(), std::string("Could not make texture ") + w[1] +
                                                         " the default: no texture has the id " + w[1]);
                      return TCL_ERROR;
@@ -826,14 +836,15 @@ const CommandTable<ClutEditor>& ClutEditor::editorWords()
             {"displaytexture", 4, -1, "displaytexture <texture id> <low> <high> <panel>",
              [](ClutEditor& e, Words w) {
                  std::string panel = w[4];
-                 SceneTextures::main().DisplayTexture(e.widgetInterp(), integer(w[1]), number(w[2]), number(w[3]),
-                                                      &panel[0]);
+                 int id = 0;
+                 if (textureNamed(w[1], &id))
+                     SceneTextures::main().DisplayTexture(e.widgetInterp(), id, number(w[2]), number(w[3]), &panel[0]);
                  return TCL_OK;
              }},
             {"editclut", 1, -1, "editclut <texture id>",
              [](ClutEditor& e, Words w) {
                  boost::shared_ptr<Clut> table =
-                     boost::dynamic_pointer_cast<Clut>(SceneTextures::main().GetTexture(integer(w[1])));
+                     boost::dynamic_pointer_cast<Clut>(textureNamed(w[1]));
                  if (!table) return TCL_ERROR;
                  e.SetClut(e.widgetInterp(), table);
                  e.redisplay();

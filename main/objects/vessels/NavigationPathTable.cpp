@@ -32,15 +32,6 @@ void setCell(Tcl_Interp* interp, const std::string& array, int row, int column, 
     Tcl_SetVar2(interp, array.c_str(), formatC("%d,%d", row, column).c_str(), value.c_str(), TCL_GLOBAL_ONLY);
 }
 
-// A number read the way atof reads it, or false when the text holds none.
-bool numberIn(const char* text, double& value)
-{
-    if (!text) return false;
-    const char* end = text;
-    value = parseDouble(text, &end);
-    return end != text;
-}
-
 } // namespace
 
 std::string NavigationPath::formatSeconds(double seconds)
@@ -192,7 +183,7 @@ bool NavigationPath::updateFromTclTable(Tcl_Interp* interp, const char* arrayNam
     }
     double v = 0;
     // Text, or a number no waypoint can take (infinite), changes nothing.
-    if (!numberIn(value, v) || !std::isfinite(v)) return true;
+    if (!finiteNumberWord(value, v)) return true;
     // A speed, leg length or heading too large for the waypoint to hold
     // changes nothing either.
     const auto setIfHeld = [](float& field, double value) {

@@ -248,8 +248,8 @@ whenReady {
 }
 
 // A texture that is gone, or an id that is no texture's, is refused as the
-// default: the objects keep the colours they had, and the menu entry of a
-// deleted texture says why nothing changed.
+// default: the objects keep the colours they had; a deleted texture's entry
+// leaves the Textures menu.
 TEST(ClutEditorProgram, AGoneTextureIsRefusedAsTheDefault)
 {
     REQUIRE_PROGRAM();
@@ -264,10 +264,8 @@ whenReady {
     set id [lindex [.menubar.textures entrycget end -label] 0]
     .cluted.gl deletetexture $id
     puts "words=[catch {.cluted.gl defaulttexture $id} m] {$m} [catch {.cluted.gl defaulttexture abc} m] {$m}"
-    # The entry of the deleted texture, still in the menu.
-    $blue invoke 2
-    update
-    puts "menu=[expr {[winfo exists .bgerror] ? [string first "no texture has the id $id" [.bgerror.text get 1.0 end]] : -1}]"
+    # The deleted texture's entry has left the menu; the others stay.
+    puts "menu=[string length [cascade blue.clut]] [winfo exists $blue] [llength [entries .menubar.textures]]"
     photograph after.png
     ky exit
 }
@@ -277,7 +275,7 @@ whenReady {
     EXPECT_TRUE(a["words"].rfind("1 {Could not make texture ", 0) == 0) << a["words"];
     EXPECT_NE(a["words"].find(" {Could not make texture abc the default: no texture has the id abc}"), std::string::npos)
         << a["words"];
-    EXPECT_NE(a["menu"], "-1") << run.out << run.err;
+    EXPECT_EQ(a["menu"], "0 0 1") << run.out << run.err;
     Shot after;
     ASSERT_NO_THROW(after.Load(run.path("work/after.png")));
     EXPECT_GT(count(after).red, 1000) << "the terrain keeps its default table";

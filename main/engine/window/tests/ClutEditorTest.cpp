@@ -7,6 +7,9 @@
 #include "engine/scene/SceneTextures.h"
 #include "engine/texture/Clut.h"
 #include "testsupport/ReportCatcher.h"
+#include "kyrx/testsupport/TempFolder.h"
+
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,38 @@ TEST_F(Editor, ATextureThatCannotBeSavedSaysWhy)
     EXPECT_EQ(word({"savetexture", "/no/such/folder/x.clut", id.c_str()}),
               "1 Could not save texture " + id + " to /no/such/folder/x.clut: error opening file: /no/such/folder/x.clut: "
               "No such file or directory");
+    textures.DeleteTexture(table->GetId());
+}
+
+// Every word that names a texture reads its id as a whole integer: the id
+// of a texture followed by other text names none, where savetexture read it
+// as atoi does and saved that texture.
+TEST_F(Editor, ATextureIdWithTextAfterItNamesNoTexture)
+{
+    SceneTextures& textures = SceneTextures::main();
+    table->SetLabel("editor-id-table");
+    ASSERT_EQ(0, textures.AddTexture(table));
+    kyrx::test::TempFolder folder("clut-id");
+    const std::string bad = std::to_string(table->GetId()) + "abc";
+    const std::string file = folder.file("saved.clut");
+    struct Case {
+        std::vector<std::string> words;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{"savetexture", file, bad}, "1 Could not save texture " + bad + " to " + file + ": no texture has the id " + bad},
+        {{"editclut", bad}, "1 "},
+        {{"defaulttexture", bad}, "1 Could not make texture " + bad + " the default: no texture has the id " + bad},
+        {{"deletetexture", bad}, "0 "},
+    };
+    for (const Case& c : cases) {
+        ReportCatcher caught;
+        std::vector<const char*> words;
+        for (const std::string& w : c.words) words.push_back(w.c_str());
+        EXPECT_EQ(word(words), c.answer) << c.words[0];
+    }
+    EXPECT_FALSE(boost::filesystem::exists(file));
+    EXPECT_EQ(textures.GetTexture(table->GetId()), table);
     textures.DeleteTexture(table->GetId());
 }
 
