@@ -561,6 +561,7 @@ proc setWorkspacePitch {ident text} {
 # has no geographic reference the program sends no texts, and the numbers
 # are the scene coordinates y and x, shown as x, y.
 proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
+    if {![winfo exists .status.latlon]} { return }
     if {$latText eq "" && $lonText eq ""} {
         .status.latlon configure -text [format "%.2f, %.2f" $lon $lat]
     } else {

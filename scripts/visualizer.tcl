@@ -71,11 +71,20 @@ set pathPlanWindow .pane.view
 
 # The read-outs in two rows: the location (x, y, z and latitude, longitude)
 # on its own, wide enough for its whole text; below it the heading, pitch
-# and pointer, and the session recorder's state, which has its room from
-# the start so that the window keeps its width when a recording begins.
+# and the latitude and longitude the program sends (the navigation
+# interface the pointer's, the hb interface the view's; the others send
+# none and show no such field), and the session recorder's state, which has
+# its room from the start so that the window keeps its width when a
+# recording begins.
 ttk::frame .status
 set column 0
-foreach {field title width row} {location Location 64 0 heading Heading 8 1 pitch Pitch 8 1 latlon Pointer 30 1} {
+set kyStatusFields {location Location 64 0 heading Heading 8 1 pitch Pitch 8 1}
+if {[info exists guiMode] && $guiMode eq "nav"} {
+    lappend kyStatusFields latlon Pointer 30 1
+} elseif {[info exists guiMode] && $guiMode eq "hb"} {
+    lappend kyStatusFields latlon View 30 1
+}
+foreach {field title width row} $kyStatusFields {
     ttk::label .status.t$field -text "$title:"
     ttk::label .status.$field -width $width -anchor w -relief sunken
     if {$row == 0} {
@@ -90,7 +99,7 @@ foreach {field title width row} {location Location 64 0 heading Heading 8 1 pitc
 ttk::label .status.session -width 24 -anchor w
 grid .status.session -row 1 -column $column -sticky e -padx 2
 grid columnconfigure .status $column -weight 1
-unset column
+unset column kyStatusFields
 pack .status -side bottom -fill x
 pack .pane -side top -fill both -expand 1
 
