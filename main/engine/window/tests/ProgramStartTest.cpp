@@ -190,11 +190,12 @@ whenReady {
     }
 }
 
-// The status bar shows only the read-outs the program fills in each
-// start-up: every field it shows has a text once the view is up and the
-// pointer has moved over the scene. The latitude and longitude come in the
-// navigation start-up from the pointer, in the hb start-up from the view,
-// and in the others not at all.
+// The status bar shows the read-outs the program fills in each start-up,
+// and only those: every field it shows has a text once the view is up and
+// the pointer has moved over the scene. The latitude and longitude come in
+// the navigation start-up from the pointer, with the depth under it, its
+// distance and its bearing; in the hb start-up from the view; in the others
+// not at all.
 TEST(ProgramStart, EveryStatusFieldOfEachStartUpShowsItsReadOut)
 {
     REQUIRE_PROGRAM();
@@ -204,7 +205,7 @@ TEST(ProgramStart, EveryStatusFieldOfEachStartUpShowsItsReadOut)
     } cases[] = {
         {"", "Heading Location Pitch"},
         {"-wall", "Heading Location Pitch"},
-        {"-nav", "Heading Location Pitch Pointer"},
+        {"-nav", "Bearing Depth Distance Heading Location Pitch Pointer"},
         {"-hb", "Heading Location Pitch View"},
     };
     for (const auto& c : cases) {
