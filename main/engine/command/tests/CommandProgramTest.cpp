@@ -178,6 +178,22 @@ TEST(CommandConsoleProgram, GreetsAnswersAndSurvivesItsClients)
     EXPECT_NE(program.run.out.find("Connection from 127.0.0.1\n"), std::string::npos) << program.run.out;
 }
 
+// A Tcl client's socket ends its lines with a carriage return and a line
+// feed: the command runs as the line it ends, and its error, shown to the
+// user, holds no carriage return.
+TEST(CommandConsoleProgram, LinesEndedByCarriageReturnAndLineFeedRunAsTheLinesTheyEnd)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(Program::ask(*client, "list a {b c}\r\n"), "0\na {b c}\n");
+    EXPECT_EQ(Program::ask(*client, "nosuchcommand 2\r\n"), "1\ninvalid command name \"nosuchcommand\"\n");
+    EXPECT_EQ(Program::ask(*client, "list [string first \\r $::errorInfo] [string first \\r [.bgerror.text get 1.0 end]]\n"),
+              "0\n-1 -1\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
 // A blocking client of the console in a thread of its own.
 class Talker {
 public:
