@@ -545,10 +545,19 @@ whenReady {
     puts "pause=[choose {Pause or Resume}]"
     puts "resume=[choose {Pause or Resume}]"
     puts "stop=[choose Stop]"
+    # A playback pauses and resumes from the menu as well: its next line
+    # waits for the resumption.
+    $mainWindow recorder play [file join [pwd] played.tcl]
+    puts "playback paused=$::paused"
+    puts "playback resumed=$::resumed"
+    puts "played=$::played [choose Stop]"
     puts "errors=[winfo exists .bgerror]"
     ky exit
 }
 )" + std::string(noConsole));
+    run.write("work/played.tcl", "#:0 [SESSION BEGUN]\n"
+                                 "set ::paused [choose {Pause or Resume}]; after 300 {set ::resumed [choose {Pause or Resume}]}\n"
+                                 "#:0.1\nset ::played [info exists ::resumed]\n");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"idle stop", "0 {} 0 {}"},
@@ -556,6 +565,9 @@ whenReady {
         {"pause", "0 {} 5 {Recording paused}"},
         {"resume", "0 {} 1 {Recording}"},
         {"stop", "0 {} 0 {}"},
+        {"playback paused", "0 {} 6 {Playback paused}"},
+        {"playback resumed", "0 {} 2 {Playing}"},
+        {"played", "1 0 {} 0 {}"},
         {"errors", "0"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
