@@ -575,15 +575,26 @@ proc setWorkspacePitch {ident text} {
 # has no geographic reference the program sends no texts, and the numbers
 # are the scene coordinates y and x, shown as x, y.
 proc updateLatLon {latDeg latText lonDeg lonText lat lon} {
+    if {![winfo exists .status.latlon]} { return }
     if {$latText eq "" && $lonText eq ""} {
         .status.latlon configure -text [format "%.2f, %.2f" $lon $lat]
     } else {
         .status.latlon configure -text "$latText $lonText"
     }
 }
-foreach readout {updateDepth updateDistance updateBearing updaterBearing updateETR} {
-    proc $readout {text} "set ::kyReadout($readout) \$text"
+# The depth, distance and bearing under the pointer go into their fields of
+# the navigation interface's status bar; every read-out is also kept in
+# kyReadout by the name of its procedure (the route's bearing and time to
+# go, fixed values the program sends, are shown nowhere).
+proc kyShowReadout {name field text} {
+    set ::kyReadout($name) $text
+    if {$field ne "" && [winfo exists .status.$field]} { .status.$field configure -text $text }
 }
+proc updateDepth {text} { kyShowReadout updateDepth depth $text }
+proc updateDistance {text} { kyShowReadout updateDistance distance $text }
+proc updateBearing {text} { kyShowReadout updateBearing bearing $text }
+proc updaterBearing {text} { kyShowReadout updaterBearing {} $text }
+proc updateETR {text} { kyShowReadout updateETR {} $text }
 
 # The side panel of the navigation interface.
 proc paneForget {index} {

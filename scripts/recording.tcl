@@ -27,6 +27,7 @@ proc kySessionStateChanged {args} {
     if {![info exists recordingState]} { return }
     switch -- $recordingState {
         1 { kySessionStatus "Recording" }
+        2 { kySessionStatus "Playing" }
         5 { kySessionStatus "Recording paused" }
         6 { kySessionStatus "Playback paused" }
     }
@@ -53,13 +54,17 @@ proc kyRecordSession {} {
     }
 }
 
+# Pauses or resumes the session being recorded or played (a playback is
+# paused and resumed through its state, which the recorder waits on).
 proc kyPauseSession {} {
     global recordingState mainWindow
-    if {$recordingState == 1} {
-        $mainWindow recorder pause
-    } elseif {$recordingState == 5} {
-        $mainWindow recorder record
+    switch -- $recordingState {
+        1 { $mainWindow recorder pause }
+        5 { $mainWindow recorder record }
+        2 { set recordingState 6 }
+        6 { set recordingState 2 }
     }
+    return
 }
 
 # Stops the session being recorded or played; with none there is nothing

@@ -69,28 +69,38 @@ ttk::frame .pane.view
 set bridgeWindow .pane.view
 set pathPlanWindow .pane.view
 
-# The read-outs in two rows: the location (x, y, z and latitude, longitude)
-# on its own, wide enough for its whole text; below it the heading, pitch
-# and pointer, and the session recorder's state, which has its room from
-# the start so that the window keeps its width when a recording begins.
+# The read-outs in rows: the location (x, y, z and latitude, longitude) on
+# its own, wide enough for its whole text; below it the heading, pitch and
+# the latitude and longitude the program sends (the navigation interface
+# the pointer's, the hb interface the view's; the others send none and show
+# no such field), and the session recorder's state, which has its room from
+# the start so that the window keeps its width when a recording begins. The
+# navigation interface shows in a third row the depth under the pointer,
+# its distance from the view and its bearing.
 ttk::frame .status
-set column 0
-foreach {field title width row} {location Location 64 0 heading Heading 8 1 pitch Pitch 8 1 latlon Pointer 30 1} {
+set kyStatusFields {location Location 64 0 heading Heading 8 1 pitch Pitch 8 1}
+if {[info exists guiMode] && $guiMode eq "nav"} {
+    lappend kyStatusFields latlon Pointer 30 1 depth Depth 8 2 distance Distance 8 2 bearing Bearing 4 2
+} elseif {[info exists guiMode] && $guiMode eq "hb"} {
+    lappend kyStatusFields latlon View 30 1
+}
+array set column {1 0 2 0}
+foreach {field title width row} $kyStatusFields {
     ttk::label .status.t$field -text "$title:"
     ttk::label .status.$field -width $width -anchor w -relief sunken
     if {$row == 0} {
         grid .status.t$field -row 0 -column 0 -sticky w -padx 2
         grid .status.$field -row 0 -column 1 -columnspan 7 -sticky ew -padx 2
     } else {
-        grid .status.t$field -row 1 -column $column -sticky w -padx 2
-        grid .status.$field -row 1 -column [expr {$column + 1}] -sticky w -padx 2
-        incr column 2
+        grid .status.t$field -row $row -column $column($row) -sticky w -padx 2
+        grid .status.$field -row $row -column [expr {$column($row) + 1}] -sticky w -padx 2
+        incr column($row) 2
     }
 }
 ttk::label .status.session -width 24 -anchor w
-grid .status.session -row 1 -column $column -sticky e -padx 2
-grid columnconfigure .status $column -weight 1
-unset column
+grid .status.session -row 1 -column $column(1) -sticky e -padx 2
+grid columnconfigure .status $column(1) -weight 1
+unset column kyStatusFields
 pack .status -side bottom -fill x
 pack .pane -side top -fill both -expand 1
 

@@ -210,6 +210,7 @@ void SceneClock::play()
 {
     scale = 1;
     offset = currentKYTime - sysTime;
+    paused = 0;
     if (useRealTime && setContinuousChange)
         setContinuousChange(false);
     useRealTime = 0;

@@ -313,6 +313,11 @@ void CommandConsole::runCommands(Client& c)
         std::string command;
         command.swap(c.ready.front());
         c.ready.pop_front();
+        // A line ended by a carriage return and a line feed (as a Tcl
+        // client's socket sends it) runs as the line it ends: the carriage
+        // return would stand in the command's text and in its error trace.
+        if (command.size() >= 2 && command.compare(command.size() - 2, 2, "\r\n") == 0)
+            command.erase(command.size() - 2, 1);
         std::string result;
         int code = 1;
         if (command.find('\0') != std::string::npos) {

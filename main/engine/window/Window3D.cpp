@@ -1206,10 +1206,13 @@ void Window3D::sendWorkspaceReadouts(long mask)
     const std::string ident = toglIdent();
     if (mask & PoseMask::Position) {
         kyrx::Point<double> p = viewPose->getPosition(PoseMask::CurrentPosition);
+        // The latitude and longitude follow where the scene has a
+        // geographic meaning; without one they would be y and x again.
         double lat, lon;
-        toLatLon(scene, p[0], p[1], lat, lon);
-        evalWords({"setWorkspaceLocation", ident,
-                   formatC("%.2f, %.2f, %.2f (%f, %f)", p[0], p[1], p[2], lat, lon)});
+        std::string location = formatC("%.2f, %.2f, %.2f", p[0], p[1], p[2]);
+        if (toLatLon(scene, p[0], p[1], lat, lon))
+            location += formatC(" (%f, %f)", lat, lon);
+        evalWords({"setWorkspaceLocation", ident, location});
         if (MainWindow::getInterfaceType() == 2)
             evalWords(latLonWords(scene, p[0], p[1], "\"", false));
     }

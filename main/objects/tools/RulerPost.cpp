@@ -46,6 +46,11 @@ int RulerPost::readFrom(std::FILE*)
     return 1;
 }
 
+std::string RulerPost::SaveXMLrefusal() const
+{
+    return "a ruler post read from a scene file would have no point to stand on";
+}
+
 double RulerPost::getTop() const
 {
     return point[2] < -1000 ? 0 : point[2] + 1000;

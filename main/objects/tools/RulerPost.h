@@ -28,6 +28,9 @@ public:
     int readFrom(std::FILE* file) override;
     /// Read only: there is no writer for its files.
     bool writesOwnFormat() const override { return false; }
+    /// A post read from a scene file has no point and shows nothing, so no
+    /// scene file brings a post back: saved and built scenes leave it out.
+    std::string SaveXMLrefusal() const override;
     void DrawLowRes(float detail, Window3D* window) override;
     int DrawHighRes(int pass, Window3D* window) override;
     void ShowInfo(unsigned* names, int count) override;

@@ -178,6 +178,22 @@ TEST(CommandConsoleProgram, GreetsAnswersAndSurvivesItsClients)
     EXPECT_NE(program.run.out.find("Connection from 127.0.0.1\n"), std::string::npos) << program.run.out;
 }
 
+// A Tcl client's socket ends its lines with a carriage return and a line
+// feed: the command runs as the line it ends, and its error, shown to the
+// user, holds no carriage return.
+TEST(CommandConsoleProgram, LinesEndedByCarriageReturnAndLineFeedRunAsTheLinesTheyEnd)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto client = program.connect();
+    ASSERT_TRUE(client) << program.run.err;
+    EXPECT_EQ(Program::ask(*client, "list a {b c}\r\n"), "0\na {b c}\n");
+    EXPECT_EQ(Program::ask(*client, "nosuchcommand 2\r\n"), "1\ninvalid command name \"nosuchcommand\"\n");
+    EXPECT_EQ(Program::ask(*client, "list [string first \\r $::errorInfo] [string first \\r [.bgerror.text get 1.0 end]]\n"),
+              "0\n-1 -1\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
 // A blocking client of the console in a thread of its own.
 class Talker {
 public:
@@ -517,10 +533,12 @@ TEST(KytimeProgram, ClockRunsInTheSceneTimeRange)
                                 "kytime multscale 4; cycle; cycle; cycle; set t [kytime get]; expr {$t >= 1300000020 && $t <= 1300000021}",
                                 "0\n1\n"},
                                {"kytime dontloop; kytime stop; kytime timescale 0.5; kytime get", "0\n1300000050.000000\n"},
-                               // Paused, the clock holds still across idle cycles; play sets the
-                               // speed but leaves it paused.
-                               {"cycle; cycle; kytime play; cycle; kytime get", "0\n1300000050.000000\n"},
-                               {"set KYtime", "0\n0.5\n"},
+                               // Paused, the clock holds still across idle cycles; play runs it
+                               // again at speed 1.
+                               {"cycle; cycle; kytime get", "0\n1300000050.000000\n"},
+                               {"kytime play; cycle; list [expr {[kytime get] > 1300000050}] [kytime timescale]",
+                                "0\n1 1.000000\n"},
+                               {"kytime stop; kytime timescale 0.5; cycle; set KYtime", "0\n0.5\n"},
                                {"kytime set 1300000060 2; cycle; kytime get", "0\n1300000060.000000\n"},
                                {"kytime timescale", "0\n2.000000\n"},
                                // Before the range: the end with repeat, the start without.

@@ -113,6 +113,47 @@ whenReady {
     EXPECT_EQ(a["post"], "1 0") << "the white post rises over the point, and nothing beside it";
 }
 
+// A post stands on the point the ruler was pressed on, which no scene file
+// brings back (a post read from one has no point and shows nothing): a
+// saved or built scene leaves it out and says so, and keeps the rest.
+TEST(ToolsProgram, ASavedOrBuiltSceneLeavesOutTheRulerPostsAndSaysSo)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFlatGrid(run);
+    run.write("kyronax/KyronaX.conf", helpers + R"(
+whenReady {
+    set w $toglPath(main)
+    ky loadobject [file join [pwd] g.tarn]
+    idles $w 6
+    takeFocus $w
+    lassign [at $w 530 640 0] x y
+    press $w r
+    event generate $w <ButtonPress> -button 1 -x $x -y $y -time 5000
+    event generate $w <ButtonRelease> -button 1 -x $x -y $y -time 5100
+    puts "objects=[llength [ky address list .Posable.Object]]"
+    puts "save=[catch {ky savescene [file join [pwd] saved.kyx] {}} m] $m"
+    set outfile [open built.kyx w]
+    puts "build=[catch {ky buildscene {}} m] $m"
+    close $outfile
+    ky exit
+    $w idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["objects"], "3") << "the grid, the post and the 3-D cursor\n" << run.out;
+    EXPECT_TRUE(std::regex_search(a["save"], std::regex(R"(^1 .*lacks objects that cannot be written: ruler__\S+ \(RulerPost\): )")))
+        << a["save"];
+    EXPECT_EQ(a["build"], "0 ");
+    EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(The scene being built lacks ruler__\S+ \(RulerPost\): )"))) << run.err;
+    for (const char* file : {"work/saved.kyx", "work/built.kyx"}) {
+        const std::string scene = run.read(file);
+        EXPECT_NE(scene.find("g.tarn"), std::string::npos) << file << "\n" << scene;
+        EXPECT_EQ(scene.find("RulerPost"), std::string::npos) << file << "\n" << scene;
+    }
+}
+
 // The widgets' cross lines pass over the middle of the view, drawn in front
 // of the scene; a press on them stands the post on the scene beneath, not
 // on the lines.

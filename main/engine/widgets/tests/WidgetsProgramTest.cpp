@@ -279,7 +279,8 @@ whenReady {
 )");
     ASSERT_EQ(run.run({"harbour.tarn"}, 90), 0) << run.out << run.err;
     auto said = namedLines(run.out, '=');
-    EXPECT_NE(said["location"].find(" ("), std::string::npos) << run.out;
+    // The harbour has no geographic reference: the view's x, y and z alone.
+    EXPECT_EQ(said["location"], "452600.00, 5712500.00, -13.73") << run.out;
     EXPECT_EQ(said["location fits"], "1") << said["location"];
     EXPECT_EQ(said["recording width"], said["width"] + " Recording") << "the window keeps its width";
     int w = 0, h = 0;

@@ -190,6 +190,57 @@ whenReady {
     }
 }
 
+// The status bar shows the read-outs the program fills in each start-up,
+// and only those: every field it shows has a text once the view is up and
+// the pointer has moved over the scene. The latitude and longitude come in
+// the navigation start-up from the pointer, with the depth under it, its
+// distance and its bearing; in the hb start-up from the view; in the others
+// not at all.
+TEST(ProgramStart, EveryStatusFieldOfEachStartUpShowsItsReadOut)
+{
+    REQUIRE_PROGRAM();
+    const struct {
+        const char* mode;
+        const char* fields;
+    } cases[] = {
+        {"", "Heading Location Pitch"},
+        {"-wall", "Heading Location Pitch"},
+        {"-nav", "Bearing Depth Distance Heading Location Pitch Pointer"},
+        {"-hb", "Heading Location Pitch View"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        run.ownDisplay = true;
+        writeFlatGrid(run);
+        run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    set w $toglPath(main)
+    for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    lassign [$w plotPoint world 550 650 0] x y
+    event generate $w <Motion> -x [expr {int($x)}] -y [expr {int($y)}]
+    # Each title and its field's text, read before any later event.
+    set fields {}
+    set empty {}
+    foreach title [winfo children .status] {
+        if {![string match .status.t* $title]} { continue }
+        set field .status.[string range $title 9 end]
+        lappend fields [string trimright [$title cget -text] :]
+        if {[string trim [$field cget -text]] eq ""} { lappend empty [$title cget -text] }
+    }
+    puts "fields=[lsort $fields]"
+    puts "empty=$empty"
+    ky exit
+}
+)" + std::string(noConsole));
+        std::vector<std::string> args = {"g.tarn"};
+        if (*c.mode) args.insert(args.begin(), c.mode);
+        ASSERT_EQ(run.run(args), 0) << c.mode << run.out << run.err;
+        auto said = namedLines(run.out, '=');
+        EXPECT_EQ(said["fields"], c.fields) << c.mode << run.out << run.err;
+        EXPECT_EQ(said["empty"], "") << c.mode << ": fields without a read-out\n" << run.out << run.err;
+    }
+}
+
 TEST(ProgramStart, TheHbStartUpFindsItsPictures)
 {
     REQUIRE_PROGRAM();
@@ -494,10 +545,19 @@ whenReady {
     puts "pause=[choose {Pause or Resume}]"
     puts "resume=[choose {Pause or Resume}]"
     puts "stop=[choose Stop]"
+    # A playback pauses and resumes from the menu as well: its next line
+    # waits for the resumption.
+    $mainWindow recorder play [file join [pwd] played.tcl]
+    puts "playback paused=$::paused"
+    puts "playback resumed=$::resumed"
+    puts "played=$::played [choose Stop]"
     puts "errors=[winfo exists .bgerror]"
     ky exit
 }
 )" + std::string(noConsole));
+    run.write("work/played.tcl", "#:0 [SESSION BEGUN]\n"
+                                 "set ::paused [choose {Pause or Resume}]; after 300 {set ::resumed [choose {Pause or Resume}]}\n"
+                                 "#:0.1\nset ::played [info exists ::resumed]\n");
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"idle stop", "0 {} 0 {}"},
@@ -505,6 +565,9 @@ whenReady {
         {"pause", "0 {} 5 {Recording paused}"},
         {"resume", "0 {} 1 {Recording}"},
         {"stop", "0 {} 0 {}"},
+        {"playback paused", "0 {} 6 {Playback paused}"},
+        {"playback resumed", "0 {} 2 {Playing}"},
+        {"played", "1 0 {} 0 {}"},
         {"errors", "0"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;

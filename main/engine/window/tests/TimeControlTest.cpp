@@ -76,12 +76,13 @@ TEST_F(Clock, SceneTimeIsOffsetPlusScaleTimesClockAndHoldsWhilePaused)
     advance(5);
     EXPECT_DOUBLE_EQ(sceneTime(), 1300000016.0);
 
-    // play sets the speed to 1 but leaves the clock paused.
+    // play runs it again at speed 1 from where it was held.
     ASSERT_EQ(run("kytime play"), TCL_OK);
-    advance(5);
-    EXPECT_DOUBLE_EQ(sceneTime(), 1300000016.0);
-    EXPECT_EQ(clock->isPaused(), 1);
+    EXPECT_EQ(clock->isPaused(), 0);
     EXPECT_DOUBLE_EQ(clock->getScale(), 1.0);
+    advance(5);
+    EXPECT_DOUBLE_EQ(sceneTime(), 1300000021.0);
+    run("kytime stop");
 
     // Recording a movie holds it as well.
     run("kytime set 1300000020 1");

@@ -115,7 +115,7 @@ TEST_F(WindowInput, IdleRunsOncePerRecordAndViewChangesSendReadouts)
     EXPECT_EQ(calls(), "") << "a scale change sends no read-out";
 
     send(ViewManager::viewChangedEvent(), 0, 0, 0, PoseMask::Position | PoseMask::Heading | PoseMask::Pitch);
-    EXPECT_EQ(calls(), "{setWorkspaceLocation {} {10.00, 20.00, 30.00 (20.000000, 10.000000)}} "
+    EXPECT_EQ(calls(), "{setWorkspaceLocation {} {10.00, 20.00, 30.00}} "
                        "{setWorkspaceHeading {} 270.00} {setWorkspacePitch {} 15.00}");
 }
 

@@ -643,7 +643,7 @@ TEST(WindowProgram, TheReadOutsShowTheViewFromTheStart)
         const char* pitch;
     };
     const Case cases[] = {
-        {"empty", {}, "0.00, 0.00, 0.00 (", "0.00"},
+        {"empty", {}, "0.00, 0.00, 0.00", "0.00"},
         {"grid", {"g.tarn"}, "515.00, 615.00, ", "20.00"},
     };
     for (const Case& c : cases) {
@@ -709,20 +709,23 @@ whenReady {
     EXPECT_NE(said.at("overview pitch"), "35.00") << "the overview's own pose differs from the main view's";
 }
 
-// In the navigation interface the pointer read-out tells where the pointer
-// meets the plane at height 0: in degrees where the scene has a
-// geographic meaning, as the scene's x and y where it has none.
-TEST(WindowProgram, ThePointerReadOutShowsDegreesOnlyForAGeoreferencedScene)
+// The location read-out gives the view's latitude and longitude after its
+// x, y and z, and the navigation interface's pointer read-out tells where
+// the pointer meets the plane at height 0: both in degrees where the scene
+// has a geographic meaning, and as the scene's x and y alone where it has
+// none (the location's latitude and longitude would be its y and x again).
+TEST(WindowProgram, TheReadOutsShowDegreesOnlyForAGeoreferencedScene)
 {
     REQUIRE_PROGRAM();
     const struct {
         const char* name;
         const char* reference;
-        const char* shown;
+        const char* location;
+        const char* pointer;
     } cases[] = {
-        {"no reference", "", R"(^51[45]\.\d\d, 61[45]\.\d\d$)"},
+        {"no reference", "", R"(^5\d\d\.\d\d, 6\d\d\.\d\d, -?\d+\.\d\d$)", R"(^51[45]\.\d\d, 61[45]\.\d\d$)"},
         {"UTM zone 19", "+proj=utm +zone=19 +datum=WGS84 +units=m +no_defs",
-         R"(^00`00'\d\d\.\d\d"N 073`29'\d\d\.\d\d"W$)"},
+         R"(^5\d\d\.\d\d, 6\d\d\.\d\d, -?\d+\.\d\d \(0\.00\d+, -73\.4\d+\)$)", R"(^00`00'\d\d\.\d\d"N 073`29'\d\d\.\d\d"W$)"},
     };
     for (const auto& c : cases) {
         ProgramRun run;
@@ -732,7 +735,10 @@ TEST(WindowProgram, ThePointerReadOutShowsDegreesOnlyForAGeoreferencedScene)
 whenReady {
     set w $toglPath(main)
     if {$reference ne ""} { ky projection setCurrent $reference }
+    # A step of the view sends its location in the scene's reference.
+    ky posable set Window.main z [expr {[ky posable get Window.main z] + 1}]
     for {set i 0} {$i < 5} {incr i} { $w idleCallBack; update }
+    puts "location=[.status.location cget -text]"
     lassign [$w plotPoint world 515 615 0] x y
     # The read-out is written while the event is handled: read it before
     # any event of the display's own pointer can come after it.
@@ -743,8 +749,9 @@ whenReady {
 )");
         ASSERT_EQ(run.run({"-nav", "g.tarn"}, 60), 0) << c.name << "\n" << run.out << run.err;
         const auto said = namedLines(run.out, '=');
-        ASSERT_TRUE(said.count("pointer")) << c.name << "\n" << run.out << run.err;
-        EXPECT_TRUE(std::regex_search(said.at("pointer"), std::regex(c.shown))) << c.name << ": " << said.at("pointer");
+        ASSERT_TRUE(said.count("location") && said.count("pointer")) << c.name << "\n" << run.out << run.err;
+        EXPECT_TRUE(std::regex_search(said.at("location"), std::regex(c.location))) << c.name << ": " << said.at("location");
+        EXPECT_TRUE(std::regex_search(said.at("pointer"), std::regex(c.pointer))) << c.name << ": " << said.at("pointer");
     }
 }
 
