@@ -210,7 +210,6 @@ void SceneClock::play()
 {
     scale = 1;
     offset = currentKYTime - sysTime;
-    paused = 0;
     if (useRealTime && setContinuousChange)
         setContinuousChange(false);
     useRealTime = 0;

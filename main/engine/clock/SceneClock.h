@@ -48,8 +48,6 @@ public:
     }
     /// Scales the speed keeping scene time where it is.
     void multiplyScale(double factor);
-    /// Runs the clock at the wall clock's speed from where it is, also when
-    /// it was held by stop or at a range end; leaves real-time mode.
     void play();
     void stop() { paused = 1; }
     void rev();

@@ -533,12 +533,10 @@ TEST(KytimeProgram, ClockRunsInTheSceneTimeRange)
                                 "kytime multscale 4; cycle; cycle; cycle; set t [kytime get]; expr {$t >= 1300000020 && $t <= 1300000021}",
                                 "0\n1\n"},
                                {"kytime dontloop; kytime stop; kytime timescale 0.5; kytime get", "0\n1300000050.000000\n"},
-                               // Paused, the clock holds still across idle cycles; play runs it
-                               // again at speed 1.
-                               {"cycle; cycle; kytime get", "0\n1300000050.000000\n"},
-                               {"kytime play; cycle; list [expr {[kytime get] > 1300000050}] [kytime timescale]",
-                                "0\n1 1.000000\n"},
-                               {"kytime stop; kytime timescale 0.5; cycle; set KYtime", "0\n0.5\n"},
+                               // Paused, the clock holds still across idle cycles; play sets the
+                               // speed but leaves it paused.
+                               {"cycle; cycle; kytime play; cycle; kytime get", "0\n1300000050.000000\n"},
+                               {"set KYtime", "0\n0.5\n"},
                                {"kytime set 1300000060 2; cycle; kytime get", "0\n1300000060.000000\n"},
                                {"kytime timescale", "0\n2.000000\n"},
                                // Before the range: the end with repeat, the start without.

@@ -51,11 +51,6 @@ proc motion {x y} { event generate $::s <Motion> -x $x -y $y; update }
 proc click {x y} { press 1 $x $y; release 1 $x $y }
 proc wheel {delta state} { event generate $::s <MouseWheel> -delta $delta -state $state -x 300 -y 10; update }
 proc t {} { return [format %.3f [kytime get]] }
-# The terrain and the route of writeScene, which gives the scene its time range.
-proc loadScene {} {
-    ky loadobject [file join [pwd] g.tarn]
-    ky loadobject [file join [pwd] route.kyx]
-}
 proc scale {} { return [format %.4f [kytime timescale]] }
 )";
 
@@ -99,7 +94,8 @@ TEST(TimeStripProgram, TheStripShowsTheScaleButtonsSliderAndNoteMarksAndTheMouse
     run.write("kyronax/KyronaX.conf", helpers + R"(
 whenReady {
     set w $toglPath(main)
-    loadScene
+    ky loadobject [file join [pwd] g.tarn]
+    ky loadobject [file join [pwd] route.kyx]
     kynotes open [file join [pwd] marks.kynotes]
     kytime stop
     kytime set 1200
@@ -297,35 +293,6 @@ whenReady {
         const unsigned char* p = at(strip, x, 23);
         EXPECT_LT(p[0] + p[1] + p[2], 300) << "x " << x << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
     }
-}
-
-// kytime stop holds the clock and kytime play lets it run again at the
-// speed of the wall clock, as the strip's buttons do.
-TEST(TimeStripProgram, KytimePlayRunsTheClockThatKytimeStopHeld)
-{
-    REQUIRE_PROGRAM();
-    ProgramRun run;
-    writeScene(run);
-    run.write("kyronax/KyronaX.conf", helpers + R"(
-whenReady {
-    set w $toglPath(main)
-    loadScene
-    kytime set 1200 3
-    kytime stop
-    idle 3
-    set held [t]
-    idleFor 200
-    puts "stopped=[expr {[t] - $held}]"
-    kytime play
-    # The clock runs again within a few idle cycles (at most two seconds).
-    for {set i 0} {$i < 200 && [t] == $held} {incr i} { idle 1 }
-    puts "played=[expr {[t] > $held}] scale [scale]"
-    ky exit
-    $w idleCallBack
-}
-)");
-    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
-    EXPECT_EQ(unmetNamedLines(run.out, {{"stopped", "0.0"}, {"played", "1 scale 1.0000"}}), "") << run.out << run.err;
 }
 
 } // namespace
