@@ -20,11 +20,6 @@ const unsigned searchesBeforeIndexing = 8;
 struct NameEntry {
     DottedAddress* first;
     int count;
-    /// The number freeChildName tries first for a child wanting the name:
-    /// every number from 2 up to it is held by a child (numberFreed lowers
-    /// it when one goes), so that many children of one name are numbered in
-    /// linear time.
-    int nextNumber = 2;
 };
 /// Each child name of a node to its entry.
 using NameIndex = std::unordered_map<std::string, NameEntry>;
@@ -174,12 +169,10 @@ bool DottedAddress::unlist(DottedAddress* child)
         NameIndex& index = nameIndexes()[this];
         auto entry = index.find(child->name);
         if (entry != index.end()) {
-            if (--entry->second.count <= 0) {
+            if (--entry->second.count <= 0)
                 index.erase(entry);
-                numberFreed(child->name);
-            } else if (entry->second.first == child) {
+            else if (entry->second.first == child)
                 reindexName(child->name);
-            }
         }
         if (moved && moved != child && moved->name != child->name) {
             entry = index.find(moved->name);
@@ -374,12 +367,10 @@ void DottedAddress::assumeName(const std::string& newName)
         NameIndex& index = nameIndexes()[holder];
         auto entry = index.find(oldName);
         if (entry != index.end()) {
-            if (--entry->second.count <= 0) {
+            if (--entry->second.count <= 0)
                 index.erase(entry);
-                holder->numberFreed(oldName);
-            } else if (entry->second.first == this) {
+            else if (entry->second.first == this)
                 holder->reindexName(oldName);
-            }
         }
         entry = index.find(name);
         if (entry == index.end()) {
@@ -389,71 +380,6 @@ void DottedAddress::assumeName(const std::string& newName)
             if (holder->positionOf(this) < holder->positionOf(entry->second.first)) entry->second.first = this;
         }
     }
-}
-
-namespace {
-
-/// N when the name is base + "_" + N, N a number from 2 on written without
-/// leading zeros; else 0.
-int numberAfter(const std::string& name, const std::string& base)
-{
-    if (name.size() < base.size() + 2 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '_') return 0;
-    const std::string digits = name.substr(base.size() + 1);
-    if (digits.size() > 9 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    const int number = std::stoi(digits);
-    return number >= 2 ? number : 0;
-}
-
-} // namespace
-
-std::string DottedAddress::freeChildName(const std::string& wanted, const DottedAddress* child,
-                                         const std::function<bool(const DottedAddress*)>& holds)
-{
-    const auto holding = [&holds](const DottedAddress* node) { return !holds || holds(node); };
-    // Whether a child other than the given one holds the name. The list is
-    // walked only where the first of the name does not answer.
-    const auto taken = [this, child, &holding](const std::string& candidate) {
-        DottedAddress* first = firstChildNamed(candidate);
-        if (!first) return false;
-        if (first != child && holding(first)) return true;
-        if (nameIndexed && first == child && nameIndexes()[this].at(candidate).count == 1) return false;
-        for (int i = 0; i < childCount(); ++i) {
-            DottedAddress* other = branches->children[i];
-            if (other && other != child && other->name == candidate && holding(other)) return true;
-        }
-        return false;
-    };
-    if (!taken(wanted)) return wanted;
-    // A child that has a numbered form of the name already keeps it.
-    if (child && numberAfter(child->name, wanted) && !taken(child->name)) return child->name;
-    const auto entry = [this, &wanted]() -> NameEntry* {
-        if (!nameIndexed) return nullptr;
-        NameIndex& index = nameIndexes()[this];
-        auto found = index.find(wanted);
-        return found == index.end() ? nullptr : &found->second;
-    };
-    NameEntry* hint = entry();
-    for (int number = hint ? hint->nextNumber : 2;; ++number) {
-        std::string candidate = wanted + "_" + std::to_string(number);
-        if (taken(candidate)) continue;
-        // Every number before this one is taken.
-        if ((hint = entry())) hint->nextNumber = number;
-        return candidate;
-    }
-}
-
-void DottedAddress::numberFreed(const std::string& leaving)
-{
-    if (!nameIndexed) return;
-    const size_t bar = leaving.rfind('_');
-    if (bar == std::string::npos || bar == 0) return;
-    const std::string base = leaving.substr(0, bar);
-    const int number = numberAfter(leaving, base);
-    if (!number) return;
-    NameIndex& index = nameIndexes()[this];
-    auto found = index.find(base);
-    if (found != index.end() && found->second.nextNumber > number) found->second.nextNumber = number;
 }
 
 void DottedAddress::holdStandIn(Addressable* standInItem)

@@ -406,9 +406,10 @@ int ObjectCollection::ReloadObject(Object* child, std::string* failure)
 
         if (old->fullReloadRequired()) {
             if (Object* fresh = LoadObject(old->GetFilename())) {
+                (void)fresh;
                 RemoveObject(old);
                 // Taken out by name, the old object is ours to dispose of.
-                fresh->supersede(old);
+                delete old;
                 break;
             }
             failed(reloadFailed);

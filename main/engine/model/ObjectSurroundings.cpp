@@ -163,7 +163,12 @@ void Object::setParent(ObjectCollection* collection)
 {
     DottedAddress* address = getAddress();
     DottedAddress* home = collection ? collection->getAddress() : nullptr;
-    if (address && home && address->getParent() != home) placeAddress(home, label);
+    if (address && home && address->getParent() != home) {
+        if (address->getParent())
+            address->reparent(home);
+        else
+            home->addChild(address);
+    }
     ObjectCollection* previous = parent;
     parent = collection;
     // A new parent replaces the coupling to the previous one, so that the
