@@ -5,6 +5,8 @@
 #include "utilities/Report.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -14,15 +16,75 @@ const int childGrowth = 5;
 /// makes the node's name index.
 const unsigned searchesBeforeIndexing = 8;
 
-/// A child name of a node: the first child of that name in list order and
-/// how many children have it, so that the last of a name leaves without a
-/// walk of the list.
-struct NameEntry {
-    DottedAddress* first;
-    int count;
+/// A node's children by the hash of their names: open addressing over
+/// pointers to the children themselves, so that an index costs a few
+/// pointers a child and copies no name. Every child of a name is found from
+/// the name's home slot, each stored under the name it has.
+struct NameIndex {
+    /// Null for an empty slot, removed() for one a child left.
+    std::vector<DottedAddress*> slots;
+    std::size_t live = 0;
+    std::size_t left = 0;
+    /// For a name that children were numbered after (name_2, name_3 ...),
+    /// the number freeChildName tries first: every number from 2 up to it
+    /// is held by a child (numberFreed lowers it when one goes), so that
+    /// many children of one name are numbered in linear time.
+    std::unordered_map<std::string, int> nextNumbers;
+
+    static DottedAddress* removed() { return reinterpret_cast<DottedAddress*>(std::uintptr_t(1)); }
+
+    std::size_t home(const std::string& name) const { return std::hash<std::string>()(name) & (slots.size() - 1); }
+
+    void add(DottedAddress* child)
+    {
+        // At most seven tenths full, counting the slots children left.
+        if (slots.empty() || (live + left + 1) * 10 > slots.size() * 7) rehash(live + 1);
+        std::size_t i = home(child->getName());
+        while (slots[i] && slots[i] != removed()) i = (i + 1) & (slots.size() - 1);
+        if (slots[i] == removed()) --left;
+        slots[i] = child;
+        ++live;
+    }
+
+    /// Takes out the child stored under the name (the one it had when it
+    /// was added); nothing when it is not there.
+    void remove(const DottedAddress* child, const std::string& storedUnder)
+    {
+        if (slots.empty()) return;
+        for (std::size_t i = home(storedUnder); slots[i]; i = (i + 1) & (slots.size() - 1))
+            if (slots[i] == child) {
+                slots[i] = removed();
+                --live;
+                ++left;
+                return;
+            }
+    }
+
+    template <class Visit> void eachNamed(const std::string& name, Visit visit) const
+    {
+        if (slots.empty()) return;
+        for (std::size_t i = home(name); slots[i]; i = (i + 1) & (slots.size() - 1))
+            if (slots[i] != removed() && slots[i]->getName() == name) visit(slots[i]);
+    }
+
+    bool holds(const std::string& name) const
+    {
+        bool found = false;
+        eachNamed(name, [&found](DottedAddress*) { found = true; });
+        return found;
+    }
+
+    void rehash(std::size_t children)
+    {
+        std::size_t size = 16;
+        while (size * 7 < children * 10 * 2) size *= 2;
+        std::vector<DottedAddress*> old(size, nullptr);
+        old.swap(slots);
+        live = left = 0;
+        for (DottedAddress* child : old)
+            if (child && child != removed()) add(child);
+    }
 };
-/// Each child name of a node to its entry.
-using NameIndex = std::unordered_map<std::string, NameEntry>;
 
 /// The name indexes of the nodes that have one. A node of many children
 /// that is never searched by name (a chart layer of thousands of features)
@@ -163,23 +225,13 @@ bool DottedAddress::unlist(DottedAddress* child)
     children[numChildren] = nullptr;
     if (moved && moved->firstHolder == this) moved->slot = gap;
     if (nameIndexed) {
-        // The last of the child's name leaves the index; otherwise the first
-        // of its name may now be a later one. The last child, moved into the
-        // gap, may now come before the first of its name.
+        // The first of a name is found by the places of those of the name,
+        // so only the child leaves; the last of a name frees its number.
         NameIndex& index = nameIndexes()[this];
-        auto entry = index.find(child->name);
-        if (entry != index.end()) {
-            if (--entry->second.count <= 0)
-                index.erase(entry);
-            else if (entry->second.first == child)
-                reindexName(child->name);
-        }
-        if (moved && moved != child && moved->name != child->name) {
-            entry = index.find(moved->name);
-            if (entry == index.end())
-                reindexName(moved->name);
-            else if (entry->second.first != moved && gap < positionOf(entry->second.first))
-                entry->second.first = moved;
+        index.remove(child, child->name);
+        if (!index.holds(child->name)) {
+            index.nextNumbers.erase(child->name);
+            numberFreed(child->name);
         }
     }
     return true;
@@ -191,9 +243,17 @@ DottedAddress* DottedAddress::firstChildNamed(const std::string& childName)
     if (!nameIndexed && !inDestructor && count > 0 && ++searchesByName > searchesBeforeIndexing)
         makeNameIndex();
     if (nameIndexed) {
-        NameIndex& index = nameIndexes()[this];
-        auto entry = index.find(childName);
-        return entry == index.end() ? nullptr : entry->second.first;
+        // The first in list order of those of the name.
+        DottedAddress* first = nullptr;
+        int firstAt = 0;
+        nameIndexes()[this].eachNamed(childName, [this, &first, &firstAt](DottedAddress* child) {
+            const int at = positionOf(child);
+            if (at >= 0 && (!first || at < firstAt)) {
+                first = child;
+                firstAt = at;
+            }
+        });
+        return first;
     }
     for (int i = 0; i < childCount(); ++i) {
         DottedAddress* child = branches->children[i];
@@ -205,32 +265,11 @@ DottedAddress* DottedAddress::firstChildNamed(const std::string& childName)
 void DottedAddress::makeNameIndex()
 {
     NameIndex& index = nameIndexes()[this];
-    index.clear();
-    index.reserve(childCount());
-    for (int i = 0; i < childCount(); ++i) {
-        DottedAddress* child = branches->children[i];
-        if (!child) continue;
-        auto made = index.emplace(child->name, NameEntry{child, 1});
-        if (!made.second) ++made.first->second.count;
-    }
+    index = NameIndex();
+    index.rehash(static_cast<std::size_t>(childCount()));
+    for (int i = 0; i < childCount(); ++i)
+        if (DottedAddress* child = branches->children[i]) index.add(child);
     nameIndexed = true;
-}
-
-void DottedAddress::reindexName(const std::string& childName)
-{
-    NameIndex& index = nameIndexes()[this];
-    int count = 0;
-    DottedAddress* first = nullptr;
-    for (int i = 0; i < childCount(); ++i) {
-        DottedAddress* child = branches->children[i];
-        if (!child || child->name != childName) continue;
-        if (!first) first = child;
-        ++count;
-    }
-    if (first)
-        index[childName] = NameEntry{first, count};
-    else
-        index.erase(childName);
 }
 
 void DottedAddress::dropNameIndex()
@@ -297,11 +336,7 @@ DottedAddress* DottedAddress::addChild(DottedAddress* child)
     }
     own.numChildren = position + 1;
     own.children[position] = child;
-    // Last in the list: the first of its name only when it is the only one.
-    if (nameIndexed) {
-        auto made = nameIndexes()[this].emplace(child->name, NameEntry{child, 1});
-        if (!made.second) ++made.first->second.count;
-    }
+    if (nameIndexed) nameIndexes()[this].add(child);
     child->noteHolder(this);
     if (child->firstHolder == this) child->slot = position;
     if (!child->parent) {
@@ -365,21 +400,83 @@ void DottedAddress::assumeName(const std::string& newName)
     for (DottedAddress* holder : holders) {
         if (!holder->nameIndexed) continue;
         NameIndex& index = nameIndexes()[holder];
-        auto entry = index.find(oldName);
-        if (entry != index.end()) {
-            if (--entry->second.count <= 0)
-                index.erase(entry);
-            else if (entry->second.first == this)
-                holder->reindexName(oldName);
+        index.remove(this, oldName);
+        if (!index.holds(oldName)) {
+            index.nextNumbers.erase(oldName);
+            holder->numberFreed(oldName);
         }
-        entry = index.find(name);
-        if (entry == index.end()) {
-            index.emplace(name, NameEntry{this, 1});
-        } else {
-            ++entry->second.count;
-            if (holder->positionOf(this) < holder->positionOf(entry->second.first)) entry->second.first = this;
-        }
+        index.add(this);
     }
+}
+
+namespace {
+
+/// N when the name is base + "_" + N, N a number from 2 on written without
+/// leading zeros; else 0.
+int numberAfter(const std::string& name, const std::string& base)
+{
+    if (name.size() < base.size() + 2 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '_') return 0;
+    const std::string digits = name.substr(base.size() + 1);
+    if (digits.size() > 9 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int number = std::stoi(digits);
+    return number >= 2 ? number : 0;
+}
+
+} // namespace
+
+std::string DottedAddress::freeChildName(const std::string& wanted, const DottedAddress* child,
+                                         const std::function<bool(const DottedAddress*)>& holds)
+{
+    const auto holding = [&holds](const DottedAddress* node) { return !holds || holds(node); };
+    // Whether a child other than the given one holds the name. The list is
+    // walked only where the first of the name does not answer.
+    const auto taken = [this, child, &holding](const std::string& candidate) {
+        DottedAddress* first = firstChildNamed(candidate);
+        if (!first) return false;
+        if (first != child && holding(first)) return true;
+        if (nameIndexed) {
+            bool other = false;
+            nameIndexes()[this].eachNamed(candidate, [child, &holding, &other](DottedAddress* named) {
+                if (named != child && holding(named)) other = true;
+            });
+            return other;
+        }
+        for (int i = 0; i < childCount(); ++i) {
+            DottedAddress* other = branches->children[i];
+            if (other && other != child && other->name == candidate && holding(other)) return true;
+        }
+        return false;
+    };
+    if (!taken(wanted)) return wanted;
+    // A child that has a numbered form of the name already keeps it.
+    if (child && numberAfter(child->name, wanted) && !taken(child->name)) return child->name;
+    int number = 2;
+    if (nameIndexed) {
+        NameIndex& index = nameIndexes()[this];
+        auto hint = index.nextNumbers.find(wanted);
+        if (hint != index.nextNumbers.end()) number = hint->second;
+    }
+    for (;; ++number) {
+        std::string candidate = wanted + "_" + std::to_string(number);
+        if (taken(candidate)) continue;
+        // Every number before this one is taken.
+        if (nameIndexed) nameIndexes()[this].nextNumbers[wanted] = number;
+        return candidate;
+    }
+}
+
+void DottedAddress::numberFreed(const std::string& leaving)
+{
+    if (!nameIndexed) return;
+    const size_t bar = leaving.rfind('_');
+    if (bar == std::string::npos || bar == 0) return;
+    const std::string base = leaving.substr(0, bar);
+    const int number = numberAfter(leaving, base);
+    if (!number) return;
+    NameIndex& index = nameIndexes()[this];
+    auto found = index.nextNumbers.find(base);
+    if (found != index.nextNumbers.end() && found->second > number) found->second = number;
 }
 
 void DottedAddress::holdStandIn(Addressable* standInItem)

@@ -2,6 +2,7 @@
 #define KYRX_UTILITIES_DOTTEDADDRESS_H
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,13 @@ public:
     void reparent(DottedAddress* newParent);
     void invalidateFullAddress();
     void assumeName(const std::string& newName);
+    /// A name that no child of this node but the given one holds (every
+    /// child that has a name holds it, or those that holds answers true
+    /// for): the wanted name when it is free, else a numbered form of it
+    /// (the wanted name followed by "_2", "_3" and so on) that the given
+    /// child has already, else the first of them that is free.
+    std::string freeChildName(const std::string& wanted, const DottedAddress* child,
+                              const std::function<bool(const DottedAddress*)>& holds = {});
 
     /// Binds the item (the present one is unbound); the node stays alive.
     void assumeItem(Addressable* newItem);
@@ -120,10 +128,10 @@ private:
     /// by a walk of the list.
     DottedAddress* firstChildNamed(const std::string& childName);
     void makeNameIndex();
-    /// Sets the index entry of the name to the first child that has it and
-    /// the count of those that have it, or takes the entry out when none has.
-    void reindexName(const std::string& childName);
     void dropNameIndex();
+    /// A child name that no child has any more: when it is a numbered form
+    /// of a name (base_N), freeChildName tries N first again for the base.
+    void numberFreed(const std::string& leaving);
     DottedAddress* anyDepth(const std::string& rest, std::vector<DottedAddress*>* results);
     bool isSelfOrAncestor(const DottedAddress* node) const;
     /// The child's place in this node's list, or -1 when not listed.

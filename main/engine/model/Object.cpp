@@ -543,10 +543,14 @@ bool Object::SetLabel(const std::string& newLabel)
     Persistence::SetLabel(newLabel);
     SanitizeLabel();
     if (!posable) return false;
-    if (hadLabel && address && !label.empty())
-        address->assumeName(label);
-    else
+    if (hadLabel && address && !label.empty()) {
+        if (DottedAddress* home = address->getParent())
+            placeAddress(home, label);
+        else
+            address->assumeName(label);
+    } else {
         registerLabel();
+    }
     return true;
 }
 
@@ -555,15 +559,28 @@ void Object::registerLabel()
     SanitizeLabel();
     if (!posable) return;
     posable->publishName(label);
-    DottedAddress* address = getAddress();
-    if (!address) return;
-    DottedAddress* home = nullptr;
-    if (parent)
-        home = parent->getAddress();
-    else
-        home = ObjectNeighborhood;
-    if (home && address->getParent() != home) address->reparent(home);
+    if (!getAddress()) return;
+    placeAddress(parent ? parent->getAddress() : ObjectNeighborhood, label);
     initializingLabel();
+}
+
+void Object::placeAddress(DottedAddress* home, const std::string& wanted)
+{
+    DottedAddress* address = getAddress();
+    if (!address || !home) return;
+    // An object deleted and not yet swept lets a newcomer have its name.
+    const auto holds = [](const DottedAddress* node) {
+        auto* pose = dynamic_cast<PosableStateBase*>(node->getItem());
+        auto* object = pose ? dynamic_cast<Object*>(pose->getUser()) : nullptr;
+        return !object || !object->IsGarbage();
+    };
+    const std::string name = home->freeChildName(wanted.empty() ? address->getName() : wanted, address, holds);
+    if (!name.empty() && name != address->getName()) address->assumeName(name);
+    if (address->getParent() == home) return;
+    if (address->getParent())
+        address->reparent(home);
+    else
+        home->addChild(address);
 }
 
 void Object::initializingLabel() {}
@@ -574,7 +591,20 @@ void Object::replace(Object* old)
 {
     if (!old || old == this) return;
     id = old->GetId();
+    supersede(old);
+}
+
+void Object::supersede(Object* old)
+{
+    if (!old || old == this) return;
+    DottedAddress* address = getAddress();
+    DottedAddress* oldAddress = old->getAddress();
+    DottedAddress* home = address ? address->getParent() : nullptr;
+    const bool sameHome = oldAddress && home && oldAddress->getParent() == home;
+    const std::string oldName = oldAddress ? oldAddress->getName() : std::string();
     delete old;
+    // This object's address keeps the home alive.
+    if (sameHome && getAddress() == address) placeAddress(home, oldName);
 }
 
 std::string Object::getClassName()

@@ -149,6 +149,10 @@ public:
     /// Gives the pose its address under the label, hung below the parent
     /// collection (or the object neighbourhood).
     virtual void registerLabel();
+    /// Hangs the pose's address under home, named wanted (the label, else
+    /// the name it has, when empty) or, when another child of home has that
+    /// name, the first free of wanted_2, wanted_3 and so on.
+    void placeAddress(DottedAddress* home, const std::string& wanted);
     virtual void initializeAs(const std::string& name);
     /// The common keywords: 0 go on, 1 error, -1 end of the keyword part.
     virtual int processField(int keyword, char** fields);
@@ -176,6 +180,10 @@ public:
     }
     /// The object takes over the identity of old, which is destroyed.
     void replace(Object* old);
+    /// Destroys old, whose place this object takes: when both addresses hang
+    /// under the same node, this one takes the old one's name if no other
+    /// child has it then (a reloaded object keeps its address).
+    void supersede(Object* old);
 
     /// The suffix of the file name with its dot, else "." + the registry
     /// extension.

@@ -406,10 +406,9 @@ int ObjectCollection::ReloadObject(Object* child, std::string* failure)
 
         if (old->fullReloadRequired()) {
             if (Object* fresh = LoadObject(old->GetFilename())) {
-                (void)fresh;
                 RemoveObject(old);
                 // Taken out by name, the old object is ours to dispose of.
-                delete old;
+                fresh->supersede(old);
                 break;
             }
             failed(reloadFailed);

@@ -163,12 +163,7 @@ void Object::setParent(ObjectCollection* collection)
 {
     DottedAddress* address = getAddress();
     DottedAddress* home = collection ? collection->getAddress() : nullptr;
-    if (address && home && address->getParent() != home) {
-        if (address->getParent())
-            address->reparent(home);
-        else
-            home->addChild(address);
-    }
+    if (address && home && address->getParent() != home) placeAddress(home, label);
     ObjectCollection* previous = parent;
     parent = collection;
     // A new parent replaces the coupling to the previous one, so that the

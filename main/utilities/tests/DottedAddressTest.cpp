@@ -273,6 +273,54 @@ TEST_F(AddressTree, ExactLookupFollowsTheFirstNameUnlessCollecting)
     EXPECT_EQ(first, getRootAddress()->find("T.twin"));
 }
 
+// A free child name is the wanted one unless another child has it, then the
+// first free of wanted_2, wanted_3 ...: alike in a list walked and in one
+// indexed by name, and in the indexed one many children of one name are
+// numbered one after another.
+TEST_F(AddressTree, AFreeChildNameIsTheWantedOneOrTheFirstFreeNumberedOne)
+{
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "walked");
+        DottedAddress* list = node(top, indexed ? "indexed" : "walked");
+        DottedAddress* own = node(list, "own");
+        node(list, "twin");
+        node(list, "twin_2");
+        DottedAddress* loose = new DottedAddress(nullptr, "loose");
+        if (indexed)
+            for (int i = 0; i < 10; ++i) list->find("nothing");
+        EXPECT_EQ("own", list->freeChildName("own", own)) << "its own name";
+        EXPECT_EQ("own_2", list->freeChildName("own", loose)) << "another's name";
+        EXPECT_EQ("new", list->freeChildName("new", loose));
+        EXPECT_EQ("twin_3", list->freeChildName("twin", loose)) << "twin_2 is taken";
+        EXPECT_EQ("twin_2_2", list->freeChildName("twin_2", loose));
+        // A second child of a name already held by one is numbered too.
+        DottedAddress* again = node(list, "own");
+        EXPECT_EQ("own_2", list->freeChildName("own", again));
+        EXPECT_EQ("own_2", list->freeChildName("own", own)) << "the first of two is not alone either";
+        delete loose;
+    }
+    DottedAddress* many = node(top, "many");
+    for (int i = 0; i < 10; ++i) many->find("nothing");
+    for (int i = 0; i < 50; ++i) {
+        DottedAddress* child = new DottedAddress(nullptr, "x");
+        child->assumeName(many->freeChildName("x", child));
+        many->addChild(child);
+    }
+    EXPECT_EQ(50, many->getNumChildren());
+    EXPECT_EQ("x", many->getChild(0)->getName());
+    EXPECT_EQ("x_50", many->getChild(49)->getName());
+    // A number given up, by a child that goes or is renamed, is free again.
+    delete many->find("x_10");
+    many->find("x_20")->assumeName("y");
+    DottedAddress* loose = new DottedAddress(nullptr, "loose");
+    EXPECT_EQ("x_10", many->freeChildName("x", loose));
+    EXPECT_EQ("y_2", many->freeChildName("y", loose));
+    many->addChild(loose);
+    loose->assumeName("x_10");
+    EXPECT_EQ("x_20", many->freeChildName("x", nullptr));
+    EXPECT_EQ("x_10", many->freeChildName("x", loose)) << "a child keeps the number it has";
+}
+
 /// The children of the name in list order, found by walking the list.
 std::vector<DottedAddress*> childrenNamed(DottedAddress* list, const std::string& name)
 {

@@ -542,14 +542,24 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
-// An object's attribute words answer by its index as by its address, each
-// object's own, though two objects share a label.
-TEST(WindowProgram, AttributeWordsAnswerByIndexForEachObjectOfALabel)
+// Objects that share a label each have an address of their own: the first
+// keeps the label, the others take it with "_2", "_3" and so on, in the
+// order they come, in each collection apart. Each one's Attributes entry of
+// the object list opens its own panel, its attribute words answer by its
+// index as by its address, and it keeps its address when it is reloaded
+// and when another of its label goes; an object loaded once the label is
+// free again takes the bare label.
+TEST(WindowProgram, ObjectsOfOneLabelEachHaveTheirOwnAddressAndAttributePanel)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
+    run.ownDisplay = true;
     writeGrid(run);
-    run.write("work/twins.kyx", "<KY><Object filename='g.tarn' label='twin'/><Object filename='g.tarn' label='twin'/></KY>");
+    run.write("work/twins.kyx", "<KY><Object filename='g.tarn' label='twin'/><Object filename='g.tarn' label='twin'/>"
+                                "<Object filename='g.tarn' label='twin'/>"
+                                "<Object type='ObjectCollection' label='group'><Object filename='g.tarn' label='twin'/>"
+                                "</Object></KY>");
+    run.write("work/one.kyx", "<KY><Object filename='g.tarn' label='twin'/></KY>");
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 proc ids {} {
     set tree $::objframe.objects.listframe.objTree
@@ -559,19 +569,62 @@ proc ids {} {
     }
     return $out
 }
+proc names {} {
+    set out {}
+    foreach id [ids] { lappend out [ky tellObject $id getName] }
+    return $out
+}
+proc panelFromList {id} {
+    set tree $::objframe.objects.listframe.objTree
+    set m [kyMenuName Tarn]
+    destroy $m
+    $tree see obj$id
+    update
+    lassign [$tree bbox obj$id] x y
+    event generate $tree <Button-3> -x [expr {$x + 5}] -y [expr {$y + 3}] -rootx 0 -rooty 0
+    update
+    $m invoke [$m index Attributes]
+    $m unpost
+    update
+    set out {}
+    foreach p [winfo children .] {
+        if {[string match .attributes* $p]} {
+            lappend out "[wm title $p] [$p.rows.e[ky tellObject $id attribute index wireframe] get]"
+            destroy $p
+        }
+    }
+    return $out
+}
 whenReady {
     ky loadobject [file join [pwd] twins.kyx]
     update
-    lassign [ids] first second
+    lassign [ids] first second third
     ky tellObject $second wireframe 1
+    puts "names=[names] [ky tellObject group.twin getName]"
     puts "byIndex=[answer [list ky tellObject $second attribute value wireframe]] [answer [list ky tellObject $first attribute value wireframe]]"
+    puts "panel=[panelFromList $second]"
+    ky reloadobject $second
+    update
+    puts "reloaded=[names]"
+    ky deleteobject $first
+    set w $toglPath(main)
+    for {set i 0} {$i < 3} {incr i} { $w idleCallBack; update }
+    puts "left=[names]"
+    ky loadobject [file join [pwd] one.kyx]
+    update
+    puts "again=[names]"
     ky exit
 }
 )");
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
+        {"names", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.group.twin"},
         {"byIndex", "0 {1} 0 {0}"},
+        {"panel", "{Attributes: .Posable.Object.twin_2 1}"},
+        {"reloaded", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3"},
+        {"left", ".Posable.Object.twin_2 .Posable.Object.twin_3"},
+        {"again", ".Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.twin"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
