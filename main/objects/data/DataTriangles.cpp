@@ -170,22 +170,9 @@ int DataTriangles::readFrom(std::FILE* file)
         // Records left out for a number no float holds leave no entry:
         // the record read goes to the next one.
         const int kept = static_cast<int>(triangles.size());
-        if (!f) {
-            reportError(formatC("Short file.  Truncated number of records to %d", kept));
-            break;
-        }
-        if (std::strcmp(f[0], "NEW") != 0) {
-            reportError("Expected NEW, but got " + std::string(f[0]) + formatC(".  Truncated number of records to %d", kept));
-            break;
-        }
-        const char* countText = getNumFields() > 1 ? f[1] : "";
-        const long count = parseLong(countText);
-        if (count <= 0 || count > INT_MAX) {
-            reportError("Expected a number of points for the current record, but got a nonsense value of " +
-                        std::string(countText) + formatC(".  Truncated number of records to %d", kept));
-            break;
-        }
-        const int points = static_cast<int>(std::min<long>(count, recordsLeftInFile()));
+        // A count from the file is held to the point lines the file can hold.
+        const int points = recordPointCount(f, kept);
+        if (points == 0) break;
         try {
             triangles.emplace_back(new TriangleRecord(points, colorMode));
         } catch (const std::bad_alloc&) {

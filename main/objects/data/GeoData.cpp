@@ -689,6 +689,26 @@ long GeoData::recordsLeftInFile(int bytesPerRecord) const
     return left > 0 ? left / bytesPerRecord + 1 : 0;
 }
 
+int GeoData::recordPointCount(char** f, int kept)
+{
+    if (!f) {
+        reportError(formatC("Short file.  Truncated number of records to %d", kept));
+        return 0;
+    }
+    if (std::strcmp(f[0], "NEW") != 0) {
+        reportError("Expected NEW, but got " + std::string(f[0]) + formatC(".  Truncated number of records to %d", kept));
+        return 0;
+    }
+    const char* countText = getNumFields() > 1 ? f[1] : "";
+    const long count = parseLong(countText);
+    if (count <= 0 || count > INT_MAX) {
+        reportError("Expected a number of points for the current record, but got a nonsense value of " +
+                    std::string(countText) + formatC(".  Truncated number of records to %d", kept));
+        return 0;
+    }
+    return static_cast<int>(std::min<long>(count, recordsLeftInFile()));
+}
+
 void GeoData::insertRecord(unsigned index)
 {
     const int n = numRecords;

@@ -230,6 +230,11 @@ protected:
     /// The number of records the file can still hold from where it is read
     /// (each needs at least a line of two bytes), for sizes read from files.
     long recordsLeftInFile(int bytesPerRecord = 2) const;
+    /// The point count of a record's "NEW <count>" line f (null at the end
+    /// of the file), held to the point lines the file can still hold; 0
+    /// after reporting why the records end there, `kept` being the count of
+    /// records read before it.
+    int recordPointCount(char** f, int kept);
     /// Reading flags of the data attributes cleared after the body.
     void clearReadingFlags();
 
