@@ -175,11 +175,17 @@ bool Gps::yearFits(bool freshDate)
     return true;
 }
 
-bool Gps::decodeTime(bool freshDate)
+bool Gps::timeOfDayValid() const
 {
     if (!std::isfinite(timeOfDay) || timeOfDay < 0.0 || timeOfDay >= 240000.0) return false;
     const DayTime time(timeOfDay);
-    if (time.minutes >= 60 || time.seconds >= 61.0) return false;
+    return time.minutes < 60 && time.seconds < 61.0;
+}
+
+bool Gps::decodeTime(bool freshDate)
+{
+    if (!timeOfDayValid()) return false;
+    const DayTime time(timeOfDay);
     if (!yearFits(freshDate)) return false;
     TimePieces pieces(NAN);
     pieces.setYearMonthDay(year, month - 1, day);
@@ -264,13 +270,24 @@ void Gps::dateFromIgnoredRmc(char* sentence)
     if (takeRmcDate(rmcDateText) != 1) timeOfDay = was[0];
 }
 
-bool Gps::takeOwnDate(bool withTimeOfDay)
+bool Gps::takeOwnDate(bool withTimeOfDay, const int (&before)[3])
 {
     if (!dateInRange()) return false;
+    const int knownBefore = dateKnown;
+    const double datedBefore = datedSecondOfDay;
     dateKnown = 1;
     ownDateGiven();
     datedSecondOfDay = NAN;
-    decodeTime(true);
+    if (!decodeTime(true) && timeOfDayValid()) {
+        // A date the year window refuses leaves the one known before; the
+        // sentence still counts as read.
+        year = before[0];
+        month = before[1];
+        day = before[2];
+        dateKnown = knownBefore;
+        datedSecondOfDay = datedBefore;
+        return true;
+    }
     // A date without a time of day is the date of the next time of day,
     // whatever it is.
     if (!withTimeOfDay) datedSecondOfDay = NAN;
@@ -386,7 +403,7 @@ int Gps::process(char* sentence)
         }
         break;
     case ZDA:
-        if (n <= 3 || wasFieldEmpty(0) || !takeOwnDate(true)) {
+        if (n <= 3 || wasFieldEmpty(0) || !takeOwnDate(true, date)) {
             timeOfDay = was[0];
             keepDate();
             r = -1;
@@ -439,7 +456,7 @@ int Gps::process(char* sentence)
             year = dateNumber / 10000;
             month = (dateNumber % 10000) / 100;
             day = dateNumber % 100;
-            if (!wasFieldEmpty(2) && takeOwnDate(true)) break;
+            if (!wasFieldEmpty(2) && takeOwnDate(true, date)) break;
         }
         timeOfDay = was[0];
         keepDate();
@@ -455,7 +472,7 @@ int Gps::process(char* sentence)
             month = m;
             day = d;
             year = y;
-            if (takeOwnDate(false)) return DATE;
+            if (takeOwnDate(false, date)) return DATE;
         }
         keepDate();
         return -1;

@@ -69,6 +69,8 @@ private:
     /// when the date or time is out of range or the year outside the
     /// plausible window.
     bool decodeTime(bool freshDate);
+    /// Whether the time of day is one (hhmmss.ss within a day).
+    bool timeOfDayValid() const;
     /// Whether the year lies in the plausible window, widening or moving
     /// the window as the dates given so far say.
     bool yearFits(bool freshDate);
@@ -84,8 +86,9 @@ private:
     /// Takes the date now in day, month and year that a ZDA, TT or "$Date"
     /// sentence gave (withTimeOfDay: with the time of day in timeOfDay),
     /// and decodes the time; false, and nothing taken, for a date out of
-    /// range.
-    bool takeOwnDate(bool withTimeOfDay);
+    /// range. A date the year window refuses puts back the date known
+    /// before (before: its year, month and day) and answers true.
+    bool takeOwnDate(bool withTimeOfDay, const int (&before)[3]);
     /// Notes that a ZDA, TT or "$Date" sentence gave the date.
     void ownDateGiven();
     /// Degrees and minutes (ddmm.mmmm) as decimal degrees; false for an

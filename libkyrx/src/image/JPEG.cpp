@@ -180,11 +180,6 @@ Info JPEG::GetInfo() const
     return info;
 }
 
-unsigned JPEG::Orientation() const
-{
-    return JPEG_ReadContext(path_, false).Orientation();
-}
-
 Raster<Pixel<L8>>::Ptr JPEG::LoadL8() const
 {
     JPEG_ReadContext context(path_, false);

@@ -20,9 +20,6 @@ public:
     /// and output colour space: "L8" for grey files, "RGB8" for colour
     /// files, "CMYK8" for CMYK and YCCK files.
     Info GetInfo() const;
-    /// The EXIF orientation of a photo (1 to 8, TIFF's numbering; 1 as
-    /// stored, also for a file without one).
-    unsigned Orientation() const;
 
     /// Grey files only ("Not a grayscale image: <path>").
     Raster<Pixel<L8>>::Ptr LoadL8() const;

@@ -279,6 +279,24 @@ TEST(Gps, ARefusedRmcDateLeavesTheDateKnownBefore)
     }
 }
 
+// A stray date of the receiver's own (ZDA, TT or "$Date") that the year
+// window refuses leaves the date known before it: the GGA fixes after it
+// are dated as before.
+TEST(Gps, ARefusedOwnDateLeavesTheDateKnownBefore)
+{
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    for (const char* stray : {"$GPZDA,101502,04,07,2080,00,00", "$GPTT,10A,20800704,101502", "$Date,07-04-2080"}) {
+        SCOPED_TRACE(stray);
+        Receiver gps;
+        gps.feed("$GPZDA,101500,04,07,2010,00,00");
+        gps.feed("$GPZDA,101501,04,07,2010,00,00");
+        gps.feed("$GPGGA,101502" + gga);
+        gps.feed(stray);
+        gps.feed("$GPGGA,101503" + gga);
+        EXPECT_DOUBLE_EQ(epoch(2010, 7, 4, 10, 15, 3), gps.tickTime());
+    }
+}
+
 // Dates across a midnight follow the time of day, whatever gave the
 // date: a GGA just past midnight after the last ZDA of the day before
 // lies on the next day, a late GGA of the day before after the first ZDA

@@ -413,8 +413,7 @@ void TextureScreen::adjustSize(boost::shared_ptr<TextureMap>& handle)
 
 bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const boost::filesystem::path& path)
 {
-    const std::string e = lowerExtension(path);
-    if (e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld") {
+    if (ImageMap::isWorldFile(path)) {
         bool opened = false;
         const WorldFile world = WorldFile::read(path, &opened);
         if (opened) {
