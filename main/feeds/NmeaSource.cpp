@@ -53,6 +53,17 @@ bool isSentenceForm(const char* text, std::size_t length)
     return i >= 4 && (i == length || text[i] == ',' || text[i] == '*');
 }
 
+// Whether the two hex digits after the star (before end) are the XOR of
+// the characters from `from` up to the star.
+bool sumMatches(const char* from, const char* star, const char* end)
+{
+    const int high = star + 1 < end ? hexDigit(star[1]) : -1;
+    const int low = star + 2 < end ? hexDigit(star[2]) : -1;
+    unsigned char sum = 0;
+    for (const char* c = from; c < star; ++c) sum ^= static_cast<unsigned char>(*c);
+    return high >= 0 && low >= 0 && sum == static_cast<unsigned char>(high * 16 + low);
+}
+
 // Whether a tag block's text (between its backslashes) has no "*hh"
 // checksum or one that matches the characters before it.
 bool checksumMatches(const char* text, std::size_t length)
@@ -60,11 +71,7 @@ bool checksumMatches(const char* text, std::size_t length)
     const char* star = static_cast<const char*>(std::memchr(text, '*', length));
     if (!star) return true;
     const char* end = text + length;
-    if (end - star != 3) return false;
-    const int high = hexDigit(star[1]), low = hexDigit(star[2]);
-    unsigned char sum = 0;
-    for (const char* c = text; c < star; ++c) sum ^= static_cast<unsigned char>(*c);
-    return high >= 0 && low >= 0 && sum == static_cast<unsigned char>(high * 16 + low);
+    return end - star == 3 && sumMatches(text, star, end);
 }
 
 } // namespace
@@ -562,11 +569,7 @@ void NmeaSource::handleSentence(char* sentence, std::size_t length)
     char* star = static_cast<char*>(std::memchr(sentence, '*', length));
     bool good = true;
     if (star && sentence[0] != '@') {
-        int high = star + 1 < sentence + length ? hexDigit(star[1]) : -1;
-        int low = star + 2 < sentence + length ? hexDigit(star[2]) : -1;
-        unsigned char sum = 0;
-        for (const char* c = sentence + 1; c < star; ++c) sum ^= static_cast<unsigned char>(*c);
-        if (high < 0 || low < 0 || sum != static_cast<unsigned char>(high * 16 + low)) {
+        if (!sumMatches(sentence + 1, star, sentence + length)) {
             good = false;
             ++badChecksums;
             faults.report("checksum", Severity::Warning,

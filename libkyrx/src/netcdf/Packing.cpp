@@ -93,6 +93,8 @@ Packing::Packing(const Var& var) : Packing()
             (std::string(name) == "valid_min" ? lowest_ : highest_) = Stored(att.As<double>(0));
         }
     }
+    lowestFloat_ = asFloat(lowest_);
+    highestFloat_ = asFloat(highest_);
     for (const char* name : {"scale_factor", "add_offset"}) {
         const Att att = var.GetAtt(name);
         if (!att || att.IsText() || att.NumVals() < 1) continue;
@@ -111,7 +113,7 @@ bool Packing::IsEmpty(float stored) const
     if (range_ > 0 && stored < 0) return IsEmpty(Stored(static_cast<double>(stored)));
     // A float read of the variable holds each mark, and each bound, as a
     // float.
-    return !std::isfinite(stored) || stored < asFloat(lowest_) || stored > asFloat(highest_) ||
+    return !std::isfinite(stored) || stored < lowestFloat_ || stored > highestFloat_ ||
         std::any_of(marks_.begin(), marks_.end(), [stored](double mark) { return static_cast<float>(mark) == stored; });
 }
 

@@ -3,6 +3,7 @@
 
 #include "kyrx/netcdf/Var.h"
 
+#include <limits>
 #include <vector>
 
 namespace kyrx {
@@ -61,6 +62,9 @@ private:
     double range_; ///< 2^bits of an unsigned variable's type, else 0
     double lowest_;  ///< the least valid stored value (-infinity: no bound)
     double highest_; ///< the greatest valid stored value (infinity: none)
+    /// The two bounds as floats, for a float read of the variable.
+    float lowestFloat_ = -std::numeric_limits<float>::infinity();
+    float highestFloat_ = std::numeric_limits<float>::infinity();
     bool packed_;
 };
 

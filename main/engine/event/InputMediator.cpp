@@ -277,7 +277,7 @@ int InputMediator::offer(unsigned code, InputInfo* info)
     const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
     // A break goes on past the interactors that end with it (answering
     // -1), so that it ends every one of them, and counts as taken.
-    const bool isBreak = code == EventCode::Break;
+    const bool isBreak = EventCode::sameEvent(code, EventCode::Break);
     bool ended = false;
     while (result == 0 && walk.current) {
         InteractorList* node = walk.current;

@@ -376,14 +376,11 @@ std::vector<unsigned char> unpacked5551(const unsigned char* from, int w, int h)
 // colour rounded to five bits, alpha set from one half up.
 void pack5551(const unsigned char* from, std::size_t count, unsigned char* to)
 {
+    const kyrx::RGBA5_5_5_1 format;
     for (std::size_t i = 0; i < count; ++i, from += 4, to += 2) {
-        unsigned v = 0;
-        for (int k = 0; k < 3; ++k)
-            v |= static_cast<unsigned>(from[k] / 255.0f * 31.0f + 0.5f) << (11 - 5 * k);
-        if (from[3] >= 128)
-            v |= 1u;
-        const std::uint16_t word = static_cast<std::uint16_t>(v);
-        std::memcpy(to, &word, 2);
+        kyrx::RGBA5_5_5_1::Components packed;
+        format.SetColor(packed, kyrx::Color(from[0] / 255.0f, from[1] / 255.0f, from[2] / 255.0f, from[3] / 255.0f));
+        std::memcpy(to, &packed[0], 2);
     }
 }
 

@@ -175,7 +175,6 @@ private:
     float anchorOffset[3];
     boost::shared_ptr<VesselHistory> vesselHistory;
     VesselSnapshotNode* lastSnapshot;
-    /// The GPS fixes seen and the scene time the predictor was last fed.
 };
 
 #endif
