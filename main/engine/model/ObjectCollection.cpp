@@ -346,10 +346,9 @@ void ObjectCollection::registerLabel()
     Object::registerLabel();
     DottedAddress* home = getAddress();
     if (!home) return;
-    // Named as each would be when added now: two of one label apart.
     forEachChild([home](Object* child) {
         DottedAddress* node = child->getAddress();
-        if (node && node->getParent() != home) child->placeAddress(home, child->GetLabel());
+        if (node && node->getParent() != home) node->reparent(home);
     });
 }
 
