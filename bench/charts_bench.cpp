@@ -184,8 +184,10 @@ double gdalRead(const fs::path& path, long* features = nullptr)
 // The Tcl that answers how many of the cell's layers and features the object
 // list holds, read from the list itself, which takes in no waiting
 // announcement.
+// Counts the layers and features the object list holds, asking the list as
+// its user would (which makes the rows of closed layers).
 const char* const listedScript = "proc listed {} {\n"
-                                 "    set tree ::kyObjectTree\n"
+                                 "    set tree $::objframe.objects.listframe.objTree\n"
                                  "    set layers [$tree children [lindex [$tree children {}] 0]]\n"
                                  "    set features 0\n"
                                  "    foreach l $layers { incr features [llength [$tree children $l]] }\n"
@@ -199,6 +201,7 @@ struct ProgramFigures {
     double listFull = 0;   // from `ky loadobject` to the object list holding the cell
     double memory = 0;     // resident memory the load and the object list add
     double withFrame = 0;  // the same with the first frame
+    double allRows = 0;    // the same with every layer's rows made
     long layers = 0, features = 0;
 };
 
@@ -209,9 +212,10 @@ struct ProgramFigures {
 // it, and then the idle cycles until the object list has taken in every
 // announcement. The second reads the resident memory the load adds with the
 // object list filled (before any frame), and with the first frame, as the
-// first run would meet them without its frame in between. Both write their
-// figures themselves (microseconds, bytes); after them the second reads how
-// many layers and features of the cell the object list holds.
+// first run would meet them without its frame in between; then it asks the
+// list how many layers and features of the cell it holds, which makes the
+// rows of the layers the list shows closed, and reads the memory again.
+// Both write their figures themselves (microseconds, bytes).
 // One run of the program: its `measure`, once the main view is made, runs
 // `before`, `ky loadobject` of the cell and `after`; `procs` are more of
 // the run's procedures. Answers what the run wrote into the file.
@@ -252,15 +256,17 @@ bool programLoad(const std::string& program, const fs::path& cell, ProgramFigure
                                        "    set m1 [mem]\n"
                                        "    $::toglPath(main) render\n"
                                        "    set m2 [mem]\n"
+                                       "    set counts [listed]\n"
+                                       "    set m3 [mem]\n"
                                        "    set f [open memory.txt w]\n"
-                                       "    puts $f \"[expr {$m1 - $m0}] [expr {$m2 - $m0}] [listed]\"\n"
+                                       "    puts $f \"[expr {$m1 - $m0}] [expr {$m2 - $m0}] [expr {$m3 - $m0}] $counts\"\n"
                                        "    close $f\n"
                                        "    ky exit\n",
                                        "", "memory.txt");
     std::istringstream times(timing), bytes(memory);
     double load = 0, first = 0, full = 0;
     if (!(times >> load >> first >> full)) return false;
-    if (!(bytes >> out.memory >> out.withFrame >> out.layers >> out.features)) return false;
+    if (!(bytes >> out.memory >> out.withFrame >> out.allRows >> out.layers >> out.features)) return false;
     out.load = load / 1e6;
     out.firstFrame = first / 1e6;
     out.listFull = full / 1e6;
@@ -462,7 +468,7 @@ int main(int argc, char** argv)
     struct Side {
         Side(const std::string& n, const std::string& p) : name(n), program(p) {}
         std::string name, program;
-        std::vector<double> loads, frames, firstFrames, listFulls, memories, withFrames;
+        std::vector<double> loads, frames, firstFrames, listFulls, memories, withFrames, allRows;
         long layers = 0, kept = 0;
     };
     std::vector<Side> sides{Side("this build", program)};
@@ -485,6 +491,7 @@ int main(int argc, char** argv)
                 side.listFulls.push_back(figures.listFull);
                 side.memories.push_back(figures.memory);
                 side.withFrames.push_back(figures.withFrame);
+                side.allRows.push_back(figures.allRows);
                 side.layers = figures.layers;
                 side.kept = figures.features;
             }
@@ -515,10 +522,10 @@ int main(int argc, char** argv)
         // object list holds them); GDAL holds every feature it read.
         const double perKept = side.kept > 0 ? static_cast<double>(side.kept) : static_cast<double>(read);
         std::printf("\nresident memory per kept feature, %s: the program %.0f B after the load and the object "
-                    "list, %.0f B with the first frame (%ld features kept in %ld layers and listed); GDAL holding "
-                    "every feature %.0f B\n",
-                    side.name.c_str(), median(side.memories) / perKept, median(side.withFrames) / perKept, side.kept,
-                    side.layers, gdalHeld);
+                    "list, %.0f B with the first frame, %.0f B with every layer opened in the list as well (%ld "
+                    "features kept in %ld layers and listed); GDAL holding every feature %.0f B\n",
+                    side.name.c_str(), median(side.memories) / perKept, median(side.withFrames) / perKept,
+                    median(side.allRows) / perKept, side.kept, side.layers, gdalHeld);
     }
     std::printf("medians of %d runs%s; load average %s before, %s after\n", runs,
                 sides.size() > 1 ? ", the two builds one after the other in each run, taking turns at going first" : "", loadBefore.c_str(),

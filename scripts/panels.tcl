@@ -174,7 +174,7 @@ proc kyObjectListUpdate {{most {}}} {
     set removed 0
     foreach {change where parent id label class} $changes {
         if {$change eq "remove"} {
-            if {[$tree exists obj$id]} { $tree delete obj$id }
+            kyObjectListRemove $tree obj$id
             set lastParent {}
             set removed 1
             continue
@@ -187,10 +187,14 @@ proc kyObjectListUpdate {{most {}}} {
             set lastParent $parent
         }
         if {$change eq "adds"} {
-            kyObjectListInsert $tree $parentItem $where $id
+            set objects $id
+            set n $label
         } else {
-            kyObjectListInsert $tree $parentItem $where [list $id $label $class]
+            set objects [list $id $label $class]
+            set n 1
         }
+        if {$parentItem ne {} && [kyObjectListHold $tree $parentItem $where $objects $n]} { continue }
+        kyObjectListInsert $tree $parentItem $where $objects
     }
     if {$removed} { kyObjectsGone }
     return [expr {[llength $kyObjectListChanges] > 0}]
@@ -224,13 +228,144 @@ proc kyObjectsGone {} {
     pathPlanForgetGone
 }
 
+# A parent that comes to hold more than kyObjectListOpenMost children (a
+# chart's layer of thousands of features) is shown closed, and the rows of
+# its children not yet in the list wait, as the text they were announced in,
+# until it is opened or the list is asked about one of them: a row costs
+# the list some 350 bytes, the text some 30. While they wait the parent has
+# one row below it, kyObjectListWaitRow, so that it can be opened.
+# kyObjectListHeld(item) holds the children {id label class ...} waiting
+# under the item. An object announced again is taken out and put in anew,
+# waiting or not: one waiting whose row is there when the rows are made was
+# announced again since, and waits no more; kyObjectListGone(obj<id>) holds
+# those taken out while waiting. An item whose waiting rows have been made,
+# kyObjectListShown(item), is not closed again.
+set kyObjectListOpenMost 200
+array set kyObjectListHeld {}
+array set kyObjectListGone {}
+array set kyObjectListShown {}
+
+proc kyObjectListWaitRow {parentItem} { return kyWaiting$parentItem }
+
+# Takes the announcement of count children {id label class ...} under the
+# item into its waiting children where it has them or now comes to hold
+# more than kyObjectListOpenMost. Answers whether it did.
+proc kyObjectListHold {tree parentItem where objects count} {
+    global kyObjectListHeld kyObjectListGone kyObjectListOpenMost kyObjectListShown
+    if {$where ne "end" || [info exists kyObjectListShown($parentItem)]} {
+        kyObjectListShowHeld $tree $parentItem
+        return 0
+    }
+    if {![info exists kyObjectListHeld($parentItem)]} {
+        if {$count + [llength [$tree children $parentItem]] <= $kyObjectListOpenMost} { return 0 }
+        set kyObjectListHeld($parentItem) {}
+        $tree item $parentItem -open 0
+        $tree insert $parentItem end -id [kyObjectListWaitRow $parentItem] -text ...
+    }
+    set gone [array size kyObjectListGone]
+    foreach {id label class} $objects {
+        # Taken out while it waited and now announced again: the rows that
+        # wait are made first, so that it comes once, as announced last.
+        if {$gone && [info exists kyObjectListGone(obj$id)]} {
+            kyObjectListShowAllHeld $tree
+            return 0
+        }
+        if {[$tree exists obj$id]} { $tree delete obj$id }
+    }
+    append kyObjectListHeld($parentItem) " " $objects
+    return 1
+}
+
+# Makes the rows of the item's waiting children.
+proc kyObjectListShowHeld {tree parentItem} {
+    global kyObjectListHeld kyObjectListGone kyObjectListShown
+    if {![info exists kyObjectListHeld($parentItem)]} { return }
+    set objects $kyObjectListHeld($parentItem)
+    unset kyObjectListHeld($parentItem)
+    if {[$tree exists [kyObjectListWaitRow $parentItem]]} { $tree delete [kyObjectListWaitRow $parentItem] }
+    if {![$tree exists $parentItem]} { return }
+    set kyObjectListShown($parentItem) 1
+    set kept {}
+    set gone [array size kyObjectListGone]
+    foreach {id label class} $objects {
+        if {[$tree exists obj$id] || ($gone && [info exists kyObjectListGone(obj$id)])} { continue }
+        lappend kept $id $label $class
+    }
+    kyObjectListInsert $tree $parentItem end $kept
+    if {![array size kyObjectListHeld]} { array unset kyObjectListGone }
+}
+
+proc kyObjectListShowAllHeld {tree} {
+    foreach parentItem [array names ::kyObjectListHeld] { kyObjectListShowHeld $tree $parentItem }
+}
+
+# Takes the item out of the list: its row, or, where it is a waiting child,
+# its place among them.
+proc kyObjectListRemove {tree item} {
+    global kyObjectListHeld kyObjectListGone kyObjectListShown
+    # A row there may have been announced while it also waited.
+    if {[array size kyObjectListHeld]} { set kyObjectListGone($item) 1 }
+    if {![$tree exists $item]} { return }
+    $tree delete $item
+    # The waiting children of the rows it took with it go with them.
+    foreach parentItem [array names kyObjectListHeld] {
+        if {![$tree exists $parentItem]} { unset kyObjectListHeld($parentItem) }
+    }
+    foreach parentItem [array names kyObjectListShown] {
+        if {![$tree exists $parentItem]} { unset kyObjectListShown($parentItem) }
+    }
+    if {![array size kyObjectListHeld]} { array unset kyObjectListGone }
+}
+
+# Makes the waiting rows a command of the list names: the children of the
+# item it asks for or opens, or, for a command that names an item the list
+# does not hold, every waiting row.
+proc kyObjectListShowNamed {args} {
+    global kyObjectListHeld
+    set tree ::kyObjectTree
+    set word [lindex $args 0]
+    switch -- $word {
+        children {
+            set item [lindex $args 1]
+            if {$item eq {} || [$tree exists $item]} {
+                kyObjectListShowHeld $tree $item
+                return
+            }
+        }
+        item {
+            set item [lindex $args 1]
+            if {[info exists kyObjectListHeld($item)]} {
+                foreach {option value} [lrange $args 2 end] {
+                    if {$option eq "-open" && [string is true -strict $value]} {
+                        kyObjectListShowHeld $tree $item
+                        return
+                    }
+                }
+                return
+            }
+        }
+        bbox - delete - detach - exists - focus - index - move - next - parent - prev - see - selection - set - tag {}
+        default { return }
+    }
+    foreach words [lrange $args 1 end] {
+        if {[catch {llength $words}]} { continue }
+        foreach item $words {
+            if {[string match obj* $item] && ![$tree exists $item]} {
+                kyObjectListShowAllHeld $tree
+                return
+            }
+        }
+    }
+}
+
 # Makes the tree widget the object list: its command takes in the waiting
-# announcements before it answers, so whatever asks the list finds every
-# object announced so far.
+# announcements before it answers, and makes the waiting rows it is asked
+# about, so whatever asks the list finds every object announced so far.
 proc kyObjectListMake {tree} {
     rename $tree ::kyObjectTree
     proc ::$tree {args} {
         kyObjectListUpdate
+        if {[array size ::kyObjectListHeld]} { kyObjectListShowNamed {*}$args }
         tailcall ::kyObjectTree {*}$args
     }
 }

@@ -603,18 +603,18 @@ whenReady {
     addobj end 1 7 again S57_object
     puts "untouched=[llength [::kyObjectTree children {}]]"
     update idletasks
-    set applied [walk ::kyObjectTree {}]
+    set applied [walk $tree {}]
     puts "cell=[llength [lindex $applied 0 2]] [lrange [lindex $applied 0 2] 0 3] [lindex $applied 0 2 end]"
     puts "other=[lindex $applied 1]"
     addobj end root 4000 late Tarn
     removeobj 3000
     puts "asked=[lrange [$tree children {}] 0 end]"
-    for {set i 5000} {$i < 7500} {incr i} { addobj end 4000 $i "more $i" S57_object }
-    set untouched [llength [::kyObjectTree children obj4000]]
+    for {set i 5000} {$i < 7500} {incr i} { addobj end root $i "more $i" S57_object }
+    set untouched [llength [::kyObjectTree children {}]]
     after idle {set ::cycled 1}
     vwait ::cycled
-    set cycle [::kyObjectTree children obj4000]
-    puts "taken=$untouched [llength $cycle] [lindex $cycle end] [llength [$tree children obj4000]]"
+    set cycle [::kyObjectTree children {}]
+    puts "taken=$untouched [llength $cycle] [lindex $cycle end] [llength [$tree children {}]]"
     ky exit
 }
 )tcl" + std::string(noConsole));
@@ -626,7 +626,7 @@ whenReady {
         << run.out;
     EXPECT_NE(run.out.find("other=other Tarn {{moved S57_object {}}}\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("asked=obj1 obj4000\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("taken=0 500 obj5499 2500\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("taken=2 502 obj5499 2502\n"), std::string::npos) << run.out;
 }
 
 // Announcements of many children at once are taken in as the same
@@ -650,27 +650,89 @@ whenReady {
     addobjs 2 [lrange $objects 600 end] 600
     puts "taken=[llength [::kyObjectTree children obj2]]"
     update idletasks
-    set trees [walk ::kyObjectTree {}]
+    set trees [walk $objframe.objects.listframe.objTree {}]
     puts "same=[expr {[lindex $trees 0 2] eq [lindex $trees 1 2]}] [llength [lindex $trees 1 2]] [lindex $trees 1 2 end]"
     # Behind 300 announcements waiting, an idle cycle takes 200 more, as
     # one by one.
-    addobj end root 3 behind S57
-    for {set i 4000} {$i < 4299} {incr i} { addobj end 3 $i "first $i" S57_object }
+    for {set i 4000} {$i < 4300} {incr i} { addobj end root $i "first $i" S57_object }
     set objects {}
     for {set i 5000} {$i < 7100} {incr i} { lappend objects $i "then $i" S57_object }
-    addobjs 3 $objects 2100
-    set untouched [::kyObjectTree exists obj3]
+    addobjs root $objects 2100
+    set untouched [::kyObjectTree exists obj4000]
     after idle {set ::cycled 1}
     vwait ::cycled
-    set order [::kyObjectTree children obj3]
-    puts "paced=$untouched [llength $order] [lindex $order 298] [lindex $order 299] [lindex $order end] [llength [$objframe.objects.listframe.objTree children obj3]]"
+    set order [::kyObjectTree children {}]
+    puts "paced=$untouched [llength $order] [lindex $order 301] [lindex $order 302] [lindex $order end] [llength [$objframe.objects.listframe.objTree children {}]]"
     ky exit
 }
 )tcl" + std::string(noConsole));
     ASSERT_EQ(run.run({}), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("taken=0\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("same=1 1200 {feature {1209}} S57_object {}\n"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.out.find("paced=0 499 obj4298 obj5000 obj5199 2399\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("paced=0 502 obj4299 obj5000 obj5199 2402\n"), std::string::npos) << run.out << run.err;
+}
+
+// A parent of more than two hundred children is listed closed, one row
+// below it, and its children's rows are made when it is opened or the list
+// is asked about them; meanwhile a child taken out, or announced again
+// elsewhere or in the same place, comes as it would have come at once, and
+// a parent taken out leaves nothing waiting.
+TEST(ProgramStart, AParentOfManyChildrenIsListedClosedUntilItsRowsAreAskedFor)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"tcl(
+proc many {parent from to} {
+    set objects {}
+    for {set i $from} {$i < $to} {incr i} { lappend objects $i "feature $i" S57_object }
+    addobjs $parent $objects [expr {$to - $from}]
+}
+whenReady {
+    set tree $objframe.objects.listframe.objTree
+    addobj end root 1 layer S57
+    addobj end root 2 few S57
+    many 1 10 1010
+    for {set i 2000} {$i < 2200} {incr i} { addobj end 2 $i "one $i" S57_object }
+    kyObjectListUpdate
+    puts "closed=[::kyObjectTree item obj1 -open] [llength [::kyObjectTree children obj1]] [::kyObjectTree item obj2 -open] [llength [::kyObjectTree children obj2]]"
+    puts "asked=[$tree item obj1 -text] [llength [::kyObjectTree children obj1]]"
+    removeobj 15
+    addobj end root 20 moved S57_object
+    addobj end 1 1500 late S57_object
+    kyObjectListUpdate
+    $tree item obj1 -open 1
+    set rows [::kyObjectTree children obj1]
+    puts "opened=[::kyObjectTree item obj1 -open] [llength $rows] [lrange $rows 0 5] [lindex $rows end] {[::kyObjectTree parent obj20]} [::kyObjectTree exists obj15]"
+    addobj end 1 1600 after S57_object
+    kyObjectListUpdate
+    puts "stays=[::kyObjectTree item obj1 -open] [llength [::kyObjectTree children obj1]]"
+    addobj end root 3 other S57
+    many 3 3000 3300
+    addobj end root 4 gone S57
+    many 4 4000 4300
+    kyObjectListUpdate
+    removeobj 4
+    kyObjectListUpdate
+    puts "named=[$tree exists obj3100] [llength [::kyObjectTree children obj3]] [$tree exists obj4100] [array size ::kyObjectListHeld]"
+    addobj end root 5 again S57
+    many 5 5000 5300
+    removeobj 5050
+    addobj end 5 5050 back S57_object
+    set rows [$tree children obj5]
+    puts "back=[llength $rows] [lindex $rows end] [$tree item obj5050 -text]"
+    ky exit
+}
+)tcl" + std::string(noConsole));
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"closed", "0 1 1 200"},
+        {"asked", "layer 1"},
+        {"opened", "1 999 obj10 obj11 obj12 obj13 obj14 obj16 obj1500 {} 0"},
+        {"stays", "1 1000"},
+        {"named", "1 300 0 0"},
+        {"back", "300 obj5050 back"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
 TEST(ProgramStart, RecordedSessionsKeepInteractionAndLeaveOutIdleAndRecorderWords)

@@ -392,8 +392,9 @@ void writeBeacons(ProgramRun& run, const std::string& name, int n)
 
 // The object list takes a large cell's rows in over the idle cycles after
 // `ky loadobject`, a share in each, while the cell's features answer by
-// their addresses at once; a cell deleted while its rows still wait, or
-// before any came, leaves no row behind. The view's own idle loop is
+// their addresses at once; a layer of many features is listed closed, its
+// rows made when asked for. A cell deleted while its rows still wait, or
+// before any came, leaves no row behind and nothing waiting. The view's own idle loop is
 // stopped, so that which cycle runs when does not rest on timing.
 TEST(ChartProgram, TheObjectListTakesACellsRowsInOverIdleCyclesAndForgetsADeletedCell)
 {
@@ -437,11 +438,13 @@ whenReady {
     set feature [lindex [ky address list $layer] end]
     puts "at once [expr {[rows] - $before}] waiting [waiting] [ky tellObject $feature objectType]"
     cycle
-    puts "one cycle [expr {[rows] - $before}]"
-    drain
     set item [lindex [::kyObjectTree children {}] end]
     set layerItem [lindex [::kyObjectTree children $item] 0]
-    puts "all [expr {[rows] - $before}] layer [llength [::kyObjectTree children $layerItem]]"
+    puts "one cycle [expr {[rows] - $before}] open [::kyObjectTree item $layerItem -open]"
+    drain
+    puts "drained [expr {[rows] - $before}]"
+    set features [[tree] children $layerItem]
+    puts "all [expr {[rows] - $before}] layer [llength $features]"
     puts "labels [::kyObjectTree item $item -text] [::kyObjectTree item $layerItem -text] [::kyObjectTree item [lindex [::kyObjectTree children $layerItem] end] -text] [lindex [split $feature .] end]"
     set listed [rows]
 
@@ -456,7 +459,7 @@ whenReady {
     delete $w $third
     puts "deleted at once with [waiting] waiting"
     drain
-    puts "after the third [expr {[rows] - $listed}] [catch {ky tellObject $third objectType}]"
+    puts "after the third [expr {[rows] - $listed}] [catch {ky tellObject $third objectType}] [array size ::kyObjectListHeld]"
     puts "running [ky ping] [[tree] exists $item]"
     ky exit
     $w idleCallBack
@@ -467,8 +470,11 @@ proc tree {} { return $::objframe.objects.listframe.objTree }
     // Nothing of the cell is in the list when `ky loadobject` returns, and
     // its last feature answers by its address.
     EXPECT_NE(run.out.find("at once 0 waiting 2502 S57_beacon\n"), std::string::npos) << run.out;
-    // The first cycle takes the cell, its layer and 498 of its features.
-    EXPECT_NE(run.out.find("one cycle 500\n"), std::string::npos) << run.out;
+    // The first cycle takes the cell, its layer and 498 of its features;
+    // the layer is listed closed, its features' rows waiting until the list
+    // is asked for them.
+    EXPECT_NE(run.out.find("one cycle 3 open 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("drained 3\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("all 2502 layer 2500\n"), std::string::npos) << run.out;
     const std::string labels = run.out.substr(run.out.find("labels ") + 7);
     std::istringstream words(labels.substr(0, labels.find('\n')));
@@ -481,7 +487,7 @@ proc tree {} { return $::objframe.objects.listframe.objTree }
     EXPECT_NE(run.out.find("deleted with 2002 waiting\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("after the second 0 1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("deleted at once with 2502 waiting\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("after the third 0 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after the third 0 1 0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("running pong 1\n"), std::string::npos) << run.out;
 }
 
