@@ -28,6 +28,15 @@ WorldFile WorldFile::parse(const std::string& text)
     return w;
 }
 
+std::string WorldFile::fault() const
+{
+    if (count < 6)
+        return "holds " + std::to_string(count < 0 ? 0 : count) + " of its six numbers";
+    if (rotationX() != 0 || rotationY() != 0)
+        return "turns its picture (its rotation terms are not 0)";
+    return std::string();
+}
+
 WorldFile WorldFile::read(std::FILE* file)
 {
     std::string text(worldFileLimit, '\0');

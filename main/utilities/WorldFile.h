@@ -29,6 +29,9 @@ struct WorldFile {
     /// rotation terms are not used.
     double cornerX() const { return numbers[4] - numbers[0] / 2; }
     double cornerY() const { return numbers[5] - numbers[3] / 2; }
+    /// Why the numbers cannot place a picture ("holds 4 of its six
+    /// numbers", "turns its picture ..."); empty when they can.
+    std::string fault() const;
 
     /// Reads the numbers from the text (any white space between them, the
     /// "C" locale whatever the user's).

@@ -137,13 +137,6 @@ bool Placement(boost::filesystem::path const& path, double transform[6])
     return true;
 }
 
-bool NoData(boost::filesystem::path const& path, double& value)
-{
-    TiffErrorSink errors;
-    TiffPtr tiff = Open(path, errors);
-    return tiff && NoData(tiff.get(), value);
-}
-
 bool NoData(TIFF* tiff, double& value)
 {
     char const* text = nullptr;

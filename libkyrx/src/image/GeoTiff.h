@@ -21,10 +21,9 @@ namespace GeoTiff {
 /// untouched, for a file that is no TIFF or has no placement of its own.
 bool Placement(boost::filesystem::path const& path, double transform[6]);
 
-/// The value the file's GDAL_NODATA tag gives its empty cells ("nan" and
-/// the like as NaN); false when the file has none or it is no number.
-bool NoData(boost::filesystem::path const& path, double& value);
-/// The same of a file open in libtiff.
+/// The value the GDAL_NODATA tag of a file open in libtiff gives its empty
+/// cells ("nan" and the like as NaN); false when the file has none or it is
+/// no number.
 bool NoData(TIFF* tiff, double& value);
 
 } // namespace GeoTiff

@@ -5,6 +5,7 @@
 #include "kyrx/image/JPEG_ReadContext.h"
 #include "kyrx/image/JPEG_WriteContext.h"
 #include "kyrx/image/Orientation.h"
+#include "kyrx/image/PictureSizeLimit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,12 @@ Raster<Pixel<RGBA8>>::Ptr DecodeRGBA(JPEG_ReadContext& context, boost::filesyste
     context.Start(inks ? JCS_CMYK : JCS_EXT_RGBA);
     const std::uint32_t width = context.info.output_width, height = context.info.output_height;
     const unsigned orientation = context.Orientation();
+    // A photo held otherwise than stored is decoded as stored and copied
+    // turned, both held at once: its pixels count twice against the limit
+    // (as a turned TIFF's do), before anything is laid out for them.
+    const bool turned = orientation != 1;
+    if (turned)
+        PictureSizeLimit::Require(path, width, height, 2 * sizeof(Pixel<RGBA8>), 0);
     if (known) {
         if (TransposedBy(orientation))
             known(height, width);
@@ -128,7 +135,6 @@ Raster<Pixel<RGBA8>>::Ptr DecodeRGBA(JPEG_ReadContext& context, boost::filesyste
             known(width, height);
     }
     // A photo held otherwise than stored is told whole once it is turned.
-    const bool turned = orientation != 1;
     const LinesDone told = turned ? LinesDone() : lines;
     Raster<Pixel<RGBA8>>::Ptr raster;
     try {

@@ -4,12 +4,12 @@
 #include "engine/texture/Cache.h"
 #include "engine/texture/TextureScene.h"
 #include "utilities/CLocale.h"
+#include "utilities/FileExtension.h"
 #include "utilities/RGBAPicture.h"
 #include "utilities/WorldFile.h"
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
-#include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
@@ -664,42 +664,15 @@ unsigned ImageMap::pixelType() const
     return colorFormat == 2 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_BYTE;
 }
 
-namespace {
-
-// The extension in small letters.
-std::string lowered(const boost::filesystem::path& file)
-{
-    std::string e = file.extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e;
-}
-
-// An extension written in small letters, in the letters of `like`: in
-// capitals where `like` is in capitals (DOS and Windows tools name a
-// picture and its world file so).
-std::string inLettersOf(const boost::filesystem::path& like, const char* extension)
-{
-    const std::string e = like.extension().string();
-    const bool capitals = std::any_of(e.begin(), e.end(), [](unsigned char c) { return std::isupper(c); }) &&
-        std::none_of(e.begin(), e.end(), [](unsigned char c) { return std::islower(c); });
-    std::string out(extension);
-    if (capitals)
-        std::transform(out.begin(), out.end(), out.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
-} // namespace
-
 bool ImageMap::isWorldFile(const boost::filesystem::path& file)
 {
-    const std::string e = lowered(file);
+    const std::string e = lowerExtension(file);
     return e == ".jgw" || e == ".tfw" || e == ".pgw" || e == ".wld";
 }
 
 boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& file)
 {
-    const std::string e = lowered(file);
+    const std::string e = lowerExtension(file);
     const char* replacement = e == ".jgw" ? ".jpg" : e == ".tfw" ? ".tif"
         : e == ".pgw"                                            ? ".png"
                                                                  : nullptr;
@@ -709,16 +682,16 @@ boost::filesystem::path ImageMap::imageFileOf(const boost::filesystem::path& fil
         // picture of the name that is there (else the TIFF).
         const std::string stem = name.substr(0, name.size() - 4);
         for (const char* extension : {".tif", ".tiff", ".jpg", ".jpeg", ".png"}) {
-            const std::string picture = stem + inLettersOf(file, extension);
+            const std::string picture = stem + extensionInLettersOf(file, extension);
             boost::system::error_code failed;
             if (boost::filesystem::is_regular_file(picture, failed))
                 return boost::filesystem::path(picture);
         }
-        return boost::filesystem::path(stem + inLettersOf(file, ".tif"));
+        return boost::filesystem::path(stem + extensionInLettersOf(file, ".tif"));
     }
     if (!replacement)
         return file;
-    return boost::filesystem::path(name.substr(0, name.size() - 4) + inLettersOf(file, replacement));
+    return boost::filesystem::path(name.substr(0, name.size() - 4) + extensionInLettersOf(file, replacement));
 }
 
 void ImageMap::Init()
@@ -769,20 +742,13 @@ void ImageMap::InitDims()
     raster.GetSize(file.c_str(), width, height, PKR_AUTODETECT);
 }
 
-std::string ImageMap::worldFileFault(int read, double rotationX, double rotationY)
-{
-    if (read < 6) return "holds " + std::to_string(read < 0 ? 0 : read) + " of its six numbers";
-    if (rotationX != 0 || rotationY != 0) return "turns its picture (its rotation terms are not 0)";
-    return std::string();
-}
-
 bool ImageMap::readWorldFile()
 {
     if (Open(boost::filesystem::path()) != 0)
         return false;
     const WorldFile world = WorldFile::read(GetReadFile());
     Close();
-    const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
+    const std::string fault = world.fault();
     if (!fault.empty()) {
         reportError("World file " + GetFilename().string() + " " + fault + "; the picture is not placed");
         return false;
@@ -801,63 +767,32 @@ bool ImageMap::readWorldFile()
     return true;
 }
 
-bool ImageMap::ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place)
-{
-    place = OwnPlacement();
-    place.picture = picture;
-    const std::string extension = lowered(picture);
-    if (extension != ".tif" && extension != ".tiff")
-        return false;
-    place.tagged = kyrx::image::GeoTiff::Placement(picture, place.transform);
-    if (!place.tagged)
-        return false;
-    for (const char* worldExtension : {".tfw", ".wld"}) {
-        boost::filesystem::path beside = picture;
-        beside.replace_extension(inLettersOf(picture, worldExtension));
-        boost::system::error_code failed;
-        if (boost::filesystem::is_regular_file(beside, failed)) {
-            place.worldFile = beside;
-            break;
-        }
-    }
-    return true;
-}
-
-void ImageMap::givePlacement(const OwnPlacement& place)
+void ImageMap::givePlacement(const PicturePlacement& place)
 {
     givenPlacement = place;
 }
 
 void ImageMap::placeByOwnTags()
 {
-    OwnPlacement place = givenPlacement;
+    PicturePlacement place = givenPlacement;
     if (place.picture.empty() || place.picture != GetFilename())
-        ownPlacement(GetFilename(), place);
+        PicturePlacement::find(GetFilename(), place);
     if (!place.tagged)
         return;
-    double* t = place.transform;
     // A world file beside the picture places it, as it would when named.
-    if (!place.worldFile.empty()) {
-        bool opened = false;
-        const WorldFile world = WorldFile::read(place.worldFile, &opened);
-        const std::string fault = worldFileFault(world.count, world.rotationX(), world.rotationY());
-        if (opened && !fault.empty()) {
-            reportError("World file " + place.worldFile.string() + " " + fault +
-                        "; the picture is placed by its own tags");
-        } else if (opened) {
-            t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();
-            t[3] = world.cornerY(), t[4] = world.rotationX(), t[5] = world.pixelSizeY();
-        }
-    }
-    if (t[2] != 0 || t[4] != 0) {
+    const std::string fault = place.takeWorldFile();
+    if (!fault.empty())
+        reportError("World file " + place.worldFile.string() + " " + fault +
+                    "; the picture is placed by its own tags");
+    if (place.turns()) {
         reportError("GeoTIFF " + GetFilename().string() +
                     " turns its picture (its placement has rotation terms); it lies as a plain picture");
         return;
     }
-    pixelSizeX = static_cast<float>(t[1]);
-    pixelSizeY = static_cast<float>(t[5]);
-    originX = t[0];
-    originY = t[3];
+    pixelSizeX = static_cast<float>(place.pixelSizeX());
+    pixelSizeY = static_cast<float>(place.pixelSizeY());
+    originX = place.cornerX();
+    originY = place.cornerY();
     rowsNorthward = pixelSizeY > 0.0f;
     columnsWestward = pixelSizeX < 0.0f;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/texture/Cacheable.h"
 #include "engine/texture/TextureMap.h"
+#include "utilities/PicturePlacement.h"
 #include "utilities/Pk_Raster.h"
 
 #include "kyrx/image/Pixel.h"
@@ -100,27 +101,9 @@ public:
     /// name that is there (.tif when none is), in capitals for a world file
     /// named in capitals (SITE.TFW gives SITE.TIF); any other file itself.
     static boost::filesystem::path imageFileOf(const boost::filesystem::path& file);
-    /// Where a GeoTIFF lies by its own files: the placement of its tags, in
-    /// GDAL's order (kyrx::image::GeoTiff::Placement), and the world file
-    /// beside it (.tfw, else .wld, of its name, in capitals beside a
-    /// picture named in capitals), which places it instead when there is
-    /// one.
-    struct OwnPlacement {
-        boost::filesystem::path picture; // the picture looked at
-        bool tagged = false;             // its tags place it
-        double transform[6] = {0, 0, 0, 0, 0, 0};
-        boost::filesystem::path worldFile; // empty: none beside it
-    };
-    /// Looks at the picture: whether it is named .tif or .tiff and its tags
-    /// place it (what was found goes into `place` either way).
-    static bool ownPlacement(const boost::filesystem::path& picture, OwnPlacement& place);
-    /// Gives the texture what ownPlacement found for its file, so that it
-    /// does not look again when it loads it.
-    void givePlacement(const OwnPlacement& place);
-    /// Why a world file of which `read` numbers were read, with the two
-    /// rotation terms given, cannot place a picture ("holds 4 of its six
-    /// numbers", "turns its picture ..."); empty when it can.
-    static std::string worldFileFault(int read, double rotationX, double rotationY);
+    /// Gives the texture what PicturePlacement::find found for its file, so
+    /// that it does not look again when it loads it.
+    void givePlacement(const PicturePlacement& place);
 
     /// Whether OpenGL accepts a texture of the size (the proxy texture by
     /// default; tests stand in for other implementations' limits).
@@ -208,7 +191,7 @@ protected:
     /// The pixel buffer when the image owns it (stacks, defaults, combined).
     std::vector<unsigned char> ownPixels;
     /// The own placement given by givePlacement (for the file it names).
-    OwnPlacement givenPlacement;
+    PicturePlacement givenPlacement;
 };
 
 #endif

@@ -5,17 +5,16 @@
 #include "engine/texture/ImageMap.h"
 #include "objects/terrain/Tarn.h"
 #include "utilities/Report.h"
+#include "utilities/PicturePlacement.h"
 #include "utilities/WorldFile.h"
 
 #include "kyrx/glo/PushAttrib.h"
-#include "kyrx/image/GeoTiff.h"
 #include "utilities/XmlElement.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <algorithm>
-#include <cctype>
 
 Chart::Chart()
     : Object(1, 513), texture(GL_TEXTURE_2D, GL_RGBA8), rows(0), columns(0), pixelSizeX(0), pixelSizeY(0),
@@ -61,17 +60,13 @@ bool Chart::readWorldFile(const boost::filesystem::path& path)
 
 bool Chart::placeByTags(const boost::filesystem::path& path)
 {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    double t[6];
-    if ((extension != ".tif" && extension != ".tiff") || !kyrx::image::GeoTiff::Placement(path, t) || t[1] == 0 ||
-        t[5] == 0)
+    PicturePlacement place;
+    if (!PicturePlacement::find(path, place) || place.pixelSizeX() == 0 || place.pixelSizeY() == 0)
         return false;
     // As a world file's: the rotation terms are not used.
-    pixelSizeX = t[1];
-    pixelSizeY = t[5];
-    SetPosition(t[0], t[3], 0);
+    pixelSizeX = place.pixelSizeX();
+    pixelSizeY = place.pixelSizeY();
+    SetPosition(place.cornerX(), place.cornerY(), 0);
     return true;
 }
 

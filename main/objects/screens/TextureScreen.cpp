@@ -23,6 +23,8 @@
 #include "utilities/DottedAddress.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
+#include "utilities/FileExtension.h"
+#include "utilities/PicturePlacement.h"
 #include "utilities/WorldFile.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CommandTable.h"
@@ -70,16 +72,6 @@ std::string trimmed(const char* text)
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
         --b;
     return s.substr(a, b - a);
-}
-
-// The extension with its first four characters (the dot and three letters)
-// lower-cased.
-std::string lowerExtension(const boost::filesystem::path& path)
-{
-    std::string e = path.extension().string();
-    for (std::size_t i = 0; i < e.size() && i < 4; ++i)
-        e[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(e[i])));
-    return e;
 }
 
 // A file named in a scene, relative to the scene's folder unless absolute
@@ -342,7 +334,7 @@ void TextureScreen::SaveXMLattributes(XmlElement& element, const boost::filesyst
 
 bool TextureScreen::setTextureFile(const boost::filesystem::path& path, boost::shared_ptr<TextureMap>& handle)
 {
-    handle = CreateTexture("texture" + lowerExtension(path));
+    handle = CreateTexture("texture" + lowerExtension(path, 4));
     if (!handle) {
         reportError("No texture kind for " + path.string());
         return false;
@@ -429,7 +421,7 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
                 SetPosition(world.cornerX(), world.cornerY(), 0);
             else
                 SetPosition(read >= 5 ? world.centreX() : 0, read == 6 ? world.centreY() : 0, 0);
-            const std::string fault = ImageMap::worldFileFault(read, d, b);
+            const std::string fault = world.fault();
             if (fault.empty()) {
                 georeferenced = true;
                 panels = 1;
@@ -447,16 +439,15 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
     // A GeoTIFF lies where a world file beside it places it, else where
     // its own tags do, as it would by a world file. The image texture is
     // given what was found, so that it does not look again.
-    ImageMap::OwnPlacement own;
-    const bool placed = ImageMap::ownPlacement(path, own);
+    PicturePlacement own;
+    const bool placed = PicturePlacement::find(path, own);
     if (placed && !own.worldFile.empty())
         return readWorldFile(handle, own.worldFile);
-    if (placed && own.transform[2] == 0 && own.transform[4] == 0) {
-        const double* t = own.transform;
-        pixelSizeX = static_cast<float>(t[1]);
-        pixelSizeY = static_cast<float>(t[5]);
+    if (placed && !own.turns()) {
+        pixelSizeX = static_cast<float>(own.pixelSizeX());
+        pixelSizeY = static_cast<float>(own.pixelSizeY());
         pixelSize = std::min(std::fabs(pixelSizeX), std::fabs(pixelSizeY));
-        SetPosition(t[0], t[3], 0);
+        SetPosition(own.cornerX(), own.cornerY(), 0);
         georeferenced = true;
         panels = 1;
     }

@@ -1,6 +1,7 @@
 // What GeoTIFFs tell of themselves: their placement, as gdalinfo gives it,
-// and their no-data value, read alike before and after GDAL's drivers
-// (which teach libtiff the same tags in another form) are loaded.
+// and their no-data value (the cells of it load transparent), read alike
+// before and after GDAL's drivers (which teach libtiff the same tags in
+// another form) are loaded.
 #include "kyrx/image/GeoTiff.h"
 #include "kyrx/image/Tiff.h"
 #include "kyrx/ogr/GdalCompat.h"
@@ -38,14 +39,16 @@ TEST(GeoTiff, PlacementAndNoDataReadAlikeWithAndWithoutGdalLoaded)
             ASSERT_TRUE(image::GeoTiff::Placement(data / c.file, t));
             for (int i = 0; i < 6; ++i)
                 EXPECT_DOUBLE_EQ(t[i], c.transform[i]) << i;
-            double value = 0;
-            EXPECT_EQ(image::GeoTiff::NoData(data / c.file, value), std::string(c.file) == "nodata.tif");
-            if (std::string(c.file) == "nodata.tif") {
-                EXPECT_EQ(value, -9999);
-            }
+            // The empty cells (-9999, the western half of nodata.tif) load
+            // transparent, the rest opaque.
+            Raster<Pixel<RGBA8>>::Ptr loaded = image::Tiff(data / c.file).LoadRGBA8();
+            const bool empties = std::string(c.file) == "nodata.tif";
+            for (unsigned y = 0; y < loaded->GetRows(); ++y)
+                for (unsigned x = 0; x < loaded->GetColumns(); ++x)
+                    EXPECT_EQ(int(loaded->GetRow(y)[x][3]), empties && x < 4 ? 0 : 255) << x << " " << y;
         }
-        // A TIFF of no place and no empty value, and no TIFF at all.
-        double t[6] = {7, 7, 7, 7, 7, 7}, value = 7;
+        // A TIFF of no place, and no TIFF at all.
+        double t[6] = {7, 7, 7, 7, 7, 7};
         TempDir dir;
         dir.write("empty.tif", "");
         Raster<Pixel<RGBA8>> picture;
@@ -54,9 +57,7 @@ TEST(GeoTiff, PlacementAndNoDataReadAlikeWithAndWithoutGdalLoaded)
         EXPECT_FALSE(image::GeoTiff::Placement(dir / "plain.tif", t));
         EXPECT_FALSE(image::GeoTiff::Placement(dir / "empty.tif", t));
         EXPECT_FALSE(image::GeoTiff::Placement(data / "none.tif", t));
-        EXPECT_FALSE(image::GeoTiff::NoData(dir / "plain.tif", value));
         EXPECT_EQ(t[0], 7);
-        EXPECT_EQ(value, 7);
         ASSERT_TRUE(ogr::compat::openRaster(data / "placed.tif", "GTiff"));
     }
 }

@@ -1,5 +1,6 @@
 #include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/ImageFile.h"
+#include "kyrx/image/Tiff.h"
 
 #include "kyrx/image/tests/ImageTestSupport.h"
 #include "kyrx/testsupport/AddressSpaceCap.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -132,4 +134,59 @@ TEST_F(PictureLimit, DecoderBuffersStayWithinTheLimit)
     EXPECT_EQ(failure.compare(0, 26, "Error reading image data: "), 0) << failure;
     image::PictureSizeLimit::Set(image::PictureSizeLimit::Default());
     EXPECT_EQ(image::load<TypedImage<Pixel<L8>>>(progressive).GetRaster().GetRows(), 512u);
+}
+
+// A picture its orientation turns is read as stored and then copied turned,
+// both held at once: it needs twice its pixels' bytes within the limit, a
+// photo (tests/data/images/exif, 8 x 6 pixels) as a TIFF; an upright one
+// needs them once. (libtiff's own buffers are held to the limit too, so
+// the TIFF is larger.)
+TEST_F(PictureLimit, TurnedPicturesCountTheirTurnedCopy)
+{
+    const fs::path exif = fs::path(KYRX_TESTDATA) / "images" / "exif";
+    // A TIFF of 60 x 80 stored pixels held a quarter turn (orientation 6).
+    const fs::path tiff = dir / "turned6.tif";
+    TIFF* t = TIFFOpen(tiff.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 60);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 80);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 80);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+    std::uint8_t row[60 * 3] = {};
+    for (std::uint32_t r = 0; r < 80; ++r)
+        TIFFWriteScanline(t, row, r, 0);
+    TIFFClose(t);
+    const struct {
+        fs::path file;
+        unsigned pixels;
+        std::uint64_t limit;
+        bool loads;
+    } cases[] = {
+        {exif / "upright.jpg", 48, 192, true},  {exif / "turned3.jpg", 48, 383, false},
+        {exif / "turned3.jpg", 48, 384, true},  {exif / "turned6.jpg", 48, 383, false},
+        {exif / "turned6.jpg", 48, 384, true},  {tiff, 4800, 38399, false},
+        {tiff, 4800, 38400, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " within " + std::to_string(c.limit));
+        image::PictureSizeLimit::Set(c.limit);
+        const std::string failure = FailureOf([&] {
+            const RGBAImage picture = image::load<RGBAImage>(c.file);
+            EXPECT_EQ(picture.GetRaster().GetColumns() * picture.GetRaster().GetRows(), c.pixels);
+        });
+        if (c.loads) {
+            EXPECT_EQ(failure, "<no exception>");
+        } else {
+            EXPECT_EQ(failure.compare(0, 26 + c.file.native().size(), "Error reading image data: " + c.file.native()),
+                      0)
+                << failure;
+            EXPECT_NE(failure.find(" pixels of 8 bytes are more than the limit of " + std::to_string(c.limit) + " bytes"),
+                      std::string::npos)
+                << failure;
+        }
+    }
 }
