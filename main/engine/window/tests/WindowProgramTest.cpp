@@ -558,7 +558,7 @@ TEST(WindowProgram, ObjectsOfOneLabelEachHaveTheirOwnAddressAndAttributePanel)
     run.write("work/twins.kyx", "<KY><Object filename='g.tarn' label='twin'/><Object filename='g.tarn' label='twin'/>"
                                 "<Object filename='g.tarn' label='twin'/>"
                                 "<Object type='ObjectCollection' label='group'><Object filename='g.tarn' label='twin'/>"
-                                "</Object></KY>");
+                                "<Object filename='g.tarn' label='twin'/></Object></KY>");
     run.write("work/one.kyx", "<KY><Object filename='g.tarn' label='twin'/></KY>");
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 proc ids {} {
@@ -600,7 +600,7 @@ whenReady {
     update
     lassign [ids] first second third
     ky tellObject $second wireframe 1
-    puts "names=[names] [ky tellObject group.twin getName]"
+    puts "names=[names] [ky tellObject group.twin getName] [answer {ky tellObject group.twin_2 getName}]"
     puts "byIndex=[answer [list ky tellObject $second attribute value wireframe]] [answer [list ky tellObject $first attribute value wireframe]]"
     puts "panel=[panelFromList $second]"
     ky reloadobject $second
@@ -619,7 +619,8 @@ whenReady {
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"names", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.group.twin"},
+        {"names", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.group.twin "
+                  "0 {.Posable.Object.group.twin_2}"},
         {"byIndex", "0 {1} 0 {0}"},
         {"panel", "{Attributes: .Posable.Object.twin_2 1}"},
         {"reloaded", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3"},
