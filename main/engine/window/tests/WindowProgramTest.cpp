@@ -630,6 +630,37 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
+// A collection labelled only after its children came (a collection of no
+// label read from a scene file that the including element labels) numbers
+// their addresses as if they came now: the children it took while it had
+// no address took their numbers at the top of the scene, beside an object
+// of their label there.
+TEST(WindowProgram, ACollectionLabelledLateNumbersItsChildrenAfresh)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/sub.kyx", "<KY><Collection><Object filename='g.tarn' label='twin'/>"
+                              "<Object filename='g.tarn' label='twin'/></Collection></KY>");
+    run.write("work/top.kyx", "<KY><Object filename='g.tarn' label='twin'/><Object filename='sub.kyx' label='group'/></KY>");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    ky loadobject [file join [pwd] top.kyx]
+    update
+    set out {}
+    foreach a {twin twin_2 group.twin group.twin_2 group.twin_3} { lappend out [answer [list ky tellObject $a getName]] }
+    puts "names=$out"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"names", "{0 {.Posable.Object.twin}} {1 {Invalid address: twin_2}} {0 {.Posable.Object.group.twin}} "
+                  "{0 {.Posable.Object.group.twin_2}} {1 {Invalid address: group.twin_3}}"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 // The status bar's read-outs show the main view's pose from the start, the
 // heading among them, though nothing has turned the view yet: in an empty
 // scene and in one framed for its first object (which moves and pitches the
