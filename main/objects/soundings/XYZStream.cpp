@@ -53,7 +53,7 @@ const char* const XYZStream::contextMenu =
 XYZStream::XYZStream()
     : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      lineNumber(0), badLines(0), placed(false)
+      lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false)
 {
 }
 
@@ -147,6 +147,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     dataPath = path.string();
     lineNumber = 0;
     placed = false;
+    lineFeedAwaited = false;
     if (fileType == "Remus") {
         setGeographic(1);
         return true;
@@ -162,6 +163,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     for (int n = 0; n < linesPerIdle && !placed && readDataLine(line, tooLong); ++n)
         if (!tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
     std::rewind(f);
+    lineFeedAwaited = false;
     return true;
 }
 
@@ -250,6 +252,14 @@ bool XYZStream::dataFileSettled() const
 
 bool XYZStream::readDataLine(std::string& line, bool& tooLong)
 {
+    // A line whose CR was the file's last byte ended there; an LF written
+    // after it is the rest of that line end, no line of its own.
+    if (lineFeedAwaited) {
+        const int c = std::fgetc(dataFile);
+        if (c == EOF) return false;
+        lineFeedAwaited = false;
+        if (c != '\n') std::ungetc(c, dataFile);
+    }
     const long start = std::ftell(dataFile);
     bool ended = false;
     if (!TextLineReader::read(dataFile, 199, line, tooLong, &ended)) return false;
@@ -261,6 +271,8 @@ bool XYZStream::readDataLine(std::string& line, bool& tooLong)
         line.clear();
         return false;
     }
+    // Only a CR line end looks past the line for its LF.
+    lineFeedAwaited = ended && std::feof(dataFile);
     return true;
 }
 

@@ -126,6 +126,9 @@ private:
     long badLines;
     /// Whether the stream stands at its data file's first sounding.
     bool placed;
+    /// The last line read ended in a CR that was the file's last byte: an
+    /// LF that follows it later belongs to that line end.
+    bool lineFeedAwaited;
 };
 
 #endif

@@ -132,6 +132,28 @@ TEST_F(SoundingObjects, AGrowingFilesHalfWrittenLineWaitsForItsEnd)
     EXPECT_EQ(messages.count("skipped"), 0) << messages.all();
 }
 
+// The writer of a growing point file may put a line's CR and its LF in two
+// writes: the line is whole at its CR, and the LF that comes later is its
+// end, no line of its own, so that the lines after it keep their numbers.
+TEST_F(SoundingObjects, ALineEndWrittenInTwoPartsIsOneLineEnd)
+{
+    const boost::filesystem::path data = write("g.xyz", "100 200 5\r");
+    XYZStream stream;
+    stream.SetFilename(write("g.sss", "BEGIN SOUNDING_STREAM\nFNAME g.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+    ReportCatcher messages;
+    ASSERT_EQ(stream.Load(), 0) << messages.all();
+    stream.Idle(0);
+    EXPECT_EQ(stream.getSoundingCount(), 1);
+    stream.Idle(1);
+    std::FILE* f = std::fopen(data.string().c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\n101 200 x\r", f);
+    std::fclose(f);
+    stream.Idle(2);
+    EXPECT_EQ(messages.count("Line 2 of"), 1) << messages.all();
+    EXPECT_EQ(stream.getSoundingCount(), 1);
+}
+
 // Point files as other programs write them (GMT's tab-separated columns,
 // padded columns, Windows line ends, a header, "#" comment lines) give every
 // sounding; a line that fits with LF fits with CR LF too.
