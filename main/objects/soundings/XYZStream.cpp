@@ -16,7 +16,7 @@
 
 #include <tcl.h>
 
-#include <boost/filesystem/operations.hpp>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -144,7 +144,6 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     if (dataFile) std::fclose(dataFile);
     dataFile = f;
     dataName = path.filename().string();
-    dataPath = path.string();
     lineNumber = 0;
     placed = false;
     lineFeedAwaited = false;
@@ -245,9 +244,10 @@ void XYZStream::badLine(const std::string& reason)
 
 bool XYZStream::dataFileSettled() const
 {
-    boost::system::error_code error;
-    const std::time_t changed = boost::filesystem::last_write_time(dataPath, error);
-    return !error && std::time(nullptr) - changed >= unfinishedLineWait;
+    // The file open, not the one its name leads to now: the writer may have
+    // moved it aside or deleted it once done.
+    struct stat info;
+    return fstat(fileno(dataFile), &info) == 0 && std::time(nullptr) - info.st_mtime >= unfinishedLineWait;
 }
 
 bool XYZStream::readDataLine(std::string& line, bool& tooLong)

@@ -116,7 +116,8 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
 // A point file still being written, read while it grows: a last line
 // without its end waits for its end, so that half of it is never taken
 // for a sounding (nor its rest for another). A file that has not changed
-// for a minute is done, and its last line is read without its end.
+// for a minute is done, and its last line is read without its end, though
+// its writer has moved it away from its name.
 TEST_F(SoundingObjects, AGrowingFilesHalfWrittenLineWaitsForItsEnd)
 {
     XYZStream stream;
@@ -132,9 +133,11 @@ TEST_F(SoundingObjects, AGrowingFilesHalfWrittenLineWaitsForItsEnd)
     stream.Idle(2);
     EXPECT_EQ(stream.getSoundingCount(), 3);
     EXPECT_EQ(messages.count("skipped"), 0) << messages.all();
-    // The writer is done: the file last changed two minutes ago.
+    // The writer is done: the file last changed two minutes ago, and it
+    // has been moved aside.
     append(data, "0 5");
     boost::filesystem::last_write_time(data, std::time(nullptr) - 120);
+    boost::filesystem::rename(data, data.string() + ".done");
     stream.Idle(3);
     EXPECT_EQ(stream.getSoundingCount(), 4);
     stream.Idle(4);
