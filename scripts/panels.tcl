@@ -647,7 +647,8 @@ proc redisplay {} {
 proc addtexture {entry} {
     set id [lindex [split $entry] 0]
     set sub .menubar.textures.t[regsub -all {[^A-Za-z0-9_]} $id _]
-    destroy $sub
+    # A texture announced again keeps one entry: its old one leaves.
+    removetexture $id
     menu $sub -tearoff 0
     kyTextureMenu $sub $id $entry
     .menubar.textures add cascade -label $entry -menu $sub

@@ -449,8 +449,10 @@ std::string DottedAddress::freeChildName(const std::string& wanted, const Dotted
         return false;
     };
     if (!taken(wanted)) return wanted;
-    // A child that has a numbered form of the name already keeps it.
-    if (child && numberAfter(child->name, wanted) && !taken(child->name)) return child->name;
+    // A child of this node that has a numbered form of the name already
+    // keeps it; a number had under another parent counts for nothing here.
+    if (child && child->listedBy(this) && numberAfter(child->name, wanted) && !taken(child->name))
+        return child->name;
     int number = 2;
     if (nameIndexed) {
         NameIndex& index = nameIndexes()[this];

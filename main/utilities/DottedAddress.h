@@ -65,7 +65,8 @@ public:
     /// child that has a name holds it, or those that holds answers true
     /// for): the wanted name when it is free, else a numbered form of it
     /// (the wanted name followed by "_2", "_3" and so on) that the given
-    /// child has already, else the first of them that is free.
+    /// child has already when it is a child of this node, else the first
+    /// of them that is free.
     std::string freeChildName(const std::string& wanted, const DottedAddress* child,
                               const std::function<bool(const DottedAddress*)>& holds = {});
 

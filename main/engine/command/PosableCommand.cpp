@@ -17,7 +17,6 @@
 
 #include <tcl.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -158,26 +157,24 @@ bool readDescriptor(const CommandWords& w, PosableStateBase* pose, Values values
                 fail(PosableCommand::usageText);
                 return false;
             }
+            // A value that is no finite number, or a scale that is not
+            // positive, would leave the pose unable to place anything (the
+            // view then draws one flat colour): refused, the pose kept. A
+            // word that starts with no number would read as 0 and move the
+            // pose there; one that starts with a number reads as atof
+            // reads it.
+            if (!number) {
+                fail(std::string("Bad value \"") + w[next] + "\" for " + c + ": values must be finite numbers.\n");
+                return false;
+            }
             if (c == 'S' && value == 0) {
                 fail("A reciprocal scale (S) of 0 has no scale.\n");
                 return false;
             }
-            // A value that is no finite number, or a scale that is not
-            // positive, would leave the pose unable to place anything (the
-            // view then draws one flat colour): refused, the pose kept.
-            const auto badValue = [&] {
-                fail(std::string("Bad value \"") + w[next] + "\" for " + c + ": values must be finite numbers.\n");
-                return false;
-            };
-            if (!std::isfinite(value)) return badValue();
             if ((c == 's' || c == 'S') && !(value > 0)) {
                 fail(std::string("Bad scale \"") + w[next] + "\" for " + c + ": a scale must be a positive number.\n");
                 return false;
             }
-            // A word that starts with no number would read as 0 and move
-            // the pose there; one that starts with a number reads as atof
-            // reads it.
-            if (!number) return badValue();
             component(info, c) = c == 'S' ? 1.0 / value : value;
             ++next;
         }

@@ -346,9 +346,11 @@ void ObjectCollection::registerLabel()
     Object::registerLabel();
     DottedAddress* home = getAddress();
     if (!home) return;
+    // Each child is named as it would be when added now: two of one label
+    // apart, numbered here whatever number they had where they hung before.
     forEachChild([home](Object* child) {
         DottedAddress* node = child->getAddress();
-        if (node && node->getParent() != home) node->reparent(home);
+        if (node && node->getParent() != home) child->placeAddress(home, child->GetLabel());
     });
 }
 

@@ -16,7 +16,7 @@
 
 #include <tcl.h>
 
-#include <boost/filesystem/operations.hpp>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -53,7 +53,7 @@ const char* const XYZStream::contextMenu =
 XYZStream::XYZStream()
     : ObjectCollection(1, 513), tree(nullptr), resolution(NaN), radius(0), dataFile(nullptr), positiveDepth(false),
       useAlternateData(false), paused(0), soundingCount(0), showQuadtree(0), degradation(0), maxDegrade(0),
-      lineNumber(0), badLines(0), placed(false)
+      lineNumber(0), badLines(0), placed(false), lineFeedAwaited(false)
 {
 }
 
@@ -144,9 +144,9 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     if (dataFile) std::fclose(dataFile);
     dataFile = f;
     dataName = path.filename().string();
-    dataPath = path.string();
     lineNumber = 0;
     placed = false;
+    lineFeedAwaited = false;
     if (fileType == "Remus") {
         setGeographic(1);
         return true;
@@ -162,6 +162,7 @@ bool XYZStream::InitFile(const boost::filesystem::path& path, const std::string&
     for (int n = 0; n < linesPerIdle && !placed && readDataLine(line, tooLong); ++n)
         if (!tooLong && parseLine(line.c_str(), p, reason)) placeAt(p);
     std::rewind(f);
+    lineFeedAwaited = false;
     return true;
 }
 
@@ -243,13 +244,22 @@ void XYZStream::badLine(const std::string& reason)
 
 bool XYZStream::dataFileSettled() const
 {
-    boost::system::error_code error;
-    const std::time_t changed = boost::filesystem::last_write_time(dataPath, error);
-    return !error && std::time(nullptr) - changed >= unfinishedLineWait;
+    // The file open, not the one its name leads to now: the writer may have
+    // moved it aside or deleted it once done.
+    struct stat info;
+    return fstat(fileno(dataFile), &info) == 0 && std::time(nullptr) - info.st_mtime >= unfinishedLineWait;
 }
 
 bool XYZStream::readDataLine(std::string& line, bool& tooLong)
 {
+    // A line whose CR was the file's last byte ended there; an LF written
+    // after it is the rest of that line end, no line of its own.
+    if (lineFeedAwaited) {
+        const int c = std::fgetc(dataFile);
+        if (c == EOF) return false;
+        lineFeedAwaited = false;
+        if (c != '\n') std::ungetc(c, dataFile);
+    }
     const long start = std::ftell(dataFile);
     bool ended = false;
     if (!TextLineReader::read(dataFile, 199, line, tooLong, &ended)) return false;
@@ -261,6 +271,8 @@ bool XYZStream::readDataLine(std::string& line, bool& tooLong)
         line.clear();
         return false;
     }
+    // Only a CR line end looks past the line for its LF.
+    lineFeedAwaited = ended && std::feof(dataFile);
     return true;
 }
 

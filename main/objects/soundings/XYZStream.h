@@ -114,9 +114,8 @@ private:
 
     SceneProjector projector;
     std::string dataName;
-    std::string dataPath;
     /// Whether a line read without its line end is to be read as it is:
-    /// the data file has not changed for unfinishedLineWait seconds.
+    /// the open data file has not changed for unfinishedLineWait seconds.
     bool dataFileSettled() const;
     /// Reads the next line of the data file; false at its end, and for a
     /// last line without its end that still waits (the file is then left
@@ -126,6 +125,9 @@ private:
     long badLines;
     /// Whether the stream stands at its data file's first sounding.
     bool placed;
+    /// The last line read ended in a CR that was the file's last byte: an
+    /// LF that follows it later belongs to that line end.
+    bool lineFeedAwaited;
 };
 
 #endif

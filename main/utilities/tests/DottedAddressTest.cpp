@@ -276,7 +276,8 @@ TEST_F(AddressTree, ExactLookupFollowsTheFirstNameUnlessCollecting)
 // A free child name is the wanted one unless another child has it, then the
 // first free of wanted_2, wanted_3 ...: alike in a list walked and in one
 // indexed by name, and in the indexed one many children of one name are
-// numbered one after another.
+// numbered one after another. Only a child of the list keeps the number it
+// has.
 TEST_F(AddressTree, AFreeChildNameIsTheWantedOneOrTheFirstFreeNumberedOne)
 {
     for (bool indexed : {false, true}) {
@@ -293,6 +294,9 @@ TEST_F(AddressTree, AFreeChildNameIsTheWantedOneOrTheFirstFreeNumberedOne)
         EXPECT_EQ("new", list->freeChildName("new", loose));
         EXPECT_EQ("twin_3", list->freeChildName("twin", loose)) << "twin_2 is taken";
         EXPECT_EQ("twin_2_2", list->freeChildName("twin_2", loose));
+        // A number had under another parent counts for nothing here.
+        DottedAddress* elsewhere = node(top, indexed ? "twin_5" : "twin_6");
+        EXPECT_EQ("twin_3", list->freeChildName("twin", elsewhere)) << "a number held under another parent";
         // A second child of a name already held by one is numbered too.
         DottedAddress* again = node(list, "own");
         EXPECT_EQ("own_2", list->freeChildName("own", again));

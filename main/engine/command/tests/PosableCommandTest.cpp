@@ -163,7 +163,6 @@ TEST_F(KyPosable, ValuesThatWouldPoisonThePoseAreRefusedAndThePoseKept)
     const Case cases[] = {
         {"set {} s -5", "Bad scale \"-5\" for s: a scale must be a positive number.\n"},
         {"set {} s 0", "Bad scale \"0\" for s: a scale must be a positive number.\n"},
-        {"set {} s nothing", "Bad scale \"nothing\" for s: a scale must be a positive number.\n"},
         {"set {} S -0.5", "Bad scale \"-0.5\" for S: a scale must be a positive number.\n"},
         {"set {} s nan", "Bad value \"nan\" for s: values must be finite numbers.\n"},
         {"set {} S inf", "Bad value \"inf\" for S: values must be finite numbers.\n"},
@@ -173,6 +172,8 @@ TEST_F(KyPosable, ValuesThatWouldPoisonThePoseAreRefusedAndThePoseKept)
         // A word that starts with no number (typed where a value goes)
         // would read as 0 and move the pose there.
         {"set {} x abc", "Bad value \"abc\" for x: values must be finite numbers.\n"},
+        {"set {} s abc", "Bad value \"abc\" for s: values must be finite numbers.\n"},
+        {"set {} S abc", "Bad value \"abc\" for S: values must be finite numbers.\n"},
         {"set {} xy 7 {}", "Bad value \"\" for y: values must be finite numbers.\n"},
         {"offset {} h north", "Bad value \"north\" for h: values must be finite numbers.\n"},
         // A bad value anywhere refuses the whole command: the good ones

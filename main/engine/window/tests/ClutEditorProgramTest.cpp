@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace {
@@ -279,6 +280,34 @@ whenReady {
     Shot after;
     ASSERT_NO_THROW(after.Load(run.path("work/after.png")));
     EXPECT_GT(count(after).red, 1000) << "the terrain keeps its default table";
+}
+
+// A texture announced again keeps one entry in the Textures menu, under
+// the label announced last, whose cascade works.
+TEST(ClutEditorProgram, ATextureAnnouncedAgainHasOneEntry)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeRedGridAndBlueTable(run);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + texturesMenuProcs + R"(
+whenReady {
+    ky loadobject blue.clut
+    update
+    set before [entries .menubar.textures]
+    set id [lindex [.menubar.textures entrycget end -label] 0]
+    addtexture "$id - bluer.clut"
+    set after [entries .menubar.textures]
+    puts "same=[expr {[llength $before] == [llength $after]}]"
+    puts "labels=[llength [lsearch -all $after "$id - *"]] [lsearch -inline $after "$id - *"]"
+    puts "cascade=[expr {[llength [entries [cascade bluer.clut]]] > 0}]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({"grid.tarn"}), 0) << run.out << run.err;
+    auto a = namedLines(run.out, '=');
+    EXPECT_EQ(a["same"], "1") << run.out;
+    EXPECT_TRUE(std::regex_match(a["labels"], std::regex("1 [0-9]+ - bluer\\.clut"))) << run.out;
+    EXPECT_EQ(a["cascade"], "1") << run.out << run.err;
 }
 
 } // namespace

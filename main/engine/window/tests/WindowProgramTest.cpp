@@ -558,7 +558,7 @@ TEST(WindowProgram, ObjectsOfOneLabelEachHaveTheirOwnAddressAndAttributePanel)
     run.write("work/twins.kyx", "<KY><Object filename='g.tarn' label='twin'/><Object filename='g.tarn' label='twin'/>"
                                 "<Object filename='g.tarn' label='twin'/>"
                                 "<Object type='ObjectCollection' label='group'><Object filename='g.tarn' label='twin'/>"
-                                "</Object></KY>");
+                                "<Object filename='g.tarn' label='twin'/></Object></KY>");
     run.write("work/one.kyx", "<KY><Object filename='g.tarn' label='twin'/></KY>");
     run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
 proc ids {} {
@@ -600,7 +600,7 @@ whenReady {
     update
     lassign [ids] first second third
     ky tellObject $second wireframe 1
-    puts "names=[names] [ky tellObject group.twin getName]"
+    puts "names=[names] [ky tellObject group.twin getName] [answer {ky tellObject group.twin_2 getName}]"
     puts "byIndex=[answer [list ky tellObject $second attribute value wireframe]] [answer [list ky tellObject $first attribute value wireframe]]"
     puts "panel=[panelFromList $second]"
     ky reloadobject $second
@@ -619,12 +619,44 @@ whenReady {
     ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"names", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.group.twin"},
+        {"names", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.group.twin "
+                  "0 {.Posable.Object.group.twin_2}"},
         {"byIndex", "0 {1} 0 {0}"},
         {"panel", "{Attributes: .Posable.Object.twin_2 1}"},
         {"reloaded", ".Posable.Object.twin .Posable.Object.twin_2 .Posable.Object.twin_3"},
         {"left", ".Posable.Object.twin_2 .Posable.Object.twin_3"},
         {"again", ".Posable.Object.twin_2 .Posable.Object.twin_3 .Posable.Object.twin"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
+// A collection labelled only after its children came (a collection of no
+// label read from a scene file that the including element labels) numbers
+// their addresses as if they came now: the children it took while it had
+// no address took their numbers at the top of the scene, beside an object
+// of their label there.
+TEST(WindowProgram, ACollectionLabelledLateNumbersItsChildrenAfresh)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeGrid(run);
+    run.write("work/sub.kyx", "<KY><Collection><Object filename='g.tarn' label='twin'/>"
+                              "<Object filename='g.tarn' label='twin'/></Collection></KY>");
+    run.write("work/top.kyx", "<KY><Object filename='g.tarn' label='twin'/><Object filename='sub.kyx' label='group'/></KY>");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    ky loadobject [file join [pwd] top.kyx]
+    update
+    set out {}
+    foreach a {twin twin_2 group.twin group.twin_2 group.twin_3} { lappend out [answer [list ky tellObject $a getName]] }
+    puts "names=$out"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"names", "{0 {.Posable.Object.twin}} {1 {Invalid address: twin_2}} {0 {.Posable.Object.group.twin}} "
+                  "{0 {.Posable.Object.group.twin_2}} {1 {Invalid address: group.twin_3}}"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }

@@ -37,6 +37,23 @@ protected:
         return code;
     }
     std::string result;
+
+    // The stream of work/g.sss, which reads the points of work/g.xyz (the
+    // text given) as they come; answers g.xyz.
+    boost::filesystem::path growingStream(XYZStream& stream, const std::string& points)
+    {
+        const boost::filesystem::path data = write("g.xyz", points);
+        stream.SetFilename(write("g.sss", "BEGIN SOUNDING_STREAM\nFNAME g.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+        return data;
+    }
+    // Writes the text at the end of the file, as its writer would.
+    static void append(const boost::filesystem::path& file, const std::string& text)
+    {
+        std::FILE* f = std::fopen(file.string().c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
 };
 
 // A position that is none is reported once per stream, so that each
@@ -99,37 +116,51 @@ TEST_F(SoundingObjects, StreamReadsAHundredLinesPerCycleAndPausesOnRequest)
 // A point file still being written, read while it grows: a last line
 // without its end waits for its end, so that half of it is never taken
 // for a sounding (nor its rest for another). A file that has not changed
-// for a minute is done, and its last line is read without its end.
+// for a minute is done, and its last line is read without its end, though
+// its writer has moved it away from its name.
 TEST_F(SoundingObjects, AGrowingFilesHalfWrittenLineWaitsForItsEnd)
 {
-    const boost::filesystem::path data = write("g.xyz", "100 200 5\n101 2");
     XYZStream stream;
-    stream.SetFilename(write("g.sss", "BEGIN SOUNDING_STREAM\nFNAME g.xyz\nFTYPE utmxyz\nRESOLUTION 1\nHANDLER sa\n"));
+    const boost::filesystem::path data = growingStream(stream, "100 200 5\n101 2");
     ReportCatcher messages;
     ASSERT_EQ(stream.Load(), 0) << messages.all();
     stream.Idle(0);
     EXPECT_EQ(stream.getSoundingCount(), 1);
-    auto append = [&data](const std::string& text) {
-        std::FILE* f = std::fopen(data.string().c_str(), "ab");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-    };
-    append("00 5.25");
+    append(data, "00 5.25");
     stream.Idle(1);
     EXPECT_EQ(stream.getSoundingCount(), 1);
-    append("\r\n102 200 5\n103 20");
+    append(data, "\r\n102 200 5\n103 20");
     stream.Idle(2);
     EXPECT_EQ(stream.getSoundingCount(), 3);
     EXPECT_EQ(messages.count("skipped"), 0) << messages.all();
-    // The writer is done: the file last changed two minutes ago.
-    append("0 5");
+    // The writer is done: the file last changed two minutes ago, and it
+    // has been moved aside.
+    append(data, "0 5");
     boost::filesystem::last_write_time(data, std::time(nullptr) - 120);
+    boost::filesystem::rename(data, data.string() + ".done");
     stream.Idle(3);
     EXPECT_EQ(stream.getSoundingCount(), 4);
     stream.Idle(4);
     EXPECT_EQ(stream.getSoundingCount(), 4);
     EXPECT_EQ(messages.count("skipped"), 0) << messages.all();
+}
+
+// The writer of a growing point file may put a line's CR and its LF in two
+// writes: the line is whole at its CR, and the LF that comes later is its
+// end, no line of its own, so that the lines after it keep their numbers.
+TEST_F(SoundingObjects, ALineEndWrittenInTwoPartsIsOneLineEnd)
+{
+    XYZStream stream;
+    const boost::filesystem::path data = growingStream(stream, "100 200 5\r");
+    ReportCatcher messages;
+    ASSERT_EQ(stream.Load(), 0) << messages.all();
+    stream.Idle(0);
+    EXPECT_EQ(stream.getSoundingCount(), 1);
+    stream.Idle(1);
+    append(data, "\n101 200 x\r");
+    stream.Idle(2);
+    EXPECT_EQ(messages.count("Line 2 of"), 1) << messages.all();
+    EXPECT_EQ(stream.getSoundingCount(), 1);
 }
 
 // Point files as other programs write them (GMT's tab-separated columns,
