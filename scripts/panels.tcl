@@ -181,6 +181,10 @@ proc kyObjectListUpdate {{most {}}} {
         }
         if {$parent ne $lastParent} {
             set parentItem {}
+            # A parent that waits itself gets its row first.
+            if {$parent ne "root" && ![$tree exists obj$parent] && [array size ::kyObjectListHeld]} {
+                kyObjectListShowAllHeld $tree
+            }
             if {$parent ne "root" && [$tree exists obj$parent]} {
                 set parentItem obj$parent
             }
@@ -216,7 +220,7 @@ proc kyObjectListInsert {tree parentItem where objects} {
         # An object announced again is taken out and put in anew. The list
         # refuses an identifier it holds before it changes anything.
         if {[catch {$tree insert $parentItem $where -id obj$id -text $label -values $values -open 1}]} {
-            if {[$tree exists obj$id]} { $tree delete obj$id }
+            if {[$tree exists obj$id]} { kyObjectListDelete $tree obj$id }
             $tree insert $parentItem $where -id obj$id -text $label -values $values -open 1
         }
     }
@@ -238,8 +242,12 @@ proc kyObjectsGone {} {
 # under the item. An object announced again is taken out and put in anew,
 # waiting or not: one waiting whose row is there when the rows are made was
 # announced again since, and waits no more; kyObjectListGone(obj<id>) holds
-# those taken out while waiting. An item whose waiting rows have been made,
-# kyObjectListShown(item), is not closed again.
+# those taken out while waiting. (The program announces each object once.
+# One announced again while it waits, not taken out between, may still come
+# where it first waited: when it is then taken out, or when it waits under
+# another closed parent too and the first is opened before it.) An item
+# whose waiting rows have been made, kyObjectListShown(item), is not closed
+# again.
 set kyObjectListOpenMost 200
 array set kyObjectListHeld {}
 array set kyObjectListGone {}
@@ -270,7 +278,7 @@ proc kyObjectListHold {tree parentItem where objects count} {
             kyObjectListShowAllHeld $tree
             return 0
         }
-        if {[$tree exists obj$id]} { $tree delete obj$id }
+        if {[$tree exists obj$id]} { kyObjectListDelete $tree obj$id }
     }
     append kyObjectListHeld($parentItem) " " $objects
     return 1
@@ -302,12 +310,20 @@ proc kyObjectListShowAllHeld {tree} {
 # Takes the item out of the list: its row, or, where it is a waiting child,
 # its place among them.
 proc kyObjectListRemove {tree item} {
+    if {[$tree exists $item]} {
+        kyObjectListDelete $tree $item
+    } elseif {[array size ::kyObjectListHeld]} {
+        set ::kyObjectListGone($item) 1
+    }
+}
+
+# Deletes the item's row and what lies below it, with the waiting children
+# of the rows it takes.
+proc kyObjectListDelete {tree item} {
     global kyObjectListHeld kyObjectListGone kyObjectListShown
-    # A row there may have been announced while it also waited.
-    if {[array size kyObjectListHeld]} { set kyObjectListGone($item) 1 }
-    if {![$tree exists $item]} { return }
+    set parent [llength [$tree children $item]]
     $tree delete $item
-    # The waiting children of the rows it took with it go with them.
+    if {!$parent} { return }
     foreach parentItem [array names kyObjectListHeld] {
         if {![$tree exists $parentItem]} { unset kyObjectListHeld($parentItem) }
     }
@@ -521,7 +537,7 @@ proc kyAttributeWrite {w address index} {
 proc kyTreeMenu {tree x y rootX rootY} {
     global kyMenuObjectId
     set item [$tree identify item $x $y]
-    if {$item eq ""} { return }
+    if {$item eq "" || [string match kyWaiting* $item]} { return }
     # Selecting explains the object; one already selected is shown already.
     if {[$tree selection] ne [list $item]} { $tree selection set $item }
     set id [string range $item 3 end]
@@ -536,7 +552,7 @@ proc kyTreeMenu {tree x y rootX rootY} {
 proc kyTreeSelect {tree} {
     global kyMenuObjectId
     set item [lindex [$tree selection] 0]
-    if {$item eq ""} { return }
+    if {$item eq "" || [string match kyWaiting* $item]} { return }
     set kyMenuObjectId [string range $item 3 end]
     # The panel shows the selected object's lines, and only its.
     clearObjectInfo

@@ -675,8 +675,9 @@ whenReady {
 // A parent of more than two hundred children is listed closed, one row
 // below it, and its children's rows are made when it is opened or the list
 // is asked about them; meanwhile a child taken out, or announced again
-// elsewhere or in the same place, comes as it would have come at once, and
-// a parent taken out leaves nothing waiting.
+// elsewhere or in the same place, a child of a waiting child and a parent
+// announced again come as they would have come at once, and a parent taken
+// out leaves nothing waiting.
 TEST(ProgramStart, AParentOfManyChildrenIsListedClosedUntilItsRowsAreAskedFor)
 {
     REQUIRE_PROGRAM();
@@ -720,6 +721,20 @@ whenReady {
     addobj end 5 5050 back S57_object
     set rows [$tree children obj5]
     puts "back=[llength $rows] [lindex $rows end] [$tree item obj5050 -text]"
+    # A child of a waiting child, and a parent announced again with its
+    # children waiting: each comes where it would have come at once.
+    addobj end root 6 nested S57
+    many 6 6000 6300
+    addobj end 6100 6900 grandchild S57_object
+    kyObjectListUpdate
+    puts "nested=[::kyObjectTree parent obj6900] [llength [::kyObjectTree children obj6]]"
+    addobj end root 7 twice S57
+    many 7 7000 7300
+    kyObjectListUpdate
+    addobj end root 7 twice S57
+    many 7 7000 7300
+    kyObjectListUpdate
+    puts "twice=[::kyObjectTree item obj7 -open] [llength [::kyObjectTree children obj7]] [llength [$tree children obj7]] [lindex [$tree children obj7] end]"
     ky exit
 }
 )tcl" + std::string(noConsole));
@@ -731,6 +746,8 @@ whenReady {
         {"stays", "1 1000"},
         {"named", "1 300 0 0"},
         {"back", "300 obj5050 back"},
+        {"nested", "obj6100 300"},
+        {"twice", "0 1 300 obj7299"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
