@@ -124,7 +124,7 @@ proc Notes::build {} {
         adjust Adjust {kynotes adjust}
         fly "Fly To" {Notes::flyTo $Notes::left.listScroll.tree}
         open Open... Notes::open
-        save Save {kynotes save {}}
+        save Save {Notes::save {}}
         saveAs "Save As..." savenotesas
     } {
         ttk::button .notes.buttons.$name -text $title -command $command
@@ -149,7 +149,13 @@ proc Notes::flyTo {tree} {
 proc Notes::open {} {
     set file [tk_getOpenFile -parent .notes -title "Open Notes" \
                   -filetypes {{{Notes} {.kynotes}} {{All files} *}}]
-    if {$file ne ""} { kynotes open $file }
+    if {$file ne "" && [catch {kynotes open $file} message]} { kyShowError $message }
+}
+
+# Saves the notes under the name (the store's own file name when empty); a
+# file that cannot be written is told in the error window.
+proc Notes::save {name} {
+    if {[catch {kynotes save $name} message]} { kyShowError $message }
 }
 
 proc Notes::show {} {
@@ -161,7 +167,7 @@ proc Notes::show {} {
 proc savenotesas {} {
     set file [tk_getSaveFile -parent .notes -title "Save Notes" -defaultextension .kynotes \
                   -filetypes {{{Notes} {.kynotes}} {{Text table} {.txt .csv}} {{All files} *}}]
-    if {$file ne ""} { kynotes save $file }
+    if {$file ne ""} { Notes::save $file }
 }
 
 Notes::build

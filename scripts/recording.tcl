@@ -50,7 +50,7 @@ proc kyRecordSession {} {
     set file [tk_getSaveFile -parent . -title "Record Session" -defaultextension .tcl \
                   -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
     if {$file ne "" && [catch {$::mainWindow recorder record $file} message]} {
-        bgerror $message
+        kyShowError $message
     }
 }
 
@@ -79,6 +79,6 @@ proc kyPlaySession {} {
     set file [tk_getOpenFile -parent . -title "Play Session" \
                   -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
     if {$file ne "" && [catch {$::mainWindow recorder play $file} message]} {
-        bgerror $message
+        kyShowError $message
     }
 }
