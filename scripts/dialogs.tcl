@@ -13,20 +13,20 @@ proc bgerror {args} {
         ($message eq "" || [string first $message $::errorInfo] == 0)} {
         set detail $::errorInfo
     }
-    kyErrorWindow $message $detail
+    ::ky::report error "Error: $message"
+    kyErrorWindow $detail
 }
 
 # A failure the interface caught itself (a file that does not load, a save
 # that cannot be written): its message alone goes into the error window, as
 # the user is to read it, without the trace of the script that caught it.
 proc kyShowError {message} {
-    kyErrorWindow $message $message
+    ::ky::report error "Error: $message"
+    kyErrorWindow $message
 }
 
-# Reports the message on the error stream and adds the detail to the error
-# window, made on first use.
-proc kyErrorWindow {message detail} {
-    ::ky::report error "Error: $message"
+# Adds the text to the error window, made on first use.
+proc kyErrorWindow {text} {
     set w .bgerror
     if {![winfo exists $w]} {
         toplevel $w
@@ -42,7 +42,7 @@ proc kyErrorWindow {message detail} {
         pack $w.text -side left -fill both -expand 1
     }
     wm deiconify $w
-    $w.text insert end "$detail\n\n"
+    $w.text insert end "$text\n\n"
     $w.text see end
     return
 }

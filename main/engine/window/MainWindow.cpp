@@ -166,14 +166,20 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
 // configuration files from $KYRONAX, ~/.KyronaX/ and the working directory,
 // in that order, then derive the remaining settings. A failing file is
 // reported on the error stream and the start-up goes on without the rest of
-// it, so that the interface still comes up. An empty appdir (the -nav
-// script's) takes the interface from the working folder when there is one
-// there, else the program's own; an interface that cannot be found is
+// it, so that the interface still comes up; its message and line are kept
+// in kyConfigurationErrors for the interface to show. An empty appdir (the
+// -nav script's) takes the interface from the working folder when there is
+// one there, else the program's own; an interface that cannot be found is
 // reported.
 #define KY_CONFIGURATION_STEPS                                                                \
     "proc kySourceConfiguration {file} {\n"                                                   \
-    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                                     \
+    "  if {[catch {uplevel #0 [list source $file]} message]} {\n"                             \
     "    ::ky::report error \"Error in $file: $::errorInfo\"\n"                               \
+    "    set where {}\n"                                                                      \
+    "    set lines [regexp -all -inline {\\(file \"[^\"]*\" line ([0-9]+)\\)} $::errorInfo]\n" \
+    "    if {[llength $lines]} { set where \", line [lindex $lines end]\" }\n"                \
+    "    lappend ::kyConfigurationErrors \\\n"                                                \
+    "      \"Error in $file$where: $message (the rest of that file was not read)\"\n"         \
     "  }\n"                                                                                   \
     "}\n"                                                                                     \
     "set cfpath {}\n"                                                                         \

@@ -74,6 +74,33 @@ TEST(ProgramStart, AFailingConfigurationFileIsReportedAndTheStartUpGoesOn)
     EXPECT_NE(run.out.find("eyeX=5\n"), std::string::npos) << run.out;
 }
 
+// A user who started the program from a desktop sees no error stream: the
+// interface shows what went wrong in a configuration file, and where.
+TEST(ProgramStart, AFailingConfigurationFileIsShownInTheErrorWindow)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "set eyeX 5\n\nset eyeZ [expr {1 /}]\nset eyeX 6\n");
+    run.write("home/.KyronaX/KyronaX.conf", "proc broken {} { error {no such setting} }\nbroken\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    puts "shown=[winfo exists .bgerror] [winfo ismapped .bgerror]"
+    puts "text=[string map {"\n" |} [string trim [.bgerror.text get 1.0 end]]]"
+    ky exit
+}
+)" + noConsole);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1 1"},
+        {"text", "Error in " + run.kyronax +
+                     "/KyronaX.conf, line 3: missing operand at _@_|in expression \"1 /_@_\" "
+                     "(the rest of that file was not read)||"
+                     "Error in ~/.KyronaX/KyronaX.conf, line 2: no such setting "
+                     "(the rest of that file was not read)"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 {
     REQUIRE_PROGRAM();
