@@ -437,10 +437,24 @@ void MainWindow::loadCommandLineFiles()
             continue;
         }
         // A file that yields no object is reported by the loader; the
-        // scene ignores the missing object and the next file follows.
+        // scene ignores the missing object and the next file follows. Its
+        // reason is shown in the interface's error window as well, since a
+        // program started from a desktop has no error stream to read.
         Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
+        if (!object && !scene->lastLoadProblem().empty())
+            showInErrorWindow(scene->lastLoadProblem());
         scene->AddObject(object, interp);
     }
+}
+
+void MainWindow::showInErrorWindow(const std::string& message)
+{
+    // Only an interface that has the window is asked.
+    const char* words[2] = {"kyErrorWindow", message.c_str()};
+    char* call = Tcl_Merge(2, words);
+    const std::string script = std::string("if {[llength [info commands kyErrorWindow]]} {") + call + "}";
+    Tcl_Free(call);
+    Tcl_Eval(script.c_str());
 }
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)

@@ -101,6 +101,36 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
+// A file named on the command line that does not load is told in the
+// error window too, and the files after it still load.
+TEST(ProgramStart, AFileOnTheCommandLineThatDoesNotLoadIsShownInTheErrorWindow)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    copyExampleHarbour(run);
+    run.write("work/junk.tarn", "not a grid\n");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    # The first idle cycle loads the files of the command line.
+    $toglPath(main) idleCallBack
+    puts "shown=[expr {[winfo exists .bgerror] && [winfo ismapped .bgerror]}]"
+    if {[winfo exists .bgerror]} {
+        puts "text=[string map {"\n" |} [string trim [.bgerror.text get 1.0 end]]]"
+    }
+    puts "harbour=[ky address exists .Posable.Object.harbour_tarn]"
+    ky exit
+}
+)" + noConsole);
+    ASSERT_EQ(run.run({"missing.tarn", "junk.tarn", "harbour.tarn"}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1"},
+        {"text", "No such file: missing.tarn||"
+                 "Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!"},
+        {"harbour", "1"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 {
     REQUIRE_PROGRAM();
