@@ -167,7 +167,9 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
 // in that order, then derive the remaining settings. A failing file is
 // reported on the error stream and the start-up goes on without the rest of
 // it, so that the interface still comes up; its message and line are kept
-// in kyConfigurationErrors for the interface to show. An empty appdir (the
+// in kyConfigurationErrors for the interface to show. The variables the
+// files made are kept in kyConfigured, so that a setting the program links
+// only later takes the files' value (ToglWindow::Tcl_LinkVar). An empty appdir (the
 // -nav script's) takes the interface from the working folder when there is
 // one there, else the program's own; an interface that cannot be found is
 // reported.
@@ -183,6 +185,7 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
     "  }\n"                                                                                   \
     "}\n"                                                                                     \
     "set cfpath {}\n"                                                                         \
+    "set kyGlobalsBefore [info globals]\n"                                                    \
     "if {[info exists env(KYRONAX)]} {\n"                                                     \
     "  set configfilepath $env(KYRONAX)\n"                                                    \
     "  if {[file exists [file join $configfilepath $configfilename]]} {\n"                    \
@@ -203,6 +206,12 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
     "  ::ky::report notice \"$configfilename found in working directory $configfilepath\"\n"  \
     "  set cfpath [pwd]\n"                                                                    \
     "}\n"                                                                                     \
+    "foreach kyName [info globals] {\n"                                                      \
+    "  if {$kyName ni $kyGlobalsBefore && [info exists ::$kyName] && ![array exists ::$kyName]} {\n" \
+    "    set ::kyConfigured($kyName) [set ::$kyName]\n"                                        \
+    "  }\n"                                                                                   \
+    "}\n"                                                                                     \
+    "unset -nocomplain kyGlobalsBefore kyName kyConfigured(kyGlobalsBefore) kyConfigured(kyName)\n" \
     "set configfilepath $cfpath\n"                                                            \
     "set appdir [file nativename $appdir]\n"                                                  \
     "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"                    \

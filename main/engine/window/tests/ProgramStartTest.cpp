@@ -131,6 +131,46 @@ whenReady {
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
 
+// Settings that the program links to Tcl only once its windows are made
+// (the zoom interface, the widget options, the recorder's resolution) keep
+// what the configuration file set; a value the setting does not take is
+// refused with a message and the setting keeps its default.
+TEST(ProgramStart, SettingsLinkedAfterTheConfigurationKeepItsValues)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", R"(
+set zoomInterface 4
+set zoomInRate 3.5
+set widgetCompass 0
+set widgetLighting 1
+set interactivityHint 0.25
+set viewMovesWithWindow 1
+set recorderResolution 7
+set widgetShallow abc
+)");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    foreach name {zoomInterface zoomInRate widgetCompass widgetLighting interactivityHint
+                  viewMovesWithWindow recorderResolution widgetShallow} {
+        puts "$name=[set ::$name]"
+    }
+    ky exit
+}
+)" + noConsole);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"zoomInterface", "4"},     {"zoomInRate", "3.5"},          {"widgetCompass", "0"},
+        {"widgetLighting", "1"},    {"interactivityHint", "0.25"},  {"viewMovesWithWindow", "1"},
+        {"recorderResolution", "7"}, {"widgetShallow", "0"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+    EXPECT_NE(run.err.find("The configuration's widgetShallow abc is not taken: can't set \"widgetShallow\": "
+                           "variable must have integer value"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 {
     REQUIRE_PROGRAM();
