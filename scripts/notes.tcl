@@ -103,9 +103,7 @@ proc Notes::build {} {
     pack $details.textScroll.bar -side right -fill y
     pack $details.textScroll.text -side left -fill both -expand 1
     pack $details.textScroll -fill both -expand 1
-    bind $details.textScroll.text <KeyRelease> {
-        kynotes changeDescription [%W get 1.0 {end - 1 chars}]
-    }
+    Notes::onEdit $details.textScroll.text Text {kynotes changeDescription [%W get 1.0 {end - 1 chars}]}
 
     ttk::frame $codes
     set n 1
@@ -113,7 +111,7 @@ proc Notes::build {} {
         ttk::label $codes.l$code -text "Code $n"
         ttk::entry $codes.$code -width 10
         pack $codes.l$code $codes.$code -side left
-        bind $codes.$code <KeyRelease> [list apply {{n w} { kynotes changeCode $n [$w get] }} $n %W]
+        Notes::onEdit $codes.$code TEntry "kynotes changeCode $n \[%W get\]"
         incr n
     }
 
@@ -134,6 +132,19 @@ proc Notes::build {} {
     pack $codes -side bottom -fill x
     pack $left -side left -fill both -expand 1
     pack $details -side left -fill both -expand 1
+}
+
+# Runs the script after every change of the field's text: a key, and the
+# edits that come without one (a paste with the middle button, a cut or
+# paste through the virtual events). Those are bound on a tag after the
+# field's class, so that the script sees the text the class has changed.
+proc Notes::onEdit {field class script} {
+    bind $field <KeyRelease> $script
+    set tag NotesEdit$field
+    bindtags $field [linsert [bindtags $field] [expr {[lsearch -exact [bindtags $field] $class] + 1}] $tag]
+    foreach event {<<PasteSelection>> <<Paste>> <<Cut>> <<Clear>> <<Undo>> <<Redo>>} {
+        bind $tag $event $script
+    }
 }
 
 proc Notes::selected {tree} {

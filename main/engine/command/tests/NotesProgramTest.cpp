@@ -270,6 +270,40 @@ whenReady {
 // with the reason, which also goes to the error stream; what works answers 0.
 // A notes file loaded as any other file (ky loadobject, the File menu) does
 // the same.
+// Text pasted with the middle button (X's primary selection) changes no
+// key, yet it is the note's text as much as typed text is: the saved note
+// holds it.
+TEST(NotesProgram, TextPastedWithTheMouseReachesTheNote)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes add
+    Notes::show
+    # The primary selection: words selected in another field.
+    ttk::entry .notes.source
+    pack .notes.source
+    .notes.source insert 0 {pasted words}
+    .notes.source selection range 0 end
+    update
+    foreach target [list $Notes::details.textScroll.text $Notes::codes.two] {
+        focus -force $target
+        update
+        event generate $target <ButtonPress-2> -x 4 -y 4
+        event generate $target <ButtonRelease-2> -x 4 -y 4
+        update
+    }
+    kynotes save [file join [pwd] pasted.kynotes]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string saved = run.read("work/pasted.kynotes");
+    EXPECT_TRUE(contains(saved, "code2=\"pasted words\"")) << saved;
+    EXPECT_TRUE(contains(saved, ">pasted words</Note>")) << saved;
+}
+
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)
 {
     REQUIRE_PROGRAM();
