@@ -96,6 +96,7 @@ proc Notes::build {} {
         pack $details.$field -fill x
     }
     bind $details.name.e <Return> { kynotes changeLabel [%W get] }
+    bind $details.name.e <FocusOut> Notes::commitLabel
     ttk::frame $details.textScroll
     text $details.textScroll.text -width 40 -height 6 -wrap word \
         -yscrollcommand [list $details.textScroll.bar set]
@@ -166,7 +167,21 @@ proc Notes::open {} {
 # Saves the notes under the name (the store's own file name when empty); a
 # file that cannot be written is told in the error window.
 proc Notes::save {name} {
+    Notes::commitLabel
     if {[catch {kynotes save $name} message]} { kyShowError $message }
+}
+
+# A label typed into its field but not yet given with Return becomes the
+# current note's label when the field loses the focus or the notes are
+# saved.
+proc Notes::commitLabel {} {
+    variable details
+    variable left
+    set tree $left.listScroll.tree
+    set chosen [$tree selection]
+    if {[llength $chosen] != 1 || ![$tree exists [lindex $chosen 0]]} { return }
+    set typed [$details.name.e get]
+    if {$typed ne [$tree item [lindex $chosen 0] -text]} { kynotes changeLabel $typed }
 }
 
 proc Notes::show {} {

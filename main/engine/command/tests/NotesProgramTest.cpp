@@ -304,6 +304,41 @@ whenReady {
     EXPECT_TRUE(contains(saved, ">pasted words</Note>")) << saved;
 }
 
+// A label typed into the panel and saved without Return is the note's
+// label in the file, as it is when the field loses the keyboard focus.
+TEST(NotesProgram, ALabelTypedWithoutReturnIsSavedWithTheNote)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc tk_getSaveFile {args} { return [file join [pwd] typed.kynotes] }
+whenReady {
+    kynotes add
+    kynotes add
+    Notes::show
+    update
+    set e $Notes::details.name.e
+    $e delete 0 end
+    $e insert 0 {harbour entrance}
+    .notes.buttons.saveAs invoke
+    puts "listed=[$Notes::left.listScroll.tree item 1 -text]"
+    focus -force $e
+    update
+    $e delete 0 end
+    $e insert 0 {quay}
+    focus -force $Notes::details.textScroll.text
+    update
+    puts "refocused=[$Notes::left.listScroll.tree item 1 -text]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string saved = run.read("work/typed.kynotes");
+    EXPECT_TRUE(contains(saved, "label=\"harbour entrance\"")) << saved;
+    EXPECT_TRUE(contains(run.out, "listed=harbour entrance\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "refocused=quay\n")) << run.out;
+}
+
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)
 {
     REQUIRE_PROGRAM();
