@@ -21,6 +21,7 @@
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/Report.h"
 
 #include <GL/gl.h>
@@ -451,20 +452,11 @@ void MainWindow::loadCommandLineFiles()
         // program started from a desktop has no error stream to read.
         Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
         if (!object && !scene->lastLoadProblem().empty())
-            showInErrorWindow(scene->lastLoadProblem());
+            InterfaceInterp::showInErrorWindow(scene->lastLoadProblem());
         scene->AddObject(object, interp);
     }
 }
 
-void MainWindow::showInErrorWindow(const std::string& message)
-{
-    // Only an interface that has the window is asked.
-    const char* words[2] = {"kyErrorWindow", message.c_str()};
-    char* call = Tcl_Merge(2, words);
-    const std::string script = std::string("if {[llength [info commands kyErrorWindow]]} {") + call + "}";
-    Tcl_Free(call);
-    Tcl_Eval(script.c_str());
-}
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)
 {

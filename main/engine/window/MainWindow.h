@@ -73,8 +73,6 @@ public:
 
 private:
     void loadCommandLineFiles();
-    /// Adds the message to the interface's error window, when it has one.
-    void showInErrorWindow(const std::string& message);
 
     ClutEditor* clutEditor;
     ClutEditor* colorKey;

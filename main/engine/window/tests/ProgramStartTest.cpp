@@ -171,6 +171,33 @@ whenReady {
         << run.err;
 }
 
+// A console whose port another program holds (a second KyronaX started
+// beside the first) stays off, and the window says why.
+TEST(ProgramStart, AConsolePortThatIsTakenIsShownInTheErrorWindow)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.console = true;
+    const std::string port = std::to_string(freeLoopbackPort());
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + "set ioPort " + port + R"(
+# Another program holds the port before the console opens.
+socket -server {apply {{channel address port} { close $channel }}} -myaddr 127.0.0.1 $ioPort
+whenReady {
+    puts "shown=[expr {[winfo exists .bgerror] && [winfo ismapped .bgerror]}]"
+    if {[winfo exists .bgerror]} {
+        puts "text=[string trim [.bgerror.text get 1.0 end]]"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1"},
+        {"text", "Error opening IO listening socket: Address already in use"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 {
     REQUIRE_PROGRAM();
