@@ -167,8 +167,18 @@ proc Notes::open {} {
 # Saves the notes under the name (the store's own file name when empty); a
 # file that cannot be written is told in the error window.
 proc Notes::save {name} {
+    if {![Notes::anyToSave]} { return }
     Notes::commitLabel
     if {[catch {kynotes save $name} message]} { kyShowError $message }
+}
+
+# Whether the store holds notes; with none, saving writes nothing, and the
+# error window says so.
+proc Notes::anyToSave {} {
+    variable left
+    if {[llength [$left.listScroll.tree children {}]]} { return 1 }
+    kyShowError "There are no notes to save."
+    return 0
 }
 
 # A label typed into its field but not yet given with Return becomes the
@@ -191,6 +201,7 @@ proc Notes::show {} {
 
 # The store asks for a file name when it has none.
 proc savenotesas {} {
+    if {![Notes::anyToSave]} { return }
     set file [tk_getSaveFile -parent .notes -title "Save Notes" -defaultextension .kynotes \
                   -filetypes {{{Notes} {.kynotes}} {{Text table} {.txt .csv}} {{All files} *}}]
     if {$file ne ""} { Notes::save $file }

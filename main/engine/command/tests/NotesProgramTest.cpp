@@ -339,6 +339,36 @@ whenReady {
     EXPECT_TRUE(contains(run.out, "refocused=quay\n")) << run.out;
 }
 
+// The panel's Save and Save As with no notes say so, rather than nothing,
+// and ask for no file.
+TEST(NotesProgram, SavingNoNotesFromThePanelSaysSo)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc tk_getSaveFile {args} { incr ::asked; return [file join [pwd] none.kynotes] }
+set asked 0
+proc shownError {} {
+    if {![winfo exists .bgerror]} { return "" }
+    set text [string trim [.bgerror.text get 1.0 end]]
+    .bgerror.text delete 1.0 end
+    return $text
+}
+whenReady {
+    .notes.buttons.save invoke
+    puts "save=$asked {[shownError]}"
+    .notes.buttons.saveAs invoke
+    puts "saveAs=$asked {[shownError]}"
+    puts "written=[file exists none.kynotes]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "save=0 {There are no notes to save.}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "saveAs=0 {There are no notes to save.}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "written=0\n")) << run.out;
+}
+
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)
 {
     REQUIRE_PROGRAM();
