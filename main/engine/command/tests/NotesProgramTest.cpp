@@ -345,15 +345,9 @@ TEST(NotesProgram, SavingNoNotesFromThePanelSaysSo)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+    run.write("kyronax/KyronaX.conf", readyHelper + errorWindowScript() + R"(
 proc tk_getSaveFile {args} { incr ::asked; return [file join [pwd] none.kynotes] }
 set asked 0
-proc shownError {} {
-    if {![winfo exists .bgerror]} { return "" }
-    set text [string trim [.bgerror.text get 1.0 end]]
-    .bgerror.text delete 1.0 end
-    return $text
-}
 whenReady {
     .notes.buttons.save invoke
     puts "save=$asked {[shownError]}"

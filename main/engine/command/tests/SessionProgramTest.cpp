@@ -417,7 +417,7 @@ TEST(SessionProgram, TheSessionMenuOffersOnlyWhatTheRecordersStateAllows)
 {
     REQUIRE_PROGRAM();
     ProgramRun run;
-    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+    run.write("kyronax/KyronaX.conf", readyHelper + errorWindowScript() + R"(
 proc tk_getSaveFile {args} { return $::chosenFile }
 proc tk_getOpenFile {args} { return $::chosenFile }
 proc offered {} {
@@ -430,12 +430,6 @@ proc offered {} {
     }
     $m unpost
     return [join $states ", "]
-}
-proc shownError {} {
-    if {![winfo exists .bgerror]} { return "" }
-    set text [string trim [.bgerror.text get 1.0 end]]
-    .bgerror.text delete 1.0 end
-    return $text
 }
 whenReady {
     puts "idle=[offered]"

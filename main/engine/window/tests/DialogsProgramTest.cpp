@@ -9,9 +9,9 @@
 namespace {
 
 // chooseFile name: the next file chooser answers name. press button: a
-// click on the button. shownError: what the error window holds, emptied for
-// the next case.
-const std::string helpers = whenReadyScript(200) + R"(
+// click on the button. shownLines: what the error window holds, its lines
+// joined by " | ", emptied for the next case.
+const std::string helpers = whenReadyScript(200) + errorWindowScript() + R"(
 set ioPort 0
 proc tk_getOpenFile {args} { return $::chosenFile }
 proc tk_getSaveFile {args} { return $::chosenFile }
@@ -20,13 +20,9 @@ proc chooseFile {name} { set ::chosenFile $name }
 proc press {button} {
     if {[catch {$button invoke} message]} { bgerror $message }
 }
-proc shownError {} {
+proc shownLines {} {
     update
-    if {![winfo exists .bgerror]} { return "no error window" }
-    set text [string trim [.bgerror.text get 1.0 end]]
-    .bgerror.text delete 1.0 end
-    wm withdraw .bgerror
-    return [string map {"\n" " | "} $text]
+    return [string map {"\n" " | "} [shownError]]
 }
 )";
 
@@ -44,27 +40,27 @@ whenReady {
     set missing [file join [pwd] nowhere]
     chooseFile $missing/x.tarn
     .menubar.file invoke "Open..."
-    puts "open=[shownError]"
+    puts "open=[shownLines]"
     chooseFile $missing/s.kyx
     .menubar.file invoke "Save Scene..."
-    puts "save=[shownError]"
+    puts "save=[shownLines]"
     chooseFile [file join [pwd] plain.tcl]
     .menubar.session invoke "Play..."
-    puts "play=[shownError]"
+    puts "play=[shownLines]"
     chooseFile $missing/r.tcl
     .menubar.session invoke "Record..."
-    puts "record=[shownError]"
+    puts "record=[shownLines]"
     chooseFile $missing/t.clut
     set id [lindex [.menubar.textures entrycget 0 -label] 0]
     [.menubar.textures entrycget 0 -menu] invoke "Save As..."
-    puts "texture=[string map [list "texture $id " "texture ID "] [shownError]]"
+    puts "texture=[string map [list "texture $id " "texture ID "] [shownLines]]"
     chooseFile [file join [pwd] bad.kynotes]
     press .notes.buttons.open
-    puts "notesOpen=[shownError]"
+    puts "notesOpen=[shownLines]"
     kynotes add
     chooseFile $missing/n.kynotes
     press .notes.buttons.saveAs
-    puts "notesSave=[shownError]"
+    puts "notesSave=[shownLines]"
     ky exit
 }
 )");
