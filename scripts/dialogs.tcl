@@ -14,6 +14,19 @@ proc bgerror {args} {
         set detail $::errorInfo
     }
     ::ky::report error "Error: $message"
+    kyErrorWindow $detail
+}
+
+# A failure the interface caught itself (a file that does not load, a save
+# that cannot be written): its message alone goes into the error window, as
+# the user is to read it, without the trace of the script that caught it.
+proc kyShowError {message} {
+    ::ky::report error "Error: $message"
+    kyErrorWindow $message
+}
+
+# Adds the text to the error window, made on first use.
+proc kyErrorWindow {text} {
     set w .bgerror
     if {![winfo exists $w]} {
         toplevel $w
@@ -29,7 +42,7 @@ proc bgerror {args} {
         pack $w.text -side left -fill both -expand 1
     }
     wm deiconify $w
-    $w.text insert end "$detail\n\n"
+    $w.text insert end "$text\n\n"
     $w.text see end
     return
 }
@@ -71,7 +84,7 @@ proc kyOpenFile {} {
     if {[info exists datadir] && $datadir ne ""} { set initial $datadir }
     set file [tk_getOpenFile -parent . -title "Open" -initialdir $initial]
     if {$file ne ""} {
-        if {[catch {ky loadobject $file} message]} { bgerror $message }
+        if {[catch {ky loadobject $file} message]} { kyShowError $message }
     }
 }
 
@@ -82,7 +95,7 @@ proc kySaveScene {} {
         # The scene goes into the file chosen; the files of its objects are
         # named as they were read.
         if {[catch {ky savescene $file {}} message]} {
-            bgerror $message
+            kyShowError $message
         }
     }
 }
@@ -123,7 +136,7 @@ proc kyTextureMenu {menu id entry} {
 # Makes the texture the default of every object without one of its own; a
 # texture that is gone is refused with a message.
 proc kyUseAsDefault {id} {
-    if {[catch {kyTextureWord defaulttexture $id} message]} { bgerror $message }
+    if {[catch {kyTextureWord defaulttexture $id} message]} { kyShowError $message }
 }
 proc kyTextureWord {args} {
     if {![winfo exists .cluted.gl]} { return -code error "The colour-table editor is not open" }
@@ -133,11 +146,11 @@ proc kyTextureWord {args} {
 # is refused with a message.
 proc kyShowColourTable {window view id entry} {
     if {![winfo exists $view]} {
-        bgerror "The colour-table windows are not open"
+        kyShowError "The colour-table windows are not open"
         return
     }
     if {[catch {$view editclut $id}]} {
-        bgerror "Texture $entry is not a colour table"
+        kyShowError "Texture $entry is not a colour table"
         return
     }
     wm title $window "[expr {$window eq ".key" ? "Colour Key" : "Colour Table Editor"}]: $entry"
@@ -148,7 +161,7 @@ proc kyShowColourTable {window view id entry} {
 proc kySaveTexture {id entry} {
     set file [tk_getSaveFile -parent . -title "Save Texture $entry" \
                   -initialfile [file tail [join [lrange [split $entry] 2 end]]]]
-    if {$file ne "" && [catch {kyTextureWord savetexture $file $id} message]} { bgerror $message }
+    if {$file ne "" && [catch {kyTextureWord savetexture $file $id} message]} { kyShowError $message }
 }
 proc colorkey {path} {
     kyColorToplevel $path "Colour Key"

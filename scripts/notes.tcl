@@ -96,6 +96,7 @@ proc Notes::build {} {
         pack $details.$field -fill x
     }
     bind $details.name.e <Return> { kynotes changeLabel [%W get] }
+    bind $details.name.e <FocusOut> Notes::commitLabel
     ttk::frame $details.textScroll
     text $details.textScroll.text -width 40 -height 6 -wrap word \
         -yscrollcommand [list $details.textScroll.bar set]
@@ -103,9 +104,7 @@ proc Notes::build {} {
     pack $details.textScroll.bar -side right -fill y
     pack $details.textScroll.text -side left -fill both -expand 1
     pack $details.textScroll -fill both -expand 1
-    bind $details.textScroll.text <KeyRelease> {
-        kynotes changeDescription [%W get 1.0 {end - 1 chars}]
-    }
+    Notes::onEdit $details.textScroll.text Text {kynotes changeDescription [%W get 1.0 {end - 1 chars}]}
 
     ttk::frame $codes
     set n 1
@@ -113,7 +112,7 @@ proc Notes::build {} {
         ttk::label $codes.l$code -text "Code $n"
         ttk::entry $codes.$code -width 10
         pack $codes.l$code $codes.$code -side left
-        bind $codes.$code <KeyRelease> [list apply {{n w} { kynotes changeCode $n [$w get] }} $n %W]
+        Notes::onEdit $codes.$code TEntry "kynotes changeCode $n \[%W get\]"
         incr n
     }
 
@@ -124,7 +123,7 @@ proc Notes::build {} {
         adjust Adjust {kynotes adjust}
         fly "Fly To" {Notes::flyTo $Notes::left.listScroll.tree}
         open Open... Notes::open
-        save Save {kynotes save {}}
+        save Save {Notes::save {}}
         saveAs "Save As..." savenotesas
     } {
         ttk::button .notes.buttons.$name -text $title -command $command
@@ -134,6 +133,19 @@ proc Notes::build {} {
     pack $codes -side bottom -fill x
     pack $left -side left -fill both -expand 1
     pack $details -side left -fill both -expand 1
+}
+
+# Runs the script after every change of the field's text: a key, and the
+# edits that come without one (a paste with the middle button, a cut or
+# paste through the virtual events). Those are bound on a tag after the
+# field's class, so that the script sees the text the class has changed.
+proc Notes::onEdit {field class script} {
+    bind $field <KeyRelease> $script
+    set tag NotesEdit$field
+    bindtags $field [linsert [bindtags $field] [expr {[lsearch -exact [bindtags $field] $class] + 1}] $tag]
+    foreach event {<<PasteSelection>> <<Paste>> <<Cut>> <<Clear>> <<Undo>> <<Redo>>} {
+        bind $tag $event $script
+    }
 }
 
 proc Notes::selected {tree} {
@@ -149,7 +161,37 @@ proc Notes::flyTo {tree} {
 proc Notes::open {} {
     set file [tk_getOpenFile -parent .notes -title "Open Notes" \
                   -filetypes {{{Notes} {.kynotes}} {{All files} *}}]
-    if {$file ne ""} { kynotes open $file }
+    if {$file ne "" && [catch {kynotes open $file} message]} { kyShowError $message }
+}
+
+# Saves the notes under the name (the store's own file name when empty); a
+# file that cannot be written is told in the error window.
+proc Notes::save {name} {
+    if {![Notes::anyToSave]} { return }
+    Notes::commitLabel
+    if {[catch {kynotes save $name} message]} { kyShowError $message }
+}
+
+# Whether the store holds notes; with none, saving writes nothing, and the
+# error window says so.
+proc Notes::anyToSave {} {
+    variable left
+    if {[llength [$left.listScroll.tree children {}]]} { return 1 }
+    kyShowError "There are no notes to save."
+    return 0
+}
+
+# A label typed into its field but not yet given with Return becomes the
+# current note's label when the field loses the focus or the notes are
+# saved.
+proc Notes::commitLabel {} {
+    variable details
+    variable left
+    set tree $left.listScroll.tree
+    set chosen [$tree selection]
+    if {[llength $chosen] != 1 || ![$tree exists [lindex $chosen 0]]} { return }
+    set typed [$details.name.e get]
+    if {$typed ne [$tree item [lindex $chosen 0] -text]} { kynotes changeLabel $typed }
 }
 
 proc Notes::show {} {
@@ -159,9 +201,10 @@ proc Notes::show {} {
 
 # The store asks for a file name when it has none.
 proc savenotesas {} {
+    if {![Notes::anyToSave]} { return }
     set file [tk_getSaveFile -parent .notes -title "Save Notes" -defaultextension .kynotes \
                   -filetypes {{{Notes} {.kynotes}} {{Text table} {.txt .csv}} {{All files} *}}]
-    if {$file ne ""} { kynotes save $file }
+    if {$file ne ""} { Notes::save $file }
 }
 
 Notes::build

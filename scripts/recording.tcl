@@ -38,7 +38,7 @@ trace add variable ::recordingState write kySessionStateChanged
 proc kyAddSessionMenu {} {
     set m .menubar.session
     if {[winfo exists $m]} { return }
-    menu $m -tearoff 0
+    menu $m -tearoff 0 -postcommand kySessionMenuStates
     .menubar add cascade -label Session -underline 0 -menu $m
     $m add command -label "Record..." -command kyRecordSession
     $m add command -label "Pause or Resume" -command kyPauseSession
@@ -46,11 +46,36 @@ proc kyAddSessionMenu {} {
     $m add command -label "Stop" -command kyStopSession
 }
 
+# The entries the recorder's state allows: a session starts only when none
+# runs (a running recording would go on into its own file, a paused one
+# would resume, whatever file was chosen), and pauses or stops only while
+# one runs.
+proc kySessionMenuStates {} {
+    set m .menubar.session
+    set idle [kySessionIdle]
+    foreach entry {"Record..." "Play..."} {
+        $m entryconfigure $entry -state [expr {$idle ? "normal" : "disabled"}]
+    }
+    foreach entry {"Pause or Resume" "Stop"} {
+        $m entryconfigure $entry -state [expr {$idle ? "disabled" : "normal"}]
+    }
+}
+
+# Whether no session is being recorded or played back; when one is, the
+# error window says so.
+proc kySessionIdle {{tell 0}} {
+    global recordingState
+    if {![info exists recordingState] || $recordingState == 0} { return 1 }
+    if {$tell} { kyShowError "A session is being recorded or played back already: stop it first." }
+    return 0
+}
+
 proc kyRecordSession {} {
+    if {![kySessionIdle 1]} { return }
     set file [tk_getSaveFile -parent . -title "Record Session" -defaultextension .tcl \
                   -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
     if {$file ne "" && [catch {$::mainWindow recorder record $file} message]} {
-        bgerror $message
+        kyShowError $message
     }
 }
 
@@ -76,9 +101,10 @@ proc kyStopSession {} {
 }
 
 proc kyPlaySession {} {
+    if {![kySessionIdle 1]} { return }
     set file [tk_getOpenFile -parent . -title "Play Session" \
                   -filetypes {{{Session scripts} {.tcl}} {{All files} *}}]
     if {$file ne "" && [catch {$::mainWindow recorder play $file} message]} {
-        bgerror $message
+        kyShowError $message
     }
 }

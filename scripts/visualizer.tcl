@@ -114,4 +114,11 @@ pack .pane.view.main -fill both -expand 1
 kyBindInput .pane.view.main
 focus .pane.view.main
 
+# The errors of the configuration files, reported on the error stream as
+# the start-up read them, are shown once the interface is up.
+if {[info exists kyConfigurationErrors]} {
+    foreach message $kyConfigurationErrors { kyErrorWindow $message }
+    unset kyConfigurationErrors
+}
+
 kyStartIdleLoop

@@ -440,6 +440,16 @@ std::vector<int> freeLoopbackUdpPorts(int n)
     return ports;
 }
 
+std::string errorWindowScript()
+{
+    return "proc shownError {} {\n"
+           "    if {![winfo exists .bgerror]} { return \"\" }\n"
+           "    set text [string trim [.bgerror.text get 1.0 end]]\n"
+           "    .bgerror.text delete 1.0 end\n"
+           "    return $text\n"
+           "}\n";
+}
+
 std::string drivenProgramScript(int delayMs)
 {
     return "set ioPort 0\n" + whenReadyScript(delayMs) + viewDrivingScript();

@@ -82,6 +82,11 @@ std::string viewDrivingScript();
 /// whenReadyScript(delayMs) and viewDrivingScript().
 std::string drivenProgramScript(int delayMs);
 
+/// Tcl for reading the interface's error window: shownError answers the
+/// text it holds, trimmed ("" when there is no such window), and empties it
+/// for what comes next.
+std::string errorWindowScript();
+
 /// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
 /// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,
 /// or 11 x 11, flat at height 0 over x 500..600, y 600..700.

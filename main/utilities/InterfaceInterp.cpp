@@ -49,3 +49,15 @@ void InterfaceInterp::backgroundError(const std::string& message)
     if (code != TCL_OK)
         reportError(message);
 }
+
+void InterfaceInterp::showInErrorWindow(const std::string& message)
+{
+    Tcl_Interp* in = interp;
+    if (!in)
+        return;
+    const char* words[2] = {"kyErrorWindow", message.c_str()};
+    char* call = Tcl_Merge(2, words);
+    const std::string script = std::string("if {[llength [info commands kyErrorWindow]]} {") + call + "}";
+    Tcl_Free(call);
+    eval(script.c_str());
+}

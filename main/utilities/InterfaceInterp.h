@@ -17,6 +17,10 @@ public:
     /// also writes it to the error stream); on the error stream when the
     /// interface has no bgerror.
     static void backgroundError(const std::string& message);
+    /// Adds the message to the interface's error window (its kyErrorWindow),
+    /// for failures already written to the error stream that a user who has
+    /// no view of that stream must learn of; nothing without the window.
+    static void showInErrorWindow(const std::string& message);
 
     /// Null before Tk starts (and in programs without an interface).
     static Tcl_Interp*& interp;

@@ -2,6 +2,7 @@
 
 #include "engine/window/ToglWindow.h"
 #include "kyrx/io/TCPSocket.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/Report.h"
 
 #include <poll.h>
@@ -68,7 +69,11 @@ bool CommandConsole::open(int port, const std::string& bindAddress)
         socket->SetNonBlocking();
         listening = std::move(socket);
     } catch (const std::exception& e) {
-        ReportLine(Severity::Error) << "Error opening IO listening socket: " << e.what() << "\n";
+        const std::string problem = std::string("Error opening IO listening socket: ") + e.what();
+        ReportLine(Severity::Error) << problem << "\n";
+        // A second instance started from a desktop learns why its console
+        // is off.
+        InterfaceInterp::showInErrorWindow(problem);
         listening.reset();
         return false;
     }

@@ -21,6 +21,7 @@
 #include "engine/window/WindowWidgets.h"
 #include "utilities/DottedAddress.h"
 #include "utilities/EngineContext.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/Report.h"
 
 #include <GL/gl.h>
@@ -166,17 +167,26 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
 // configuration files from $KYRONAX, ~/.KyronaX/ and the working directory,
 // in that order, then derive the remaining settings. A failing file is
 // reported on the error stream and the start-up goes on without the rest of
-// it, so that the interface still comes up. An empty appdir (the -nav
-// script's) takes the interface from the working folder when there is one
-// there, else the program's own; an interface that cannot be found is
+// it, so that the interface still comes up; its message and line are kept
+// in kyConfigurationErrors for the interface to show. The variables the
+// files made are kept in kyConfigured, so that a setting the program links
+// only later takes the files' value (ToglWindow::Tcl_LinkVar). An empty appdir (the
+// -nav script's) takes the interface from the working folder when there is
+// one there, else the program's own; an interface that cannot be found is
 // reported.
 #define KY_CONFIGURATION_STEPS                                                                \
     "proc kySourceConfiguration {file} {\n"                                                   \
-    "  if {[catch {uplevel #0 [list source $file]}]} {\n"                                     \
+    "  if {[catch {uplevel #0 [list source $file]} message]} {\n"                             \
     "    ::ky::report error \"Error in $file: $::errorInfo\"\n"                               \
+    "    set where {}\n"                                                                      \
+    "    set lines [regexp -all -inline {\\(file \"[^\"]*\" line ([0-9]+)\\)} $::errorInfo]\n" \
+    "    if {[llength $lines]} { set where \", line [lindex $lines end]\" }\n"                \
+    "    lappend ::kyConfigurationErrors \\\n"                                                \
+    "      \"Error in $file$where: $message (the rest of that file was not read)\"\n"         \
     "  }\n"                                                                                   \
     "}\n"                                                                                     \
     "set cfpath {}\n"                                                                         \
+    "set kyGlobalsBefore [info globals]\n"                                                    \
     "if {[info exists env(KYRONAX)]} {\n"                                                     \
     "  set configfilepath $env(KYRONAX)\n"                                                    \
     "  if {[file exists [file join $configfilepath $configfilename]]} {\n"                    \
@@ -197,6 +207,12 @@ const bool sceneWindowsInstalled = (SceneWindows::install(new WindowsOfScene), t
     "  ::ky::report notice \"$configfilename found in working directory $configfilepath\"\n"  \
     "  set cfpath [pwd]\n"                                                                    \
     "}\n"                                                                                     \
+    "foreach kyName [info globals] {\n"                                                      \
+    "  if {$kyName ni $kyGlobalsBefore && [info exists ::$kyName] && ![array exists ::$kyName]} {\n" \
+    "    set ::kyConfigured($kyName) [set ::$kyName]\n"                                        \
+    "  }\n"                                                                                   \
+    "}\n"                                                                                     \
+    "unset -nocomplain kyGlobalsBefore kyName kyConfigured(kyGlobalsBefore) kyConfigured(kyName)\n" \
     "set configfilepath $cfpath\n"                                                            \
     "set appdir [file nativename $appdir]\n"                                                  \
     "set bindir [file normalize [file dirname [info nameofexecutable]]]\n"                    \
@@ -431,11 +447,16 @@ void MainWindow::loadCommandLineFiles()
             continue;
         }
         // A file that yields no object is reported by the loader; the
-        // scene ignores the missing object and the next file follows.
+        // scene ignores the missing object and the next file follows. Its
+        // reason is shown in the interface's error window as well, since a
+        // program started from a desktop has no error stream to read.
         Object* object = scene->LoadObject(file, interp, nullptr, true, nullptr);
+        if (!object && !scene->lastLoadProblem().empty())
+            InterfaceInterp::showInErrorWindow(scene->lastLoadProblem());
         scene->AddObject(object, interp);
     }
 }
+
 
 int MainWindow::HandleInput(unsigned code, InputInfo* info)
 {

@@ -979,6 +979,25 @@ int ToglWindow::Tcl_Eval(const char* script)
     return InterfaceInterp::eval(script);
 }
 
+// A setting that the configuration files set before the program linked it
+// (their variables are kept in the array kyConfigured) takes their value
+// once linked; one it does not take is refused with a message and the
+// setting keeps the program's value.
+static void takeConfiguredValue(Tcl_Interp* in, const char* name, int type)
+{
+    if (type & TCL_LINK_READ_ONLY)
+        return;
+    Tcl_Obj* value = Tcl_GetVar2Ex(in, "kyConfigured", name, TCL_GLOBAL_ONLY);
+    if (!value)
+        return;
+    Tcl_IncrRefCount(value);
+    Tcl_UnsetVar2(in, "kyConfigured", name, TCL_GLOBAL_ONLY);
+    if (!Tcl_SetVar2Ex(in, name, nullptr, value, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG))
+        ReportLine(Severity::Warning) << "The configuration's " << name << " " << Tcl_GetString(value)
+                                      << " is not taken: " << Tcl_GetStringResult(in);
+    Tcl_DecrRefCount(value);
+}
+
 static int linkIn(Tcl_Interp* in, const char* name, void* address, int type, bool publish)
 {
     if (!in)
@@ -988,6 +1007,8 @@ static int linkIn(Tcl_Interp* in, const char* name, void* address, int type, boo
             reportFromScript(Severity::Notice, trace);
         return 1;
     }
+    // Linking set the variable to the program's value.
+    takeConfiguredValue(in, name, type);
     if (publish)
         Tcl_SetVar(in, "globalVariables", name,
                    TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);

@@ -270,6 +270,99 @@ whenReady {
 // with the reason, which also goes to the error stream; what works answers 0.
 // A notes file loaded as any other file (ky loadobject, the File menu) does
 // the same.
+// Text pasted with the middle button (X's primary selection) changes no
+// key, yet it is the note's text as much as typed text is: the saved note
+// holds it.
+TEST(NotesProgram, TextPastedWithTheMouseReachesTheNote)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+whenReady {
+    kynotes add
+    Notes::show
+    # The primary selection: words selected in another field.
+    ttk::entry .notes.source
+    pack .notes.source
+    .notes.source insert 0 {pasted words}
+    .notes.source selection range 0 end
+    update
+    foreach target [list $Notes::details.textScroll.text $Notes::codes.two] {
+        focus -force $target
+        update
+        event generate $target <ButtonPress-2> -x 4 -y 4
+        event generate $target <ButtonRelease-2> -x 4 -y 4
+        update
+    }
+    kynotes save [file join [pwd] pasted.kynotes]
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string saved = run.read("work/pasted.kynotes");
+    EXPECT_TRUE(contains(saved, "code2=\"pasted words\"")) << saved;
+    EXPECT_TRUE(contains(saved, ">pasted words</Note>")) << saved;
+}
+
+// A label typed into the panel and saved without Return is the note's
+// label in the file, as it is when the field loses the keyboard focus.
+TEST(NotesProgram, ALabelTypedWithoutReturnIsSavedWithTheNote)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc tk_getSaveFile {args} { return [file join [pwd] typed.kynotes] }
+whenReady {
+    kynotes add
+    kynotes add
+    Notes::show
+    update
+    set e $Notes::details.name.e
+    $e delete 0 end
+    $e insert 0 {harbour entrance}
+    .notes.buttons.saveAs invoke
+    puts "listed=[$Notes::left.listScroll.tree item 1 -text]"
+    focus -force $e
+    update
+    $e delete 0 end
+    $e insert 0 {quay}
+    focus -force $Notes::details.textScroll.text
+    update
+    puts "refocused=[$Notes::left.listScroll.tree item 1 -text]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string saved = run.read("work/typed.kynotes");
+    EXPECT_TRUE(contains(saved, "label=\"harbour entrance\"")) << saved;
+    EXPECT_TRUE(contains(run.out, "listed=harbour entrance\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "refocused=quay\n")) << run.out;
+}
+
+// The panel's Save and Save As with no notes say so, rather than nothing,
+// and ask for no file.
+TEST(NotesProgram, SavingNoNotesFromThePanelSaysSo)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + errorWindowScript() + R"(
+proc tk_getSaveFile {args} { incr ::asked; return [file join [pwd] none.kynotes] }
+set asked 0
+whenReady {
+    .notes.buttons.save invoke
+    puts "save=$asked {[shownError]}"
+    .notes.buttons.saveAs invoke
+    puts "saveAs=$asked {[shownError]}"
+    puts "written=[file exists none.kynotes]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "save=0 {There are no notes to save.}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "saveAs=0 {There are no notes to save.}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "written=0\n")) << run.out;
+}
+
 TEST(NotesProgram, ASaveOrOpenThatFailsAnswersAnError)
 {
     REQUIRE_PROGRAM();

@@ -408,4 +408,60 @@ proc ready {} {
     expectLines(run, {"zoomed=1 20 20\n", "played=1 530 243\n"});
 }
 
+// The Session menu offers what the recorder can do in its state: a session
+// is started only when none runs (the recorder would keep recording into
+// its own file, or resume a paused one, whatever file was chosen), and
+// paused or stopped only while one runs. Asked to start another anyway, the
+// interface says why it does not.
+TEST(SessionProgram, TheSessionMenuOffersOnlyWhatTheRecordersStateAllows)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + errorWindowScript() + R"(
+proc tk_getSaveFile {args} { return $::chosenFile }
+proc tk_getOpenFile {args} { return $::chosenFile }
+proc offered {} {
+    set m .menubar.session
+    $m post 0 0
+    update
+    set states {}
+    for {set i 0} {$i <= [$m index end]} {incr i} {
+        lappend states "[$m entrycget $i -label]:[$m entrycget $i -state]"
+    }
+    $m unpost
+    return [join $states ", "]
+}
+whenReady {
+    puts "idle=[offered]"
+    set ::chosenFile [file join [pwd] first.tcl]
+    .menubar.session invoke "Record..."
+    puts "recording=[offered]"
+    set ::chosenFile [file join [pwd] second.tcl]
+    kyRecordSession
+    puts "again=$recordingState [file exists second.tcl] {[shownError]}"
+    kyPlaySession
+    puts "play=$recordingState {[shownError]}"
+    .menubar.session invoke "Pause or Resume"
+    puts "paused=[offered]"
+    kyRecordSession
+    puts "resume=$recordingState [file exists second.tcl] {[shownError]}"
+    .menubar.session invoke "Stop"
+    puts "stopped=[offered]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string running = "A session is being recorded or played back already: stop it first.";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"idle", "Record...:normal, Pause or Resume:disabled, Play...:normal, Stop:disabled"},
+        {"recording", "Record...:disabled, Pause or Resume:normal, Play...:disabled, Stop:normal"},
+        {"again", "1 0 {" + running + "}"},
+        {"play", "1 {" + running + "}"},
+        {"paused", "Record...:disabled, Pause or Resume:normal, Play...:disabled, Stop:normal"},
+        {"resume", "5 0 {" + running + "}"},
+        {"stopped", "Record...:normal, Pause or Resume:disabled, Play...:normal, Stop:disabled"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 } // namespace

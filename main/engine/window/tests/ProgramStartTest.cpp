@@ -74,6 +74,130 @@ TEST(ProgramStart, AFailingConfigurationFileIsReportedAndTheStartUpGoesOn)
     EXPECT_NE(run.out.find("eyeX=5\n"), std::string::npos) << run.out;
 }
 
+// A user who started the program from a desktop sees no error stream: the
+// interface shows what went wrong in a configuration file, and where.
+TEST(ProgramStart, AFailingConfigurationFileIsShownInTheErrorWindow)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", "set eyeX 5\n\nset eyeZ [expr {1 /}]\nset eyeX 6\n");
+    run.write("home/.KyronaX/KyronaX.conf", "proc broken {} { error {no such setting} }\nbroken\n");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    puts "shown=[winfo exists .bgerror] [winfo ismapped .bgerror]"
+    puts "text=[string map {"\n" |} [string trim [.bgerror.text get 1.0 end]]]"
+    ky exit
+}
+)" + noConsole);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1 1"},
+        {"text", "Error in " + run.kyronax +
+                     "/KyronaX.conf, line 3: missing operand at _@_|in expression \"1 /_@_\" "
+                     "(the rest of that file was not read)||"
+                     "Error in ~/.KyronaX/KyronaX.conf, line 2: no such setting "
+                     "(the rest of that file was not read)"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
+// A file named on the command line that does not load is told in the
+// error window too, and the files after it still load.
+TEST(ProgramStart, AFileOnTheCommandLineThatDoesNotLoadIsShownInTheErrorWindow)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    copyExampleHarbour(run);
+    run.write("work/junk.tarn", "not a grid\n");
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    # The first idle cycle loads the files of the command line.
+    $toglPath(main) idleCallBack
+    puts "shown=[expr {[winfo exists .bgerror] && [winfo ismapped .bgerror]}]"
+    if {[winfo exists .bgerror]} {
+        puts "text=[string map {"\n" |} [string trim [.bgerror.text get 1.0 end]]]"
+    }
+    puts "harbour=[ky address exists .Posable.Object.harbour_tarn]"
+    ky exit
+}
+)" + noConsole);
+    ASSERT_EQ(run.run({"missing.tarn", "junk.tarn", "harbour.tarn"}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1"},
+        {"text", "No such file: missing.tarn||"
+                 "Problem loading junk.tarn: Unexpected end of file looking for BEGIN in junk.tarn!"},
+        {"harbour", "1"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
+// Settings that the program links to Tcl only once its windows are made
+// (the zoom interface, the widget options, the recorder's resolution) keep
+// what the configuration file set; a value the setting does not take is
+// refused with a message and the setting keeps its default.
+TEST(ProgramStart, SettingsLinkedAfterTheConfigurationKeepItsValues)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", R"(
+set zoomInterface 4
+set zoomInRate 3.5
+set widgetCompass 0
+set widgetLighting 1
+set interactivityHint 0.25
+set viewMovesWithWindow 1
+set recorderResolution 7
+set widgetShallow abc
+)");
+    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+whenReady {
+    foreach name {zoomInterface zoomInRate widgetCompass widgetLighting interactivityHint
+                  viewMovesWithWindow recorderResolution widgetShallow} {
+        puts "$name=[set ::$name]"
+    }
+    ky exit
+}
+)" + noConsole);
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"zoomInterface", "4"},     {"zoomInRate", "3.5"},          {"widgetCompass", "0"},
+        {"widgetLighting", "1"},    {"interactivityHint", "0.25"},  {"viewMovesWithWindow", "1"},
+        {"recorderResolution", "7"}, {"widgetShallow", "0"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+    EXPECT_NE(run.err.find("The configuration's widgetShallow abc is not taken: can't set \"widgetShallow\": "
+                           "variable must have integer value"),
+              std::string::npos)
+        << run.err;
+}
+
+// A console whose port another program holds (a second KyronaX started
+// beside the first) stays off, and the window says why.
+TEST(ProgramStart, AConsolePortThatIsTakenIsShownInTheErrorWindow)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.console = true;
+    const std::string port = std::to_string(freeLoopbackPort());
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + "set ioPort " + port + R"(
+# Another program holds the port before the console opens.
+socket -server {apply {{channel address port} { close $channel }}} -myaddr 127.0.0.1 $ioPort
+whenReady {
+    puts "shown=[expr {[winfo exists .bgerror] && [winfo ismapped .bgerror]}]"
+    if {[winfo exists .bgerror]} {
+        puts "text=[string trim [.bgerror.text get 1.0 end]]"
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"shown", "1"},
+        {"text", "Error opening IO listening socket: Address already in use"},
+    };
+    EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
 TEST(ProgramStart, SwitchesChooseTheStartUpScript)
 {
     REQUIRE_PROGRAM();
