@@ -427,7 +427,7 @@ proc kyTellMenuObject {command} {
     } else {
         set call [list ky tellSelectedObject {*}$command]
     }
-    if {[catch $call message]} { bgerror $message }
+    if {[catch $call message]} { kyShowError $message }
 }
 
 # The attribute panel of the last menu's object: its pose's address is the
@@ -442,7 +442,7 @@ proc kyMenuAttributes {label} {
         set call [list ky tellSelectedObject getName]
     }
     if {[catch $call address] || $address eq ""} { set address $label }
-    if {[catch {ky tellObject $address attribute panel show} message]} { bgerror $message }
+    if {[catch {ky tellObject $address attribute panel show} message]} { kyShowError $message }
 }
 
 # attributePanel address show|hide|close: the panel of a pose's named

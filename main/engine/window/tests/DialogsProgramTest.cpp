@@ -61,6 +61,9 @@ whenReady {
     chooseFile $missing/n.kynotes
     press .notes.buttons.saveAs
     puts "notesSave=[shownLines]"
+    set ::kyMenuObjectId [string range [lindex [$::objframe.objects.listframe.objTree children {}] 0] 3 end]
+    kyTellMenuObject {attribute value 99}
+    puts "objectMenu=[shownLines]"
     ky exit
 }
 )");
@@ -76,6 +79,7 @@ whenReady {
                         "/t.clut: No such file or directory"},
         {"notesOpen", "Error parsing " + run.work + "/bad.kynotes: expected <"},
         {"notesSave", "Can't save, error opening file: " + missing + "/n.kynotes"},
+        {"objectMenu", "Unable to get attribute \"99\"."},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
 }
