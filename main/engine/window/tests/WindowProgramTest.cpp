@@ -417,6 +417,18 @@ whenReady {
     event generate $e <Return>
     update
     puts "refused=[$e get] [ky tellObject g_tarn attribute value degradation]"
+    # A number attribute takes numbers: other text is refused in its row,
+    # and the attribute keeps its value.
+    foreach {name text} {visible abc clutMode 2x useTextures {} clutMode { 2 }} {
+        set e $w.rows.e[ky tellObject g_tarn attribute index $name]
+        $e delete 0 end
+        $e insert 0 $text
+        focus -force $e
+        event generate $e <Return>
+        update
+        lappend numbers "$name=[$e get]:[ky tellObject g_tarn attribute value $name]"
+    }
+    puts "numbers=[join $numbers |]"
     puts "hide=[answer {ky tellObject g_tarn attribute panel hide}] [wm state $w]"
     puts "show=[answer {ky tellObject g_tarn attribute panel show}] [wm state $w]"
     puts "close=[answer {ky tellObject g_tarn attribute panel close}] [winfo exists $w]"
@@ -433,6 +445,8 @@ whenReady {
         {"written", "1 1"},
         {"flags", "wireframe=0:0 hud=1:1 hud=off:0 isEditable=yes:1 isEditable=false:0"},
         {"refused", "(Unable to set attribute \"degradation\".) ON"},
+        {"numbers", "visible=(Unable to set attribute \"visible\".):1|clutMode=(Unable to set attribute \"clutMode\".):1|"
+                    "useTextures=(Unable to set attribute \"useTextures\".):1|clutMode=2:2"},
         {"hide", "0 {} withdrawn"},
         {"show", "0 {} normal"},
         {"close", "0 {} 0"},
