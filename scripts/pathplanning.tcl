@@ -73,7 +73,17 @@ proc pathPlanRedraw {} {
     if {![winfo exists .pathPlanning.view]} return
     upvar #0 $pathPlan(array) cells
     .pathPlanning.view delete [.pathPlanning.view children {}]
-    for {set r 1} {$r <= $pathPlan(rows) + 1} {incr r} {
+    # The rows the path inserted, or, in a table opened again for a route
+    # it showed before (whose rows the path does not insert again), the
+    # rows of its array up to the TOTAL row: only that row has no latitude.
+    set last [expr {$pathPlan(rows) + 1}]
+    for {set r 1} {[info exists cells($r,1)]} {incr r} {
+        if {$cells($r,1) eq "TOTAL" && [info exists cells($r,7)] && $cells($r,7) eq ""} {
+            if {$r > $last} { set last $r }
+            break
+        }
+    }
+    for {set r 1} {$r <= $last} {incr r} {
         if {![info exists cells($r,1)]} continue
         # The cells go in as the path wrote them: taken through expr, text
         # that reads as a number would be shown reformatted (5.00 as 5.0,

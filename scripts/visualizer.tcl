@@ -28,7 +28,11 @@ menu .menubar.options -tearoff 0
 .menubar add cascade -label Options -underline 0 -menu .menubar.options
 menu .menubar.textures -tearoff 0
 .menubar add cascade -label Textures -underline 0 -menu .menubar.textures
+# Ctrl+O opens a file from every window. In a text field it is that and
+# nothing else: Tk's text widgets otherwise take it as their own key too and
+# break the line at the cursor.
 bind all <Control-o> kyOpenFile
+bind Text <Control-o> {# the Open shortcut of all windows}
 kyAddSessionMenu
 
 # Body: the side panel (object list over the information panel) beside the

@@ -1,5 +1,9 @@
 #include "utilities/SmartValue.h"
 
+#include "utilities/CLocale.h"
+
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,4 +83,20 @@ void SmartValue::set(char* text, int notOwnedFlag)
 void SmartValue::set(const char* text)
 {
     set(const_cast<char*>(text), 1);
+}
+
+bool SmartValue::readsAsNumber(bool integer) const
+{
+    if (kind != String) return true;
+    const char* text = cell.text;
+    if (!text) return false;
+    const char* end = text;
+    if (integer) {
+        parseLong(text, &end);
+    } else if (!std::isfinite(parseDouble(text, &end))) {
+        return false;
+    }
+    if (end == text) return false;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    return *end == '\0';
 }

@@ -30,6 +30,12 @@ public:
     bool asBool() const { return SmartMemory::asBool(cell); }
     void* asPointer() const { return SmartMemory::asPointer(cell); }
 
+    /// Whether the value holds a number: every kind but String does; a
+    /// String does when its whole text, blanks around it aside, is a
+    /// finite decimal number (for integer, a sign and digits alone). Lets
+    /// an attribute refuse a word that asInteger or asFloat would read as 0.
+    bool readsAsNumber(bool integer) const;
+
     const SmartCell& getCell() const { return cell; }
     /// Marks an owned text as no longer owned (its new owner frees it).
     void disown() { notOwned = 1; }

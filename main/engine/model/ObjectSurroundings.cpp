@@ -348,6 +348,11 @@ int Object::getAttribute(SmartValue& value, int index)
 
 int Object::setAttribute(SmartValue& value, int index)
 {
+    // The integer attributes refuse a text that is no integer (1 returned,
+    // the attribute unchanged) rather than take it as 0.
+    const bool integer = index == Visible || index == ClutMode || index == UseTexturesAttr ||
+                         index == RespondToPress || index == RespondToPress2;
+    if (integer && !value.readsAsNumber(true)) return 1;
     switch (index) {
     case Wireframe:
         wireframe = flagValue(value) ? 1 : 0;

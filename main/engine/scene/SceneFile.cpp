@@ -286,9 +286,9 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     std::FILE* out = std::fopen(fileName.string().c_str(), "w");
     if (!out) {
         // The system's reason goes with it: a missing folder, no permission.
-        const std::string why = std::strerror(errno);
-        ReportLine(Severity::Error) << "Cannot write scene file " << fileName.string() << ": " << why;
-        if (problem) *problem = "Could not write scene file " + fileName.string() + ": " + why;
+        const std::string text = "Could not write scene file " + fileName.string() + ": " + std::strerror(errno);
+        ReportLine(Severity::Error) << text;
+        if (problem) *problem = text;
         return false;
     }
     Object::takeUnwrittenXML();
@@ -312,8 +312,9 @@ bool SceneFile::SaveScene(Tcl_Interp*, const boost::filesystem::path& fileName, 
     bool failed = std::ferror(out) != 0;
     failed = (std::fclose(out) != 0) || failed;
     if (failed) {
-        ReportLine(Severity::Error) << "Could not write all of scene file " << fileName.string();
-        if (problem) *problem = "Could not write scene file " + fileName.string();
+        const std::string text = "Could not write all of scene file " + fileName.string();
+        ReportLine(Severity::Error) << text;
+        if (problem) *problem = text;
         return false;
     }
     const std::vector<std::string> unwritten = Object::takeUnwrittenXML();

@@ -118,6 +118,7 @@ int CurrentLayer::getAttribute(SmartValue& value, int i)
 int CurrentLayer::setAttribute(SmartValue& value, int i)
 {
     if (i != floaterTailLengthAttribute) return Object::setAttribute(value, i);
+    if (!value.readsAsNumber(true)) return 1;
     floaterTailLength = value.asInteger();
     setChildrenFloaterTailLength();
     Current::redrawAll();

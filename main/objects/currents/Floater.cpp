@@ -44,6 +44,7 @@ int Floater::getAttribute(SmartValue& value, int index)
 int Floater::setAttribute(SmartValue& value, int index)
 {
     if (index != tailLengthAttribute) return Object::setAttribute(value, index);
+    if (!value.readsAsNumber(true)) return 1;
     tailLength = value.asInteger();
     Current::redrawAll();
     return 0;

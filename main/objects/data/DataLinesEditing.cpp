@@ -218,6 +218,7 @@ int DataLines::getAttribute(PosableStateWrapper* wrapper, SmartValue& value, int
     const bool atPoint = point >= 0 && point < static_cast<int>(record.numPoints);
     switch (attribute) {
     case SizeAttribute:
+        if (!value.readsAsNumber(false)) return 1;
         if (sizeMode == SizePerRecord && line < static_cast<int>(sizes.size()))
             value.set(sizes[line]);
         else if ((sizeMode & SizeColumn) && record.hasSizes && atPoint)
@@ -265,6 +266,7 @@ int DataLines::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, int
     LineRecord& record = *lines[line];
     const bool atPoint = point >= 0 && point < static_cast<int>(record.numPoints);
     const std::string text = value.asString() ? value.asString() : "";
+    // A number refuses a text that is no number (1, nothing changed).
     switch (attribute) {
     case TextAttribute:
         if (text == "<none>") break;
@@ -276,6 +278,7 @@ int DataLines::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, int
         break;
     case RollAttribute:
         if (text == "<none>") break;
+        if (!value.readsAsNumber(false)) return 1;
         if (!hasRoll) {
             hasRoll = true;
             for (auto& l : lines) l->addRoll();
@@ -303,6 +306,7 @@ int DataLines::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, int
         DataColumn* column = dataColumn(k, line, point, at);
         if (!column) return 1;
         if (at < 0 || at >= column->size()) return 1;
+        if (column->isNumber() && !value.readsAsNumber(false)) return 1;
         if (column->isNumber())
             column->setNumber(at, value.asFloat());
         else

@@ -198,8 +198,10 @@ int DataPoints::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, in
     if (!wrapper) return 1;
     const int r = static_cast<int>(wrapper->getFloatIndex(0));
     if (r < 0 || r >= numRecords) return 1;
+    // A number refuses a text that is no number (1, nothing changed).
     switch (attribute) {
     case SizeAttribute:
+        if (!value.readsAsNumber(false)) return 1;
         if ((sizeMode & SizeColumn) && r < static_cast<int>(sizes.size()))
             sizes[r] = value.asFloat();
         else
@@ -228,6 +230,7 @@ int DataPoints::setAttribute(PosableStateWrapper* wrapper, SmartValue& value, in
         const int k = attribute - FirstDataAttribute;
         if (k < 0 || k >= numDataAttributes) return 1;
         DataColumn& column = dataRepository[k].store[0];
+        if (column.isNumber() && !value.readsAsNumber(false)) return 1;
         if (column.isNumber())
             column.setNumber(r, value.asFloat());
         else

@@ -60,6 +60,33 @@ TEST(SmartValue, ConvertsBetweenKinds)
     EXPECT_STREQ("String", SmartMemory::typeName(static_cast<SmartMemory::IndexType>(0x103)));
 }
 
+// A text is a number only as a whole; what asInteger or asFloat would
+// read as 0 (or as its leading digits) is not one.
+TEST(SmartValue, TextsReadAsNumbersOnlyWhenWhole)
+{
+    const struct {
+        const char* text;
+        bool integer;
+        bool real;
+    } cases[] = {
+        {"42", true, true},     {" -7 ", true, true},  {"+3", true, true},     {"2.5", false, true},
+        {"1e3", false, true},   {"abc", false, false}, {"2x", false, false},   {"", false, false},
+        {"  ", false, false},   {"nan", false, false}, {"inf", false, false},  {"1 2", false, false},
+    };
+    for (const auto& c : cases) {
+        SmartValue value;
+        value.set(c.text);
+        EXPECT_EQ(c.integer, value.readsAsNumber(true)) << "'" << c.text << "'";
+        EXPECT_EQ(c.real, value.readsAsNumber(false)) << "'" << c.text << "'";
+    }
+    SmartValue none;
+    none.set(static_cast<const char*>(nullptr));
+    EXPECT_FALSE(none.readsAsNumber(false));
+    SmartValue real;
+    real.set(0.5f);
+    EXPECT_TRUE(real.readsAsNumber(true));
+}
+
 TEST(SmartValue, PointersKeepTheirFullWidth)
 {
     const void* high = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(0x7f12345678abULL));

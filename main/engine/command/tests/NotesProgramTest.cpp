@@ -304,6 +304,39 @@ whenReady {
     EXPECT_TRUE(contains(saved, ">pasted words</Note>")) << saved;
 }
 
+// Ctrl+O opens the Open dialog wherever it is typed; in the description it
+// leaves the note's text as it was (a text field would otherwise take it
+// as its own key and break the line there).
+TEST(NotesProgram, ControlOInTheDescriptionOpensTheDialogAndLeavesTheText)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("kyronax/KyronaX.conf", readyHelper + R"(
+proc tk_getOpenFile {args} { incr ::asked; return "" }
+set asked 0
+whenReady {
+    kynotes add
+    Notes::show
+    set t $Notes::details.textScroll.text
+    $t insert end "north quay"
+    $t mark set insert 1.5
+    takeFocus $t
+    event generate $t <Control-KeyPress-o>
+    update
+    puts "description=$asked {[$t get 1.0 end-1c]}"
+    set e $Notes::details.name.e
+    takeFocus $e
+    event generate $e <Control-KeyPress-o>
+    update
+    puts "label=$asked"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "description=1 {north quay}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "label=2\n")) << run.out;
+}
+
 // A label typed into the panel and saved without Return is the note's
 // label in the file, as it is when the field loses the keyboard focus.
 TEST(NotesProgram, ALabelTypedWithoutReturnIsSavedWithTheNote)

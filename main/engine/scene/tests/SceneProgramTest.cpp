@@ -44,7 +44,10 @@ whenReady {
     EXPECT_NE(std::string::npos, run.out.find("tree=harbour_&_\\\"co\\\" {a<1> {}} b_tarn {}"))
         << run.out << run.err;
     EXPECT_NE(std::string::npos, run.out.find("save=0\n")) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("bad=1 Could not write scene file /no/such/dir/x.kyx: No such file or directory")) << run.out;
+    // The error stream says it in the answer's words.
+    const std::string unwritable = "Could not write scene file /no/such/dir/x.kyx: No such file or directory";
+    EXPECT_NE(std::string::npos, run.out.find("bad=1 " + unwritable)) << run.out;
+    EXPECT_NE(std::string::npos, run.err.find(unwritable)) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("Not a netCDF or xml file: junk.kyx\n")) << run.err;
 
     // The saved scene loads back to the same tree in a new run.

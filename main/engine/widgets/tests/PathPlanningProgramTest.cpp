@@ -57,6 +57,45 @@ whenReady {
         << run.out << run.err;
 }
 
+// A table window the user closed opens again at the route's
+// connectToTable, with every waypoint and the TOTAL row.
+TEST(PathPlanningProgram, AClosedTableOpensAgainWithTheWholeRoute)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeFlatGrid(run);
+    run.write("work/route.kyx", "<KY><Object type=\"NavigationPath\" label=\"route\" startTime=\"1000\">"
+                                "<Waypoint label=\"A\" position=\"510 610 -5\"/>"
+                                "<Waypoint label=\"B\" position=\"560 610 -5\"/>"
+                                "<Waypoint label=\"C\" position=\"560 660 -5\"/>"
+                                "</Object></KY>");
+    run.write("kyronax/KyronaX.conf", drivenProgramScript(300) + R"(
+proc labels {} {
+    set out {}
+    foreach item [.pathPlanning.view children {}] {
+        lappend out [lindex [.pathPlanning.view item $item -values] 0]
+    }
+    return $out
+}
+whenReady {
+    ky loadobject [file join [pwd] route.kyx]
+    idles $toglPath(main) 10
+    update
+    puts "first=[labels]"
+    destroy .pathPlanning
+    puts "again=[catch {ky tellObject $pathPlan(address) connectToTable} m]$m"
+    idles $toglPath(main) 4
+    update
+    puts "reopened=[labels]"
+    ky exit
+    $toglPath(main) idleCallBack
+}
+)");
+    ASSERT_EQ(run.run({"g.tarn"}), 0) << run.out << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"first", "A B C TOTAL"}, {"again", "0"}, {"reopened", "A B C TOTAL"}}), "")
+        << run.out << run.err;
+}
+
 // A route deleted while its table shows takes the table window with it, an
 // edit open in it included; an edit committed after the deletion reaches
 // no object and answers no error.

@@ -391,32 +391,35 @@ whenReady {
     set w [panelOf $address]
     puts "menu=[winfo exists $w] [wm title $w]"
     puts "rows=[rows $w]"
-    set e $w.rows.e[ky tellObject g_tarn attribute index wireframe]
-    $e delete 0 end
-    $e insert 0 1
-    focus -force $e
-    event generate $e <Return>
-    update
-    puts "written=[ky tellObject g_tarn attribute value wireframe] [$w.rows.e0 get]"
-    # A flag the panel turned on turns off again, by a number or a word.
-    foreach {name text} {wireframe 0 hud 1 hud off isEditable yes isEditable false} {
+    # Types the text into the attribute's row and presses Return there;
+    # answers the row's entry.
+    proc typeInto {w name text} {
         set e $w.rows.e[ky tellObject g_tarn attribute index $name]
         $e delete 0 end
         $e insert 0 $text
         focus -force $e
         event generate $e <Return>
         update
+        return $e
+    }
+    typeInto $w wireframe 1
+    puts "written=[ky tellObject g_tarn attribute value wireframe] [$w.rows.e0 get]"
+    # A flag the panel turned on turns off again, by a number or a word.
+    foreach {name text} {wireframe 0 hud 1 hud off isEditable yes isEditable false} {
+        typeInto $w $name $text
         lappend flags "$name=$text:[ky tellObject g_tarn attribute value $name]"
     }
     puts "flags=$flags"
     # A value the attribute refuses: the row says so, naming the attribute.
-    set e $w.rows.e[ky tellObject g_tarn attribute index degradation]
-    $e delete 0 end
-    $e insert 0 NOSUCH
-    focus -force $e
-    event generate $e <Return>
-    update
+    set e [typeInto $w degradation NOSUCH]
     puts "refused=[$e get] [ky tellObject g_tarn attribute value degradation]"
+    # A number attribute takes numbers: other text is refused in its row,
+    # and the attribute keeps its value.
+    foreach {name text} {visible abc clutMode 2x useTextures {} clutMode { 2 }} {
+        set e [typeInto $w $name $text]
+        lappend numbers "$name=[$e get]:[ky tellObject g_tarn attribute value $name]"
+    }
+    puts "numbers=[join $numbers |]"
     puts "hide=[answer {ky tellObject g_tarn attribute panel hide}] [wm state $w]"
     puts "show=[answer {ky tellObject g_tarn attribute panel show}] [wm state $w]"
     puts "close=[answer {ky tellObject g_tarn attribute panel close}] [winfo exists $w]"
@@ -433,6 +436,8 @@ whenReady {
         {"written", "1 1"},
         {"flags", "wireframe=0:0 hud=1:1 hud=off:0 isEditable=yes:1 isEditable=false:0"},
         {"refused", "(Unable to set attribute \"degradation\".) ON"},
+        {"numbers", "visible=(Unable to set attribute \"visible\".):1|clutMode=(Unable to set attribute \"clutMode\".):1|"
+                    "useTextures=(Unable to set attribute \"useTextures\".):1|clutMode=2:2"},
         {"hide", "0 {} withdrawn"},
         {"show", "0 {} normal"},
         {"close", "0 {} 0"},
