@@ -166,28 +166,69 @@ GLint integer(GLenum name)
     return v;
 }
 
-// Whether drawing a fragment over one of the same colour, or a colour of
-// full opacity over any, leaves only the later one, as when blending is off.
-bool blendingKeepsTheLast(const std::vector<BitmapText::Layer>& layers)
+// What the state lets the layers of a text be drawn as one image by.
+struct TextState {
+    // No state makes a fragment's colour or its survival depend on more
+    // than its layer's raster colour and depth (nor a program or an unpack
+    // buffer the image would be drawn through).
+    bool plain = false;
+    // Where two layers light a pixel, the later one stays as when blending
+    // is off, given layers of full opacity.
+    bool blendingKeepsTheLast = false;
+    // Blending is on: the layers must be of full opacity.
+    bool blending = false;
+    // The depth test keeps the first or the last of two equal fragments,
+    // and which.
+    bool depthKeepsOne = false;
+    bool firstStays = false;
+    GLint viewport[4] = {0, 0, 0, 0};
+};
+
+TextState readTextState()
 {
-    if (!enabled(GL_BLEND))
-        return true;
-    for (const BitmapText::Layer& l : layers)
-        if (l.colour[3] != 1.0f)
-            return false;
-    if (integer(GL_BLEND_EQUATION_RGB) != GL_FUNC_ADD || integer(GL_BLEND_EQUATION_ALPHA) != GL_FUNC_ADD)
-        return false;
-    for (GLenum name : {GL_BLEND_SRC_RGB, GL_BLEND_SRC_ALPHA}) {
-        const GLint f = integer(name);
-        if (f != GL_ONE && f != GL_SRC_ALPHA)
-            return false;
+    TextState s;
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    // Where fragments stand in for one another, or where the colour of a
+    // fragment depends on more than its layer's raster colour (fog by the
+    // raster distance, textures, a second colour), the layers are drawn
+    // one by one.
+    s.plain = !(enabled(GL_ALPHA_TEST) || enabled(GL_STENCIL_TEST) || enabled(GL_COLOR_LOGIC_OP) || enabled(GL_FOG) ||
+                enabled(GL_COLOR_SUM) ||
+                (enabled(GL_LIGHTING) && integer(GL_LIGHT_MODEL_COLOR_CONTROL) == GL_SEPARATE_SPECULAR_COLOR) ||
+                enabled(GL_TEXTURE_1D) || enabled(GL_TEXTURE_2D) || enabled(GL_TEXTURE_3D) ||
+                enabled(GL_TEXTURE_CUBE_MAP) || integer(GL_CURRENT_PROGRAM) != 0 ||
+                integer(GL_PIXEL_UNPACK_BUFFER_BINDING) != 0);
+    if (!s.plain)
+        return s;
+    // Drawing a fragment over one of the same colour, or a colour of full
+    // opacity over any, leaves only the later one, as when blending is off.
+    s.blending = enabled(GL_BLEND);
+    s.blendingKeepsTheLast = !s.blending;
+    if (s.blending) {
+        s.blendingKeepsTheLast =
+            integer(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD && integer(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD;
+        for (GLenum name : {GL_BLEND_SRC_RGB, GL_BLEND_SRC_ALPHA}) {
+            const GLint f = integer(name);
+            if (f != GL_ONE && f != GL_SRC_ALPHA)
+                s.blendingKeepsTheLast = false;
+        }
+        for (GLenum name : {GL_BLEND_DST_RGB, GL_BLEND_DST_ALPHA}) {
+            const GLint f = integer(name);
+            if (f != GL_ZERO && f != GL_ONE_MINUS_SRC_ALPHA)
+                s.blendingKeepsTheLast = false;
+        }
     }
-    for (GLenum name : {GL_BLEND_DST_RGB, GL_BLEND_DST_ALPHA}) {
-        const GLint f = integer(name);
-        if (f != GL_ZERO && f != GL_ONE_MINUS_SRC_ALPHA)
-            return false;
+    s.depthKeepsOne = true;
+    if (enabled(GL_DEPTH_TEST)) {
+        const GLint func = integer(GL_DEPTH_FUNC);
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        if (func == GL_LESS || func == GL_GREATER)
+            s.firstStays = mask == GL_TRUE;
+        else if (func != GL_LEQUAL && func != GL_GEQUAL && func != GL_ALWAYS)
+            s.depthKeepsOne = false;
     }
-    return true;
+    return s;
 }
 
 // The texts of an open batch: one square per layer of a run, in window
@@ -223,6 +264,10 @@ struct Batch {
     // Colours whose components all lie below this come out black in the
     // framebuffer the batch was opened on (0 where that is not known).
     GLfloat darkLimit = 0.0f;
+    // The state the texts are drawn in, read at the first text: while the
+    // batch is open, only the current colour and the raster position change.
+    bool stateRead = false;
+    TextState state;
 
     // Empties the sheet; its texture goes too.
     void clearSheet()
@@ -393,9 +438,6 @@ void drawBatch()
     b.corners.clear();
 }
 
-// Keeps the layers of a run as the batch's squares, when the batch is open
-// and every pixel lies inside its viewport; false, with nothing kept,
-// otherwise.
 // The pixels the layers of a run cover together, from their lower-left to
 // beyond their upper-right pixel.
 void layersExtent(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, int& left, int& bottom,
@@ -449,7 +491,10 @@ int placeAsOne(Batch& b, const BitmapText::Run& run, const std::vector<BitmapTex
     // The run by its address: runs live until the bitmaps are forgotten,
     // and the sheet's images with them.
     const BitmapText::Run* const address = &run;
-    std::string key(reinterpret_cast<const char*>(&address), sizeof address);
+    // The key is made in one buffer for every text, taken whole only by a
+    // new image.
+    static std::string key;
+    key.assign(reinterpret_cast<const char*>(&address), sizeof address);
     key += firstStays ? 'f' : 'l';
     for (const BitmapText::Layer& l : layers) {
         const int place[2] = {static_cast<int>(std::floor(l.x)) + run.left - left,
@@ -484,17 +529,19 @@ int placeAsOne(Batch& b, const BitmapText::Run& run, const std::vector<BitmapTex
                 b.light(sx + x0 + x, sy + y0 + y, dark);
             }
     }
-    b.images.emplace(std::move(key), std::make_pair(sx, sy));
+    b.images.emplace(key, std::make_pair(sx, sy));
     return 1;
 }
 
-bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, bool firstStays)
+// Keeps the layers of a run as the batch's squares, when the batch is open,
+// the viewport (as the state was read) is the one it was opened in and
+// every pixel lies inside it; false, with nothing kept, otherwise.
+bool keepInBatch(const BitmapText::Run& run, const std::vector<BitmapText::Layer>& layers, bool firstStays,
+                 const GLint* viewport)
 {
     Batch& b = batch();
     if (!b.open)
         return false;
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[0] != b.viewport[0] || viewport[1] != b.viewport[1] || viewport[2] != b.viewport[2] ||
         viewport[3] != b.viewport[3])
         return false;
@@ -580,7 +627,9 @@ const BitmapText::Run* BitmapText::find(void* font, const char* text)
 {
     if (!text)
         return nullptr;
-    if (integer(GL_LIST_INDEX) != 0 || integer(GL_RENDER_MODE) != GL_RENDER)
+    // An open batch was opened outside a display list, in the render mode
+    // of drawing, and stays so.
+    if (!batch().open && (integer(GL_LIST_INDEX) != 0 || integer(GL_RENDER_MODE) != GL_RENDER))
         return nullptr;
     Font& f = fonts()[font];
     if (!f.read) {
@@ -589,7 +638,9 @@ const BitmapText::Run* BitmapText::find(void* font, const char* text)
     }
     if (!f.usable)
         return nullptr;
-    const std::string key(text);
+    // The string is looked up from one buffer, copied only into a new run.
+    static std::string key;
+    key.assign(text);
     auto it = f.runs.find(key);
     if (it != f.runs.end())
         return &it->second;
@@ -652,34 +703,37 @@ bool BitmapText::drawLayersAsOne(const Run& run, const std::vector<Layer>& layer
     for (const Layer& l : layers)
         if (!l.valid || l.z != layers[0].z || !(l.colour[3] > 0.0f))
             return false;
-    // Where fragments stand in for one another, or where the colour of a
-    // fragment depends on more than its layer's raster colour (fog by the
-    // raster distance, textures, a second colour), the layers are drawn
-    // one by one.
-    if (enabled(GL_ALPHA_TEST) || enabled(GL_STENCIL_TEST) || enabled(GL_COLOR_LOGIC_OP) || enabled(GL_FOG) ||
-        enabled(GL_COLOR_SUM) ||
-        (enabled(GL_LIGHTING) && integer(GL_LIGHT_MODEL_COLOR_CONTROL) == GL_SEPARATE_SPECULAR_COLOR) ||
-        enabled(GL_TEXTURE_1D) || enabled(GL_TEXTURE_2D) || enabled(GL_TEXTURE_3D) || enabled(GL_TEXTURE_CUBE_MAP) ||
-        integer(GL_CURRENT_PROGRAM) != 0 || integer(GL_PIXEL_UNPACK_BUFFER_BINDING) != 0)
+    // The state, read once for all the texts of an open batch.
+    Batch& b = batch();
+    TextState read;
+    const TextState* state = &read;
+    if (b.open) {
+        if (!b.stateRead) {
+            b.state = readTextState();
+            b.stateRead = true;
+        }
+        state = &b.state;
+    } else {
+        read = readTextState();
+    }
+    if (!state->plain)
         return false;
     // Which of two fragments of the run at one pixel stays.
     bool firstStays = false;
     if (layers.size() > 1) {
-        if (!blendingKeepsTheLast(layers))
+        if (!state->blendingKeepsTheLast)
             return false;
-        if (enabled(GL_DEPTH_TEST)) {
-            const GLint func = integer(GL_DEPTH_FUNC);
-            GLboolean mask = GL_TRUE;
-            glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-            if (func == GL_LESS || func == GL_GREATER)
-                firstStays = mask == GL_TRUE;
-            else if (func != GL_LEQUAL && func != GL_GEQUAL && func != GL_ALWAYS)
-                return false;
-        }
+        if (state->blending)
+            for (const Layer& l : layers)
+                if (l.colour[3] != 1.0f)
+                    return false;
+        if (!state->depthKeepsOne)
+            return false;
+        firstStays = state->firstStays;
     }
     if (run.width == 0)
         return true;
-    if (keepInBatch(run, layers, firstStays))
+    if (keepInBatch(run, layers, firstStays, state->viewport))
         return true;
     drawBatch();
 
@@ -733,6 +787,7 @@ void BitmapText::beginBatch()
     b.open = integer(GL_LIST_INDEX) == 0 && integer(GL_RENDER_MODE) == GL_RENDER && integer(GL_SAMPLE_BUFFERS) == 0;
     glGetIntegerv(GL_VIEWPORT, b.viewport);
     b.pace.reset(b.open ? new DrawingPace : nullptr);
+    b.stateRead = false;
     // A quarter of the least step of the finest colour channel (of at most
     // 8 bits), far below the half step from which a channel rounds up.
     const GLint bits = std::max({integer(GL_RED_BITS), integer(GL_GREEN_BITS), integer(GL_BLUE_BITS)});
@@ -745,6 +800,7 @@ void BitmapText::endBatch()
     drawBatch();
     b.clearSheet();
     b.open = false;
+    b.stateRead = false;
     b.pace.reset();
 }
 

@@ -62,8 +62,10 @@ public:
     /// drawing each text in its turn. Anything else this class draws first
     /// draws what the batch holds; what others draw does not, and would
     /// come out ahead of the held texts, so only texts are drawn while a
-    /// batch is open. Nothing is kept while a display list is compiled, in
-    /// a render mode other than drawing, or with a multisampled
+    /// batch is open, and of the state only the current colour, the matrices
+    /// and the raster position change: the rest is read once, at the
+    /// batch's first text. Nothing is kept while a display list is
+    /// compiled, in a render mode other than drawing, or with a multisampled
     /// framebuffer.
     static void beginBatch();
     /// Draws what the batch holds and closes it.

@@ -1381,6 +1381,18 @@ void drawBackdrop(RasterPoint point, TextPainter& painter, int style, int xoff, 
     raster.moveTo(then ? *then : point);
 }
 
+// The bytes the font draws for the text (as fontText gives them): the text
+// itself where it is all ASCII, else its bytes kept in `converted`.
+const char* fontBytes(const char* text, std::string& converted)
+{
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            converted = fontText(text);
+            return converted.c_str();
+        }
+    return text;
+}
+
 } // namespace
 
 bool ToglWindow::printAt(double x, double y, double z, const char* text, int style, void* font,
@@ -1397,8 +1409,8 @@ bool ToglWindow::printAt(double x, double y, double z, const char* text, int sty
             return false;
     }
     // beginRaster2D has turned the point into the one it placed.
-    const std::string drawn = fontText(text);
-    TextPainter painter(drawn.c_str(), font);
+    std::string converted;
+    TextPainter painter(fontBytes(text, converted), font);
     const bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     bool first = true;
     painter.print(
@@ -1434,8 +1446,8 @@ bool ToglWindow::printAt(double x, double y, const char* text, int style, void* 
         endRaster2D();
         return false;
     }
-    const std::string drawn = fontText(text);
-    TextPainter painter(drawn.c_str(), font);
+    std::string converted;
+    TextPainter painter(fontBytes(text, converted), font);
     bool first = true;
     painter.print(
         [&] {
