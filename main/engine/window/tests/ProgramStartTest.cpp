@@ -82,10 +82,10 @@ TEST(ProgramStart, AFailingConfigurationFileIsShownInTheErrorWindow)
     ProgramRun run;
     run.write("kyronax/KyronaX.conf", "set eyeX 5\n\nset eyeZ [expr {1 /}]\nset eyeX 6\n");
     run.write("home/.KyronaX/KyronaX.conf", "proc broken {} { error {no such setting} }\nbroken\n");
-    run.write("work/KyronaX.conf", std::string(readyHelper) + R"(
+    run.write("work/KyronaX.conf", std::string(readyHelper) + errorWindowScript() + R"(
 whenReady {
     puts "shown=[winfo exists .bgerror] [winfo ismapped .bgerror]"
-    puts "text=[string map {"\n" |} [string trim [.bgerror.text get 1.0 end]]]"
+    puts "text=[string map {"\n" |} [shownError]]"
     ky exit
 }
 )" + noConsole);
@@ -109,14 +109,12 @@ TEST(ProgramStart, AFileOnTheCommandLineThatDoesNotLoadIsShownInTheErrorWindow)
     ProgramRun run;
     copyExampleHarbour(run);
     run.write("work/junk.tarn", "not a grid\n");
-    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + R"(
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + errorWindowScript() + R"(
 whenReady {
     # The first idle cycle loads the files of the command line.
     $toglPath(main) idleCallBack
     puts "shown=[expr {[winfo exists .bgerror] && [winfo ismapped .bgerror]}]"
-    if {[winfo exists .bgerror]} {
-        puts "text=[string map {"\n" |} [string trim [.bgerror.text get 1.0 end]]]"
-    }
+    puts "text=[string map {"\n" |} [shownError]]"
     puts "harbour=[ky address exists .Posable.Object.harbour_tarn]"
     ky exit
 }
@@ -179,14 +177,12 @@ TEST(ProgramStart, AConsolePortThatIsTakenIsShownInTheErrorWindow)
     ProgramRun run;
     run.console = true;
     const std::string port = std::to_string(freeLoopbackPort());
-    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + "set ioPort " + port + R"(
+    run.write("kyronax/KyronaX.conf", std::string(readyHelper) + errorWindowScript() + "set ioPort " + port + R"(
 # Another program holds the port before the console opens.
 socket -server {apply {{channel address port} { close $channel }}} -myaddr 127.0.0.1 $ioPort
 whenReady {
     puts "shown=[expr {[winfo exists .bgerror] && [winfo ismapped .bgerror]}]"
-    if {[winfo exists .bgerror]} {
-        puts "text=[string trim [.bgerror.text get 1.0 end]]"
-    }
+    puts "text=[shownError]"
     ky exit
 }
 )");
