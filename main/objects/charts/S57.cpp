@@ -12,6 +12,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
+#include "utilities/HeapPrefault.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -24,6 +25,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <locale>
 #include <memory>
@@ -136,6 +138,12 @@ kyrx::Point<double> S57::getPreferredOffset()
 int S57::LoadS57(const boost::filesystem::path& cell)
 {
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // GDAL's records of the cell and the features made of them take fresh
+    // heap, some six times the cell's size: its pages are made present
+    // beside the read instead of within it.
+    boost::system::error_code sizeUnknown;
+    const std::uintmax_t cellBytes = boost::filesystem::file_size(cell, sizeUnknown);
+    const HeapPrefault prefault(sizeUnknown ? 0 : HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)));
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
         reportError("Error opening: " + cell.filename().string());
