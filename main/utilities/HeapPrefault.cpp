@@ -46,12 +46,21 @@ HeapPrefault::HeapPrefault(std::size_t ahead)
         inUse = false;
         return;
     }
+    growing_ = true;
     // What lies below the end now is the allocator's already.
     char* from = heapEnd();
     thread_ = std::thread([this, from] { work(from); });
 #else
     (void)ahead;
 #endif
+}
+
+void HeapPrefault::growNoFurther()
+{
+#ifdef KYRX_HEAP_PREFAULT
+    if (growing_) mallopt(M_TOP_PAD, static_cast<int>(defaultPad));
+#endif
+    growing_ = false;
 }
 
 HeapPrefault::~HeapPrefault()
@@ -63,9 +72,7 @@ HeapPrefault::~HeapPrefault()
     }
     changed_.notify_all();
     thread_.join();
-#ifdef KYRX_HEAP_PREFAULT
-    mallopt(M_TOP_PAD, static_cast<int>(defaultPad));
-#endif
+    growNoFurther();
     inUse = false;
 }
 

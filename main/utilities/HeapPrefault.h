@@ -11,10 +11,14 @@
 /// than each growth needs, and a thread of its own asks the kernel for the
 /// pages of every growth as it comes (without writing them), so that the
 /// thread that allocates finds them there instead of waiting on the
-/// kernel to clear (or, short of huge pages, to gather) each one as it
-/// first touches it. Where the allocator or the kernel offers no such
+/// kernel to clear each one as it first touches it (and, where memory is
+/// fragmented, to gather a huge page by moving others). Where the allocator or the kernel offers no such
 /// thing it does nothing. What is made present and not used is given back
 /// by the allocator's trim, as any free memory at the heap's end.
+///
+/// Setting the allocator's growth (glibc's top pad) ends its own tuning of
+/// the size above which it maps a block by itself: that size stays where
+/// the tuning had brought it.
 ///
 /// One lives at a time: one made while another lives does nothing.
 class HeapPrefault {
@@ -24,6 +28,12 @@ public:
     ~HeapPrefault();
     HeapPrefault(const HeapPrefault&) = delete;
     HeapPrefault& operator=(const HeapPrefault&) = delete;
+
+    /// Puts the allocator's growth back as it was, the thread still making
+    /// present what the heap grew by: before other threads first allocate,
+    /// whose heaps would otherwise be made as large as the main heap grows
+    /// ahead, and take huge pages for the little they hold.
+    void growNoFurther();
 
     /// Whether this one is at work (not nested in another, and the
     /// platform offers what it needs).
@@ -41,6 +51,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
+    bool growing_ = false;
     std::size_t populated_ = 0;
     std::thread thread_;
 };

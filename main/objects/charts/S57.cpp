@@ -138,12 +138,13 @@ kyrx::Point<double> S57::getPreferredOffset()
 int S57::LoadS57(const boost::filesystem::path& cell)
 {
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    // GDAL's records of the cell and the features made of them take fresh
-    // heap, some six times the cell's size: its pages are made present
-    // beside the read instead of within it.
+    // GDAL's records of the cell take fresh heap, some two and a half
+    // times the cell's size, and the features made of them more: its pages
+    // are made present beside the open instead of within it, and those the
+    // heap was grown by ahead of the open's last need serve the features.
     boost::system::error_code sizeUnknown;
     const std::uintmax_t cellBytes = boost::filesystem::file_size(cell, sizeUnknown);
-    const HeapPrefault prefault(sizeUnknown ? 0 : HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)));
+    HeapPrefault prefault(sizeUnknown ? 0 : HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)));
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
         reportError("Error opening: " + cell.filename().string());
@@ -166,6 +167,8 @@ int S57::LoadS57(const boost::filesystem::path& cell)
         else
             hiddenLayers.push_back(i);
     }
+    // The threads that read and project take heaps of their own.
+    prefault.growNoFurther();
     {
         ChartProjector projector;
         ChartReader reader(shown);

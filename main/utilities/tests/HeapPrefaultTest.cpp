@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,7 +59,8 @@ double presentShare(char* from)
 
 // While one lives, the heap grows by what it was asked for beyond each
 // need and the thread makes the growth present without touching what the
-// blocks hold; once it ends, the heap grows by its usual small steps.
+// blocks hold; told to grow no further, or once it ends, the heap grows by
+// its usual small steps.
 TEST(HeapPrefault, MakesEachGrowthPresentAheadAndEndsAsItWas)
 {
     std::vector<std::unique_ptr<char[]>> blocks;
@@ -73,6 +78,13 @@ TEST(HeapPrefault, MakesEachGrowthPresentAheadAndEndsAsItWas)
         // Only one at a time.
         HeapPrefault nested(ahead);
         EXPECT_FALSE(nested.active());
+        // Told to grow no further, the heap grows by its usual steps.
+        prefault.growNoFurther();
+        std::vector<std::unique_ptr<char[]>> usual;
+        const std::size_t step = growHeap(usual);
+        EXPECT_GT(step, 0u);
+        EXPECT_LT(step, std::size_t(4) << 20);
+        EXPECT_TRUE(prefault.active());
     }
     EXPECT_TRUE(intact(blocks));
     // Grown far past the end once more: the usual step again.
@@ -91,4 +103,45 @@ TEST(HeapPrefault, AsksForTwiceTheFileUpTo64MegabytesAndNothingForSmallFiles)
         std::size_t file, ahead;
     } cases[] = {{0, 0}, {MB - 1, 0}, {MB, 2 * MB}, {13 * MB, 26 * MB}, {32 * MB, 64 * MB}, {500 * MB, 64 * MB}};
     for (const auto& c : cases) EXPECT_EQ(HeapPrefault::aheadForFile(c.file), c.ahead) << c.file;
+}
+
+
+namespace {
+
+// The size of the mapping of this process that holds the address, or 0.
+std::size_t mappingHolding(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        fields >> std::hex >> from >> dash >> to;
+        if (at >= from && at < to) return to - from;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A thread that first allocates after the heap was told to grow no further
+// gets a heap of the usual small size, not one as large as the main heap
+// grew ahead (which would take a huge page for the little it holds).
+TEST(HeapPrefault, ThreadsStartedOnceItGrowsNoFurtherTakeSmallHeaps)
+{
+    const std::size_t ahead = std::size_t(48) << 20;
+    HeapPrefault prefault(ahead);
+    if (!prefault.active()) GTEST_SKIP() << "the allocator here has no heap to make present";
+    prefault.growNoFurther();
+    std::size_t held = 0;
+    std::thread other([&held] {
+        std::unique_ptr<char[]> block(new char[1000]);
+        block[0] = 1;
+        held = mappingHolding(block.get());
+    });
+    other.join();
+    EXPECT_GT(held, 0u);
+    EXPECT_LT(held, std::size_t(8) << 20);
 }
