@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 #if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
@@ -23,6 +26,14 @@ std::atomic<bool> inUse{false};
 const std::size_t defaultPad = 128 * 1024;
 
 #ifdef KYRX_HEAP_PREFAULT
+// Whether the environment's tunables set the allocator's padding: then it
+// is theirs, and left alone.
+bool padGiven()
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::strstr(tunables, "glibc.malloc.top_pad=") != nullptr;
+}
+
 // The end of the main heap as the kernel has it (asking moves nothing).
 char* heapEnd()
 {
@@ -41,7 +52,7 @@ std::size_t HeapPrefault::aheadForFile(std::size_t bytes)
 HeapPrefault::HeapPrefault(std::size_t ahead)
 {
 #ifdef KYRX_HEAP_PREFAULT
-    if (ahead == 0 || inUse.exchange(true)) return;
+    if (ahead == 0 || padGiven() || inUse.exchange(true)) return;
     if (mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(ahead, 1u << 30))) == 0) {
         inUse = false;
         return;
@@ -49,7 +60,13 @@ HeapPrefault::HeapPrefault(std::size_t ahead)
     growing_ = true;
     // What lies below the end now is the allocator's already.
     char* from = heapEnd();
-    thread_ = std::thread([this, from] { work(from); });
+    try {
+        thread_ = std::thread([this, from] { work(from); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the heap grows as it did.
+        growNoFurther();
+        inUse = false;
+    }
 #else
     (void)ahead;
 #endif

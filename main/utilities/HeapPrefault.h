@@ -12,9 +12,11 @@
 /// pages of every growth as it comes (without writing them), so that the
 /// thread that allocates finds them there instead of waiting on the
 /// kernel to clear each one as it first touches it (and, where memory is
-/// fragmented, to gather a huge page by moving others). Where the allocator or the kernel offers no such
-/// thing it does nothing. What is made present and not used is given back
-/// by the allocator's trim, as any free memory at the heap's end.
+/// fragmented, to gather a huge page by moving others). It does nothing
+/// where the allocator or the kernel offers no such thing, where no thread
+/// can be had, and where the environment's tunables set the allocator's
+/// padding themselves. What is made present and not used is given back by
+/// the allocator's trim, as any free memory at the heap's end.
 ///
 /// Setting the allocator's growth (glibc's top pad) ends its own tuning of
 /// the size above which it maps a block by itself: that size stays where

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -144,4 +145,29 @@ TEST(HeapPrefault, ThreadsStartedOnceItGrowsNoFurtherTakeSmallHeaps)
     other.join();
     EXPECT_GT(held, 0u);
     EXPECT_LT(held, std::size_t(8) << 20);
+}
+
+// Padding the environment's tunables set is theirs: nothing is done then.
+TEST(HeapPrefault, LeavesAPaddingTheTunablesSetAlone)
+{
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string kept = before ? before : "";
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=4:glibc.malloc.top_pad=65536", 1);
+    {
+        HeapPrefault prefault(std::size_t(16) << 20);
+        EXPECT_FALSE(prefault.active());
+    }
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=4", 1);
+    bool activeWithout = false;
+    {
+        HeapPrefault prefault(std::size_t(16) << 20);
+        activeWithout = prefault.active();
+    }
+    if (before)
+        ::setenv("GLIBC_TUNABLES", kept.c_str(), 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_TRUE(activeWithout);
+#endif
 }
