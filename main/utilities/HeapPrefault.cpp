@@ -5,9 +5,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
-#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KYRX_HEAP_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KYRX_HEAP_SANITIZED 1
+#endif
+
+#if defined(__GLIBC__) && defined(__linux__) && !defined(KYRX_HEAP_SANITIZED)
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -26,13 +34,27 @@ std::atomic<bool> inUse{false};
 const std::size_t defaultPad = 128 * 1024;
 
 #ifdef KYRX_HEAP_PREFAULT
-// Whether the environment's tunables set the allocator's padding: then it
-// is theirs, and left alone.
+// Whether the environment sets the allocator's padding (through its
+// tunables or the older variable): then it is the environment's, and left
+// alone.
 bool padGiven()
 {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    return tunables && std::strstr(tunables, "glibc.malloc.top_pad=") != nullptr;
+    return (tunables && std::strstr(tunables, "glibc.malloc.top_pad=") != nullptr) ||
+           std::getenv("MALLOC_TOP_PAD_") != nullptr;
 }
+
+// Whether the kernel makes pages present on request (Linux 5.14 on); a
+// page of this program's own data is asked for, which changes nothing in it.
+bool kernelPopulates()
+{
+    alignas(4096) static char probe[4096];
+    return madvise(probe, sizeof probe, MADV_POPULATE_WRITE) == 0;
+}
+
+// Pages are asked for in steps of this much, so that the process's memory
+// map is not held for one long request while its other threads map memory.
+const std::size_t populateStep = std::size_t(4) << 20;
 
 // The end of the main heap as the kernel has it (asking moves nothing).
 char* heapEnd()
@@ -53,6 +75,10 @@ HeapPrefault::HeapPrefault(std::size_t ahead)
 {
 #ifdef KYRX_HEAP_PREFAULT
     if (ahead == 0 || padGiven() || inUse.exchange(true)) return;
+    if (!kernelPopulates()) {
+        inUse = false;
+        return;
+    }
     if (mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(ahead, 1u << 30))) == 0) {
         inUse = false;
         return;
@@ -62,7 +88,7 @@ HeapPrefault::HeapPrefault(std::size_t ahead)
     char* from = heapEnd();
     try {
         thread_ = std::thread([this, from] { work(from); });
-    } catch (const std::system_error&) {
+    } catch (...) {
         // No thread to be had: the heap grows as it did.
         growNoFurther();
         inUse = false;
@@ -82,6 +108,11 @@ void HeapPrefault::growNoFurther()
 
 HeapPrefault::~HeapPrefault()
 {
+    // The padding goes back before the thread ends: its end frees what the
+    // thread held, which may make it a heap of its own, and a heap made
+    // under the padding would be as large as it, for a thread started later
+    // to take.
+    growNoFurther();
     if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,7 +120,6 @@ HeapPrefault::~HeapPrefault()
     }
     changed_.notify_all();
     thread_.join();
-    growNoFurther();
     inUse = false;
 }
 
@@ -102,10 +132,13 @@ std::size_t HeapPrefault::populated() const
 void HeapPrefault::work(char* from)
 {
 #ifdef KYRX_HEAP_PREFAULT
-    // A growth beyond where it started is made present once it has been seen for a turn,
-    // after the allocator has marked it for huge pages where it does so.
-    // A heap that shrank is followed down. Asking for pages that are
-    // there, or that the heap gave back meanwhile, changes nothing.
+    // A growth beyond where it started is asked for once it has been seen
+    // for a turn (half a millisecond), by when the allocator has as a rule
+    // marked it for huge pages where it does so; it is asked for in steps,
+    // each up to the heap's end as it then is. A heap that shrank is
+    // followed down. Asking for pages that are there changes nothing in
+    // them; a range the heap gave back meanwhile is refused by the kernel,
+    // or, where something was mapped there in between, made present.
     char* done = from;
     char* seen = from;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -115,10 +148,11 @@ void HeapPrefault::work(char* from)
         char* upTo = std::min(seen, end);
         std::size_t made = 0;
         if (end < done) done = end;
-        if (upTo > done) {
-            if (madvise(done, static_cast<std::size_t>(upTo - done), MADV_POPULATE_WRITE) == 0)
-                made = static_cast<std::size_t>(upTo - done);
-            done = upTo;
+        while (upTo > done) {
+            const std::size_t step = std::min(populateStep, static_cast<std::size_t>(upTo - done));
+            if (madvise(done, step, MADV_POPULATE_WRITE) == 0) made += step;
+            done += step;
+            upTo = std::min(upTo, heapEnd());
         }
         seen = end;
         lock.lock();

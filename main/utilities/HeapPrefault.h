@@ -14,13 +14,14 @@
 /// kernel to clear each one as it first touches it (and, where memory is
 /// fragmented, to gather a huge page by moving others). It does nothing
 /// where the allocator or the kernel offers no such thing, where no thread
-/// can be had, and where the environment's tunables set the allocator's
-/// padding themselves. What is made present and not used is given back by
+/// can be had, and where the environment sets the allocator's padding
+/// itself (its tunables, or `MALLOC_TOP_PAD_`). What is made present and not used is given back by
 /// the allocator's trim, as any free memory at the heap's end.
 ///
 /// Setting the allocator's growth (glibc's top pad) ends its own tuning of
-/// the size above which it maps a block by itself: that size stays where
-/// the tuning had brought it.
+/// the size above which it maps a block by itself, and with it of the free
+/// space at the heap's end above which it gives memory back (twice that
+/// size): both stay where the tuning had brought them.
 ///
 /// One lives at a time: one made while another lives does nothing.
 class HeapPrefault {

@@ -142,9 +142,11 @@ int S57::LoadS57(const boost::filesystem::path& cell)
     // times the cell's size, and the features made of them more: its pages
     // are made present beside the open instead of within it, and those the
     // heap was grown by ahead of the open's last need serve the features.
+    // That heap is the main thread's: a load on another thread grows none.
     boost::system::error_code sizeUnknown;
     const std::uintmax_t cellBytes = boost::filesystem::file_size(cell, sizeUnknown);
-    HeapPrefault prefault(sizeUnknown ? 0 : HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)));
+    const bool growAhead = !sizeUnknown && ToglWindow::isBaseThread();
+    HeapPrefault prefault(growAhead ? HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)) : 0);
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
         reportError("Error opening: " + cell.filename().string());

@@ -1,15 +1,14 @@
 #include "utilities/HeapPrefault.h"
 
-#include <gtest/gtest.h>
+#include "testsupport/ThreadHeap.h"
 
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,68 +105,65 @@ TEST(HeapPrefault, AsksForTwiceTheFileUpTo64MegabytesAndNothingForSmallFiles)
     for (const auto& c : cases) EXPECT_EQ(HeapPrefault::aheadForFile(c.file), c.ahead) << c.file;
 }
 
-
-namespace {
-
-// The size of the mapping of this process that holds the address, or 0.
-std::size_t mappingHolding(const void* address)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        std::istringstream fields(line);
-        std::uintptr_t from = 0, to = 0;
-        char dash = 0;
-        fields >> std::hex >> from >> dash >> to;
-        if (at >= from && at < to) return to - from;
-    }
-    return 0;
-}
-
-} // namespace
-
 // A thread that first allocates after the heap was told to grow no further
 // gets a heap of the usual small size, not one as large as the main heap
 // grew ahead (which would take a huge page for the little it holds).
 TEST(HeapPrefault, ThreadsStartedOnceItGrowsNoFurtherTakeSmallHeaps)
 {
-    const std::size_t ahead = std::size_t(48) << 20;
-    HeapPrefault prefault(ahead);
+    HeapPrefault prefault(std::size_t(48) << 20);
     if (!prefault.active()) GTEST_SKIP() << "the allocator here has no heap to make present";
     prefault.growNoFurther();
-    std::size_t held = 0;
-    std::thread other([&held] {
-        std::unique_ptr<char[]> block(new char[1000]);
-        block[0] = 1;
-        held = mappingHolding(block.get());
-    });
-    other.join();
+    const std::size_t held = ThreadHeap::ofNewThread();
     EXPECT_GT(held, 0u);
     EXPECT_LT(held, std::size_t(8) << 20);
 }
 
-// Padding the environment's tunables set is theirs: nothing is done then.
-TEST(HeapPrefault, LeavesAPaddingTheTunablesSetAlone)
+// Ended while still growing ahead, as a load that fails ends it: the thread
+// that made the growth present frees what it held as it ends, and the heap
+// it frees it into, made then, is the one a thread started later takes.
+TEST(HeapPrefault, ThreadsStartedAfterItEndsTakeSmallHeaps)
 {
+    {
+        HeapPrefault prefault(std::size_t(48) << 20);
+        if (!prefault.active()) GTEST_SKIP() << "the allocator here has no heap to make present";
+    }
+    const std::size_t held = ThreadHeap::ofNewThread();
+    EXPECT_GT(held, 0u);
+    EXPECT_LT(held, std::size_t(8) << 20);
+}
+
+// Padding the environment sets is its own: nothing is done then.
+TEST(HeapPrefault, LeavesAPaddingTheEnvironmentSetsAlone)
+{
+    const std::size_t ahead = std::size_t(16) << 20;
+    {
+        HeapPrefault plain(ahead);
+        if (!plain.active()) GTEST_SKIP() << "the allocator here has no heap to make present";
+    }
     const char* before = std::getenv("GLIBC_TUNABLES");
     const std::string kept = before ? before : "";
-    ::setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=4:glibc.malloc.top_pad=65536", 1);
-    {
-        HeapPrefault prefault(std::size_t(16) << 20);
-        EXPECT_FALSE(prefault.active());
+    const struct {
+        const char *tunables, *oldPad;
+        bool active;
+    } cases[] = {{"glibc.malloc.arena_max=4:glibc.malloc.top_pad=65536", nullptr, false},
+                 {"glibc.malloc.arena_max=4", "65536", false},
+                 {"glibc.malloc.arena_max=4", nullptr, true}};
+    for (const auto& c : cases) {
+        ::setenv("GLIBC_TUNABLES", c.tunables, 1);
+        if (c.oldPad)
+            ::setenv("MALLOC_TOP_PAD_", c.oldPad, 1);
+        else
+            ::unsetenv("MALLOC_TOP_PAD_");
+        bool active = false;
+        {
+            HeapPrefault prefault(ahead);
+            active = prefault.active();
+        }
+        EXPECT_EQ(active, c.active) << c.tunables << " " << (c.oldPad ? c.oldPad : "");
     }
-    ::setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=4", 1);
-    bool activeWithout = false;
-    {
-        HeapPrefault prefault(std::size_t(16) << 20);
-        activeWithout = prefault.active();
-    }
+    ::unsetenv("MALLOC_TOP_PAD_");
     if (before)
         ::setenv("GLIBC_TUNABLES", kept.c_str(), 1);
     else
         ::unsetenv("GLIBC_TUNABLES");
-#ifndef __SANITIZE_ADDRESS__
-    EXPECT_TRUE(activeWithout);
-#endif
 }
