@@ -12,6 +12,7 @@
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
 #include "utilities/EngineContext.h"
+#include "utilities/HeapPrefault.h"
 #include "utilities/MarkupText.h"
 #include "utilities/ProgramInterp.h"
 #include "utilities/Report.h"
@@ -24,6 +25,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <locale>
 #include <memory>
@@ -136,6 +138,15 @@ kyrx::Point<double> S57::getPreferredOffset()
 int S57::LoadS57(const boost::filesystem::path& cell)
 {
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // GDAL's records of the cell take fresh heap, some two and a half
+    // times the cell's size, and the features made of them more: its pages
+    // are made present beside the open instead of within it, and those the
+    // heap was grown by ahead of the open's last need serve the features.
+    // That heap is the main thread's: a load on another thread grows none.
+    boost::system::error_code sizeUnknown;
+    const std::uintmax_t cellBytes = boost::filesystem::file_size(cell, sizeUnknown);
+    const bool growAhead = !sizeUnknown && ToglWindow::isBaseThread();
+    HeapPrefault prefault(growAhead ? HeapPrefault::aheadForFile(static_cast<std::size_t>(cellBytes)) : 0);
     std::unique_ptr<kyrx::ogr::DataSource> source(new kyrx::ogr::DataSource(cell));
     if (!*source) {
         reportError("Error opening: " + cell.filename().string());
@@ -158,6 +169,8 @@ int S57::LoadS57(const boost::filesystem::path& cell)
         else
             hiddenLayers.push_back(i);
     }
+    // The threads that read and project take heaps of their own.
+    prefault.growNoFurther();
     {
         ChartProjector projector;
         ChartReader reader(shown);
