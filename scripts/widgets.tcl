@@ -143,7 +143,9 @@ proc subwindowDestroy {ident} {
 # state given: every view the restoring of its sub-windows, a sub-window
 # the locking of its light to its parent's as well. A sub-window (the view
 # whose light can be locked) offers last to minimise itself, so that a zoom
-# window can be put away again; its parent's menu restores it.
+# window can be put away again (its parent's menu restores it), and to
+# close itself: its widget goes, and with it its view and its anchor in the
+# parent.
 proc postSubToglMenu {ident x y args} {
     global toglPath
     set m .subToglMenu
@@ -169,6 +171,7 @@ proc postSubToglMenu {ident x y args} {
     foreach change $args {
         if {[lindex $change 0] eq "entryconfigure" && [lindex $change 1] eq "Lock Lighting"} {
             $m add command -label Minimize -command [list $w minimize]
+            $m add command -label Close -command [list subwindowDestroy $ident]
             break
         }
     }

@@ -134,10 +134,19 @@ int Persistence::OpenRead(const boost::filesystem::path& path)
 
 int Persistence::OpenWrite(const boost::filesystem::path& path)
 {
+    std::string failure;
+    const int result = OpenWrite(path, failure);
+    if (result != 0)
+        reportError(failure);
+    return result;
+}
+
+int Persistence::OpenWrite(const boost::filesystem::path& path, std::string& failure)
+{
     if (!path.empty()) saveFilename.reset(new boost::filesystem::path(path));
     boost::filesystem::path target = !GetSaveFilename().empty() ? GetSaveFilename() : filename;
     if (target.empty()) {
-        ReportLine(Severity::Error) << "Can't save, no filename!";
+        failure = "Can't save, no filename!";
         return 1;
     }
     CloseWrite();
@@ -146,7 +155,7 @@ int Persistence::OpenWrite(const boost::filesystem::path& path)
     if (!f.writeFile) {
         const int why = errno;
         releaseIdleFiles();
-        ReportLine(Severity::Error) << "Can't save, error opening file: " << target.string() << ": " << std::strerror(why);
+        failure = "Can't save, error opening file: " + target.string() + ": " + std::strerror(why);
         return 1;
     }
     saveFilename.reset(new boost::filesystem::path(target));

@@ -57,6 +57,9 @@ public:
     int Open(const boost::filesystem::path& path);
     int OpenRead(const boost::filesystem::path& path);
     int OpenWrite(const boost::filesystem::path& path);
+    /// OpenWrite that puts its message into `failure` instead of the error
+    /// stream, for a caller that tells it in its own way.
+    int OpenWrite(const boost::filesystem::path& path, std::string& failure);
     void Close();
     void CloseRead();
     void CloseWrite();

@@ -43,6 +43,19 @@ std::string PicturePlacement::takeWorldFile()
     return fault;
 }
 
+std::string PicturePlacement::refuseFaultyWorldFile()
+{
+    if (worldFile.empty())
+        return std::string();
+    bool opened = false;
+    const std::string fault = WorldFile::read(worldFile, &opened).fault();
+    if (!opened || fault.empty())
+        return std::string();
+    const std::string message = "World file " + worldFile.string() + " " + fault + "; the picture is placed by its own tags";
+    worldFile.clear();
+    return message;
+}
+
 void PicturePlacement::fromWorldFile(const WorldFile& world, double t[6])
 {
     t[0] = world.cornerX(), t[1] = world.pixelSizeX(), t[2] = world.rotationY();

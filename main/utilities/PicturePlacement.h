@@ -34,6 +34,10 @@ struct PicturePlacement {
     /// when there is one, it opens and it can place a picture; answers why
     /// one that opened cannot (WorldFile::fault), else empty.
     std::string takeWorldFile();
+    /// Forgets the world file beside the picture when it opens but cannot
+    /// place a picture (WorldFile::fault), so that the tags place it;
+    /// answers the message that names the file and says why, else empty.
+    std::string refuseFaultyWorldFile();
     /// The numbers of a world file in the order of `transform`: its
     /// upper-left pixel's outer corner along the axes (WorldFile::cornerX
     /// and cornerY), its pixel sizes and its rotation terms.

@@ -9,6 +9,7 @@
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
 #include "utilities/CommandTable.h"
+#include "utilities/InterfaceInterp.h"
 #include "utilities/MarkupText.h"
 #include "utilities/Report.h"
 #include "utilities/ShownText.h"
@@ -652,18 +653,24 @@ bool Notes::writeNotes(std::FILE* out) const
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
-std::string Notes::saveNotesFile(const boost::filesystem::path& path)
+std::string Notes::saveNotesFile(const boost::filesystem::path& path, std::string* untold)
 {
-    if (OpenWrite(path) != 0)
-        return "Can't save, error opening file: " + path.string();
-    const bool written = writeNotes(GetWriteFile());
-    const bool closed = GetWriteFile() && std::ferror(GetWriteFile()) == 0;
-    CloseWrite();
-    if (written && closed)
-        return std::string();
-    const std::string failure = "Can't save, error writing file: " + path.string();
-    reportError(failure);
-    return failure;
+    std::string failure, answer;
+    if (OpenWrite(path, failure) != 0) {
+        answer = "Can't save, error opening file: " + path.string();
+    } else {
+        const bool written = writeNotes(GetWriteFile());
+        const bool closed = GetWriteFile() && std::ferror(GetWriteFile()) == 0;
+        CloseWrite();
+        if (written && closed)
+            return std::string();
+        failure = answer = "Can't save, error writing file: " + path.string();
+    }
+    if (untold)
+        *untold = failure;
+    else
+        reportError(failure);
+    return answer;
 }
 
 std::string Notes::writeExport(const std::string& name) const
@@ -716,5 +723,18 @@ std::string Notes::Save(const std::string& name)
 
 void Notes::Backup()
 {
-    saveNotesFile(backupName);
+    std::string failure;
+    saveNotesFile(backupName, &failure);
+    if (failure.empty()) {
+        backupFailing = false;
+        return;
+    }
+    // The notes stay in the store; the user learns once that they are not
+    // backed up, where a program started from a desktop shows its errors,
+    // rather than at every note.
+    if (backupFailing)
+        return;
+    backupFailing = true;
+    reportError(failure);
+    InterfaceInterp::showInErrorWindow(failure);
 }

@@ -60,7 +60,8 @@ public:
     /// the file was written or there was nothing to write.
     std::string Save(const std::string& name);
     /// Writes every note to "notes_backup.kynotes"; the store's file name
-    /// stays.
+    /// stays. A backup that cannot be written is reported and shown in the
+    /// interface's error window once, not again until one was written.
     void Backup();
 
     // Notes and the view.
@@ -113,8 +114,9 @@ private:
     /// The failure, or empty when the table was written.
     std::string writeExport(const std::string& name) const;
     /// Saves the notes file under the path (the store's name when empty);
-    /// the failure, or empty when it was written.
-    std::string saveNotesFile(const boost::filesystem::path& path);
+    /// the failure, or empty when it was written. The failure is reported,
+    /// or, given `untold`, put there as it would be reported instead.
+    std::string saveNotesFile(const boost::filesystem::path& path, std::string* untold = nullptr);
     void append(NoteType* note);
     NoteType* find(int id) const;
     void listInsert(const NoteType& note);
@@ -134,6 +136,8 @@ private:
     double flightStartTime;
     int noteCount;
     int picking;
+    /// The last backup could not be written, and that was told.
+    bool backupFailing = false;
 };
 
 #endif

@@ -779,11 +779,12 @@ void ImageMap::placeByOwnTags()
         PicturePlacement::find(GetFilename(), place);
     if (!place.tagged)
         return;
-    // A world file beside the picture places it, as it would when named.
-    const std::string fault = place.takeWorldFile();
-    if (!fault.empty())
-        reportError("World file " + place.worldFile.string() + " " + fault +
-                    "; the picture is placed by its own tags");
+    // A world file beside the picture places it, as it would when named;
+    // one that cannot leaves it to the tags.
+    const std::string refused = place.refuseFaultyWorldFile();
+    if (!refused.empty())
+        reportError(refused);
+    place.takeWorldFile();
     if (place.turns()) {
         reportError("GeoTIFF " + GetFilename().string() +
                     " turns its picture (its placement has rotation terms); it lies as a plain picture");

@@ -437,10 +437,16 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
         }
     }
     // A GeoTIFF lies where a world file beside it places it, else where
-    // its own tags do, as it would by a world file. The image texture is
+    // its own tags do, as it would by a world file; a world file beside it
+    // that cannot place it is named and left aside. The image texture is
     // given what was found, so that it does not look again.
     PicturePlacement own;
     const bool placed = PicturePlacement::find(path, own);
+    if (placed) {
+        const std::string refused = own.refuseFaultyWorldFile();
+        if (!refused.empty())
+            reportError(refused);
+    }
     if (placed && !own.worldFile.empty())
         return readWorldFile(handle, own.worldFile);
     if (placed && !own.turns()) {

@@ -459,6 +459,52 @@ whenReady {
     EXPECT_TRUE(contains(run.out, "notes=3")) << run.out;
 }
 
+// Where the backup cannot be written (a folder stands in its place, which
+// no one can open as a file), every note is still added and saved, and the
+// user learns of it once in the error window rather than at every note on
+// the error stream; once the backup can be written it holds every note,
+// and a backup that fails again is told again.
+TEST(NotesProgram, ABackupThatCannotBeWrittenIsShownOnceAndNoNoteIsLost)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/notes_backup.kynotes/in-the-way", "");
+    run.write("kyronax/KyronaX.conf", readyHelper + errorWindowScript() + R"(
+whenReady {
+    foreach i {1 2 3} { puts "add$i=[answer {kynotes add}]" }
+    puts "shown={[shownError]}"
+    puts "notes=[llength [$Notes::left.listScroll.tree children {}]]"
+    puts "save=[answer [list kynotes save [file join [pwd] kept.kynotes]]]"
+    file delete -force notes_backup.kynotes
+    kynotes add
+    puts "written={[shownError]}"
+    set backup [open notes_backup.kynotes]
+    puts "backedUp=[regexp -all {<Note } [read $backup]]"
+    close $backup
+    file delete notes_backup.kynotes
+    file mkdir notes_backup.kynotes
+    kynotes add
+    kynotes add
+    puts "again={[shownError]}"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}, 60), 0) << run.out << run.err;
+    const std::string failure = "Can't save, error opening file: notes_backup.kynotes: Is a directory";
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"add1", "0 {}"},
+                                            {"add2", "0 {}"},
+                                            {"add3", "0 {}"},
+                                            {"shown", "{" + failure + "}"},
+                                            {"notes", "3"},
+                                            {"save", "0 {}"},
+                                            {"written", "{}"},
+                                            {"backedUp", "4"},
+                                            {"again", "{" + failure + "}"}}))
+        << run.out << run.err;
+    EXPECT_EQ(count(run.err, failure), 2) << run.err;
+    EXPECT_EQ(count(run.read("work/kept.kynotes"), "<Note "), 3);
+}
+
 TEST(NotesProgram, AFlightTakesThreeQuartersOfASecondAtAnyFrameRateAndTurnsTheShortWay)
 {
     REQUIRE_PROGRAM();

@@ -19,19 +19,38 @@ int brightness(const std::vector<unsigned char>& rgba, int w, int x, int yFromBo
     return p[0] + p[1] + p[2];
 }
 
-TEST(SubWindowProgram, InsetsAndTheOverviewFollowTheirParentAndDrawInIt)
+// Writes work/grid.tarn, a sloping grid of 20 x 20 cells of 10 units from
+// the origin, so that a closer view shows a different picture.
+void writeSlopingGrid(ProgramRun& run)
 {
-    REQUIRE_PROGRAM();
-    ASSERT_TRUE(PictureTools::need("import"));
-    ProgramRun run;
-    run.ownDisplay = true;
-    // A sloping grid, so that a closer view shows a different picture.
     std::string grid = "BEGIN TARN 1.1\nCOLS_ROWS 20 20\nCELLSIZE 10\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n";
     for (int r = 0; r < 20; ++r) {
         for (int c = 0; c < 20; ++c) grid += std::to_string((r * 7 + c * 13) % 40) + " ";
         grid += "\n";
     }
     run.write("work/grid.tarn", grid);
+}
+
+// Tcl: shoot draws a view afresh and writes it as a PNG file.
+const char* const shootScript = R"(
+proc shoot {w name} {
+    update
+    $w render
+    image create photo shot
+    $w makecurrent
+    $w takephoto shot
+    shot write $name -format png
+    image delete shot
+}
+)";
+
+TEST(SubWindowProgram, InsetsAndTheOverviewFollowTheirParentAndDrawInIt)
+{
+    REQUIRE_PROGRAM();
+    ASSERT_TRUE(PictureTools::need("import"));
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeSlopingGrid(run);
     run.write("kyronax/KyronaX.conf", whenReadyScript(500) + PictureTools::photographScript() + R"(
 proc answer {script} { list [catch {uplevel #0 $script} m] $m }
 whenReady {
@@ -190,17 +209,7 @@ TEST(SubWindowProgram, ASubWindowsLightMovesWithItsParentsUntilUnlocked)
     for (int i = 0; i < 100 * 100; ++i) grid += std::string("20") + (i % 25 ? " " : "\n");
     run.write("work/grid.tarn", grid);
     run.write("work/default.clut", "clut2.0\n-40 255 255 255 255\n0 255 255 255 255\ndone\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + R"(
-# Draws a view afresh and writes it as a PNG file.
-proc shoot {w name} {
-    update
-    $w render
-    image create photo shot
-    $w makecurrent
-    $w takephoto shot
-    shot write $name -format png
-    image delete shot
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(1500) + shootScript + R"(
 proc lights {} {
     set out {}
     foreach w {main north} { lappend out [ky posable get Window.$w.Light xyz] }
@@ -286,8 +295,9 @@ whenReady {
 
 // The option menu that a press of button 3 posts over a view: the main view
 // offers to restore its sub-windows, a sub-window to lock its light to its
-// parent's and to minimise itself as well; every entry, chosen, does what it
-// says without a script error, and an entry the program disabled stays so.
+// parent's and to minimise or close itself as well; every entry, chosen,
+// does what it says without a script error, and an entry the program
+// disabled stays so.
 TEST(SubWindowProgram, TheOptionMenuOfEveryViewOffersWhatItCanDo)
 {
     REQUIRE_PROGRAM();
@@ -299,8 +309,8 @@ set ioPort 0
 proc bgerror {message} { puts "script error=$message" }
 # Each press in a place of its own: a second one in the same place would be
 # a double click.
-# Minimize is chosen only when asked for.
-proc menuOf {w x {minimize 0}} {
+# Minimize and Close are chosen only when named.
+proc menuOf {w x {choose {}}} {
     destroy .subToglMenu
     event generate $w <ButtonPress-3> -x $x -y 40
     event generate $w <ButtonRelease-3> -x $x -y 40
@@ -310,7 +320,7 @@ proc menuOf {w x {minimize 0}} {
     for {set i 0} {$i <= [$m index end]} {incr i} {
         set label [$m entrycget $i -label]
         set state [$m entrycget $i -state]
-        if {$state eq "normal" && ($label ne "Minimize" || $minimize)} {
+        if {$state eq "normal" && ($label ni {Minimize Close} || $label in $choose)} {
             set code [catch {$m invoke $i} result]
             lappend entries "$label:$code$result"
         } else {
@@ -333,8 +343,10 @@ whenReady {
     puts "main minimised=[menuOf $w 120] [winfo ismapped $toglPath(south)]"
     puts "sub locked=[menuOf $n 30]"
     puts "sub unlocked=[menuOf $n 90]"
-    puts "sub minimised=[menuOf $n 150 1] [winfo ismapped $n]"
+    puts "sub minimised=[menuOf $n 150 Minimize] [winfo ismapped $n]"
     puts "main restores=[menuOf $w 200] [winfo ismapped $n]"
+    puts "sub closed=[menuOf $n 250 Close] [winfo exists $n] [info exists toglPath(north)]"
+    puts "main after=[menuOf $w 300]"
     ky exit
 }
 )");
@@ -343,12 +355,87 @@ whenReady {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"main alone", "Restore Subwindows:disabled"},
         {"main minimised", "Restore Subwindows:0 1"},
-        {"sub locked", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0, Minimize:normal"},
-        {"sub unlocked", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled, Minimize:normal"},
-        {"sub minimised", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0, Minimize:0 0"},
+        {"sub locked", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0, Minimize:normal, "
+                       "Close:normal"},
+        {"sub unlocked", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled, Minimize:normal, "
+                         "Close:normal"},
+        {"sub minimised", "Restore Subwindows:disabled, Lock Lighting:disabled, Unlock Lighting:0, Minimize:0, "
+                          "Close:normal 0"},
         {"main restores", "Restore Subwindows:0 1"},
+        {"sub closed", "Restore Subwindows:disabled, Lock Lighting:0, Unlock Lighting:disabled, Minimize:normal, "
+                       "Close:0 0 0"},
+        {"main after", "Restore Subwindows:disabled"},
     };
     EXPECT_EQ("", unmetNamedLines(run.out, expected)) << run.out << run.err;
+}
+
+// A zoom window closed from its own menu is gone for good: its widget, its
+// view and its anchor in the parent's picture, which is again as it was
+// before the window opened; nothing fails drawing afterwards, and a zoom
+// window of the same name opens again and shows the scene.
+TEST(SubWindowProgram, AZoomWindowClosedFromItsMenuLeavesNothingBehindAndOpensAgain)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.ownDisplay = true;
+    writeSlopingGrid(run);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + shootScript + R"(
+set ioPort 0
+proc bgerror {message} { puts "script error=$message" }
+proc answer {script} { list [catch {uplevel #0 $script} m] $m }
+whenReady {
+    set w $toglPath(main)
+    ky widgets off
+    ky posable set Window.main xy -300 100
+    after 500
+    shoot $toglPath(main) before.png
+    $w createSubwindow north
+    update
+    shoot $toglPath(main) open.png
+    set n $toglPath(north)
+    event generate $n <ButtonPress-3> -x 30 -y 40
+    event generate $n <ButtonRelease-3> -x 30 -y 40
+    update
+    puts "close=[answer {.subToglMenu invoke Close}]"
+    update
+    puts "closed=[winfo exists $n] [info exists toglPath(north)] [llength [winfo children $w]] [answer {ky posable get Window.north xy}]"
+    after 500 {
+        shoot $toglPath(main) closed.png
+        puts "again=[answer [list $toglPath(main) createSubwindow north]]"
+        update
+        puts "shown=[winfo ismapped $toglPath(north)]"
+        ky posable set Window.north xy 100 100
+        shoot $toglPath(north) reopened.png
+        ky exit
+    }
+}
+)");
+    ASSERT_EQ(0, run.run({"grid.tarn"})) << run.out << run.err;
+    EXPECT_EQ(run.out.find("script error="), std::string::npos) << run.out;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"close", "0 {}"},
+                                            {"closed", "0 0 0 1 {Invalid address: Window.north}"},
+                                            {"again", "0 north"},
+                                            {"shown", "1"}}))
+        << run.out << run.err;
+
+    // The flag pole above the centre of the parent's picture, where the
+    // zoom window looks, stands while it is open and is gone once it closed.
+    int w, h, w2, h2, w3, h3;
+    const std::vector<unsigned char> before = PictureTools::magickRGBA(run.path("work/before.png"), w, h);
+    const std::vector<unsigned char> open = PictureTools::magickRGBA(run.path("work/open.png"), w2, h2);
+    const std::vector<unsigned char> closed = PictureTools::magickRGBA(run.path("work/closed.png"), w3, h3);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(w == w2 && w == w3 && h == h2 && h == h3);
+    int whileOpen = 0, afterClosing = 0;
+    for (int dy = 5; dy < 36; ++dy) {
+        const int was = brightness(before, w, w / 2, h / 2 + dy);
+        whileOpen += std::abs(brightness(open, w, w / 2, h / 2 + dy) - was) > 60;
+        afterClosing += std::abs(brightness(closed, w, w / 2, h / 2 + dy) - was) > 60;
+    }
+    EXPECT_GT(whileOpen, 20) << "the flag pole of the open zoom window";
+    EXPECT_EQ(afterClosing, 0) << "the flag pole of the closed zoom window";
+    // The zoom window opened again shows the grid.
+    EXPECT_GT(middleBrightness(run.path("work/reopened.png")), 100);
 }
 
 } // namespace

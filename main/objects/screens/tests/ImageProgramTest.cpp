@@ -229,8 +229,9 @@ whenReady {
 // of the first and at the south of the second; a BigTIFF and a JPEG that
 // begins with Adobe's marker (cjpeg -rgb), which the probe of sizes does
 // not know, lie as their twins, and so do a CMYK JPEG, a PNG placed by a
-// .wld world file and GeoTIFFs placed by their own tags. A turned world
-// file says that the screen shows no picture.
+// .wld world file and GeoTIFFs placed by their own tags, also beside a
+// world file whose numbers do not read. A turned world file says that the
+// screen shows no picture.
 TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
 {
     REQUIRE_PROGRAM();
@@ -262,6 +263,9 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
         // south up (the second placed by a model transformation).
         {"tagsup", "1000 2300 1400 2000", true, ""},
         {"tagsdown", "1000 2000 1400 2300", false, ""},
+        // One with a world file beside it whose numbers do not read: its
+        // tags place it, and the screen says so.
+        {"tagsfaulty", "1000 2300 1400 2000", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +284,8 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
                                           " " + run.path("work/band.ppm") + " " +
                                           run.path("work/" + name + (name == "wld" ? ".png" : ".tif"))));
         }
+        if (name == "tagsfaulty")
+            run.write("work/tagsfaulty.tfw", "10\nO\n0\n-10\n1005\n2295\n");
         const std::string world = name == "adobe" || name == "cmyk" ? ".jgw"
             : name == "wld"                                         ? ".wld"
             : tags                                                  ? ".tif"
@@ -304,6 +310,9 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
             EXPECT_GT(blueY / blue, redY / red);
         else
             EXPECT_LT(blueY / blue, redY / red);
+        if (name == "tagsfaulty")
+            EXPECT_NE(run.err.find("World file tagsfaulty.tfw holds 1 of its six numbers; the picture is placed by its own tags"),
+                      std::string::npos) << run.err;
     }
     run.write("work/turned.tfw", "10\n0.5\n0.5\n-10\n1005\n2295\n");
     ASSERT_TRUE(PictureTools::run("cp " + run.path("work/up.tif") + " " + run.path("work/turned.tif")));

@@ -305,6 +305,45 @@ TEST_F(Screens, WorldFilesInCapitalsPlaceTheirPictures)
     }
 }
 
+// A GeoTIFF whose world file beside it cannot place it (short of numbers,
+// numbers that do not read, turned) lies where its own tags put it, as an
+// image texture of it does, and the screen says once which file it did not
+// take and why.
+TEST_F(Screens, AGeoTiffBesideAFaultyWorldFileLiesByItsOwnTags)
+{
+    const struct {
+        const char* world;
+        const char* says;
+    } cases[] = {
+        {"125\n0\n0\n", "holds 3 of its six numbers"},
+        {"125\nzero\n0\n-125\n1000\n2750\n", "holds 1 of its six numbers"},
+        {"125\n0.5\n0\n-125\n1000\n2750\n", "turns its picture (its rotation terms are not 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        kyrx::test::TempFolder here{"kyscreenfaulty"};
+        ASSERT_TRUE(run("cp " + std::string(KYRX_TESTDATA) + "/geotiff/placed.tif " + here.file("site.tif")));
+        here.write("site.tfw", c.world);
+        TextureScreen s;
+        ReportCatcher caught;
+        s.loadTexture(here / "site.tif");
+        EXPECT_TRUE(s.isGeoreferenced());
+        EXPECT_DOUBLE_EQ(s.GetPosition(0), 1000);
+        EXPECT_DOUBLE_EQ(s.GetPosition(1), 2750);
+        EXPECT_FLOAT_EQ(s.getScreenWidth(), 1000);
+        EXPECT_FLOAT_EQ(s.getScreenHeight(), 750);
+        ImageMap* image = dynamic_cast<ImageMap*>(s.getTexture().get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetFilename(), here / "site.tif");
+        image->allowCacheing(false);
+        EXPECT_EQ(image->Load(), 0);
+        const std::string says =
+            "World file " + here.file("site.tfw") + " " + c.says + "; the picture is placed by its own tags\n";
+        EXPECT_NE(caught.errors.find(says), std::string::npos) << caught.errors;
+        EXPECT_EQ(caught.errors.find(says), caught.errors.rfind(says)) << caught.errors;
+    }
+}
+
 // A world file the screen cannot lay on the ground (turned, or short of
 // numbers) leaves an upright screen whose picture the image texture refuses
 // as well; the screen says why instead of showing nothing without a word.
