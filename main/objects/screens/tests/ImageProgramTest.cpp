@@ -310,9 +310,10 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
             EXPECT_GT(blueY / blue, redY / red);
         else
             EXPECT_LT(blueY / blue, redY / red);
-        if (name == "tagsfaulty")
+        if (name == "tagsfaulty") {
             EXPECT_NE(run.err.find("World file tagsfaulty.tfw holds 1 of its six numbers; the picture is placed by its own tags"),
                       std::string::npos) << run.err;
+        }
     }
     run.write("work/turned.tfw", "10\n0.5\n0.5\n-10\n1005\n2295\n");
     ASSERT_TRUE(PictureTools::run("cp " + run.path("work/up.tif") + " " + run.path("work/turned.tif")));
