@@ -1,6 +1,7 @@
 #include "utilities/PicturePlacement.h"
 
 #include "utilities/FileExtension.h"
+#include "utilities/Report.h"
 #include "utilities/WorldFile.h"
 
 #include "kyrx/image/GeoTiff.h"
@@ -43,17 +44,19 @@ std::string PicturePlacement::takeWorldFile()
     return fault;
 }
 
-std::string PicturePlacement::refuseFaultyWorldFile()
+bool PicturePlacement::refuseFaultyWorldFile()
 {
     if (worldFile.empty())
-        return std::string();
+        return false;
     bool opened = false;
     const std::string fault = WorldFile::read(worldFile, &opened).fault();
     if (!opened || fault.empty())
-        return std::string();
-    const std::string message = "World file " + worldFile.string() + " " + fault + "; the picture is placed by its own tags";
+        return false;
+    // Tags that turn the picture place it no better: that is said after.
+    reportError("World file " + worldFile.string() + " " + fault +
+                (turns() ? std::string() : std::string("; the picture is placed by its own tags")));
     worldFile.clear();
-    return message;
+    return true;
 }
 
 void PicturePlacement::fromWorldFile(const WorldFile& world, double t[6])

@@ -35,9 +35,9 @@ struct PicturePlacement {
     /// one that opened cannot (WorldFile::fault), else empty.
     std::string takeWorldFile();
     /// Forgets the world file beside the picture when it opens but cannot
-    /// place a picture (WorldFile::fault), so that the tags place it;
-    /// answers the message that names the file and says why, else empty.
-    std::string refuseFaultyWorldFile();
+    /// place a picture (WorldFile::fault), so that the tags place it, and
+    /// reports why, naming the file; answers whether it did.
+    bool refuseFaultyWorldFile();
     /// The numbers of a world file in the order of `transform`: its
     /// upper-left pixel's outer corner along the axes (WorldFile::cornerX
     /// and cornerY), its pixel sizes and its rotation terms.

@@ -781,9 +781,7 @@ void ImageMap::placeByOwnTags()
         return;
     // A world file beside the picture places it, as it would when named;
     // one that cannot leaves it to the tags.
-    const std::string refused = place.refuseFaultyWorldFile();
-    if (!refused.empty())
-        reportError(refused);
+    place.refuseFaultyWorldFile();
     place.takeWorldFile();
     if (place.turns()) {
         reportError("GeoTIFF " + GetFilename().string() +

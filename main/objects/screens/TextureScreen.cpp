@@ -442,11 +442,8 @@ bool TextureScreen::readWorldFile(boost::shared_ptr<TextureMap>& handle, const b
     // given what was found, so that it does not look again.
     PicturePlacement own;
     const bool placed = PicturePlacement::find(path, own);
-    if (placed) {
-        const std::string refused = own.refuseFaultyWorldFile();
-        if (!refused.empty())
-            reportError(refused);
-    }
+    if (placed)
+        own.refuseFaultyWorldFile();
     if (placed && !own.worldFile.empty())
         return readWorldFile(handle, own.worldFile);
     if (placed && !own.turns()) {

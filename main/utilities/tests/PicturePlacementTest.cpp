@@ -2,7 +2,9 @@
 // corners gdalinfo gives them.
 #include "utilities/FileExtension.h"
 #include "utilities/PicturePlacement.h"
+
 #include "testsupport/PictureTools.h"
+#include "testsupport/ReportCatcher.h"
 
 #include "kyrx/testsupport/TempFolder.h"
 
@@ -112,6 +114,25 @@ TEST(PicturePlacement, GeoTiffsLieWhereGdalinfoPutsTheirCorners)
     EXPECT_EQ(place.takeWorldFile(), "holds 4 of its six numbers");
     EXPECT_EQ(place.cornerX(), 1000);
     EXPECT_EQ(place.pixelSizeY(), -125);
+    // Refused, it is named with why, and the tags place the picture; tags
+    // that turn it place it no better, and that is not promised.
+    fs::copy_file(dir / "TAGGED.TFW", dir / "turned.tfw");
+    const struct {
+        const char *file, *tail;
+    } refused[] = {{"TAGGED.TIF", "; the picture is placed by its own tags"}, {"turned.tif", ""}};
+    for (const auto& r : refused) {
+        const char* file = r.file;
+        SCOPED_TRACE(file);
+        ReportCatcher caught;
+        PicturePlacement refusing;
+        ASSERT_TRUE(PicturePlacement::find(dir / file, refusing));
+        ASSERT_FALSE(refusing.worldFile.empty());
+        const std::string world = refusing.worldFile.string();
+        EXPECT_TRUE(refusing.refuseFaultyWorldFile());
+        EXPECT_TRUE(refusing.worldFile.empty());
+        EXPECT_FALSE(refusing.refuseFaultyWorldFile());
+        EXPECT_EQ(caught.errors, "World file " + world + " holds 4 of its six numbers" + r.tail + "\n");
+    }
 }
 
 // Extensions lower-cased whole or in their first letters, and written in
