@@ -104,7 +104,7 @@ Object* Flow::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
     }
     if (node) {
         lineWidth = numberAttribute<float>(node, "linewidth", lineWidth);
-        if (XmlAttribute a = node.GetFirstAttribute("antialias")) antialias = a.IsTrue();
+        node.GetFirstAttribute("antialias").GetFlag(antialias);
         displayTime = numberAttribute<double>(node, "displayTime", displayTime);
     }
     colorGroups.clear();
