@@ -76,8 +76,8 @@ bool readNumber(const XmlAttribute& attribute, T& value)
         value = kyrx::FromText<T>(attribute.Value());
         return true;
     } catch (const std::exception&) {
-        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
-                                      << "\" is not a number; ignored";
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" is not "
+                                      << kyrx::NumberKind<T>() << "; ignored";
         return false;
     }
 }

@@ -119,6 +119,25 @@ TEST_F(SceneXml, FlagsThatAreNeitherTrueNorFalseKeepTheirValues)
         EXPECT_NE(std::string::npos, caught.errors.find(word)) << word << "\n" << caught.errors;
 }
 
+TEST_F(SceneXml, WholeNumbersTooLargeForTheirTypeAreRefused)
+{
+    Marker m;
+    m.LoadXML(element("<Object transparency='3' clutMode='2'/>"), dir, kyrx::netcdf::File());
+    ReportCatcher caught;
+    m.LoadXML(element("<Object transparency='40000' clutMode='99999999999' label='after'/>"), dir,
+              kyrx::netcdf::File());
+    EXPECT_EQ(3, m.getTransparencyLevel());
+    EXPECT_EQ(2, m.getClutMode());
+    EXPECT_EQ("after", m.GetLabel());
+    EXPECT_NE(std::string::npos,
+              caught.errors.find("Attribute transparency=\"40000\" is not a whole number from -32768 to 32767; ignored"))
+        << caught.errors;
+    EXPECT_NE(std::string::npos,
+              caught.errors.find("Attribute clutMode=\"99999999999\" is not a whole number from -2147483648 to "
+                                 "2147483647; ignored"))
+        << caught.errors;
+}
+
 TEST_F(SceneXml, ChildTakesItsParentsPriority)
 {
     ObjectCollection parent(1, 0);
