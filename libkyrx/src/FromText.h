@@ -81,6 +81,25 @@ T FromText(const std::string& text)
     return value;
 }
 
+/// What FromText<T> takes, as messages name it: "a number", and for a
+/// whole-number type "a whole number from <lowest> to <highest>" (a number
+/// outside that range is refused as well).
+template <class T>
+std::string NumberKind()
+{
+    static_assert(std::is_arithmetic<T>::value, "FromText converts to numbers only");
+    if (!std::is_integral<T>::value)
+        return "a number";
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    if (std::is_signed<T>::value)
+        text << "a whole number from " << static_cast<long long>(std::numeric_limits<T>::lowest()) << " to "
+             << static_cast<long long>(std::numeric_limits<T>::max());
+    else
+        text << "a whole number from 0 to " << static_cast<unsigned long long>(std::numeric_limits<T>::max());
+    return text.str();
+}
+
 } // namespace kyrx
 
 #endif

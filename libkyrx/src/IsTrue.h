@@ -10,6 +10,17 @@ namespace kyrx {
 /// Everything else, the empty text included, is false.
 bool IsTrue(const std::string& text);
 
+/// Reads a truth word: true for the words IsTrue accepts; false for
+/// "false", "no", "off", "0", "f", "n" and the empty text, after the same
+/// trimming and lower-casing. Any other text leaves the value as it is and
+/// answers false.
+bool ReadTruth(const std::string& text, bool& value);
+
+/// ReadTruth of the text of the attribute of that name. Any other text
+/// leaves the value, warns "Attribute <name>="<text>" is neither true nor
+/// false; it stays <true|false>" and answers false.
+bool ReadFlagAttribute(const std::string& name, const std::string& text, bool& value);
+
 } // namespace kyrx
 
 #endif

@@ -114,6 +114,11 @@ Base<rapidxml::xml_attribute<char>>& Base<rapidxml::xml_attribute<char>>::Next(c
 
 bool Base<rapidxml::xml_attribute<char>>::IsTrue() const { return kyrx::IsTrue(Value()); }
 
+bool Base<rapidxml::xml_attribute<char>>::GetFlag(bool& value) const
+{
+    return ptr_ && ReadFlagAttribute(Name(), Value(), value);
+}
+
 template <>
 void Base<rapidxml::xml_attribute<char>>::GetValue<double[3]>(double (&value)[3], unsigned n) const
 {

@@ -93,6 +93,12 @@ public:
     /// kyrx::IsTrue of the value.
     bool IsTrue() const;
 
+    /// Reads the value as a truth word (kyrx::ReadTruth) into value and
+    /// answers true. Any other word leaves value as it is, warns
+    /// "Attribute <name>="<text>" is neither true nor false; it stays
+    /// <true|false>" and answers false; so does an invalid cursor, silently.
+    bool GetFlag(bool& value) const;
+
     /// Reads up to n white-space separated numbers (double[3], float[3]:
     /// n at most 3; Color: n at most 4, so 3 reads red, green and blue and
     /// keeps alpha). Reading stops silently at the first number that is

@@ -1,8 +1,12 @@
 #include "kyrx/image/CodecFile.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/CodecErrors.h"
 
 #include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kyrx {
 namespace image {
@@ -39,10 +43,16 @@ FilePtr OpenForReading(boost::filesystem::path const& path)
 
 FilePtr OpenForWriting(boost::filesystem::path const& path)
 {
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
-        throw Exception("Error opening file: " + path.native());
+        throw Exception(OpeningFailure(path, errno));
     return FilePtr(file, CloseFile());
+}
+
+std::string OpeningFailure(boost::filesystem::path const& path, int error)
+{
+    return CodecMessage("Error opening file: ", path, error ? std::strerror(error) : "");
 }
 
 bool CloseWritten(FilePtr& file)

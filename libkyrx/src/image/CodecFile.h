@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace kyrx {
 namespace image {
@@ -19,8 +20,13 @@ void RequireExisting(boost::filesystem::path const& path);
 /// file: <path>").
 FilePtr OpenForReading(boost::filesystem::path const& path);
 
-/// Creates or replaces a file for writing ("Error opening file: <path>").
+/// Creates or replaces a file for writing ("Error opening file: <path>:
+/// <the system's reason>").
 FilePtr OpenForWriting(boost::filesystem::path const& path);
+
+/// "Error opening file: <path>", followed by ": " and the system's text of
+/// the error number when it is not 0.
+std::string OpeningFailure(boost::filesystem::path const& path, int error);
 
 /// Flushes and closes a written file; false when not everything reached it.
 bool CloseWritten(FilePtr& file);

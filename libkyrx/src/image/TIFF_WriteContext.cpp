@@ -1,8 +1,10 @@
 #include "kyrx/image/TIFF_WriteContext.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/CodecFile.h"
 #include "kyrx/image/VectorPixelFormat.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace kyrx {
@@ -13,9 +15,10 @@ TIFF_WriteContext::TIFF_WriteContext(boost::filesystem::path const& path,
                                      std::uint32_t height, TiffLayout const& layout)
     : path_(path), layout_(layout)
 {
+    errno = 0;
     tiff_ = OpenTiff(path, layout.bigEndian ? "wb" : "w", errors_);
     if (!tiff_)
-        throw Exception("Error opening file: " + path.native());
+        throw Exception(OpeningFailure(path, errno));
 
     std::uint16_t bits = 8;
     if (RGB16()(formatName) || RGBA16()(formatName) || L16()(formatName) || LA16()(formatName))

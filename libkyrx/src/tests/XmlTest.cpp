@@ -4,6 +4,7 @@
 #include "kyrx/XmlDoc.h"
 #include "kyrx/math/Color.h"
 
+#include "kyrx/testsupport/ReportLog.h"
 #include "kyrx/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,36 @@ TEST(XmlDoc, FlagsFromAttributes)
     doc.Parse("<KY><o f=\" Yes \" g=\"no\"/></KY>");
     EXPECT_TRUE(AttributeOf(doc, "o", "f").IsTrue());
     EXPECT_FALSE(AttributeOf(doc, "o", "g").IsTrue());
+}
+
+TEST(XmlDoc, FlagsReadOnlyTruthWords)
+{
+    // The words IsTrue takes give true, their opposites and the empty text
+    // false; any other word leaves the flag, says so and answers false.
+    struct Case {
+        const char* text;
+        bool read;
+        bool value;
+    };
+    const Case cases[] = {{"true", true, true}, {" Yes ", true, true}, {"ON", true, true}, {"t", true, true},
+                          {"1", true, true}, {"y", true, true}, {"false", true, false}, {"NO", true, false},
+                          {" off", true, false}, {"0", true, false}, {"F", true, false}, {"n", true, false},
+                          {"", true, false}, {"  ", true, false}, {"maybe", false, true}, {"2", false, true},
+                          {"10", false, true}, {"yes please", false, true}, {"-1", false, true}};
+    for (const Case& c : cases) {
+        Doc doc;
+        doc.Parse(std::string("<KY><o f=\"") + c.text + "\"/></KY>");
+        kyrx::test::ReportLog log;
+        bool value = true;
+        EXPECT_EQ(c.read, AttributeOf(doc, "o", "f").GetFlag(value)) << '"' << c.text << '"';
+        EXPECT_EQ(c.value, value) << '"' << c.text << '"';
+        if (c.read)
+            EXPECT_EQ("", log.errors()) << '"' << c.text << '"';
+        else
+            EXPECT_EQ("Attribute f=\"" + std::string(c.text) + "\" is neither true nor false; it stays true\n", log.errors());
+    }
+    bool value = false;
+    EXPECT_FALSE(Attribute().GetFlag(value));
 }
 
 TEST(XmlDoc, ColoursFromAttributes)

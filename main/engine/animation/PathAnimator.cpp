@@ -480,8 +480,9 @@ void PathAnimator::removeOperand(PosableStateBase* pose)
 Animator* PathAnimator::LoadXML(XmlNode node, const boost::filesystem::path& directory, kyrx::netcdf::File file)
 {
     Animator::LoadXML(node, directory, file);
-    kyrx::xml::Base<rapidxml::xml_attribute<char>> use = node.GetFirstAttribute("useWrapper");
-    if (use && !kyrx::IsTrue(use.Value())) return this;
+    bool useWrapper = true;
+    node.GetFirstAttribute("useWrapper").GetFlag(useWrapper);
+    if (!useWrapper) return this;
 
     PosableStateBase* path = operand(0);
     PosableWrapperSupport* support = path ? dynamic_cast<PosableWrapperSupport*>(path->getUser()) : nullptr;
@@ -506,7 +507,8 @@ Animator* PathAnimator::LoadXML(XmlNode node, const boost::filesystem::path& dir
     static const AttributeTable<Read, std::string> attributes{
         {"spline",
          [](Read& r, V value) {
-             if (kyrx::IsTrue(value)) r.wrapper->setIndex("cubic_spline", 1);
+             bool spline = false;
+             if (kyrx::ReadFlagAttribute("spline", value, spline) && spline) r.wrapper->setIndex("cubic_spline", 1);
          }},
         {"time_name", [](Read& r, V value) { r.animator.setTimeAttribute(r.wrapper, value); }},
         {"time_offset", [](Read& r, V value) { r.animator.setTimeOffset(value); }},

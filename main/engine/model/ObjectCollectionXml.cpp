@@ -10,7 +10,6 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
-#include "kyrx/IsTrue.h"
 #include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -117,8 +116,8 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
     home->AddObject(object, 1);
     // Being added switches the press-2 response off; what the element
     // asked for holds.
-    if (auto a = node.GetFirstAttribute("respondToPress2")) {
-        const bool on = kyrx::IsTrue(a.Value());
+    bool on = false;
+    if (node.GetFirstAttribute("respondToPress2").GetFlag(on)) {
         object->setRespondToPress2(on ? 1 : 0);
         if (on)
             object->respondTo(32);

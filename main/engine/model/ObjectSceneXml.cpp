@@ -18,7 +18,6 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
-#include "kyrx/IsTrue.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
@@ -77,10 +76,29 @@ bool readNumber(const XmlAttribute& attribute, T& value)
         value = kyrx::FromText<T>(attribute.Value());
         return true;
     } catch (const std::exception&) {
-        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value()
-                                      << "\" is not a number; ignored";
+        ReportLine(Severity::Warning) << "Attribute " << attribute.Name() << "=\"" << attribute.Value() << "\" is not "
+                                      << kyrx::NumberKind<T>() << "; ignored";
         return false;
     }
+}
+
+// The attribute's truth word into a 0 or 1 flag; false (and a message)
+// when it is neither true nor false, and the flag keeps its value.
+template <class F>
+bool readFlag(const XmlAttribute& attribute, F& flag)
+{
+    bool on = flag != 0;
+    if (!attribute.GetFlag(on)) return false;
+    flag = on ? 1 : 0;
+    return true;
+}
+
+// Whether a present attribute asks for something: a true word. A word that
+// is neither true nor false is reported and asks for nothing.
+bool asksFor(const XmlAttribute& attribute)
+{
+    bool on = false;
+    return attribute.GetFlag(on) && on;
 }
 
 ObjectCollection* collectionAt(const std::string& address)
@@ -123,13 +141,14 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         else if (object.surroundings)
             object.surroundings->pendingTextureName.reset();
     }
-    if ((a = node.GetFirstAttribute("usetexture"))) {
-        if (kyrx::IsTrue(a.Value()))
+    bool on = object.useTextures != 0;
+    if ((a = node.GetFirstAttribute("usetexture")) && a.GetFlag(on)) {
+        if (on)
             object.UseTextures();
         else
             object.DontUseTextures();
     }
-    if ((a = node.GetFirstAttribute("rt")) && kyrx::IsTrue(a.Value())) {
+    if (asksFor(node.GetFirstAttribute("rt"))) {
         adoptAsRealTimeSource(&object);
     }
     if ((a = node.GetFirstAttribute("parent"))) {
@@ -154,11 +173,14 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     }
     double origin[3];
     if ((a = node.GetFirstAttribute("local_origin")) && readNumbers(a, origin, 3)) object.SetPosition(origin);
-    if ((a = node.GetFirstAttribute("lockview")) && kyrx::IsTrue(a.Value())) lockMainViewTo(&object);
-    if ((a = node.GetFirstAttribute("referable"))) object.referable = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if (asksFor(node.GetFirstAttribute("lockview"))) lockMainViewTo(&object);
+    if ((a = node.GetFirstAttribute("referable"))) readFlag(a, object.referable);
     short level;
     if ((a = node.GetFirstAttribute("transparency")) && readNumber(a, level)) object.transparencyLevel = level;
-    if ((a = node.GetFirstAttribute("spheroid"))) object.ensureSurroundings().spheroid = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("spheroid"))) {
+        unsigned char spheroid = object.surroundings ? object.surroundings->spheroid : 0;
+        if (readFlag(a, spheroid)) object.ensureSurroundings().spheroid = spheroid;
+    }
     float value;
     static const char* const axisNames[3] = {"spheroidx", "spheroidy", "spheroidz"};
     for (int i = 0; i < 3; ++i)
@@ -167,7 +189,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     float colour[3];
     if ((a = node.GetFirstAttribute("spheroidcolor")) && readNumbers(a, colour, 3))
         for (int i = 0; i < 3; ++i) object.ensureSurroundings().spheroidColor[i] = colour[i];
-    if ((a = node.GetFirstAttribute("path")) && kyrx::IsTrue(a.Value())) {
+    if (asksFor(node.GetFirstAttribute("path"))) {
         ObjectHistory* path = object.ensureHistory();
         path->setVisible(true);
         // The two path colours share one value: what one leaves out, the
@@ -197,7 +219,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         try {
             radius = kyrx::FromText<float>(a.Value());
         } catch (const std::exception&) {
-            radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
+            radius = asksFor(a) ? 1000.0f : 0.0f;
         }
         if (radius > 0.0f && std::isfinite(radius)) {
             Object::Surroundings& around = object.ensureSurroundings();
@@ -205,9 +227,8 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             around.acousticRadius = radius;
         }
     }
-    if ((a = node.GetFirstAttribute("visible"))) object.visible = kyrx::IsTrue(a.Value()) ? 1 : 0;
-    if ((a = node.GetFirstAttribute("respondToClick"))) {
-        object.respondToClick = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("visible"))) readFlag(a, object.visible);
+    if ((a = node.GetFirstAttribute("respondToClick")) && readFlag(a, object.respondToClick)) {
         if (object.respondToClick) {
             object.respondTo(1);
             object.ignore(2);
@@ -215,8 +236,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             object.ignore(1);
         }
     }
-    if ((a = node.GetFirstAttribute("respondToPress"))) {
-        object.respondToPress = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("respondToPress")) && readFlag(a, object.respondToPress)) {
         if (object.respondToPress) {
             object.respondTo(2);
             object.ignore(1);
@@ -224,16 +244,15 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
             object.ignore(2);
         }
     }
-    if ((a = node.GetFirstAttribute("respondToPress2"))) {
-        object.respondToPress2 = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("respondToPress2")) && readFlag(a, object.respondToPress2)) {
         if (object.respondToPress2)
             object.respondTo(32);
         else
             object.ignore(32);
     }
-    if ((a = node.GetFirstAttribute("wireframe"))) object.wireframe = kyrx::IsTrue(a.Value()) ? 1 : 0;
-    if ((a = node.GetFirstAttribute("hud"))) object.hud = kyrx::IsTrue(a.Value()) ? 1 : 0;
-    if ((a = node.GetFirstAttribute("isEditable"))) object.editable = kyrx::IsTrue(a.Value()) ? 1 : 0;
+    if ((a = node.GetFirstAttribute("wireframe"))) readFlag(a, object.wireframe);
+    if ((a = node.GetFirstAttribute("hud"))) readFlag(a, object.hud);
+    if ((a = node.GetFirstAttribute("isEditable"))) readFlag(a, object.editable);
     int mode;
     if ((a = node.GetFirstAttribute("clutMode")) && readNumber(a, mode)) object.clutMode = mode;
     // A word that the object's table does not know leaves the setting.

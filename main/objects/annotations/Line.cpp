@@ -7,7 +7,6 @@
 #include "utilities/CLocale.h"
 #include "utilities/XmlElement.h"
 
-#include "kyrx/IsTrue.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
 
@@ -169,7 +168,8 @@ Object* Line::LoadXML(XmlNode element, const boost::filesystem::path& dir, kyrx:
     readRgb(element.GetFirstAttribute("color"), *endColor);
     readRgb(element.GetFirstAttribute("startColor"), *startColor);
     readRgb(element.GetFirstAttribute("endColor"), *endColor);
-    if (XmlAttribute a = element.GetFirstAttribute("drawTube")) drawTube(kyrx::IsTrue(a.Value()));
+    bool tube = drawsTube();
+    if (element.GetFirstAttribute("drawTube").GetFlag(tube)) drawTube(tube);
     float value;
     if (readFloat(element.GetFirstAttribute("width"), value)) startWidth = endWidth = value;
     if (readFloat(element.GetFirstAttribute("height"), value)) startHeight = endHeight = value;

@@ -106,7 +106,7 @@ int S57::Load()
 Object* S57::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::netcdf::File file)
 {
     Object::LoadXML(node, dir, file);
-    if (auto a = node.GetFirstAttribute("publishObjects")) publishObjects = a.IsTrue();
+    node.GetFirstAttribute("publishObjects").GetFlag(publishObjects);
     if (auto a = node.GetFirstAttribute("encfile")) LoadS57(SceneFile::Resolve(dir, a.Value()));
     if (auto a = node.GetFirstAttribute("dim")) {
         try {

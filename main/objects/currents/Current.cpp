@@ -12,7 +12,6 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
-#include "kyrx/IsTrue.h"
 #include "kyrx/netcdf/Att.h"
 #include "kyrx/netcdf/Dim.h"
 #include "kyrx/netcdf/Packing.h"
@@ -28,8 +27,8 @@ namespace {
 
 bool flagAttribute(Object::XmlNode node, const char* name)
 {
-    auto a = node.GetFirstAttribute(name);
-    return a && kyrx::IsTrue(a.Value());
+    bool on = false;
+    return node.GetFirstAttribute(name).GetFlag(on) && on;
 }
 
 int densityWord(Current& model, const CommandWords& words)

@@ -9,7 +9,8 @@
 #include <string>
 
 /// Reads an attribute of a current model's element as one number ("C"
-/// locale); a value that is no number is reported and leaves value alone.
+/// locale); a value that is no number of the type (a whole number too
+/// large for it among them) is reported and leaves value alone.
 template <class T>
 bool readXmlNumber(const kyrx::xml::Base<rapidxml::xml_attribute<char>>& attribute, T& value, const char* owner)
 {
@@ -18,7 +19,7 @@ bool readXmlNumber(const kyrx::xml::Base<rapidxml::xml_attribute<char>>& attribu
         return true;
     } catch (const std::exception&) {
         ReportLine(Severity::Warning) << owner << " " << attribute.Name() << " \"" << attribute.Value()
-                                      << "\" is not a number; ignored";
+                                      << "\" is not " << kyrx::NumberKind<T>() << "; ignored";
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/FromText.h"
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/glo/PushAttrib.h"
 #include "kyrx/netcdf/File.h"
@@ -47,7 +48,7 @@ T numberAttribute(const Object::XmlNode& node, const char* name, T fallback)
         try {
             return a.Value<T>();
         } catch (const std::exception&) {
-            ReportLine(Severity::Warning) << "Flow: " << name << "=\"" << a.Value() << "\" is not a number";
+            ReportLine(Severity::Warning) << "Flow: " << name << "=\"" << a.Value() << "\" is not " << kyrx::NumberKind<T>();
         }
     }
     return fallback;
@@ -104,7 +105,7 @@ Object* Flow::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::ne
     }
     if (node) {
         lineWidth = numberAttribute<float>(node, "linewidth", lineWidth);
-        if (XmlAttribute a = node.GetFirstAttribute("antialias")) antialias = a.IsTrue();
+        node.GetFirstAttribute("antialias").GetFlag(antialias);
         displayTime = numberAttribute<double>(node, "displayTime", displayTime);
     }
     colorGroups.clear();

@@ -31,7 +31,6 @@
 
 #include "kyrx/Exception.h"
 #include "kyrx/FromText.h"
-#include "kyrx/IsTrue.h"
 #include "kyrx/XmlBase.h"
 #include "kyrx/glo/KeepColour.h"
 #include "kyrx/glo/PushAttrib.h"
@@ -274,13 +273,13 @@ Object* TextureScreen::LoadXML(XmlNode node, const boost::filesystem::path& dir,
         {"yaw", [](TextureScreen& t, R r) { t.orientation.axis[1] = kyrx::FromText<double>(r.value); }},
         {"pitch", [](TextureScreen& t, R r) { t.orientation.axis[0] = kyrx::FromText<double>(r.value); }},
         {"roll", [](TextureScreen& t, R r) { t.orientation.axis[2] = kyrx::FromText<double>(r.value); }},
-        {"load", [](TextureScreen& t, R r) { t.load = r.attribute.IsTrue(); }},
-        {"twoFaced", [](TextureScreen& t, R r) { t.twoFaced = r.attribute.IsTrue(); }},
-        {"border", [](TextureScreen& t, R r) { t.showBorder = r.attribute.IsTrue(); }},
+        {"load", [](TextureScreen& t, R r) { r.attribute.GetFlag(t.load); }},
+        {"twoFaced", [](TextureScreen& t, R r) { r.attribute.GetFlag(t.twoFaced); }},
+        {"border", [](TextureScreen& t, R r) { r.attribute.GetFlag(t.showBorder); }},
         {"panels", [](TextureScreen& t, R r) { t.panels = kyrx::FromText<int>(r.value); }},
         {"panel_angle", [](TextureScreen& t, R r) { t.panelAngle = kyrx::FromText<float>(r.value); }},
         {"colorNybbles", [](TextureScreen& t, R r) { t.colorNybbles = kyrx::FromText<int>(r.value); }},
-        {"allowTransparency", [](TextureScreen& t, R r) { t.allowTransparency = r.attribute.IsTrue(); }},
+        {"allowTransparency", [](TextureScreen& t, R r) { r.attribute.GetFlag(t.allowTransparency); }},
     };
     Object::LoadXML(node, dir, file);
     for (XmlAttribute a = node.GetFirstAttribute(); a; ++a) {

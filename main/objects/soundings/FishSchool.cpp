@@ -154,7 +154,7 @@ Object* FishSchool::LoadXML(XmlNode node, const boost::filesystem::path& dir, ky
     static const AttributeTable<FishSchool, Read> attributes{
         {"targetfile", [](FishSchool& f, R r) { f.targetFile = SceneFile::ResolvePart(r.dir, r.attribute.Value()); }},
         {"timewindow", [](FishSchool& f, R r) { numberAttribute(r.node, "timewindow", f.timeWindow); }},
-        {"lighting", [](FishSchool& f, R r) { f.lighting = r.attribute.IsTrue(); }},
+        {"lighting", [](FishSchool& f, R r) { r.attribute.GetFlag(f.lighting); }},
         {"extraFormat",
          [](FishSchool& f, R r) {
              if (r.attribute.Value() == "normal") f.extraFormat = 1;
@@ -163,7 +163,7 @@ Object* FishSchool::LoadXML(XmlNode node, const boost::filesystem::path& dir, ky
          [](FishSchool& f, R r) {
              if (r.attribute.Value() == "clut") f.colorFromClut = true;
          }},
-        {"usePoly", [](FishSchool& f, R r) { f.usePoly = r.attribute.IsTrue(); }},
+        {"usePoly", [](FishSchool& f, R r) { r.attribute.GetFlag(f.usePoly); }},
         {"baseSize", [](FishSchool& f, R r) { numberAttribute(r.node, "baseSize", f.baseSize); }},
         {"sizeScale", [](FishSchool& f, R r) { numberAttribute(r.node, "sizeScale", f.sizeScale); }},
     };

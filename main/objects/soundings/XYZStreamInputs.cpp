@@ -125,8 +125,8 @@ Object* XYZStream::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyr
         {"resolution", [](Start& s, A a) { numberOf(a, s.res); }},
         {"radius", [](Start& s, A a) { numberOf(a, s.rad); }},
         {"handler", [](Start& s, A a) { s.handler = a.Value(); }},
-        {"positive_depth", [](Start& s, A a) { s.stream.positiveDepth = a.IsTrue(); }},
-        {"alternateData", [](Start& s, A a) { s.stream.useAlternateData = a.IsTrue(); }},
+        {"positive_depth", [](Start& s, A a) { a.GetFlag(s.stream.positiveDepth); }},
+        {"alternateData", [](Start& s, A a) { a.GetFlag(s.stream.useAlternateData); }},
         {"filestream", [](Start& s, A a) { s.file = a.Value(); }},
     };
     Start start(*this);

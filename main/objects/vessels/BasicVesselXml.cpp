@@ -12,7 +12,6 @@
 #include "utilities/AttributeTable.h"
 #include "utilities/XmlElement.h"
 
-#include "kyrx/IsTrue.h"
 #include "kyrx/XmlDoc.h"
 #include "kyrx/io/IPSocket.h"
 #include "kyrx/io/UDPSocket.h"
@@ -182,9 +181,9 @@ Object* BasicVessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, k
          [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumbers(r.a, m.innerColor, 3); v.setTargetMarks(m); }},
         {"target_outer_color",
          [](V& v, R r) { TargetMarks m = v.targetMarks(); readNumbers(r.a, m.outerColor, 3); v.setTargetMarks(m); }},
-        {"draw_tail", [](V& v, R r) { v.drawTail = r.a.IsTrue(); }},
-        {"draw_cmg", [](V& v, R r) { v.drawCMG = r.a.IsTrue(); }},
-        {"show_depth", [](V& v, R r) { v.showDepth = r.a.IsTrue(); }},
+        {"draw_tail", [](V& v, R r) { r.a.GetFlag(v.drawTail); }},
+        {"draw_cmg", [](V& v, R r) { r.a.GetFlag(v.drawCMG); }},
+        {"show_depth", [](V& v, R r) { r.a.GetFlag(v.showDepth); }},
         {"speed_units", [](V& v, R r) { v.particularsMade().speedUnits = r.a.Value(); }},
         {"projection", [](V& v, R r) { v.geographicPositions = r.a.Value() == "Geographic"; }},
     };

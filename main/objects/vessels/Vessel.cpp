@@ -19,7 +19,6 @@
 #include "utilities/XmlElement.h"
 #include "engine/scene/SceneFile.h"
 
-#include "kyrx/IsTrue.h"
 
 #include <cmath>
 #include <limits>
@@ -335,8 +334,8 @@ Object* Vessel::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::
     using R = const SourceAttribute&;
     static const AttributeTable<DataSource, SourceAttribute> sourceAttributes{
         {"filename", [](DataSource& d, R r) { d.filename = r.a.Value(); }},
-        {"preload", [](DataSource& d, R r) { d.preload = r.a.IsTrue(); }},
-        {"udp", [](DataSource& d, R r) { d.udp = r.a.IsTrue(); }},
+        {"preload", [](DataSource& d, R r) { r.a.GetFlag(d.preload); }},
+        {"udp", [](DataSource& d, R r) { r.a.GetFlag(d.udp); }},
         {"address", [](DataSource& d, R r) { d.address = r.a.Value(); }},
         {"port",
          [](DataSource& d, R r) {

@@ -254,7 +254,7 @@ TEST(ImageFile, FailedSavesReportAndLeaveNoPartialFile)
             else
                 message = FailureOf([&] { image::Tiff("/dev/full").Save(picture); });
             // libtiff already fails to set the file up on the device.
-            bool reported = message == "Error opening file: /dev/full" || message.compare(0, 35, "Error writing image data: /dev/full") == 0;
+            bool reported = message == "Error opening file: /dev/full: No space left on device" || message.compare(0, 35, "Error writing image data: /dev/full") == 0;
             EXPECT_TRUE(reported) << message;
             EXPECT_TRUE(fs::exists("/dev/full"));
         }
@@ -279,10 +279,15 @@ TEST(ImageFile, FailedSavesReportAndLeaveNoPartialFile)
     EXPECT_FALSE(fs::exists(dir / "cut.tif"));
 
     // A file that cannot be created, and an image without pixels.
-    fs::path nowhere = dir / "no-such-folder" / "shot.png";
-    EXPECT_EQ(FailureOf([&] { picture.Save(nowhere); }), "Error opening file: " + nowhere.native());
-    fs::path tiffNowhere = dir / "no-such-folder" / "shot.tif";
-    EXPECT_EQ(FailureOf([&] { picture.Save(tiffNowhere); }), "Error opening file: " + tiffNowhere.native());
+    // The message ends with the system's reason.
+    for (char const* name : {"shot.png", "shot.jpg", "shot.tif"}) {
+        fs::path nowhere = dir / "no-such-folder" / name;
+        EXPECT_EQ(FailureOf([&] { picture.Save(nowhere); }),
+                  "Error opening file: " + nowhere.native() + ": No such file or directory");
+        fs::path folder = dir / (std::string("folder-") + name);
+        fs::create_directory(folder);
+        EXPECT_EQ(FailureOf([&] { picture.Save(folder); }), "Error opening file: " + folder.native() + ": Is a directory");
+    }
     for (char const* name : {"empty.png", "empty.jpg", "empty.tif"}) {
         EXPECT_EQ(FailureOf([&] { TypedImage<Pixel<RGB8>>().Save(dir / name); }),
                   "Cannot save an empty image: " + (dir / name).native());

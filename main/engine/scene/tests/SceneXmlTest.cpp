@@ -84,6 +84,60 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
     EXPECT_FLOAT_EQ(1.0f, m.getHistory()->getHighlightColor()[2]);
 }
 
+TEST_F(SceneXml, FlagsThatAreNeitherTrueNorFalseKeepTheirValues)
+{
+    // Words read as before: the true ones and the false ones, in any case.
+    Marker m;
+    m.LoadXML(element("<Object visible=' NO ' wireframe='On' hud='t' isEditable='0' referable='off'/>"), dir,
+              kyrx::netcdf::File());
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(m.asWireframe());
+    EXPECT_TRUE(m.getHud());
+    EXPECT_FALSE(m.isEditable());
+    EXPECT_FALSE(m.isReferable());
+    // What the writer writes reads back.
+    m.LoadXML(element("<Object visible='true' wireframe='false'/>"), dir, kyrx::netcdf::File());
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_FALSE(m.asWireframe());
+
+    // Any other word is reported and changes nothing; the attributes after
+    // it are still read.
+    ReportCatcher caught;
+    m.LoadXML(element("<Object visible='maybe' wireframe='2' hud='yes please' isEditable='10' rt='sometimes' "
+                      "label='after'/>"),
+              dir, kyrx::netcdf::File());
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_FALSE(m.asWireframe());
+    EXPECT_TRUE(m.getHud());
+    EXPECT_FALSE(m.isEditable());
+    EXPECT_EQ("after", m.GetLabel());
+    for (const char* word : {"visible=\"maybe\" is neither true nor false; it stays true",
+                             "wireframe=\"2\" is neither true nor false; it stays false",
+                             "hud=\"yes please\" is neither true nor false; it stays true",
+                             "isEditable=\"10\" is neither true nor false; it stays false",
+                             "rt=\"sometimes\" is neither true nor false"})
+        EXPECT_NE(std::string::npos, caught.errors.find(word)) << word << "\n" << caught.errors;
+}
+
+TEST_F(SceneXml, WholeNumbersTooLargeForTheirTypeAreRefused)
+{
+    Marker m;
+    m.LoadXML(element("<Object transparency='3' clutMode='2'/>"), dir, kyrx::netcdf::File());
+    ReportCatcher caught;
+    m.LoadXML(element("<Object transparency='40000' clutMode='99999999999' label='after'/>"), dir,
+              kyrx::netcdf::File());
+    EXPECT_EQ(3, m.getTransparencyLevel());
+    EXPECT_EQ(2, m.getClutMode());
+    EXPECT_EQ("after", m.GetLabel());
+    EXPECT_NE(std::string::npos,
+              caught.errors.find("Attribute transparency=\"40000\" is not a whole number from -32768 to 32767; ignored"))
+        << caught.errors;
+    EXPECT_NE(std::string::npos,
+              caught.errors.find("Attribute clutMode=\"99999999999\" is not a whole number from -2147483648 to "
+                                 "2147483647; ignored"))
+        << caught.errors;
+}
+
 TEST_F(SceneXml, ChildTakesItsParentsPriority)
 {
     ObjectCollection parent(1, 0);

@@ -91,6 +91,9 @@ whenReady {
     puts "usage=[answer [list $w screenShot 10 10]]"
     puts "kind=[answer [list $w screenShot 10 10 [file join [pwd] shot.xyz]]]"
     puts "folder=[answer [list $w screenShot 10 10 [file join [pwd] no-such-folder shot.png]]]"
+    file mkdir [file join [pwd] taken.png] [file join [pwd] taken.tif]
+    puts "directory=[answer [list $w screenShot 10 10 [file join [pwd] taken.png]]]"
+    puts "tiffFolder=[answer [list $w screenShot 10 10 [file join [pwd] no-such-folder shot.tif]]]"
     puts "nothing=[answer [list $w screenShot 0 10 [file join [pwd] empty.png]]]"
     puts "huge=[answer [list $w screenShot 100000 10 [file join [pwd] huge.png]]]"
     ky exit
@@ -103,7 +106,16 @@ whenReady {
         << run.out;
     // A picture that is not written answers an error that says why.
     EXPECT_NE(run.out.find("kind=1 {Screenshot failed: Unknown image file type}\n"), std::string::npos) << run.out;
+    // A file that cannot be created says why, after the path.
     EXPECT_NE(run.out.find("folder=1 {Screenshot failed: Error opening file: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/no-such-folder/shot.png: No such file or directory}\ndirectory="), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("directory=1 {Screenshot failed: Error opening file: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/taken.png: Is a directory}\ntiffFolder="), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tiffFolder=1 {Screenshot failed: Error opening file: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/no-such-folder/shot.tif: No such file or directory}\nnothing="), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("/taken.png: Is a directory"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Screenshot failed: Unknown image file type"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("nothing=1 {Screenshot failed: the size 0 x 10 is outside"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Screenshot failed: the size 0 x 10 is outside"), std::string::npos) << run.err;

@@ -126,6 +126,20 @@ TEST_F(CurrentModel, LayersReadTheirLevelWithLabelsHeightsAndMissingCells)
     EXPECT_EQ(u, 0);
 }
 
+
+TEST_F(CurrentModel, ALayerIndexTooLargeForAWholeNumberIsRefused)
+{
+    ReportCatcher said;
+    load("<Object type='Current' hassigma='yes' hastides='true' surface='depth'>"
+         "<Layer index='99999999999' label='big'/></Object>",
+         make(sigmaModel()));
+    EXPECT_NE(said.all().find("CurrentLayer index \"99999999999\" is not a whole number from -2147483648 to "
+                              "2147483647; ignored\n"),
+              std::string::npos)
+        << said.all();
+    // No level is read for the number: the layer keeps its default index.
+    EXPECT_EQ(said.all().find("is not below the model's"), std::string::npos) << said.all();
+}
 TEST_F(CurrentModel, TheFieldAgreesWithSciPysRegularGridInterpolator)
 {
     const boost::filesystem::path file = make(sigmaModel());

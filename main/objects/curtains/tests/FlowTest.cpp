@@ -185,6 +185,18 @@ TEST_F(FlowFiles, GroupsTakeEveryNthDrogueAndThoseInsideBoxes)
     EXPECT_FLOAT_EQ(f->getColorGroups()[3].headColor[3], 1);
 }
 
+TEST_F(FlowFiles, AStepTooLargeForAWholeNumberIsRefused)
+{
+    ReportCatcher caught;
+    Flow* f = flow(tracks(2, 10, 2, "0, 5"), "<Object type='Flow'><Highlight step='99999999999'/></Object>");
+    ASSERT_TRUE(f);
+    // The highlight keeps the default step: every tenth drogue.
+    const std::vector<unsigned> expected = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(f->getGroupOfDrogue(), expected);
+    EXPECT_EQ(caught.count("Flow: step=\"99999999999\" is not a whole number from -2147483648 to 2147483647"), 1)
+        << caught.all();
+}
+
 TEST_F(FlowFiles, TheRampRunsFromHeadToTailOverTheDisplayTime)
 {
     Flow* f = flow(tracks(3, 1, 3, "0, 1024, 2048"),

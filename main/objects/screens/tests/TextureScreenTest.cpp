@@ -605,6 +605,22 @@ TEST_F(Screens, SceneElementsSaveAsTheyLoad)
     EXPECT_NE(line.find("type=\"TextureScreen\""), std::string::npos);
 }
 
+TEST_F(Screens, SceneFlagsOfOtherWordsKeepTheirValues)
+{
+    folder.write("scene.kyx", "<KY><Object type=\"TextureScreen\" label=\"wall\" border=\"maybe\" twoFaced=\"nope\" "
+                              "allowTransparency=\"off\" panels=\"2\"/></KY>");
+    kyrx::xml::Doc doc;
+    doc.ParseFile(folder / "scene.kyx");
+    TextureScreen s;
+    ReportCatcher caught;
+    s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
+    EXPECT_TRUE(s.showsBorder());
+    EXPECT_EQ(s.getPanels(), 2);
+    EXPECT_EQ(caught.count("Attribute border=\"maybe\" is neither true nor false; it stays true"), 1) << caught.all();
+    EXPECT_EQ(caught.count("Attribute twoFaced=\"nope\" is neither true nor false; it stays false"), 1) << caught.all();
+    EXPECT_EQ(caught.count("allowTransparency"), 0) << caught.all();
+}
+
 TEST(QuadTree, RolesAndCopies)
 {
     installObjectTypes();
