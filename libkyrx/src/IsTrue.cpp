@@ -58,9 +58,9 @@ bool ReadFlagAttribute(const std::string& name, const std::string& text, bool& v
 {
     if (ReadTruth(text, value))
         return true;
-    Report(Severity::Warning, "Attribute " + name + "=\"" + text + "\" is neither true nor false; it stays " +
-                                  (value ? "true" : "false"));
-    return false;
+    value = false;
+    Report(Severity::Warning, "Attribute " + name + "=\"" + text + "\" is neither true nor false; it is read as false");
+    return true;
 }
 
 } // namespace kyrx

@@ -93,10 +93,9 @@ public:
     /// kyrx::IsTrue of the value.
     bool IsTrue() const;
 
-    /// Reads the value as a truth word (kyrx::ReadTruth) into value and
-    /// answers true. Any other word leaves value as it is, warns
-    /// "Attribute <name>="<text>" is neither true nor false; it stays
-    /// <true|false>" and answers false; so does an invalid cursor, silently.
+    /// Reads the value into value as IsTrue does and answers true, warning
+    /// of a word that is neither true nor false (kyrx::ReadFlagAttribute);
+    /// an invalid cursor leaves value and answers false.
     bool GetFlag(bool& value) const;
 
     /// Reads up to n white-space separated numbers (double[3], float[3]:

@@ -394,28 +394,30 @@ TEST(XmlDoc, FlagsFromAttributes)
 TEST(XmlDoc, FlagsReadOnlyTruthWords)
 {
     // The words IsTrue takes give true, their opposites and the empty text
-    // false; any other word leaves the flag, says so and answers false.
+    // false; any other word false as well, with a warning.
     struct Case {
         const char* text;
-        bool read;
+        bool quiet;
         bool value;
     };
     const Case cases[] = {{"true", true, true}, {" Yes ", true, true}, {"ON", true, true}, {"t", true, true},
                           {"1", true, true}, {"y", true, true}, {"false", true, false}, {"NO", true, false},
                           {" off", true, false}, {"0", true, false}, {"F", true, false}, {"n", true, false},
-                          {"", true, false}, {"  ", true, false}, {"maybe", false, true}, {"2", false, true},
-                          {"10", false, true}, {"yes please", false, true}, {"-1", false, true}};
+                          {"", true, false}, {"  ", true, false}, {"maybe", false, false}, {"2", false, false},
+                          {"10", false, false}, {"yes please", false, false}, {"-1", false, false}};
     for (const Case& c : cases) {
         Doc doc;
         doc.Parse(std::string("<KY><o f=\"") + c.text + "\"/></KY>");
         kyrx::test::ReportLog log;
         bool value = true;
-        EXPECT_EQ(c.read, AttributeOf(doc, "o", "f").GetFlag(value)) << '"' << c.text << '"';
+        EXPECT_TRUE(AttributeOf(doc, "o", "f").GetFlag(value)) << '"' << c.text << '"';
         EXPECT_EQ(c.value, value) << '"' << c.text << '"';
-        if (c.read)
+        EXPECT_EQ(c.value, kyrx::IsTrue(c.text)) << '"' << c.text << '"';
+        if (c.quiet)
             EXPECT_EQ("", log.errors()) << '"' << c.text << '"';
         else
-            EXPECT_EQ("Attribute f=\"" + std::string(c.text) + "\" is neither true nor false; it stays true\n", log.errors());
+            EXPECT_EQ("Attribute f=\"" + std::string(c.text) + "\" is neither true nor false; it is read as false\n",
+                      log.errors());
     }
     bool value = false;
     EXPECT_FALSE(Attribute().GetFlag(value));

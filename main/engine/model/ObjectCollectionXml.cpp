@@ -10,6 +10,7 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
+#include "kyrx/IsTrue.h"
 #include "kyrx/XmlDoc.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -115,9 +116,9 @@ Object* ObjectCollection::LoadXMLObject(XmlNode node, const boost::filesystem::p
     ObjectCollection* home = object->getParent() ? object->getParent() : this;
     home->AddObject(object, 1);
     // Being added switches the press-2 response off; what the element
-    // asked for holds.
-    bool on = false;
-    if (node.GetFirstAttribute("respondToPress2").GetFlag(on)) {
+    // asked for holds (its word was reported, if need be, as it was read).
+    if (auto asked = node.GetFirstAttribute("respondToPress2")) {
+        const bool on = kyrx::IsTrue(asked.Value());
         object->setRespondToPress2(on ? 1 : 0);
         if (on)
             object->respondTo(32);

@@ -18,6 +18,7 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
+#include "kyrx/IsTrue.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <ogr_spatialref.h>
@@ -82,8 +83,8 @@ bool readNumber(const XmlAttribute& attribute, T& value)
     }
 }
 
-// The attribute's truth word into a 0 or 1 flag; false (and a message)
-// when it is neither true nor false, and the flag keeps its value.
+// The attribute's truth word into a 0 or 1 flag (a word that is neither
+// true nor false reads as false, with a message); false when it is absent.
 template <class F>
 bool readFlag(const XmlAttribute& attribute, F& flag)
 {
@@ -219,7 +220,8 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         try {
             radius = kyrx::FromText<float>(a.Value());
         } catch (const std::exception&) {
-            radius = asksFor(a) ? 1000.0f : 0.0f;
+            // Text that is no number is read quietly: it was meant as one.
+            radius = kyrx::IsTrue(a.Value()) ? 1000.0f : 0.0f;
         }
         if (radius > 0.0f && std::isfinite(radius)) {
             Object::Surroundings& around = object.ensureSurroundings();

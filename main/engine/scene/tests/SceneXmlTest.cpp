@@ -84,7 +84,7 @@ TEST_F(SceneXml, CommonAttributesAreReadInTheirOrder)
     EXPECT_FLOAT_EQ(1.0f, m.getHistory()->getHighlightColor()[2]);
 }
 
-TEST_F(SceneXml, FlagsThatAreNeitherTrueNorFalseKeepTheirValues)
+TEST_F(SceneXml, FlagsThatAreNeitherTrueNorFalseAreReportedAndReadAsFalse)
 {
     // Words read as before: the true ones and the false ones, in any case.
     Marker m;
@@ -100,23 +100,22 @@ TEST_F(SceneXml, FlagsThatAreNeitherTrueNorFalseKeepTheirValues)
     EXPECT_TRUE(m.isVisible());
     EXPECT_FALSE(m.asWireframe());
 
-    // Any other word is reported and changes nothing; the attributes after
-    // it are still read.
+    // Any other word reads as false, as ever, and is reported once; the
+    // attributes after it are still read.
+    m.LoadXML(element("<Object wireframe='true' isEditable='yes'/>"), dir, kyrx::netcdf::File());
     ReportCatcher caught;
     m.LoadXML(element("<Object visible='maybe' wireframe='2' hud='yes please' isEditable='10' rt='sometimes' "
                       "label='after'/>"),
               dir, kyrx::netcdf::File());
-    EXPECT_TRUE(m.isVisible());
+    EXPECT_FALSE(m.isVisible());
     EXPECT_FALSE(m.asWireframe());
-    EXPECT_TRUE(m.getHud());
+    EXPECT_FALSE(m.getHud());
     EXPECT_FALSE(m.isEditable());
     EXPECT_EQ("after", m.GetLabel());
-    for (const char* word : {"visible=\"maybe\" is neither true nor false; it stays true",
-                             "wireframe=\"2\" is neither true nor false; it stays false",
-                             "hud=\"yes please\" is neither true nor false; it stays true",
-                             "isEditable=\"10\" is neither true nor false; it stays false",
-                             "rt=\"sometimes\" is neither true nor false"})
-        EXPECT_NE(std::string::npos, caught.errors.find(word)) << word << "\n" << caught.errors;
+    for (const char* word : {"visible=\"maybe\"", "wireframe=\"2\"", "hud=\"yes please\"", "isEditable=\"10\"",
+                             "rt=\"sometimes\""})
+        EXPECT_EQ(caught.count(std::string("Attribute ") + word + " is neither true nor false; it is read as false"), 1)
+            << word << "\n" << caught.errors;
 }
 
 TEST_F(SceneXml, WholeNumbersTooLargeForTheirTypeAreRefused)
@@ -234,16 +233,17 @@ TEST_F(SceneXml, PressTwoResponseOfTheElementOutlivesBeingAdded)
                        "<Object type='.marker' label='made' respondToPress2='1'/>"
                        "<Object type='ObjectCollection' label='box' respondToPress2='yes'/>"
                        "<Object type='.marker' label='off' respondToPress2='false'/>"
+                       "<Object type='.marker' label='odd' respondToPress2='maybe'/>"
                        "<Object type='.marker' label='unsaid'/></KY>");
     ObjectCollection root(1, 0);
-    {
-        ReportCatcher quiet;
-        root.LoadXML(file);
-    }
-    for (const char* label : {"file", "made", "box", "off", "unsaid"}) {
+    ReportCatcher caught;
+    root.LoadXML(file);
+    EXPECT_EQ(caught.count("respondToPress2"), 1) << "an odd word is told once\n" << caught.errors;
+    for (const char* label : {"file", "made", "box", "off", "odd", "unsaid"}) {
         Object* object = root.GetObjectPtr(label);
         ASSERT_NE(nullptr, object) << label;
-        const bool on = std::string(label) != "off" && std::string(label) != "unsaid";
+        const std::string l = label;
+        const bool on = l != "off" && l != "odd" && l != "unsaid";
         EXPECT_EQ(on ? 1 : 0, object->getRespondToPress2()) << label;
         EXPECT_EQ(on ? 32 : 0, object->getPickMask() & 32) << label;
     }

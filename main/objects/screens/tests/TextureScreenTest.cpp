@@ -605,7 +605,7 @@ TEST_F(Screens, SceneElementsSaveAsTheyLoad)
     EXPECT_NE(line.find("type=\"TextureScreen\""), std::string::npos);
 }
 
-TEST_F(Screens, SceneFlagsOfOtherWordsKeepTheirValues)
+TEST_F(Screens, SceneFlagsOfOtherWordsAreReportedAndReadAsFalse)
 {
     folder.write("scene.kyx", "<KY><Object type=\"TextureScreen\" label=\"wall\" border=\"maybe\" twoFaced=\"nope\" "
                               "allowTransparency=\"off\" panels=\"2\"/></KY>");
@@ -614,10 +614,12 @@ TEST_F(Screens, SceneFlagsOfOtherWordsKeepTheirValues)
     TextureScreen s;
     ReportCatcher caught;
     s.LoadXML(doc.GetFirstNode("KY").GetFirstNode("Object"), folder.path(), kyrx::netcdf::File());
-    EXPECT_TRUE(s.showsBorder());
+    EXPECT_FALSE(s.showsBorder());
     EXPECT_EQ(s.getPanels(), 2);
-    EXPECT_EQ(caught.count("Attribute border=\"maybe\" is neither true nor false; it stays true"), 1) << caught.all();
-    EXPECT_EQ(caught.count("Attribute twoFaced=\"nope\" is neither true nor false; it stays false"), 1) << caught.all();
+    EXPECT_EQ(caught.count("Attribute border=\"maybe\" is neither true nor false; it is read as false"), 1)
+        << caught.all();
+    EXPECT_EQ(caught.count("Attribute twoFaced=\"nope\" is neither true nor false; it is read as false"), 1)
+        << caught.all();
     EXPECT_EQ(caught.count("allowTransparency"), 0) << caught.all();
 }
 
