@@ -82,12 +82,17 @@ T FromText(const std::string& text)
 }
 
 /// What FromText<T> takes, as messages name it: "a number", and for a
-/// whole-number type "a whole number from <lowest> to <highest>" (a number
-/// outside that range is refused as well).
+/// signed whole-number type "a whole number from <lowest> to <highest>" (a
+/// number outside that range is refused as well). For an unsigned type the
+/// stream wraps a negative number round instead of refusing it, and a
+/// character type reads a character: neither is named here.
 template <class T>
 std::string NumberKind()
 {
     static_assert(std::is_arithmetic<T>::value, "FromText converts to numbers only");
+    static_assert(!std::is_same<T, char>::value && !std::is_same<T, signed char>::value &&
+                      !std::is_same<T, unsigned char>::value && !std::is_same<T, bool>::value,
+                  "FromText reads a character type or a truth as a character, not as a number");
     if (!std::is_integral<T>::value)
         return "a number";
     std::ostringstream text;
