@@ -54,13 +54,13 @@ bool ReadTruth(const std::string& text, bool& value)
     return false;
 }
 
-bool ReadFlagAttribute(const std::string& name, const std::string& text, bool& value)
+bool ReadFlagAttribute(const std::string& name, const std::string& text)
 {
+    bool value = false;
     if (ReadTruth(text, value))
-        return true;
-    value = false;
+        return value;
     Report(Severity::Warning, "Attribute " + name + "=\"" + text + "\" is neither true nor false; it is read as false");
-    return true;
+    return false;
 }
 
 } // namespace kyrx

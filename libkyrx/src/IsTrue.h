@@ -16,11 +16,11 @@ bool IsTrue(const std::string& text);
 /// answers false.
 bool ReadTruth(const std::string& text, bool& value);
 
-/// IsTrue of the text of the attribute of that name into value; answers
-/// true. Text that is neither a true nor a false word of ReadTruth is read
-/// as false, as IsTrue reads it, with the warning "Attribute <name>="<text>"
-/// is neither true nor false; it is read as false".
-bool ReadFlagAttribute(const std::string& name, const std::string& text, bool& value);
+/// IsTrue of the text of the attribute of that name. Text that is neither a
+/// true nor a false word of ReadTruth is read as false, as IsTrue reads it,
+/// with the warning "Attribute <name>="<text>" is neither true nor false; it
+/// is read as false".
+bool ReadFlagAttribute(const std::string& name, const std::string& text);
 
 } // namespace kyrx
 

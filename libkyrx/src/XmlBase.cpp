@@ -116,7 +116,15 @@ bool Base<rapidxml::xml_attribute<char>>::IsTrue() const { return kyrx::IsTrue(V
 
 bool Base<rapidxml::xml_attribute<char>>::GetFlag(bool& value) const
 {
-    return ptr_ && ReadFlagAttribute(Name(), Value(), value);
+    if (!ptr_)
+        return false;
+    value = ReadFlagAttribute(Name(), Value());
+    return true;
+}
+
+bool Base<rapidxml::xml_attribute<char>>::AsksFor() const
+{
+    return ptr_ && ReadFlagAttribute(Name(), Value());
 }
 
 template <>

@@ -97,6 +97,9 @@ public:
     /// of a word that is neither true nor false (kyrx::ReadFlagAttribute);
     /// an invalid cursor leaves value and answers false.
     bool GetFlag(bool& value) const;
+    /// Whether a present attribute asks for something: its value read as
+    /// GetFlag reads it; false for an invalid cursor.
+    bool AsksFor() const;
 
     /// Reads up to n white-space separated numbers (double[3], float[3]:
     /// n at most 3; Color: n at most 4, so 3 reads red, green and blue and

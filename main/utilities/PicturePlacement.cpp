@@ -41,6 +41,8 @@ std::string PicturePlacement::takeWorldFile()
     const std::string fault = world.fault();
     if (fault.empty())
         fromWorldFile(world, transform);
+    else
+        refuse(fault);
     return fault;
 }
 
@@ -52,11 +54,16 @@ bool PicturePlacement::refuseFaultyWorldFile()
     const std::string fault = WorldFile::read(worldFile, &opened).fault();
     if (!opened || fault.empty())
         return false;
+    refuse(fault);
+    return true;
+}
+
+void PicturePlacement::refuse(const std::string& fault)
+{
     // Tags that turn the picture place it no better: that is said after.
     reportError("World file " + worldFile.string() + " " + fault +
                 (turns() ? std::string() : std::string("; the picture is placed by its own tags")));
     worldFile.clear();
-    return true;
 }
 
 void PicturePlacement::fromWorldFile(const WorldFile& world, double t[6])

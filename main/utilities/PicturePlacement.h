@@ -31,8 +31,9 @@ struct PicturePlacement {
     /// either way, the world file beside it only for a picture so placed.
     static bool find(const boost::filesystem::path& picture, PicturePlacement& place);
     /// Places the picture by the world file beside it instead of its tags,
-    /// when there is one, it opens and it can place a picture; answers why
-    /// one that opened cannot (WorldFile::fault), else empty.
+    /// when there is one, it opens and it can place a picture; one that
+    /// opened and cannot is refused as by refuseFaultyWorldFile, and why
+    /// (WorldFile::fault) is answered, else empty.
     std::string takeWorldFile();
     /// Forgets the world file beside the picture when it opens but cannot
     /// place a picture (WorldFile::fault), so that the tags place it, and
@@ -42,6 +43,11 @@ struct PicturePlacement {
     /// upper-left pixel's outer corner along the axes (WorldFile::cornerX
     /// and cornerY), its pixel sizes and its rotation terms.
     static void fromWorldFile(const WorldFile& world, double transform[6]);
+
+private:
+    /// Reports why the world file beside the picture cannot place it, and
+    /// forgets it.
+    void refuse(const std::string& fault);
 };
 
 #endif

@@ -406,7 +406,7 @@ Animator* Animator::LoadXML(XmlNode node, const boost::filesystem::path&, kyrx::
                  ReportLine(Severity::Error) << "Error in effect string " << value
                                              << " for XML animator (choose any combo from xyzhprs).\n";
          }},
-        {"activate", [](Read& r, V value) { kyrx::ReadFlagAttribute("activate", value, r.activation); }},
+        {"activate", [](Read& r, V value) { r.activation = kyrx::ReadFlagAttribute("activate", value); }},
     };
     Read read{*this};
     for (auto a = node.GetFirstAttribute(); a; ++a) {

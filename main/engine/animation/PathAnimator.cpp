@@ -507,8 +507,7 @@ Animator* PathAnimator::LoadXML(XmlNode node, const boost::filesystem::path& dir
     static const AttributeTable<Read, std::string> attributes{
         {"spline",
          [](Read& r, V value) {
-             bool spline = false;
-             if (kyrx::ReadFlagAttribute("spline", value, spline) && spline) r.wrapper->setIndex("cubic_spline", 1);
+             if (kyrx::ReadFlagAttribute("spline", value)) r.wrapper->setIndex("cubic_spline", 1);
          }},
         {"time_name", [](Read& r, V value) { r.animator.setTimeAttribute(r.wrapper, value); }},
         {"time_offset", [](Read& r, V value) { r.animator.setTimeOffset(value); }},

@@ -88,18 +88,9 @@ bool readNumber(const XmlAttribute& attribute, T& value)
 template <class F>
 bool readFlag(const XmlAttribute& attribute, F& flag)
 {
-    bool on = flag != 0;
-    if (!attribute.GetFlag(on)) return false;
-    flag = on ? 1 : 0;
+    if (!attribute) return false;
+    flag = attribute.AsksFor() ? 1 : 0;
     return true;
-}
-
-// Whether a present attribute asks for something: a true word. A word that
-// is neither true nor false is reported and asks for nothing.
-bool asksFor(const XmlAttribute& attribute)
-{
-    bool on = false;
-    return attribute.GetFlag(on) && on;
 }
 
 ObjectCollection* collectionAt(const std::string& address)
@@ -149,7 +140,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
         else
             object.DontUseTextures();
     }
-    if (asksFor(node.GetFirstAttribute("rt"))) {
+    if (node.GetFirstAttribute("rt").AsksFor()) {
         adoptAsRealTimeSource(&object);
     }
     if ((a = node.GetFirstAttribute("parent"))) {
@@ -174,7 +165,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     }
     double origin[3];
     if ((a = node.GetFirstAttribute("local_origin")) && readNumbers(a, origin, 3)) object.SetPosition(origin);
-    if (asksFor(node.GetFirstAttribute("lockview"))) lockMainViewTo(&object);
+    if (node.GetFirstAttribute("lockview").AsksFor()) lockMainViewTo(&object);
     if ((a = node.GetFirstAttribute("referable"))) readFlag(a, object.referable);
     short level;
     if ((a = node.GetFirstAttribute("transparency")) && readNumber(a, level)) object.transparencyLevel = level;
@@ -190,7 +181,7 @@ Object* ObjectSceneXml::read(Object::XmlNode node, const boost::filesystem::path
     float colour[3];
     if ((a = node.GetFirstAttribute("spheroidcolor")) && readNumbers(a, colour, 3))
         for (int i = 0; i < 3; ++i) object.ensureSurroundings().spheroidColor[i] = colour[i];
-    if (asksFor(node.GetFirstAttribute("path"))) {
+    if (node.GetFirstAttribute("path").AsksFor()) {
         ObjectHistory* path = object.ensureHistory();
         path->setVisible(true);
         // The two path colours share one value: what one leaves out, the

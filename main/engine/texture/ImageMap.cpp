@@ -781,7 +781,6 @@ void ImageMap::placeByOwnTags()
         return;
     // A world file beside the picture places it, as it would when named;
     // one that cannot leaves it to the tags.
-    place.refuseFaultyWorldFile();
     place.takeWorldFile();
     if (place.turns()) {
         reportError("GeoTIFF " + GetFilename().string() +

@@ -25,12 +25,6 @@
 
 namespace {
 
-bool flagAttribute(Object::XmlNode node, const char* name)
-{
-    bool on = false;
-    return node.GetFirstAttribute(name).GetFlag(on) && on;
-}
-
 int densityWord(Current& model, const CommandWords& words)
 {
     if (words.count() >= 1) model.setCurrentDensity(static_cast<float>(words.real(1)));
@@ -141,7 +135,7 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
     if (auto a = node.GetFirstAttribute("scale")) readXmlNumber(a, scale, "Current");
     SetLabel("Current");
     numTimes = static_cast<int>(CurrentField::dimensionLength(file, "time"));
-    numSigma = flagAttribute(node, "hassigma") ? static_cast<int>(CurrentField::dimensionLength(file, "sigma")) : 0;
+    numSigma = node.GetFirstAttribute("hassigma").AsksFor() ? static_cast<int>(CurrentField::dimensionLength(file, "sigma")) : 0;
     times = CurrentField::readTimes(file);
     if (!std::is_sorted(times.begin(), times.end()))
         throw kyrx::Exception("the model times do not ascend");
@@ -155,7 +149,7 @@ void Current::readModel(XmlNode node, const kyrx::netcdf::File& file)
         const kyrx::netcdf::Packing packing(sigmaVar);
         for (float& level : sigma) level = packing.Unpack(level);
     }
-    const bool withTides = flagAttribute(node, "hastides");
+    const bool withTides = node.GetFirstAttribute("hastides").AsksFor();
     // One at a time, so that a failure names the first attribute missing.
     const double x = CurrentField::globalNumber(file, "localx");
     const double y = CurrentField::globalNumber(file, "localy");
