@@ -1,5 +1,6 @@
 // Scene files read by the running program: elements that are refused leave
-// nothing behind.
+// nothing behind, and a collection told to load a scene file reads its
+// elements into itself.
 #include "testsupport/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,40 @@ whenReady {
     EXPECT_NE(std::string::npos, run.err.find("Problems opening absent.nc")) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("Problems opening plain.nc")) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("Problems getting the netCDF filename")) << run.err;
+}
+
+// A collection told to load a scene file reads the file's elements into
+// itself, once, and answers the address of the last object or collection
+// they made; a scene file that makes nothing is a problem loading it.
+TEST(SceneReadingProgram, ACollectionReadsASceneFileIntoItself)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    run.write("work/parts/two.kyx", "<KY><Object type=\"Text\" label=\"a\">A</Object>"
+                                    "<Collection label=\"inner\"><Object type=\"Text\" label=\"b\">B</Object></Collection>"
+                                    "</KY>\n");
+    run.write("work/parts/last.kyx", "<KY><Object type=\"Text\" label=\"c\">C</Object></KY>\n");
+    run.write("work/nothing.kyx", "<KY><Object type=\"NoSuchType\"/></KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + walkTree + R"(
+whenReady {
+    ky newobject ObjectCollection group
+    puts "two=[catch {ky tellObject .Posable.Object.group loadobject parts/two.kyx} m] $m"
+    puts "last=[catch {ky tellObject .Posable.Object.group loadobject parts/last.kyx} m] $m"
+    puts "b=[catch {ky tellObject .Posable.Object.group.inner.b info} m]"
+    puts "nothing=[catch {ky tellObject .Posable.Object.group loadobject nothing.kyx} m] $m"
+    puts "absent=[catch {ky tellObject .Posable.Object.group loadobject absent.kyx} m] $m"
+    puts "tree=[walk]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({})) << run.out << run.err;
+    EXPECT_EQ("", unmetNamedLines(run.out, {{"two", "0 .Posable.Object.group.inner"},
+                                            {"last", "0 .Posable.Object.group.c"},
+                                            {"b", "0"},
+                                            {"nothing", "1 Problem loading nothing.kyx"},
+                                            {"absent", "1 Problem loading absent.kyx"},
+                                            {"tree", "group {a {} inner {b {}} c {}}"}}))
+        << run.out << run.err;
 }
 
 } // namespace
