@@ -300,6 +300,22 @@ public:
     virtual bool SaveXMLbyFile() const;
     /// Why the object cannot be written into a scene file; empty when it can.
     virtual std::string SaveXMLrefusal() const;
+    /// The flags a new object of the type starts with: a scene element
+    /// names those in which the object differs, and the reader, given a new
+    /// object, leaves the others as they start.
+    struct StartingFlags {
+        unsigned char visible = 1;
+        unsigned char wireframe = 0;
+        unsigned char editable = 0;
+    };
+    virtual StartingFlags startingFlags() const { return StartingFlags(); }
+    /// Gives the object those flags (a type's constructor, with its own).
+    void takeStartingFlags(const StartingFlags& flags)
+    {
+        visible = flags.visible;
+        wireframe = flags.wireframe;
+        editable = flags.editable;
+    }
     /// The objects that saves could not write since the last call, each as
     /// "label (type): reason".
     static std::vector<std::string> takeUnwrittenXML();

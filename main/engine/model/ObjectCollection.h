@@ -110,7 +110,9 @@ public:
     /// failure (when given) becomes what failed: "Error finding original
     /// file!" or "Error reloading object!".
     virtual int ReloadObject(Object* child, std::string* failure = nullptr);
-    /// Loads a file and adds the object; null when nothing was loaded.
+    /// Loads a file and adds the object; null when nothing was loaded. A
+    /// scene file's elements are read into the collection, and the last
+    /// object or collection they made is answered.
     virtual Object* LoadObject(const boost::filesystem::path& path);
     virtual void preTransformChild();
     virtual void postTransformChild();
@@ -155,7 +157,10 @@ protected:
     /// coupling that waits), before it is deleted or handed on.
     void letGo(Object* child);
     /// Steps 1 to 3 of loading: the object for the file, not yet added.
-    Object* loadFile(const boost::filesystem::path& path);
+    /// A scene file's elements are read into the collection instead: added
+    /// tells that they made something, and the answer is the last object
+    /// or collection they made, already added.
+    Object* loadFile(const boost::filesystem::path& path, bool& added);
     bool skipChild(Object* child, Window3D* window) const;
     void unlink(Node* node);
     /// Files a node among the nested collections when its child is one, and

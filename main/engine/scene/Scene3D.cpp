@@ -309,7 +309,9 @@ void Scene3D::missingFileProblem(const boost::filesystem::path& file)
 Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* interp, const char* label,
                             bool sendToSlaves, ObjectCollection* collection)
 {
-    ReportLine(Severity::Warning) << file.native();
+    // The name of every file loaded goes to the error stream: it is told,
+    // not warned of.
+    ReportLine(Severity::Info) << file.native();
     const FreedMemoryRelease release;
     // What a reader of a known kind (a scene file, a picture) reported as it
     // refused the file, to go with an answer that nothing loaded.

@@ -201,7 +201,7 @@ Object* Current::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx:
         std::size_t values = 0, notNumbers = 0;
         for (XmlNode child = node.GetFirstNode("Layer"); child; child.Next("Layer")) {
             std::unique_ptr<CurrentLayer> layer(new CurrentLayer(this));
-            if (!layer->LoadXML(child, dir, file)) continue;
+            if (!layer->read(child, dir, file)) continue;
             values += layer->getField().valueCount();
             notNumbers += layer->getField().notNumberCount();
             AddObject(layer.release(), 1);

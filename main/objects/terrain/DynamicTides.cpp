@@ -98,8 +98,7 @@ DynamicTides::DynamicTides()
     : Object(1, 0x201), width(0), height(0), spacing(0), daysAhead(2), daysBack(2), currentTime(0),
       lastSampleIndex(0), sampleSeen(false)
 {
-    visible = 0;
-    wireframe = 1;
+    takeStartingFlags(DynamicTides::startingFlags());
     liveTides().insert(this);
     sourceInterfaceScript();
 }

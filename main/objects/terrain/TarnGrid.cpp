@@ -368,6 +368,7 @@ bool TarnGrid::readRows(std::FILE* file, const std::function<void(int)>& progres
 {
     shortfall = Shortfall();
     noNumber = NoNumber();
+    outside = Outside();
     if (binaryRows) {
         readBinaryRows(file, progress);
         return true;
@@ -443,8 +444,14 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
             if (refused()) return false;
             if (c < 0 || c >= cols) {
                 // The value belongs to no cell of the grid; it is used up so
-                // that the rows after it stay in step.
-                ReportLine(Severity::Error) << "Bad row or column value in file (" << c << ", " << r << ")\n";
+                // that the rows after it stay in step. The first is told,
+                // with how many there were, once the rows are read.
+                if (outside.count == 0) {
+                    outside.column = c;
+                    outside.row = r;
+                    outside.line = in.lineOfLastWord();
+                }
+                ++outside.count;
                 continue;
             }
             if (okV && okW) {
@@ -454,7 +461,10 @@ bool TarnGrid::readTextRows(std::FILE* file, const std::function<void(int)>& pro
                 if (alt) alt[c] = static_cast<float>(w) + alternateOffset;
             }
         }
-        if (c < last) shortfall.cells += last - c;
+        // Of the row's columns the file did not reach, only those of the
+        // grid are missing.
+        const long long unreadFrom = std::max<long long>(c, 0), unreadTo = std::min<long long>(last, cols);
+        if (unreadTo > unreadFrom) shortfall.cells += unreadTo - unreadFrom;
         firstColumn[r] = std::max(0, std::min(first, cols));
         lastColumn[r] = std::max(0, std::min(last, cols));
         report(r);
@@ -574,6 +584,14 @@ std::string TarnGrid::shortfallText(const std::string& name) const
                       name.c_str(), shortfall.rows, rows, shortfall.cells);
     }
     return text;
+}
+
+std::string TarnGrid::outsideText(const std::string& name) const
+{
+    if (outside.count == 0) return std::string();
+    return formatC("Bad row or column value in file (%lld, %d), line %ld of %s: %lld value%s outside the grid left out",
+                   outside.column, outside.row, outside.line, name.c_str(), outside.count,
+                   outside.count == 1 ? "" : "s");
 }
 
 std::string TarnGrid::noNumberText(const std::string& name) const

@@ -139,9 +139,17 @@ Object* Vip::LoadXML(XmlNode node, const boost::filesystem::path& dir, kyrx::net
     return this;
 }
 
+bool Vip::SaveXMLbyFile() const
+{
+    return ObjectCollection::SaveXMLbyFile() && width == 0 && height == 0 && length == 0 && dslName.empty() &&
+        dataFile.empty() && IsEmpty();
+}
+
 void Vip::SaveXMLattributes(XmlElement& element, const boost::filesystem::path& dir)
 {
     ObjectCollection::SaveXMLattributes(element, dir);
+    // A new vehicle is called "AUV": one without a label says so.
+    if (GetLabel().empty()) element.set("label", "");
     if (!dslName.empty()) element.set("DSL", dslName);
     element.set("width", width);
     element.set("height", height);

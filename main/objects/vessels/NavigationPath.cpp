@@ -59,7 +59,7 @@ NavigationPath::NavigationPath()
       corridorDragged(false), pickedByHandle(false), corridorDrag(nullptr), tableInterp(nullptr), tableRequested(false),
       tableStale(true), idleCursor(nullptr)
 {
-    setEditable(1);
+    takeStartingFlags(NavigationPath::startingFlags());
     // The path's own parts are picked while it is selected; the single
     // handle at its base is not shown (its waypoints have handles).
     pickableWhenSelected = 1;

@@ -36,6 +36,13 @@ public:
     /// file that brings no route back.
     bool writesOwnFormat() const override { return false; }
     bool isPlainGrouping() const override { return false; }
+    /// A new path is editable.
+    StartingFlags startingFlags() const override
+    {
+        StartingFlags flags;
+        flags.editable = 1;
+        return flags;
+    }
 
     /// Registers the type "NavigationPath" (no extension), once.
     static void registerType();

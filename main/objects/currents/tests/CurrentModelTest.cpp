@@ -388,6 +388,45 @@ data:
     EXPECT_NE(said.errors.find("Current: time step 1 of the model has no time"), std::string::npos) << said.all();
 }
 
+// Velocities packed with a scale or an offset that is text or no finite
+// number would all read as nothing: the model is refused, and the message
+// names the variable.
+TEST_F(CurrentModel, APackingThatIsNoNumberRefusesTheModel)
+{
+    const std::string head = R"(netcdf p {
+dimensions: time = 1 ; row = 2 ; col = 2 ;
+variables:
+  double time(time) ;
+  short u(time, row, col) ;
+  short v(time, row, col) ;
+)";
+    const std::string data = R"(:localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;
+data:
+  time = 0 ; u = 1, 2, 3, 4 ; v = 1, 2, 3, 4 ;
+}
+)";
+    const struct {
+        const char* attributes;
+        const char* message;
+    } cases[] = {
+        {"u:scale_factor = NaN ;", "Current: the scale_factor of the variable \"u\" is nan, not a finite number"},
+        {"v:scale_factor = \"0.01\" ;", "Current: the scale_factor of the variable \"v\" is text (\"0.01\"), not a number"},
+        {"u:add_offset = Infinity ;", "Current: the add_offset of the variable \"u\" is inf, not a finite number"},
+    };
+    for (const auto& c : cases) {
+        ReportCatcher said;
+        EXPECT_FALSE(load("<Object type='Current'><Layer/></Object>", make(head + "  " + c.attributes + "\n" + data)))
+            << c.attributes;
+        EXPECT_NE(said.errors.find(c.message), std::string::npos) << said.all();
+    }
+    ReportCatcher said;
+    Current* model = load("<Object type='Current'><Layer/></Object>",
+                          make(head + "  u:scale_factor = 0.5 ; u:add_offset = 1. ;\n" + data));
+    ASSERT_TRUE(model) << said.all();
+    ASSERT_EQ(layers(model).size(), 1u);
+    EXPECT_FLOAT_EQ(layers(model)[0]->getField().uAt(0, 1, 1), 3) << "4 x 0.5 + 1";
+}
+
 TEST(CurrentFieldSteps, TimeStepsAndBracketsFollowTheTimeAxis)
 {
     CurrentField field;

@@ -360,6 +360,9 @@ TEST_F(Screens, WorldFilesThatCannotLieOnTheGroundSayWhy)
         {"0.5\n0\n-0.2\n-0.5\n1000\n2000\n", "turns its picture (its rotation terms are not 0)"},
         {"0.5\n0\n0\n-0.5\n", "holds 4 of its six numbers"},
         {"", "holds 0 of its six numbers"},
+        // Numbers that are not finite place nothing.
+        {"nan\n0\n0\n-0.5\n1000\n2000\n", "holds 0 of its six numbers"},
+        {"0.5\n0\n0\n-0.5\n1000\ninf\n", "holds 5 of its six numbers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.world);

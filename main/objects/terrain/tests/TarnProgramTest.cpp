@@ -84,7 +84,8 @@ whenReady {
     EXPECT_NE(run.out.find("running\n"), std::string::npos);
     EXPECT_NE(run.out.find("Loading full.tarn ...\nloading...\nCalculating normals...\n"), std::string::npos) << run.out;
 
-    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0)\nBad row or column value in file (6, 0)\n"),
+    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0), line 5 of columns.tarn: 2 values outside the grid "
+                           "left out\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Bad row or column value in file (2, 9) in binary row 1"), std::string::npos);
@@ -125,6 +126,59 @@ whenReady {
     EXPECT_NE(run.read("work/saved_columns.tarn").find("2 5\n1.000000\n2.000000\n3.000000\n0 1\n9.000000\n"),
               std::string::npos)
         << run.read("work/saved_columns.tarn");
+}
+
+// The numbers of a grid's size and origin must read as what they stand for
+// (a size that no int holds, or no whole number; an origin that is no
+// finite number): the grid is refused, its line named, rather than loaded
+// as another grid. The values of a row that runs past the grid are told in
+// one line, however many there are, and the cells said to be missing are
+// those of the grid.
+TEST(TarnProgram, HeaderNumbersThatDoNotReadAreRefusedAndRowsPastTheGridAreToldOnce)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string begin = "BEGIN TARN 1.1\n";
+    const struct {
+        const char* name;
+        const char* header;
+        const char* says;
+    } refused[] = {
+        {"wide", "COLS_ROWS 4294967297 3\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n",
+         "Line 2 of wide.tarn holds COLS_ROWS \"4294967297\", which is not a whole number from -2147483648 to 2147483647"},
+        {"fraction", "COLS_ROWS 3.9 2.5\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN 0 0 0\n",
+         "Line 2 of fraction.tarn holds COLS_ROWS \"3.9\", which is not a whole number from -2147483648 to 2147483647"},
+        {"letters", "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\nLOCAL_ORIGIN a b c\n",
+         "Line 5 of letters.tarn holds LOCAL_ORIGIN \"a\", which is not a finite number"},
+        {"nan", "COLS_ROWS 3 2\nCELLSIZE 1\nSHAPE FULLGRID\nREVERSED_XY\nLOCAL_ORIGIN 10 nan nan\n",
+         "Line 6 of nan.tarn holds LOCAL_ORIGIN \"nan\", which is not a finite number"},
+    };
+    for (const auto& c : refused) run.write(std::string("work/") + c.name + ".tarn", begin + c.header + "1 2 3\n4 5 6\n");
+    // A row from column 1 to the largest int on a grid of 5 x 3: its values
+    // fill the rest of the file, 100000 of them past the grid.
+    std::string past = begin + "COLS_ROWS 5 3\nCELLSIZE 1\nSHAPE PARTIAL\nLOCAL_ORIGIN 0 0 0\n1 2147483647\n";
+    for (int i = 0; i < 100004; ++i) past += "1\n";
+    run.write("work/past.tarn", past);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + R"(
+whenReady {
+    foreach f {wide fraction letters nan past} { puts "$f=[catch {ky loadobject $f.tarn} m]" }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    for (const auto& c : refused) {
+        EXPECT_NE(run.out.find(std::string(c.name) + "=1\n"), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_NE(run.err.find(std::string(c.says) + ": the grid is not loaded\n"), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.out.find("past=0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Bad row or column value in file (5, 0), line 11 of past.tarn: 100000 values outside the "
+                           "grid left out\n"),
+              std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("past.tarn ends early: 2 of its 3 rows are missing, and 0 cells of the rows it holds"),
+              std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 40) << run.err.substr(0, 2000);
 }
 
 // A grid of one row or one column has no surface between rows and columns
