@@ -1,6 +1,7 @@
 #include "engine/command/Notes.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
@@ -622,6 +623,9 @@ std::string Notes::Open(const std::string& path)
     if (added) {
         listSelect(current->id);
         PublishCurrent();
+        // The views show the new notes' markers.
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
     }
     return std::string();
 }
