@@ -121,30 +121,42 @@ TEST(DialogsProgram, QuittingAsksFirstWhileNotesOrEditsAreNotSaved)
         run.write("kyronax/KyronaX.conf", whenReadyScript(300) + windowManagerScript() + R"(
 set ioPort 0
 set ::asked 0
+set ::answered {}
 # Answers each question of the program, as it is shown, with a click on the
-# next button of ::answers, and tells what it asked.
+# next button of ::answers, and tells what it asked. Once a question answered
+# "no" has gone, the program is still there: it quits the same way again.
 proc watch {} {
+    # (A question asked in the middle of this holds it there.)
+    after 50 watch
     set d .__tk__messagebox
     if {[winfo exists $d] && [winfo ismapped $d]} {
-        incr ::asked
-        puts "asked $::asked=[$d.msg cget -text] [$d.dtl cget -text]"
-        set button $d.[lindex $::answers [expr {$::asked - 1}]]
-        event generate $button <Enter>
-        event generate $button <ButtonPress-1> -x 3 -y 3
-        event generate $button <ButtonRelease-1> -x 3 -y 3
+        if {$::answered eq ""} {
+            incr ::asked
+            puts "asked $::asked=[$d.msg cget -text] [$d.dtl cget -text]"
+            set ::answered [lindex $::answers [expr {$::asked - 1}]]
+            set button $d.$::answered
+            event generate $button <Enter>
+            event generate $button <ButtonPress-1> -x 3 -y 3
+            event generate $button <ButtonRelease-1> -x 3 -y 3
+        }
+    } elseif {$::answered eq "no"} {
+        set ::answered {}
+        puts "kept"
+        quit
     }
-    after 50 watch
+}
+# Quits the case's way; a program that neither asks nor quits within 10 s
+# is ended so.
+proc quit {} {
+    if {[info exists ::giveUp]} { after cancel $::giveUp }
+    set ::giveUp [after 10000 { puts "not quit"; ky exit }]
+    )" + std::string(c.quit) + R"(
 }
 whenReady {
     set ::answers {)" + std::string(c.answers) + R"(}
     )" + c.setup + R"(
     watch
-    )" + c.quit + R"(
-    after 2000 {
-        puts "kept"
-        )" + c.quit + R"(
-        after 2000 { puts "kept again"; ky exit }
-    }
+    quit
 }
 )");
         ASSERT_EQ(run.run({"g.tarn"}, 60), 0) << c.name << "\n" << run.out << run.err;
