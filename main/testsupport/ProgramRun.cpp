@@ -450,6 +450,13 @@ std::string errorWindowScript()
            "}\n";
 }
 
+std::string windowManagerScript()
+{
+    return "proc closeByWindowManager {toplevel} {\n"
+           "    exec python3 {" KYRX_TESTSUPPORT_DIR "/close_window.py} [wm frame $toplevel]\n"
+           "}\n";
+}
+
 std::string drivenProgramScript(int delayMs)
 {
     return "set ioPort 0\n" + whenReadyScript(delayMs) + viewDrivingScript();

@@ -82,6 +82,12 @@ std::string viewDrivingScript();
 /// whenReadyScript(delayMs) and viewDrivingScript().
 std::string drivenProgramScript(int delayMs);
 
+/// Tcl for closing a toplevel window as the window manager does when its
+/// close button is pressed: closeByWindowManager sends the window the
+/// client message WM_DELETE_WINDOW (through close_window.py beside this
+/// file), which the program receives with its next events.
+std::string windowManagerScript();
+
 /// Tcl for reading the interface's error window: shownError answers the
 /// text it holds, trimmed ("" when there is no such window), and empties it
 /// for what comes next.

@@ -1,6 +1,7 @@
 #include "engine/command/Notes.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/event/InputMediator.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/scene/Scene3D.h"
 #include "engine/window/TimeControl.h"
@@ -154,6 +155,11 @@ int kyOpen(Notes& n, const CommandWords& w)
 {
     return failedWith(w.interp, n.Open(w[1]));
 }
+int kyUnsaved(Notes& n, const CommandWords& w)
+{
+    Tcl_SetObjResult(w.interp, Tcl_NewIntObj(n.hasUnsavedChanges() ? 1 : 0));
+    return TCL_OK;
+}
 
 const CommandTable<Notes>& kynotesWords()
 {
@@ -168,6 +174,7 @@ const CommandTable<Notes>& kynotesWords()
         {"save", 0, -1, "usage: kynotes save [<file>]", kySave},
         {"adjust", 0, -1, "usage: kynotes adjust", kyAdjust},
         {"open", 1, -1, "usage: kynotes open <file>", kyOpen},
+        {"unsaved", 0, -1, "usage: kynotes unsaved", kyUnsaved},
     };
     return table;
 }
@@ -382,6 +389,7 @@ int Notes::Add()
     listInsert(*note);
     listSelect(note->id);
     append(note);
+    changedSinceSaved = true;
     PublishCurrent();
     return 0;
 }
@@ -405,6 +413,8 @@ void Notes::Delete()
     listDelete(gone->id);
     current = gone->next ? gone->next : first;
     delete gone;
+    // A store left empty cannot be saved, and holds nothing to lose.
+    changedSinceSaved = first != nullptr;
     PublishCurrent();
 }
 
@@ -413,6 +423,7 @@ void Notes::Adjust()
     if (!current)
         return;
     Snapshot(current);
+    changedSinceSaved = true;
     PublishCurrent();
 }
 
@@ -434,6 +445,7 @@ void Notes::ChangeLabel(const std::string& text)
 {
     if (!current)
         return;
+    changedSinceSaved |= current->label != text;
     current->label = text;
     listDelete(current->id);
     listInsert(*current);
@@ -441,14 +453,19 @@ void Notes::ChangeLabel(const std::string& text)
 
 void Notes::ChangeDescription(const std::string& text)
 {
-    if (current)
-        current->description = text;
+    if (!current)
+        return;
+    // The panel hands the text over at every key, changed or not.
+    changedSinceSaved |= current->description != text;
+    current->description = text;
 }
 
 void Notes::ChangeCode(int n, const std::string& text)
 {
-    if (current && n >= 1 && n <= 3)
-        current->codes[n - 1] = text;
+    if (!current || n < 1 || n > 3)
+        return;
+    changedSinceSaved |= current->codes[n - 1] != text;
+    current->codes[n - 1] = text;
 }
 
 // --- flights --------------------------------------------------------------------
@@ -622,6 +639,9 @@ std::string Notes::Open(const std::string& path)
     if (added) {
         listSelect(current->id);
         PublishCurrent();
+        // The views show the new notes' markers.
+        if (globalInputMediator)
+            globalInputMediator->Trigger(Scene3D::sceneChangedEvent(), nullptr, nullptr);
     }
     return std::string();
 }
@@ -718,7 +738,11 @@ std::string Notes::Save(const std::string& name)
     }
     if (!name.empty())
         SetFilename(name);
-    return saveNotesFile(GetFilename());
+    const std::string failure = saveNotesFile(GetFilename());
+    // A text table is not read back: only a notes file keeps the notes.
+    if (failure.empty())
+        changedSinceSaved = false;
+    return failure;
 }
 
 void Notes::Backup()

@@ -446,6 +446,7 @@ void Scene3D::applyFirstObjectView(Object* object)
 
 void Scene3D::PostAddObject(Object*)
 {
+    meridianWatch.look(*root);
     triggerGlobal(addObjectEvent());
 }
 
@@ -573,6 +574,7 @@ bool Scene3D::setSpatialReference(kyrx::ogr::SpatialReference sr, bool force)
     if (spatialReference && !force)
         return false;
     spatialReference = sr;
+    meridianWatch.watch(sr);
     projectionText = sr ? sr.exportToProj4() : std::string();
     if (Tcl_Interp* interp = programInterp())
         Tcl_SetVar(interp, "currentProjection", projectionText.c_str(), TCL_GLOBAL_ONLY);

@@ -2,6 +2,7 @@
 #define KYRX_ENGINE_SCENE3D_H
 
 #include "engine/event/Interactor.h"
+#include "engine/scene/MeridianWatch.h"
 #include "kyrx/ogr/SpatialReference.h"
 #include "utilities/BBox.h"
 
@@ -236,6 +237,8 @@ private:
     std::string objectExtensions;
     int registrySizeAtLastBuild;
     kyrx::ogr::SpatialReference spatialReference;
+    /// Tells of an object added far from the projection's meridian.
+    MeridianWatch meridianWatch;
     float degradationFactor;
     int drewLowRes;
     int drewHighRes;

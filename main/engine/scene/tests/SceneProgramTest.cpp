@@ -1,12 +1,14 @@
 // Scene files in the running program (labels take underscores for blanks): loading from the command line,
 // ky savescene, and files that are no scenes.
 #include "testsupport/ProgramRun.h"
+#include "testsupport/S57CellWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,3 +263,60 @@ whenReady {
 }
 
 } // namespace
+
+namespace {
+
+// A chart cell of one buoy at the longitude, at 44.6 degrees north.
+void writeBuoyCell(ProgramRun& run, const std::string& name, double longitude)
+{
+    S57CellWriter cell(run.path("work/" + name));
+    ASSERT_TRUE(cell.valid());
+    cell.point("BOYLAT", longitude, 44.6, {{"OBJNAM", name}});
+    cell.point("BOYLAT", longitude + 0.01, 44.61, {{"OBJNAM", name}});
+    cell.close();
+}
+
+} // namespace
+
+// The scene draws every chart in the UTM zone of its first one (zone 20 at
+// 63.3 degrees west): one loaded far from that zone's meridian is told of,
+// by name and distance, once for the scene; one two zones away is not.
+// A scene cleared takes the zone of its next chart and tells again.
+TEST(SceneProgram, AnObjectFarFromTheScenesMeridianIsToldOnce)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    writeBuoyCell(run, "HALIFAX.000", -63.3);
+    writeBuoyCell(run, "NEAR.000", -52.0);
+    writeBuoyCell(run, "BISCAY.000", -5.3);
+    writeBuoyCell(run, "BREST.000", -4.5);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
+whenReady {
+    foreach cell {HALIFAX.000 NEAR.000 BISCAY.000 BREST.000} {
+        puts stderr "load $cell"
+        ky loadobject $cell
+    }
+    ky clearScene
+    foreach cell {BREST.000 HALIFAX.000} {
+        puts stderr "load $cell"
+        ky loadobject $cell
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    std::vector<std::string> told;
+    std::istringstream lines(run.err);
+    std::string loading;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("load ", 0) == 0) loading = line.substr(5);
+        if (line.find("central meridian") != std::string::npos) told.push_back(loading + ": " + line);
+    }
+    const std::string away = " of the scene's central meridian (";
+    const std::string rest = ", taken from the scene's first georeferenced object): so far from it, the scene "
+                             "draws it sheared and stretched";
+    const std::vector<std::string> expected = {
+        "BISCAY.000: BISCAY.000 lies 58 degrees of longitude east" + away + "-63 degrees, UTM zone 20" + rest,
+        "HALIFAX.000: HALIFAX.000 lies 60 degrees of longitude west" + away + "-3 degrees, UTM zone 30" + rest};
+    EXPECT_EQ(told, expected) << run.err;
+}
