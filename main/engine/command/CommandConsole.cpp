@@ -6,9 +6,12 @@
 #include "utilities/Report.h"
 
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -42,6 +45,19 @@ const int acceptBatch = 256;
 // Clients served as their bytes arrive between two idle moments of the
 // event loop; past this the others wait for the idle moment.
 const int turnsBetweenIdle = 64;
+
+// The first descriptor a client may not have: the event loop watches
+// descriptors below FD_SETSIZE only, and the reserve below the limit of
+// open files stays for the files the program opens and the other sockets
+// the event loop watches.
+int clientDescriptorBound()
+{
+    rlim_t bound = FD_SETSIZE;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        bound = std::min(bound, files.rlim_cur);
+    return static_cast<int>(bound) - CommandConsole::descriptorReserve;
+}
 
 } // namespace
 
@@ -125,7 +141,7 @@ void CommandConsole::poll()
     // From the program's first idle cycle on, the event loop also wakes
     // for the console; before it, nothing is served.
     awake = true;
-    if (listening && connectionWaiting())
+    if (listening && !acceptPaused() && connectionWaiting())
         acceptWaiting();
     const double now = clock();
     for (auto& client : clients) {
@@ -161,21 +177,32 @@ void CommandConsole::acceptWaiting()
 {
     for (int i = 0; i < acceptBatch && listening; ++i) {
         std::unique_ptr<Client> client(new Client);
+        kyrx::Socket::Address peer;
         try {
-            kyrx::Socket::Address peer;
             client->socket = listening->Accept(peer);
+        } catch (const kyrx::Socket::WouldBlockException&) {
+            acceptPause = 0;
+            acceptFailureSaid = false;
+            return;
+        } catch (const std::exception& e) {
+            pauseAccepting(e.what());
+            return;
+        }
+        acceptPause = 0;
+        acceptFailureSaid = false;
+        try {
             client->socket.SetNonBlocking();
             client->peer = peer.GetName();
             client->peerPort = peer.GetPort();
-        } catch (const kyrx::Socket::WouldBlockException&) {
-            return;
         } catch (const std::exception& e) {
-            // Out of descriptors, say: the listener rests until the next
-            // idle cycle rather than waking the loop for nothing.
             reportError(std::string("Error sending welcome message: ") + e.what());
-            watchListener(false);
-            return;
+            continue;
         }
+        if (static_cast<int>(client->socket) >= clientDescriptorBound()) {
+            refuse(client->socket, client->peer);
+            continue;
+        }
+        fullSaid = false;
         client->console = this;
         client->descriptor = static_cast<int>(client->socket);
         client->lastArrival = clock();
@@ -189,6 +216,36 @@ void CommandConsole::acceptWaiting()
         watch(*client);
         clients.push_back(std::move(client));
     }
+}
+
+void CommandConsole::refuse(kyrx::Socket& socket, const std::string& peer)
+{
+    const std::string why = "Console full (" + std::to_string(clientCount()) + " clients)";
+    const std::string line = why + ": connection refused\n";
+    try {
+        socket.SendSome(line.data(), line.size());
+    } catch (const kyrx::Socket::Exception&) {
+        // It has gone already.
+    }
+    socket.Close();
+    if (!fullSaid)
+        reportWarning(why + ": " + peer + " refused, and any more until a client leaves");
+    fullSaid = true;
+}
+
+void CommandConsole::pauseAccepting(const std::string& problem)
+{
+    if (!acceptFailureSaid)
+        reportError("Error sending welcome message: " + problem);
+    acceptFailureSaid = true;
+    acceptPause = acceptPause == 0 ? firstAcceptPause : std::min(2 * acceptPause, longestAcceptPause);
+    resumeAccepting = clock() + acceptPause;
+    watchListener(false);
+}
+
+bool CommandConsole::acceptPaused() const
+{
+    return acceptPause != 0 && clock() < resumeAccepting;
 }
 
 bool CommandConsole::receive(Client& c)
@@ -428,7 +485,7 @@ void CommandConsole::tidy()
         waiting = waiting || !c.ready.empty();
         ++it;
     }
-    if (listening && !listenerWatched)
+    if (listening && !listenerWatched && !acceptPaused())
         watchListener(true);
     if (waiting && !idleAsked) {
         idleAsked = true;

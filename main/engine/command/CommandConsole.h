@@ -42,6 +42,16 @@
 /// the commands that waited out their pause; the event loop wakes for the
 /// console only from the first of these on, so that nothing is served
 /// before the program has finished starting.
+///
+/// The event loop watches descriptors below FD_SETSIZE only (Tcl's
+/// notifier uses select), and the program needs descriptors for the files
+/// it opens: clients take descriptors up to descriptorReserve below the
+/// lesser of FD_SETSIZE and the limit of open files. A client past that is
+/// told in one line that the console is full, and closed; this is reported
+/// once until a client is let in again. While accepting fails (no
+/// descriptor left, say) the console tries again after a pause that grows
+/// from firstAcceptPause to longestAcceptPause, and reports the failure
+/// once.
 class CommandConsole final : public SceneConsole {
 public:
     CommandConsole();
@@ -80,6 +90,9 @@ public:
     static const std::size_t maximumPending = 1024 * 1024;
     static const std::size_t maximumUnread = 8 * 1024 * 1024;
     static constexpr double quietTime = 0.2;
+    static const int descriptorReserve = 64;
+    static constexpr double firstAcceptPause = 0.1;
+    static constexpr double longestAcceptPause = 2.0;
 
 private:
     struct Client {
@@ -109,6 +122,12 @@ private:
     /// Whether the listening socket has a connection to accept (or an error).
     bool connectionWaiting() const;
     void acceptWaiting();
+    /// Tells a client past what the console can take so, and closes it.
+    void refuse(kyrx::Socket& socket, const std::string& peer);
+    /// After a failed accept: the listener rests for a pause that grows
+    /// while accepting keeps failing.
+    void pauseAccepting(const std::string& problem);
+    bool acceptPaused() const;
     /// Reads what has arrived; false when nothing could be read.
     bool receive(Client& client);
     /// Moves the complete commands of the pending text to the ready queue.
@@ -141,6 +160,12 @@ private:
     /// Depth of commands being run: a command that runs the event loop
     /// (update, vwait) comes back here, and then nothing else is run.
     int running = 0;
+    /// Accepting failed: no accept is tried before resumeAccepting; the
+    /// pause doubles at each failure.
+    double acceptPause = 0;
+    double resumeAccepting = 0;
+    bool acceptFailureSaid = false;
+    bool fullSaid = false;
     bool idleAsked = false;
     /// Clients served as their bytes arrived since the last idle moment.
     int turns = 0;

@@ -5,11 +5,14 @@
 #include "utilities/Report.h"
 #include "testsupport/ReportCatcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <tcl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -302,6 +305,114 @@ TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
     second->Send(std::string("incr count\n"));
     EXPECT_EQ(spin(*first, 4), "0\n1\n");
     EXPECT_EQ(spin(*second, 4), "0\n2\n");
+}
+
+// Holds this process's limit of open files (the soft one) at a value.
+class OpenFilesLimit {
+public:
+    explicit OpenFilesLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        rlimit files = before;
+        files.rlim_cur = limit;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    ~OpenFilesLimit() { ::setrlimit(RLIMIT_NOFILE, &before); }
+    /// The descriptor the next file would have.
+    static int nextDescriptor()
+    {
+        const int descriptor = ::open("/dev/null", O_RDONLY);
+        ::close(descriptor);
+        return descriptor;
+    }
+
+private:
+    rlimit before{};
+};
+
+TEST_F(Console, ClientsPastTheReserveOfDescriptorsAreToldAndClosed)
+{
+    console.poll();
+    Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+    ReportCatcher caught;
+    // Room for a few clients (a descriptor here and one in the console
+    // each), then the reserve.
+    OpenFilesLimit limit(OpenFilesLimit::nextDescriptor() + 6 + CommandConsole::descriptorReserve);
+    auto knock = [this] {
+        std::unique_ptr<TCPSocket> client(new TCPSocket());
+        client->SetOption(Socket::ReceiveTimeout, 5);
+        client->Connect(IPSocket::Address("LOOPBACK", port));
+        console.poll();
+        return client;
+    };
+    std::vector<std::unique_ptr<TCPSocket>> admitted, turnedAway;
+    std::string refusal;
+    while (admitted.size() < 10 && refusal.empty()) {
+        auto client = knock();
+        const std::string text = receive(*client, 31);
+        if (text == CommandConsole::greeting)
+            admitted.push_back(std::move(client));
+        else
+            refusal = text + receive(*client, 100);
+    }
+    ASSERT_FALSE(admitted.empty());
+    const std::string full = "Console full (" + std::to_string(admitted.size()) + " clients)";
+    EXPECT_EQ(refusal, full + ": connection refused\n");
+    for (int i = 0; i < 3; ++i) {
+        turnedAway.push_back(knock());
+        EXPECT_EQ(receive(*turnedAway.back(), 100), full + ": connection refused\n");
+    }
+    EXPECT_EQ(console.clientCount(), static_cast<int>(admitted.size()));
+    EXPECT_EQ(caught.count(full + ": 127.0.0.1 refused, and any more until a client leaves"), 1) << caught.all();
+    EXPECT_EQ(ask(*admitted.back(), "expr 2*2\n", 4), "0\n4\n");
+    // The reserve is there for files.
+    EXPECT_EQ(Tcl_Eval(in, "set fs {}; for {set i 0} {$i < 40} {incr i} {lappend fs [open /dev/null]}; "
+                                 "foreach f $fs {close $f}"),
+              TCL_OK)
+        << Tcl_GetStringResult(in);
+
+    // One leaves and another takes its place; the next one past is told
+    // again, and that is said again.
+    admitted.front()->Close();
+    pump();
+    turnedAway.clear();
+    auto next = connect();
+    EXPECT_EQ(ask(*next, "expr 3*3\n", 4), "0\n9\n");
+    auto past = knock();
+    EXPECT_EQ(receive(*past, 100), full + ": connection refused\n");
+    EXPECT_EQ(caught.count(full), 2) << caught.all();
+}
+
+TEST_F(Console, WhileAcceptingFailsTheConsoleRestsAndSaysSoOnce)
+{
+    console.poll();
+    Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+    ReportCatcher caught;
+    TCPSocket client;
+    client.SetOption(Socket::ReceiveTimeout, 5);
+    client.Connect(IPSocket::Address("LOOPBACK", port));
+    {
+        // No descriptor is left for the connection waiting to be accepted.
+        OpenFilesLimit limit(OpenFilesLimit::nextDescriptor());
+        for (int turn = 0; turn < 4; ++turn) {
+            if (turn > 0)
+                now += CommandConsole::longestAcceptPause;
+            for (int i = 0; i < 50; ++i) {
+                console.poll();
+                Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+            }
+        }
+    }
+    EXPECT_EQ(caught.count("Error sending welcome message: Too many open files"), 1) << caught.all();
+    EXPECT_EQ(caught.lines.size(), 1u) << caught.all();
+    // With descriptors again, the connection waits out the pause, then is
+    // greeted.
+    console.poll();
+    EXPECT_EQ(console.clientCount(), 0);
+    now += CommandConsole::longestAcceptPause;
+    console.poll();
+    EXPECT_EQ(console.clientCount(), 1);
+    EXPECT_EQ(receive(client, 31), CommandConsole::greeting);
 }
 
 TEST_F(Console, CommandThatRunsTheConsoleAgainIsAnsweredOnce)
