@@ -394,9 +394,10 @@ TEST(CommandConsoleProgram, ClientsPastWhatTheEventLoopWatchesAreRefusedAndFiles
             late.SetOption(Socket::ReceiveTimeout, 30);
             late.Connect(IPSocket::Address("LOOPBACK", program.port));
             greeting = receiveBytes(late, 31);
-            if (greeting.compare(0, 3, "---") == 0)
-                EXPECT_EQ(Program::ask(late, "ky ping\n"), "0\npong\n");
-            else
+            if (greeting.compare(0, 3, "---") == 0) {
+                late.Send(std::string("ky ping\n"));
+                EXPECT_EQ(receiveBytes(late, 7), "0\npong\n");
+            } else
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(greeting, "---   Welcome to KyronaX   ---\n");
