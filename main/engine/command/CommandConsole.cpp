@@ -134,10 +134,6 @@ int CommandConsole::clientCount() const
 
 void CommandConsole::poll()
 {
-    // A command that runs the event loop comes back here while its own
-    // client is being served: leave that to the outer call.
-    if (running > 0)
-        return;
     // From the program's first idle cycle on, the event loop also wakes
     // for the console; before it, nothing is served.
     awake = true;
@@ -176,7 +172,7 @@ bool CommandConsole::connectionWaiting() const
 void CommandConsole::acceptWaiting()
 {
     for (int i = 0; i < acceptBatch && listening; ++i) {
-        std::unique_ptr<Client> client(new Client);
+        std::shared_ptr<Client> client(new Client);
         kyrx::Socket::Address peer;
         try {
             client->socket = listening->Accept(peer);
@@ -261,7 +257,7 @@ bool CommandConsole::receive(Client& c)
         c.ended = true;
         c.pending.clear();
         c.parsed = 0;
-        if (c.ready.empty() && c.written == c.output.size())
+        if (c.ready.empty() && !c.busy && c.written == c.output.size())
             drop(c);
         else
             watch(c);
@@ -371,6 +367,12 @@ bool CommandConsole::holdsCommand(const std::string& text)
 
 void CommandConsole::runCommands(Client& c)
 {
+    // A command of the client's own that waits in an event loop comes
+    // back here: the client's later commands wait for it.
+    if (c.busy)
+        return;
+    const std::shared_ptr<Client> keep = c.shared_from_this();
+    c.busy = true;
     while (!c.ready.empty() && !c.gone) {
         std::string command;
         command.swap(c.ready.front());
@@ -386,12 +388,13 @@ void CommandConsole::runCommands(Client& c)
             // Tcl would read the command only up to the byte and run that.
             result = "command not run: it holds a NUL byte";
         } else {
-            ++running;
+            // Should the command run an event loop, the clients whose
+            // commands wait are served there.
+            serveWhenIdle();
             code = evaluate(command, result) == 0 ? 0 : 1;
-            --running;
         }
         if (c.gone)
-            return;
+            break;
         std::string reply;
         reply.reserve(result.size() + 3);
         reply += code == 0 ? "0\n" : "1\n";
@@ -399,6 +402,7 @@ void CommandConsole::runCommands(Client& c)
         reply += '\n';
         queue(c, reply);
     }
+    c.busy = false;
     if (!c.gone)
         flush(c);
 }
@@ -437,7 +441,7 @@ bool CommandConsole::flush(Client& c)
         drop(c);
         return false;
     }
-    if (c.ended && c.ready.empty() && c.written == c.output.size()) {
+    if (c.ended && c.ready.empty() && !c.busy && c.written == c.output.size()) {
         drop(c);
         return true;
     }
@@ -462,19 +466,18 @@ void CommandConsole::drop(Client& c)
 
 void CommandConsole::serve()
 {
-    if (running > 0)
-        return;
     turns = 0;
-    for (auto& client : clients)
-        if (!client->gone && !client->ready.empty())
-            runCommands(*client);
+    // The list may change while a command runs the event loop.
+    std::vector<std::shared_ptr<Client>> waiting;
+    for (const auto& client : clients)
+        if (!client->gone && !client->busy && !client->ready.empty())
+            waiting.push_back(client);
+    for (const auto& client : waiting)
+        runCommands(*client);
 }
 
 void CommandConsole::tidy()
 {
-    if (running > 0)
-        return;
-    bool waiting = false;
     for (auto it = clients.begin(); it != clients.end();) {
         Client& c = **it;
         if (c.gone) {
@@ -482,15 +485,24 @@ void CommandConsole::tidy()
             continue;
         }
         watch(c);
-        waiting = waiting || !c.ready.empty();
         ++it;
     }
     if (listening && !listenerWatched && !acceptPaused())
         watchListener(true);
-    if (waiting && !idleAsked) {
-        idleAsked = true;
-        Tcl_DoWhenIdle(idleEvent, this);
-    }
+    serveWhenIdle();
+}
+
+void CommandConsole::serveWhenIdle()
+{
+    if (idleAsked)
+        return;
+    // A busy client's commands run when the one that waits has ended.
+    for (const auto& client : clients)
+        if (!client->gone && !client->busy && !client->ready.empty()) {
+            idleAsked = true;
+            Tcl_DoWhenIdle(idleEvent, this);
+            return;
+        }
 }
 
 void CommandConsole::watch(Client& c)
@@ -534,17 +546,17 @@ void CommandConsole::listenerEvent(void* data, int)
 
 void CommandConsole::clientEvent(void* data, int mask)
 {
-    Client& c = *static_cast<Client*>(data);
+    const std::shared_ptr<Client> keep = static_cast<Client*>(data)->shared_from_this();
+    Client& c = *keep;
     CommandConsole* console = c.console;
     if ((mask & TCL_WRITABLE) && !c.gone)
         console->flush(c);
     if ((mask & TCL_READABLE) && !c.gone && !c.ended && c.ready.empty())
         console->receive(c);
-    // What arrived is run at once, unless a command of the console's is
-    // running the event loop, or the clients have had their turns since
-    // the event loop was last idle; then it waits for the next idle
-    // moment, so that drawing goes on however busy the clients are.
-    if (!c.gone && !c.ready.empty() && console->running == 0 && console->turns < turnsBetweenIdle) {
+    // What arrived is run at once, unless the clients have had their
+    // turns since the event loop was last idle; then it waits for the next
+    // idle moment, so that drawing goes on however busy the clients are.
+    if (!c.gone && !c.busy && !c.ready.empty() && console->turns < turnsBetweenIdle) {
         ++console->turns;
         console->runCommands(c);
     }

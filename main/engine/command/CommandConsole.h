@@ -43,6 +43,12 @@
 /// console only from the first of these on, so that nothing is served
 /// before the program has finished starting.
 ///
+/// A command that runs an event loop of its own (vwait, tkwait, update)
+/// leaves the other clients served meanwhile, so that one of them can end
+/// its wait; the waiting client's later commands wait behind it, and its
+/// answer comes when the wait ends. A client that leaves while its command
+/// waits is closed once the command has ended.
+///
 /// The event loop watches descriptors below FD_SETSIZE only (Tcl's
 /// notifier uses select), and the program needs descriptors for the files
 /// it opens: clients take descriptors up to descriptorReserve below the
@@ -65,8 +71,7 @@ public:
     /// text names the local address to bind. Answers whether it listens; a
     /// failure is written to the error stream and leaves the console off.
     bool open(int port, const std::string& bindAddress) override;
-    /// Closes the listening socket and every client (while a client's
-    /// command is being run, the clients go once it has finished).
+    /// Closes the listening socket and every client.
     void close();
     bool isOpen() const { return listening != nullptr; }
     /// The local address and port listened on ("" and 0 while off).
@@ -95,7 +100,7 @@ public:
     static constexpr double longestAcceptPause = 2.0;
 
 private:
-    struct Client {
+    struct Client : std::enable_shared_from_this<Client> {
         CommandConsole* console = nullptr;
         kyrx::Socket socket;
         int descriptor = -1;
@@ -116,6 +121,9 @@ private:
         /// The peer has sent all it will send.
         bool ended = false;
         bool gone = false;
+        /// One of its commands is being run, perhaps waiting in an event
+        /// loop of its own; the others wait behind it.
+        bool busy = false;
         int watched = 0;
     };
 
@@ -145,6 +153,9 @@ private:
     /// Sets what the event loop watches on each socket, forgets dropped
     /// clients, and asks for an idle moment when commands wait.
     void tidy();
+    /// Asks the event loop's next idle moment to run the commands that
+    /// wait, when some do.
+    void serveWhenIdle();
     void watch(Client& client);
     void watchListener(bool on);
 
@@ -156,10 +167,10 @@ private:
     /// Served once by poll: the event loop wakes for the console.
     bool awake = false;
     bool listenerWatched = false;
-    std::list<std::unique_ptr<Client>> clients;
-    /// Depth of commands being run: a command that runs the event loop
-    /// (update, vwait) comes back here, and then nothing else is run.
-    int running = 0;
+    /// Clients are shared with the calls that serve them, so that a command
+    /// that runs the event loop finds its client still there when it ends,
+    /// however the list changed meanwhile.
+    std::list<std::shared_ptr<Client>> clients;
     /// Accepting failed: no accept is tried before resumeAccepting; the
     /// pause doubles at each failure.
     double acceptPause = 0;

@@ -14,6 +14,7 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -299,12 +300,103 @@ TEST_F(Console, TheEventLoopWakesForConnectionsAndCommands)
     first->Send(std::string("expr 1+2\n"));
     EXPECT_EQ(spin(*first, 4), "0\n3\n");
 
-    // A command that runs the event loop itself: the other client's
-    // command waits for it, and each is answered once, in order.
+    // A command that runs the event loop itself: the other client may be
+    // served meanwhile, and each command runs and is answered once.
     first->Send(std::string("incr count; update; set count\n"));
     second->Send(std::string("incr count\n"));
-    EXPECT_EQ(spin(*first, 4), "0\n1\n");
-    EXPECT_EQ(spin(*second, 4), "0\n2\n");
+    EXPECT_EQ(spin(*first, 4).substr(0, 2), "0\n");
+    EXPECT_EQ(spin(*second, 4).substr(0, 2), "0\n");
+    EXPECT_EQ(evaluatedCount(), 2);
+}
+
+TEST_F(Console, OthersAreServedWhileCommandsWaitInEventLoopsOfTheirOwn)
+{
+    // Should the console not serve the others, these end the waits.
+    Tcl_Eval(in, "after 20000 {set ::v late; set ::x late; set ::y late; set ::w late}");
+    {
+        // Read in one turn: the command after the one that waits runs
+        // while it waits.
+        auto waiter = connect();
+        auto other = connect();
+        waiter->Send(std::string("vwait ::v; list v $::v\n"));
+        other->Send(std::string("set ::v 1\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        console.poll();
+        EXPECT_EQ(receive(*other, 4), "0\n1\n");
+        EXPECT_EQ(receive(*waiter, 6), "0\nv 1\n");
+    }
+    // The clients talk from a thread of their own while this one runs the
+    // event loop, as the program does.
+    std::string failure;
+    std::atomic<bool> done{false};
+    std::thread talk([&] {
+        auto check = [&](bool holds, const std::string& what) {
+            if (!holds && failure.empty())
+                failure = what;
+            return holds;
+        };
+        auto open = [&] {
+            std::unique_ptr<TCPSocket> client(new TCPSocket());
+            client->SetOption(Socket::ReceiveTimeout, 5);
+            client->Connect(IPSocket::Address("LOOPBACK", port));
+            check(receive(*client, 31) == CommandConsole::greeting, "greeting");
+            return client;
+        };
+        auto ask = [](Socket& client, const std::string& command, std::size_t size) {
+            client.Send(command);
+            return receive(client, size);
+        };
+        // Asks until the waiting client's command has started.
+        auto started = [&](Socket& client, const std::string& variable) {
+            for (int i = 0; i < 200; ++i) {
+                const std::string answer = ask(client, "info exists " + variable + "\n", 4);
+                if (answer != "0\n0\n")
+                    return check(answer == "0\n1\n", variable + " unanswered");
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return check(false, variable + " never set");
+        };
+        try {
+            auto outer = open(), inner = open(), other = open();
+            outer->Send(std::string("set ::outer 1; vwait ::x; list outer $::x\nlist after\n"));
+            if (started(*inner, "::outer")) {
+                inner->Send(std::string("set ::inner 1; vwait ::y; list inner $::y\n"));
+                if (started(*other, "::inner")) {
+                    check(ask(*other, "set ::x 1\n", 4) == "0\n1\n", "x");
+                    // The outer wait ends only after the inner one.
+                    char byte;
+                    check(::recv(static_cast<int>(*outer), &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0, "outer ended first");
+                    check(ask(*other, "set ::y 2\n", 4) == "0\n2\n", "y");
+                    check(receive(*inner, 10) == "0\ninner 2\n", "inner answer");
+                    check(receive(*outer, 18) == "0\nouter 1\n0\nafter\n", "outer answers");
+                }
+            }
+            // A client that leaves while its command waits; another ends it.
+            other->Send(std::string("set ::leaving 1; vwait ::w; set ::ended 1\n"));
+            if (started(*inner, "::leaving")) {
+                other.reset();
+                auto later = open();
+                check(ask(*later, "set ::w 3\n", 4) == "0\n3\n", "w");
+                check(ask(*later, "info exists ::ended\n", 4) == "0\n1\n", "ended");
+            }
+        } catch (const std::exception& e) {
+            check(false, e.what());
+        }
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    talk.join();
+    EXPECT_EQ(failure, "");
+    // The ones that left are closed and forgotten.
+    for (int i = 0; i < 100 && console.clientCount() > 0; ++i) {
+        Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(console.clientCount(), 0);
 }
 
 // Holds this process's limit of open files (the soft one) at a value.

@@ -411,6 +411,60 @@ TEST(CommandConsoleProgram, ClientsPastWhatTheEventLoopWatchesAreRefusedAndFiles
     }
 }
 
+TEST(CommandConsoleProgram, OthersAreServedWhileACommandWaitsInAnEventLoopOfItsOwn)
+{
+    REQUIRE_PROGRAM();
+    Program program;
+    auto waiter = program.connect();
+    auto helper = program.connect();
+    ASSERT_TRUE(waiter && helper) << program.run.err;
+    // Asks until the answer comes: the waiting client's command may not
+    // have started yet.
+    auto awaits = [&](Socket& client, const std::string& variable) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string answer = Program::ask(client, "info exists " + variable + "\n");
+            if (answer != "0\n0\n")
+                return answer == "0\n1\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+
+    // The waiting client's next command waits behind the one that waits.
+    Program::send(*waiter, "set ::waits 1; vwait ::x; list first $::x\nlist then\n");
+    ASSERT_TRUE(awaits(*helper, "::waits")) << "the other client is not served";
+    EXPECT_EQ(Program::ask(*helper, "set ::x 1\n"), "0\n1\n");
+    EXPECT_EQ(Program::readAtLeast(*waiter, 17, 20), "0\nfirst 1\n0\nthen\n");
+
+    // Waits inside a wait end in reverse order.
+    auto third = program.connect();
+    ASSERT_TRUE(third);
+    Program::send(*waiter, "set ::outer 1; vwait ::y; list outer $::y\n");
+    ASSERT_TRUE(awaits(*helper, "::outer"));
+    Program::send(*helper, "set ::inner 1; tkwait variable ::z; list inner $::z\n");
+    ASSERT_TRUE(awaits(*third, "::inner"));
+    EXPECT_EQ(Program::ask(*third, "set ::y 2\n"), "0\n2\n");
+    EXPECT_EQ(Program::readAtLeast(*waiter, 1, 0.5), "") << "the outer wait ends after the inner one";
+    EXPECT_EQ(Program::ask(*third, "set ::z 3\n"), "0\n3\n");
+    EXPECT_EQ(Program::readAtLeast(*helper, 10, 20), "0\ninner 3\n");
+    EXPECT_EQ(Program::readAtLeast(*waiter, 10, 20), "0\nouter 2\n");
+
+    // A client that leaves while its command waits: later clients are
+    // served, and one of them ends the wait.
+    Program::send(*third, "set ::gone 1; vwait ::w; set ::ended 1\n");
+    ASSERT_TRUE(awaits(*helper, "::gone"));
+    third->Close();
+    third.reset();
+    waiter.reset();
+    helper.reset();
+    auto later = program.connect();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(Program::ask(*later, "ky ping\n"), "0\npong\n");
+    EXPECT_EQ(Program::ask(*later, "set ::w 4\n"), "0\n4\n");
+    EXPECT_EQ(Program::ask(*later, "info exists ::ended\n"), "0\n1\n");
+    EXPECT_EQ(program.finish(), 0) << program.run.err;
+}
+
 TEST(CommandConsoleProgram, BindAddressAndPortZeroSettings)
 {
     REQUIRE_PROGRAM();
