@@ -371,9 +371,12 @@ TEST_F(Console, OthersAreServedWhileCommandsWaitInEventLoopsOfTheirOwn)
                     check(receive(*outer, 18) == "0\nouter 1\n0\nafter\n", "outer answers");
                 }
             }
-            // A client that leaves while its command waits; another ends it.
+            // A client that breaks off while its command waits (a reset,
+            // which drops it at once); another ends the wait.
             other->Send(std::string("set ::leaving 1; vwait ::w; set ::ended 1\n"));
             if (started(*inner, "::leaving")) {
+                const linger abrupt{1, 0};
+                ::setsockopt(static_cast<int>(*other), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
                 other.reset();
                 auto later = open();
                 check(ask(*later, "set ::w 3\n", 4) == "0\n3\n", "w");
@@ -475,6 +478,18 @@ TEST_F(Console, ClientsPastTheReserveOfDescriptorsAreToldAndClosed)
     EXPECT_EQ(caught.count(full), 2) << caught.all();
 }
 
+// The sanitizers' own checks need descriptors (a pipe to probe memory), so
+// under them no test may leave the process without any.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KYRX_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KYRX_TEST_SANITIZED 1
+#endif
+
+#ifndef KYRX_TEST_SANITIZED
 TEST_F(Console, WhileAcceptingFailsTheConsoleRestsAndSaysSoOnce)
 {
     console.poll();
@@ -506,6 +521,7 @@ TEST_F(Console, WhileAcceptingFailsTheConsoleRestsAndSaysSoOnce)
     EXPECT_EQ(console.clientCount(), 1);
     EXPECT_EQ(receive(client, 31), CommandConsole::greeting);
 }
+#endif
 
 TEST_F(Console, CommandThatRunsTheConsoleAgainIsAnsweredOnce)
 {
