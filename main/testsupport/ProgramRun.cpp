@@ -6,8 +6,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +210,11 @@ int ProgramRun::runOnce(const std::vector<std::string>& args, double timeoutSeco
         ::setenv("KYRX_RUN_GUARD_MS", guardMs.c_str(), 1);
         for (const auto& e : env)
             ::setenv(e.first.c_str(), e.second.c_str(), 1);
+        if (openFiles != 0) {
+            const rlimit files{openFiles, openFiles};
+            if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+                ::_exit(125);
+        }
         int in = ::open("/dev/null", O_RDONLY);
         int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
