@@ -391,6 +391,11 @@ public:
     static boost::shared_ptr<boost::shared_ptr<TextureMap>>& defaulttextureptr;
 
 protected:
+    /// Reports what is wrong with a packet the object was given, once for
+    /// each kind of fault: a feed that keeps sending such packets says so
+    /// once.
+    void reportPacketFault(const std::string& kind, const std::string& text, Severity severity = Severity::Error);
+
     // The fields are ordered so that they pack without holes: every object
     // has them, and a chart cell makes tens of thousands. Flags that only
     // ever hold a few values are small.
