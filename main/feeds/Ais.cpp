@@ -123,7 +123,7 @@ void Ais::clearJoining()
     joiningByAge.clear();
 }
 
-void Ais::dropJoining(const JoiningPlace& place)
+void Ais::dropJoining(JoiningPlace place)
 {
     joiningByAge.erase(place.entry->age);
     place.list->second.erase(place.entry);

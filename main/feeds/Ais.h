@@ -141,7 +141,9 @@ private:
     /// The same messages by the arrival of their last part (one message
     /// at each), oldest first.
     std::map<long, JoiningPlace> joiningByAge;
-    void dropJoining(const JoiningPlace& place);
+    /// Takes the place by value: callers hand in the one that joiningByAge
+    /// holds, and the node holding it goes first.
+    void dropJoining(JoiningPlace place);
     void clearJoining();
     long arrivals;
 
