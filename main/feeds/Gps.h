@@ -55,6 +55,17 @@ public:
     /// Counts the fixes that moved the position; a reader compares it with
     /// the count it saw last to tell a new fix from an old one.
     long getFixCount() const { return fixCount; }
+    /// Counts the readings of course or speed (VTG, or RMC where it gives
+    /// them), as getFixCount counts fixes.
+    long getMotionCount() const { return motionCount; }
+    /// The receiver's reporting cycles, numbered as they begin: a GGA or
+    /// RMC sentence whose time of day differs from the cycle's begins the
+    /// next. A course or speed belongs to the fix of its cycle, whether it
+    /// came before the fix or after it (receivers send VTG on either side
+    /// of GGA); the cycle of the latest fix and of the latest course or
+    /// speed tell a reader which fix a reading belongs to.
+    long getFixCycle() const { return fixCycle; }
+    long getMotionCycle() const { return motionCycle; }
 
     /// Knots to metres per second, in the single precision the receivers'
     /// speeds have always been converted with.
@@ -142,6 +153,18 @@ private:
     /// ignored from then on.
     int GGA_flag;
     long fixCount;
+    long motionCount;
+    /// The cycle the latest time of day began, and that time of day (NaN
+    /// before the first).
+    long cycle;
+    double cycleTimeOfDay;
+    long fixCycle;
+    long motionCycle;
+    /// The time of day of a GGA or RMC sentence: a new one begins a cycle.
+    void timeOfDayGiven(double hhmmss);
+    /// A fix, or a course or speed reading, of the cycle.
+    void fixGiven();
+    void motionGiven();
     /// "received invalid GPS fix" once until a valid fix arrives.
     ReportOnce fixFaults;
     /// "GPS: <what> <value> does not fit a float; the value before stays."

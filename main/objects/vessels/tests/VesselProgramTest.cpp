@@ -4,6 +4,7 @@
 // program goes on serving.
 #include "testsupport/NmeaSentence.h"
 #include "testsupport/ProgramRun.h"
+#include "utilities/CLocale.h"
 
 #include "kyrx/geo/Projection.h"
 #include "kyrx/image/Pixel.h"
@@ -375,6 +376,87 @@ whenReady {
     EXPECT_GT(hull.pixels, 100);
     Patch beam = find(shot, [](int r, int g, int b) { return r > 180 && g > 150 && g < 225 && b < 110; });
     EXPECT_GT(beam.pixels, 8);
+}
+
+// Receivers send a cycle's course and speed (VTG) before or after its fix
+// (GGA): each recorded fix carries the course and speed of its own cycle,
+// whatever the order, each sentence in a datagram of its own. Vessels, each
+// fed in one of the orders, write their dump logs; the course of cycle k is
+// 10 k degrees, the speed k knots.
+TEST(VesselProgram, EachFixIsRecordedWithTheCourseAndSpeedOfItsCycle)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    struct Order {
+        const char* label;
+        std::vector<std::string> sentences;
+    } orders[] = {{"vtgAfter", {"GGA", "GSA", "VTG"}},
+                  {"vtgBefore", {"RMC", "VTG", "GGA", "GSA"}}};
+    const int cycles = 6;
+    const int vessels = sizeof orders / sizeof orders[0];
+    const std::vector<int> ports = freeLoopbackUdpPorts(vessels);
+    std::string scene = "<KY>";
+    for (int i = 0; i < vessels; ++i)
+        scene += std::string("<Object type=\"Vessel\" label=\"") + orders[i].label + "\"><Source type=\"gps\" udp=\"1\" port=\"" +
+            std::to_string(ports[i]) + "\"/></Object>";
+    run.write("work/scene.kyx", scene + "</KY>");
+    std::string labels;
+    for (const Order& order : orders) labels += std::string(" ") + order.label;
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + "set labels {" + labels + "}\n" + R"(
+proc done {} {
+    foreach v $::labels {
+        if {[catch {ky tellObject $v getGPSinfo cog} c] || $c != 60.0} { return 0 }
+    }
+    return 1
+}
+whenReady {
+    ky loadobject scene.kyx
+    foreach v $labels { ky tellObject $v dumplog $v.txt }
+    close [open ready w]
+    waitFor {[done]} {
+        foreach v $labels { ky tellObject $v dumplog - }
+        ky exit
+    }
+}
+)");
+    std::thread sender([&] {
+        for (int i = 0; i < 400 && !boost::filesystem::exists(run.path("work/ready")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kyrx::UDPSocket s;
+        for (int i = 0; i < vessels; ++i) {
+            Sender::send(s, ports[i], nmeaSentence("$GPZDA,120000,04,07,2010,00,00"));
+            for (int k = 1; k <= cycles; ++k) {
+                char time[16], lat[16], course[16], speed[16];
+                std::snprintf(time, sizeof time, "1200%02d", k);
+                std::snprintf(lat, sizeof lat, "%09.4f", 4807.0 + k * 0.001);
+                std::snprintf(course, sizeof course, "%.1f", 10.0 * k);
+                std::snprintf(speed, sizeof speed, "%.1f", 1.0 * k);
+                for (const std::string& kind : orders[i].sentences) {
+                    std::string body;
+                    if (kind == "GGA") body = std::string("$GPGGA,") + time + "," + lat + ",N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+                    if (kind == "GSA") body = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1";
+                    if (kind == "VTG") body = std::string("$GPVTG,") + course + ",T,,M," + speed + ",N,,K";
+                    if (kind == "RMC") body = std::string("$GPRMC,") + time + ",A," + lat + ",N,01131.000,E," + speed + "," + course + ",040710,,";
+                    Sender::send(s, ports[i], nmeaSentence(body));
+                }
+            }
+        }
+    });
+    const int status = run.run({});
+    sender.join();
+    ASSERT_EQ(status, 0) << run.out << run.err;
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.label);
+        const std::string dump = run.read(std::string("work/") + order.label + ".txt");
+        // A snapshot is written when the next fix completes it: all but
+        // the last, 12:00:01 to 12:00:05 on 4 July 2010.
+        for (int k = 1; k < cycles; ++k)
+            EXPECT_NE(std::string::npos, dump.find(formatC("%13.2f %7.3f %7.3f ", 1278244800.0 + k, 10.0 * k,
+                                                           k * 0.5144444)))
+                << k << "\n"
+                << dump;
+        EXPECT_EQ(cycles, count(dump, "\n")) << dump;
+    }
 }
 
 // AIS reports heard live are stamped with the scene time of their arrival:
