@@ -120,6 +120,7 @@ void Gps::resetStates()
     maxYear = -10000;
     datesInWindow = strayDates = strayYear = 0;
     GGA_flag = 0;
+    VTG_seen = 0;
     unfitValues.reset();
     NmeaSource::resetStates();
 }
@@ -257,10 +258,12 @@ int Gps::takeRmcDate(const char* dateText)
 void Gps::dateFromIgnoredRmc(char* sentence)
 {
     // The watch splits the report; of its fields only the time (0), the
-    // status (1) and the date (8) are used, the others are put back.
+    // status (1) and the date (8) are used, and while no VTG has come the
+    // speed (6) and course (7); the others are put back.
     const double was[3] = {timeOfDay, speedOverGround, courseOverGround};
     NmeaSource::process(sentence);
     const int n = numFieldsParsed;
+    const double speed = speedOverGround, course = courseOverGround;
     speedOverGround = was[1];
     courseOverGround = was[2];
     timeOfDay = was[0];
@@ -271,6 +274,21 @@ void Gps::dateFromIgnoredRmc(char* sentence)
     const double t = parseDouble(timeText, &end);
     if (*end != '\0' || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return;
     timeOfDayGiven(t);
+    if (!VTG_seen && n >= 8) {
+        // What no float holds, or no number is, stays as it was.
+        bool moved = false;
+        if (!wasFieldEmpty(7) && std::isfinite(course) && fitsFloat(course)) {
+            courseOverGround = course;
+            haveCogFlag = 1;
+            moved = true;
+        }
+        if (!wasFieldEmpty(6) && std::isfinite(speed) && fitsFloat(speed)) {
+            speedOverGround = speed * knotsToMetresPerSecond;
+            haveSogFlag = 1;
+            moved = true;
+        }
+        if (moved) motionGiven();
+    }
     if (ownDate || n < 9) return;
     timeOfDay = t;
     if (takeRmcDate(rmcDateText) != 1) timeOfDay = was[0];
@@ -336,7 +354,7 @@ int Gps::process(char* sentence)
 {
     // Once GGA sentences arrive they give the fix; RMC is then ignored,
     // its fields included, but for its date where no other sentence gives
-    // one.
+    // one, and its course and speed while no VTG has come.
     if (GGA_flag && isSentence(sentence, "RMC")) {
         dateFromIgnoredRmc(sentence);
         return -1;
@@ -413,6 +431,7 @@ int Gps::process(char* sentence)
             heading = was[3];
         break;
     case VTG: {
+        VTG_seen = 1;
         bool moved = false;
         if (n >= 1) {
             if (wasFieldEmpty(0)) {

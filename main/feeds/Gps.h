@@ -9,6 +9,10 @@
 /// fix time, seconds since 1970, kept as its real-time tick so that the
 /// scene clock can run on GPS time.
 ///
+/// Once GGA has come, GGA alone gives the position and time: RMC then gives
+/// only its date (where no ZDA, TT or "$Date" sentence gives one), and its
+/// course and speed as long as no VTG sentence has come.
+///
 /// Only a real fix moves the position: a GGA sentence of fix quality 0 and
 /// an RMC sentence of status V leave it where it was, and so does a
 /// latitude or longitude out of range. An empty time, course, speed,
@@ -150,8 +154,12 @@ private:
     /// it when this many come in a row.
     static constexpr int strayRunToMove = 3;
     /// A GGA sentence has been seen by this receiver: its RMC sentences are
-    /// ignored from then on.
+    /// ignored from then on, but for their date where no other sentence
+    /// gives one, and their course and speed while no VTG sentence has
+    /// come (receivers that send GGA and RMC alone).
     int GGA_flag;
+    /// A VTG sentence has been seen by this receiver.
+    int VTG_seen;
     long fixCount;
     long motionCount;
     /// The cycle the latest time of day began, and that time of day (NaN

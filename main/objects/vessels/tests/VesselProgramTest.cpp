@@ -378,11 +378,11 @@ whenReady {
     EXPECT_GT(beam.pixels, 8);
 }
 
-// Receivers send a cycle's course and speed (VTG) before or after its fix
-// (GGA): each recorded fix carries the course and speed of its own cycle,
-// whatever the order, each sentence in a datagram of its own. Vessels, each
-// fed in one of the orders, write their dump logs; the course of cycle k is
-// 10 k degrees, the speed k knots.
+// Receivers send a cycle's course and speed (VTG, or RMC where they send no
+// VTG) before or after its fix (GGA): each recorded fix carries the course
+// and speed of its own cycle, whatever the order, each sentence in a
+// datagram of its own. Vessels, each fed in one of the orders, write their
+// dump logs; the course of cycle k is 10 k degrees, the speed k knots.
 TEST(VesselProgram, EachFixIsRecordedWithTheCourseAndSpeedOfItsCycle)
 {
     REQUIRE_PROGRAM();
@@ -391,7 +391,9 @@ TEST(VesselProgram, EachFixIsRecordedWithTheCourseAndSpeedOfItsCycle)
         const char* label;
         std::vector<std::string> sentences;
     } orders[] = {{"vtgAfter", {"GGA", "GSA", "VTG"}},
-                  {"vtgBefore", {"RMC", "VTG", "GGA", "GSA"}}};
+                  {"vtgBefore", {"RMC", "VTG", "GGA", "GSA"}},
+                  {"rmcAfter", {"GGA", "GSA", "RMC"}},
+                  {"rmcBefore", {"RMC", "GGA", "GSA"}}};
     const int cycles = 6;
     const int vessels = sizeof orders / sizeof orders[0];
     const std::vector<int> ports = freeLoopbackUdpPorts(vessels);
