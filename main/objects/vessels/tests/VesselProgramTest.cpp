@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -459,6 +460,50 @@ whenReady {
                 << dump;
         EXPECT_EQ(cycles, count(dump, "\n")) << dump;
     }
+}
+
+// A ship near Munich makes the scene's projection UTM zone 32; a report at
+// Singapore, which that projection cannot place, moves no target and makes
+// none; when the replay ends one message says how many reports could not
+// be placed, in place of GDAL's message for each.
+TEST(VesselProgram, AisReportsTheScenesProjectionCannotPlaceMoveNothing)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    auto report = [](unsigned mmsi, double longitude, double latitude, unsigned course) {
+        return nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(mmsi, longitude, latitude, 50, course, 95) + ",0");
+    };
+    run.write("work/ais.log", report(211000001, 11.5, 48.1, 900) + report(563000001, 103.8, 1.3, 900) +
+                                  report(211000001, 103.8, 1.3, 1800) + report(211000002, 11.6, 48.2, 900));
+    run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
+                                "<Source type=\"ais\" filename=\"ais.log\" preload=\"1\"/></Object></KY>");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(300) + helpers + R"(
+whenReady {
+    ky loadobject scene.kyx
+    foreach ship {211000001 563000001 211000002} {
+        set known [expr {![catch {objectInfo AIS_Targets.$ship} text]}]
+        puts "$ship: $known [lindex [regexp -inline {Last Pos:[^\n]*} $text] 0]"
+        if {$known} { puts "$ship [lindex [regexp -inline {COG:[^\n]*} $text] 0]" }
+    }
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("563000001: 0 \n")) << run.out;
+    const kyrx::geo::Projection zone32 = kyrx::geo::UTMProjection(32, true);
+    for (auto ship : {std::make_pair(211000001, zone32(48.1, 11.5, 0)), std::make_pair(211000002, zone32(48.2, 11.6, 0))}) {
+        const std::size_t at = run.out.find(std::to_string(ship.first) + ": 1 Last Pos:");
+        ASSERT_NE(std::string::npos, at) << run.out;
+        double x = 0, y = 0;
+        ASSERT_EQ(2, std::sscanf(run.out.c_str() + run.out.find("Last Pos:", at), "Last Pos:%lf, %lf", &x, &y));
+        EXPECT_NEAR(ship.second[0], x, 0.5) << ship.first;
+        EXPECT_NEAR(ship.second[1], y, 0.5) << ship.first;
+        EXPECT_NE(std::string::npos, run.out.find(std::to_string(ship.first) + " COG:\t90.000000\n")) << run.out;
+    }
+    EXPECT_EQ(1, count(run.err, "ais.log: 2 AIS position reports lie where the scene's projection cannot place them; "
+                                "they moved no target and made none"))
+        << run.err;
+    EXPECT_EQ(0, count(run.err, "Point outside of projection domain")) << run.err;
 }
 
 // AIS reports heard live are stamped with the scene time of their arrival:
