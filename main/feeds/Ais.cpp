@@ -126,8 +126,9 @@ void Ais::tellUnplaced()
 {
     if (unplaced == 0) return;
     report(Severity::Warning, describe() + ": " + std::to_string(unplaced) +
-               (unplaced == 1 ? " AIS position report lies" : " AIS position reports lie") +
-               " where the scene's projection cannot place them; they moved no target and made none");
+               (unplaced == 1 ? " AIS position report lies where the scene's projection cannot place it; it moved"
+                              : " AIS position reports lie where the scene's projection cannot place them; they moved") +
+               " no target and made none");
     unplaced = 0;
 }
 
