@@ -38,7 +38,8 @@ void ObjectFeed::drain(Object& owner)
 {
     if (!queue) return;
     if (queue->takeDropped() > 0)
-        reportFault("queue", Severity::Warning, owner.GetLabel() + ": packets came faster than they were taken; the oldest are dropped");
+        owner.reportPacketFault("queue", "packets came faster than they were taken; the oldest are dropped",
+                                Severity::Warning);
     while (!queue->empty()) {
         Packet packet = queue->pop();
         owner.HandlePacket(packet);

@@ -202,7 +202,8 @@ ObjectFeed& Object::ensureFeed()
 
 void Object::reportPacketFault(const std::string& kind, const std::string& text, Severity severity)
 {
-    ensureFeed().reportFault(kind, severity, GetLabel() + ": " + text);
+    const std::string label = GetLabel();
+    ensureFeed().reportFault(kind, severity, label.empty() ? text : label + ": " + text);
 }
 
 const std::string& Object::getPendingTextureName() const
