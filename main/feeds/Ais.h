@@ -34,7 +34,10 @@ class ObjectCollection;
 /// join as their sequence id and channel say); a part that no message
 /// waits for is dropped.
 /// A report without a position (longitude 181, latitude 91) is skipped,
-/// with one message per feed; heading 511 means none (the course stands
+/// with one message per feed; so is one whose position the scene's
+/// projection cannot place: it moves no target and makes none, and when
+/// the feed ends (its replay file, or the source) one message says how
+/// many reports could not be placed; heading 511 means none (the course stands
 /// in), course 3600 and speed 1023 mean not available, and the target then
 /// shows them so. A static report of a ship that has no target yet is kept
 /// until its first position report makes one.
@@ -102,6 +105,9 @@ public:
     long getMessagesRefused() const { return refused; }
     long getSentencesRefused() const { return sentencesRefused; }
     int getLastType() const { return lastType; }
+    /// Position reports the scene's projection could not place, not yet
+    /// told.
+    long getReportsUnplaced() const { return unplaced; }
     const AIS_Packet& getLastPacket() const { return packet; }
 
 private:
@@ -114,9 +120,17 @@ private:
     static AisTarget* findTarget(ObjectCollection* collection, int mmsi);
     void refuse(const std::string& key, const std::string& message);
     static ObjectCollection* makeTargets();
-    /// Records the report in the object's history and moves its pose there
-    /// (its caller gathers the pose's notifications).
-    void place(AisTarget* target, double latitude, double longitude, double heading, double time);
+    /// Where the scene places the position (the scene's reference made
+    /// from it, through the object, when the scene has none); invalid
+    /// where its projection cannot place it. A ship that stays where it was
+    /// is not projected again.
+    kyrx::Point<double> locate(Object* object, const AisTarget* ship, double latitude, double longitude);
+    /// Records the report at the scene's point p in the object's history
+    /// and moves its pose there (its caller gathers the pose's
+    /// notifications).
+    void place(AisTarget* target, const kyrx::Point<double>& p, double heading, double time);
+    /// Tells how many reports could not be placed since it last told.
+    void tellUnplaced();
 
     /// One message whose parts are still arriving: the station ("s:") and
     /// the group ("g:", its number) of its first part's tag block, empty
@@ -141,7 +155,9 @@ private:
     /// The same messages by the arrival of their last part (one message
     /// at each), oldest first.
     std::map<long, JoiningPlace> joiningByAge;
-    void dropJoining(const JoiningPlace& place);
+    /// Takes the place by value: callers hand in the one that joiningByAge
+    /// holds, and the node holding it goes first.
+    void dropJoining(JoiningPlace place);
     void clearJoining();
     long arrivals;
 
@@ -162,6 +178,7 @@ private:
     static long& projectionsMade;
     long decoded;
     long refused;
+    long unplaced;
     long sentencesRefused;
     int lastType;
 

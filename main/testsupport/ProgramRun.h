@@ -96,6 +96,10 @@ std::string windowManagerScript();
 /// for what comes next.
 std::string errorWindowScript();
 
+/// Tcl for the procedure peak, which answers the program's peak resident
+/// memory so far in kilobytes (VmHWM of /proc/self/status).
+std::string peakMemoryScript();
+
 /// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
 /// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,
 /// or 11 x 11, flat at height 0 over x 500..600, y 600..700.

@@ -273,6 +273,14 @@ int InputMediator::offer(unsigned code, InputInfo* info)
 
     Walk walk{head, false, nullptr, walks};
     walks = &walk;
+    // The walk leaves the list however it ends: an exception that passes
+    // through an interactor must not leave the list pointing into this
+    // frame, where later removals would write.
+    struct Leave {
+        Walk*& walks;
+        Walk* outer;
+        ~Leave() { walks = outer; }
+    } leave{walks, walk.outer};
     const bool custom = (code & EventCode::Custom) != 0;
     const unsigned index = (code & EventCode::CustomIndexMask) >> 4, generation = interestsGeneration() << 1;
     // A break goes on past the interactors that end with it (answering
@@ -311,7 +319,6 @@ int InputMediator::offer(unsigned code, InputInfo* info)
             walk.current = node->next;
         }
     }
-    walks = walk.outer;
     return result == 0 && ended ? 1 : result;
 }
 

@@ -140,6 +140,10 @@ public:
     virtual void Unload();
     virtual std::string GetHUDString();
     virtual void HandlePacket(Packet& packet);
+    /// Reports what is wrong with the packets the object was given, once
+    /// for each kind of fault (a feed that keeps sending such packets says
+    /// so once), after the object's label.
+    void reportPacketFault(const std::string& kind, const std::string& text, Severity severity = Severity::Error);
     /// Opens a packet feed on a free UDP port, replacing the previous
     /// receiver and queue; answers the port, or -1 when no socket opened.
     int connectFeed();

@@ -23,6 +23,9 @@ int ObjectFeed::connect()
         // The old receiver stops before its queue goes.
         receiver.reset();
         queue.reset(new PacketQueue());
+        queue->bound(maxQueuedBytes, [](const Packet& packet) {
+            return (packet ? packet->size() : 0) + packetOverhead;
+        });
         receiver.reset(new kyrx::SocketReceiver(socket));
         receiver->AddOutQueue(queue);
         return local.GetPort();
@@ -33,10 +36,19 @@ int ObjectFeed::connect()
 
 void ObjectFeed::drain(Object& owner)
 {
-    while (queue && !queue->empty()) {
+    if (!queue) return;
+    if (queue->takeDropped() > 0)
+        owner.reportPacketFault("queue", "packets came faster than they were taken; the oldest are dropped",
+                                Severity::Warning);
+    while (!queue->empty()) {
         Packet packet = queue->pop();
         owner.HandlePacket(packet);
     }
+}
+
+void ObjectFeed::reportFault(const std::string& kind, Severity severity, const std::string& text)
+{
+    faults.report(kind, severity, text);
 }
 
 void ObjectFeed::playReplay(Object& owner, int records, std::size_t maxRecordSize)

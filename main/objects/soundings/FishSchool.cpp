@@ -240,8 +240,9 @@ void FishSchool::HandlePacket(Packet& packet)
             return;
         }
         if (target.kyrx::binary::Sonar::Channel::Packet::IsValid() && target.GetKind() == 2) {
-            reportWarning("Target detection of " + std::to_string(packet->size()) +
-                          " bytes skipped: it is shorter than its samples claim");
+            reportPacketFault("short detection", "target detections shorter than their samples claim are skipped (the first had " +
+                                                     std::to_string(packet->size()) + " bytes)",
+                              Severity::Warning);
             return;
         }
     }

@@ -401,8 +401,9 @@ void XYZStream::HandlePacket(Packet& packet)
             return;
         }
         if (bottom.kyrx::binary::Sonar::Channel::Packet::IsValid() && bottom.GetKind() == 1) {
-            reportWarning(formatC("Bottom detection of %zu bytes skipped: it is shorter than its samples claim",
-                                  packet->size()));
+            reportPacketFault("short detection", "bottom detections shorter than their samples claim are skipped (the first had " +
+                                                     std::to_string(packet->size()) + " bytes)",
+                              Severity::Warning);
             return;
         }
     }

@@ -210,7 +210,7 @@ void Vessel::preload(const std::string& type, DataSource& record)
             RelationshipManager::Batch batch;
             while (source->isConnected() && percent == lastPercent) {
                 source->Idle(0);
-                if (gps && gps->getFixCount() != fixesSeen()) recordFix(*gps);
+                if (gps) takeFix(*gps);
                 percent = static_cast<int>(100.0 * source->getFileProgress());
             }
         }
@@ -299,7 +299,7 @@ void Vessel::makeSources(const boost::filesystem::path& dir)
         }
         for (int i = 0; i < primingLines && (gps || !replayWaits(*record.source)); ++i) {
             record.source->Idle(0);
-            if (gps && gps->getFixCount() != fixesSeen()) recordFix(*gps);
+            if (gps) takeFix(*gps);
         }
         if (gps && gps->getFixCount() > 0) {
             const kyrx::Point<double> p = project(gps->getLat(), gps->getLon());

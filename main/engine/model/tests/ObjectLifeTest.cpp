@@ -150,26 +150,29 @@ TEST_F(ObjectLife, PacketsBecomeSamplesAndMoveThePoseAtIdle)
     EXPECT_NEAR(451000, p[0], 2000);
     EXPECT_EQ(0.0, p[2]) << "a NaN height is 0";
 
-    // Bad packets are dropped, the known other kinds quietly.
+    // Bad packets are dropped, the known other kinds quietly; each kind of
+    // fault is said once, however often it comes.
     ReportCatcher caught;
+    std::vector<char> lying = positionPacket(1001, 1, 1, 0);
+    lying[6] = 100;
     const std::vector<std::vector<char>> bad = {
         std::vector<char>(10, 'k'),           // too short
         positionPacket(1001, 1, 1, 0, 1, 40), // geographic kind cut short
         positionPacket(1001, 1, 1, 0, 2),     // another kind
+        lying,
     };
-    for (const auto& bytes : bad) {
-        Object::Packet packet = packetOf(bytes);
-        m.HandlePacket(packet);
-    }
-    std::vector<char> lying = positionPacket(1001, 1, 1, 0);
-    lying[6] = 100;
-    Object::Packet liar = packetOf(lying);
-    m.HandlePacket(liar);
-    std::string messages = caught.errors;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& bytes : bad) {
+            Object::Packet packet = packetOf(bytes);
+            m.HandlePacket(packet);
+        }
     EXPECT_EQ(1u, m.getHistory()->size());
-    EXPECT_NE(std::string::npos, messages.find("10 bytes dropped")) << messages;
-    EXPECT_NE(std::string::npos, messages.find("needs 62 bytes, 40 arrived")) << messages;
-    EXPECT_NE(std::string::npos, messages.find("length field says 100")) << messages;
+    for (const char* text : {"packets that are not kyrx packets are dropped (the first had 10 bytes)",
+                             "geographic positions shorter than 62 bytes are dropped (the first had 40)",
+                             "packets whose length field differs from the bytes that arrived are dropped (the first said "
+                             "100 bytes, 62 arrived)"})
+        EXPECT_EQ(1, caught.count(text)) << text << "\n" << caught.errors;
+    EXPECT_EQ(3u, caught.lines.size()) << caught.errors;
 }
 
 TEST_F(ObjectLife, ConnectedFeedDeliversAtTheNextIdle)

@@ -347,14 +347,7 @@ TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
                                 "<Object type=\"Chart\" label=\"chart\" imagefile=\"liar.jpg\" worldfile=\"liar.jgw\"/>\n"
                                 "<Object type=\"TextureScreen\" label=\"screen\" texturefile=\"liar.jgw\" load=\"true\"/>\n"
                                 "<Object filename=\"grid.tarn\" texture=\"jpeg\"/>\n</KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + R"(
-proc peak {} {
-    set f [open /proc/self/status]
-    set status [read $f]
-    close $f
-    regexp {VmHWM:\s+(\d+)} $status -> kilobytes
-    return $kilobytes
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + peakMemoryScript() + R"(
 proc refusals {} {
     set f [open {)" + run.path("stderr.txt") + R"(}]
     set text [read $f]

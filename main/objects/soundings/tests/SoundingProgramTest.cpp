@@ -176,8 +176,11 @@ whenReady {
     EXPECT_NE(run.out.find("tcl 4\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("packets 5\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.err.find("Depth element skipped"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("not a kyrx packet"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Bottom detection of 90 bytes skipped"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("packets that are not kyrx packets are dropped (the first had 25 bytes)"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("bottom detections shorter than their samples claim are skipped (the first had 90 bytes)"),
+              std::string::npos)
+        << run.err;
     const std::string saved = run.read("work/saved.tarn");
     EXPECT_EQ(saved.rfind("BEGIN TARN 1.0\nCOLS_ROWS 101 101\nCELLSIZE 1.000000\nSHAPE FULLGRID\n"
                           "LOCAL_ORIGIN 950.000000 1950.000000 -8.000000\n",

@@ -744,4 +744,23 @@ TEST_F(AisReceiverTest, AShipThatStaysIsPlacedInTheScenesProjectionOfTheMoment)
     EXPECT_NEAR(moved[0], placed(ship)[0], 0.01);
 }
 
+// A live feed tells how many reports the scene's projection could not
+// place when it ends: here, when its source goes.
+TEST_F(AisReceiverTest, ALiveFeedTellsTheReportsItCouldNotPlaceWhenItEnds)
+{
+    ReportCatcher messages;
+    {
+        Receiver ais;
+        auto report = [&ais](unsigned mmsi, double longitude, double latitude) {
+            ais.feed(nmeaSentence("!AIVDM,1,1,,A," + aisPositionReport(mmsi, longitude, latitude, 0, 900, 90) + ",0"));
+        };
+        report(211000001, 11.5, 48.1);
+        for (int i = 0; i < 3; ++i) report(563000001, 103.8, 1.3);
+        EXPECT_EQ(3, ais.getReportsUnplaced());
+        EXPECT_EQ(nullptr, target("563000001"));
+        EXPECT_EQ(0, messages.count("cannot place")) << messages.all();
+    }
+    EXPECT_EQ(1, messages.count("3 AIS position reports lie where the scene's projection cannot place them")) << messages.all();
+}
+
 } // namespace
