@@ -57,6 +57,13 @@ std::string LyingPictures::Png(std::uint32_t width, std::uint32_t height, char c
         PngChunk("IEND", "");
 }
 
+std::string LyingPictures::PngClaimingChunk(std::string const& type, std::uint32_t length)
+{
+    std::string header = BigEndian32(1) + BigEndian32(1) + std::string{8, 0, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + BigEndian32(length) + type +
+        std::string(8, '\0');
+}
+
 std::string LyingPictures::Png(std::uint32_t width, std::uint32_t height)
 {
     return Png(width, height, 2, Deflated(std::string(1, '\0')));

@@ -17,6 +17,9 @@ public:
     static std::string Png(std::uint32_t width, std::uint32_t height, char colourType, std::string const& deflated);
     /// A PNG claiming width x height RGB pixels whose data is one byte.
     static std::string Png(std::uint32_t width, std::uint32_t height);
+    /// A PNG of one grey pixel whose header is followed by a chunk of the
+    /// type that claims `length` bytes, of which the file holds eight.
+    static std::string PngClaimingChunk(std::string const& type, std::uint32_t length);
     /// The bytes deflated as a PNG's data are.
     static std::string Deflated(std::string const& raw);
 

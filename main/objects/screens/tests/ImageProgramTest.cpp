@@ -323,10 +323,10 @@ TEST(ImageProgram, ScreensLayNorthDownPicturesTheRightWayUpAndSayWhenTheyCannot)
     EXPECT_NE(run.err.find("World file turned.tfw turns its picture"), std::string::npos) << run.err;
 }
 
-// Pictures whose headers claim 16000 x 16000 pixels in a few kilobytes, as
-// textures, a chart and an image screen of a scene loaded into the running
-// program: each is refused with a message, the program goes on, and its
-// peak memory stays where it was.
+// Pictures whose headers claim 16000 x 16000 pixels in a few kilobytes, and
+// one whose text chunk claims a gigabyte, as textures, a chart and an image
+// screen of a scene loaded into the running program: each is refused with a
+// message, the program goes on, and its peak memory stays where it was.
 TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
 {
     REQUIRE_PROGRAM();
@@ -341,9 +341,12 @@ TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
     run.write("work/liar.png", Lying::Png(16000, 16000));
     run.write("work/liar.tif", Lying::Tiff(16000, 16000, 5, 8 * 1024));
     run.write("work/liar.jgw", "5\n0\n0\n-5\n1000\n2100\n");
+    // A text chunk that claims a gigabyte, which libpng would take at once.
+    run.write("work/chunk.png", Lying::PngClaimingChunk("tEXt", 0x40000000u));
     run.write("work/liars.kyx", "<KY>\n<Texture filename=\"liar.jpg\" label=\"jpeg\"/>\n"
                                 "<Texture filename=\"liar.png\" label=\"png\"/>\n"
                                 "<Texture filename=\"liar.tif\" label=\"tiff\"/>\n"
+                                "<Texture filename=\"chunk.png\" label=\"chunk\"/>\n"
                                 "<Object type=\"Chart\" label=\"chart\" imagefile=\"liar.jpg\" worldfile=\"liar.jgw\"/>\n"
                                 "<Object type=\"TextureScreen\" label=\"screen\" texturefile=\"liar.jgw\" load=\"true\"/>\n"
                                 "<Object filename=\"grid.tarn\" texture=\"jpeg\"/>\n</KY>\n");
@@ -393,6 +396,9 @@ whenReady {
         EXPECT_NE(run.err.find(std::string(name) + ": a file of "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(" bytes cannot hold 16000 x 16000 pixels"), std::string::npos) << run.err;
     }
+    EXPECT_NE(run.err.find("Error loading image chunk.png: Error reading header: chunk.png: "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Could not load the texture chunk.png"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Chart::LoadXML - picture load error: liar.jpg: Error reading image data: liar.jpg: "
                            "a file of "),
               std::string::npos)
