@@ -350,14 +350,7 @@ TEST(ImageProgram, LyingPicturesAreRefusedWithoutGrowingTheProgram)
                                 "<Object type=\"Chart\" label=\"chart\" imagefile=\"liar.jpg\" worldfile=\"liar.jgw\"/>\n"
                                 "<Object type=\"TextureScreen\" label=\"screen\" texturefile=\"liar.jgw\" load=\"true\"/>\n"
                                 "<Object filename=\"grid.tarn\" texture=\"jpeg\"/>\n</KY>\n");
-    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + R"(
-proc peak {} {
-    set f [open /proc/self/status]
-    set status [read $f]
-    close $f
-    regexp {VmHWM:\s+(\d+)} $status -> kilobytes
-    return $kilobytes
-}
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + peakMemoryScript() + R"(
 proc refusals {} {
     set f [open {)" + run.path("stderr.txt") + R"(}]
     set text [read $f]
@@ -368,11 +361,7 @@ whenReady {
     # The grid of the command line is loaded first, so that the view is framed
     # on it and the screen drawn, as in every run.
     for {set i 0} {$i < 100 && ![string match *grid* [ky posable list Object]]} {incr i} { update; after 50 }
-    # The peak comes down to what is resident now.
-    set f [open /proc/self/clear_refs w]
-    puts -nonewline $f 5
-    close $f
-    set before [peak]
+    markPeak
     puts "load=[catch {ky loadobject liars.kyx} m]"
     # The screen reads its picture when the cache gets to it, some frames on:
     # frames are drawn until its refusal follows the texture's on stderr.
@@ -381,7 +370,7 @@ whenReady {
         update
         after 100
     }
-    puts "grew=[expr {[peak] - $before}]"
+    puts "grew=[peakGrowth]"
     puts "alive=[winfo exists $::toglPath(main)]"
     ky exit
 }
