@@ -10,6 +10,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
@@ -801,6 +802,12 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
         reportWarning("Loading " + file.string());
     if (!rgbaImage && !rgba5551Image) {
         try {
+            // The header tells whether the picture can become a texture at
+            // all, before anything of its size is allocated.
+            const kyrx::image::Info info = RGBAImage().GetInfo(file);
+            const std::string refusal = pictureRefusal(info.width, info.height);
+            if (!refusal.empty())
+                throw kyrx::Exception(refusal);
             if (colorFormat == 2) {
                 boost::shared_ptr<RGBA5551Image> held(new RGBA5551Image);
                 held->Load(file);
@@ -883,6 +890,40 @@ bool ImageMap::allocateImage()
     return true;
 }
 
+bool ImageMap::contextToAsk()
+{
+    return haveContext() || TextureScene::installed().mainWindowContext();
+}
+
+int ImageMap::largestTextureSide()
+{
+    if (!contextToAsk())
+        return 0;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
+std::string ImageMap::textureMemoryRefusal(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel)
+{
+    const std::uint64_t limit = kyrx::image::PictureSizeLimit::Get();
+    const double bytes = 2.0 * static_cast<double>(width) * static_cast<double>(height) * bytesPerPixel;
+    if (bytes <= static_cast<double>(limit))
+        return std::string();
+    return "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels takes " +
+        std::to_string(static_cast<std::uint64_t>(bytes)) + " bytes as a texture, more than the limit of " +
+        std::to_string(limit) + " bytes for a picture";
+}
+
+std::string ImageMap::pictureRefusal(std::uint64_t pictureWidth, std::uint64_t pictureHeight) const
+{
+    const int side = largestTextureSide();
+    if (side > 0 && std::max(pictureWidth, pictureHeight) > static_cast<std::uint64_t>(side))
+        return "a picture of " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+            " pixels is larger than a texture can be here (" + std::to_string(side) + " pixels a side)";
+    return textureMemoryRefusal(pictureWidth, pictureHeight, static_cast<unsigned>(bytesPerPixel()));
+}
+
 void ImageMap::readFrame(int f)
 {
     imagesVar.SetCur(f, 0, 0, 0);
@@ -909,6 +950,10 @@ int ImageMap::Load()
                 imagesVar.GetDim(2).Size() != width || imagesVar.GetDim(3).Size() != 4 ||
                 imagesVar.GetDim(0).Size() < 1)
                 throw kyrx::Exception("the variable images is missing or not of frames x row x column x 4");
+            const std::string refusal = pictureRefusal(static_cast<std::uint64_t>(std::max(width, 0)),
+                                                       static_cast<std::uint64_t>(std::max(height, 0)));
+            if (!refusal.empty())
+                throw kyrx::Exception(refusal);
             if (allocateImage()) {
                 try {
                     readFrame(0);

@@ -12,7 +12,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 /// A geo-referenced image texture (kind 2): a picture with a place and a
@@ -105,6 +107,18 @@ public:
     /// that it does not look again when it loads it.
     void givePlacement(const PicturePlacement& place);
 
+    /// Makes an OpenGL context current to ask what a texture can be: the
+    /// current one, else the main window's; false when there is none.
+    static bool contextToAsk();
+    /// The longest side a texture can have here (GL_MAX_TEXTURE_SIZE),
+    /// asked of contextToAsk(); 0 when there is no context to ask.
+    static int largestTextureSide();
+    /// Why a picture of width x height pixels cannot be held as a texture:
+    /// its pixels in memory, bytesPerPixel each, and the texture made of
+    /// them (which the image cache counts as large again) would together
+    /// pass the picture size limit. Empty when they fit.
+    static std::string textureMemoryRefusal(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel);
+
     /// Whether OpenGL accepts a texture of the size (the proxy texture by
     /// default; tests stand in for other implementations' limits).
     static std::function<bool(int width, int height, unsigned internalFormat, unsigned pixelType)> textureFits;
@@ -141,6 +155,11 @@ protected:
     void readFrame(int f);
     /// A pixel buffer that the image owns itself, of width x height pixels.
     bool allocateImage();
+    /// Why a picture of width x height pixels cannot become this texture,
+    /// told before it is decoded: a side longer than a texture can have
+    /// here, or more memory than textureMemoryRefusal() allows for its
+    /// pixels. Empty when it can.
+    std::string pictureRefusal(std::uint64_t pictureWidth, std::uint64_t pictureHeight) const;
     void useCacheMeasure();
     bool hasExtension(const char* extension) const;
     unsigned pixelType() const;

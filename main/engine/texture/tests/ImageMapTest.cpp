@@ -10,7 +10,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/LyingPictures.h"
 #include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -806,6 +809,53 @@ TEST_F(ImageBuild, PicturesLargerThanTheirTextureAreReducedIntoItWhole)
         }
     }
     ImageMap::textureFits = saved;
+}
+
+// Whether a picture can become a texture is told from its header, before
+// it is decoded: one wider than a texture can be here is refused (it would
+// be decoded whole only to be reduced), and so is one whose pixels and the
+// texture made of them (as large again) pass the picture size limit, in
+// the bytes of the texture's colour format; a stack's frames alike.
+TEST_F(ImageBuild, PicturesThatCannotBecomeATextureAreRefusedFromTheirHeaders)
+{
+    if (!need("convert") || !need("ncgen"))
+        return;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::string wide = folder.write("wide.png", kyrx::test::LyingPictures::DeflatedGreyPng(largest + 1, 2, 9)).string();
+    picture(folder, "small.png", 40, 24);
+    ncgen(folder, "stack", cdlStack(2, false));
+    const std::string side = std::to_string(largest);
+    const struct {
+        std::string file;
+        int colorFormat;
+        std::uint64_t limit; // 0: the default
+        std::string refusal; // empty: it loads
+    } cases[] = {
+        {wide, 0, 0,
+         "a picture of " + std::to_string(largest + 1) + " x 2 pixels is larger than a texture can be here (" + side +
+             " pixels a side)"},
+        {folder.file("small.png"), 0, 7679,
+         "a picture of 40 x 24 pixels takes 7680 bytes as a texture, more than the limit of 7679 bytes for a picture"},
+        {folder.file("small.png"), 0, 7680, ""},
+        {folder.file("small.png"), 2, 3839, "takes 3840 bytes as a texture"},
+        {folder.file("small.png"), 2, 3840, ""},
+        {folder.file("stack.nc"), 0, 47, "a picture of 3 x 2 pixels takes 48 bytes as a texture"},
+        {folder.file("stack.nc"), 0, 48, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.limit));
+        kyrx::image::PictureSizeLimit::Set(c.limit ? c.limit : kyrx::image::PictureSizeLimit::Default());
+        ImageMap map;
+        map.setColorFormat(c.colorFormat);
+        map.SetFilename(c.file);
+        ReportCatcher said;
+        EXPECT_EQ(map.Load(), c.refusal.empty() ? 0 : 1) << said.all();
+        EXPECT_NE(said.errors.find(c.refusal), std::string::npos) << said.all();
+        EXPECT_EQ(map.getPixels() != nullptr, c.refusal.empty());
+    }
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
 }
 
 // Draped through its world file, a picture's first pixel has its centre at

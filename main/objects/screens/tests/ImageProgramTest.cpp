@@ -5,6 +5,7 @@
 #include "testsupport/ProgramRun.h"
 
 #include "kyrx/testsupport/LyingPictures.h"
+#include "kyrx/testsupport/OffscreenContext.h"
 
 #include "kyrx/image/Pixel.h"
 #include "kyrx/image/TypedImage.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -397,6 +399,80 @@ whenReady {
     const std::size_t first = run.err.find(refused);
     ASSERT_NE(first, std::string::npos) << run.err;
     EXPECT_NE(run.err.find(refused, first + 1), std::string::npos) << run.err;
+}
+
+// Pictures that hold what their headers say, a megabyte that deflates to
+// a gigabyte or more: a grey PNG twice as wide and high as the largest
+// texture the program's OpenGL takes, draped on a grid and as a chart, and
+// an RGB TIFF a quarter wider and higher, alone in the scene's textures.
+// Each is refused from its header, before it is decoded, with a message;
+// the program does not grow, and after ky clearScene it holds no more than
+// before.
+TEST(ImageProgram, DecompressionBombsAreRefusedBeforeTheyAreDecoded)
+{
+    REQUIRE_PROGRAM();
+    kyrx::test::OffscreenContext context;
+    ASSERT_TRUE(context.makeCurrent()) << context.error();
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::uint32_t png = 2 * static_cast<std::uint32_t>(largest), tiff = largest + largest / 4;
+    ProgramRun run;
+    run.write("work/grid.tarn", grid(40, 20, 5, "1000 2000"));
+    typedef kyrx::test::LyingPictures Bombs;
+    run.write("work/bomb.png", Bombs::DeflatedGreyPng(png, png, 128));
+    run.write("work/bomb.pgw", "5\n0\n0\n-5\n1000\n2100\n");
+    run.write("work/bomb.tif", Bombs::DeflatedRgbTiff(tiff, tiff, 40, 120, 200));
+    run.write("work/bomb.tfw", "5\n0\n0\n-5\n1000\n2100\n");
+    run.write("work/bombs.kyx", "<KY>\n<Texture filename=\"bomb.pgw\" label=\"png\"/>\n"
+                                "<Texture filename=\"bomb.tfw\" label=\"tiff\"/>\n"
+                                "<Object type=\"Chart\" label=\"chart\" imagefile=\"bomb.png\" worldfile=\"bomb.pgw\"/>\n"
+                                "<Object filename=\"grid.tarn\" texture=\"png\"/>\n</KY>\n");
+    run.write("kyronax/KyronaX.conf", whenReadyScript(500) + peakMemoryScript() + R"(
+proc resident {} {
+    set f [open /proc/self/status]
+    set status [read $f]
+    close $f
+    regexp {VmRSS:\s+(\d+)} $status -> kilobytes
+    return $kilobytes
+}
+proc frames {n} {
+    for {set i 0} {$i < $n} {incr i} { $::toglPath(main) render; update; after 50 }
+}
+whenReady {
+    frames 5
+    markPeak
+    set before [resident]
+    puts "load=[catch {ky loadobject bombs.kyx} m]"
+    frames 20
+    puts "grew=[peakGrowth]"
+    ky clearScene
+    frames 10
+    puts "kept=[expr {[resident] - $before}]"
+    puts "alive=[winfo exists $::toglPath(main)]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::map<std::string, std::string> lines = namedLines(run.out, '=');
+    ASSERT_EQ(lines.count("grew"), 1u) << run.out << run.err;
+    ASSERT_EQ(lines.count("kept"), 1u) << run.out << run.err;
+    EXPECT_LT(std::stol(lines.at("grew")), 64 * 1024) << run.err;
+    EXPECT_LT(std::stol(lines.at("kept")), 64 * 1024) << run.err;
+    EXPECT_EQ(lines.at("alive"), "1");
+    const std::string side = " pixels is larger than a texture can be here (" + std::to_string(largest) + " pixels a side)";
+    const std::string pngSize = std::to_string(png) + " x " + std::to_string(png),
+                      tiffSize = std::to_string(tiff) + " x " + std::to_string(tiff);
+    EXPECT_NE(run.err.find("Error loading image bomb.png: a picture of " + pngSize + side), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Error loading image bomb.tif: a picture of " + tiffSize + side), std::string::npos)
+        << run.err;
+    for (const char* texture : {"bomb.pgw", "bomb.tfw"})
+        EXPECT_NE(run.err.find(std::string("Could not load the texture ") + texture), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Chart chart: a picture of " + pngSize + " pixels is larger than a texture can be here; "
+                           "not drawn"),
+              std::string::npos)
+        << run.err;
 }
 
 // TIFFs cut short, draped on a grid: their directory reads, and strips are
