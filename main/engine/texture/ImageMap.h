@@ -73,6 +73,10 @@ public:
     void SetNoBorder() { noBorder = 1; }
     void Bind();
     int findTimeIndex(double time) const;
+    /// The texture offset of a glyph, which moves the mask that keeps the
+    /// picture inside its extent along with the picture.
+    void beginTextureOffset(float x, float y, float z, float scale) override;
+    void endTextureOffset() override;
 
     // What the image knows about itself.
     bool isCacheable() const { return cacheable; }
@@ -141,6 +145,13 @@ protected:
     /// only fills it; answers whether it did, and tells `laidOut` (if set)
     /// the width and height of its first level.
     bool layOutStorage(int pictureWidth, int pictureHeight, int* laidOut = nullptr);
+    /// Lets nothing of the picture show outside its extent, where the
+    /// clamped texture would repeat its edges: a mask on the second texture
+    /// unit, following world x and y as the picture does for an object at
+    /// (x, y), takes the alpha of every fragment outside the extent to 0,
+    /// which the alpha test drops. unmask() undoes it.
+    void maskOutsidePicture(double x, double y);
+    void unmask();
     /// Reads the six numbers (and REPEAT) of the world file; false on a
     /// failure.
     bool readWorldFile();
@@ -211,6 +222,10 @@ protected:
     std::vector<unsigned char> ownPixels;
     /// The own placement given by givePlacement (for the file it names).
     PicturePlacement givenPlacement;
+    /// The texture of maskOutsidePicture(), made at its first use; whether
+    /// the mask is on.
+    unsigned edgeMask = 0;
+    bool masked = false;
 };
 
 #endif
