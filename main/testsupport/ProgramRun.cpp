@@ -272,6 +272,24 @@ std::string whenReadyScript(int delayMs)
                                   "}\n";
 }
 
+std::string peakMemoryScript()
+{
+    return "proc peakKilobytes {} {\n"
+           "    set f [open /proc/self/status]\n"
+           "    set status [read $f]\n"
+           "    close $f\n"
+           "    regexp {VmHWM:\\s+(\\d+)} $status -> kilobytes\n"
+           "    return $kilobytes\n"
+           "}\n"
+           "proc markPeak {} {\n"
+           "    set f [open /proc/self/clear_refs w]\n"
+           "    puts -nonewline $f 5\n"
+           "    close $f\n"
+           "    set ::peakMark [peakKilobytes]\n"
+           "}\n"
+           "proc peakGrowth {} { expr {[peakKilobytes] - $::peakMark} }\n";
+}
+
 std::string viewDrivingScript()
 {
     return "proc idles {w n} {\n"

@@ -73,6 +73,11 @@ private:
 /// takeFocus, which waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
+/// Tcl for a bound on the program's memory: markPeak brings the peak of its
+/// resident memory (VmHWM) down to what is resident now, and peakGrowth
+/// answers how many kilobytes the peak has risen above that since.
+std::string peakMemoryScript();
+
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a
 /// window, the idle loop stopped so that only these run), shot (writes a
 /// screenshot of a window into the working folder) and pixel (the colour of

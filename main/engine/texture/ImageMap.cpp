@@ -10,6 +10,7 @@
 #include "utilities/Report.h"
 
 #include "kyrx/Exception.h"
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/image/ImageFile.h"
 #include "kyrx/image/LargePages.h"
 #include "kyrx/netcdf/Packing.h"
@@ -276,6 +277,20 @@ bool haveContext()
     return glXGetCurrentContext() != nullptr;
 }
 
+// Runs `change` on the texture matrix of the second texture unit, which
+// holds the mask of a picture laid by world coordinates; the active unit
+// and the matrix mode stay as they were.
+void onMaskMatrix(const std::function<void()>& change)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glActiveTexture(GL_TEXTURE1);
+    glMatrixMode(GL_TEXTURE);
+    change();
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
 // The first source row that row y of a resampling from fh rows to th reads:
 // it reads up to the next one's, at least this one.
 int firstSourceRow(int y, int fh, int th)
@@ -404,10 +419,11 @@ void scalePicture(const unsigned char* from, int fw, int fh, unsigned char* to, 
 // reads past the picture's right and top edges: the column and the row
 // next to it repeat its last column and row, so that the picture keeps its
 // own colour up to those edges, and the texels past them repeat them
-// fully transparent, so that nothing shows there and the fade beyond the
-// edge and the smaller levels keep the picture's colour. The level's last
-// column and row, which a clamped texture repeats beyond its edge, are
-// always transparent.
+// fully transparent, so that the smaller levels keep the picture's colour.
+// The level's last column and row, which a clamped texture repeats beyond
+// its edge, are always transparent. Where the picture is laid by world
+// coordinates, nothing of it shows past its edges: Enable(position) masks
+// what lies outside.
 std::vector<unsigned char> paddedLevel(const unsigned char* picture, int pw, int ph, int w, int h, bool packed)
 {
     const std::size_t texel = packed ? 2 : 4, row = static_cast<std::size_t>(w) * texel;
@@ -645,6 +661,8 @@ ImageMap::ImageMap()
 ImageMap::~ImageMap()
 {
     Destroy();
+    if (edgeMask)
+        glDeleteTextures(1, &edgeMask);
     // The base deletes the texture name; the buffer was released above.
     image = nullptr;
 }
@@ -801,6 +819,12 @@ bool ImageMap::readImageFile(const boost::filesystem::path& file, bool layOut)
         reportWarning("Loading " + file.string());
     if (!rgbaImage && !rgba5551Image) {
         try {
+            // The header tells whether the picture can become a texture at
+            // all, before anything of its size is allocated.
+            const kyrx::image::Info info = RGBAImage().GetInfo(file);
+            const std::string refusal = pictureRefusal(info.width, info.height);
+            if (!refusal.empty())
+                throw kyrx::Exception(refusal);
             if (colorFormat == 2) {
                 boost::shared_ptr<RGBA5551Image> held(new RGBA5551Image);
                 held->Load(file);
@@ -883,6 +907,40 @@ bool ImageMap::allocateImage()
     return true;
 }
 
+bool ImageMap::contextToAsk()
+{
+    return haveContext() || TextureScene::installed().mainWindowContext();
+}
+
+int ImageMap::largestTextureSide()
+{
+    if (!contextToAsk())
+        return 0;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
+std::string ImageMap::textureMemoryRefusal(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel)
+{
+    const std::uint64_t limit = kyrx::image::PictureSizeLimit::Get();
+    const double bytes = 2.0 * static_cast<double>(width) * static_cast<double>(height) * bytesPerPixel;
+    if (bytes <= static_cast<double>(limit))
+        return std::string();
+    return "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels takes " +
+        std::to_string(static_cast<std::uint64_t>(bytes)) + " bytes as a texture, more than the limit of " +
+        std::to_string(limit) + " bytes for a picture";
+}
+
+std::string ImageMap::pictureRefusal(std::uint64_t pictureWidth, std::uint64_t pictureHeight) const
+{
+    const int side = largestTextureSide();
+    if (side > 0 && std::max(pictureWidth, pictureHeight) > static_cast<std::uint64_t>(side))
+        return "a picture of " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+            " pixels is larger than a texture can be here (" + std::to_string(side) + " pixels a side)";
+    return textureMemoryRefusal(pictureWidth, pictureHeight, static_cast<unsigned>(bytesPerPixel()));
+}
+
 void ImageMap::readFrame(int f)
 {
     imagesVar.SetCur(f, 0, 0, 0);
@@ -909,6 +967,10 @@ int ImageMap::Load()
                 imagesVar.GetDim(2).Size() != width || imagesVar.GetDim(3).Size() != 4 ||
                 imagesVar.GetDim(0).Size() < 1)
                 throw kyrx::Exception("the variable images is missing or not of frames x row x column x 4");
+            const std::string refusal = pictureRefusal(static_cast<std::uint64_t>(std::max(width, 0)),
+                                                       static_cast<std::uint64_t>(std::max(height, 0)));
+            if (!refusal.empty())
+                throw kyrx::Exception(refusal);
             if (allocateImage()) {
                 try {
                     readFrame(0);
@@ -1044,6 +1106,9 @@ float ImageMap::unload(float, int)
     if (textureName && haveContext())
         glDeleteTextures(1, &textureName);
     textureName = 0;
+    if (edgeMask && haveContext())
+        glDeleteTextures(1, &edgeMask);
+    edgeMask = 0;
     chainFilled = false;
     return 0.0f;
 }
@@ -1355,8 +1420,100 @@ bool ImageMap::Enable(const double* position)
     const double x = position ? position[0] : 0, y = position ? position[1] : 0;
     glTranslated((x - originX) / repeatX, (y - originY) / repeatY, 0);
     glMatrixMode(GL_MODELVIEW);
+    if (!repeatTexture)
+        maskOutsidePicture(x, y);
     enabled = true;
     return true;
+}
+
+void ImageMap::maskOutsidePicture(double x, double y)
+{
+    if (!GLEW_VERSION_1_3 || !(extentX > 0) || !(extentY > 0))
+        return;
+    glActiveTexture(GL_TEXTURE1);
+    if (!edgeMask) {
+        // Three by three texels, opaque only in the middle.
+        unsigned char texels[9][4];
+        for (int i = 0; i < 9; ++i) {
+            texels[i][0] = texels[i][1] = texels[i][2] = 255;
+            texels[i][3] = i == 4 ? 255 : 0;
+        }
+        glGenTextures(1, &edgeMask);
+        glBindTexture(GL_TEXTURE_2D, edgeMask);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, edgeMask);
+    }
+    glEnable(GL_TEXTURE_2D);
+    // The picture's extent is the middle texel, a third of the mask. As
+    // for the picture, the place of the object is a translation of the
+    // texture matrix, so that a glyph's offset moves the mask along.
+    const GLdouble s[4] = {1.0 / (3 * extentX), 0, 0, 0};
+    const GLdouble t[4] = {0, 1.0 / (3 * extentY), 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGendv(GL_S, GL_OBJECT_PLANE, s);
+    glTexGendv(GL_T, GL_OBJECT_PLANE, t);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    // The colour as the picture makes it; its alpha times the mask's.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslated(((x - originX) / extentX + 1) / 3, ((y - originY) / extentY + 1) / 3, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glActiveTexture(GL_TEXTURE0);
+    masked = true;
+}
+
+void ImageMap::beginTextureOffset(float x, float y, float z, float scale)
+{
+    TextureMap::beginTextureOffset(x, y, z, scale);
+    if (masked)
+        onMaskMatrix([&] {
+            glPushMatrix();
+            glTranslated(x / (3.0 * extentX), y / (3.0 * extentY), 0);
+            glScalef(scale, scale, scale);
+        });
+}
+
+void ImageMap::endTextureOffset()
+{
+    TextureMap::endTextureOffset();
+    if (masked)
+        onMaskMatrix([] { glPopMatrix(); });
+}
+
+void ImageMap::unmask()
+{
+    if (!masked)
+        return;
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    masked = false;
 }
 
 bool ImageMap::Enable()
@@ -1395,6 +1552,7 @@ void ImageMap::Disable()
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+    unmask();
     useCacheMeasure();
     enabled = false;
 }

@@ -69,7 +69,7 @@ public:
     /// Destroy, then Load; the result of Load.
     int Reload();
     void setColorFormat(int format);
-    void endTextureOffset();
+    virtual void endTextureOffset();
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     int isLoaded() const { return loaded; }

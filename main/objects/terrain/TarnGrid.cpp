@@ -11,6 +11,7 @@
 #include "kyrx/Exception.h"
 #include "kyrx/PhysicalMemory.h"
 #include "kyrx/netcdf/File.h"
+#include "kyrx/netcdf/GridSizeLimit.h"
 #include "kyrx/netcdf/Packing.h"
 
 #include <sys/mman.h>
@@ -231,7 +232,7 @@ void TarnGrid::resetDataRange()
     dataMax = startMax;
 }
 
-bool TarnGrid::checkSize(long long dataBytes) const
+bool TarnGrid::checkSize(long long dataBytes, double mostBytes) const
 {
     if (rows < 1 || cols < 1) {
         ReportLine(Severity::Error) << "Invalid grid size " << cols << " x " << rows << " (columns x rows)!";
@@ -243,7 +244,7 @@ bool TarnGrid::checkSize(long long dataBytes) const
     }
     double cells = static_cast<double>(rows) * cols;
     double perCell = 10 + (useAlternateData ? 4 : 0) + (liveCells ? sizeof(void*) : 0);
-    if (cells * perCell > static_cast<double>(kyrx::PhysicalMemory())) {
+    if (cells * perCell > mostBytes) {
         ReportLine(Severity::Error) << "Grid of " << cols << " x " << rows << " cells does not fit in memory!";
         return false;
     }
@@ -612,7 +613,9 @@ long long TarnGrid::remainingBytes(std::FILE* file)
 int TarnGrid::readBody(std::FILE* file, const std::function<void(int)>& progress)
 {
     if (hasGrid()) return 0;
-    if (!checkSize(remainingBytes(file))) return 1;
+    // The rows of the file back its size: the grid may take the machine's
+    // memory.
+    if (!checkSize(remainingBytes(file), static_cast<double>(kyrx::PhysicalMemory()))) return 1;
     if (int failed = AllocateGrid(true)) {
         releaseGrid();
         return failed;
@@ -1139,7 +1142,10 @@ int TarnGrid::loadFromNetCDF(const kyrx::netcdf::File& file, const std::string& 
         }
         cols = static_cast<int>(c);
         rows = static_cast<int>(r);
-        if (!checkSize(-1)) return 1;
+        // Nothing backs the size of a variable (netCDF-4 stores no values
+        // never written): the grid gets the share of memory that grids read
+        // from netCDF may take.
+        if (!checkSize(-1, static_cast<double>(kyrx::netcdf::GridSizeLimit::Get()))) return 1;
         releaseGrid();
         if (AllocateGrid(true)) {
             releaseGrid();

@@ -98,10 +98,10 @@ public:
     void releaseGrid();
     /// Checks a size read from a file before anything is allocated: both
     /// counts at least 1, the cell size finite and above 0, and the arrays
-    /// within the machine's memory. dataBytes is what the file holds after
-    /// its header (-1: unknown); a size that the data cannot back is
-    /// refused. Prints the reason and answers false.
-    bool checkSize(long long dataBytes) const;
+    /// within mostBytes. dataBytes is what the file holds after its header
+    /// (-1: unknown); a size that the data cannot back is refused. Prints
+    /// the reason and answers false.
+    bool checkSize(long long dataBytes, double mostBytes) const;
 
     // Header keywords 7 to 15 (and the refusal of PROJECT): 0 go on,
     // 1 error, 2 not a grid keyword.

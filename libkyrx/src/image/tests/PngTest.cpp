@@ -2,6 +2,9 @@
 #include "kyrx/image/ImageFile.h"
 
 #include "kyrx/image/tests/ImageTestSupport.h"
+#include "kyrx/testsupport/LyingPictures.h"
+#include "kyrx/testsupport/PeakMemory.h"
+#include "kyrx/testsupport/ReportLog.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,25 @@ TEST(Png, TruncatedFilesThrowAtEveryCut)
         std::string message = FailureOf([&] { image::load<TypedImage<Pixel<RGBA8>>>(cut); });
         EXPECT_EQ(message.compare(0, 6, "Error "), 0) << message;
         EXPECT_NE(message.find(cut.native()), std::string::npos) << message;
+    }
+}
+
+// Ancillary chunks that claim a gigabyte in a file of a few dozen bytes:
+// libpng would take the memory for each before reading it. The picture is
+// refused at the chunk, which the file does not hold, and the process does
+// not grow.
+TEST(Png, ChunksClaimingAGigabyteAreRefusedWithoutTakingIt)
+{
+    TempDir dir;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "juNK"}) {
+        SCOPED_TRACE(type);
+        fs::path file = dir / (std::string(type) + ".png");
+        WriteBytes(file, test::LyingPictures::PngClaimingChunk(type, 0x40000000u));
+        test::ReportLog log;
+        test::PeakMemory mark;
+        EXPECT_EQ(FailureOf([&] { image::info(file); }).compare(0, 22, "Error reading header: "), 0);
+        EXPECT_NE(FailureOf([&] { image::load<TypedImage<Pixel<L8>>>(file); }), "<no exception>");
+        EXPECT_LT(mark.growth(), std::uint64_t(64) << 20);
     }
 }
 

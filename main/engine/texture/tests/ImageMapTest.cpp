@@ -10,7 +10,9 @@
 #include "testsupport/PictureTools.h"
 #include "testsupport/ReportCatcher.h"
 
+#include "kyrx/image/PictureSizeLimit.h"
 #include "kyrx/testsupport/GLTest.h"
+#include "kyrx/testsupport/LyingPictures.h"
 #include "kyrx/testsupport/TempFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -808,6 +811,53 @@ TEST_F(ImageBuild, PicturesLargerThanTheirTextureAreReducedIntoItWhole)
     ImageMap::textureFits = saved;
 }
 
+// Whether a picture can become a texture is told from its header, before
+// it is decoded: one wider than a texture can be here is refused (it would
+// be decoded whole only to be reduced), and so is one whose pixels and the
+// texture made of them (as large again) pass the picture size limit, in
+// the bytes of the texture's colour format; a stack's frames alike.
+TEST_F(ImageBuild, PicturesThatCannotBecomeATextureAreRefusedFromTheirHeaders)
+{
+    if (!need("convert") || !need("ncgen"))
+        return;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::string wide = folder.write("wide.png", kyrx::test::LyingPictures::DeflatedGreyPng(largest + 1, 2, 9)).string();
+    picture(folder, "small.png", 40, 24);
+    ncgen(folder, "stack", cdlStack(2, false));
+    const std::string side = std::to_string(largest);
+    const struct {
+        std::string file;
+        int colorFormat;
+        std::uint64_t limit; // 0: the default
+        std::string refusal; // empty: it loads
+    } cases[] = {
+        {wide, 0, 0,
+         "a picture of " + std::to_string(largest + 1) + " x 2 pixels is larger than a texture can be here (" + side +
+             " pixels a side)"},
+        {folder.file("small.png"), 0, 7679,
+         "a picture of 40 x 24 pixels takes 7680 bytes as a texture, more than the limit of 7679 bytes for a picture"},
+        {folder.file("small.png"), 0, 7680, ""},
+        {folder.file("small.png"), 2, 3839, "takes 3840 bytes as a texture"},
+        {folder.file("small.png"), 2, 3840, ""},
+        {folder.file("stack.nc"), 0, 47, "a picture of 3 x 2 pixels takes 48 bytes as a texture"},
+        {folder.file("stack.nc"), 0, 48, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.limit));
+        kyrx::image::PictureSizeLimit::Set(c.limit ? c.limit : kyrx::image::PictureSizeLimit::Default());
+        ImageMap map;
+        map.setColorFormat(c.colorFormat);
+        map.SetFilename(c.file);
+        ReportCatcher said;
+        EXPECT_EQ(map.Load(), c.refusal.empty() ? 0 : 1) << said.all();
+        EXPECT_NE(said.errors.find(c.refusal), std::string::npos) << said.all();
+        EXPECT_EQ(map.getPixels() != nullptr, c.refusal.empty());
+    }
+    kyrx::image::PictureSizeLimit::Set(kyrx::image::PictureSizeLimit::Default());
+}
+
 // Draped through its world file, a picture's first pixel has its centre at
 // the world file's point whichever way its rows and columns run: north-up,
 // north-down, east to west, or both.
@@ -878,6 +928,105 @@ TEST_F(ImageBuild, WorldFilesOfEveryDirectionLayTheFirstPixelAtTheirPoint)
         EXPECT_EQ(colour(12, 12), c.ne) << c.world;
         EXPECT_EQ(colour(4, 4), c.sw) << c.world;
         EXPECT_EQ(colour(12, 4), c.se) << c.world;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// A picture laid by world coordinates shows nothing past its edges, on
+// any side, whether its sides are powers of two or not: its edge pixels
+// do not spread over what lies beyond, and an odd-sized one does not run
+// over its east and north edges. Inside, its colour reaches the edges. A
+// glyph drawn with a texture offset shows the picture where the glyph
+// stands. Seen from above, a unit a pixel: the picture covers 1000 to 1020
+// east and 1980 to 2000 north.
+TEST_F(ImageBuild, PicturesShowNothingPastTheirEdges)
+{
+    if (!need("convert"))
+        return;
+    glViewport(0, 0, 40, 40);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(990, 1030, 1970, 2010, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    auto red = [](int x, int y) {
+        unsigned char px[4];
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[0] > 127 && px[1] < 64 && px[2] < 64;
+    };
+    for (const int columns : {3, 4}) {
+        SCOPED_TRACE(columns);
+        const std::string name = "red" + std::to_string(columns);
+        {
+            std::ofstream out(folder.file(name + ".ppm"), std::ios::binary);
+            out << "P6\n" << columns << " 2\n255\n";
+            for (int i = 0; i < columns * 2; ++i) out.write("\xff\x00\x00", 3);
+        }
+        run("convert " + folder.file(name + ".ppm") + " " + folder.file(name + ".png"));
+        std::ostringstream world;
+        world << 20.0 / columns << " 0 0 -10 " << 1000 + 10.0 / columns << " 1995\n";
+        folder.write(name + ".pgw", world.str());
+        ImageMap map;
+        map.SetFilename(folder / (name + ".pgw"));
+        ASSERT_EQ(map.Load(), 0);
+        const double at[3] = {990, 1970, 0};
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        ASSERT_TRUE(map.Enable(at));
+        glPushMatrix();
+        glTranslated(at[0], at[1], at[2]);
+        glBegin(GL_QUADS);
+        glVertex2d(0, 0);
+        glVertex2d(40, 0);
+        glVertex2d(40, 40);
+        glVertex2d(0, 40);
+        glEnd();
+        glPopMatrix();
+        map.Disable();
+        // Pixel column c covers east c + 990 to c + 991, row r north r +
+        // 1970 to r + 1971.
+        for (const int r : {10, 20, 29})
+            for (const int c : {10, 20, 29}) EXPECT_TRUE(red(c, r)) << c << ", " << r;
+        for (const int r : {10, 20, 29}) {
+            EXPECT_FALSE(red(9, r)) << "west, row " << r;
+            EXPECT_FALSE(red(0, r)) << "west, row " << r;
+            EXPECT_FALSE(red(30, r)) << "east, row " << r;
+            EXPECT_FALSE(red(39, r)) << "east, row " << r;
+        }
+        for (const int c : {10, 20, 29}) {
+            EXPECT_FALSE(red(c, 9)) << "south, column " << c;
+            EXPECT_FALSE(red(c, 0)) << "south, column " << c;
+            EXPECT_FALSE(red(c, 30)) << "north, column " << c;
+            EXPECT_FALSE(red(c, 39)) << "north, column " << c;
+        }
+        // Glyphs of two units around their points, the one inside the
+        // picture at (1010, 1990), the other outside at (995, 1975).
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(map.Enable(at));
+        for (const double point : {20.0, 5.0}) {
+            map.beginTextureOffset(static_cast<float>(point), static_cast<float>(point), 0, 1);
+            glPushMatrix();
+            glTranslated(at[0] + point, at[1] + point, 0);
+            glBegin(GL_QUADS);
+            glVertex2d(-1, -1);
+            glVertex2d(1, -1);
+            glVertex2d(1, 1);
+            glVertex2d(-1, 1);
+            glEnd();
+            glPopMatrix();
+            map.endTextureOffset();
+        }
+        map.Disable();
+        EXPECT_TRUE(red(20, 20));
+        EXPECT_FALSE(red(5, 5));
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -126,8 +126,10 @@ long differingPixels(const Shot& a, const Shot& b)
 // picture's colour reach beyond it. Each case draws one colour's picture
 // of an odd size and one of 8 x 4 pixels over the same ground, both
 // filling a grid of their extent: the two shots must be the same. The
-// stack's frames go up without mipmaps. On a grid twice its size the odd
-// picture still covers its own quarter only.
+// stack's frames go up without mipmaps. In the middle of a grid three
+// times its size each way, the odd picture and the one of 8 x 4 pixels
+// still cover their own ninth only, the same shot again: nothing of their
+// edges spreads over the grid on any side.
 TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
 {
     REQUIRE_PROGRAM();
@@ -135,27 +137,33 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         return;
     ProgramRun run;
     run.ownDisplay = true;
-    // 5 x 3 units from the origin, or 10 x 6.
+    // 5 x 3 units from the origin, or 15 x 9.
     tenthsGrid(run, "grid.tarn", 50, 30);
-    tenthsGrid(run, "big.tarn", 100, 60);
+    tenthsGrid(run, "big.tarn", 150, 90);
     const unsigned char* colour = solidColour;
     auto solid = [&](const std::string& name, int w, int h, const std::string& extension) {
         return solidPicture(run, name, w, h, extension);
     };
-    // A world file laying a picture of w x h pixels over units 0..x, 0..y.
-    auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3) {
+    // A world file laying a picture of w x h pixels over units x0..x0 + x,
+    // y0..y0 + y.
+    auto world = [&](const std::string& name, int w, int h, double x = 5, double y = 3, double x0 = 0, double y0 = 0) {
         std::ostringstream text;
-        text << x / w << "\n0\n0\n" << -y / h << "\n" << x / w / 2 << "\n" << y - y / h / 2 << "\n";
+        text << x / w << "\n0\n0\n" << -y / h << "\n" << x0 + x / w / 2 << "\n" << y0 + y - y / h / 2 << "\n";
         run.write("work/" + name, text.str());
     };
     ASSERT_TRUE(solid("even", 8, 4, ".png"));
     world("even.pgw", 8, 4);
-    world("cover.pgw", 8, 4, 10, 6);
+    world("cover.pgw", 8, 4, 15, 9);
     PictureTools::run("cp " + run.path("work/even.png") + " " + run.path("work/cover.png"));
     ASSERT_TRUE(solid("wide", 5, 3, ".png"));
     world("wide.pgw", 5, 3);
     ASSERT_TRUE(solid("small", 4, 3, ".jpg"));
     world("small.jgw", 4, 3);
+    // The odd and the even picture in the middle of the big grid.
+    for (const std::string& name : {std::string("wide"), std::string("even")})
+        PictureTools::run("cp " + run.path("work/" + name + ".png") + " " + run.path("work/middle" + name + ".png"));
+    world("middlewide.pgw", 5, 3, 5, 3, 5, 3);
+    world("middleeven.pgw", 8, 4, 5, 3, 5, 3);
     // Two frames of 5 x 3 at times 1 and 2.
     std::ostringstream cdl;
     cdl << "netcdf stack {\ndimensions:\n row = 3 ;\n column = 5 ;\n channel = 4 ;\n time = 2 ;\n"
@@ -185,10 +193,9 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
         // unit or two).
         EXPECT_LT(differingPixels(even, odd), 20) << "of " << lit << " pixels of the picture";
     }
-    // On the big grid the picture and the fade past its edges keep to the
-    // grid's nearer, left part: none of its colour in the far band of the
-    // grid or in the band at its right, where a colour spread from its top
-    // or right edge would lie. Its colour, lit, is the commonest in the
+    // On the big grid the pictures keep to its middle: none of their colour
+    // in the bands along the grid's four sides, where a colour spread from
+    // their edges would lie. Their colour, lit, is the commonest in the
     // shot of the grid covered whole.
     const Shot cover = shoot("cover.pgw", "big.tarn");
     std::map<long, long> colours;
@@ -200,7 +207,7 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
     for (const auto& c : colours)
         if (c.second > colours[shade]) shade = c.first;
     struct Bands {
-        long all = 0, far = 0, right = 0;
+        long all = 0, west = 0, east = 0, south = 0, north = 0;
     };
     int box[4] = {1 << 20, -1, 1 << 20, -1}; // the covered grid's columns and rows
     auto bands = [&](const Shot& shot, bool measure) {
@@ -214,19 +221,32 @@ TEST(ImageTextureProgram, PicturesOfAnySizeShowTheirColourUpToTheirEdgesOnly)
                 box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
                 box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
             }
-            // The shot's rows run from the bottom up.
-            if (y > box[3] - (box[3] - box[2]) * 15 / 100) ++found.far;
-            if (x > box[1] - (box[1] - box[0]) * 15 / 100) ++found.right;
+            // The outer fifth of the grid's width each side, and the outer
+            // seventh of its height (a third of the grid, seen from the
+            // south, takes more of the shot near and less far); the shot's
+            // rows run from the bottom up.
+            if (x < box[0] + (box[1] - box[0]) / 5) ++found.west;
+            if (x > box[1] - (box[1] - box[0]) / 5) ++found.east;
+            if (y < box[2] + (box[3] - box[2]) / 7) ++found.south;
+            if (y > box[3] - (box[3] - box[2]) / 7) ++found.north;
         });
         return found;
     };
     bands(cover, true);
-    const Bands whole = bands(cover, false), quarter = bands(shoot("wide.pgw", "big.tarn"), false);
-    EXPECT_GT(whole.far, 100);
-    EXPECT_GT(whole.right, 100);
-    EXPECT_GT(quarter.all, whole.all / 5);
-    EXPECT_LT(quarter.far, 5);
-    EXPECT_LT(quarter.right, 5);
+    const Bands whole = bands(cover, false);
+    for (long side : {whole.west, whole.east, whole.south, whole.north})
+        EXPECT_GT(side, 100);
+    const Shot middleEven = shoot("middleeven.pgw", "big.tarn"), middleOdd = shoot("middlewide.pgw", "big.tarn");
+    for (const Shot* middle : {&middleEven, &middleOdd}) {
+        SCOPED_TRACE(middle == &middleEven ? "8 x 4" : "5 x 3");
+        const Bands found = bands(*middle, false);
+        EXPECT_GT(found.all, whole.all / 15);
+        EXPECT_LT(found.west, 5);
+        EXPECT_LT(found.east, 5);
+        EXPECT_LT(found.south, 5);
+        EXPECT_LT(found.north, 5);
+    }
+    EXPECT_LT(differingPixels(middleEven, middleOdd), 20);
 }
 
 // A picture whose world file says REPEAT covers the ground beyond it with

@@ -5,6 +5,8 @@
 
 #include "kyrx/testsupport/CommandOutput.h"
 
+#include "kyrx/PhysicalMemory.h"
+
 #include "kyrx/image/Pixel.h"
 #include "kyrx/image/TypedImage.h"
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +267,53 @@ whenReady {
     EXPECT_EQ(run.read("work/saved_bay.tarn"), "BEGIN TARN 1.1\nCOLS_ROWS 3 2\nCELLSIZE 50.000000\nSHAPE FULLGRID\n"
                                                "LOCAL_ORIGIN 1000.000000 2000.000000 -30.000000\n"
                                                "1.000000\n2.000000\n3.000000\n4.000000\n5.000000\n6.000000\n");
+}
+
+// A scene's netCDF-4 file of a few kilobytes that names, as a terrain grid,
+// a variable it never writes, of more cells than the share of memory that
+// grids read from netCDF may take (a quarter of the machine's) but fewer
+// than the machine holds: the grid is refused before anything of it is
+// allocated and the program does not grow; the scene's other grid loads.
+TEST(TarnProgram, NetcdfGridsBeyondTheirShareOfMemoryAreRefusedWithoutGrowingTheProgram)
+{
+    REQUIRE_PROGRAM();
+    if (std::system("command -v ncgen > /dev/null 2>&1") != 0) GTEST_FAIL() << "needs ncgen (netcdf-bin)";
+    ProgramRun run;
+    // Heights and normals take 10 bytes a cell: four tenths of the memory.
+    const long side = static_cast<long>(std::sqrt(0.4 * static_cast<double>(kyrx::PhysicalMemory()) / 10));
+    const std::string size = std::to_string(side);
+    run.write("work/scene.cdl", "netcdf scene {\ndimensions: row = " + size + " ; col = " + size +
+                                    " ;\nvariables:\n  float huge(row, col) ;\n"
+                                    ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;\n"
+                                    ":kyx = \"<KY><Object type=\\\"Tarn\\\" label=\\\"huge\\\" ncvar=\\\"huge\\\"/>"
+                                    "</KY>\" ;\n}\n");
+    run.write("work/small.cdl", "netcdf small {\ndimensions: row = 2 ; col = 3 ;\nvariables:\n  float depth(row, col) ;\n"
+                                ":localx = 0. ; :localy = 0. ; :localz = 0. ; :cellsize = 10.f ;\n"
+                                ":kyx = \"<KY><Object type=\\\"Tarn\\\" label=\\\"small\\\" ncvar=\\\"depth\\\"/>"
+                                "</KY>\" ;\ndata:\n  depth = 1, 2, 3, 4, 5, 6 ;\n}\n");
+    for (const char* name : {"scene", "small"})
+        ASSERT_EQ(std::system(("ncgen -k nc4 -o '" + run.path(std::string("work/") + name + ".kyn") + "' '" +
+                               run.path(std::string("work/") + name + ".cdl") + "'")
+                                  .c_str()),
+                  0);
+    ASSERT_LT(std::ifstream(run.path("work/scene.kyn"), std::ios::ate | std::ios::binary).tellg(), 100000);
+    run.write("kyronax/KyronaX.conf", whenReadyScript(200) + peakMemoryScript() + R"(
+whenReady {
+    markPeak
+    puts "huge=[catch {ky loadobject scene.kyn}]"
+    puts "grew=[peakGrowth]"
+    puts "small=[catch {ky loadobject small.kyn}]"
+    puts "listed=[llength [$::objframe.objects.listframe.objTree children {}]]"
+    ky exit
+}
+)");
+    ASSERT_EQ(run.run({}), 0) << run.out << run.err;
+    const std::map<std::string, std::string> lines = namedLines(run.out, '=');
+    ASSERT_EQ(lines.count("grew"), 1u) << run.out << run.err;
+    EXPECT_LT(std::stol(lines.at("grew")), 64 * 1024) << run.err;
+    EXPECT_EQ(unmetNamedLines(run.out, {{"huge", "1"}, {"small", "0"}, {"listed", "1"}}), "") << run.out << run.err;
+    EXPECT_NE(run.err.find("Grid of " + size + " x " + size + " cells does not fit in memory!"), std::string::npos)
+        << run.err;
 }
 
 // A configuration that loads the scene files and saves every object of the
