@@ -481,17 +481,6 @@ std::string windowManagerScript()
            "}\n";
 }
 
-std::string peakMemoryScript()
-{
-    return "proc peak {} {\n"
-           "    set f [open /proc/self/status]\n"
-           "    set status [read $f]\n"
-           "    close $f\n"
-           "    regexp {VmHWM:\\s+(\\d+)} $status -> kilobytes\n"
-           "    return $kilobytes\n"
-           "}\n";
-}
-
 std::string drivenProgramScript(int delayMs)
 {
     return "set ioPort 0\n" + whenReadyScript(delayMs) + viewDrivingScript();

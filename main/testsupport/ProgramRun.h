@@ -73,9 +73,10 @@ private:
 /// takeFocus, which waits until a window holds the keyboard focus.
 std::string whenReadyScript(int delayMs);
 
-/// Tcl for a bound on the program's memory: markPeak brings the peak of its
-/// resident memory (VmHWM) down to what is resident now, and peakGrowth
-/// answers how many kilobytes the peak has risen above that since.
+/// Tcl for a bound on the program's memory: peakKilobytes answers the peak
+/// of its resident memory so far (VmHWM), markPeak brings that peak down to
+/// what is resident now, and peakGrowth answers how many kilobytes the peak
+/// has risen above that since.
 std::string peakMemoryScript();
 
 /// Tcl for driving the main view by hand: idles (runs n idle cycles of a
@@ -100,10 +101,6 @@ std::string windowManagerScript();
 /// text it holds, trimmed ("" when there is no such window), and empties it
 /// for what comes next.
 std::string errorWindowScript();
-
-/// Tcl for the procedure peak, which answers the program's peak resident
-/// memory so far in kilobytes (VmHWM of /proc/self/status).
-std::string peakMemoryScript();
 
 /// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
 /// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,

@@ -44,14 +44,14 @@ TEST(PacketFeedProgram, AFeedFasterThanTheProgramCostsMemoryOnlyUpToItsBound)
 whenReady {
     ky newobject ObjectCollection feed 0 0 0
     set port [ky tellObject feed connect]
-    puts "before: [peak]"
+    puts "before: [peakKilobytes]"
     set f [open port.tmp w]; puts $f $port; close $f
     file rename port.tmp port
     # Held until the sender has sent everything, and a moment more for the
     # receiver thread to take the last datagrams.
     while {![file exists sent]} { after 20 }
     after 500
-    puts "held: [peak]"
+    puts "held: [peakKilobytes]"
     after 1000 { ky exit }
 }
 )");
