@@ -30,7 +30,9 @@ TEST(MeridianWatch, AProjectedReferenceHasItsCentralMeridianAndAGeographicOneNon
                           Case{"+proj=longlat +datum=WGS84", false, 0}}) {
         double meridian = 0;
         EXPECT_EQ(MeridianWatch::centralMeridian(reference(c.text), meridian), c.has) << c.text;
-        if (c.has) EXPECT_DOUBLE_EQ(meridian, c.meridian) << c.text;
+        if (c.has) {
+            EXPECT_DOUBLE_EQ(meridian, c.meridian) << c.text;
+        }
     }
     double meridian = 0;
     EXPECT_FALSE(MeridianWatch::centralMeridian(kyrx::ogr::SpatialReference(), meridian));
