@@ -131,14 +131,20 @@ const std::map<std::string, Expected>& expectations()
         {"screen.kyx",
          {{".Posable.Object.map"},
           // At its first frame the picture lies where its world file puts
-          // it, 1000 by 750 units from (1000, 2750) down to (2000, 2000);
-          // Goto finds it.
+          // it, 1000 by 750 units from (1000, 2750) down to (2000, 2000),
+          // red in the west and green in the east, seen from straight
+          // above its middle; Goto finds it.
           "set at [ky posable get Object.map xyz]\n"
           "set size [list [ky tellObject map screenWidth] [ky tellObject map screenHeight]]\n"
           "ky tellObject map goto\n"
           "set view [ky posable get Window.main xy]\n"
-          "expr {[near $at {1000 2750 0}] && [near $size {1000 750}] && [near $view {1000 2750}] ? \"ok\" : "
-          "\"at $at, $size, view $view\"}"}},
+          "ky posable set Window.main xyS 1500 2375 4000\n"
+          "ky posable set Window.main p 90\n"
+          "set colours [waitForPicture {-150 80} {150 80}]\n"
+          "lassign $colours west east\n"
+          "set shown [expr {[lindex $west 0] > [lindex $west 1] + 50 && [lindex $east 1] > [lindex $east 0] + 50}]\n"
+          "expr {[near $at {1000 2750 0}] && [near $size {1000 750}] && [near $view {1000 2750}] && $shown ?\n"
+          "      \"ok\" : \"at $at, $size, view $view, colours $colours\"}"}},
         {"placed.kyx",
          {{".Posable.Object.AA500001_000", ".Posable.Object.quay_dxf", ".Posable.Object.Figure02_1Hut_x3d"},
           // Where local_origin puts them; the drawing frames the view; then
@@ -187,20 +193,17 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// The lines of the error stream between the two marker lines.
-std::vector<std::string> linesBetween(const std::string& err, const std::string& begin, const std::string& end)
+// The lines of the error stream after the marker line: what the program
+// says from the load to its end (a texture, for one, is built and reports
+// at the first frame that draws it).
+std::vector<std::string> linesAfter(const std::string& err, const std::string& marker)
 {
     std::vector<std::string> lines;
     std::istringstream in(err);
-    bool inside = false;
+    bool after = false;
     for (std::string line; std::getline(in, line);) {
-        if (line == begin) {
-            inside = true;
-        } else if (line == end) {
-            break;
-        } else if (inside) {
-            lines.push_back(line);
-        }
+        if (after) lines.push_back(line);
+        after = after || line == marker;
     }
     return lines;
 }
@@ -283,6 +286,29 @@ proc near {a b} {
     foreach x $a y $b { if {$x eq "" || $y eq "" || abs($x - $y) > 1e-6 * (1 + abs($y))} { return 0 } }
     return 1
 }
+# Draws the main view until the pixels at the two offsets from its middle
+# differ from each other, as the background and a screen without its
+# picture do not (the picture is read on a thread of its own and built by a
+# later frame); answers their colours.
+proc waitForPicture {args} {
+    set w $::toglPath(main)
+    for {set i 0} {$i < 200} {incr i} {
+        $w idleCallBack
+        $w render
+        update
+        image create photo view
+        $w takephoto view
+        set colours {}
+        foreach offset $args {
+            lassign $offset dx dy
+            lappend colours [view get [expr {[image width view] / 2 + $dx}] [expr {[image height view] / 2 + $dy}]]
+        }
+        image delete view
+        if {[lindex $colours 0] ne [lindex $colours 1]} { return $colours }
+        after 25
+    }
+    return $colours
+}
 proc waitUntil {condition} {
     for {set i 0} {$i < 200 && ![uplevel 1 [list expr $condition]]} {incr i} {
         after 50
@@ -299,7 +325,6 @@ whenReady {
     idles $w 20
     $w render
     update
-    puts stderr "=== loaded"
     foreach a {)" + addresses + R"(} {
         if {[catch {ky address exists $a} there] || !$there} { puts "missing $a" }
     }
@@ -318,7 +343,7 @@ whenReady {
 
     // Nothing but the names of the example's files and the messages the
     // README shows, and every one of those.
-    const std::vector<std::string> messages = linesBetween(run.err, "=== load", "=== loaded");
+    const std::vector<std::string> messages = linesAfter(run.err, "=== load");
     std::set<std::size_t> shown;
     for (const std::string& m : messages) {
         if (files.count(m)) continue;
