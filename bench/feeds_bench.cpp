@@ -2,16 +2,19 @@
 // beside the reference decoder gpsdecode on the same files in the same run:
 // a real AIS receiver log (repeated to 50 000 sentences) turned into
 // targets in the running program's scene (made and moved), and through
-// the bare decoder with no scene; NMEA sentences parsed into fixes; and AIS
-// sentences offered to the running program over loopback at steady rates
-// against the sentences it handled. Prints Markdown tables, each with the
+// the bare decoder with no scene; the NMEA sentences of real GPS logs
+// through the running program's GPS source into a vessel's track, and
+// through the bare receiver; and AIS sentences offered to the running
+// program over loopback at steady rates against the sentences it handled.
+// gpsdecode's start-up is left out, as the program's is (its run on an
+// empty input is taken off). Prints Markdown tables, each with the
 // machine's load (/proc/loadavg) before and after.
 //
 //     feeds_bench [--data tests/data] [--ais-sentences 50000] [--passes 5]
 //                 [--repeat-nmea 2000] [--rates 50,200,1000] [--seconds 5]
 //
-// Each AIS row is the median of the passes; the sides take turns within
-// each pass.
+// Each row is the median of the passes; the sides take turns within each
+// pass.
 //
 // The program parts need an X display (Xvfb is fine).
 
@@ -121,30 +124,32 @@ std::string rate(double perSecond)
     return text;
 }
 
-// The program loads a vessel whose AIS source preloads the corpus file,
-// as a scene file asks: every report of the file makes or moves a target
-// in the scene before the load returns, and the object list then takes in
-// the new targets' entries. The seconds that took, and
-// the targets it made; a negative time when the program could not run.
-double programReplay(const fs::path& corpus, long& targets)
+// The program loads a vessel whose source of the type ("ais" or "gps")
+// preloads the corpus file, as a scene file asks: every report of an AIS
+// file makes or moves a target in the scene, and every fix of a GPS file
+// goes into the vessel's track, before the load returns; the object list
+// then takes in the new entries. The seconds that took, and the AIS
+// targets it made; a negative time when the program could not run.
+double programReplay(const fs::path& corpus, const std::string& type, long& targets)
 {
     ProgramRun run;
     std::ifstream in(corpus.string(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    run.write("work/corpus.aivdm", bytes.str());
+    run.write("work/corpus.log", bytes.str());
     run.write("work/scene.kyx", "<KY><Object type=\"Vessel\" label=\"boat\">"
-                                "<Source type=\"ais\" filename=\"corpus.aivdm\" preload=\"1\"/></Object></KY>");
+                                "<Source type=\"" + type + "\" filename=\"corpus.log\" preload=\"1\"/></Object></KY>");
     run.write("kyronax/KyronaX.conf", whenReadyScript(300) + R"(
 whenReady {
     set start [clock microseconds]
     ky loadobject scene.kyx
-    # The targets' entries in the object list, which the next idle cycle
-    # would make, are part of making them.
+    # The entries in the object list, which the next idle cycle would
+    # make, are part of the load.
     kyObjectListUpdate
     set seconds [expr {([clock microseconds] - $start) / 1e6}]
     puts "seconds $seconds"
-    puts "targets [llength [ky posable list Object.AIS_Targets]]"
+    if {[catch {llength [ky posable list Object.AIS_Targets]} targets]} { set targets 0 }
+    puts "targets $targets"
     ky exit
 }
 )");
@@ -152,6 +157,38 @@ whenReady {
     std::map<std::string, std::string> lines = namedLines(run.out, ' ');
     targets = std::atol(lines["targets"].c_str());
     return lines.count("seconds") ? std::atof(lines["seconds"].c_str()) : -1;
+}
+
+// gpsdecode's work on the file, its start-up left out as the program's
+// is: the run on the file less a run on an empty input, both through the
+// same shell; negative when it cannot run.
+double gpsdecodeWork(const std::string& options, const fs::path& file, double& startUp)
+{
+    startUp = gpsdecode(options, "/dev/null");
+    const double whole = gpsdecode(options, file);
+    return (startUp < 0 || whole < 0) ? -1 : whole - startUp;
+}
+
+// One table of a corpus: the program's own path (the running program
+// preloading the file into a vessel's source), the bare receiver of the
+// benchmark's process, and gpsdecode on the same file.
+void printTable(const char* what, long count, const std::vector<std::pair<std::string, std::vector<double>>>& rows,
+                const std::vector<double>& theirs)
+{
+    const double reference = theirs.empty() ? -1 : median(theirs);
+    std::printf("| path | %s | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n", what);
+    for (const auto& r : rows) {
+        const double a = r.second.empty() ? -1 : median(r.second);
+        if (a <= 0) {
+            std::printf("| %s | %ld | did not run | | | | |\n", r.first.c_str(), count);
+            continue;
+        }
+        std::printf("| %s | %ld | %.3f s | %s |", r.first.c_str(), count, a, rate(count / a).c_str());
+        if (reference <= 0)
+            std::printf(" not installed | | |\n");
+        else
+            std::printf(" %.3f s | %s | %.2f× |\n", reference, rate(count / reference).c_str(), reference / a);
+    }
 }
 
 // A real receiver log, its AIS sentences repeated to at least the count:
@@ -176,44 +213,38 @@ void aisRates(const fs::path& data, const fs::path& dir, long atLeast, int passe
     std::printf("AIS: %zu sentences of ais-nmea.log repeated %d times; load before: %s\n\n", ais.size(), repeat,
                 bench::loadAverages().c_str());
 
-    std::vector<double> scene, sceneOnce, bare, theirs;
+    std::vector<double> scene, sceneOnce, bare, theirs, theirStart;
     long targets = 0, targetsOnce = 0, decoded = 0;
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
     for (int pass = 0; pass < passes; ++pass) {
-        if (program) scene.push_back(programReplay(file, targets));
-        if (program) sceneOnce.push_back(programReplay(once, targetsOnce));
+        if (program) scene.push_back(programReplay(file, "ais", targets));
+        if (program) sceneOnce.push_back(programReplay(once, "ais", targetsOnce));
         Ais receiver{fs::path()};
         bare.push_back(feed(receiver, file));
         decoded = receiver.getMessagesDecoded();
-        if (reference) theirs.push_back(gpsdecode("-c", file));
+        double startUp = 0;
+        if (reference) theirs.push_back(gpsdecodeWork("-c", file, startUp));
+        theirStart.push_back(startUp);
     }
     setReportSink(previous);
 
-    const double reference_s = reference ? median(theirs) : -1;
-    std::printf("| path | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
-    auto row = [&](const char* name, const std::vector<double>& ours) {
-        const double a = ours.empty() ? -1 : median(ours);
-        if (a <= 0) {
-            std::printf("| %s | %ld | did not run | | | | |\n", name, count);
-            return;
-        }
-        std::printf("| %s | %ld | %.3f s | %s |", name, count, a, rate(count / a).c_str());
-        if (reference_s < 0)
-            std::printf(" not installed | | |\n");
-        else
-            std::printf(" %.3f s | %s | %.2f× |\n", reference_s, rate(count / reference_s).c_str(), reference_s / a);
-    };
-    row("targets made and moved in the program's scene", scene);
-    row("bare decoder, no scene", bare);
-    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; load after: %s\n", targets, decoded,
-                bench::loadAverages().c_str());
+    printTable("sentences", count,
+               {{"targets made and moved in the program's scene (preloaded AIS source)", scene},
+                {"bare AIS receiver in the benchmark's process, no scene", bare}},
+               theirs);
+    std::printf("\n%ld targets in the scene; %ld messages decoded a pass; gpsdecode's start-up, left out: %.3f s; "
+                "load after: %s\n",
+                targets, decoded, median(theirStart), bench::loadAverages().c_str());
     if (!sceneOnce.empty() && median(sceneOnce) > 0)
         std::printf("The program's load of the log once (%zu sentences, %ld targets): %.3f s.\n", ais.size(),
                     targetsOnce, median(sceneOnce));
     std::printf("\n");
 }
 
-void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
+// The three gpsd receiver logs, repeated: through the running program's
+// GPS source into a vessel's track, through the bare receiver, and
+// through gpsdecode.
+void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea, int passes)
 {
     std::vector<std::string> nmea;
     for (const char* log : {"bt451.log", "gp-320fw-2019-03-28.log", "gr8013-w.log"}) {
@@ -223,31 +254,32 @@ void nmeaRates(const fs::path& data, const fs::path& dir, int repeatNmea)
     const fs::path nmeaFile = dir / "nmea-corpus.txt";
     const long nmeaCount = writeCorpus(nmea, repeatNmea, nmeaFile);
     const bool reference = haveGpsdecode();
-    std::printf("NMEA: load before: %s\n\n", bench::loadAverages().c_str());
+    const bool program = ProgramRun::available();
+    std::printf("NMEA: the sentences of the three gpsd logs repeated %d times; load before: %s\n\n", repeatNmea,
+                bench::loadAverages().c_str());
 
-    std::vector<double> ours, theirs;
-    long parsed = 0;
+    std::vector<double> scene, bare, theirs, theirStart;
+    long parsed = 0, unused = 0;
     // Messages are caught, not printed: the corpora hold sentences the
     // receivers refuse on purpose.
     ReportSink previous = setReportSink([](Severity, const std::string&) {});
-    for (int run = 0; run < 3; ++run) {
+    for (int pass = 0; pass < passes; ++pass) {
+        if (program) scene.push_back(programReplay(nmeaFile, "gps", unused));
         Gps gps{fs::path()};
-        ours.push_back(feed(gps, nmeaFile));
+        bare.push_back(feed(gps, nmeaFile));
         parsed = gps.getFixCount();
-        if (reference) theirs.push_back(gpsdecode("-m", nmeaFile));
+        double startUp = 0;
+        if (reference) theirs.push_back(gpsdecodeWork("-m", nmeaFile, startUp));
+        theirStart.push_back(startUp);
     }
     setReportSink(previous);
 
-    std::printf("| corpus | sentences | KyronaX | rate | gpsdecode | rate | ratio |\n|---|---|---|---|---|---|---|\n");
-    const double a = median(ours);
-    std::printf("| NMEA gpsd logs | %ld | %.3f s | %s |", nmeaCount, a, rate(nmeaCount / a).c_str());
-    if (theirs.empty() || median(theirs) < 0) {
-        std::printf(" not installed | | |\n");
-    } else {
-        const double b = median(theirs);
-        std::printf(" %.3f s | %s | %.1f× |\n", b, rate(nmeaCount / b).c_str(), b / a);
-    }
-    std::printf("\n%ld GPS fixes a pass; load after: %s\n\n", parsed, bench::loadAverages().c_str());
+    printTable("sentences", nmeaCount,
+               {{"fixes into a vessel's track in the program's scene (preloaded GPS source)", scene},
+                {"bare GPS receiver in the benchmark's process, no scene", bare}},
+               theirs);
+    std::printf("\n%ld GPS fixes a pass; gpsdecode's start-up, left out: %.3f s; load after: %s\n\n", parsed,
+                median(theirStart), bench::loadAverages().c_str());
 }
 
 // Offers AIS sentences at a steady rate to a running program whose vessel
@@ -345,7 +377,7 @@ int main(int argc, char** argv)
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("kyronax-feeds-%%%%%%");
     fs::create_directories(dir);
     aisRates(data, dir, aisSentences, passes);
-    nmeaRates(data, dir, repeatNmea);
+    nmeaRates(data, dir, repeatNmea, passes);
     std::printf("Loopback: load before: %s\n\n", bench::loadAverages().c_str());
     loopbackRates(rates, seconds);
     std::printf("\nLoad after: %s\n", bench::loadAverages().c_str());

@@ -1,6 +1,8 @@
 // Speed of sounding gridding: soundings per second into the tree of
-// terrain tiles (each method, radius 0) and into the sounding quadtree,
-// and the whole path of a sounding stream (its keyword file, the data file
+// terrain tiles (each method, radius 0) and into the sounding quadtree
+// (the gridding core alone: parsed numbers handed over in memory, without
+// a ratio to blockmean, whose run also reads and writes files), and the
+// path of a sounding stream in this process (its keyword file, the data file
 // read and parsed a hundred lines a call, each sounding gridded into the
 // tiles; then with the tiles' refresh of every idle cycle too), beside
 // GMT's blockmean on the same soundings at the same cell size in the same
@@ -183,7 +185,11 @@ int main(int argc, char** argv)
     std::snprintf(region, sizeof region, "-R499900/502100/3999900/4002100 -I%g -r", g);
     const bool haveGmt = std::system("command -v gmt > /dev/null 2>&1") == 0;
 
-    std::printf("| gridding | soundings | cells or nodes | soundings/s | versus blockmean (text) |\n|---|---|---|---|---|\n");
+    // The core's rows hand parsed numbers straight to the grid in memory:
+    // no file read, nothing written, so no ratio stands beside blockmean,
+    // which starts a process, parses its text and writes its grid.
+    std::printf("| gridding | soundings | cells or nodes | soundings/s | rate / blockmean's (text) |\n"
+                "|---|---|---|---|---|\n");
     const double blockText =
         haveGmt ? gmtRate("cd " + dir + " && gmt blockmean " + text + " " + region + " > /dev/null", s.size()) : 0;
     const double blockBinary =
@@ -194,19 +200,23 @@ int main(int argc, char** argv)
         std::printf("| %s | %ld | %s | %.3f M/s | %s |\n", what.c_str(), n ? n : count, made.c_str(), rate / 1e6,
                     base > 0 ? (std::to_string(rate / base).substr(0, 4) + "×").c_str() : "-");
     };
+    auto coreRow = [&](const std::string& what, double cells, double rate) {
+        std::printf("| the gridding core alone: %s | %ld | %.0f | %.3f M/s | - |\n", what.c_str(), count, cells,
+                    rate / 1e6);
+    };
     double cells = 0;
     for (const char* method : {"sa", "min", "s"}) {
         const double rate = tilesRate(s, method, g, 0, cells);
-        row(std::string("tiles \"") + method + "\", radius 0", cells, rate);
+        coreRow(std::string("tiles \"") + method + "\", radius 0", cells, rate);
     }
     // A footprint of one cell reaches the nine cells round a sounding.
     const double weighted = tilesRate(s, "swa", g, g, cells);
-    row("tiles \"swa\", radius = cell", cells, weighted);
+    coreRow("tiles \"swa\", radius = cell", cells, weighted);
     double nodes = 0;
     double rate = quadtreeRate<XYZPointAvg>(s, g, nodes);
-    row("quadtree \"sa\"", nodes, rate);
+    coreRow("quadtree \"sa\"", nodes, rate);
     rate = quadtreeRate<XYZPoint>(s, g, nodes);
-    row("quadtree \"s\"", nodes, rate);
+    coreRow("quadtree \"s\"", nodes, rate);
     rate = streamRate(dir, "s.xyz", count, g, false);
     row("stream \"sa\": file read, parsed, gridded", 0, rate);
     if (haveGmt) {

@@ -481,6 +481,19 @@ std::string windowManagerScript()
            "}\n";
 }
 
+std::string objectInfoScript()
+{
+    return "proc objectInfo {name} {\n"
+           "    set t .pane.side.info.text\n"
+           "    $t configure -state normal\n"
+           "    $t delete 1.0 end\n"
+           "    ky tellObject $name info\n"
+           "    set text [$t get 1.0 end]\n"
+           "    $t configure -state disabled\n"
+           "    return $text\n"
+           "}\n";
+}
+
 std::string drivenProgramScript(int delayMs)
 {
     return "set ioPort 0\n" + whenReadyScript(delayMs) + viewDrivingScript();

@@ -102,6 +102,10 @@ std::string windowManagerScript();
 /// for what comes next.
 std::string errorWindowScript();
 
+/// Tcl for reading an object's information: objectInfo answers the text that
+/// "ky tellObject <name> info" writes into the interface's information panel.
+std::string objectInfoScript();
+
 /// Writes work/g.tarn, a full terrain grid of 10 m cells from (500, 600)
 /// whose local origin lies at -5: 3 x 3 with the values 1 to 9 row by row,
 /// or 11 x 11, flat at height 0 over x 500..600, y 600..700.

@@ -21,19 +21,10 @@
 
 namespace {
 
-const char* const helpers = R"(
+const std::string helpers = objectInfoScript() + R"(
 proc lastId {} {
     set items [$::objframe.objects.listframe.objTree children {}]
     return [string range [lindex $items end] 3 end]
-}
-proc objectInfo {id} {
-    set t .pane.side.info.text
-    $t configure -state normal
-    $t delete 1.0 end
-    ky tellObject $id info
-    set text [$t get 1.0 end]
-    $t configure -state disabled
-    return $text
 }
 proc soundings {id} {
     if {[regexp {Sounding count: (\d+)} [objectInfo $id] -> n]} {return $n}

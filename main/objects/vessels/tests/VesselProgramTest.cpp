@@ -94,16 +94,7 @@ const char* const blackTable = "clut2.0\n-1000 0 0 0 255\n1000 0 0 0 255\ndone\n
 
 // The Tcl procedures of the runs: objectInfo answers the information text of an
 // object, photo saves the main view.
-const char* const helpers = R"(
-proc objectInfo {name} {
-    set t .pane.side.info.text
-    $t configure -state normal
-    $t delete 1.0 end
-    ky tellObject $name info
-    set text [$t get 1.0 end]
-    $t configure -state disabled
-    return $text
-}
+const std::string helpers = objectInfoScript() + R"(
 proc photo {file} {
     update
     image create photo shot
