@@ -1,6 +1,7 @@
 #include "engine/model/SceneFilePaths.h"
 
 #include "utilities/Report.h"
+#include "kyrx/RegularFile.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -34,6 +35,13 @@ boost::filesystem::path& folderBeingWritten()
 
 SceneFilePaths::Reading::Reading(const boost::filesystem::path& file)
 {
+    // A named pipe or a device (a link to /dev/zero) would be read without
+    // end; a file that is not there is left to the reader's message.
+    const std::string refusal = kyrx::RegularFile::Refusal(file);
+    if (!refusal.empty()) {
+        reportError("Scene file " + file.string() + ": " + refusal);
+        return;
+    }
     std::vector<boost::filesystem::path>& files = filesBeingRead();
     const boost::filesystem::path name = identity(file);
     for (const boost::filesystem::path& open : files) {

@@ -50,7 +50,8 @@ public:
     /// Marks a scene file as being read for as long as it lives. A file
     /// already being read, or one nested deeper than maximumNesting, is
     /// refused with a message, so that scenes that include themselves or
-    /// each other are read once.
+    /// each other are read once; so is a name of something other than a
+    /// regular file (a named pipe, a device), which would never end.
     class Reading {
     public:
         explicit Reading(const boost::filesystem::path& file);

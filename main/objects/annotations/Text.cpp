@@ -16,6 +16,7 @@
 #include "utilities/XmlElement.h"
 
 #include "kyrx/FromText.h"
+#include "kyrx/RegularFile.h"
 #include "kyrx/glo/KeepColour.h"
 
 #include <GL/gl.h>
@@ -206,9 +207,10 @@ void Text::loadLetter(const boost::filesystem::path& folder, const std::string& 
 {
     if (c >= ascii.size()) return;
     const boost::filesystem::path path = folder / relative;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::string refusal;
+    std::FILE* file = kyrx::RegularFile::Open(path, "r", refusal);
     if (!file) {
-        reportError("Text::loadLetter - error opening " + path.string());
+        reportError("Text::loadLetter - error opening " + path.string() + (refusal.empty() ? "" : ": " + refusal));
         return;
     }
     DXF* letter = new DXF;
