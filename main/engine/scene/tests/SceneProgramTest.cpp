@@ -337,3 +337,50 @@ TEST(SceneProgram, FilesThatNeverEndAreRefusedByName)
 }
 
 } // namespace
+
+namespace {
+
+// 25 small files, each but the last including the next twice, the last
+// holding one text: read whole they would make 2^24 texts (gigabytes,
+// for many minutes). The load stops where the included files have made
+// the limit of one load, says so in its answer, and the program goes on
+// with what was made.
+TEST(SceneProgram, ScenesThatIncludeEachOtherTwiceStopAtTheLimitOfOneLoad)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const int levels = 24;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "s" + std::to_string(i + 1) + ".kyx";
+        run.write("work/s" + std::to_string(i) + ".kyx",
+                  "<KY><Object filename=\"" + next + "\"/><Object filename=\"" + next + "\"/></KY>\n");
+    }
+    run.write("work/s" + std::to_string(levels) + ".kyx", "<KY><Object type=\"Text\">a</Object></KY>\n");
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
+proc peak {} {
+    set f [open /proc/self/status]; set s [read $f]; close $f
+    regexp {VmHWM:\s+(\d+)} $s -> k
+    return [expr {$k * 1024}]
+}
+whenReady {
+    puts "load=[catch {ky loadobject s0.kyx} m] $m"
+    puts "made=[llength [$objframe.objects.listframe.objTree children {}]]"
+    puts "peak=[peak]"
+    puts "ping=[ky ping]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({}, 120)) << run.out.substr(0, 2000) << run.err.substr(0, 2000);
+    const auto lines = namedLines(run.out, '=');
+    ASSERT_TRUE(lines.count("load") && lines.count("made") && lines.count("peak")) << run.out.substr(0, 2000);
+    EXPECT_EQ("1 Scene file s0.kyx: the scene files it includes make more than 200000 objects and includes, the "
+              "limit of one load; the rest is not read",
+              lines.at("load"));
+    const long made = std::stol(lines.at("made"));
+    EXPECT_GT(made, 50000);
+    EXPECT_LE(made, 200000);
+    EXPECT_LT(std::stol(lines.at("peak")), 1L << 30);
+    EXPECT_EQ("pong", lines.at("ping"));
+}
+
+} // namespace
