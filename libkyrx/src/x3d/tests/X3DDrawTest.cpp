@@ -439,6 +439,34 @@ TEST_F(X3DDrawTest, ImageTexturesDrawTheirPictureOnEveryFace)
     EXPECT_EQ(Read().at(176, 176)[0], 0);
 }
 
+// A texture url that is an absolute path is read from there, wherever the
+// model lies; a relative one from the model's folder; of alternatives the
+// first that names a file.
+TEST_F(X3DDrawTest, TextureUrlsThatAreAbsolutePathsAreReadFromThere)
+{
+    X3DFolder folder;
+    Raster<Pixel<RGB8>> red;
+    red.Resize(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            red.GetRow(y)[x] = Color(1, 0, 0, 1);
+    boost::filesystem::create_directories(folder.path() / "data");
+    boost::filesystem::create_directories(folder.path() / "models");
+    boost::filesystem::path const picture = folder.path() / "data" / "p.png";
+    image::save(TypedImage<Pixel<RGB8>>(red), picture);
+    for (std::string const& url : {"\"" + picture.string() + "\"", std::string("\"../data/p.png\""),
+                                  "\"missing.png\" \"" + picture.string() + "\""}) {
+        SCOPED_TRACE(url);
+        X3D model;
+        ASSERT_TRUE(model.Load(folder.write("models/m.x3d",
+                                            "<X3D><Scene><Shape><Appearance><ImageTexture url='" + url +
+                                                "'/></Appearance><Box size='2 2 2'/></Shape></Scene></X3D>")));
+        Ortho();
+        model.Draw();
+        EXPECT_TRUE(Read().red(128, 128));
+    }
+}
+
 // Pictures that are there but that the reader refuses, or whose layout no
 // texture image holds, made with ImageMagick: the model loads, each picture
 // is reported once with the reader's reason, and the shapes draw exactly as
