@@ -401,6 +401,8 @@ std::size_t Text::lastShown(const LineRuns& line, const double projection[16], s
     for (std::size_t i = line.begin; i < line.end; ++i)
         advance = std::max(advance, std::fabs(static_cast<double>(advanceOf(static_cast<unsigned char>(text[i])))));
     const double step = std::max(std::fabs(m[0]), std::max(std::fabs(m[1]), std::fabs(m[2]))) * advance;
+    // How far from the eye the pen has been on the line so far.
+    double reach = std::max(std::fabs(m[12]), std::max(std::fabs(m[13]), std::fabs(m[14])));
     std::size_t last = line.begin;
     for (std::size_t r = line.firstRun; r < line.lastRun; ++r) {
         const Run& run = runs[r];
@@ -424,11 +426,13 @@ std::size_t Text::lastShown(const LineRuns& line, const double projection[16], s
         }
         // The pen moves by one float translation a letter: after n letters
         // the matrix a letter is drawn under lies off the exact place by at
-        // most n rounding steps of the sizes involved.
+        // most n rounding steps of the sizes involved (the pen's distance
+        // from the eye along the way, and a step).
         double far = 0;
         for (int k = 0; k < 3; ++k) far = std::max(far, std::max(std::fabs(lo[k]), std::fabs(hi[k])));
+        reach = std::max(reach, far);
         const double n = static_cast<double>(run.end - line.begin);
-        const double slack = 2 * n * std::ldexp(far + step, -24) + 1e-6 * far;
+        const double slack = 2 * n * std::ldexp(reach + step, -24) + 1e-6 * far;
         for (int k = 0; k < 3; ++k) {
             lo[k] -= slack;
             hi[k] += slack;
