@@ -11,6 +11,7 @@
 #include "engine/model/ObjectRegistrationEntry.h"
 #include "engine/model/ObjectScene.h"
 #include "engine/model/SceneEvents.h"
+#include "engine/model/SceneFilePaths.h"
 #include "engine/pose/PosableStateBase.h"
 #include "engine/pose/PosableStateLock.h"
 #include "engine/pose/SessionRecording.h"
@@ -333,7 +334,9 @@ Object* Scene3D::LoadObject(const boost::filesystem::path& file, Tcl_Interp* int
         // before it.
         const unsigned long before = ObjectCollection::getAdditionCount();
         if (LoadXML(file, interp, collection) || ObjectCollection::getAdditionCount() != before) {
-            loadProblem.clear();
+            // One that stopped at its include limit is refused past it: what
+            // it made stays, and the answer says why the rest did not come.
+            loadProblem = SceneFilePaths::lastCutShort();
             return nullptr;
         }
     }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <sys/stat.h>
+
 using namespace kyrx;
 using namespace kyrx::imagetest;
 
@@ -159,9 +161,14 @@ TEST(Png, HeaderFailuresNameTheFile)
     EXPECT_EQ(FailureOf([&] { image::info(dir / "missing.png"); }), "File not found");
     EXPECT_EQ(FailureOf([&] { image::PNG(dir / "missing.png").LoadL8(); }), "File not found");
     EXPECT_EQ(FailureOf([&] { image::info(dir.path()); }), "Unknown image file type");
+    // What is no regular file is refused by what it is, a named pipe
+    // without waiting for a writer.
     fs::create_directory(dir / "folder.png");
     EXPECT_EQ(FailureOf([&] { image::info(dir / "folder.png"); }),
-              "Error reading header: " + (dir / "folder.png").native());
+              "Error opening file: " + (dir / "folder.png").native() + ": a folder, not a regular file");
+    ASSERT_EQ(0, ::mkfifo((dir / "pipe.png").c_str(), 0600));
+    EXPECT_EQ(FailureOf([&] { image::load<TypedImage<Pixel<RGB8>>>(dir / "pipe.png"); }),
+              "Error opening file: " + (dir / "pipe.png").native() + ": a named pipe, not a regular file");
 }
 
 TEST(Png, TruncatedFilesThrowAtEveryCut)

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -260,6 +265,123 @@ whenReady {
     // Without the release none of it came back; how much does depends on
     // what else the heap holds then (under a loaded machine some 40 %).
     EXPECT_GT(freed, added / 4) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// Files that never end, a named pipe without a writer and links to
+// /dev/zero and /dev/urandom, given where a whole file is read: each load
+// is refused at once with the file named and what it is, and the program
+// goes on. So is a scene's script file, and a scene's object file, while
+// the rest of that scene loads.
+TEST(SceneProgram, FilesThatNeverEndAreRefusedByName)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const std::string pipe = "a named pipe, not a regular file";
+    const std::string device = "a character device, not a regular file";
+    std::vector<std::pair<std::string, std::string>> expected;
+    const auto make = [&](const std::string& name, const char* target) {
+        const boost::filesystem::path path = run.path("work/" + name);
+        if (target)
+            boost::filesystem::create_symlink(target, path);
+        else
+            ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)) << name;
+    };
+    // The keyword files of objects, a drawing among them.
+    for (const char* ext : {"tarn", "cap", "label", "sss", "vessel", "gdp", "dxf"}) {
+        const std::vector<std::pair<std::string, const char*>> files = {
+            {std::string("pipe.") + ext, nullptr}, {std::string("zero.") + ext, "/dev/zero"},
+            {std::string("random.") + ext, "/dev/urandom"}};
+        for (const auto& f : files) {
+            make(f.first, f.second);
+            expected.push_back({f.first, "1 Problem loading " + f.first + ": Load error, can't open file: " + f.first +
+                                             ": " + (f.second ? device : pipe)});
+        }
+    }
+    make("pipe.kyx", nullptr);
+    expected.push_back({"pipe.kyx", "1 No object loaded! Scene file pipe.kyx: " + pipe});
+    make("zero.x3d", "/dev/zero");
+    expected.push_back({"zero.x3d", "1 Problem loading zero.x3d: Could not load X3D file zero.x3d: cannot open file "
+                                    "zero.x3d: " + device});
+    make("zero.clut", "/dev/zero");
+    expected.push_back({"zero.clut", "1 No object loaded! Load error, can't open file: zero.clut: " + device});
+    make("pipe.png", nullptr);
+    expected.push_back({"pipe.png", "1 No object loaded! Error loading image pipe.png: Error opening file: pipe.png: " +
+                                        pipe});
+    make("zero.tcl", "/dev/zero");
+    make("inner.tarn", nullptr);
+    run.write("work/scene.kyx", "<KY><Script filename=\"zero.tcl\"/><Object filename=\"inner.tarn\"/>"
+                                "<Object type=\"Text\" label=\"after\">after</Object></KY>\n");
+    expected.push_back({"scene.kyx", "0 "});
+    std::string names;
+    for (const auto& e : expected) names += " " + e.first;
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + "whenReady {\n"
+                                                               "    foreach f {" + names + "} {\n"
+                                                               "        puts \"$f=[catch {ky loadobject $f} m] $m\"\n"
+                                                               "    }\n"
+                                                               "    puts \"tree=[walk $objframe.objects.listframe.objTree {}]\"\n"
+                                                               "    ky exit\n}\n");
+    ASSERT_EQ(0, run.run({})) << run.out << run.err;
+    const auto lines = namedLines(run.out, '=');
+    for (const auto& e : expected) {
+        ASSERT_TRUE(lines.count(e.first)) << e.first << "\n" << run.out << run.err;
+        EXPECT_EQ(e.second, lines.at(e.first)) << e.first;
+    }
+    EXPECT_NE(std::string::npos, run.err.find("Script file zero.tcl: " + device + "\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("Load error, can't open file: inner.tarn: " + pipe + "\n"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("tree=after {}\n")) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// 25 small files, each but the last including the next twice, the last
+// holding one text: read whole they would make 2^24 texts (gigabytes,
+// for many minutes). The load stops where the included files have made
+// the limit of one load, says so in its answer, and the program goes on
+// with what was made.
+TEST(SceneProgram, ScenesThatIncludeEachOtherTwiceStopAtTheLimitOfOneLoad)
+{
+    REQUIRE_PROGRAM();
+    ProgramRun run;
+    const int levels = 24;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "s" + std::to_string(i + 1) + ".kyx";
+        run.write("work/s" + std::to_string(i) + ".kyx",
+                  "<KY><Object filename=\"" + next + "\"/><Object filename=\"" + next + "\"/></KY>\n");
+    }
+    run.write("work/s" + std::to_string(levels) + ".kyx", "<KY><Object type=\"Text\">a</Object></KY>\n");
+    run.write("kyronax/KyronaX.conf", std::string(whenReady) + R"(
+proc peak {} {
+    set f [open /proc/self/status]; set s [read $f]; close $f
+    regexp {VmHWM:\s+(\d+)} $s -> k
+    return [expr {$k * 1024}]
+}
+whenReady {
+    puts "load=[catch {ky loadobject s0.kyx} m] $m"
+    puts "made=[llength [$objframe.objects.listframe.objTree children {}]]"
+    puts "peak=[peak]"
+    puts "ping=[ky ping]"
+    ky exit
+}
+)");
+    ASSERT_EQ(0, run.run({}, 120)) << run.out.substr(0, 2000) << run.err.substr(0, 2000);
+    const auto lines = namedLines(run.out, '=');
+    ASSERT_TRUE(lines.count("load") && lines.count("made") && lines.count("peak")) << run.out.substr(0, 2000);
+    EXPECT_EQ("1 Scene file s0.kyx: the scene files it includes make more than 200000 objects and includes, the "
+              "limit of one load; the rest is not read",
+              lines.at("load"));
+    const long made = std::stol(lines.at("made"));
+    EXPECT_GT(made, 50000);
+    EXPECT_LE(made, 200000);
+    EXPECT_LT(std::stol(lines.at("peak")), 1L << 30);
+    EXPECT_EQ("pong", lines.at("ping"));
 }
 
 } // namespace
