@@ -270,6 +270,9 @@ proc span {w point} {
 whenReady {
     ky widgets off
     set w $toglPath(main)
+    # The harbour named on the command line loads in an idle cycle of its
+    # own, later on a busy machine.
+    for {set i 0} {$i < 100 && ![string match *harbour* [ky posable list Object]]} {incr i} { idles $w 1; after 50 }
     idles $w 6
     takeFocus $w
     set before [array names toglPath]
