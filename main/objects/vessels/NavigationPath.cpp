@@ -13,7 +13,6 @@
 #include "engine/scene/Scene3D.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/window/Window3D.h"
-#include "objects/annotations/Line.h"
 #include "objects/vessels/Vessel.h"
 #include "utilities/AttributeTable.h"
 #include "utilities/CLocale.h"
