@@ -5,10 +5,10 @@
 #include "objects/terrain/Tarn.h"
 
 #include "engine/clock/SceneClock.h"
+#include "engine/model/PlannedRoute.h"
 #include "engine/scene/Scene3D.h"
 #include "objects/terrain/DynamicTides.h"
 #include "objects/terrain/TimeVaryingObject.h"
-#include "objects/vessels/NavigationPath.h"
 
 #include <cmath>
 #include <limits>
